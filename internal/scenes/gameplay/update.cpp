@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
@@ -236,6 +237,7 @@ Result<void> Scene::updateProductionFrame() {
         // The host's commands and frames; no tick of its own, but the guest
         // plays its seat: the briefing, then its player's commands.
         updateGuest(*this);
+        takeSharedVersusGuestFrame(*this, dt);
         if (shellPart.state == StateBriefing)
             updateBriefing(*this, dt);
         else if (shellPart.state != StateVictory && shellPart.state != StateDefeat)

@@ -167,8 +167,13 @@ public:
     }
     void SetGameState(int state) override { r.shell().state = GameState(state); }
     // Only the root sends; the child's frames go out inside the root's record.
+    // A shared arena sends its own frame.
     void SendStateFrame() override {
-        if (!r.world().versusArenaChild) (void)sendVersusDualState(r);
+        if (r.world().versusArenaChild) return;
+        if (r.status().paired())
+            (void)sendVersusDualState(r);
+        else
+            (void)sendStateFrame(r.stage().net());
     }
     void AppendAgentEvent(std::string_view kind) override { r.stage().recordDevEvent(kind); }
     void ClearShakeAndAriaOverlay() override { r.stage().clearScreenShake(); }
@@ -243,6 +248,23 @@ void startSharedVersusResultBoundary(versusRoom room, double step, const std::fu
         log::Printf("[VS] damage race decided: result %d (%d against %d damage)", int64_t(room.part().state.result),
                     int64_t(live::versusScoreInt(room.part().state.damage[0])),
                     int64_t(live::versusScoreInt(room.part().state.damage[1])));
+}
+
+void takeSharedVersusGuestFrame(versusRoom room, double step) {
+    multiplayerState& m = room.modes().mp;
+    if (!sharedVersusArena(room) || m.conn == nullptr || m.isHost || !m.session || !m.session->haveApplied) return;
+    sceneVersusRecords& v = room.part();
+    arenaResultScene rs(room);
+    live::setVersusResultFromWire(v.state, rs, m.session->applied.VersusResult);
+    if (v.state.result == 0) return;
+    // The host's frame carries the host's own end state: the guest shows its seat's.
+    const GameState st = room.shell().state;
+    if (st == StateVictory || st == StateDefeat) {
+        live::completeVersusResultPresentation(v.state, rs);
+        room.shell().state = GameState(live::versusTerminalState(v.state, rs, int(st)));
+        return;
+    }
+    advanceResultDelay(room, step);
 }
 
 bool advanceSharedVersusResult(versusRoom room, double step) {

@@ -135,6 +135,9 @@ void updateSharedVersusScores(versusRoom room);
 // damage race decides, `finalise` marks and finalises the statistics, the
 // career is stored and the result delay advances.
 void startSharedVersusResultBoundary(versusRoom room, double step, const std::function<void()>& finalise);
+// The guest of a shared arena, after the host's frame: the frame's result,
+// its delay, and the end state seen from this seat.
+void takeSharedVersusGuestFrame(versusRoom room, double step);
 // Once decided, the tick only counts the result delay down: true when it did.
 bool advanceSharedVersusResult(versusRoom room, double step);
 

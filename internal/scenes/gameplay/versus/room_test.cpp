@@ -886,6 +886,37 @@ TEST_F(versusHost, TheGuestsEndScreenShowsTheHostsTotals) {
     g.scene.OnExit();
 }
 
+// A shared arena over a link: the host decides by the damage race and its
+// frames carry the result; the guest shows its own seat's outcome.
+TEST_F(versusHost, ASharedArenasGuestShowsItsOwnOutcome) {
+    headlessEncounter g;
+    careerProfile gp;
+    enterGuest(g.scene, gp);
+    releaseVersusProductionArena(e.scene);  // the opponent arena failed: one battlefield
+    releaseVersusProductionArena(g.scene);
+    ASSERT_FALSE(pair().paired());
+    ASSERT_FALSE(SceneDoor::versus(g.scene).paired());
+    // The guest's seat leads with the damage of a tower it sold.
+    towerStatsSource sold;
+    sold.OwnerID = 1, sold.TotalDamage = 500;
+    endOfLevelRoom(e.scene).run().endScreen.soldTowerSources.push_back(&sold);
+    update(1);
+    SceneDoor::world(e.scene).lives = 0;
+    hostConn.sent.clear();
+    update(1);
+    ASSERT_EQ(pair().competitive().result, 2);
+    EXPECT_FALSE(sentStates().empty()) << "the decision leaves at once";
+    for (int i = 0; i < 300 && g.scene.State() != StateVictory; ++i) {
+        update(1);
+        ASSERT_TRUE(g.scene.Update());
+    }
+    EXPECT_EQ(e.scene.State(), StateDefeat);
+    EXPECT_EQ(SceneDoor::versus(g.scene).competitive().result, 2);
+    EXPECT_EQ(g.scene.State(), StateVictory) << "seat 1 won: the guest's own victory";
+    endOfLevelRoom(e.scene).run().endScreen.soldTowerSources.clear();
+    g.scene.OnExit();
+}
+
 // The host's frames carry its decision; the guest takes it into both arenas
 // from the first frame that has one, and its own outcome follows its seat.
 TEST_F(versusHost, TheGuestLearnsTheResultFromTheFrames) {
