@@ -257,9 +257,10 @@ void takeSharedVersusGuestFrame(versusRoom room, double step) {
     arenaResultScene rs(room);
     live::setVersusResultFromWire(v.state, rs, m.session->applied.VersusResult);
     if (v.state.result == 0) return;
-    // The host's frame carries the host's own end state: the guest shows its seat's.
+    // The host's frame carries the host's own state: once either side has
+    // ended, the guest shows its own seat's end state.
     const GameState st = room.shell().state;
-    if (st == StateVictory || st == StateDefeat) {
+    if (st == StateVictory || st == StateDefeat || v.state.presentationCompleted) {
         live::completeVersusResultPresentation(v.state, rs);
         room.shell().state = GameState(live::versusTerminalState(v.state, rs, int(st)));
         return;
