@@ -242,12 +242,7 @@ void startSharedVersusResultBoundary(versusRoom room, double step, const std::fu
     if (!sharedVersusArena(room)) return;
     arenaResultScene rs(room);
     rs.finalise = &finalise;
-    const bool undecided = room.part().state.result == 0;
     live::startVersusResultBoundary(room.part().state, rs, step);
-    if (undecided && room.part().state.result != 0)
-        log::Printf("[VS] damage race decided: result %d (%d against %d damage)", int64_t(room.part().state.result),
-                    int64_t(live::versusScoreInt(room.part().state.damage[0])),
-                    int64_t(live::versusScoreInt(room.part().state.damage[1])));
 }
 
 void takeSharedVersusGuestFrame(versusRoom room, double step) {
