@@ -5,7 +5,7 @@
 
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/versus/tower_kit.hpp"
+#include "internal/scenes/gameplay/parts/tower_kit.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"

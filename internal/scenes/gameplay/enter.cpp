@@ -406,7 +406,8 @@ void Scene::OnEnter() {
     gameplay::prepareEncounterCapacity(*this);
     prepareSceneRepriseCapacity(*this, worldPart.capacityPlan);
     initReplayRecorder(*this);
-    initMultiplayer(*this, *this);  // co-op and versus seats, where the others record
+    coopSeatSuites coopSuites(*this);
+    initMultiplayer(*this, coopSuites);  // co-op and versus seats, where the others record
     applyCoopStartingCurrency(*this);  // each seat its own, now that the seats exist
     if (worldPart.gameMode == ModeCoop && modesPart.mp.profilesConfigured) {
         // The build list is the local seat's own now that the seats exist.

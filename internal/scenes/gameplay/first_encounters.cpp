@@ -10,7 +10,7 @@
 #include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"

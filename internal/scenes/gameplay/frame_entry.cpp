@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "internal/scenes/gameplay/input/consumed.hpp"
+#include "internal/scenes/gameplay/parts/consumed_input.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"

@@ -30,7 +30,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/parts/career_effects.hpp"
 
 namespace hw::gameplay {
 

@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 
 #include <algorithm>
 
@@ -136,7 +136,8 @@ inputRoom ariaShellSteps::player() const { return scene->player(); }
 endOfLevelRoom ariaShellSteps::stage() const { return scene->levelEnd(); }
 repriseRoom ariaShellSteps::rewinds() const { return scene->rewinds(); }
 rogueEncounterRoom ariaShellSteps::rogueFight() const { return scene->rogueFight(); }
-coopRoom ariaShellSteps::coopOperation() const { return scene->coopOperation(); }
+const data::CoopMissionDef* ariaShellSteps::coopMission() const { return scene->coopOperation().mission(); }
+bool ariaShellSteps::finishCoopBriefing() const { return gameplay::finishCoopBriefing(scene->coopOperation()); }
 sceneView ariaShellSteps::view() const { return scene->view(); }
 sceneView ariaShellView::view() const { return scene->view(); }
 repriseRoomView ariaShellView::rewinds() const { return scene->rewindsView(); }
@@ -145,7 +146,6 @@ inputRoom ariaRoom::player() const { return steps.player(); }
 endOfLevelRoom ariaRoom::stage() const { return steps.stage(); }
 repriseRoom ariaRoom::rewinds() const { return steps.rewinds(); }
 rogueEncounterRoom ariaRoom::rogueFight() const { return steps.rogueFight(); }
-coopRoom ariaRoom::coopOperation() const { return steps.coopOperation(); }
 sceneView ariaRoom::view() const { return steps.view(); }
 sceneView ariaRoomView::view() const { return rooms.view(); }
 repriseRoomView ariaRoomView::rewinds() const { return rooms.rewinds(); }

@@ -5,7 +5,7 @@
 
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"

@@ -6,7 +6,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/input/consumed.hpp"
+#include "internal/scenes/gameplay/parts/consumed_input.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"

@@ -16,7 +16,7 @@
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/input/consumed.hpp"
+#include "internal/scenes/gameplay/parts/consumed_input.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -24,7 +24,7 @@
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/parts/career_effects.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"

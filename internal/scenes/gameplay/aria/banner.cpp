@@ -1,13 +1,16 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/parts/link_status.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/end_state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 

@@ -6,10 +6,8 @@
 #include "internal/data/hero_narrative.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
-#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
-#include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -17,6 +15,10 @@
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
 
 namespace hw::gameplay {
 
@@ -249,7 +251,7 @@ void startStageBriefing(ariaRoom s) {
     const bool skip = std::exchange(a.mcpSkipBriefing, false);
     if (w.gameMode == ModeCoop) {
         if (!s.replay().playing() && !s.run().training.active && !skip)
-            (void)startCoopMissionBriefing(s, s.coopOperation().mission());
+            (void)startCoopMissionBriefing(s, s.coopMission());
         return;
     }
     // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing,
@@ -282,7 +284,7 @@ void updateBriefing(ariaRoom s, double dt) {
 
 void finishBriefing(ariaRoom s) {
     // Over the LAN the co-op room waits for both seats.
-    if (finishCoopBriefing(s.coopOperation())) return;
+    if (s.finishCoopBriefing()) return;
     finishBriefingLocal(s);
 }
 

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
-#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {

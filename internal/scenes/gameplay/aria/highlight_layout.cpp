@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 

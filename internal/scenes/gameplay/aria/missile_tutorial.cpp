@@ -9,7 +9,7 @@
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/highlight_layout.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"

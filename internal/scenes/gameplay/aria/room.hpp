@@ -13,6 +13,7 @@
 
 namespace hw::data {
 struct TowerDef;
+struct CoopMissionDef;
 }  // namespace hw::data
 
 namespace hw::gameplay {
@@ -38,7 +39,6 @@ class endOfLevelRoom;
 class repriseRoom;
 class repriseRoomView;
 class rogueEncounterRoom;
-class coopRoom;
 
 // What the companion's read-only code asks of the rooms beside it: the
 // drawing's view, the Reprise's and the player's input, each built by the scene.
@@ -70,14 +70,18 @@ public:
     bool onCrescendoOverlayDismissed(std::string_view id) const;
     Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const;
 
+    // The co-op operation's briefing: its mission (null outside the co-op
+    // mode), and the seat's finish, which over the LAN waits for both seats
+    // (true: the co-op room took it).
+    const data::CoopMissionDef* coopMission() const;
+    bool finishCoopBriefing() const;
+
     // The rooms a lesson works through, each built by the scene: the player's
-    // input it primes, the stage's clock, the Reprise, the roguelike fight and
-    // the co-op mission.
+    // input it primes, the stage's clock, the Reprise and the roguelike fight.
     inputRoom player() const;
     endOfLevelRoom stage() const;
     repriseRoom rewinds() const;
     rogueEncounterRoom rogueFight() const;
-    coopRoom coopOperation() const;
     sceneView view() const;
     ariaShellView readOnly() const { return ariaShellView(*scene); }
 
@@ -114,7 +118,6 @@ public:
     endOfLevelRoom stage() const;
     repriseRoom rewinds() const;
     rogueEncounterRoom rogueFight() const;
-    coopRoom coopOperation() const;
     sceneView view() const;
     const ariaShellSteps& shellSteps() const { return steps; }
 
@@ -180,6 +183,8 @@ public:
     void clearRuntimeTowerRoots() const { steps.clearRuntimeTowerRoots(); }
     void ensureOpeningHeroCurrency() const { steps.ensureOpeningHeroCurrency(); }
     void mcpEmit(std::string_view kind, std::string_view detail) const { steps.mcpEmit(kind, detail); }
+    const data::CoopMissionDef* coopMission() const { return steps.coopMission(); }
+    bool finishCoopBriefing() const { return steps.finishCoopBriefing(); }
     bool onCrescendoOverlayDismissed(std::string_view id) const { return steps.onCrescendoOverlayDismissed(id); }
     Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
         return steps.placeTowerCore(def, cost, x, y);
@@ -247,5 +252,10 @@ private:
     const sceneInputState* inputPart;
     ariaShellView rooms;
 };
+
+// The Switchyard's decision panel is open where it may show: a modal that
+// holds the pointer, which the companion's banners leave alone (the co-op
+// room's, coop/switchyard_ui.cpp).
+bool switchyardPanelHoldsPointer(ariaRoomView v);
 
 }  // namespace hw::gameplay

@@ -11,15 +11,6 @@
 
 namespace hw::gameplay {
 
-// The seat can build this tower only through its operation's mission
-// reserve: no suite of its own grants it. A reserve tower takes no suite
-// link potency and no link technique.
-bool coopTowerUsesMissionReserve(const World& w, const sceneCoop& c, uint8_t seat, std::string_view tower);
-
-// The seat may field this tower: its suite's hero or loadout, or its
-// reserve in the loaded operation.
-bool coopRosterAllows(const World& w, const sceneCoop& c, uint8_t seat, std::string_view tower);
-
 // A hero tower set up in the co-op mode takes its owner suite's output and
 // uptime rates when the suite's hero is this tower; any other keeps 1.
 void applyCoopHeroRelay(coopRoom room, Tower& t);

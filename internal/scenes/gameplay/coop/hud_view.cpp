@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
-#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

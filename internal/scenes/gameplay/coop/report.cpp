@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/coop/report.hpp"
 
 #include "internal/scenes/gameplay/parts/coop_result_view.hpp"
-#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/coop.hpp"
-#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"

@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/commands/submit.hpp"
-#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
@@ -137,6 +137,17 @@ void applyCoopStartingCurrency(coopRoom room);
 // The seats' Command Suites from their session profiles (null: no suite);
 // the team's Unison window follows them.
 void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles);
+// The seats' set-up's co-op step (netSeatSuites, net/net.hpp) over the room.
+class coopSeatSuites final : public netSeatSuites {
+public:
+    explicit coopSeatSuites(coopRoom r) : room(r) {}
+    void resolveSeats(std::array<const multiplayer::ProfileSnapshot*, 2> profiles) override {
+        resolveCoopSeats(room, profiles);
+    }
+
+private:
+    coopRoom room;
+};
 // The same from suites already resolved (a zero record: no suite).
 void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 2> suites);
 // Once per simulation step, first of the step.
@@ -245,10 +256,6 @@ std::optional<bool> requestCoopSeatResume(coopRoom room);
 // the partner's proposal of that speed, and both seats change once both
 // asked. Whether it went out; nothing where no seat asks.
 std::optional<bool> requestCoopSeatSpeed(coopRoom room, int64_t index);
-
-// The Switchyard's decision panel is open where it may show: a modal that
-// holds the pointer (coop/switchyard_ui.cpp).
-bool switchyardPanelHoldsPointer(ariaRoomView v);
 
 // The medal mask of the operation's end (bit 1 clear, 2 integrity, 4 duet).
 uint8_t coopMedalsForTerminal(coopRoom room, bool victory);

@@ -14,7 +14,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
-#include "internal/scenes/gameplay/input/phone_decision.hpp"
+#include "internal/scenes/gameplay/parts/phone_state.hpp"
 
 namespace hw::gameplay {
 

@@ -8,7 +8,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"

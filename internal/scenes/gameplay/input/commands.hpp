@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/commands/sounds.hpp"
 
 namespace hw::data {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 
 namespace hw::gameplay {
 

@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 
 namespace hw::gameplay {

@@ -6,7 +6,7 @@
 // a left click or a new touch lands inside it.
 
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 
 namespace hw::gameplay {
 

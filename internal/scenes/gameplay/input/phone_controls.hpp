@@ -10,7 +10,7 @@
 #include <string>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 
 namespace hw::gameplay {

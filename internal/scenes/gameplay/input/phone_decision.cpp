@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 
 namespace hw::gameplay {

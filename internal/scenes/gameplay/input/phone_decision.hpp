@@ -14,7 +14,7 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/parts/phone_state.hpp"
@@ -60,12 +60,6 @@ std::string phoneDecisionAt(double x, double y, const phoneDecisionLayout& l);
 // The focus list's entry that focus points at, clamped: a row index for a
 // card, the row count plus the action index for a button; -1 for an empty list.
 int64_t phoneDecisionFocusedEntry(const phoneDecisionLayout& l, int64_t focus);
-
-// One frame of the open sheet: scrolls, moves the focus and returns the id
-// chosen in this frame, or empty.
-std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics& m, std::string_view title,
-                                std::span<const phoneDecisionRow> rows, std::span<const phoneDecisionAction> actions,
-                                phoneDecisionState& st);
 
 // The multiplayer dialog's sheet for a title and body; a new text resets its page.
 const phoneDecisionContent& preparePhoneVersusDialog(inputRoom s, std::string_view title, std::string_view body,

@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/data/escalation.hpp"

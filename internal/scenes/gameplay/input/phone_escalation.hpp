@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 
 namespace hw::gameplay {

@@ -14,7 +14,7 @@
 
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 
 namespace hw::gameplay {
@@ -27,8 +27,6 @@ struct phoneUpgradePanelLayout {
     phoneControlRect close;
 };
 
-// The docked rectangle; on the tablet without insets (1640, 70, 280, 938).
-phoneControlRect phoneUpgradePanelRect(const layoutMetrics& m);
 phoneUpgradePanelLayout phoneUpgradeLayout(inputRoomView s, const Tower* t, const phoneControlRect& panel);
 // The first button of that kind at the docked rectangle; none when the tower has none.
 std::optional<phoneControlRect> phoneUpgradeActionRect(inputRoomView s, const layoutMetrics& m, const Tower* t,

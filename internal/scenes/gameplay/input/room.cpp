@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"

@@ -9,7 +9,7 @@
 #include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 
 namespace hw::gameplay {
 

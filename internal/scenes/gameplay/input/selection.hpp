@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 
@@ -30,7 +30,6 @@ bool targetingCapable(const World& w, const Tower* t);
 // Drops every reference the selection holds to a tower leaving the field.
 void forgetTower(selectionState& sel, const Tower* t);
 
-void clearSelection(inputRoom s);
 void selectTower(inputRoom s, Tower* t);
 void selectTowersInRect(inputRoom s, double x1, double y1, double x2, double y2);
 void selectAllSameType(inputRoom s, Tower* t);
@@ -57,8 +56,6 @@ bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, do
 bool upgradeTowerForPlayer(inputRoom s, Tower* t);
 // Below the top level, not corrupted, and within the custom game's cap.
 bool towerUpgradeAllowed(inputRoomView s, const Tower* t);
-// The upgrade price: the level's cost times the tower's and the stars' factors.
-int64_t towerUpgradePrice(inputRoomView s, const Tower* t);
 void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass);
 // The panels' ultimate and (confirmed) sale of one tower, and the group
 // commands, through the tower commands: the host fires or sells, a networked

@@ -1,7 +1,7 @@
 #pragma once
 
 // The input room's part over its records (parts/input_state.hpp). The input
-// room (its handle inputRoom, input/room.hpp) is their only writer; the rest
+// room (its handle inputRoom, handles/input_room.hpp) is their only writer; the rest
 // of the encounter reads them.
 
 #include "internal/scenes/gameplay/parts/input_state.hpp"

@@ -12,7 +12,7 @@
 #include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 
 namespace hw::gameplay {

@@ -5,7 +5,7 @@
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"

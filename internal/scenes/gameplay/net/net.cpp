@@ -25,20 +25,19 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
-#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
-#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
-#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
@@ -48,9 +47,8 @@
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
-#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/parts/career_effects.hpp"
 #include "internal/versus/live/result.hpp"
 
 namespace hw::gameplay {
@@ -802,7 +800,7 @@ void prepareLocalSeatLoadouts(netRoom& s) {
 
 }  // namespace
 
-void initMultiplayer(netRoom s, coopRoom coop) {
+void initMultiplayer(netRoom s, netSeatSuites& coop) {
     sceneModeStates& m = s.modes();
     World& w = s.world();
     resetMultiplayerRecovery(s);
@@ -831,7 +829,7 @@ void initMultiplayer(netRoom s, coopRoom coop) {
         m.starMods = data::ComputeTowerStarMods({});
         w.match.masteryPerks = data::ComputeMasteryPerkMods({});
         if (w.gameMode == ModeCoop)
-            resolveCoopSeats(coop, {&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
+            coop.resolveSeats({&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
     }
     static constexpr std::array<std::array<uint8_t, 4>, 2> colors{{{0, 255, 255, 255}, {255, 50, 200, 255}}};
     bool anySuiteReprise = false;

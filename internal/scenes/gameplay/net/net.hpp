@@ -20,7 +20,7 @@
 #include "internal/scenes/gameplay/parts/command.hpp"
 #include "internal/scenes/gameplay/parts/link_status.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
-#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 
@@ -195,10 +195,20 @@ public:
 // a DUET pair in co-op, one by one otherwise; a refused one leaves none
 // configured.
 void setMultiplayerProfiles(netRoom s, const std::array<multiplayer::ProfileSnapshot, 2>& p);
+// The co-op room's step in the seats' set-up, which it implements
+// (coopSeatSuites, coop/room.hpp): each seat's Command Suite from its staged
+// profile, resolved before the seats take them.
+class netSeatSuites {
+public:
+    virtual void resolveSeats(std::array<const multiplayer::ProfileSnapshot*, 2> profiles) = 0;
+
+protected:
+    ~netSeatSuites() = default;
+};
 // Seats: both created at entry in modes 7 and 16 (the acting seat loaded).
 // With staged profiles in co-op each seat plays its Command Suite: its ARIA,
 // hero, tower types and Reprise, which the co-op room resolves.
-void initMultiplayer(netRoom s, coopRoom coop);
+void initMultiplayer(netRoom s, netSeatSuites& coop);
 bool seatsActive(const sceneModeStates& m);
 // Whether a seat may build a tower type: the rule a guest's placement meets
 // on the host, which the local placement meets as well.

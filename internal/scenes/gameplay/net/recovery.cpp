@@ -9,9 +9,8 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
-#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/bot/conn.hpp"
 
 namespace hw::gameplay {

@@ -26,13 +26,13 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/versus/tower_kit.hpp"
+#include "internal/scenes/gameplay/parts/tower_kit.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/parts/career_effects.hpp"
 
 namespace hw::gameplay {
 

@@ -1,11 +1,11 @@
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/parts/career_effects.hpp"
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
-#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/versus/present/career.hpp"

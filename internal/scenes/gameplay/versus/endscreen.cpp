@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
-#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/live/result.hpp"

@@ -30,7 +30,7 @@
 #include "internal/scenes/gameplay/versus/director.hpp"
 #include "internal/scenes/gameplay/versus/fullsync.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
-#include "internal/scenes/gameplay/versus/tower_kit.hpp"
+#include "internal/scenes/gameplay/parts/tower_kit.hpp"
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/live/arena_wire.hpp"
 #include "internal/versus/rules.hpp"

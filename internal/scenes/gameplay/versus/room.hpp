@@ -14,7 +14,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/versus/stage.hpp"
-#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
 
 namespace hw::versus::present {
 struct versusCareerPresentation;

@@ -26,7 +26,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/parts/career_effects.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
-#include "internal/scenes/gameplay/versus/tower_kit.hpp"
+#include "internal/scenes/gameplay/parts/tower_kit.hpp"
 #include "internal/versus/content.hpp"
 
 namespace hw::gameplay {

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/versus/tower_kit.hpp"
+#include "internal/scenes/gameplay/parts/tower_kit.hpp"
 
 #include <gtest/gtest.h>
 

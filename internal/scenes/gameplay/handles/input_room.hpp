@@ -3,7 +3,8 @@
 // Player input's handle on the encounter: the room's own records (the
 // selection, the touch controls, the long press), the parts the commands and
 // the phone's controls read and change, and the shell's steps a command takes
-// (speed changes, the escalation cards, the build roster).
+// (speed changes, the escalation cards, the build roster); and the few input
+// operations the other rooms call.
 
 #include <cstdint>
 #include <span>
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::data {
@@ -44,6 +45,7 @@ struct scenePresentation;
 struct sceneDevHooks;
 struct sceneRepriseState;
 struct sceneARIAState;
+struct layoutMetrics;
 
 // What input's read-only code asks of the shell: its queries and the
 // companion's read-only handle, built by the scene.
@@ -218,5 +220,20 @@ private:
     const sceneARIAState* ariaPart;
     inputShellView shellView;
 };
+
+// What the other rooms ask of player input beyond its handle: the lessons
+// clear the selection and price an upgrade (input/selection.cpp), the
+// guided highlights point at the docked upgrade panel (input/phone_upgrade.cpp),
+// the co-op Switchyard's panel runs on the decision sheet (input/phone_decision.cpp).
+void clearSelection(inputRoom s);
+// The upgrade price: the level's cost times the tower's and the stars' factors.
+int64_t towerUpgradePrice(inputRoomView s, const Tower* t);
+// The docked rectangle; on the tablet without insets (1640, 70, 280, 938).
+phoneControlRect phoneUpgradePanelRect(const layoutMetrics& m);
+// One frame of the open sheet: scrolls, moves the focus and returns the id
+// chosen in this frame, or empty.
+std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics& m, std::string_view title,
+                                std::span<const phoneDecisionRow> rows, std::span<const phoneDecisionAction> actions,
+                                phoneDecisionState& st);
 
 }  // namespace hw::gameplay

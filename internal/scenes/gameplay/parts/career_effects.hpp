@@ -3,7 +3,8 @@
 // The local player's versus career cosmetics on the battlefield: the
 // deployment echo and the prismatic ultimate flare. They add splash rings
 // only in the local arena of a live versus match; the opponent's arena never
-// shows the local player's cosmetics.
+// shows the local player's cosmetics. The versus room defines them
+// (versus/career_effects.cpp); the net room's replica and the commands call them.
 
 namespace hw::versus::present {
 struct versusCareerPresentation;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "internal/scenes/gameplay/input/consumed.hpp"
+#include "internal/scenes/gameplay/parts/consumed_input.hpp"
 #include "internal/versus/live/result.hpp"
 #include "internal/versus/present/view.hpp"
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "internal/coop/director.hpp"
@@ -21,7 +22,7 @@
 #include "internal/coop/suite.hpp"
 #include "internal/data/coop.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
-#include "internal/scenes/gameplay/input/phone_decision.hpp"
+#include "internal/scenes/gameplay/parts/phone_state.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
@@ -111,5 +112,15 @@ private:
     // The durable store's back-off clock; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> terminalClock;
 };
+
+// The seat rules the net room's checks read of the records (coop/heroes.cpp).
+// The seat can build this tower only through its operation's mission
+// reserve: no suite of its own grants it. A reserve tower takes no suite
+// link potency and no link technique.
+bool coopTowerUsesMissionReserve(const World& w, const sceneCoop& c, uint8_t seat, std::string_view tower);
+
+// The seat may field this tower: its suite's hero or loadout, or its
+// reserve in the loaded operation.
+bool coopRosterAllows(const World& w, const sceneCoop& c, uint8_t seat, std::string_view tower);
 
 }  // namespace hw::gameplay
