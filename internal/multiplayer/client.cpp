@@ -55,7 +55,7 @@ bool guestOutboundAllows(LobbyMatchKind kind, MsgType t) {
 }  // namespace
 
 struct Client::Impl : linkEngine {
-    explicit Impl(std::string hash) : linkEngine("[MP Client] "), contentHash(std::move(hash)) {}
+    explicit Impl(std::string hash) : linkEngine("[MP Client] ", false), contentHash(std::move(hash)) {}
 
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
@@ -199,51 +199,53 @@ struct Client::Impl : linkEngine {
     void read(const std::shared_ptr<link>& lk, uint8_t phase) {
         armReadDeadline(lk, phase == 2 ? playReadDeadline : startReadDeadline);
         lk->ws.async_read(lk->readBuf, [self = me(), lk, phase](beast::error_code ec, size_t n) {
-            lk->readTimer.cancel();
-            if (lk->ended) return;
-            if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
-            serverInbound in{phase, {}, false};
-            {
-                std::lock_guard l(self->mu);
-                in.kind = self->kind, in.bound = self->bound;
-            }
-            const auto data = lk->readBuf.data();
-            std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data.data()),
-                                       static_cast<const uint8_t*>(data.data()) + data.size());
-            lk->readBuf.consume(lk->readBuf.size());
-            if (lk->ws.got_binary()) {
-                if (n < 1 || n > MaxStateFrameBytes || phase != 2 || !in.bound || !in.kind.Valid()) {
-                    return self->endLink(lk, Sprintf("rejected binary state frame size=%d phase=%d family=%s bound=%v",
-                                                     n, phase, in.kind.String(), in.bound));
+            self->guardRead(lk, [&] {
+                lk->readTimer.cancel();
+                if (lk->ended) return;
+                if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
+                serverInbound in{phase, {}, false};
+                {
+                    std::lock_guard l(self->mu);
+                    in.kind = self->kind, in.bound = self->bound;
                 }
-                self->stateCh.PutLatest(Message{MsgType::State, 0, std::move(bytes)});
-                return self->read(lk, phase);
-            }
-            auto m = decodeMessageEnvelope(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            if (!m) return self->endLink(lk, Sprintf("rejected message envelope: %v", m.error()));
-            auto out = validateServerInbound(*m, in, self->rules);
-            if (!out) {
-                return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), out.error()));
-            }
-            if (out->kind != in.kind || out->bound != in.bound) {
-                std::lock_guard l(self->mu);
-                if (self->conn != lk || (self->bound && self->kind != out->kind)) return self->endLink(lk, "");
-                self->kind = out->kind, self->bound = out->bound;
-                // Joined into a running match: its game start leads into the
-                // recovery a reconnect goes through.
-                if (m->Type == MsgType::GameStart && self->rejoining) {
-                    self->hasGate = self->gatePending = true;
-                    out->phase = 1;
+                const auto data = lk->readBuf.data();
+                std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data.data()),
+                                           static_cast<const uint8_t*>(data.data()) + data.size());
+                lk->readBuf.consume(lk->readBuf.size());
+                if (lk->ws.got_binary()) {
+                    if (n < 1 || n > MaxStateFrameBytes || phase != 2 || !in.bound || !in.kind.Valid()) {
+                        return self->endLink(lk, Sprintf("rejected binary state frame size=%d phase=%d family=%s bound=%v",
+                                                         n, phase, in.kind.String(), in.bound));
+                    }
+                    self->stateCh.PutLatest(Message{MsgType::State, 0, std::move(bytes)});
+                    return self->read(lk, phase);
                 }
-            }
-            const bool ready = m->Type == MsgType::FullSyncReady;
-            if (m->Type == MsgType::DuetPresence) {
-                self->presenceRecvCh.PutLatest(std::move(*m));
-            } else if (!self->recvCh.PushWait(std::move(*m), enqueueWait, [&] { return lk->ended || self->closing(); })) {
-                return self->endLink(lk, "");
-            }
-            if (ready) return self->awaitCommit(lk);
-            self->read(lk, out->phase);
+                auto m = decodeMessageEnvelope(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                if (!m) return self->endLink(lk, Sprintf("rejected message envelope: %v", m.error()));
+                auto out = validateServerInbound(*m, in, self->rules);
+                if (!out) {
+                    return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), out.error()));
+                }
+                if (out->kind != in.kind || out->bound != in.bound) {
+                    std::lock_guard l(self->mu);
+                    if (self->conn != lk || (self->bound && self->kind != out->kind)) return self->endLink(lk, "");
+                    self->kind = out->kind, self->bound = out->bound;
+                    // Joined into a running match: its game start leads into the
+                    // recovery a reconnect goes through.
+                    if (m->Type == MsgType::GameStart && self->rejoining) {
+                        self->hasGate = self->gatePending = true;
+                        out->phase = 1;
+                    }
+                }
+                const bool ready = m->Type == MsgType::FullSyncReady;
+                if (m->Type == MsgType::DuetPresence) {
+                    self->presenceRecvCh.PutLatest(std::move(*m));
+                } else if (!self->recvCh.PushWait(std::move(*m), enqueueWait, [&] { return lk->ended || self->closing(); })) {
+                    return self->endLink(lk, "");
+                }
+                if (ready) return self->awaitCommit(lk);
+                self->read(lk, out->phase);
+            });
         });
     }
 

@@ -398,10 +398,18 @@ struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
         table.recordHost(host + ":" + std::to_string(a->Port), steady::now(), *a);
     }
 
-    void sendQueries() {
-        for (const auto& t : targets) {
-            boost::system::error_code ignored;
-            sock.send_to(net::buffer(query), endpointOf(t), 0, ignored);
+    // Sends the query to every target; false once the querier has failed
+    // and stopped (the listener and the expirer go on).
+    bool sendQueries() {
+        try {
+            for (const auto& t : targets) {
+                boost::system::error_code ignored;
+                sock.send_to(net::buffer(query), endpointOf(t), 0, ignored);
+            }
+            return true;
+        } catch (const std::exception& e) {
+            log::Printf("[MP Discovery] sendQueries panic: %v", e.what());
+            return false;
         }
     }
 
@@ -411,7 +419,7 @@ struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
             // As the broadcaster's tick: nothing is re-armed once closed.
             if (ec || !self->sock.is_open()) return;
             if (queries) {
-                self->sendQueries();
+                if (!self->sendQueries()) return;
             } else {
                 self->table.expireHosts(steady::now());
             }
@@ -438,8 +446,7 @@ Result<std::unique_ptr<Discoverer>> Discoverer::New(DiscoveryNet netCfg) {
     p.targets.insert(p.targets.end(), sweep.begin(), sweep.end());
     p.port = p.sock.local_endpoint().port();
     p.receive();
-    p.sendQueries();
-    p.every(p.queryTick, true);
+    if (p.sendQueries()) p.every(p.queryTick, true);
     p.every(p.expireTick, false);
     p.thread = std::jthread([impl = d->p] {
         try {

@@ -67,11 +67,32 @@ void linkEngine::startWriteDeadline(const std::shared_ptr<link>& lk) {
     lk->writeTimer.expires_after(writeDeadline);
     lk->writeTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
         if (ec || lk->ended) return;
+        if (lk->pinging) return self->pingFailed(lk, "i/o timeout");
         self->endLink(lk, "write error: i/o timeout");
     });
 }
 
+void linkEngine::pingFailed(const std::shared_ptr<link>& lk, const std::string& why) {
+    if (!lk->ended && !closing()) {
+        log::Printf(host ? "[MP Server] ping error: %v" : "[MP Client] ping error: %v", why);
+    }
+    endLink(lk, "");
+}
+
+void linkEngine::guardWrite(const std::shared_ptr<link>& lk, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        log::Printf(host ? "[MP Server] writePump panic: %v" : "[MP Client] writePump panic: %v", e.what());
+        endLink(lk, "");
+    }
+}
+
 void linkEngine::kick(const std::shared_ptr<link>& lk) {
+    guardWrite(lk, [&] { kickNow(lk); });
+}
+
+void linkEngine::kickNow(const std::shared_ptr<link>& lk) {
     if (lk->ended || lk->writing || !lk->ws.is_open()) return;
     std::shared_ptr<immediateWrite> imm;
     {
@@ -79,11 +100,15 @@ void linkEngine::kick(const std::shared_ptr<link>& lk) {
         imm.swap(immediate);
     }
     auto done = [self = shared_from_this(), lk, imm](beast::error_code ec, size_t) {
-        lk->writeTimer.cancel();
-        lk->writing = false;
-        if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(hw::ErrorText(ec)))) : Ok());
-        if (ec) return self->endLink(lk, Sprintf("write error: %v", hw::ErrorText(ec)));
-        self->kick(lk);
+        self->guardWrite(lk, [&] {
+            lk->writeTimer.cancel();
+            lk->writing = false;
+            const bool ping = std::exchange(lk->pinging, false);
+            if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(hw::ErrorText(ec)))) : Ok());
+            if (ec && ping) return self->pingFailed(lk, hw::ErrorText(ec));
+            if (ec) return self->endLink(lk, Sprintf("write error: %v", hw::ErrorText(ec)));
+            self->kickNow(lk);
+        });
     };
     if (imm) {
         lk->writing = true;
@@ -96,6 +121,7 @@ void linkEngine::kick(const std::shared_ptr<link>& lk) {
     if (lk->pingDue) {
         lk->pingDue = false;
         lk->writing = true;
+        lk->pinging = true;
         startWriteDeadline(lk);
         lk->ws.async_ping({}, [done](beast::error_code ec) { done(ec, 0); });
         return;

@@ -12,12 +12,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/core/log.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/queue.hpp"
 
@@ -42,6 +44,7 @@ struct link {
     std::atomic<bool> ended{false};
     bool writing = false;
     bool pingDue = false;
+    bool pinging = false;  // the write under way is a ping
     bool freshJoin = true;
     bool rejoin = false;  // host: a fresh join into a match already started
     bool firstRead = true;
@@ -60,10 +63,11 @@ struct immediateWrite {
 // except wake and the queues, which any thread may use.
 class linkEngine : public std::enable_shared_from_this<linkEngine> {
 public:
-    explicit linkEngine(const char* tag) : tag(tag), work(net::make_work_guard(ioc)) {}
+    linkEngine(const char* tag, bool host) : tag(tag), host(host), work(net::make_work_guard(ioc)) {}
     virtual ~linkEngine() = default;
 
     const char* tag;  // "[MP Server] " or "[MP Client] "
+    const bool host;
     net::io_context ioc;
     net::executor_work_guard<net::io_context::executor_type> work;
     BoundedQueue<Message> sendCh{256}, recvCh{64}, stateCh{1}, presenceSendCh{1}, presenceRecvCh{1};
@@ -90,7 +94,22 @@ public:
     // Hands a leave to the writer ahead of the queues and waits for it.
     Result<void> writeImmediate(const std::shared_ptr<link>& lk, const Message& m);
 
+    // Runs a reader's completion: a failure escaping it ends this link
+    // alone, not the endpoint's thread.
+    template <class F>
+    void guardRead(const std::shared_ptr<link>& lk, F&& body) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            log::Printf(host ? "[MP Server] readPump panic: %v" : "[MP Client] readPump panic: %v", e.what());
+            endLink(lk, "");
+        }
+    }
+
 private:
+    void guardWrite(const std::shared_ptr<link>& lk, const std::function<void()>& body);
+    void kickNow(const std::shared_ptr<link>& lk);
+    void pingFailed(const std::shared_ptr<link>& lk, const std::string& why);
     void waitReadDeadline(const std::shared_ptr<link>& lk);
     void startWriteDeadline(const std::shared_ptr<link>& lk);
     std::mutex immMu;

@@ -6,6 +6,7 @@
 
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <future>
@@ -122,7 +123,7 @@ int joinGuard::authorizeJoin(const std::string& remoteHost, std::string_view cod
 }
 
 struct Server::Impl : linkEngine {
-    explicit Impl(std::string hash) : linkEngine("[MP Server] "), contentHash(std::move(hash)), acceptor(ioc) {
+    explicit Impl(std::string hash) : linkEngine("[MP Server] ", true), contentHash(std::move(hash)), acceptor(ioc) {
         stateOutbound = true;
     }
 
@@ -132,6 +133,8 @@ struct Server::Impl : linkEngine {
     // This build is versus-ready: a versus game start is checked against its contract.
     GameStartRules rules{contentHash, LocalVersusLobbyContract()};
     tcp::acceptor acceptor;
+    net::steady_timer acceptRetry{ioc};
+    std::chrono::milliseconds acceptBackoff{};
     std::jthread thread;
     std::string address;
     int port = 0;
@@ -159,8 +162,19 @@ struct Server::Impl : linkEngine {
     void accept() {
         acceptor.async_accept(net::make_strand(ioc), [self = me()](beast::error_code ec, tcp::socket s) {
             if (ec == net::error::operation_aborted || !self->acceptor.is_open()) return;
-            if (!ec) self->serveHTTP(std::move(s));
-            self->accept();
+            if (!ec) {
+                self->acceptBackoff = {};
+                self->serveHTTP(std::move(s));
+                return self->accept();
+            }
+            // Out of descriptors and the like: the listener stays and tries
+            // again, slower each time, rather than spinning on the failure.
+            log::Printf("[MP Server] serve error: %v", hw::ErrorText(ec));
+            self->acceptBackoff = std::clamp(self->acceptBackoff * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
+            self->acceptRetry.expires_after(self->acceptBackoff);
+            self->acceptRetry.async_wait([self](beast::error_code wec) {
+                if (!wec && self->acceptor.is_open()) self->accept();
+            });
         });
     }
 
@@ -325,59 +339,61 @@ struct Server::Impl : linkEngine {
     void read(const std::shared_ptr<link>& lk) {
         armReadDeadline(lk, lk->firstRead && lk->freshJoin ? freshReadDeadline : readDeadline);
         lk->ws.async_read(lk->readBuf, [self = me(), lk](beast::error_code ec, size_t) {
-            lk->readTimer.cancel();
-            if (lk->ended) return;
-            if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
-            const bool binary = lk->ws.got_binary();
-            const auto data = lk->readBuf.data();
-            const std::string text(static_cast<const char*>(data.data()), data.size());
-            lk->readBuf.consume(lk->readBuf.size());
-            if (binary) return self->endLink(lk, "rejected client binary state frame");
-            auto m = decodeMessageEnvelope(text);
-            if (!m) return self->endLink(lk, Sprintf("rejected message envelope: %v", m.error()));
-            bool started, bound, pending;
-            LobbyMatchKind kind;
-            {
-                std::lock_guard l(self->mu);
-                started = self->gameStarted, bound = self->matchKindBound, pending = self->resumePending;
-                kind = self->matchKind;
-            }
-            const bool first = lk->firstRead && lk->freshJoin;
-            lk->firstRead = false;
-            auto ok = sanitizeClientInbound(*m, first, started, kind, bound, self->rules);
-            if (!ok) {
-                return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), ok.error()));
-            }
-            if (pending && !(first && lk->rejoin) && !clientRecoveryOutboundAllowed(kind, bound, m->Type)) {
-                return self->endLink(lk, Sprintf("rejected message type=%d before full sync commit", uint8_t(m->Type)));
-            }
-            ok->PlayerID = 1;
-            // The rejoining guest's lobby waits for the game start: it hears it
-            // again, ahead of the full sync it recovers by. Its hello stays
-            // here, as the match's seats stand.
-            if (first && lk->rejoin) {
+            self->guardRead(lk, [&] {
+                lk->readTimer.cancel();
+                if (lk->ended) return;
+                if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
+                const bool binary = lk->ws.got_binary();
+                const auto data = lk->readBuf.data();
+                const std::string text(static_cast<const char*>(data.data()), data.size());
+                lk->readBuf.consume(lk->readBuf.size());
+                if (binary) return self->endLink(lk, "rejected client binary state frame");
+                auto m = decodeMessageEnvelope(text);
+                if (!m) return self->endLink(lk, Sprintf("rejected message envelope: %v", m.error()));
+                bool started, bound, pending;
+                LobbyMatchKind kind;
                 {
-                    std::lock_guard s(self->sendMu);
                     std::lock_guard l(self->mu);
-                    if (self->conn != lk || !self->sendCh.TryPush(*self->startMsg)) return self->endLink(lk, "");
-                    self->lastLink = lk;
+                    started = self->gameStarted, bound = self->matchKindBound, pending = self->resumePending;
+                    kind = self->matchKind;
                 }
-                self->wake(lk);
-                return self->read(lk);
-            }
-            // A guest that leaves closes its link straight after: the leave
-            // is handed on once the link has ended, as ending it empties the
-            // queues, so the game always hears why its guest went.
-            if (ok->Type == MsgType::Leave) {
-                lk->leaveHeard = true;
-                return self->endLink(lk, "");
-            }
-            if (ok->Type == MsgType::DuetPresence) {
-                self->presenceRecvCh.PutLatest(std::move(*ok));
-            } else if (!self->recvCh.PushWait(std::move(*ok), enqueueWait, [&] { return lk->ended || self->isClosed(); })) {
-                return self->endLink(lk, "");
-            }
-            self->read(lk);
+                const bool first = lk->firstRead && lk->freshJoin;
+                lk->firstRead = false;
+                auto ok = sanitizeClientInbound(*m, first, started, kind, bound, self->rules);
+                if (!ok) {
+                    return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), ok.error()));
+                }
+                if (pending && !(first && lk->rejoin) && !clientRecoveryOutboundAllowed(kind, bound, m->Type)) {
+                    return self->endLink(lk, Sprintf("rejected message type=%d before full sync commit", uint8_t(m->Type)));
+                }
+                ok->PlayerID = 1;
+                // The rejoining guest's lobby waits for the game start: it hears it
+                // again, ahead of the full sync it recovers by. Its hello stays
+                // here, as the match's seats stand.
+                if (first && lk->rejoin) {
+                    {
+                        std::lock_guard s(self->sendMu);
+                        std::lock_guard l(self->mu);
+                        if (self->conn != lk || !self->sendCh.TryPush(*self->startMsg)) return self->endLink(lk, "");
+                        self->lastLink = lk;
+                    }
+                    self->wake(lk);
+                    return self->read(lk);
+                }
+                // A guest that leaves closes its link straight after: the leave
+                // is handed on once the link has ended, as ending it empties the
+                // queues, so the game always hears why its guest went.
+                if (ok->Type == MsgType::Leave) {
+                    lk->leaveHeard = true;
+                    return self->endLink(lk, "");
+                }
+                if (ok->Type == MsgType::DuetPresence) {
+                    self->presenceRecvCh.PutLatest(std::move(*ok));
+                } else if (!self->recvCh.PushWait(std::move(*ok), enqueueWait, [&] { return lk->ended || self->isClosed(); })) {
+                    return self->endLink(lk, "");
+                }
+                self->read(lk);
+            });
         });
     }
 
@@ -530,6 +546,7 @@ void Server::Close() {
         net::post(p->ioc, [impl = p] {
             beast::error_code ignored;
             impl->acceptor.close(ignored);
+            impl->acceptRetry.cancel();
             std::shared_ptr<link> lk;
             {
                 std::lock_guard l(impl->mu);

@@ -1,0 +1,137 @@
+#include "internal/multiplayer/linkio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "internal/core/log.hpp"
+
+namespace hw::multiplayer {
+namespace {
+
+using namespace std::chrono_literals;
+
+class logCapture : public log::Writer {
+public:
+    logCapture() { log::SetOutput(this); }
+    ~logCapture() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        text.append(line);
+        return line.size();
+    }
+    std::string text;
+};
+
+// An endpoint's writer over a real loopback WebSocket, whose end hook can fail.
+struct testEngine : linkEngine {
+    testEngine(bool host, bool failOnEnd) : linkEngine(host ? "[MP Server] " : "[MP Client] ", host), failOnEnd(failOnEnd) {}
+    void onLinkEnded(const std::shared_ptr<link>&) override {
+        ++ended;
+        if (failOnEnd) throw std::runtime_error("end hook failed");
+    }
+    bool closing() override { return false; }
+    bool failOnEnd;
+    int ended = 0;
+};
+
+struct linkPair {
+    explicit linkPair(bool host, bool failOnEnd = false) : engine(std::make_shared<testEngine>(host, failOnEnd)) {
+        auto& ioc = engine->ioc;
+        tcp::acceptor acc(ioc, tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), 0));
+        tcp::socket accepted(ioc);
+        bool serverUp = false, clientUp = false;
+        acc.async_accept(accepted, [&](beast::error_code ec) {
+            ASSERT_FALSE(ec) << ec.message();
+            lk = std::make_shared<link>(websocket::stream<beast::tcp_stream>(std::move(accepted)), ioc);
+            lk->ws.async_accept([&](beast::error_code aec) {
+                ASSERT_FALSE(aec) << aec.message();
+                serverUp = true;
+            });
+        });
+        beast::get_lowest_layer(peer).async_connect(acc.local_endpoint(), [&](beast::error_code ec) {
+            ASSERT_FALSE(ec) << ec.message();
+            peer.async_handshake("127.0.0.1", "/", [&](beast::error_code hec) {
+                ASSERT_FALSE(hec) << hec.message();
+                clientUp = true;
+            });
+        });
+        runUntil([&] { return serverUp && clientUp; });
+    }
+
+    template <class F>
+    bool runUntil(F done) {
+        for (int i = 0; i < 2000 && !done(); ++i) engine->ioc.run_for(5ms);
+        return done();
+    }
+
+    // Writes on the endpoint's side fail from here on.
+    void breakWrites() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(lk->ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    std::shared_ptr<testEngine> engine;
+    websocket::stream<beast::tcp_stream> peer{engine->ioc};
+    std::shared_ptr<link> lk;
+};
+
+TEST(LinkWriter, AFailedPingEndsTheLinkWithThePingError) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        logCapture logs;
+        linkPair pair(host);
+        ASSERT_TRUE(pair.lk);
+        pair.breakWrites();
+        pair.lk->pingDue = true;
+        pair.engine->kick(pair.lk);
+        ASSERT_TRUE(pair.runUntil([&] { return pair.lk->ended.load(); }));
+        EXPECT_NE(logs.text.find(host ? "[MP Server] ping error: " : "[MP Client] ping error: "), std::string::npos)
+            << logs.text;
+        EXPECT_EQ(logs.text.find("write error"), std::string::npos) << logs.text;
+        EXPECT_EQ(pair.engine->ended, 1);
+    }
+}
+
+TEST(LinkWriter, AMessageWriteFailureStaysAWriteError) {
+    logCapture logs;
+    linkPair pair(true);
+    ASSERT_TRUE(pair.lk);
+    pair.breakWrites();
+    ASSERT_TRUE(pair.engine->sendCh.TryPush(Message{MsgType::Ping, 0, {}}));
+    pair.engine->kick(pair.lk);
+    ASSERT_TRUE(pair.runUntil([&] { return pair.lk->ended.load(); }));
+    EXPECT_NE(logs.text.find("[MP Server] write error: "), std::string::npos) << logs.text;
+    EXPECT_EQ(logs.text.find("ping error"), std::string::npos) << logs.text;
+}
+
+// A failure escaping the writer's completion is the link's end, not the
+// end of the endpoint's network thread.
+TEST(LinkWriter, AFailureInTheWriterIsCaughtAndLogged) {
+    logCapture logs;
+    linkPair pair(false, true);
+    ASSERT_TRUE(pair.lk);
+    pair.breakWrites();
+    ASSERT_TRUE(pair.engine->sendCh.TryPush(Message{MsgType::Ping, 0, {}}));
+    pair.engine->kick(pair.lk);
+    bool ran = false;
+    EXPECT_NO_THROW(ran = pair.runUntil([&] { return pair.lk->ended.load() && !pair.lk->writing; }));
+    EXPECT_TRUE(ran);
+    EXPECT_NE(logs.text.find("[MP Client] writePump panic: end hook failed"), std::string::npos) << logs.text;
+    EXPECT_EQ(pair.engine->ended, 1);
+}
+
+TEST(LinkReader, AFailureInTheReaderEndsTheLinkAndIsLogged) {
+    for (const bool host : {true, false}) {
+        logCapture logs;
+        linkPair pair(host);
+        ASSERT_TRUE(pair.lk);
+        EXPECT_NO_THROW(pair.engine->guardRead(pair.lk, [] { throw std::runtime_error("bad read"); }));
+        EXPECT_TRUE(pair.lk->ended);
+        EXPECT_NE(logs.text.find(host ? "[MP Server] readPump panic: bad read" : "[MP Client] readPump panic: bad read"),
+                  std::string::npos)
+            << logs.text;
+    }
+}
+
+}  // namespace
+}  // namespace hw::multiplayer
