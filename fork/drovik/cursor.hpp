@@ -1,5 +1,7 @@
 #pragma once
 
+// The game-facing cursor mode and shape calls over the window port.
+
 #include "fork/drovik/internal/ui/ui.hpp"
 
 namespace drovik {

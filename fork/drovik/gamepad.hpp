@@ -1,5 +1,7 @@
 #pragma once
 
+// The game-facing gamepad calls: IDs, buttons, axes, vibration and the virtual pad.
+
 #include <string>
 #include <vector>
 

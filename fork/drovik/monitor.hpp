@@ -1,5 +1,7 @@
 #pragma once
 
+// The game-facing monitor list and the window's monitor.
+
 #include <vector>
 
 #include "fork/drovik/internal/ui/ui.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The error value that ends a run normally, for the game and the run loop.
+
 #include "internal/core/error.hpp"
 
 namespace drovik {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The vertex of a triangle draw, shared by every image and driver.
+
 namespace drovik {
 
 // One vertex of a triangle draw.

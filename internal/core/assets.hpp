@@ -1,5 +1,7 @@
 #pragma once
 
+// The game's embedded files by path; the content, audio and UI loaders read them.
+
 #include <span>
 #include <string_view>
 #include <vector>

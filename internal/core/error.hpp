@@ -1,5 +1,7 @@
 #pragma once
 
+// The error value with a code and a wrapped cause that every package's Result carries.
+
 #include <expected>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Safe double-to-integer conversions for colours, sizes and pixels.
+
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The unlock, targeting and first-use copy of each ARIA ability, for the HUD and tutorials.
+
 #include <map>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The generated bosses of endless and roguelike waves.
+
 #include <cstdint>
 #include <string>
 #include <utility>

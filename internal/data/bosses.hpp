@@ -1,5 +1,7 @@
 #pragma once
 
+// The campaign and maze bosses and the boss of each campaign level.
+
 #include <string_view>
 #include <utility>
 

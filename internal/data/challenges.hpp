@@ -1,5 +1,7 @@
 #pragma once
 
+// The challenge definitions and their objectives, for the hub and the gameplay scene.
+
 #include <map>
 #include <optional>
 #include <string>

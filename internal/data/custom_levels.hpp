@@ -1,5 +1,7 @@
 #pragma once
 
+// The player-made battlefields and their JSON form, for the editor and the custom levels list.
+
 #include <chrono>
 #include <map>
 #include <string>

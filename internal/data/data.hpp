@@ -1,5 +1,7 @@
 #pragma once
 
+// The one start-up call that builds every content table.
+
 namespace hw::data {
 
 // Builds every content table once, in the package's fixed order. Call it from

@@ -1,5 +1,7 @@
 #pragma once
 
+// The difficulty and run modifiers the encounter and the hub read.
+
 #include <cstdint>
 #include <ctime>
 #include <string>

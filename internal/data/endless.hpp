@@ -1,5 +1,7 @@
 #pragma once
 
+// The endless wave generator that writes into reserved storage.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The enemy definitions the simulation, the codex and the wave tables read.
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The escalation mode's cards and their draw, for the scene and the hub.
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The synergy evolution paths and their budget, for the loadout, saves and towers.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The enemy factions the wave generator mixes.
+
 #include <cstdint>
 #include <map>
 #include <string>

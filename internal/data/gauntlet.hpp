@@ -1,5 +1,7 @@
 #pragma once
 
+// The gauntlet definitions: campaign levels back to back under fixed modifiers.
+
 #include <optional>
 #include <string>
 #include <string_view>

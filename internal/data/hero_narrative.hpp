@@ -1,5 +1,7 @@
 #pragma once
 
+// The heroes' lines by context, for ARIA, the briefings and the hub.
+
 #include <map>
 #include <string>
 #include <string_view>

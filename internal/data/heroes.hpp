@@ -1,5 +1,7 @@
 #pragma once
 
+// The heroes' narrative records, beside their tower records.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

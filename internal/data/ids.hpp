@@ -1,5 +1,7 @@
 #pragma once
 
+// The text identifiers by which saves, replays and messages name content records.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The campaign levels, their routes and cores, for the encounter and the hub.
+
 #include <cstdint>
 #include <map>
 #include <string>

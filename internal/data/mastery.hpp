@@ -1,5 +1,7 @@
 #pragma once
 
+// The mastery perks bought with mastery stars.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// ARIA's transmissions by type, for the briefings and the codex.
+
 #include <cstdint>
 #include <map>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The random source content rules draw from; the host installs the encounter's generator.
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The small seeded generator of the procedural bosses and wave generators.
+
 #include <cstdint>
 
 namespace hw::data {

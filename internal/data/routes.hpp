@@ -1,5 +1,7 @@
 #pragma once
 
+// The routes of the built-in layouts, for the level table.
+
 #include <cstdint>
 #include <vector>
 

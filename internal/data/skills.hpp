@@ -1,5 +1,7 @@
 #pragma once
 
+// The towers' and heroes' skill trees, for the simulation, the hub and saves.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

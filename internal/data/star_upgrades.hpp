@@ -1,5 +1,7 @@
 #pragma once
 
+// The star upgrades of towers and ARIA abilities, and the ability types.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The tower synergies and their effects, for the simulation and the codex.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The level themes and the factions each allows.
+
 #include <cstdint>
 #include <map>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The towers' XP-level perks' names and texts, for the HUD and the hub.
+
 #include <cstdint>
 #include <optional>
 #include <string>

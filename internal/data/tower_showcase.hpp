@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the tutorials' showcase towers stand beside a route.
+
 #include <map>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The tower definitions the simulation, the build panel and the codex read.
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The training lessons of the CODEX's TRAINING page.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The campaign wave generator's tactical roles and plans.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

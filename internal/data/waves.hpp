@@ -1,5 +1,7 @@
 #pragma once
 
+// Waves and spawn groups, the record every wave source writes.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

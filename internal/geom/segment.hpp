@@ -1,5 +1,7 @@
 #pragma once
 
+// The nearest point on a segment, for routes, placement and beams.
+
 #include <concepts>
 #include <cstdint>
 #include <span>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The battlefield's 2-D vector, used by the simulation and everything that places things on it.
+
 #include <cmath>
 
 #include "internal/pmath/pmath.hpp"

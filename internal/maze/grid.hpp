@@ -1,5 +1,7 @@
 #pragma once
 
+// The maze mode's cell grid, which its towers and routes share.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The maze maps: grids on which the player's towers build the route.
+
 #include <cstdint>
 #include <string>
 #include <vector>

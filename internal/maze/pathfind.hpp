@@ -1,5 +1,7 @@
 #pragma once
 
+// The maze's flow field from all cores, which enemies follow.
+
 #include <cstdint>
 #include <vector>
 

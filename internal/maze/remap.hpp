@@ -1,5 +1,7 @@
 #pragma once
 
+// A maze map moved onto another grid size.
+
 #include <cstdint>
 #include <vector>
 

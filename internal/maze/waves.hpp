@@ -1,5 +1,7 @@
 #pragma once
 
+// The maze maps' scripted and endless waves.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

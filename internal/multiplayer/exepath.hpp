@@ -1,5 +1,7 @@
 #pragma once
 
+// The running executable's path, for the LAN build hash.
+
 #include <filesystem>
 
 namespace hw::multiplayer {

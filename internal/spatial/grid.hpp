@@ -1,5 +1,7 @@
 #pragma once
 
+// The spatial grid the simulation's range queries use.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Rune lengths for the UI's text cutting and caret steps.
+
 #include <cstddef>
 #include <string_view>
 

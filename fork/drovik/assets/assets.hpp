@@ -1,5 +1,7 @@
 #pragma once
 
+// The engine's embedded files by path; the shader and font loaders read them.
+
 #include <span>
 #include <string_view>
 #include <vector>

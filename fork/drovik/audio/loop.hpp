@@ -1,5 +1,7 @@
 #pragma once
 
+// A looping stream with an intro and a cross-faded seam, for the music player.
+
 #include <memory>
 #include <vector>
 

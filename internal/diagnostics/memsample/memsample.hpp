@@ -1,5 +1,7 @@
 #pragma once
 
+// The C runtime heap's figures, for the perf overlay and the freeze report.
+
 #include <cstdint>
 
 namespace hw::memsample {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The gameplay scene: the class the host runs and the rooms it holds.
+
 #include <array>
 #include <atomic>
 #include <chrono>

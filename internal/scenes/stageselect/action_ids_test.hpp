@@ -1,5 +1,7 @@
 #pragma once
 
+// The table helper of the hub's action-ID tests.
+
 #include <gtest/gtest.h>
 
 #include <span>

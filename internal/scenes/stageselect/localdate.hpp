@@ -1,5 +1,7 @@
 #pragma once
 
+// Today's local date, for the daily trial's pages.
+
 #include <ctime>
 
 namespace hw::stageselect {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The allocation-free log line buffer of the frame-stall and main-call logs.
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The fixed-tick clock the run loop asks how many ticks a frame runs.
+
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The before-update hooks and the audio suspend/resume callbacks of the run loop.
+
 #include <functional>
 
 #include "internal/core/error.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The main, render and no-op threads the run loop hands work to.
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>

@@ -1,5 +1,7 @@
 #pragma once
 
+// UTF-8 decoding for the text shaper and the UI's text helpers.
+
 #include <cstddef>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The MP3 decoder's small float vectors, for the IMDCT and synthesis loops.
+
 #include <cstring>
 
 namespace mp3::vec {

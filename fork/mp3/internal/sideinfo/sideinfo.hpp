@@ -1,5 +1,7 @@
 #pragma once
 
+// An MP3 frame's side information, read by the side-info and main-data decoders.
+
 #include <span>
 
 #include "fork/mp3/internal/bits/bits.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The end of the level as a room: its outcome, stats and screen state.
+
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/parts/end_rows.hpp"

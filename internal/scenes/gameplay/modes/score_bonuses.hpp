@@ -1,5 +1,7 @@
 #pragma once
 
+// The score's skill bonuses and multiplier text, for the modes and the HUD.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The development event rings the development server reads.
+
 #include <cstdint>
 #include <optional>
 #include <string>

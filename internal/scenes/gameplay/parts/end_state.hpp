@@ -1,5 +1,7 @@
 #pragma once
 
+// The towers' figures frozen at the end, for the end screen and the roguelike.
+
 #include <array>
 #include <chrono>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the host hands the scene: pointer claims, dialogs, touch and the guest's drawing links.
+
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The per-mode states of the scene (campaign, roguelike, LAN, challenges).
+
 #include <array>
 #include <cstdint>
 #include <map>

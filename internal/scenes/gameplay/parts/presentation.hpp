@@ -1,5 +1,7 @@
 #pragma once
 
+// The scene's presentation state: the pause menu, marks, effects and their timers.
+
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The aura a tower sold in a roguelike run leaves, for the fight and the battlefield.
+
 namespace hw::gameplay {
 
 // The aura a tower sold in a roguelike run leaves behind: the fight keeps

@@ -1,5 +1,7 @@
 #pragma once
 
+// The scene shell's own state: encounter state, speed, the freeze and diagnostics.
+
 #include <cstdint>
 #include <memory>
 #include <optional>

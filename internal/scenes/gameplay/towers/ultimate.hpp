@@ -1,5 +1,7 @@
 #pragma once
 
+// The one way every mode fires a tower's ultimate.
+
 namespace hw::gameplay {
 
 struct World;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The battlefield camera shake, drawn from the simulation generator.
+
 #include <concepts>
 
 namespace hw::gameplay::vfx {

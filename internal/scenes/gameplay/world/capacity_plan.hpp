@@ -1,5 +1,7 @@
 #pragma once
 
+// The ceilings every per-encounter collection is sized to before play.
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>

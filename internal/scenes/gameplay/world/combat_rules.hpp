@@ -1,5 +1,7 @@
 #pragma once
 
+// Skill bonuses and boss damage rules shared by towers, projectiles and the HUD.
+
 #include <string_view>
 #include <tuple>
 #include <utility>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The process's memory figures for the perf overlay and the freeze report.
+
 #include <chrono>
 #include <cstdint>
 #include <tuple>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The encounter's seeded generator, shared by the simulation and its replays.
+
 #include <array>
 #include <cstdint>
 

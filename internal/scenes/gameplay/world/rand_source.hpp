@@ -1,5 +1,7 @@
 #pragma once
 
+// The start-up call that makes the encounter generator the content rules' source.
+
 namespace hw::gameplay {
 
 // Installs the encounter generator as the content rules' random source, so

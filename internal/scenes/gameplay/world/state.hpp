@@ -1,5 +1,7 @@
 #pragma once
 
+// The encounter's integer state and its values.
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text widths as the UI renders them, for the modes' card and button layout.
+
 #include <string_view>
 
 namespace hw::gameplay {

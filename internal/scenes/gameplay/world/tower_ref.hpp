@@ -1,5 +1,7 @@
 #pragma once
 
+// A checked reference to a tower slot, kept by the scene's rooms.
+
 #include <cstdint>
 
 namespace hw::gameplay {
