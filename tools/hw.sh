@@ -97,7 +97,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # $@: more CMake options.
 build_native() {
   local dir="${HW_BUILD_DIR:-build/linux}"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${HW_BUILD_TYPE:-RelWithDebInfo}" "$@" ${HW_CMAKE_ARGS:-} >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${HW_BUILD_TYPE:-RelWithDebInfo}" -DHW_WERROR="${HW_WERROR:-OFF}" "$@" ${HW_CMAKE_ARGS:-} >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
@@ -109,7 +109,7 @@ build_windows() {
   bash tools/winlibs.sh >/dev/null
   # 32 sources a unit: a cold cross-build spent 35 of 38 CPU-min against 16.
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DHW_RELEASE_OPT="$opt" -DHW_UNITY_BATCH=32 ${HW_CMAKE_ARGS:-} >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DHW_RELEASE_OPT="$opt" -DHW_UNITY_BATCH=32 -DHW_WERROR="${HW_WERROR:-OFF}" ${HW_CMAKE_ARGS:-} >/dev/null
   # Every package, not only what the executable links yet, so Windows code
   # never rots.
   cmake --build "$dir" -j "$(jobs)"
@@ -503,7 +503,7 @@ build_sanitize() {
   local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" all=OFF batch=32
   [ "${1:-}" = all ] && all=ON batch=16
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF \
-    -DHW_BUILD_UNIT_TESTS=ON -DHW_SANITIZE_ALL_TESTS="$all" -DHW_TEST_OPT=-O0 -DHW_UNITY_BATCH="$batch" >/dev/null
+    -DHW_BUILD_UNIT_TESTS=ON -DHW_SANITIZE_ALL_TESTS="$all" -DHW_TEST_OPT=-O0 -DHW_UNITY_BATCH="$batch" -DHW_WERROR="${HW_WERROR:-OFF}" >/dev/null
   cmake --build "$dir" -j "$(jobs)" --target hw_unit_tests
 }
 
@@ -611,7 +611,7 @@ fuzz_one() {
 # The libFuzzer targets of fuzz/ (clang, its own build folder).
 build_fuzz() {
   local dir="${HW_FUZZ_BUILD_DIR:-build/fuzz}"
-  cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_WERROR="${HW_WERROR:-OFF}" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
@@ -647,6 +647,8 @@ case "${1:-}" in
   run) install_packages; build_native; run_game ;;
   test)
     stage set-up install_packages
+    # Every build of the test command treats a warning as an error.
+    export HW_WERROR=ON
     # No debug information in the plain build: nothing the tests run reads
     # it (the game's stack traces name functions from the symbol table), and
     # a cold build of the multiplayer and save tests and their libraries

@@ -728,7 +728,7 @@ TEST(VersusPairFrame, TheLocalArenasHoverFollowsTheMappedPointer) {
                 anywhere = hw::ui::IsHovered(0, 0, W, H);
             });
         }));
-        if (c.local) EXPECT_TRUE(atMapped);
+        if (c.local) { EXPECT_TRUE(atMapped); }
         EXPECT_FALSE(atScreen) << "the unmapped pointer hovers nothing of the shrunk arena";
         EXPECT_EQ(anywhere, c.local);
         EXPECT_EQ(hw::ui::InstalledPointer(), &pointer);

@@ -59,7 +59,7 @@ TEST(SaveNotice, AdviceByCause) {
         for (int i = 0; i < 60; ++i) n.Update(1.0 / 60);
         ASSERT_EQ(rec.details.size(), 1u);
         EXPECT_NE(rec.details[0].find(c.has), std::string::npos) << rec.details[0];
-        if (c.cause != C::Disk) EXPECT_EQ(rec.details[0].find("Free space"), std::string::npos) << rec.details[0];
+        if (c.cause != C::Disk) { EXPECT_EQ(rec.details[0].find("Free space"), std::string::npos) << rec.details[0]; }
     }
 }
 

@@ -74,7 +74,7 @@ struct child {
 struct logReader {
     std::filesystem::path path;
     size_t pos = 0;
-    std::string all;
+    std::string all{};
     bool waitFor(const std::string& text, std::chrono::milliseconds wait) {
         auto until = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < until) {

@@ -191,10 +191,12 @@ private:
     // S_OK gives true, S_FALSE (already stopped) false.
     hw::Result<bool> stop();
     // The closest supported format when the asked one is not (S_FALSE), else none.
-    hw::Result<std::optional<WAVEFORMATEXTENSIBLE>> isFormatSupported(AUDCLNT_SHAREMODE mode,
-                                                                      const WAVEFORMATEXTENSIBLE& format);
+    // This and getDevicePeriod complete the client's calls; no step of the
+    // output uses them yet.
+    [[maybe_unused]] hw::Result<std::optional<WAVEFORMATEXTENSIBLE>> isFormatSupported(
+        AUDCLNT_SHAREMODE mode, const WAVEFORMATEXTENSIBLE& format);
     // The default and the minimum period, in 100-nanosecond units.
-    hw::Result<std::pair<REFERENCE_TIME, REFERENCE_TIME>> getDevicePeriod();
+    [[maybe_unused]] hw::Result<std::pair<REFERENCE_TIME, REFERENCE_TIME>> getDevicePeriod();
     hw::Result<void> loop(std::stop_token& st);
     hw::Result<void> loopOnRenderThread(std::stop_token& st);
     hw::Result<void> writeOnRenderThread();

@@ -153,6 +153,12 @@ TEST_F(Rules, GrantsArePendingOnceAndReachTheProvider) {
     EXPECT_TRUE(fresh->calls.empty());
 }
 
+// GCC 12 warns of an unset map in the destructor of a designated-initialiser
+// table (a false alarm: every field has its default).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST_F(Rules, FinishedLevels) {
     struct Case { const char* name; LevelResult r; std::set<std::string> want; };
     const Case cases[] = {
@@ -176,6 +182,9 @@ TEST_F(Rules, FinishedLevels) {
     EXPECT_FALSE(m->IsAintBrokeLevelDone(60));
     EXPECT_EQ(m->GetProgress("aint_broke"), std::make_pair(int64_t{1}, int64_t{75}));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(Rules, CampaignTargetsAcrossLevels) {
     for (int64_t l = 15; l >= 1; --l) {

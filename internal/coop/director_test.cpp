@@ -80,7 +80,7 @@ TEST_F(director, TheGuestRefusesOlderAndForeignSnapshots) {
         s.Tick = c.tick, s.ControlTick = c.control, s.EncounterSerial = c.encounter, s.OperationID = c.op;
         directorReceipt before = r;
         EXPECT_EQ(installDirectorSnapshot(guest, &op, 3, r, c.fullSync, s, wave), c.want) << c.tick << " " << c.control;
-        if (c.want != directorRefusal::None) EXPECT_EQ(r.LastTick, before.LastTick);
+        if (c.want != directorRefusal::None) { EXPECT_EQ(r.LastTick, before.LastTick); }
     }
     EXPECT_EQ(installDirectorSnapshot(guest, nullptr, 3, r, false, installed, wave), directorRefusal::NoOperation);
 }

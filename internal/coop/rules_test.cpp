@@ -125,7 +125,7 @@ TEST(CoopRules, DamageShareNeedsTheMinimum) {
         enemyDefeat d{.LethalValid = true, .LethalSeat = 1, .LethalTowerID = 22, .MaxHealth = r.maxHealth, .Sources = src, .Tags = {}};
         auto h = registerDefeat(rt, d);
         EXPECT_EQ(h.has_value(), r.handoff) << r.maxHealth << " " << r.partnerDamage;
-        if (h) EXPECT_EQ(*h, (coopHandoffEvent{0, 1, CoopSetupKind::DamageShare, 22, 0}));
+        if (h) { EXPECT_EQ(*h, (coopHandoffEvent{0, 1, CoopSetupKind::DamageShare, 22, 0})); }
     }
 }
 

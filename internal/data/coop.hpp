@@ -56,7 +56,7 @@ struct CoopBuildZone {
 struct CoopObjectiveDef {
     std::string ID;
     CoopObjectiveKind Kind;
-    std::string Text;
+    std::string Text{};
     int64_t RequiredCount = 0;
     bool FailureLoses = false;
 
@@ -66,7 +66,7 @@ struct CoopObjectiveDef {
 struct CoopPhaseTrigger {
     CoopTriggerKind Kind;
     int64_t Wave = 0;         // for "wave_complete"
-    std::string ObjectiveID;  // for "objective_complete"
+    std::string ObjectiveID{};  // for "objective_complete"
     int64_t ThresholdBPS = 0;
 
     bool operator==(const CoopPhaseTrigger&) const = default;
@@ -135,7 +135,7 @@ struct CoopResonanceDef {
 // Scaling of one difficulty, in basis points (10000 = x1).
 struct CoopDifficultyOverride {
     CoopDifficulty Difficulty = CoopDifficulty::Normal;
-    std::string WaveVariantID;
+    std::string WaveVariantID{};
     int64_t EnemyHealthBPS = 0;
     int64_t EnemySpeedBPS = 0;
     int64_t EconomyBPS = 0;

@@ -68,7 +68,7 @@ auto entry(const M& m, const K& k) -> typename M::value_type::mapped_type {
 // What a won level 1 left of its hero.
 struct heroResult {
     int64_t xp = -1, kills = 0, heroKills = 0, enemiesKilled = 0;
-    std::vector<std::string> toasts;  // the messages of the toasts shown at the victory
+    std::vector<std::string> toasts{};  // the messages of the toasts shown at the victory
 };
 
 // Level 1 won with a hero and pulse towers, placed as the income allows (a
@@ -126,7 +126,7 @@ TEST(GameplaySaveAdapter, WonLevelOneThroughTheSceneSurvivesReload) {
         // Granted once, and shown by the scene as it is granted: the second
         // win has nothing new to show.
         EXPECT_EQ(std::count(won.toasts.begin(), won.toasts.end(), "First Frequency"), run == 0 ? 1 : 0);
-        if (run == 1) EXPECT_TRUE(won.toasts.empty());
+        if (run == 1) { EXPECT_TRUE(won.toasts.empty()); }
         std::vector<std::string> left;
         reporter.PopPending(left);
         EXPECT_TRUE(left.empty());

@@ -66,7 +66,7 @@ TEST(MazeWaves, EndlessWavesByTier) {
         SCOPED_TRACE(c.name);
         const data::WaveDef w = GenerateMazeEndlessWave(c.w, c.s, c.d);
         EXPECT_EQ(groups(w), c.want);
-        if (c.bonus) EXPECT_EQ(w.BonusCurrency, c.bonus);
+        if (c.bonus) { EXPECT_EQ(w.BonusCurrency, c.bonus); }
     }
     const data::WaveDef w15 = GenerateMazeEndlessWave(15, 10, 0.8);
     EXPECT_EQ(w15.Spawns.size(), 19u);

@@ -240,6 +240,12 @@ uint64_t hostTable::Revision() const {
 
 // --- Broadcaster --------------------------------------------------------
 
+// A unity build includes this file in another, so GCC takes the file's own
+// unnamed-namespace types for a header's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
     net::io_context ioc;
     udp::socket sock{ioc};
@@ -307,6 +313,9 @@ struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
         });
     }
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Result<std::unique_ptr<Broadcaster>> Broadcaster::New(const std::string& host, const std::string& ip, int port,
                                                       const std::string& mapName, const std::string& mapMode,

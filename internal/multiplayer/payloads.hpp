@@ -43,7 +43,7 @@ struct TowerLoadoutSnapshot {
     std::string TowerID;
     std::vector<std::string> Skills;
     std::string ActiveMode;
-    std::vector<std::string> AvailableModes;
+    std::vector<std::string> AvailableModes{};
     bool ManualTargeting = false;
     int8_t TargetingMode = 0;
     int8_t TargetingFilter = 0;

@@ -40,7 +40,7 @@ struct v3Writer {
 struct v3Decoder {
     std::span<const uint8_t> data;
     size_t pos = 0;
-    std::optional<Error> err;
+    std::optional<Error> err{};
 
     bool take(size_t k) {
         if (err) return false;

@@ -15,11 +15,11 @@ namespace hw::rogue {
 
 struct RogueARIAAbility {
     int64_t Type = 0;  // 1 gate, 2 barrier, 3 tower buff, 4 the Reprise rewind, 5 field strike, 6 mark
-    std::string Name;
-    std::string Description;
+    std::string Name{};
+    std::string Description{};
     double Cooldown = 0, Duration = 0, Radius = 0, Damage = 0, SlowAmount = 0, SlowDur = 0, BurnDPS = 0, BurnDur = 0,
            BuffDamage = 0, BuffRate = 0, BuffRange = 0, StunDur = 0, BonusDmgPct = 0;
-    std::string MutationID;
+    std::string MutationID{};
     bool operator==(const RogueARIAAbility&) const = default;
 };
 

@@ -76,7 +76,7 @@ TEST(RogueDialogue, TableShapeAndQuotedLines) {
             std::string_view l = ArchetypeActLines()[size_t(a)][size_t(act)];
             EXPECT_EQ(l, ArchetypeActLine(ArchetypeID(a), act));
             EXPECT_TRUE(l.size() >= 49 && l.size() <= 90) << l;
-            if (act == 3) EXPECT_TRUE(l.starts_with("Final sector.")) << l;
+            if (act == 3) { EXPECT_TRUE(l.starts_with("Final sector.")) << l; }
         }
     }
     EXPECT_EQ(ArchetypeBriefing(ArchetypeID(5)), nullptr);

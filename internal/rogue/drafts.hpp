@@ -18,7 +18,7 @@ namespace hw::rogue {
 struct DraftChoice {
     std::string TowerID;
     std::string SkillID;  // empty for a tower offer
-    std::vector<std::string> SynergyIDs;
+    std::vector<std::string> SynergyIDs{};
     bool operator==(const DraftChoice&) const = default;
 };
 

@@ -45,7 +45,7 @@ TEST_F(RogueDrafts, UpgradeDraftTowersSkillsAndCaps) {
     for (const auto* s : data::GetSkillsForTower("pulse")) tier1 += s->Tier == 1;
     EXPECT_EQ(all.size(), 5 + tier1);
     for (const auto& o : all)
-        if (!o.SkillID.empty()) EXPECT_EQ(data::GetSkillDef(o.SkillID)->Tier, 1);
+        if (!o.SkillID.empty()) { EXPECT_EQ(data::GetSkillDef(o.SkillID)->Tier, 1); }
     EXPECT_EQ(pool.GenerateUpgradeDraft(g, 0, r, 0, 0, 0).size(), 3u);
     EXPECT_EQ(pool.GenerateUpgradeDraft(g, 0, r, 2, 0, 0).size(), 5u);
     EXPECT_EQ(pool.GenerateUpgradeDraft(g, 0, r, -5, 0, 0).size(), 3u);

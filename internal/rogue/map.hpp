@@ -22,13 +22,13 @@ struct Node {
     int64_t Col = 0;
     int64_t Act = 0;
     double Progress = 0;
-    std::string PathRole;
-    std::optional<EliteDirectiveInstance> EliteDirective;
-    std::vector<int64_t> Children;
-    std::vector<int64_t> Parents;
+    std::string PathRole{};
+    std::optional<EliteDirectiveInstance> EliteDirective{};
+    std::vector<int64_t> Children{};
+    std::vector<int64_t> Parents{};
     bool Visited = false;
-    std::vector<AnomalyInstance> Anomalies;
-    std::vector<ContractInstance> Contracts;
+    std::vector<AnomalyInstance> Anomalies{};
+    std::vector<ContractInstance> Contracts{};
 
     bool operator==(const Node&) const = default;
 };

@@ -36,11 +36,11 @@ void checkInvariants(const NodeMap& m) {
                 EXPECT_EQ(n->Act, a);
                 EXPECT_EQ(n->Row, r);
                 // One or two links of its own; an orphan of the next row may add more.
-                if (r < R) EXPECT_FALSE(n->Children.empty()) << "node " << id;
-                if (r == R - 1) EXPECT_EQ(n->Children, std::vector<int64_t>{act.BossNode});
-                if (r > 0) EXPECT_FALSE(n->Parents.empty()) << "node " << id;
+                if (r < R) { EXPECT_FALSE(n->Children.empty()) << "node " << id; }
+                if (r == R - 1) { EXPECT_EQ(n->Children, std::vector<int64_t>{act.BossNode}); }
+                if (r > 0) { EXPECT_FALSE(n->Parents.empty()) << "node " << id; }
                 EXPECT_EQ(n->PathRole, NormalizePathRole(n->Type, n->PathRole));
-                if (r == 0) EXPECT_TRUE(n->Type == NodeType::COMBAT || n->Type == NodeType::UPGRADE);
+                if (r == 0) { EXPECT_TRUE(n->Type == NodeType::COMBAT || n->Type == NodeType::UPGRADE); }
             }
         int64_t upgradesRow0 = 0;
         for (int64_t id : act.Rows[0]) upgradesRow0 += m.Find(id)->Type == NodeType::UPGRADE;

@@ -190,9 +190,9 @@ TEST(RogueNodeMods, RewardsAndTexts) {
         EXPECT_TRUE(c->ID == "overclocked_swarm" || c->ID == "hardened_shell");
         EXPECT_EQ(c->RewardCredits, c->ID == "overclocked_swarm" ? 35 : 40);
         auto b = pickContract(g, 3, NodeType::BOSS, ArchetypeID::OVERTURE);
-        if (b->ID == "narrow_band") EXPECT_EQ(b->RewardCredits, 228);
+        if (b->ID == "narrow_band") { EXPECT_EQ(b->RewardCredits, 228); }
         auto e = pickContract(g, 2, NodeType::ELITE, ArchetypeID::STACCATO);
-        if (e->ID == "overclocked_swarm") EXPECT_EQ(e->RewardCredits, 95);
+        if (e->ID == "overclocked_swarm") { EXPECT_EQ(e->RewardCredits, 95); }
         auto a = pickAnomaly(g, 0, NodeType::COMBAT, ArchetypeID::STACCATO);
         ASSERT_TRUE(a);
         EXPECT_TRUE(a->ID == "credit_siphon" || a->ID == "surge_pricing" || a->ID == "cooldown_debt") << a->ID;
@@ -292,7 +292,7 @@ TEST(RogueNodeMods, ManualOverrideEmpowersOneAbility) {
     for (size_t i = 1; i < 4; ++i) {
         if (int64_t(i) == slot) {
             EXPECT_DOUBLE_EQ(kit[i].Cooldown, before[i].Cooldown * 0.825);
-            if (before[i].SlowAmount > 0) EXPECT_LE(kit[i].SlowAmount, 0.95);
+            if (before[i].SlowAmount > 0) { EXPECT_LE(kit[i].SlowAmount, 0.95); }
             EXPECT_NE(kit[i].Description, before[i].Description);
         } else {
             EXPECT_DOUBLE_EQ(kit[i].Cooldown, before[i].Cooldown * 1.35);

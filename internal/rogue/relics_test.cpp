@@ -26,8 +26,8 @@ TEST(RogueRelics, CatalogueShape) {
         EXPECT_GT(r.Mods.DamageMult, 0);
         EXPECT_GT(r.Mods.CooldownMult, 0);
         EXPECT_FALSE(r.Description.empty()) << r.ID;
-        if (r.EventOnly) EXPECT_TRUE(r.ArchetypeLocked) << r.ID;
-        if (r.Tier == RelicTier::ARTIFACT) EXPECT_FALSE(r.ArchetypeLocked || r.EventOnly);
+        if (r.EventOnly) { EXPECT_TRUE(r.ArchetypeLocked) << r.ID; }
+        if (r.Tier == RelicTier::ARTIFACT) { EXPECT_FALSE(r.ArchetypeLocked || r.EventOnly); }
     }
     EXPECT_EQ(tiers, (std::array<int, 4>{15, 36, 28, 3}));
     EXPECT_EQ(locked, 25);
@@ -124,10 +124,11 @@ TEST(RogueRelics, DraftNeverRepeatsOrOffersOwned) {
             ASSERT_NE(r, nullptr);
             EXPECT_FALSE(r->EventOnly || r->Tier == RelicTier::ARTIFACT);
             EXPECT_FALSE(id == "signal_amp" || id == "overture_blitz");
-            if (r->ArchetypeLocked) EXPECT_EQ(r->ArchetypeRestriction, ArchetypeID(i % 5));
+            if (r->ArchetypeLocked) { EXPECT_EQ(r->ArchetypeRestriction, ArchetypeID(i % 5)); }
         }
-        if (i % 4 > 0 && !d.empty() && ArchetypeID(i % 5) != ArchetypeID::OVERTURE)
+        if (i % 4 > 0 && !d.empty() && ArchetypeID(i % 5) != ArchetypeID::OVERTURE) {
             EXPECT_TRUE(FindRelic(d[0])->ArchetypeLocked) << i;
+        }
     }
     std::vector<std::string> all;
     for (const Relic& r : AllRelics()) all.emplace_back(r.ID);

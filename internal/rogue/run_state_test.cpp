@@ -230,8 +230,8 @@ TEST_F(RogueRun, SavedRolesAreNormalised) {
     }
     RunState back = FromSaveData(rec);
     for (const Node& n : back.Map->AllNodes()) {
-        if (n.Type == NodeType::COMBAT) EXPECT_EQ(n.PathRole, "standard");
-        if (n.Type == NodeType::EVENT) EXPECT_EQ(n.PathRole, "");
+        if (n.Type == NodeType::COMBAT) { EXPECT_EQ(n.PathRole, "standard"); }
+        if (n.Type == NodeType::EVENT) { EXPECT_EQ(n.PathRole, ""); }
     }
 }
 

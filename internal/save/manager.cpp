@@ -326,6 +326,12 @@ void Manager::requestSave() {
     workerCv.notify_one();
 }
 
+// GCC 12 takes the engaged check of an optional time point for a read of
+// an unset value (a false alarm; the read is guarded).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void Manager::runSaveWorker() {
     using clock = std::chrono::steady_clock;
     const bool injected = static_cast<bool>(opts.Timing.Now);
@@ -372,6 +378,9 @@ void Manager::runSaveWorker() {
     lk.unlock();
     (void)flushCurrent();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void Manager::AwaitWorkerSawClock() {
     std::unique_lock lk(workerMu);

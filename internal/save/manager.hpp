@@ -98,7 +98,7 @@ struct ContentCounts {
 struct SaveWorkerTiming {
     std::chrono::milliseconds Debounce{500};
     std::chrono::milliseconds Tick{30000};
-    std::function<std::chrono::steady_clock::time_point()> Now;
+    std::function<std::chrono::steady_clock::time_point()> Now{};
     // The longest a change waits while more keep coming.
     std::chrono::milliseconds MaxDebounce{2000};
 };

@@ -584,7 +584,7 @@ TEST_F(SaveDir, AStreamOfRequestsIsWrittenWithinTheDebounceBound) {
         m->UpdateProfile([](PlayerData& p) { ++p.Crystals; });
         advance(*m, 0ms);
         advance(*m, 20ms);
-        if (i == 4) EXPECT_EQ(profileWrites.load() - before, 1) << "written by 100 ms after the first";
+        if (i == 4) { EXPECT_EQ(profileWrites.load() - before, 1) << "written by 100 ms after the first"; }
     }
     EXPECT_GE(profileWrites.load() - before, 3);
     advance(*m, 100ms);

@@ -267,8 +267,8 @@ struct VersusCareerProgress {
     int64_t Matches = 0;
     int64_t Wins = 0;
     int64_t Draws = 0;
-    Map<std::string, int64_t> TowerMastery;
-    Map<std::string, bool> CosmeticUnlocks;
+    Map<std::string, int64_t> TowerMastery{};
+    Map<std::string, bool> CosmeticUnlocks{};
 
     template <class V, class S>
     static void Fields(V& v, S& s) {

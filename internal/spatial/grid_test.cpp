@@ -39,7 +39,9 @@ TEST(SpatialGrid, RadiusQueryIsItsCellsInOrder) {
                 got.insert(got.end(), cell.begin(), cell.end());
             }
         EXPECT_EQ(got, want) << x << "," << y << " r " << r;
-        if (r == 2000.0) EXPECT_EQ(want.size(), 2000u);  // the whole grid
+        if (r == 2000.0) {
+            EXPECT_EQ(want.size(), 2000u);  // the whole grid
+        }
     }
 }
 

@@ -16,8 +16,8 @@ inline constexpr uint8_t StateIdle = 0, StateHover = 1, StateFocused = 2, StateP
 inline constexpr uint8_t AccentNone = 0, AccentTop = 1, AccentRight = 2, AccentBottom = 3, AccentLeft = 4;
 
 struct SurfaceStyle {
-    RGBA Accent;  // zero: (60,120,170,255)
-    RGBA Fill;    // zero: (14,22,36,242)
+    RGBA Accent{};  // zero: (60,120,170,255)
+    RGBA Fill{};    // zero: (14,22,36,242)
     uint8_t Elevation = SurfaceRecessed;
     uint8_t State = StateIdle;
     uint8_t AccentSide = AccentNone;

@@ -155,7 +155,7 @@ TEST_F(UITest, TranslucentTextIsFaintNotBright) {
             EXPECT_EQ(brighter, 0);
             if (alpha == 0) EXPECT_EQ(strongest, 0);
             else EXPECT_GT(inked, 0);
-            if (alpha == 64) EXPECT_LE(strongest, 66);
+            if (alpha == 64) { EXPECT_LE(strongest, 66); }
         }
     }
 }

@@ -41,8 +41,8 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
 std::pair<double, double> toastPhase(double timer);
 
 struct TooltipContent {
-    std::string_view Title, Body, Footer;
-    RGBA Accent;        // zero: (60,100,140,255)
+    std::string_view Title, Body, Footer{};
+    RGBA Accent{};        // zero: (60,100,140,255)
     double Width = 0;     // 0 or below: 260
     double TextSize = 0;  // 0 or below: 18
 };

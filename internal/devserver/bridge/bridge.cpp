@@ -378,12 +378,21 @@ namespace {
 
 // Leads a state object with the frame and tick counts, so a client can wait
 // for frames to pass without asking for a picture.
+// GCC 12 takes a moved-in string's first character for an unset one when
+// this is inlined into the state call (a false alarm; empty() guards it).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::string withCounters(std::string state, int64_t frame, int64_t tick) {
     if (state.empty() || state.front() != '{') return state;
     std::string lead = Sprintf("{\"frame\":%d,\"tick\":%d", frame, tick);
     const bool empty = state.find_first_not_of(" \t\r\n", 1) == state.rfind('}');
     return lead + (empty ? "" : ",") + state.substr(1);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 

@@ -134,6 +134,12 @@ public:
 
 }  // namespace
 
+// A unity build includes this file in another, so GCC takes the file's own
+// unnamed-namespace types for a header's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct MCPBridge::consoleHosts {
     sceneTransitionHost transition;
     fallbackDevConsoleHost fallback;
@@ -141,6 +147,9 @@ struct MCPBridge::consoleHosts {
     game::Scene* scene = nullptr;
     devconsole::DevConsoleHostProvider* provider = nullptr;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 MCPBridge::MCPBridge(game::Game& g, devconsole::Console* console)
     : g(g), console(console), hosts(std::make_unique<consoleHosts>()) {

@@ -109,6 +109,12 @@ bool loopbackOrigin(std::string_view o) {
 
 }  // namespace
 
+// A unity build includes this file in another, so GCC takes the file's own
+// unnamed-namespace types for a header's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct Server::impl {
     impl(Bridge& b, Limits l) : limits(l), endpoint(b), acceptor(ioc), pool(l.CallsInFlight) {}
 
@@ -134,6 +140,9 @@ struct Server::impl {
         return origin == h.end() || loopbackOrigin(sv(origin->value()));
     }
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 

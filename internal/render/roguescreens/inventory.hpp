@@ -115,7 +115,7 @@ struct inventoryFrame {
     bool leftHeld = false;
     double time = 0;
     int promptSource = 0, promptFamily = 0;  // the footer prompts' icons
-    inventoryScreen screen;
+    inventoryScreen screen{};
     ui::PointerClaims* pointer = nullptr;  // the host's claims the hover tooltip takes the pointer in
 };
 void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, const rogue::RunState& run,

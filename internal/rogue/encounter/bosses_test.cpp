@@ -67,7 +67,7 @@ TEST_F(Bosses, ProceduralBossesByAct) {
             EXPECT_GE(b.BossWeakness.WeakDamageMult, 1.5);
             auto colours = rogueBossColors(b.BossWeakness.WeakToTowers);
             EXPECT_EQ(b.Color, colours.first);
-            if (b.BossWeakness.ShieldType != data::BossShieldType::Timed) EXPECT_EQ(b.BossWeakness.ShieldDuration, 0);
+            if (b.BossWeakness.ShieldType != data::BossShieldType::Timed) { EXPECT_EQ(b.BossWeakness.ShieldDuration, 0); }
         }
     }
 }

@@ -68,7 +68,7 @@ std::string SceneStateName(int64_t s);
 struct RewardChoice {
     int64_t Type = 0;  // 0 credits, 1 lives, 2 relic, 3 tower, 4 skill, 5 mutation, 6 card
     int64_t Amount = 0;
-    std::string RelicID, CardID, TowerID, SkillID, Label, Desc;
+    std::string RelicID{}, CardID{}, TowerID{}, SkillID{}, Label{}, Desc{};
 };
 
 enum ShopItemType : int64_t {

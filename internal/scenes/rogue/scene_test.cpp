@@ -921,7 +921,7 @@ TEST_F(RogueScene, ConsoleScenariosShowWhatTheyName) {
         const rogue::Node* n = f.scene->Run()->Map->Find(f.scene->PreCombatNodeID());
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->Act, 0);
-        if (n->Type == rogue::NodeType::ELITE) EXPECT_TRUE(n->EliteDirective.has_value());
+        if (n->Type == rogue::NodeType::ELITE) { EXPECT_TRUE(n->EliteDirective.has_value()); }
         EXPECT_FALSE(n->Anomalies.empty());
         ASSERT_FALSE(n->Contracts.empty());
         EXPECT_FALSE(f.scene->PreCombatContractAccepted());

@@ -295,7 +295,7 @@ TEST_F(RogueScreensGolden, TheActCardTaglineKeepsBelowItsTitleInASmallWindow) {
         ui::SetUIScalePercent(percent);
         const actCardRows rows = actCardLayout();
         EXPECT_GE(rows.taglineY - ui::TextHeight(18) / 2, rows.titleBottom + 2);
-        if (percent == 100) EXPECT_EQ(rows.taglineY, 1080 / 2 + 10);
+        if (percent == 100) { EXPECT_EQ(rows.taglineY, 1080 / 2 + 10); }
     }
     ui::SetUIScalePercent(100);
     game::RecalcLayout(1920, 1080);
@@ -450,9 +450,10 @@ TEST_F(RogueScreensGolden, TheAbilityTooltipFooterStaysInItsBoxAtALargerScale) {
     ui::SetUIScalePercent(100);
     // The tooltip lies over the screen by design; what is asked is that its footer keeps inside it.
     for (const ui::LayoutFinding& f : check.Report())
-        if (f.What != ui::LayoutFinding::Overlap)
+        if (f.What != ui::LayoutFinding::Overlap) {
             EXPECT_EQ(f.Text.find("Hotkey"), std::string::npos)
                 << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+        }
 }
 
 // Every run screen at both window sizes and at 100 % and 150 %: no text

@@ -123,7 +123,7 @@ TEST(LobbyKinds, IdsReadExactly) {
         EXPECT_EQ(duetSuiteOf(c.id), c.suite) << c.id;
         EXPECT_EQ(duetFieldReady(c.id), c.fieldReady) << c.id;
         EXPECT_EQ(duetSuiteIndex(c.id), c.index) << c.id;
-        if (c.suite) EXPECT_EQ(duetSuiteID(*c.suite), c.id);
+        if (c.suite) { EXPECT_EQ(duetSuiteID(*c.suite), c.id); }
     }
     struct modeCase {
         std::string_view announced;
@@ -134,7 +134,7 @@ TEST(LobbyKinds, IdsReadExactly) {
                           {"VERSUS", lanMapMode::other},
                           {"", lanMapMode::other}}) {
         EXPECT_EQ(lanMapModeOf(c.announced), c.mode) << c.announced;
-        if (c.mode != lanMapMode::other) EXPECT_EQ(lanMapModeName(c.mode), c.announced);
+        if (c.mode != lanMapMode::other) { EXPECT_EQ(lanMapModeName(c.mode), c.announced); }
     }
     EXPECT_EQ(lanMapModeName(lanMapMode::other), "");
 }

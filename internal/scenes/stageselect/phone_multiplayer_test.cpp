@@ -285,7 +285,7 @@ TEST_F(PhoneLobby, TheVersusReviewShowsTheCareerAndItsNextReward) {
         ASSERT_NE(career, nullptr) << c.xp;
         EXPECT_EQ(career->Body, c.body);
         EXPECT_EQ(next != nullptr, c.nextRank != 0) << c.xp;
-        if (next != nullptr) EXPECT_TRUE(next->Body.starts_with(fmt::format("Rank {}: ", c.nextRank))) << next->Body;
+        if (next != nullptr) { EXPECT_TRUE(next->Body.starts_with(fmt::format("Rank {}: ", c.nextRank))) << next->Body; }
     }
     guest.hub->SetSaveManager(&guest.save);
 }

@@ -163,7 +163,7 @@ TEST_F(RemoteLog, ApplyOutcomes) {
         EXPECT_EQ(R::state(*hub).remoteLogError, c.error);
         EXPECT_EQ(R::state(*hub).showRemoteLogEditor, !c.error.empty());
         EXPECT_EQ(manager->GetRemoteLogTarget(), c.stored);
-        if (!c.logLine.empty()) EXPECT_TRUE(logs.Has(c.logLine));
+        if (!c.logLine.empty()) { EXPECT_TRUE(logs.Has(c.logLine)); }
     }
 }
 

@@ -184,7 +184,6 @@ void skillsPage::drawNode(drovik::Image* dst, hubServices& hub, int node, bool s
     default: accent = P, face = divided(P, 3, 240); break;
     }
     if (selected) accent = P;
-    UIRect r{n.X, n.Y, n.W, n.H};
     uint8_t state = progressionSurfaceState(hub.leftDown(), s == 2 || s == 3, s == 0, s == 3, selected, hovered);
     uint8_t trim = n.IsUltimate ? ui::AccentTop : n.IsMode ? ui::AccentLeft : ui::AccentBottom;
     auto in = skillsDrawSurface(dst, n.X, n.Y, n.W, n.H, accent, face, trim, 4, state, time);

@@ -111,7 +111,7 @@ std::string_view upgradeTutorialDef::getGuideText(bool phone, bool tablet, std::
     return scratch;
 }
 
-bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& host, upgradeTutorialKind kind) {
+bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& /*host*/, upgradeTutorialKind kind) {
     if (hub.save() == nullptr) return false;
     auto* skills = dynamic_cast<progressionStore*>(hub.save());
     auto* stars = upgradesPage::starStore(hub);

@@ -175,7 +175,7 @@ bool upgradesPage::controlHovered(hubServices& hub, double x, double y, double w
            py < clipBottom;
 }
 
-bool upgradesPage::controlPressed(hubServices& hub, bool hovered, double x, double y, double w, double h,
+bool upgradesPage::controlPressed(hubServices& hub, bool hovered, double /*x*/, double y, double /*w*/, double h,
                                   double clipTop, double clipBottom) {
     if (ui::HoverInteractionsSuppressed()) return false;
     const double top = std::max(y, clipTop), bottom = std::min(y + h, clipBottom);

@@ -121,7 +121,7 @@ TEST(UpgradeLayout, HeaderRefundWidth) {
         EXPECT_DOUBLE_EQ(l.refundRect.W, c.refundW) << c.w;
         EXPECT_DOUBLE_EQ(l.refundRect.X, c.refundX) << c.w;
         EXPECT_DOUBLE_EQ(l.refundRect.H, 34);
-        if (c.w < 12) EXPECT_EQ(l.titleBox.W + l.starsBox.W + l.availableBox.W, 0);
+        if (c.w < 12) { EXPECT_EQ(l.titleBox.W + l.starsBox.W + l.availableBox.W, 0); }
     }
 }
 

@@ -286,8 +286,8 @@ TEST_F(VersusBotConnTest, AResumedGuestWaitsForTheHostToTakeItsLink) {
                                             },
                                             20ms, [&] { return clock; });
         EXPECT_EQ(got, r.want) << r.name;
-        if (r.wantPolls >= 0) EXPECT_EQ(polls, r.wantPolls) << r.name;
-        if (!r.want && r.closedAfter < 0) EXPECT_EQ(polls, 21) << r.name << ": polls until the limit, and once more";
+        if (r.wantPolls >= 0) { EXPECT_EQ(polls, r.wantPolls) << r.name; }
+        if (!r.want && r.closedAfter < 0) { EXPECT_EQ(polls, 21) << r.name << ": polls until the limit, and once more"; }
     }
 }
 

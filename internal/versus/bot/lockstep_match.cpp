@@ -109,7 +109,7 @@ Result<std::unique_ptr<versusLockstepBotMatch>> versusLockstepBotMatch::New(cons
     m->rt.localSeat = 0;
     m->rt.startedAt = m->services.now();
     m->rt.recorder.emplace(recorderFor(terms, c, rules));
-    return std::move(m);
+    return m;
 }
 
 void versusLockstepBotMatch::fail(const Error& e) {

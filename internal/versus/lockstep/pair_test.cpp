@@ -136,7 +136,7 @@ TEST_F(VersusLockstepPairTest, ScriptedMatchKeepsDigestsInStep) {
         ASSERT_TRUE(lastClientError.empty()) << lastClientError;
         ASSERT_TRUE(lastHostError.empty()) << lastHostError;
         const uint64_t t = host->Engine().Match()->Tick();
-        if (t % 120 == 0) ASSERT_EQ(*host->Engine().GetDigest(), *client->Engine().GetDigest()) << t;
+        if (t % 120 == 0) { ASSERT_EQ(*host->Engine().GetDigest(), *client->Engine().GetDigest()) << t; }
         placed = host->Engine().Match()->Arena(1)->View().Counts.Towers;
     }
     const uint64_t ticks = host->Engine().Match()->Tick();

@@ -202,9 +202,10 @@ TEST(VersusLayout, OtherClasses) {
             SCOPED_TRACE(int(mode));
             const auto l = NewVersusPresentationLayoutWithMetrics(m, mode, 0);
             ASSERT_TRUE(l.Ok);
-            if (mode == versusViewModePIP)
+            if (mode == versusViewModePIP) {
                 EXPECT_NEAR(l.Value.Opponent.Viewport.W, (m.Class == versusClassPhone ? 0.34 : 0.31) *
                                                              versusPIPAvailableBounds(m).W, 1e-9);
+            }
         }
 }
 

@@ -80,7 +80,7 @@ TEST(VersusTouchViewControls, Gestures) {
         r.run(c.ticks);
         EXPECT_EQ(r.v.mode(), c.mode);
         EXPECT_EQ(r.answers, c.want);
-        if (c.ticks.back().empty()) EXPECT_TRUE(r.p.ownedTouchIDs.empty() && r.p.peekTouchIDs.empty());
+        if (c.ticks.back().empty()) { EXPECT_TRUE(r.p.ownedTouchIDs.empty() && r.p.peekTouchIDs.empty()); }
     }
 }
 

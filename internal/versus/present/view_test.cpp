@@ -73,7 +73,7 @@ TEST(VersusView, DragGesture) {
         dragMove last;
         for (auto p : c.moves) last = g.move(p, c.touch);
         EXPECT_EQ(g.moved, c.moved);
-        if (c.moved) EXPECT_EQ(last.TopLeft.X, c.moves.back().X - 10);
+        if (c.moved) { EXPECT_EQ(last.TopLeft.X, c.moves.back().X - 10); }
         EXPECT_EQ(g.end(), c.tap);
         EXPECT_FALSE(g.active);
     }

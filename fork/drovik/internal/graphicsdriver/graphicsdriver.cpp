@@ -79,7 +79,7 @@ std::string stampText(std::int64_t unixNanos) {
     if (offset == 0) {
         s += "Z";
     } else {
-        char z[16];
+        char z[32];
         long a = offset < 0 ? -offset : offset;
         std::snprintf(z, sizeof z, "%c%02ld:%02ld", offset < 0 ? '-' : '+', a / 3600, (a / 60) % 60);
         s += z;

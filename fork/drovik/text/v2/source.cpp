@@ -211,6 +211,12 @@ bool uprightInVerticalText(hb_script_t s, uint32_t r) {
 
 }  // namespace
 
+// A unity build includes this file in another, so GCC takes the file's own
+// unnamed-namespace types for a header's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct FlowTextFaceSource::impl {
     std::vector<uint8_t> data;
     FT_Library lib = nullptr;
@@ -481,6 +487,9 @@ struct FlowTextFaceSource::impl {
         return out;
     }
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 std::atomic<uint64_t> sourceSerials{0};

@@ -297,7 +297,6 @@ Text Agent::MCPPressContinue() {
 
 Text Agent::MCPActivateUltimate(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (!t->UltUnlocked)

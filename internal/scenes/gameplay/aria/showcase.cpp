@@ -396,7 +396,6 @@ void initTowerShowcase(ariaRoom s, int64_t index) {
     ts.towerIDs.clear();
 
     sceneWaveDirector& dir = s.waves();
-    sceneModeStates& m = s.modes();
     // The showcase wave is not scaled by the level.
     dir.levelDifficulty = 1;
     s.world().rules.mods.EnemyHealthMult = D->EnemyHP;

@@ -100,7 +100,6 @@ void initTrainingLesson(ariaRoom s) {
     trainingState& t = tr(s);
     if (t.lesson == nullptr) return;
     World& w = s.world();
-    sceneModeStates& m = s.modes();
     sceneWaveDirector& dir = s.waves();
     t.timer = 0;
     t.practiced = t.complete = t.boostActive = t.boostObserved = false;

@@ -60,7 +60,6 @@ bool groupSelectedWithPanel(const selectionState& sel) { return sel.showingUpgra
 
 void initTutorial(ariaRoom s) {
     World& w = s.world();
-    sceneModeStates& m = s.modes();
     tutorialState& t = s.run().tutorial;
     const geom::Vec2 keep = t.targetPos;
     t = {};

@@ -84,7 +84,7 @@ public:
     }
 
     // A guest that created a proposal sent 0: the echo names the one the host made.
-    void completeEcho(netRoom s, mp::ActionPayload& p) override {
+    void completeEcho(netRoom /*s*/, mp::ActionPayload& p) override {
         if (p.ProposalID != 0) return;
         const coop::coopProposal& pending = room.runtime().Proposal;
         coop::coopProposalKind want = coop::coopProposalKind::None;
@@ -126,7 +126,7 @@ public:
         return installDirector(room, true, *snap);
     }
 
-    bool takeMessage(netRoom s, const mp::Message& m) override {
+    bool takeMessage(netRoom /*s*/, const mp::Message& m) override {
         switch (m.Type) {
             case mp::MsgType::DuetDirector: (void)handleCoopDirector(room, mp::payloadText(m)); return true;
             case mp::MsgType::DuetTerminal: (void)handleCoopTerminal(room, mp::payloadText(m)); return true;

@@ -71,7 +71,7 @@ TEST_F(switchyardPanel, TheArchitectMayPickTheOtherRoutesAndTheGunnerNone) {
     c = switchyardDecisionSpec(s);
     for (int64_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(c.rows[size_t(1 + i)].id.empty()) << i;
-        if (i != current) EXPECT_TRUE(endsWith(c.rows[size_t(1 + i)].body, "P1 controls this gate.")) << i;
+        if (i != current) { EXPECT_TRUE(endsWith(c.rows[size_t(1 + i)].body, "P1 controls this gate.")) << i; }
     }
     EXPECT_EQ(c.rows[4].title, "Gunner advance forecast");
     EXPECT_EQ(c.rows[5].title, "Gunner advance forecast");
@@ -84,7 +84,7 @@ TEST_F(switchyardPanel, AnArchitectWithoutChargesControlsTheGateOnly) {
     const phoneDecisionContent c = switchyardDecisionSpec(s);
     for (size_t i = 1; i <= 3; ++i) {
         EXPECT_TRUE(c.rows[i].id.empty());
-        if (!c.rows[i].selected) EXPECT_TRUE(endsWith(c.rows[i].body, "P1 controls this gate."));
+        if (!c.rows[i].selected) { EXPECT_TRUE(endsWith(c.rows[i].body, "P1 controls this gate.")); }
     }
 }
 

@@ -79,8 +79,9 @@ TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
         world.gameMode = c.mode, world.levelNum = c.level, shell.state = c.state;
         EXPECT_EQ(labels(), c.want);
         // The exit leads where its label says.
-        if (c.want.front() == "CREDITS" || c.want.front() == "MENU")
+        if (c.want.front() == "CREDITS" || c.want.front() == "MENU") {
             EXPECT_EQ(endScreenExitScene(enc.scene), c.want.front() == "CREDITS" ? 7 : 2);
+        }
     }
     // A gauntlet at its last level completes, earlier levels go on.
     world.gameMode = ModeGauntlet, shell.state = StateVictory;

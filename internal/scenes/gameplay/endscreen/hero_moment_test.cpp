@@ -31,9 +31,9 @@ TEST(EndScreenHeroMoment, KindsAndRanking) {
     for (const row& c : cases) {
         const endScreenHeroMoment m = selectEndScreenHeroMoment(c.rows, c.victory, c.zizidues, c.kills, c.wave, 77);
         EXPECT_EQ(m.Kind, c.kind);
-        if (m.Kind == heroMomentTower) EXPECT_EQ(m.Tower.InstanceID, 7u);
-        if (m.Kind == heroMomentWave) EXPECT_EQ(m.WaveNumber, c.wave);
-        if (m.Kind == heroMomentScore) EXPECT_EQ(m.Score, 77);
+        if (m.Kind == heroMomentTower) { EXPECT_EQ(m.Tower.InstanceID, 7u); }
+        if (m.Kind == heroMomentWave) { EXPECT_EQ(m.WaveNumber, c.wave); }
+        if (m.Kind == heroMomentScore) { EXPECT_EQ(m.Score, 77); }
     }
     endTowerResult killer = idle;
     killer.Kills = 2;  // kills alone make a candidate

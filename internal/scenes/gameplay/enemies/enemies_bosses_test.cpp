@@ -664,7 +664,7 @@ TEST_F(EnemyBosses, BossFightsPlayAlikeOnAWorldEnteredAgain) {
         SCOPED_TRACE(std::string(id));
         testWorld fresh, again;
         const uint64_t want = bossFightDigest(fresh, id);
-        if (id == "boss_omegacore") EXPECT_TRUE(fresh.w.crescendoActive);
+        if (id == "boss_omegacore") { EXPECT_TRUE(fresh.w.crescendoActive); }
         bossFightDigest(again, id);
         EXPECT_EQ(bossFightDigest(again, id), want);
     }

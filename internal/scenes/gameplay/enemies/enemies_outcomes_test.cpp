@@ -130,7 +130,7 @@ TEST_F(EnemyOutcomes, EachSweepRunsForItsOneParticipant) {
         p->Pos = {600, 200};
         p->PayloadTimer = 0;
         if (r.spawnedID != nullptr) p->Dead = true, p->Pos = {595, 205};
-        if (r.what == drones && r.spawnedID == nullptr) ASSERT_TRUE(initSwarmDronesMode(p, 3, w.capacityFrozen));
+        if (r.what == drones && r.spawnedID == nullptr) { ASSERT_TRUE(initSwarmDronesMode(p, 3, w.capacityFrozen)); }
         if (r.what == poisonSpread) p->PoisonSpreads = true, p->PoisonTimer = 5, p->PoisonDamage = 10;
         if (r.what == virus) p->VirusAttached = true, p->VirusAoEDamage = 7;
         const double hp = near->HP;

@@ -42,7 +42,7 @@ struct MatchStatsReport {
     double TimePlayed = 0;
     int64_t TowersPlaced = 0;
     std::set<std::string> TowerTypes;
-    std::map<std::string, double> TowerDamage;
+    std::map<std::string, double> TowerDamage{};
     int64_t CurrencyEarned = 0;
     int64_t CurrencySpent = 0;
     int64_t ReprisesUsed = 0;
@@ -52,7 +52,7 @@ struct MatchStatsReport {
     int64_t StarsAwarded = 0;
     int64_t WaveReached = 0;
     int64_t BossesDefeated = 0;
-    std::map<std::string, int64_t> EnemyKills;
+    std::map<std::string, int64_t> EnemyKills{};
 };
 
 // The host's scene switcher.

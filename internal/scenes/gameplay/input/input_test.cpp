@@ -199,10 +199,10 @@ TEST_F(PlayerInput, UndoWithinThreeSeconds) {
         enter(4);
         w.currency = 1000;
         ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
-        if (c.upgraded) ASSERT_TRUE(upgradeTower(w, w.towers.front()));
+        if (c.upgraded) { ASSERT_TRUE(upgradeTower(w, w.towers.front())); }
         int64_t before = w.currency;
         w.tickTime += c.after;
-        if (c.undone) EXPECT_NEAR(localUndoRemaining(s), 3 - c.after, 1e-9);
+        if (c.undone) { EXPECT_NEAR(localUndoRemaining(s), 3 - c.after, 1e-9); }
         undoLastPlacement(s);
         EXPECT_EQ(w.towers.empty(), c.undone);
         EXPECT_EQ(w.currency, c.undone ? before + s.modifiedTowerCost(def("pulse")) : before);

@@ -898,7 +898,6 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
         giveSeatAbility(*s, 0, 0, data::ARIAAbilityType::Fermata);
     }
     sceneModeStates& hm = SceneDoor::modes(host.scene);
-    sceneModeStates& gm = SceneDoor::modes(guest.scene);
 
     // An instant ability: cast for seat 1, seat 0's slot untouched, the state follows the echo.
     ASSERT_TRUE(submitCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));

@@ -67,14 +67,14 @@ struct coopRouteFields {
 struct encounterCommand {
     commandKind kind = commandKind::sendWave;
     uint8_t seat = 0;  // 0 the host, 1 the guest
-    std::string towerType;
+    std::string towerType{};
     uint32_t tower = 0;  // a tower's number; 0 none
     double x = 0, y = 0;
     int64_t index = 0;
     int8_t filter = 0;
     double value = 0;
     uint64_t proposal = 0;  // the co-op proposal a command accepts; 0 none
-    coopRouteFields route;
+    coopRouteFields route{};
 
     bool operator==(const encounterCommand&) const = default;
 };

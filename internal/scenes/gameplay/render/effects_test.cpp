@@ -148,7 +148,6 @@ TEST_F(EncounterEffects, SteadyTicksWithEffectsAllocateNothing) {
     encounterParticles fx(1);
     enterEffectsLevel(enc, &fx);
     run(enc.scene, 900);
-    const World& w = enc.scene.world();
     int64_t rings = 0, impacts = 0, arcs = 0, explosions = 0, particles = 0;
     {
         hw::testing::AllocationCounter count;

@@ -299,7 +299,7 @@ TEST(DamageNumbers, StylesFadeAndMargin) {
         EXPECT_EQ(st.thickness, c.thickness);
         EXPECT_EQ(st.hasGlow ? int(st.glow.A) : -1, c.glowAlpha);
         EXPECT_EQ(st.hasShadow ? int(st.shadow.A) : -1, c.shadowAlpha);
-        if (st.hasShadow) EXPECT_EQ(st.shadow, (RGBA{0, 0, 0, 60}));
+        if (st.hasShadow) { EXPECT_EQ(st.shadow, (RGBA{0, 0, 0, 60})); }
     }
     DamageNumber d;
     d.MaxTime = 1, d.Timer = 0.7;

@@ -50,8 +50,9 @@ void admitOmega(Scene& s) {
 // Updates until the tick; live, a question the finale asks is answered.
 void runToTick(Scene& s, uint64_t tick, bool live) {
     for (int i = 0; i < 20000 && SceneDoor::world(s).replayTick < tick; ++i) {
-        if (live && SceneDoor::modes(s).crescendo.choiceUI)
+        if (live && SceneDoor::modes(s).crescendo.choiceUI) {
             ASSERT_TRUE(submitCommand(s, indexCommand(commandKind::crescendoAnswer, 1), playerClick));
+        }
         ASSERT_TRUE(s.Update().has_value());
     }
     ASSERT_EQ(SceneDoor::world(s).replayTick, tick);

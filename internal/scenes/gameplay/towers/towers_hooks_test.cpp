@@ -196,8 +196,8 @@ TEST(Heroes, LevelOneHeroTicksAllocateNothing) {
             for (const Enemy* e : SceneDoor::world(s).enemies) frozenBefore += e->StunTimer > 0;
         }
         EXPECT_EQ(count.Count(), 0u) << hero;
-        if (hero == "hero_overture") EXPECT_GT(h->HeroLaunchCount, launchesBefore);
-        if (hero == "hero_adagio") EXPECT_GT(frozenBefore, 0u);
+        if (hero == "hero_overture") { EXPECT_GT(h->HeroLaunchCount, launchesBefore); }
+        if (hero == "hero_adagio") { EXPECT_GT(frozenBefore, 0u); }
     }
 }
 

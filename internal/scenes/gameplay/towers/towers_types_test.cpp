@@ -584,7 +584,7 @@ TEST(TowerSentinel, UltimateReleasesPin) {
         EXPECT_EQ(t->UltActive, c.wantActive);
         EXPECT_EQ(t->SentinelPinTarget == nullptr, c.ready);
         EXPECT_EQ(!e->SentinelPinned, c.wantFreed);
-        if (c.ready) EXPECT_DOUBLE_EQ(t->SentinelCooldownTimer, t->SentinelPinCooldown);
+        if (c.ready) { EXPECT_DOUBLE_EQ(t->SentinelCooldownTimer, t->SentinelPinCooldown); }
     }
     Board b;
     EXPECT_FALSE(activateTowerUltimate(b.s, nullptr));

@@ -34,7 +34,7 @@ struct feedTick {
         int64_t id;
         double x, y;
     };
-    std::vector<finger> touches;
+    std::vector<finger> touches{};
 };
 
 // Plays recorded ticks back as the host's input: presses and releases are

@@ -139,7 +139,7 @@ TEST_F(versusHost, EntryPairsTheRootWithTheOpponentsArena) {
 
     e.scene.OnExit();
     EXPECT_FALSE(pair().paired());
-    if (const auto& ns = SceneDoor::modes(e.scene).mp.session) EXPECT_EQ(ns->rules, nullptr) << "no rules left behind";
+    if (const auto& ns = SceneDoor::modes(e.scene).mp.session) { EXPECT_EQ(ns->rules, nullptr) << "no rules left behind"; }
 }
 
 // The local player's career cosmetics: a placement in the local arena echoes

@@ -82,7 +82,7 @@ void resetActiveWave(activeWave& slot, int64_t number, const WaveDef& def) {
 
 }  // namespace
 
-bool hasUnboundedWaveSource(const World& w, const sceneWaveDirector& d) {
+bool hasUnboundedWaveSource(const World& w, const sceneWaveDirector& /*d*/) {
     switch (w.gameMode) {
         case ModeEndless:
         case ModeDaily:

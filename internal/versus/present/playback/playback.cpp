@@ -29,7 +29,7 @@ struct versusReplayReducer {
     const multiplayer::MatchManifest* manifest = nullptr;
     VersusEngine* engine = nullptr;
     VersusActorSequences actorSequences{};
-    std::vector<arena::ArenaCommand> commands;
+    std::vector<arena::ArenaCommand> commands{};
 
     Result<void> applyCommit(uint64_t tick, const std::array<replay::VersusPlaybackInput, 2>& seats) {
         if (!engine || !engine->Match() || tick != engine->Match()->Tick() + 1) return Fail(errInvalidVersusReplay);

@@ -146,9 +146,9 @@ TEST(VersusReplayViewer, OutcomeNames) {
     const auto rec = *v.Playback()->Recording();
     EXPECT_EQ(rec.Header.Match.Seats[1].PlayerName, "");
     const versusVerdict o = versusReplayOutcomeText(v.Playback());
-    if (rec.Summary.Outcome == 1) EXPECT_EQ(o.Title, "ADA WINS");
-    if (rec.Summary.Outcome == 2) EXPECT_EQ(o.Title, "SEAT 1 WINS");
-    if (rec.Summary.Outcome == 3) EXPECT_EQ(o.Title, "DRAW");
+    if (rec.Summary.Outcome == 1) { EXPECT_EQ(o.Title, "ADA WINS"); }
+    if (rec.Summary.Outcome == 2) { EXPECT_EQ(o.Title, "SEAT 1 WINS"); }
+    if (rec.Summary.Outcome == 3) { EXPECT_EQ(o.Title, "DRAW"); }
     EXPECT_EQ(versusReplayOutcomeText(nullptr).Title, "REPLAY COMPLETE");
 }
 

@@ -67,7 +67,16 @@ std::vector<std::uint8_t> encodePSOCache(const psoCacheEntries& entries) {
     std::sort(keys.begin(), keys.end());
     std::vector<std::uint8_t> out;
     out.reserve(size);
+    // GCC 12 sees the insert into the reserved, still empty vector as a write
+    // past its end (a false alarm).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
     out.insert(out.end(), magic.begin(), magic.end());
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     put(out, version);
     put(out, static_cast<std::uint32_t>(keys.size()));
     for (std::uint64_t k : keys) {
