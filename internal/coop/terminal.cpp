@@ -78,6 +78,7 @@ Result<terminalResult> buildTerminalResult(const terminalEncounter& e, const ter
                       int32_t(std::clamp<int64_t>(coopSeatCrystals(*m, o.Victory, *suites[i]), INT32_MIN, INT32_MAX)),
                       o.Stats[i]};
     }
+    r.Match = o.Match;
     if (auto v = multiplayer::ValidateCoopTerminalResult(r); !v) return Fail(v.error());
     return r;
 }

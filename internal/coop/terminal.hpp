@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "internal/core/error.hpp"
@@ -44,6 +45,7 @@ struct terminalOutcome {
     int64_t ElapsedNanos = 0;
     uint8_t Medals = 0;
     std::array<multiplayer::CoopTerminalStats, 2> Stats{};
+    std::optional<multiplayer::CoopTerminalMatch> Match;
 };
 Result<terminalResult> buildTerminalResult(const terminalEncounter& e, const terminalOutcome& o);
 Result<void> validateTerminalForEncounter(const terminalEncounter& e, const terminalResult& r);

@@ -57,7 +57,7 @@ struct sealed : ::testing::Test {
         p1.Coop = suite("adagio", 1);
         p1.Coop->ClearedOperations = {1};
         e = {&op, "duet-0000000000000005", 1, 5, data::CoopDifficulty::Normal, {&p0, &p1}};
-        o = {true, 1, 4000, 120'000'000'000, 3, {}};
+        o = {true, 1, 4000, 120'000'000'000, 3, {}, {}};
     }
 };
 

@@ -255,6 +255,16 @@ Result<void> ValidateCoopTerminalResult(const CoopTerminalResultPayload& r) {
             }
         }
     }
+    if (r.Match) {
+        const auto& match = *r.Match;
+        for (uint64_t v : {match.Score, match.DamageDealt, match.EnemiesKilled})
+            if (v > statLimit) return Fail(Error("DUET terminal statistic exceeds limit"));
+        if (match.CoreZizidues.size() > CoopTerminalMaxLeaks)
+            return Fail(Error("DUET terminal leak log exceeds its limit"));
+        for (const auto& z : match.CoreZizidues)
+            if (!validCoopWireID(z.EnemyID, 64, false) || z.Wave > 100'000)
+                return Fail(Error("invalid DUET terminal leak record"));
+    }
     if (r.Seats[0].CommandSuiteID == r.Seats[1].CommandSuiteID) {
         return Fail(Error("DUET terminal result requires distinct Command Suites"));
     }

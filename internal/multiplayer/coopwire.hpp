@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,6 +247,40 @@ struct CoopTerminalSeatResult {
     bool operator==(const CoopTerminalSeatResult&) const = default;
 };
 
+// One enemy that reached the core: its type and the wave it came in.
+struct CoopTerminalLeak {
+    static constexpr bool wireRecord = true;
+    std::string EnemyID;
+    uint64_t Wave = 0;
+
+    template <class V>
+    void visit(V& v) {
+        v("enemy", EnemyID);
+        v("wave", Wave);
+    }
+    bool operator==(const CoopTerminalLeak&) const = default;
+};
+
+// The whole encounter's figures as the host's end screen shows them: the
+// guest's replica settles none of its own.
+inline constexpr size_t CoopTerminalMaxLeaks = 128;
+struct CoopTerminalMatch {
+    static constexpr bool wireRecord = true;
+    uint64_t Score = 0;
+    uint64_t DamageDealt = 0;
+    uint64_t EnemiesKilled = 0;
+    std::vector<CoopTerminalLeak> CoreZizidues;
+
+    template <class V>
+    void visit(V& v) {
+        v("score", Score);
+        v("damage_dealt", DamageDealt);
+        v("enemies_killed", EnemiesKilled);
+        v("core_zizidues", CoreZizidues, OmitEmpty);
+    }
+    bool operator==(const CoopTerminalMatch&) const = default;
+};
+
 struct CoopTerminalResultPayload {
     static constexpr bool wireRecord = true;
     std::string SessionID;
@@ -262,6 +297,8 @@ struct CoopTerminalResultPayload {
     std::array<CoopTerminalSeatResult, 2> Seats;
     std::vector<std::string> StoryFlags;
     std::vector<std::string> CosmeticUnlocks;
+    // Absent from a peer that sends none.
+    std::optional<CoopTerminalMatch> Match;
 
     template <class V>
     void visit(V& v) {
@@ -279,6 +316,7 @@ struct CoopTerminalResultPayload {
         v("seats", Seats);
         v("story_flags", StoryFlags, OmitEmpty);
         v("cosmetic_unlocks", CosmeticUnlocks, OmitEmpty);
+        v("match", Match, OmitEmpty);
     }
     bool operator==(const CoopTerminalResultPayload&) const = default;
 };

@@ -279,6 +279,20 @@ TEST_F(CoopWire, TerminalResultRules) {
     EXPECT_EQ(edit([](R& r) { r.Seats[1].CommandSuiteID = "finale"; }), "unknown DUET Command Suite for seat 1");
     EXPECT_EQ(edit([](R& r) { r.Seats[1].CommandSuiteID = "overture"; }),
               "DUET terminal result requires distinct Command Suites");
+    const auto match = [](std::vector<CoopTerminalLeak> leaks) {
+        return [leaks](R& r) { r.Match = CoopTerminalMatch{1485, 9000, 87, leaks}; };
+    };
+    EXPECT_EQ(edit(match({{"basic", 3}})), "ok");
+    EXPECT_EQ(edit(match({{"", 3}})), "invalid DUET terminal leak record");
+    EXPECT_EQ(edit(match({{"basic", 100001}})), "invalid DUET terminal leak record");
+    EXPECT_EQ(edit(match(std::vector<CoopTerminalLeak>(129, {"basic", 1}))), "DUET terminal leak log exceeds its limit");
+    EXPECT_EQ(edit([](R& r) { r.Match = CoopTerminalMatch{1'000'000'000'001, 0, 0, {}}; }),
+              "DUET terminal statistic exceeds limit");
+    R withMatch = victory();
+    match({{"basic", 3}, {"fast", 4}})(withMatch);
+    auto wire = MarshalCoopTerminalResult(withMatch);
+    ASSERT_TRUE(wire);
+    EXPECT_EQ(DecodeCoopTerminalResult(*wire).value(), withMatch) << "the encounter's figures travel with the result";
     R big = victory();
     big.Seats[1].Stats.Handoffs = 1'000'000'000'001;
     auto err = ValidateCoopTerminalResult(big);

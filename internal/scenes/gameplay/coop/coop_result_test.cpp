@@ -21,6 +21,8 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
@@ -265,8 +267,8 @@ TEST_F(coopResult, ALossyLinkStillStoresTheResultOnceInEachProfile) {
     EXPECT_EQ(SceneDoor::shell(guest.scene).state, StateVictory) << "the guest's end screen shows the host's result";
     EXPECT_TRUE(SceneDoor::endOfLevelRun(guest.scene).rewardGiven);
     EXPECT_EQ(SceneDoor::endOfLevelRun(guest.scene).endScreen.finalScore,
-              int64_t(terminal(host.scene).x.Held.Seats[1].Stats.Score))
-        << "the guest seat's own score";
+              int64_t(terminal(host.scene).x.Held.Match.value().Score))
+        << "the encounter's score";
     const size_t sends = sent(hostConn, mp::MsgType::DuetTerminal);
     for (int u = 0; u < 130; ++u) update();
     EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), sends) << "no more sends once both stored it";
@@ -301,19 +303,32 @@ TEST_F(coopResult, BothEndScreenCardsShowTheSavedResult) {
     EXPECT_EQ(coopResultView(coopResultInputsOf(guest.scene)).status, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
 }
 
-TEST_F(coopResult, TheGuestsBattleAtAGlanceReadsItsSeatsResult) {
+TEST_F(coopResult, TheGuestsBattleAtAGlanceReadsTheEncountersFigures) {
+    // The guest's replica settles nothing: its own tallies stay at 0 while the host's run.
+    World& hw = SceneDoor::world(host.scene);
+    hw.score = 1485, hw.enemiesKilled = 87;
+    hw.totalDamageDealt.store(51234);
+    const data::EnemyDef* drone = data::GetEnemy("basic");
+    ASSERT_NE(drone, nullptr);
+    for (int64_t wave : {2, 4, 4}) hw.coreZizidues.push_back({drone->ID, drone->Name, wave});
     SceneDoor::shell(host.scene).state = StateVictory;
-    SceneDoor::world(host.scene).lives = SceneDoor::world(host.scene).startingLives - 2;
-    SceneDoor::world(guest.scene).lives = SceneDoor::world(host.scene).lives;  // as the host's last frame left it
+    hw.lives = hw.startingLives - 3;
+    SceneDoor::world(guest.scene).lives = hw.lives;  // as the host's last frame left it
     for (int u = 0; u < 4 && !coopTerminalSettled(guest.scene); ++u) update();
     ASSERT_TRUE(coopTerminalSettled(guest.scene));
     ASSERT_EQ(SceneDoor::shell(guest.scene).state, StateVictory);
-    const auto& mine = terminal(guest.scene).x.Held.Seats[1].Stats;
     const sceneView guestView(guest.scene);
-    EXPECT_EQ(guestView.endScreenText("enemies_killed"), std::to_string(mine.EnemiesDefeated));
-    EXPECT_EQ(guestView.endScreenText("damage_dealt"), formatLargeNumber(double(mine.DamageDealt)));
-    EXPECT_EQ(guestView.endScreenText("lives_lost"), "2");
-    EXPECT_EQ(guestView.endScreenText("score"), std::to_string(mine.Score));
+    EXPECT_EQ(guestView.endScreenText("enemies_killed"), "87");
+    EXPECT_EQ(guestView.endScreenText("damage_dealt"), formatLargeNumber(51234));
+    EXPECT_EQ(guestView.endScreenText("lives_lost"), "3");
+    EXPECT_EQ(guestView.endScreenText("score"), "1485");
+    EXPECT_EQ(guestView.endScreenText("kill_blow"), "KILLING BLOW: " + std::string(drone->Name) + " (W4)");
+    const endScreenState& e = SceneDoor::endOfLevelRun(guest.scene).endScreen;
+    EXPECT_EQ(e.finalCoreZizidues.size(), 3u) << "the core hits, so no CORE UNTOUCHED";
+    ASSERT_EQ(e.finalZiziduStats.size(), 1u);
+    EXPECT_EQ(e.finalZiziduStats[0].Count, 3);
+    EXPECT_NE(selectEndScreenHeroMoment(e.finalTowerResults, true, int64_t(e.finalCoreZizidues.size()), 87, 1, 1485).Kind,
+              heroMomentCleanCore);
 }
 
 TEST_F(coopResult, AnAgreedNextOperationCarriesTheResultIntoBothSessionProfiles) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "internal/core/log.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/coop/rules.hpp"
 #include "internal/coop/session.hpp"
 #include "internal/multiplayer/conn.hpp"
@@ -12,6 +13,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/parts/end_rows.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
@@ -117,6 +119,19 @@ mp::CoopTerminalStats coopTerminalStatsForSeat(coopRoom room, int64_t seat) {
     return st;
 }
 
+mp::CoopTerminalMatch coopTerminalMatchOf(coopRoom room) {
+    const World& w = room.world();
+    mp::CoopTerminalMatch m;
+    m.Score = coop::clampCoopStat(double(w.score));
+    m.DamageDealt = coop::clampCoopStat(w.totalDamageDealt.load());
+    m.EnemiesKilled = clampCount(w.enemiesKilled);
+    // The latest leaks: the end screen names the last one as the killing blow.
+    const size_t n = w.coreZizidues.size(), from = n > mp::CoopTerminalMaxLeaks ? n - mp::CoopTerminalMaxLeaks : 0;
+    for (size_t i = from; i < n; ++i)
+        m.CoreZizidues.push_back({std::string(w.coreZizidues[i].EnemyID), clampCount(w.coreZizidues[i].Wave)});
+    return m;
+}
+
 Result<coop::terminalResult> buildCoopTerminalResult(coopRoom room) {
     const coop::terminalEncounter e = encounterOf(room);
     if (e.Mission == nullptr || e.Profiles[0] == nullptr || !ended(room))
@@ -128,6 +143,7 @@ Result<coop::terminalResult> buildCoopTerminalResult(coopRoom room) {
     o.ElapsedNanos = std::min<int64_t>(room.endOfLevel().levelElapsedTime.count(), maxDurationNanos);
     o.Medals = coopMedalsForTerminal(room, o.Victory);
     for (int64_t seat = 0; seat < 2; ++seat) o.Stats[size_t(seat)] = coopTerminalStatsForSeat(room, seat);
+    o.Match = coopTerminalMatchOf(room);
     return coop::buildTerminalResult(e, o);
 }
 
@@ -197,19 +213,43 @@ void installCoopTerminalPresentation(coopRoom room, const coop::terminalResult& 
     run.endScreen.defeatDelayTimer = 0;
     World& w = room.world();
     const int64_t seat = room.modes().localPlayerID;
-    if (coop::validSeat(seat)) {
-        const auto& mine = r.Seats[size_t(seat)];
-        auto whole = [](uint64_t v) { return int64_t(std::min<uint64_t>(v, uint64_t(std::numeric_limits<int64_t>::max()))); };
-        run.crystalsAwarded = mine.CrystalDelta;
-        w.score = run.endScreen.finalScore = whole(mine.Stats.Score);
-        w.enemiesKilled = run.endScreen.finalEnemiesKilled = whole(mine.Stats.EnemiesDefeated);
-        run.endScreen.finalDamageDealt = double(mine.Stats.DamageDealt);
-        w.totalDamageDealt.store(run.endScreen.finalDamageDealt);
+    if (coop::validSeat(seat)) run.crystalsAwarded = r.Seats[size_t(seat)].CrystalDelta;
+    // The figures are the encounter's, as the host's end screen shows them;
+    // a result without them gives the seats' sums and the last frame's score.
+    auto whole = [](uint64_t v) { return int64_t(std::min<uint64_t>(v, uint64_t(std::numeric_limits<int64_t>::max()))); };
+    mp::CoopTerminalMatch match;
+    if (r.Match) {
+        match = *r.Match;
+    } else {
+        match.Score = uint64_t(std::max<int64_t>(0, w.score));
+        for (const auto& seatResult : r.Seats) {
+            match.EnemiesKilled += seatResult.Stats.EnemiesDefeated;
+            match.DamageDealt += seatResult.Stats.DamageDealt;
+        }
+    }
+    w.score = run.endScreen.finalScore = whole(match.Score);
+    w.enemiesKilled = run.endScreen.finalEnemiesKilled = whole(match.EnemiesKilled);
+    run.endScreen.finalDamageDealt = double(match.DamageDealt);
+    w.totalDamageDealt.store(run.endScreen.finalDamageDealt);
+    endScreenState& e = run.endScreen;
+    e.finalCoreZizidues.clear();
+    e.finalZiziduByType.clear();
+    for (const mp::CoopTerminalLeak& z : match.CoreZizidues) {
+        const data::EnemyDef* d = data::GetEnemy(z.EnemyID);
+        if (d == nullptr) continue;  // a type this build does not know has no name to show
+        e.finalCoreZizidues.push_back({d->ID, d->Name, whole(z.Wave)});
+        auto at = std::find_if(e.finalZiziduByType.begin(), e.finalZiziduByType.end(),
+                               [&](const ziziduStat& t) { return t.EnemyID == d->ID; });
+        if (at == e.finalZiziduByType.end())
+            e.finalZiziduByType.push_back({d->ID, d->Name, 1});
+        else
+            ++at->Count;
     }
     run.levelElapsedTime = std::chrono::nanoseconds(int64_t(std::min<uint64_t>(r.DurationMillis, 604'800'000)) * 1'000'000);
     run.endScreen.finalTotalTowers = int64_t(std::min<uint64_t>(r.Seats[0].Stats.TowersBuilt, UINT32_MAX) +
                                              std::min<uint64_t>(r.Seats[1].Stats.TowersBuilt, UINT32_MAX));
     run.endScreen.statsFinalized = true;
+    end.computeZiziduStats(e.finalZiziduStats);
     coop::coopRuntime& rt = room.runtime();
     for (size_t i = 0; i < 2; ++i) {
         const auto& st = r.Seats[i].Stats;

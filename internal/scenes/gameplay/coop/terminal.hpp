@@ -42,6 +42,8 @@ const std::array<multiplayer::ProfileSnapshot, 2>* coopSessionProfilesOf(coopRoo
 // The host's result of the ended encounter, from the scene's figures.
 Result<coop::terminalResult> buildCoopTerminalResult(coopRoom room);
 multiplayer::CoopTerminalStats coopTerminalStatsForSeat(coopRoom room, int64_t seat);
+// The encounter's own figures, which the guest's end screen shows as the host's does.
+multiplayer::CoopTerminalMatch coopTerminalMatchOf(coopRoom room);
 Result<void> validateCoopTerminalForEncounter(coopRoom room, const coop::terminalResult& r);
 
 // Message 16 on the guest, message 17 on the host; false when ignored or refused.
