@@ -25,6 +25,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
@@ -491,6 +492,57 @@ TEST_F(coopResult, TheEndScreenOffersOnlyTheAbandonUntilTheResultIsSafeThenTheVo
     for (int u = 0; u < 4; ++u) update();
     for (Scene* s : {&host.scene, &guest.scene}) EXPECT_EQ(SceneDoor::coop(*s).mission()->ID, 2);
 }
+
+// A seat that leaves the ended operation leaves its partner on its result;
+// a link lost while the result is still in flight keeps the wait.
+struct leaveLeg {
+    const char* name;
+    bool guestLeaves, hostLeaves, ackArrives;
+    bool hostWaits, guestWaits;
+};
+struct coopLeave : coopResult, ::testing::WithParamInterface<leaveLeg> {};
+
+TEST_P(coopLeave, LeavesThePartnerOnItsResultOnceTheResultIsSafe) {
+    const leaveLeg& c = GetParam();
+    win(host.scene);
+    if (c.ackArrives) {
+        for (int u = 0; u < 4 && !coopTerminalSettled(host.scene); ++u) update();
+        ASSERT_TRUE(coopTerminalSettled(host.scene));
+    } else {
+        ASSERT_TRUE(host.scene.Update());
+        relay(hostConn, guestConn, hostRelayed, policy::all);  // the result arrives
+        ASSERT_TRUE(guest.scene.Update());                    // stored; its acknowledgement is lost
+        guestRelayed = guestConn.sent.size();
+        ASSERT_FALSE(coopTerminalSettled(host.scene));
+    }
+    if (c.guestLeaves) ASSERT_TRUE(performEndScreenAction(guest.scene, endActionLeave));
+    if (c.hostLeaves) ASSERT_TRUE(performEndScreenAction(host.scene, endActionLeave));
+    relay(guestConn, hostConn, guestRelayed, policy::all);
+    relay(hostConn, guestConn, hostRelayed, policy::all);
+    hostConn.connected = guestConn.connected = false;
+    for (int u = 0; u < 10; ++u) {
+        if (!c.hostLeaves) ASSERT_TRUE(host.scene.Update());
+        if (!c.guestLeaves) ASSERT_TRUE(guest.scene.Update());
+    }
+    if (!c.hostLeaves) {
+        EXPECT_EQ(SceneDoor::shell(host.scene).state, c.hostWaits ? StatePaused : StateVictory);
+        EXPECT_EQ(shownLinkStatusOf(host.scene).clientDisconnected, c.hostWaits);
+        EXPECT_EQ(multiplayerRecoveryPending(host.scene), c.hostWaits);
+    }
+    if (!c.guestLeaves) {
+        EXPECT_EQ(SceneDoor::shell(guest.scene).state, StateVictory);
+        EXPECT_EQ(shownLinkStatusOf(guest.scene).disconnected, c.guestWaits);
+        EXPECT_EQ(multiplayerRecoveryPending(guest.scene), c.guestWaits);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    legs, coopLeave,
+    ::testing::Values(leaveLeg{"GuestLeaves", true, false, true, false, false},
+                      leaveLeg{"HostLeaves", false, true, true, false, false},
+                      leaveLeg{"AcknowledgedLinkDrops", false, false, true, false, true},
+                      leaveLeg{"LinkDropsBeforeTheAcknowledgement", false, false, false, true, true}),
+    [](const ::testing::TestParamInfo<leaveLeg>& i) { return std::string(i.param.name); });
 
 // Each present seat is paid its own reward of the clear's base, whichever seat is working.
 TEST_F(coopResult, AClearedWavePaysEverySeat) {

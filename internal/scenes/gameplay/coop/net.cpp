@@ -126,8 +126,19 @@ public:
         return installDirector(room, true, *snap);
     }
 
+    // An ended operation whose result is safe with both seats, or whose
+    // partner left it: a lost link then takes nobody's result away.
+    bool matchDecided(netRoom) override { return coopEncounterDecided(room); }
+
     bool takeMessage(netRoom /*s*/, const mp::Message& m) override {
         switch (m.Type) {
+            case mp::MsgType::Leave:
+                if (room.shell().state == StateVictory || room.shell().state == StateDefeat) {
+                    room.network().partnerLeft = true;
+                    log::Print(room.modes().mp.isHost ? "[DUET Host] the guest left the ended operation"
+                                                      : "[DUET Client] the host left the ended operation");
+                }
+                return true;
             case mp::MsgType::DuetDirector: (void)handleCoopDirector(room, mp::payloadText(m)); return true;
             case mp::MsgType::DuetTerminal: (void)handleCoopTerminal(room, mp::payloadText(m)); return true;
             case mp::MsgType::DuetTerminalAck:

@@ -235,6 +235,9 @@ bool finishCoopBriefing(coopRoom room);
 // The encounter's terminal result is held, stored here and, on the host,
 // stored by both seats (coop/terminal.cpp).
 bool coopTerminalSettled(coopRoom room);
+// The ended operation no longer waits for a lost partner: the host holds the
+// guest's acknowledgement, or the partner said it left.
+bool coopEncounterDecided(coopRoom room);
 
 // The end screen's co-op choices. Pending: a connected encounter whose
 // result is not yet safe on both sides (only leaving is offered). The vote

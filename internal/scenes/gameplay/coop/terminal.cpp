@@ -337,6 +337,13 @@ bool coopTerminalSettled(coopRoom room) {
     return t && t->x.settled(room.modes().mp.isHost);
 }
 
+bool coopEncounterDecided(coopRoom room) {
+    if (!duetSession(room) || !ended(room)) return false;
+    if (room.network().partnerLeft) return true;
+    // Only the host knows the guest stored the result: its acknowledgement says so.
+    return room.modes().mp.isHost && coopTerminalSettled(room);
+}
+
 const coopTerminalState* coopTerminalOf(sceneView s) { return s.coop().network().terminal.get(); }
 
 std::string_view coopResultStatus(sceneView s) {

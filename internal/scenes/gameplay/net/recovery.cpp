@@ -66,17 +66,13 @@ void updateMultiplayerConnection(netRoom s) {
     multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr || linkKeptForNextMatch(s)) return;
     netSession& ns = session(s);
-    if (!m.isHost && s.world().gameMode == ModeVersus && decided(s)) {
-        processNetworkMessages(s);
-        return;
-    }
     processNetworkMessages(s);
     if (m.conn == nullptr) return;  // a message ended the match
     // A versus pair's second arena shares the root's link: the root recovers it for both.
     if (s.world().versusArenaChild) return;
     if (m.isHost)
         updateHostConnection(s, ns);
-    else
+    else if (!decided(s))  // a decided match's lost link is not redialled
         updateGuestConnection(s, ns);
 }
 
@@ -121,6 +117,14 @@ void stopReconnectLoop(netRoom s) {
 void shutdownMultiplayerConnection(netRoom s) {
     stopReconnectLoop(s);
     multiplayerState& m = s.modes().mp;
+    // A co-op partner hears that this seat left the ended operation, and
+    // stays on its result instead of waiting for a reconnect.
+    const GameState st = s.shell().state;
+    if (m.conn != nullptr && m.conn->Connected() && s.world().gameMode == ModeCoop &&
+        (st == StateVictory || st == StateDefeat))
+        if (auto* now = dynamic_cast<mp::ImmediateSender*>(m.conn))
+            if (auto r = now->SendImmediate({mp::MsgType::Leave, uint8_t(s.modes().localPlayerID), {}}); !r)
+                log::Printf("[MP] leave notice failed: %v", r.error());
     if (m.conn != nullptr) m.conn->Close();
     m.conn = nullptr;
     m.connOwner.reset();

@@ -10,7 +10,8 @@ namespace hw::gameplay {
 class memoryConn : public multiplayer::Conn,
                    public multiplayer::SessionEpocher,
                    public multiplayer::SessionEpochCommitter,
-                   public multiplayer::FullSyncCommitter {
+                   public multiplayer::FullSyncCommitter,
+                   public multiplayer::ImmediateSender {
 public:
     explicit memoryConn(bool host = true) : isHost(host) {}
     memoryConn* peer = nullptr;
@@ -38,6 +39,10 @@ public:
             (void)peer->recv.TryPush(m);
     }
     void SendPresence(const multiplayer::Message& m) override { sentPresence.push_back(m); }
+    Result<void> SendImmediate(const multiplayer::Message& m) override {
+        Send(m);
+        return Ok();
+    }
 
     static void link(memoryConn& a, memoryConn& b) { a.peer = &b, b.peer = &a; }
 

@@ -77,6 +77,8 @@ struct coopNetworkState {
     coop::presenceTally presenceRefusals;
     // The terminal result's exchange and store; made when the encounter ends.
     std::shared_ptr<coopTerminalState> terminal;
+    // The partner left the ended encounter on purpose: nobody comes back to it.
+    bool partnerLeft = false;
 };
 
 class sceneCoop {
