@@ -142,6 +142,11 @@ void Scene::reenterAfterTowerShowcase() {
 void Scene::tickEncounter(double dt) {
     // A decided shared-arena match only counts its result delay down.
     if (advanceSharedVersusResult(*this, dt)) return;
+    // A decided live match stands as it was decided: its arenas only count
+    // the result delay down (the versus room does), so no core falls after it.
+    if (worldPart.gameMode == ModeVersus && versusPart.competitive().result != 0 &&
+        (versusPart.paired() || worldPart.versusArenaChild))
+        return;
     if (devRun().mcpCleanCapture) mcpResolveCaptureBlockers();
     updateMusicReactive(*this, dt);
     // Presentation timers of the towers fall on the frame step.

@@ -448,6 +448,23 @@ TEST_F(versusHost, AFinishedMatchIsWrittenOnceAndLeavesTheEndlessRunAlone) {
     EXPECT_EQ(profile.endlessClears, 0);
 }
 
+// The decision freezes both arenas: a core that would fall during the
+// result's delay cannot turn a win into a same-tick draw on the end screen.
+TEST_F(versusHost, BothArenasStandStillOnceTheMatchIsDecided) {
+    update(30);
+    SceneDoor::world(opponent()).lives = 0;
+    update(1);
+    ASSERT_EQ(pair().competitive().result, 1);
+    const int64_t rootTick = SceneDoor::world(e.scene).replayTick, opponentTick = SceneDoor::world(opponent()).replayTick;
+    const double rootTime = SceneDoor::world(e.scene).tickTime;
+    update(300);
+    EXPECT_EQ(SceneDoor::world(e.scene).replayTick, rootTick);
+    EXPECT_EQ(SceneDoor::world(opponent()).replayTick, opponentTick);
+    EXPECT_EQ(SceneDoor::world(e.scene).tickTime, rootTime);
+    EXPECT_EQ(e.scene.State(), StateVictory);
+    EXPECT_GT(SceneDoor::world(e.scene).lives, 0) << "the winner's core as the decision left it";
+}
+
 // A lost link pauses the whole match until the guest is back: the root's
 // frame only offers the leave control, and neither arena ticks.
 TEST_F(versusHost, WhileTheLinkIsDownNeitherArenaPlays) {
