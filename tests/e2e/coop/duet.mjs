@@ -302,8 +302,31 @@ let next, built, mine;
       j.waitFor(`the end screen's result card to read ${want}`, (x) => x.coop?.result_card?.status === want && x, 120000);
     await card(host, "BOTH PROFILES SAVED // SESSION READY");
     await card(guest, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
+    await sameFigures();
     return s;
   }
+
+// The guest's end screen reads the match's figures, as the host's does:
+// SCORE, kills and core hits (no CORE UNTOUCHED over lost lives).
+async function sameFigures() {
+  const figures = async (j) => {
+    const m = (await j.state()).match_result ?? {};
+    return `SCORE ${m.score}, ${m.enemies_killed} kills, ${m.core_zizidues} core hits`;
+  };
+  const [h, g] = [await figures(host), await figures(guest)];
+  guest.expect(g === h, `the guest's end screen reads ${g}, the host's ${h}`);
+}
+
+// A seat that leaves the ended operation leaves its partner on its result:
+// no reconnect wait over the partner's end screen.
+async function leaveEnded(leaving, staying, ended) {
+  await leaving.key("escape");  // LEAVE SESSION
+  await leaving.waitScene("stage_select", "LEAVE SESSION to lead to the hub", 60000);
+  await staying.ticks(240);
+  const s = await staying.state();
+  staying.expect(s.scene === "gameplay" && s.state === ended, `the partner's end screen went to ${describe(s)} when the other seat left`);
+  staying.expect(/left the ended operation/.test(staying.log()), "the partner never heard the other seat leave");
+}
 
 async function operationOneLeg() {
   plan = op1;
@@ -463,6 +486,8 @@ async function switchyardLeg() {
   await guest.waitFor(`the guest's game to end in the host's ${last.state}`, (x) => x.state === last.state && x, 60000);
   for (const [j, want] of [[host, "BOTH PROFILES SAVED // SESSION READY"], [guest, "LOCAL PROFILE SAVED // ACKNOWLEDGED"]])
     await j.waitFor(`the end screen's result card to read ${want}`, (x) => x.coop?.result_card?.status === want && x, 120000);
+  await sameFigures();
+  await leaveEnded(guest, host, last.state);
 }
 
 async function shot(j, name) {

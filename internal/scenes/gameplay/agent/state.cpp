@@ -122,6 +122,9 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         m["enemies_killed"] = w.enemiesKilled;
         m["lives_remaining"] = w.lives;
         const auto& end = s.endOfLevel();
+        // The end screen's own count: a co-op guest's comes with the host's result.
+        m["core_zizidues"] = int64_t(end.endScreen.statsFinalized ? end.endScreen.finalCoreZizidues.size()
+                                                                  : w.coreZizidues.size());
         if (end.starsAwarded != 0) m["stars_awarded"] = end.starsAwarded;
         if (end.crystalsAwarded != 0) m["crystals_awarded"] = end.crystalsAwarded;
         m["duration_sec"] = shell.gamePlayTime;
