@@ -237,27 +237,27 @@ void initOverlayTransmissions() {
     t.overlays["tutorial_welcome"] = tx("tutorial_welcome", T::Overlay, 1, "TUTORIAL: WELCOME",
                              "Welcome to the grid! Enemies follow the glowing route, and our job is to stop them before the core.", 7);
     t.overlays["tutorial_select"] = tx("tutorial_select", T::Overlay, 1, "TUTORIAL: SELECT",
-                             "Pick the Pulse tower from the sidebar with [PULSE_SELECT_INPUT].", 1);
+                             "Pick the Pulse tower [PULSE_SELECT_INPUT].", 1);
     t.overlays["tutorial_place"] = tx("tutorial_place", T::Overlay, 1, "TUTORIAL: PLACE",
                              "Now [PLACE_ACTION] beside the route to build it. Close to a bend covers more road.", 1);
     t.overlays["tutorial_combat"] = tx("tutorial_combat", T::Overlay, 1, "TUTORIAL: COMBAT",
                              "Your tower fires on its own at anything in range. Watch it work.", 1);
     t.overlays["tutorial_clicktower"] = tx("tutorial_clicktower", T::Overlay, 1, "TUTORIAL: INSPECT",
-                             "[TOWER_SELECT_ACTION] on your tower to see its stats and options.", 7);
+                             "Now [TOWER_SELECT_ACTION] to see its stats and options.", 7);
     t.overlays["tutorial_upgrade"] = tx("tutorial_upgrade", T::Overlay, 1, "TUTORIAL: UPGRADE",
-                             "Upgrades make a tower stronger. Press [UPGRADE_INPUT] while it's selected.", 1);
+                             "Upgrades make a tower stronger. [UPGRADE_INPUT] while it's selected.", 1);
     t.overlays["tutorial_placesecond"] = tx("tutorial_placesecond", T::Overlay, 1, "TUTORIAL: SECOND TOWER",
                              "One tower won't hold forever. Place a second one further along the route.", 1);
     t.overlays["tutorial_placesecond_postshowcase"] = tx("tutorial_placesecond_postshowcase", T::Overlay, 1, "TUTORIAL: SECOND TOWER",
-                             "Let's add another. [PLACE_ACTION] where it can cover the first tower's blind spot.", 1);
+                             "To add another, [PLACE_ACTION] where it can cover the first tower's blind spot.", 1);
     t.overlays["tutorial_drag_intro"] = tx("tutorial_drag_intro", T::Overlay, 1, "TUTORIAL: GROUPS",
                              "You can command several towers at once. [DRAG_SELECT_INPUT] to select a group.", 1);
     t.overlays["tutorial_drag_instruct"] = tx("tutorial_drag_instruct", T::Overlay, 1, "TUTORIAL: SELECT A GROUP",
-                             "[DRAG_SELECT_INPUT] across both towers to select them together.", 1);
+                             "[DRAG_SELECT_INPUT] to select them together.", 1);
     t.overlays["tutorial_multi_done"] = tx("tutorial_multi_done", T::Overlay, 1, "TUTORIAL: GROUP READY",
                              "Perfect! Whatever you order now applies to the whole group.", 7);
     t.overlays["tutorial_earlywave"] = tx("tutorial_earlywave", T::Overlay, 1, "TUTORIAL: EARLY WAVES",
-                             "Feeling confident? Call the next wave early with [EARLY_WAVE_INPUT] for a bonus.", 1);
+                             "Feeling confident? Call the next wave early by [EARLY_WAVE_INPUT] for a bonus.", 1);
     t.overlays["tutorial_wave_done"] = tx("tutorial_wave_done", T::Overlay, 1, "TUTORIAL: WAVE CLEAR",
                              "Wave cleared! Every wave pays out currency for more towers.", 7);
     t.overlays["tutorial_auto"] = tx("tutorial_auto", T::Overlay, 1, "TUTORIAL: AUTO SEND",

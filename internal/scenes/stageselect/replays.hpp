@@ -50,6 +50,8 @@ Result<std::vector<uint8_t>> readReplayFile(const std::string& path, uint64_t ca
 void ensureReplayParsed(replayFileInfo& r);
 // "%d:%02d" of whole minutes and seconds: 125.9 gives "2:05".
 std::string formatReplayDuration(double seconds);
+// The page head's count: "1 replay", "2 replays".
+std::string replayCountLabel(int64_t n);
 std::string_view replayModeLabel(int64_t mode);
 
 }  // namespace hw::stageselect

@@ -253,7 +253,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
     const double titleW = ui::MeasureVaveText("REPLAYS", 18);
     ui::DrawVaveText(dst, "REPLAYS", accent, at(E + (F - titleW) / 2), T + 10, 18, 1.5);
     textBuf.clear();
-    AppendSprintf(textBuf, "%d replays", int64_t(rows.size()));
+    textBuf += replayCountLabel(int64_t(rows.size()));
     ui::drawUITextTwinned(dst, textBuf, white, at(E), T + 12, 16);
     textBuf.clear();
     AppendSprintf(textBuf, "Page %d / %d", int64_t(pageIndex + 1), int64_t(pages()));

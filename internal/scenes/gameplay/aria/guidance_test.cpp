@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "internal/data/aria_onboarding.hpp"
+#include "internal/data/narrative.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
@@ -192,6 +195,58 @@ TEST(AriaTransmissionText, PlaceholdersByDevice) {
         SceneDoor::presentation(enc.scene).pause.keyboardHints = c.keyboardHints;
         in.cursor = c.cursor, in.label = "A", in.upgradeKeys = c.upgradeKeys;
         EXPECT_EQ(renderNarrativeOverlayText(enc.scene, text), c.want);
+    }
+}
+
+// Every overlay body with an input placeholder reads as sentences in each
+// input form: no placeholder left, no word said twice, capitals where a
+// sentence starts.
+TEST(AriaTransmissionText, EveryPlaceholderBodyReadsInEachInputForm) {
+    headlessEncounter enc;
+    padInput in;
+    enc.scene.SetInput(&in);
+    struct form {
+        const char* name;
+        int64_t screenClass;
+        bool cursor;
+    };
+    const form forms[] = {{"keys and mouse", 0, false}, {"pad", 2, true}, {"touch", 2, false}};
+    const std::pair<const char*, const char*> exact[] = {
+        {"tutorial_clicktower", "Now click your placed tower to see its stats and options."},
+        {"tutorial_upgrade", "Upgrades make a tower stronger. Press [U] or click UPGRADE while it's selected."},
+        {"tutorial_select", "Pick the Pulse tower with [1] or by clicking it in the tower panel."},
+    };
+    for (const char* id : {"tutorial_select", "tutorial_place", "tutorial_clicktower", "tutorial_upgrade",
+                           "tutorial_placesecond_postshowcase", "tutorial_drag_intro", "tutorial_drag_instruct",
+                           "tutorial_earlywave", "tutorial_speed"}) {
+        const data::Transmission* body = data::GetOverlayTransmission(id);
+        ASSERT_NE(body, nullptr) << id;
+        const data::Transmission& t = *body;
+        for (const form& f : forms) {
+            SCOPED_TRACE(std::string(t.ID) + ", " + f.name);
+            SceneDoor::host(enc.scene).screenClass = f.screenClass;
+            SceneDoor::presentation(enc.scene).pause.keyboardHints = false;
+            in.cursor = f.cursor, in.label = "A";
+            const std::string out = renderNarrativeOverlayText(enc.scene, t.Text);
+            EXPECT_EQ(out.find("_INPUT]"), std::string::npos) << out;
+            EXPECT_EQ(out.find("_ACTION]"), std::string::npos) << out;
+            ASSERT_FALSE(out.empty());
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(out[0]))) << out;
+            for (size_t at = out.find(". "); at != std::string::npos; at = out.find(". ", at + 1))
+                EXPECT_TRUE(std::isupper(static_cast<unsigned char>(out[at + 2])) || out[at + 2] == '[') << out;
+            std::string prev;
+            std::istringstream words(out);
+            for (std::string w; words >> w; prev = w) {
+                std::string a = w, b = prev;
+                for (std::string* x : {&a, &b})
+                    for (char& c : *x) c = char(std::tolower(static_cast<unsigned char>(c)));
+                EXPECT_NE(a, b) << "\"" << w << "\" twice in: " << out;
+            }
+            EXPECT_EQ(out.find("tower on your tower"), std::string::npos) << out;
+            if (f.screenClass == 0)
+                for (auto [id, want] : exact)
+                    if (t.ID == id) EXPECT_EQ(out, want);
+        }
     }
 }
 
