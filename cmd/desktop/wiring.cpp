@@ -489,6 +489,9 @@ public:
     void PlayVictoryMusic(int64_t track) override { m.PlayVictoryMusic(static_cast<int>(track)); }
     void SetPauseDuck(bool duck) override { m.SetPauseDuck(duck); }
     void StopVictoryMusic() override { m.StopVictoryMusic(); }
+    // The pause menu's volumes, heard at once as the hub's AUDIO page's are.
+    void SetMusicVolume(double v) override { m.SetMusicVolume(v); }
+    void SetSFXVolume(double v) override { m.SetSFXVolume(v); }
     void StartRewindAudio(double seconds) override { m.StartRewindAudio(seconds); }
     void StopRewindAudio() override { m.StopRewindAudio(); }
     int64_t GetCurrentTrack() override { return static_cast<int64_t>(m.GetCurrentTrack()); }

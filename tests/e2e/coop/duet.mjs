@@ -163,6 +163,7 @@ async function leaveBriefing(host, guest) {
   await host.key("enter");
   await host.ticks(30);
   host.expect((await host.state()).state === "briefing", "the host left the briefing before its partner finished reading");
+  if (process.env.HW_JOURNEY_SHOTS) await shot(host, "briefing-host-waits");
   await guest.key("enter");
   await guest.ticks(5);
   await guest.key("enter");
@@ -313,6 +314,7 @@ async function sameFigures() {
     const m = (await j.state()).match_result ?? {};
     return `SCORE ${m.score}, ${m.enemies_killed} kills, ${m.core_zizidues} core hits`;
   };
+  if (process.env.HW_JOURNEY_SHOTS) for (const [j, who] of [[host, "host"], [guest, "guest"]]) await shot(j, `end-${who}`);
   const [h, g] = [await figures(host), await figures(guest)];
   guest.expect(g === h, `the guest's end screen reads ${g}, the host's ${h}`);
 }

@@ -122,6 +122,31 @@ try {
         expected[key] = settings()?.[key];
         j.expect(Math.abs(audio[field] * 100 - expected[key]) < 0.5, `${key}: the audio plays at ${audio[field]}, the settings say ${expected[key]}`);
       }
+      // The pause menu's SETTINGS in a level: its volumes reach the audio at
+      // once too, with the pointer resting on another row.
+      await j.must("load_level", { level: 1, seed: 7 });
+      await j.waitFor("the level to play", (s) => s.scene === "gameplay" && s.state === "playing" && s, 60000);
+      await j.key("escape");
+      await j.waitFor("ESC in play to open the pause menu", (s) => s.blockers?.some((b) => b.id === "pause_menu") && s);
+      await j.key("down");
+      await j.key("enter");  // SETTINGS, on its MUSIC row
+      await j.ticks(10);
+      for (const [moves, key, field] of [[0, "music_volume", "music_volume"], [1, "sfx_volume", "sfx_volume"]]) {
+        for (let i = 0; i < moves; i++) await j.key("down");
+        const was = (await j.read("get_audio_state"))?.[field];
+        await j.key("left");
+        let audio = null;
+        for (let i = 0; i < 20; i++) {
+          audio = await j.read("get_audio_state");
+          if (audio?.[field] !== was) break;
+          await j.ticks(2);
+        }
+        console.log(`pause ${key}: audio ${was} -> ${audio?.[field]}`);
+        j.expect(audio?.[field] !== was, `the left arrow on the pause menu's ${key} row left the audio at ${was}`);
+        for (let i = 0; i < 50 && Math.abs(settings()?.[key] - audio[field] * 100) >= 0.5; i++) await j.ticks(2);
+        expected[key] = settings()?.[key];
+        j.expect(Math.abs(audio[field] * 100 - expected[key]) < 0.5, `pause ${key}: the audio plays at ${audio[field]}, the settings say ${expected[key]}`);
+      }
     },
     // Every frame drawn: the effects with a history (bloom, HDR's exposure)
     // would otherwise move between two pictures with frames skipped between.

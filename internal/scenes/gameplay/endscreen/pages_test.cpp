@@ -626,21 +626,42 @@ TEST_F(TimelineScene, PlayAllocatesNothingAndDamageDealtIsTheSumOfHits) {
 }
 
 // The pointer resting on a row selects it until the keys move the selection;
-// the keys' choice then holds frame after frame until the pointer moves.
+// the keys' choice then holds frame after frame until the pointer moves, on
+// the item list and on the SETTINGS page alike.
 TEST_F(PausePages, KeysHoldTheSelectionUnderARestingPointer) {
+    for (const bool settings : {false, true}) {
+        SCOPED_TRACE(settings ? "SETTINGS" : "item list");
+        ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+        if (settings) activatePauseMenuItem(enc.scene, 1);
+        const pauseListLayout l = settings ? currentPauseSettingsLayout(enc.scene) : currentPauseMenuLayout(enc.scene);
+        const endScreenRect row = l.row(2, 0);
+        in.x = row.x + 10, in.y = row.y + 10;
+        press({});
+        EXPECT_EQ(pause().selected, 2);
+        press({"nav_down"});
+        EXPECT_EQ(pause().selected, 3);
+        for (int i = 0; i < 3; ++i) press({});
+        EXPECT_EQ(pause().selected, 3) << "the resting pointer took the keys' selection back";
+        press({"nav_down"});
+        EXPECT_EQ(pause().selected, 4) << "the keys move on from their own row";
+        in.y += 4;
+        press({});
+        EXPECT_EQ(pause().selected, 2) << "a moved pointer selects what it is on";
+        dismissPauseMenu(enc.scene);
+    }
+}
+
+// A click on the panel's own empty area keeps the menu; one beside the panel closes it.
+TEST_F(PausePages, AClickOnThePanelsEmptyAreaKeepsTheMenu) {
     ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
     const pauseListLayout l = currentPauseMenuLayout(enc.scene);
-    const endScreenRect stats = l.row(2, 0);
-    in.x = stats.x + 10, in.y = stats.y + 10;
-    press({});
-    EXPECT_EQ(pause().selected, 2);
-    press({"nav_down"});
-    EXPECT_EQ(pause().selected, 3);
-    for (int i = 0; i < 3; ++i) press({});
-    EXPECT_EQ(pause().selected, 3) << "the resting pointer took the keys' selection back";
-    in.y += 4;
-    press({});
-    EXPECT_EQ(pause().selected, 2) << "a moved pointer selects what it is on";
+    ASSERT_LT(pauseMenuHitTest(enc.scene, l.panel.x + 4, l.panel.y + 4), 0);
+    clickAt(l.panel.x + 4, l.panel.y + 4);
+    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.State(), StatePaused);
+    clickAt(l.panel.x - 10, l.panel.y + 4);
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
 }
 
 }  // namespace

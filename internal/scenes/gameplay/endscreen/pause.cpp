@@ -325,7 +325,7 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
         if (pointed >= 0) {
             sound(soundUIConfirm);
             activatePauseMenuItem(room, pointed);
-        } else {
+        } else if (!l.panel.contains(x, y)) {  // the panel's own empty area is no click beside it
             sound(soundUICancel);
             dismissPauseMenu(room);
         }
@@ -350,7 +350,7 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
         if (const int item = pauseMenuHitTest(room, tx, ty); item >= 0) {
             sound(soundUIConfirm);
             activatePauseMenuItem(room, item);
-        } else {
+        } else if (!l.panel.contains(tx, ty)) {
             sound(soundUICancel);
             dismissPauseMenu(room);
         }

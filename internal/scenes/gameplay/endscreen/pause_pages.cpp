@@ -4,6 +4,7 @@
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 
@@ -574,6 +575,11 @@ bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
     if (up || down) {
         sel = up ? (sel == 0 ? n : sel - 1) : (sel >= n ? 0 : sel + 1);
         pr.pause.selected = sel;
+        // The keys' row holds until the pointer moves from where it rests.
+        if (host.input != nullptr) {
+            pr.pause.keyFocus = true;
+            std::tie(pr.pause.keyFocusX, pr.pause.keyFocusY) = host.input->PointerPosition();
+        }
         if (sel < n) pr.pause.scroll.reveal(l.row(sel, pr.pause.scroll.offset), l.body, l.maxScroll());
         return true;
     }
@@ -596,7 +602,8 @@ bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
     }
     if (host.input == nullptr) return true;
     auto [x, y] = host.input->PointerPosition();
-    if (!host.input->VirtualCursorActive()) {
+    if (pr.pause.keyFocus && (x != pr.pause.keyFocusX || y != pr.pause.keyFocusY)) pr.pause.keyFocus = false;
+    if (!host.input->VirtualCursorActive() && !pr.pause.keyFocus) {
         const int hovered = pauseSettingsHitTest(room, x, y);
         if (hovered >= 0 && hovered != pr.pause.selected) pr.pause.selected = hovered;
     }
