@@ -154,7 +154,9 @@ void Scene::updateDraft() {
         draftSelected = draftSelected < 0 ? 0 : (draftSelected + 1) % int64_t(n);
         playSound(screenDraftSoundConfirm);
     }
-    if ((keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) && draftSelected >= 0 && draftSelected < int64_t(n)) return take(draftSelected);
+    // Confirm takes the card drawn as chosen: the keys' pick, else the one under the pointer.
+    const int64_t chosen = draftSelected >= 0 && draftSelected < int64_t(n) ? draftSelected : draftHover;
+    if ((keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) && chosen >= 0) return take(chosen);
     const bool starter = state == StateStarterDraft;
     const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
                                    : state == StateDraft ? runState->DraftRerollsLeft

@@ -169,5 +169,38 @@ TEST(RogueRunScreensPad, DraftSelectionMovesWithTheNavigationActions) {
     EXPECT_EQ(r.scene->Run()->Towers.size(), towers + 1);
 }
 
+// Enter takes the card drawn as chosen: the one under a resting pointer
+// when the keys have picked none.
+TEST(RogueRunScreensKeys, EnterTakesTheCardUnderThePointer) {
+    rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    for (int i = 0; i < 5 && r.scene->BriefingVisible(); ++i) r.press(r.k.enter);
+    r.tick(60);
+    ASSERT_EQ(r.scene->State(), StateStarterDraft);
+    ASSERT_EQ(r.scene->DraftChoices().size(), 3u);
+    const std::string middle = r.scene->DraftChoices()[1].TowerID;
+    r.in.x = 960, r.in.y = 540;  // the middle card
+    r.tick();
+    ASSERT_EQ(r.scene->DraftSelected(), -1);
+    r.press(r.k.enter);
+    ASSERT_FALSE(r.scene->Run()->Towers.empty());
+    EXPECT_EQ(r.scene->Run()->Towers.back(), middle);
+}
+
+// The shop restocks on the draft's reroll key, as its button does.
+TEST(RogueRunScreensKeys, TheShopRerollsOnR) {
+    rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    for (int i = 0; i < 5 && r.scene->BriefingVisible(); ++i) r.press(r.k.enter);
+    screensTestDoor::openShop(*r.scene);
+    r.tick();
+    ASSERT_EQ(r.scene->ShopFreeRerolls(), 1);
+    r.press(r.k.keyR);
+    EXPECT_EQ(r.scene->ShopFreeRerolls(), 0);
+    EXPECT_EQ(r.scene->State(), StateShop);
+}
+
 }  // namespace
 }  // namespace hw::roguescene

@@ -193,6 +193,12 @@ void Scene::updateShop() {
             purchaseShopItem(i);
             return;
         }
+    // The draft's reroll key restocks here as the button does.
+    if (keyPressed(keyCode.keyR) || actionPressed(input::ActionSubtabPrev)) {
+        rerollShop();
+        shopSelected = -1;
+        playSound(11);  // ui_confirm, as the button plays
+    }
 }
 
 }  // namespace hw::roguescene
