@@ -33,7 +33,9 @@ void reportLevelCompleted(shellStepRoomView s, int64_t stars) {
     r.LevelNum = w.levelNum;
     r.Stars = stars;
     r.LivesLost = w.match.livesLost;
-    r.TowersPlaced = w.match.towersPlaced;
+    // The towers standing at the end: one sold on the way is not counted.
+    r.TowersPlaced = 0;
+    for (const Tower* t : w.towers) r.TowersPlaced += t != nullptr ? 1 : 0;
     r.TowerTypes.assign(w.match.towerTypes.begin(), w.match.towerTypes.end());
     r.CurrencySpent = w.match.currencySpent;
     r.StartCurrency = w.match.startCurrency;

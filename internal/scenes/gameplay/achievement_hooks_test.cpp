@@ -288,8 +288,8 @@ TEST(AchievementHooks, PlacementsReportTypesLevelsAndSynergies) {
     EXPECT_EQ(r.lines("xp"), (std::vector<std::string>{"xp 2"}));
 }
 
-// The level report counts every tower placed in the match, a sold one too.
-TEST(AchievementHooks, LevelReportCountsTheTowersPlaced) {
+// The level report counts the towers standing at the end: a sold one is gone.
+TEST(AchievementHooks, LevelReportCountsTheTowersStanding) {
     reportingScene r;
     ASSERT_NE(r.place("rapid", 500, 500), nullptr);
     Tower* sold = r.place("slowing", 800, 800);
@@ -302,7 +302,7 @@ TEST(AchievementHooks, LevelReportCountsTheTowersPlaced) {
     waves.waveMgr.NextWaveTimer = 1e9;
     for (int i = 0; i < 600 && r.lines("level").empty(); ++i) ASSERT_TRUE(r.scene.Update().has_value());
     ASSERT_EQ(r.lines("level").size(), 1u);
-    EXPECT_EQ(r.got.level.TowersPlaced, 2);
+    EXPECT_EQ(r.got.level.TowersPlaced, 1);
 }
 
 // The modes that grant no achievements hold the match's manager back; the

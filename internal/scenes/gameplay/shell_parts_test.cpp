@@ -422,7 +422,7 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     ASSERT_EQ(saves.reports.size(), 1u);
     EXPECT_EQ(saves.reports[0].GameMode, "normal");
     EXPECT_EQ(saves.reports[0].Score, 77);
-    EXPECT_EQ(saves.reports[0].TowersPlaced, 5);
+    EXPECT_EQ(saves.reports[0].TowersPlaced, 3) << "the towers standing at the end";
     SceneDoor::world(scene).gameMode = ModeCoop;
     scene.recordLifetimeStats(true);
     EXPECT_EQ(saves.reports.size(), 1u);

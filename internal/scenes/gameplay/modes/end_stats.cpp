@@ -279,7 +279,9 @@ void recordLifetimeStats(endOfLevelRoom s, bool victory) {
     r.DamageDealt = s.run().endScreen.finalDamageDealt;
     r.Score = s.run().endScreen.finalScore;
     r.TimePlayed = elapsedSeconds(s);
-    r.TowersPlaced = world.match.towersPlaced;
+    // The towers standing at the end: one sold on the way is not counted.
+    r.TowersPlaced = 0;
+    for (const Tower* t : world.towers) r.TowersPlaced += t != nullptr ? 1 : 0;
     for (const std::string& id : world.match.towerTypes)
         if (const data::TowerDef* d = data::GetTower(id)) r.TowerTypes.insert(d->Name);
     for (const Tower* t : world.towers)
