@@ -179,6 +179,19 @@ TEST_F(LayoutCheckTest, ToastsHoldTheirLinesAtEveryScale) {
     }
 }
 
+// The save trouble toast's long reason and advice wrap inside a panel that
+// stays on the screen, at every UI scale.
+TEST_F(LayoutCheckTest, ALongToastWrapsOnTheScreen) {
+    constexpr std::string_view reason = "profile write failed: write data/profile.json.tmp: no space left on device";
+    constexpr std::string_view advice =
+        "Your progress stays in the game and saving is retried. Free space on the disk or make the data folder writable.";
+    for (int pct : {100, 150}) {
+        SCOPED_TRACE(pct);
+        SetUIScalePercent(pct);
+        EXPECT_EQ(frame([&] { DrawToast(screen.get(), 0, "Saves are failing", reason, advice, 1); }), "");
+    }
+}
+
 // Without an installed check nothing is recorded.
 TEST_F(LayoutCheckTest, OffRecordsNothing) {
     SetLayoutCheck(nullptr);

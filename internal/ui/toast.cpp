@@ -72,10 +72,24 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     // Above 100 % the panel grows down by what its three lines grow, so they
     // keep apart. At any scale it grows left by as much as a line passes its
     // 14 px margin, so a long description stays on the panel and the screen.
-    const double gTitle = TextGrowth(10), gMessage = TextGrowth(14), gh = gTitle + gMessage + TextGrowth(9);
+    const double gTitle = TextGrowth(10), gMessage = TextGrowth(14);
+    double gh = gTitle + gMessage + TextGrowth(9);
     double gw = 0;
     for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, 9.0}})
         gw = std::max(gw, MeasureText(text, size).first + 28 - 320);
+    // No wider than the screen leaves with 20 px each side: a longer message
+    // or description wraps, and the panel grows down by its extra lines.
+    const double widest = std::max(320.0, W - 40);
+    const bool wrap = 320 + gw > widest;
+    wrappedTextLayout msgLines, descLines;
+    double gMessageLines = 0;
+    if (wrap) {
+        gw = widest - 320;
+        msgLines = getWrappedTextLayout(message, widest - 28, 14);
+        descLines = getWrappedTextLayout(desc, widest - 28, 9);
+        gMessageLines = std::max(0.0, msgLines.totalHeight - msgLines.lineHeight);
+        gh += gMessageLines + std::max(0.0, descLines.totalHeight - descLines.lineHeight);
+    }
     double x = W - 340 - gw + s, y = 20 + (78.0 + gh) * double(slot);
     FlushReadableRegion(dst, x - 5, y - 5, 335 + gw, 87 + gh);
     SurfaceStyle st;
@@ -87,9 +101,22 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     DrawSurface(dst, x, y, 320 + gw, 72 + gh, st);
     double tx = std::floor(x + 14);
     drawUITextTwinned(dst, title, RGBA{255, 215, 0, alphaOf(200, c)}, tx, std::floor(y + 8), 10);
-    drawUITextTwinned(dst, message, RGBA{255, 255, 255, alphaOf(255, c)}, tx, std::floor(y + 24 + gTitle), 14);
-    if (!desc.empty())
-        drawUITextTwinned(dst, desc, RGBA{180, 200, 220, alphaOf(160, c)}, tx, std::floor(y + 46 + gTitle + gMessage), 9);
+    const RGBA mc{255, 255, 255, alphaOf(255, c)}, dc{180, 200, 220, alphaOf(160, c)};
+    if (!wrap) {
+        drawUITextTwinned(dst, message, mc, tx, std::floor(y + 24 + gTitle), 14);
+        if (!desc.empty()) drawUITextTwinned(dst, desc, dc, tx, std::floor(y + 46 + gTitle + gMessage), 9);
+        return;
+    }
+    double ly = y + 24 + gTitle;
+    for (std::string_view line : msgLines.lines) {
+        drawUITextTwinned(dst, line, mc, tx, std::floor(ly), 14);
+        ly += msgLines.lineHeight;
+    }
+    ly = y + 46 + gTitle + gMessage + gMessageLines;
+    for (std::string_view line : descLines.lines) {
+        drawUITextTwinned(dst, line, dc, tx, std::floor(ly), 9);
+        ly += descLines.lineHeight;
+    }
 }
 
 void SetTooltipScreen(double width, double height, double bottomInset) {
