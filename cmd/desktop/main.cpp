@@ -239,7 +239,9 @@ int runGame() {
     desktop::saveNotice saveTrouble([&save] { return save.GetSaveTrouble(); }, host->Toasts);
     host->AddTickService(&saveTrouble);
     bool quitLogged = false;
+    bool displayWatched = false;
     host->PlatformUpdate = [&] {
+        if (!std::exchange(displayWatched, true)) desktop::InstallDisplayLossExit([&save] { save.FlushNow(); });
         if (!desktop::QuitSignalled()) return;
         if (!std::exchange(quitLogged, true)) hw::log::Print("[QUIT] quit requested by signal: closing and writing saves");
         host->RequestQuit();

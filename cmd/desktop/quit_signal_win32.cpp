@@ -6,5 +6,7 @@ namespace desktop {
 // port already turns into the same quit.
 void InstallQuitSignal() {}
 bool QuitSignalled() { return false; }
+// The window port reports a lost window as a close.
+void InstallDisplayLossExit(std::function<void()>) {}
 
 }  // namespace desktop

@@ -184,59 +184,77 @@ void sendKey(Display* d, Window w, KeySym sym) {
     }
 }
 
-TEST(GameWindow, MainMenuAndProfileSelection) {
-    std::string xvfb = findOnPath("Xvfb");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    int displayPipe[2];
-    ASSERT_EQ(pipe(displayPipe), 0);
-    child server;
-    server.pid = fork();
-    ASSERT_GE(server.pid, 0);
-    if (server.pid == 0) {
-        close(displayPipe[0]);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        std::string fd = std::to_string(displayPipe[1]);
-        std::string size = std::to_string(screenW) + "x" + std::to_string(screenH) + "x24";
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(displayPipe[1]);
-    std::string number;
-    {
-        std::string seen;
-        char c;
-        pollfd p{displayPipe[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
-    }
-    close(displayPipe[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    std::string display = ":" + number;
+// A private Xvfb and the game in a window on it, on a fresh home folder.
+struct windowedGame {
+    child server, game;
+    std::string display;
+    std::filesystem::path home;
 
-    auto home = std::filesystem::temp_directory_path() / ("hw-window-test-" + std::to_string(getpid()));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    child game;
-    game.pid = fork();
-    ASSERT_GE(game.pid, 0);
-    if (game.pid == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        setenv("HALCYONWARDE_FREEZE_WATCHDOG", "0", 1);
-        unsetenv("HALCYONWARDE_AGENT");
-        unsetenv("HALCYONWARDE_QUIET");
-        execl(HW_GAME_PATH, "halcyonwarde", static_cast<char*>(nullptr));
-        _exit(127);
+    // Empty when it started, else why not.
+    std::string start() {
+        std::string xvfb = findOnPath("Xvfb");
+        if (xvfb.empty()) return "Xvfb is not installed";
+        int displayPipe[2];
+        if (pipe(displayPipe) != 0) return "no pipe";
+        server.pid = fork();
+        if (server.pid < 0) return "no fork";
+        if (server.pid == 0) {
+            close(displayPipe[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            std::string fd = std::to_string(displayPipe[1]);
+            std::string size = std::to_string(screenW) + "x" + std::to_string(screenH) + "x24";
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(displayPipe[1]);
+        std::string number;
+        {
+            char c;
+            pollfd p{displayPipe[0], POLLIN, 0};
+            while (poll(&p, 1, 10000) > 0 && read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
+        }
+        close(displayPipe[0]);
+        if (number.empty()) return "Xvfb did not start";
+        display = ":" + number;
+        home = std::filesystem::temp_directory_path() / ("hw-window-test-" + std::to_string(getpid()));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        game.pid = fork();
+        if (game.pid < 0) return "no fork";
+        if (game.pid == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+            setenv("HALCYONWARDE_FREEZE_WATCHDOG", "0", 1);
+            unsetenv("HALCYONWARDE_AGENT");
+            unsetenv("HALCYONWARDE_QUIET");
+            execl(HW_GAME_PATH, "halcyonwarde", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return "";
     }
+    std::filesystem::path crashLog() const { return home / "data" / "Halcyonwarde" / "crash.log"; }
+};
+
+TEST(GameWindow, MainMenuAndProfileSelection) {
+    windowedGame run;
+    if (std::string why = run.start(); !why.empty()) {
+        if (why == "Xvfb is not installed") GTEST_SKIP() << why;
+        FAIL() << why;
+    }
+    child& server = run.server;
+    child& game = run.game;
+    const std::string& display = run.display;
+    const auto& home = run.home;
     // Bounds, not expectations: a loaded machine compiles the first frame slowly.
     constexpr auto patience = 180s;
-    logReader log{home / "data" / "Halcyonwarde" / "crash.log"};
+    logReader log{run.crashLog()};
     ASSERT_TRUE(log.waitFor("[SCENE] entered main_menu", patience)) << log.all;
 
     Display* d = XOpenDisplay(display.c_str());
@@ -296,6 +314,24 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
     server.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << log.all;
     std::filesystem::remove_all(home);
+}
+
+// The X server going away ends the game, its saves written, and soon:
+// the window system's own exit would leave it waiting on its threads.
+TEST(GameWindow, ALostDisplayEndsTheGame) {
+    windowedGame run;
+    if (std::string why = run.start(); !why.empty()) {
+        if (why == "Xvfb is not installed") GTEST_SKIP() << why;
+        FAIL() << why;
+    }
+    logReader log{run.crashLog()};
+    ASSERT_TRUE(log.waitFor("[SCENE] entered main_menu", 180s)) << log.all;
+    run.server.stop(SIGKILL);
+    const int status = run.game.finish(30s);
+    ASSERT_NE(status, -1) << "the game still ran 30 s after its display went\n" << log.all;
+    EXPECT_TRUE(log.waitFor("[QUIT] the display connection was lost", 5s)) << log.all;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    std::filesystem::remove_all(run.home);
 }
 
 }  // namespace
