@@ -1,6 +1,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/replay/versus.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -8,6 +9,8 @@
 #include <zlib.h>
 
 #include "internal/core/format.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/towers.hpp"
 
 namespace hw::replay {
 
@@ -418,6 +421,24 @@ Result<ReplaySections> ReadReplaySections(std::span<const uint8_t> data) {
     }
     if (rd.Remaining() > 0) return Fail(Errorf("trailing replay data: %d bytes", rd.Remaining()));
     return s;
+}
+
+// What the header names must exist in this build: a file naming a level, a
+// mode or a hero it does not have is refused, never listed or played.
+Result<void> CheckHeaderNames(const Header& h) {
+    constexpr int64_t lastGameMode = 16;
+    if (h.GameMode < 0 || h.GameMode > lastGameMode)
+        return Fail(Errorf("replay names game mode %d, which does not exist", h.GameMode));
+    // Campaign and endless runs play the campaign's stages, numbered 1 to 75
+    // (those without a layout of their own yet play stage 1's); other modes
+    // number their own levels.
+    constexpr int64_t campaignStages = 75;
+    const int64_t lastStage = std::max(campaignStages, data::TotalLevels());
+    if ((h.GameMode == 0 || h.GameMode == 1) && (h.LevelNum < 0 || h.LevelNum > lastStage))
+        return Fail(Errorf("replay names stage %d, which does not exist", h.LevelNum));
+    if (!h.HeroID.empty() && !data::IsHeroTower(h.HeroID))
+        return Fail(Errorf("replay names hero %q, which does not exist", h.HeroID));
+    return Ok();
 }
 
 Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data) {

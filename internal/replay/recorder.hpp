@@ -95,6 +95,9 @@ struct ParsedReplay {
     std::vector<MusicRun> Music;  // format 5; empty otherwise
 };
 Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data);
+// Refuses a header naming a game mode, a campaign stage or a hero this build
+// does not have (the content tables loaded).
+Result<void> CheckHeaderNames(const Header& h);
 
 // A container of the given sections, gzip-compressed through the pooled
 // buffer and writer. Each section names its two write errors, the length

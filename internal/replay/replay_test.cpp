@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/data.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/format.hpp"
@@ -405,6 +406,38 @@ TEST(Replay, FinalizeThenParseGivesBackEverything) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Summary.ActionCount, 0);
     EXPECT_EQ(e->Summary.Checksum, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// A header naming a stage, a mode or a hero this build does not have is
+// refused with the name.
+TEST(Replay, HeadersNamingWhatDoesNotExistAreRefused) {
+    struct Case {
+        const char* name;
+        int64_t level, mode;
+        std::string hero, want;
+    };
+    const Case cases[] = {
+        {"a real stage", 12, 0, "hero_overture", ""},
+        {"another mode's own level", 9999, 9, "", ""},
+        {"no such stage", 9999, 0, "", "replay names stage 9999, which does not exist"},
+        {"no such endless stage", -3, 1, "", "replay names stage -3, which does not exist"},
+        {"no such mode", 1, 42, "", "replay names game mode 42, which does not exist"},
+        {"no such hero", 1, 0, "hero_nobody", "replay names hero \"hero_nobody\", which does not exist"},
+        {"a tower is no hero", 1, 0, "pulse", "replay names hero \"pulse\", which does not exist"},
+    };
+    data::Init();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Header h;
+        h.LevelNum = c.level, h.GameMode = c.mode, h.HeroID = c.hero;
+        auto checked = CheckHeaderNames(h);
+        if (c.want.empty()) {
+            EXPECT_TRUE(checked) << checked.error().Message();
+        } else {
+            ASSERT_FALSE(checked);
+            EXPECT_EQ(checked.error().Message(), c.want);
+        }
+    }
 }
 
 TEST(Replay, HostileFilesGiveClearErrors) {

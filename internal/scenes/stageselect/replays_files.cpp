@@ -124,6 +124,10 @@ void ensureReplayParsed(replayFileInfo& r) {
         r.ParseErr = p.error();
         return;
     }
+    if (auto names = replay::CheckHeaderNames(p->Header); !names) {
+        r.ParseErr = names.error();
+        return;
+    }
     r.Header = std::make_shared<const replay::Header>(std::move(p->Header));
     r.Summary = std::make_shared<const replay::Summary>(std::move(p->Summary));
 }

@@ -14,6 +14,7 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/replay/format.hpp"
+#include "internal/replay/recorder.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
@@ -229,6 +230,26 @@ TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
     hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
     EXPECT_EQ(player.played.size(), 1u);
     EXPECT_EQ(setter.requests.size(), 1u);
+}
+
+// A file whose header names a stage this build lacks is listed with the
+// reason and never handed to the gameplay scene.
+TEST_F(Replays, AHeaderNamingNoStageIsRefusedWithItsReason) {
+    const fs::path ghosts = dir / "ghosts";
+    fs::create_directories(ghosts);
+    replay::Header h;
+    h.LevelNum = 9999;
+    auto file = replay::NewRecorderWithCapacity(1, 1, h)->Finalize(replay::Summary{});
+    ASSERT_TRUE(file);
+    std::ofstream(ghosts / "ghost.hwrp", std::ios::binary).write(reinterpret_cast<const char*>(file->data()),
+                                                                  std::streamsize(file->size()));
+    hubTestAccess::pages(*hub).replaysTab.dir = ghosts;
+    openReplays();
+    hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
+    EXPECT_TRUE(player.played.empty());
+    const auto& row = hubTestAccess::pages(*hub).replaysTab.files().at(0);
+    ASSERT_TRUE(row.ParseErr.has_value());
+    EXPECT_EQ(row.ParseErr->Message(), "replay names stage 9999, which does not exist");
 }
 
 // A versus recording goes to its own viewer, never to the gameplay scene,

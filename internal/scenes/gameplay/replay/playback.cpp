@@ -65,6 +65,7 @@ Result<void> setupReplayPlayback(replayRoom s) {
     if (rp.replayData.empty()) return Fail(Error("no replay data"));
     auto parsed = replay::ParseReplay(rp.replayData);
     if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
+    if (auto names = replay::CheckHeaderNames(parsed->Header); !names) return Fail(names.error());
     rp.replayMode = true;
     rp.replayHeader = std::move(parsed->Header);
     rp.replayLoadout.reset();
