@@ -422,6 +422,30 @@ TEST(ReplayRecording, TheAutoSwitchAndTheSkillsPlayBackToTheSameRun) {
     EXPECT_TRUE(b.stored.empty());
 }
 
+// A run the development tools started with another purse plays back equal:
+// playback starts with the header's starting currency, not the level's.
+TEST(ReplayRecording, ARunStartedWithACurrencyOverridePlaysBackEqual) {
+    loadoutProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    SceneDoor::dev(live.scene).devCurrencyOverride = 20000;
+    live.enterCampaign(4, 9, 1, 1);
+    ASSERT_EQ(SceneDoor::world(live.scene).currency, 20000);
+    // More towers than the level's own purse buys.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    updateUntilTick(live.scene, 900);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    headlessEncounter back;
+    watchRecording(back, a, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, 900);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::world(back.scene).towers.size(), SceneDoor::world(live.scene).towers.size());
+    EXPECT_EQ(SceneDoor::world(back.scene).currency, SceneDoor::world(live.scene).currency);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
 const Tower* heroOf(Scene& s) {
     for (const Tower* t : SceneDoor::world(s).towers)
         if (t->IsHero) return t;
