@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/contracts.hpp"
@@ -255,7 +258,15 @@ save::RogueSaveData RunState::ToSaveData() const {
     return s;
 }
 
-RunState FromSaveData(const save::RogueSaveData& rec) {
+RunState FromSaveData(const save::RogueSaveData& rec, std::string_view source) {
+    auto note = [&](std::string_view field, std::string_view what) {
+        log::Printf("[ROGUE] %s: active_rogue_run.%s %s", source, field, what);
+    };
+    auto clampNoted = [&](std::string_view field, int64_t v, int64_t lo, int64_t hi) {
+        const int64_t c = std::clamp(v, lo, hi);
+        if (c != v) note(field, Sprintf("%d is out of range, taken as %d", v, c));
+        return c;
+    };
     RunState r;
     r.RNG = data::newSimulationRandom(rec.Seed);
     data::RandomSource& rng = *r.RNG;
@@ -310,7 +321,9 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     r.StartTime = rec.StartTime;
     // A node the map lacks would leave nothing to enter: back to the act's first row.
     r.CurrentNodeID = rec.CurrentNodeID >= 0 && r.Map->Find(rec.CurrentNodeID) ? rec.CurrentNodeID : -1;
-    r.Act = std::clamp<int64_t>(rec.Act, 0, 3);
+    if (rec.CurrentNodeID != r.CurrentNodeID)
+        note("current_node", Sprintf("%d names no node of the map, taken as the act's start", rec.CurrentNodeID));
+    r.Act = clampNoted("act", rec.Act, 0, 3);
     r.HeroXP = counter(rec.HeroXP);
     r.StarterRerollsLeft = counter(rec.StarterRerollsLeft);
     r.DraftRerollsLeft = counter(rec.DraftRerollsLeft);
@@ -318,9 +331,9 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     r.CardRarePity = counter(rec.CardRarePity);
     r.EmergencyShieldCharges = counter(rec.EmergencyShieldCharges);
     // A live run holds a life; the ceiling is raised to the lives rather than lives lost.
-    r.Lives = std::clamp<int64_t>(rec.Lives, 1, savedCounterCap);
+    r.Lives = clampNoted("lives", rec.Lives, 1, savedCounterCap);
     r.MaxLives = std::clamp<int64_t>(rec.MaxLives, r.Lives, savedCounterCap);
-    r.Currency = counter(rec.Currency);
+    r.Currency = clampNoted("currency", rec.Currency, 0, savedCounterCap);
     r.SeenEvents = rec.SeenEvents ? *rec.SeenEvents : std::unordered_map<std::string, bool>{};
     r.EventMods = {rec.EMDamageMult,   rec.EMRangeMult,    rec.EMFireRateMult,
                    rec.EMCooldownMult, rec.EMExtraReprise, rec.EMBonusCurrency};
@@ -357,6 +370,17 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     r.Towers = distinctOrEmpty(rec.Towers);
     r.Cards = listOrEmpty(rec.Cards);
     r.Relics = distinctOrEmpty(rec.Relics);
+    // What this build does not have is left out, not carried and written back.
+    std::erase_if(r.Towers, [&](const std::string& id) {
+        if (data::GetTower(id) != nullptr) return false;
+        note("towers", Sprintf("%q names no tower, dropped", id));
+        return true;
+    });
+    std::erase_if(r.Relics, [&](const std::string& id) {
+        if (FindRelic(id) != nullptr) return false;
+        note("relics", Sprintf("%q names no relic, dropped", id));
+        return true;
+    });
     if (rec.Skills)
         for (const auto& [tower, list] : *rec.Skills)
             if (r.Skills.size() < savedListCap) r.Skills[tower] = distinctOrEmpty(list);

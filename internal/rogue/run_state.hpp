@@ -102,7 +102,9 @@ RunState NewRunState(int64_t seed, ArchetypeID archetype);
 
 // Rebuilds a run from its record. The generator is a fresh one seeded with
 // the record's seed, positioned after the map steps are replayed.
-RunState FromSaveData(const save::RogueSaveData& rec);
+// A field out of range is clamped and a tower or relic this build lacks is
+// dropped, each logged with the file (source) and the field.
+RunState FromSaveData(const save::RogueSaveData& rec, std::string_view source = "the saved run");
 
 // The range loaded counters are kept in: currency, lives and the like are
 // taken as at least 0 and at most this.

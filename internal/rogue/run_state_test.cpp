@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "internal/core/testing/log_capture.hpp"
+
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/contracts.hpp"
 #include "internal/rogue/directives.hpp"
@@ -27,7 +29,7 @@ protected:
         r.AddTower("pulse");
         r.AddTower("hero_overture");
         r.AddSkill("pulse", "pulse_dmg_1");
-        r.Relics = {"signal_amp", "not_a_relic"};
+        r.Relics = {"signal_amp"};
         r.Cards = {"ov_first_chair"};
         r.Currency = 140;
         r.Heat = 7;
@@ -192,7 +194,7 @@ TEST_F(RogueRun, LoadRepairsADamagedRun) {
              r.RecentLayoutTags->push_back("latest");
          },
          [](const RunState& r, const RunState& saved) {
-             EXPECT_EQ(r.Relics, saved.Relics);  // each relic once, unknown ones kept
+             EXPECT_EQ(r.Relics, saved.Relics);  // each relic once
              EXPECT_EQ(r.Towers, saved.Towers);
              EXPECT_EQ(r.Skills.at("pulse"), saved.Skills.at("pulse"));
              EXPECT_EQ(r.Cards.size(), savedListCap);
@@ -219,6 +221,32 @@ TEST_F(RogueRun, LoadRepairsADamagedRun) {
         EXPECT_EQ(r.SeenEvents, run.SeenEvents);
         EXPECT_TRUE(r.Map->Find(firstNode));
     }
+}
+
+// What a run file holds wrongly is repaired with a word for each: the file
+// and the field, the value dropped or clamped; the rest loads as saved.
+TEST_F(RogueRun, LoadNamesEachRepairWithTheFileAndField) {
+    const RunState run = startedRun(4242, ArchetypeID::ADAGIO);
+    save::RogueSaveData rec = run.ToSaveData();
+    rec.Towers->push_back("tower_nobody");
+    rec.Relics->push_back("relic_nobody");
+    rec.Lives = -4, rec.Currency = -300, rec.Act = 9, rec.CurrentNodeID = 9999;
+    hw::testing::LogCapture logs;
+    RunState r = FromSaveData(throughProfile(rec), "profile_2.json");
+    EXPECT_EQ(r.Towers, run.Towers) << "the unknown tower is dropped";
+    EXPECT_EQ(r.Relics, run.Relics) << "the unknown relic is dropped";
+    EXPECT_EQ(r.Lives, 1);
+    EXPECT_EQ(r.Currency, 0);
+    EXPECT_EQ(r.Act, 3);
+    for (const char* line : {"[ROGUE] profile_2.json: active_rogue_run.towers \"tower_nobody\" names no tower, dropped",
+                             "[ROGUE] profile_2.json: active_rogue_run.relics \"relic_nobody\" names no relic, dropped",
+                             "[ROGUE] profile_2.json: active_rogue_run.lives -4 is out of range, taken as 1",
+                             "[ROGUE] profile_2.json: active_rogue_run.currency -300 is out of range, taken as 0",
+                             "[ROGUE] profile_2.json: active_rogue_run.act 9 is out of range, taken as 3",
+                             "[ROGUE] profile_2.json: active_rogue_run.current_node 9999 names no node"})
+        EXPECT_EQ(logs.count(line), 1u) << line;
+    const save::RogueSaveData back = r.ToSaveData();
+    EXPECT_EQ(*back.Towers, *run.ToSaveData().Towers) << "what was dropped is not written back";
 }
 
 TEST_F(RogueRun, SavedRolesAreNormalised) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/rogue/relics.hpp"
@@ -202,7 +203,9 @@ int64_t Scene::engagedPreviousNode(const save::RogueSaveData& rec) const {
 }
 
 void Scene::resumeSavedRun(const save::RogueSaveData& rec) {
-    runState = std::make_unique<rogue::RunState>(rogue::FromSaveData(rec));
+    // The profile file the run is kept in, named for the log of what it held wrongly.
+    const std::string source = Sprintf("profile_%d.json", activeProfileSlot() + 1);
+    runState = std::make_unique<rogue::RunState>(rogue::FromSaveData(rec, source));
     ++runSerial;
     runProfileSlot = activeProfileSlot();
     draftPool = std::make_unique<rogue::DraftPool>(rogue::DefaultDraftPool());

@@ -398,7 +398,7 @@ TEST_F(RogueScene, AHandDamagedRunResumesRepairedOnItsMap) {
     EXPECT_EQ(f.scene->State(), StateMap);
     EXPECT_FALSE(f.scene->ReachableNodes().empty());
     EXPECT_EQ(f.scene->Run()->Lives, 1);
-    EXPECT_EQ(f.scene->Run()->Relics.size(), 1u);
+    EXPECT_TRUE(f.scene->Run()->Relics.empty()) << "a relic this build lacks is dropped";
     door::update(*f.scene, 30);
     ASSERT_TRUE(f.save.active);  // written back repaired
     EXPECT_EQ(f.save.active->CurrentNodeID, -1);
