@@ -26,6 +26,7 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
@@ -525,6 +526,9 @@ TEST_P(coopLeave, LeavesThePartnerOnItsResultOnceTheResultIsSafe) {
         if (!c.guestLeaves) ASSERT_TRUE(guest.scene.Update());
     }
     if (!c.hostLeaves) {
+        // A guest that rejoins resumes in the end screen, whether the host paused for it or not.
+        ASSERT_NE(SceneDoor::modes(host.scene).mp.session, nullptr);
+        EXPECT_EQ(SceneDoor::modes(host.scene).mp.session->preDisconnectState, StateVictory);
         EXPECT_EQ(SceneDoor::shell(host.scene).state, c.hostWaits ? StatePaused : StateVictory);
         EXPECT_EQ(shownLinkStatusOf(host.scene).clientDisconnected, c.hostWaits);
         EXPECT_EQ(multiplayerRecoveryPending(host.scene), c.hostWaits);

@@ -29,9 +29,12 @@ bool decided(netRoom& s) {
 void updateHostConnection(netRoom& s, netSession& ns) {
     multiplayerState& m = s.modes().mp;
     const auto now = ns.now();
-    const auto step = ns.hostRecovery.Update(!m.conn->Connected(), decided(s), now);
+    const bool lost = !m.conn->Connected();
+    // The state the match resumes in, paused for the guest or not: a decided
+    // match's rejoining guest takes its end screen back, not play.
+    if (lost && !ns.hostRecovery.ClientDisconnected()) ns.preDisconnectState = s.shell().state;
+    const auto step = ns.hostRecovery.Update(lost, decided(s), now);
     if (step.pause) {
-        ns.preDisconnectState = s.shell().state;
         s.shell().state = StatePaused;
         ++ns.pauses;
     }
