@@ -123,7 +123,10 @@ mp::CoopTerminalMatch coopTerminalMatchOf(coopRoom room) {
     const World& w = room.world();
     mp::CoopTerminalMatch m;
     m.Score = coop::clampCoopStat(double(w.score));
-    m.DamageDealt = coop::clampCoopStat(w.totalDamageDealt.load());
+    // The damage the host's end screen shows: its towers' credited total when that is the larger.
+    const endScreenState& e = room.stage().run().endScreen;
+    m.DamageDealt = coop::clampCoopStat(e.statsFinalized ? endScreenShownDamage(e.finalDamageDealt, e.finalTowerTypeStats)
+                                                         : w.totalDamageDealt.load());
     m.EnemiesKilled = clampCount(w.enemiesKilled);
     // The latest leaks: the end screen names the last one as the killing blow.
     const size_t n = w.coreZizidues.size(), from = n > mp::CoopTerminalMaxLeaks ? n - mp::CoopTerminalMaxLeaks : 0;
