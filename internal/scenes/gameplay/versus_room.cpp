@@ -350,6 +350,10 @@ Result<void> initVersusProductionArena(versusRoom room) {
     ses->opponent = std::move(child);
 
     sceneVersusRecords& v = room.part();
+    // Each match starts undecided: the last one's result would freeze this one.
+    v.state = {};
+    v.resultDelay = 0;
+    v.resultDelayRunning = false;
     v.arena = local;
     v.viewState.reset();
     v.production = std::move(ses);

@@ -5,8 +5,9 @@
 // builds and sees its own tower in its own arena; the guest's RUSH lands in
 // the host's arena; the guest's match menu opens and RETURN TO MATCH closes
 // it while the match plays on; the guest's LEAVE MATCH ends the match
-// on both end screens, each career taking its result once. Every wait is a
-// bounded poll.
+// on both end screens, each career taking its result once. A second match,
+// defended by the guest alone, ends with the host's core fallen: one verdict
+// on both machines. Every wait is a bounded poll.
 // Usage: node lan.mjs <path to halcyonwarde>
 import dgram from "node:dgram";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -45,19 +46,9 @@ async function shot(j, name) {
   writeFileSync(path.join(dir, `versus_lan_${name}.png`), Buffer.from(r.result.content.find((x) => x.type === "image").data, "base64"));
 }
 
-const t0 = Date.now();
-const host = await startJourney(gamePath, { waitMs: 60000 });
-const guest = await startJourney(gamePath, { waitMs: 60000 });
-try {
-  for (const j of [host, guest]) {
-    await j.waitScene("main_menu", "the main menu to show", 300000);
-    await j.must("load_profile_fixture", { fixture: "mid" });
-    await j.waitScene("stage_select", "the hub to open on the fixture profile");
-    await j.ticks(20);
-    await j.key("7");
-    await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
-    await j.ticks(20);
-  }
+// The host hosts from the versus review and the guest joins by address and code;
+// both enter the match.
+async function meet() {
   // The host: V for the versus review, ENTER on HOST LAN MATCH.
   await host.key("v");
   await host.ticks(10);
@@ -86,6 +77,22 @@ try {
     const s = await j.waitFor(`the ${who} to enter the versus match`, (s) => s.scene === "gameplay" && !s.transitioning && s, 120000);
     j.expect(s.level === 200 && s.mode === "versus", `the ${who} entered level ${s.level}, ${s.mode}`);
   }
+}
+
+const t0 = Date.now();
+const host = await startJourney(gamePath, { waitMs: 60000 });
+const guest = await startJourney(gamePath, { waitMs: 60000 });
+try {
+  for (const j of [host, guest]) {
+    await j.waitScene("main_menu", "the main menu to show", 300000);
+    await j.must("load_profile_fixture", { fixture: "mid" });
+    await j.waitScene("stage_select", "the hub to open on the fixture profile");
+    await j.ticks(20);
+    await j.key("7");
+    await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
+    await j.ticks(20);
+  }
+  await meet();
   await host.waitFor("the match to tick", (s) => s.sim_tick > 60 && s);
 
   // Each seat builds a pulse emitter in its own arena.
@@ -149,6 +156,33 @@ try {
     await j.ticks(30);
     j.expect(stored(j) === 1, `the ${who}'s career took ${stored(j)} results for one match`);
   }
+  // A second match played to a fallen core: only the guest defends, so the
+  // host's core falls first. One verdict on both machines: the host's DEFEAT
+  // and the guest's VICTORY, the guest's core standing as the decision left
+  // it, however long the end screens stay.
+  for (const j of [host, guest]) {
+    if ((await j.ui()).view !== "PLAY/MULTIPLAYER") await j.key("7");
+    await j.waitUi("the hub's MULTIPLAYER page for the next match", (u) => u.view === "PLAY/MULTIPLAYER");
+    await j.ticks(20);
+  }
+  await meet();
+  await host.waitFor("the second match to tick", (s) => s.sim_tick > 60 && s);
+  await guest.key("1");
+  await guest.click(guestSpot.x, guestSpot.y);
+  await guest.waitFor("the guest's tower in the second match", (s) => (s.towers ?? []).length === 1 && s);
+  const decided = await host.waitFor("the host's undefended core to fall", (s) => (s.state === "victory" || s.state === "defeat") && s, 600000);
+  host.expect(decided.state === "defeat", `the host's end screen reads ${decided.state} after its core fell first`);
+  host.expect(/\[VS\] match decided: result 2 after \d+ ticks/.test(host.log()), "the host decided no win for the guest's arena");
+  const won = await guest.waitFor("the guest's end screen", (s) => (s.state === "victory" || s.state === "defeat") && s, 60000);
+  guest.expect(won.state === "victory", `the guest's end screen reads ${won.state}, the host's ${decided.state}`);
+  await guest.ticks(240);
+  const later = await guest.state();
+  guest.expect(later.lives > 0 && later.lives === won.lives, `the guest's core went from ${won.lives} to ${later.lives} after the decision`);
+  await shot(host, "host_core_fell");
+  await shot(guest, "guest_core_stood");
+  for (const [j, who] of [[host, "host"], [guest, "guest"]])
+    await j.waitFor(`the ${who}'s career to take the second match`, () => (j.log().match(/\[VS\] career result stored/g) ?? []).length === 2, 60000);
+
   if (process.env.HW_LAN_VERBOSE)
     for (const [j, who] of [[host, "host"], [guest, "guest"]])
       console.log(`${who}:\n${j.log().split("\n").filter((l) => /\[(MP|VS)[A-Za-z ]*\]/.test(l)).join("\n")}`);

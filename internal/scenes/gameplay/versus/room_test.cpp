@@ -465,6 +465,22 @@ TEST_F(versusHost, BothArenasStandStillOnceTheMatchIsDecided) {
     EXPECT_GT(SceneDoor::world(e.scene).lives, 0) << "the winner's core as the decision left it";
 }
 
+// The next match on the same scene starts undecided and plays.
+TEST_F(versusHost, TheNextMatchStartsUndecided) {
+    SceneDoor::world(opponent()).lives = 0;
+    update(1);
+    ASSERT_EQ(pair().competitive().result, 1);
+    update(300);
+    e.scene.OnExit();
+    hostConn.sent.clear();
+    hostConn.closed = false;  // the next match's link
+    SetUp();
+    EXPECT_EQ(pair().competitive().result, 0);
+    const int64_t tick = SceneDoor::world(e.scene).replayTick;
+    update(30);
+    EXPECT_GT(SceneDoor::world(e.scene).replayTick, tick) << "the new match plays";
+}
+
 // A lost link pauses the whole match until the guest is back: the root's
 // frame only offers the leave control, and neither arena ticks.
 TEST_F(versusHost, WhileTheLinkIsDownNeitherArenaPlays) {
