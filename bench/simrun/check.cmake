@@ -84,16 +84,13 @@ elseif(MODE STREQUAL "rogue")
   if(NOT "5 42 1 rogue_node5 ${recorded}" STREQUAL want)
     message(FATAL_ERROR "simrun --rogue-node 5: the line differs from rogue_checksums.txt:\n${recorded}")
   endif()
+  # The file carries its fight: it plays with no node and no archetype.
   foreach(workers 1 4)
-    simrun_run(code replayed se --replay ${file} --rogue-node 5 --archetype 1 --workers ${workers})
+    simrun_run(code replayed se --replay ${file} --workers ${workers})
     if(NOT code EQUAL 0 OR NOT replayed STREQUAL recorded OR se MATCHES "DESYNC")
       message(FATAL_ERROR "simrun --rogue-node replay (workers ${workers}): exit ${code}\nrecorded ${recorded}replayed ${replayed}${se}")
     endif()
   endforeach()
-  simrun_run(code so se --replay ${file} --workers 1)
-  if(NOT code EQUAL 2 OR NOT se MATCHES "is a roguelike fight's replay")
-    message(FATAL_ERROR "simrun --replay of a fight without --rogue-node: exit ${code}\n${se}")
-  endif()
   message(STATUS "simrun rogue recorded and replayed: ${recorded}")
 
 elseif(MODE STREQUAL "trace")
@@ -333,6 +330,14 @@ elseif(MODE STREQUAL "endscreen")
 
 elseif(MODE STREQUAL "bad")
   file(MAKE_DIRECTORY ${WORK})
+  # A roguelike fight's replay, for the flags that would pick another fight.
+  set(rogue_file ${WORK}/bad_rogue.hwrp)
+  file(REMOVE ${rogue_file})
+  simrun_run(code so se --rogue-node 5 --seed 42 --archetype 1 --workers 1 --actions ${DATA}/rogue_node5.txt
+             --record ${rogue_file})
+  if(NOT code EQUAL 0 OR NOT EXISTS ${rogue_file})
+    message(FATAL_ERROR "simrun --rogue-node --record: exit ${code}\n${so}${se}")
+  endif()
   string(ASCII 1 2 binary)
   # name | file content
   set(files
@@ -403,6 +408,9 @@ elseif(MODE STREQUAL "bad")
     "--replay ${WORK}/any.hwrp --hero hero_adagio"
     "--replay ${WORK}/any.hwrp --aria fermata"
     "--replay ${WORK}/any.hwrp --coop 1"
+    "--replay ${rogue_file} --rogue-node 5"
+    "--replay ${rogue_file} --rogue-node 6 --archetype 1"
+    "--replay ${rogue_file} --archetype 2"
     # Co-op writes no replay; a roguelike fight plays its run's difficulty.
     "--coop 1 --seed 1 --actions ${DATA}/coop_op4.txt --record ${WORK}/coop.hwrp"
     "--rogue-node 5 --seed 42 --difficulty hard")

@@ -34,9 +34,11 @@
 // --rogue-node N plays the fight of node N of the roguelike run that --seed
 // starts (archetype --archetype, the first starter tower taken), with the
 // encounter the roguelike scene would hand over; the seed also seeds the
-// encounter's own simulation. A fight recorded with --record plays back with
-// --replay FILE --rogue-node N [--archetype A]: the run is started again from
-// the file's seed to hand over the same encounter.
+// encounter's own simulation. A fight recorded with --record carries its
+// configuration and plays back with --replay FILE alone, which then refuses
+// --rogue-node and --archetype; an older file without it plays with --replay
+// FILE --rogue-node N [--archetype A]: the run is started again from the
+// file's seed to hand over the same encounter.
 //
 // --trace prints one checksum line per tick before the result, to find the
 // first tick at which two builds part.
@@ -109,7 +111,7 @@ constexpr std::string_view usage =
     "       simrun --coop N --seed S [--difficulty D] --actions FILE [--workers K] [--trace]\n"
     "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
-    "       simrun --replay FILE --rogue-node N [--archetype A] [--workers K] [--trace]\n"
+    "       simrun --replay OLDFILE --rogue-node N [--archetype A] [--workers K] [--trace]\n"
     "       simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest] [--trace]\n"
     "       simrun --versus-bot-table [--seeds N] [--workers K]\n";
 
@@ -136,6 +138,7 @@ struct options {
     int64_t startWave = 0;
     int64_t rogueNode = -1;  // a roguelike run's fight node; the seed is the run's
     int64_t archetype = 0;
+    bool archetypeGiven = false;  // with --replay, checked against the file
     int64_t coop = 0;  // a co-op operation's number, both seats on this machine
 };
 
@@ -324,7 +327,8 @@ Result<options> parseFlags(int argc, char** argv) {
         // What the file decides, the command line may not change.
         for (std::string_view f : {"--maze", "--start-wave", "--endless", "--difficulty", "--hero", "--aria", "--coop"})
             if (given(f)) return Fail(Error(Sprintf("--replay plays the game its file holds: no %s", f)));
-        if (seen[std::size(known) - 1] && o.rogueNode < 0) return Fail(Error("--archetype needs --rogue-node"));
+        // Whether the file carries its fight decides what --archetype asks for.
+        o.archetypeGiven = seen[std::size(known) - 1];
         if (o.rogueNode >= 0 && (!o.songPath.empty() || o.maze > 0))
             return Fail(Error("--rogue-node plays a roguelike fight: no --song or --maze"));
         o.level = 1, o.seed = 1;
@@ -558,6 +562,7 @@ int run(int argc, char** argv) {
     simrunRepriseAsk repriseAsk(s);
     s.SetTickObserver(&repriseAsk);
     if (!opts->recordPath.empty()) s.SetReplaySink(&replaySink);
+    bool rogueFromFile = false;
     if (!opts->replayPath.empty()) {
         auto bytes = readReplayFile(opts->replayPath);
         if (!bytes) {
@@ -575,7 +580,19 @@ int run(int argc, char** argv) {
         {
             const bool songLevel = parsed->Header.GameMode == int64_t(ModeSynesthesia);
             const bool rogueFight = parsed->Header.GameMode == int64_t(ModeRoguelike);
-            if (rogueFight != (opts->rogueNode >= 0)) {
+            // A fight whose file carries its configuration plays that one:
+            // the node and archetype are the file's to decide.
+            rogueFromFile = rogueFight && !parsed->Header.RogueEncounter.Text.empty();
+            if (rogueFromFile && (opts->rogueNode >= 0 || opts->archetypeGiven)) {
+                std::fprintf(stderr, "simrun: %s carries its roguelike fight: no --rogue-node or --archetype\n",
+                             opts->replayPath.c_str());
+                return 2;
+            }
+            if (!rogueFromFile && opts->archetypeGiven && opts->rogueNode < 0) {
+                std::fprintf(stderr, "simrun: --archetype needs --rogue-node\n");
+                return 2;
+            }
+            if (!rogueFromFile && rogueFight != (opts->rogueNode >= 0)) {
                 std::fprintf(stderr, "simrun: %s %s\n", opts->replayPath.c_str(),
                              rogueFight ? "is a roguelike fight's replay: play it with --rogue-node and its archetype"
                                         : "is not a roguelike fight's replay: --rogue-node does not apply");
@@ -604,6 +621,11 @@ int run(int argc, char** argv) {
         launchSongLevel(s, std::move(*song));
         s.SetWorkerCount(opts->workers);
         s.SetDifficulty(opts->difficulty);
+        s.SetForcedSeed(opts->seed);
+        s.OnEnter();
+    } else if (rogueFromFile) {
+        enc.saves.reachedLevel = data::TotalLevels();
+        s.SetWorkerCount(opts->workers);
         s.SetForcedSeed(opts->seed);
         s.OnEnter();
     } else if (opts->rogueNode >= 0) {

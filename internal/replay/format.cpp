@@ -83,6 +83,12 @@ Result<void> readInto(std::string_view key, const ojson& v, std::string& out) {
     return Ok();
 }
 
+Result<void> readInto(std::string_view key, const ojson& v, JSONObjectText& out) {
+    if (!v.is_object()) return Fail(typeError(key, "object", v));
+    out.Text = v.dump();
+    return Ok();
+}
+
 template <class T>
 Result<void> readInto(std::string_view key, const ojson& v, std::vector<T>& out) {
     if (!v.is_array()) return Fail(typeError(key, "array", v));
@@ -162,6 +168,7 @@ void visitHeader(H& h, F&& f) {
     f("unlocked_towers", h.UnlockedTowers, true);
     f("flyers_seen", h.FlyersSeen, true);
     f("challenge_id", h.ChallengeID, true);
+    f("rogue_encounter", h.RogueEncounter, true);
 }
 
 template <class S, class F>
@@ -189,6 +196,8 @@ template <class T>
 bool isEmpty(const T& v) {
     if constexpr (requires { v.has_value(); }) {
         return !v.has_value();  // written whenever present, an empty list too
+    } else if constexpr (std::is_same_v<T, JSONObjectText>) {
+        return v.Text.empty();
     } else if constexpr (std::is_arithmetic_v<T>) {
         return v == T{};
     } else {
@@ -200,6 +209,9 @@ template <class T>
 ojson toJSON(const T& v) {
     if constexpr (requires { v.has_value(); }) {
         return toJSON(*v);
+    } else if constexpr (std::is_same_v<T, JSONObjectText>) {
+        ojson o = ojson::parse(v.Text, nullptr, false);
+        return o.is_object() ? o : ojson(nullptr);
     } else if constexpr (requires { v.begin()->first; }) {
         return objectOf(v);
     } else {

@@ -35,6 +35,12 @@ inline constexpr int64_t formatVersionVersus = 4;
 inline constexpr int64_t formatVersionMusic = 5;
 inline constexpr std::string_view replayKindVersusLockstep = "versus-lockstep";
 
+// A JSON object kept as its text: a part of the header another package reads.
+struct JSONObjectText {
+    std::string Text;
+    bool operator==(const JSONObjectText&) const = default;
+};
+
 struct Header {
     int64_t FormatVersion = 0;
     std::string ReplayKind;
@@ -87,6 +93,10 @@ struct Header {
     // A challenge encounter's challenge: playback plays that one, whatever
     // the scene last held. Absent, playback keeps the scene's as before.
     std::string ChallengeID;
+    // A roguelike fight's configuration (rogue/encounter/record.hpp): playback
+    // builds that fight, never the live run's. Absent, playback takes the
+    // fight in force as before.
+    JSONObjectText RogueEncounter;
 
     bool operator==(const Header&) const = default;
 };

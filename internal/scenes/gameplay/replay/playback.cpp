@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
+#include "internal/rogue/encounter/record.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
@@ -66,6 +67,13 @@ Result<void> setupReplayPlayback(replayRoom s) {
     auto parsed = replay::ParseReplay(rp.replayData);
     if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
     if (auto names = replay::CheckHeaderNames(parsed->Header); !names) return Fail(names.error());
+    // A roguelike fight that names its configuration plays that one or none.
+    std::shared_ptr<rogue::RogueEncounterConfig> fight;
+    if (parsed->Header.GameMode == ModeRoguelike && !parsed->Header.RogueEncounter.Text.empty()) {
+        auto cfg = rogue::DecodeEncounterRecord(parsed->Header.RogueEncounter.Text);
+        if (!cfg) return Fail(Wrap(cfg.error(), "parse replay"));
+        fight = std::move(*cfg);
+    }
     rp.replayMode = true;
     rp.replayHeader = std::move(parsed->Header);
     rp.replayLoadout.reset();
@@ -75,6 +83,7 @@ Result<void> setupReplayPlayback(replayRoom s) {
     rp.replaySummary = std::move(parsed->Summary);
     rp.replayMusic = std::move(parsed->Music);
     rp.replayNextIdx = 0;
+    rp.replayRogueEncounter = std::move(fight);
     rp.replayPicksRecorded = std::any_of(rp.replayActions.begin(), rp.replayActions.end(), [](const replay::ActionRecord& r) {
         return r.Type == replay::ActionEscalationPick || r.Type == replay::ActionEscalationPurge;
     });
@@ -120,6 +129,7 @@ void leaveReplayPlayback(replayRoom s) {
     rp.replaySummary.reset();
     rp.replayData.clear();
     rp.replayNextIdx = 0;
+    rp.replayRogueEncounter.reset();
     rp.replayPicksRecorded = false;
 }
 

@@ -9,6 +9,7 @@
 #include "internal/core/log.hpp"
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
+#include "internal/rogue/encounter/record.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
@@ -57,6 +58,8 @@ replay::Header headerOf(replayRoomView s) {
     h.NumCPU = int64_t(std::thread::hardware_concurrency());
     h.ScenarioID = s.dev().mcpScenarioID;
     if (w.gameMode == ModeChallenge && m.challenge.def) h.ChallengeID = m.challenge.def->ID;
+    // What the fight was built from, so playback needs no run.
+    if (w.gameMode == ModeRoguelike && m.rogue.encounterCfg) h.RogueEncounter.Text = rogue::EncounterRecordJSON(*m.rogue.encounterCfg);
     h.EquippedEvolutionPaths = w.towerSide.synergy.activePathIDs;
     std::sort(h.EquippedEvolutionPaths.begin(), h.EquippedEvolutionPaths.end());
     if (SaveManager* sm = s.host().saveManager; sm != nullptr) {

@@ -14,6 +14,10 @@
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 
+namespace hw::rogue {
+struct RogueEncounterConfig;
+}
+
 namespace hw::gameplay {
 
 class replayFileSink;
@@ -34,6 +38,8 @@ struct sceneReplayState {
     std::vector<replay::ActionRecord> replayActions;
     std::vector<replay::MusicRun> replayMusic;  // the music each recorded tick read (format 5)
     int64_t replayNextIdx = 0;
+    // The roguelike fight the header carries; none in older files.
+    std::shared_ptr<rogue::RogueEncounterConfig> replayRogueEncounter;
     // The file keeps the escalation picks (older files do not: the viewer picks).
     bool replayPicksRecorded = false;
     int64_t replayDesyncs = 0;
@@ -64,6 +70,8 @@ public:
     // The loadout the header carries; none without a file of format 2 or later.
     replayHeaderLoadout* loadout() const { return run.replayLoadout.get(); }
     const std::vector<replay::MusicRun>& music() const { return run.replayMusic; }
+    // The roguelike fight the file was recorded in, in playback of a file that carries it.
+    const std::shared_ptr<rogue::RogueEncounterConfig>& rogueEncounter() const { return run.replayRogueEncounter; }
     // The recording of this encounter; none when it keeps none.
     const replay::Recorder* recorder() const { return run.recorder.get(); }
     int64_t desyncs() const { return run.replayDesyncs; }

@@ -33,6 +33,10 @@ void takeRogueEncounter(shellStepRoom s) {
     if (modes.pendingRogueEncounter) modes.rogueEncounterInForce = std::exchange(modes.pendingRogueEncounter, nullptr);
     if (world.gameMode != ModeRoguelike) modes.rogueEncounterInForce.reset();
     modes.rogue.encounterCfg = modes.rogueEncounterInForce;
+    // A watched fight whose file carries its configuration plays that one,
+    // never the live run's; the one in force stays for the run.
+    if (world.gameMode == ModeRoguelike && s.replay().playing() && s.replay().rogueEncounter())
+        modes.rogue.encounterCfg = s.replay().rogueEncounter();
     const rogue::RogueEncounterConfig* c = modes.rogue.encounterCfg.get();
     modes.rogue.hasEncounterCfg = c != nullptr;
     modes.rogue.watched = s.replay().playing();
