@@ -305,12 +305,22 @@ TEST(ReplayJSON, HeaderKeysInOrderAndEmptyOnesLeftOut) {
     EXPECT_FALSE(DecodeHeaderJSON(*text)->UnlockedTowers.has_value());
     EXPECT_FALSE(DecodeHeaderJSON(*text)->FlyersSeen.has_value());
 
+    // A roguelike fight's configuration is written as an object and read back
+    // as the same text, key order kept.
+    Header rogue;
+    rogue.RogueEncounter.Text = R"({"StartLives":17,"Waves":[{"Number":1}],"Difficulty":0.30000000000000004})";
+    auto rj = EncodeHeaderJSON(rogue);
+    ASSERT_TRUE(rj);
+    EXPECT_TRUE(rj->ends_with(R"("total_waves":0,"rogue_encounter":)" + rogue.RogueEncounter.Text + "}")) << *rj;
+    EXPECT_EQ(DecodeHeaderJSON(*rj).value(), rogue);
+
     auto extra = DecodeHeaderJSON(R"({"format_version":2,"future_key":{"x":[1]},"seed":null})");
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->FormatVersion, 2);
     for (const char* bad : {R"({"seed":"1"})", R"({"level_num":1.5})", R"({"aria_slots":{}})", R"({"mastery_perks":{}})",
                             R"({"mastery_completed":1})",
-                            R"({"unlocked_towers":"pulse"})", R"({"flyers_seen":1})", R"({"challenge_id":1})", "[]", "{"}) {
+                            R"({"unlocked_towers":"pulse"})", R"({"flyers_seen":1})", R"({"challenge_id":1})",
+                            R"({"rogue_encounter":"{}"})", R"({"rogue_encounter":[1]})", "[]", "{"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(DecodeHeaderJSON(bad));
     }
