@@ -7,6 +7,9 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/codex/run.sh $<TARGET_FILE:halcyonwarde>)
   add_test(NAME journey_codex_corruption
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/codex/run.sh $<TARGET_FILE:halcyonwarde> corruption.mjs)
-  set_tests_properties(journey_codex_replays journey_codex_corruption
+  # A roguelike fight watched there on another profile after its run moved on.
+  add_test(NAME journey_codex_rogue_replay
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/codex/run.sh $<TARGET_FILE:halcyonwarde> rogue_replay.mjs)
+  set_tests_properties(journey_codex_replays journey_codex_corruption journey_codex_rogue_replay
                        PROPERTIES TIMEOUT 900 LABELS journey)
 endif()
