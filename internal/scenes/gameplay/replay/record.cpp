@@ -59,7 +59,8 @@ replay::Header headerOf(replayRoomView s) {
     h.ScenarioID = s.dev().mcpScenarioID;
     if (w.gameMode == ModeChallenge && m.challenge.def) h.ChallengeID = m.challenge.def->ID;
     // What the fight was built from, so playback needs no run.
-    if (w.gameMode == ModeRoguelike && m.rogue.encounterCfg) h.RogueEncounter.Text = rogue::EncounterRecordJSON(*m.rogue.encounterCfg);
+    if (w.gameMode == ModeRoguelike && m.rogue.encounterCfg)
+        h.RogueEncounter.Text = rogue::EncounterRecordJSON(*m.rogue.encounterCfg);
     h.EquippedEvolutionPaths = w.towerSide.synergy.activePathIDs;
     std::sort(h.EquippedEvolutionPaths.begin(), h.EquippedEvolutionPaths.end());
     if (SaveManager* sm = s.host().saveManager; sm != nullptr) {

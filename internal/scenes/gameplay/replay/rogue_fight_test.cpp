@@ -42,7 +42,8 @@ rogueFightLine playRogueFightOut(Scene& s) {
     return {s.State(), s.ReplayTick(), w.score, w.lives, s.StateChecksum()};
 }
 
-// A run of seed 42 (Adagio) with its first starter tower, at node n's briefing.
+// A run of seed 42 (Adagio) with its first starter tower; engage hands a
+// node's fight to the gameplay scene as its briefing's ENTER does.
 struct rogueFightRun {
     roguescene::LevelSetterOf<Scene> setter;
     roguescene::Scene scene;
