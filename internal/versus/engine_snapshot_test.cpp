@@ -218,7 +218,7 @@ TEST_F(VersusEngineSnapshotTest, PlacementBeamPoisonAndIntermissionRules) {
         });
     };
     bool judged = false;
-    for (const auto [dx, dy] : {std::pair<int64_t, int64_t>{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+    for (const auto& [dx, dy] : {std::pair<int64_t, int64_t>{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
         if (!besideCore(dx, dy, 24320)) continue;
         EXPECT_FALSE(besideCore(dx, dy, 24319)) << "inside the core's clearance";
         judged = true;

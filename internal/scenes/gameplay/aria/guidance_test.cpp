@@ -245,7 +245,7 @@ TEST(AriaTransmissionText, EveryPlaceholderBodyReadsInEachInputForm) {
             EXPECT_EQ(out.find("tower on your tower"), std::string::npos) << out;
             if (f.screenClass == 0)
                 for (auto [id, want] : exact)
-                    if (t.ID == id) EXPECT_EQ(out, want);
+                    if (t.ID == id) { EXPECT_EQ(out, want); }
         }
     }
 }

@@ -516,14 +516,14 @@ TEST_P(coopLeave, LeavesThePartnerOnItsResultOnceTheResultIsSafe) {
         guestRelayed = guestConn.sent.size();
         ASSERT_FALSE(coopTerminalSettled(host.scene));
     }
-    if (c.guestLeaves) ASSERT_TRUE(performEndScreenAction(guest.scene, endActionLeave));
-    if (c.hostLeaves) ASSERT_TRUE(performEndScreenAction(host.scene, endActionLeave));
+    if (c.guestLeaves) { ASSERT_TRUE(performEndScreenAction(guest.scene, endActionLeave)); }
+    if (c.hostLeaves) { ASSERT_TRUE(performEndScreenAction(host.scene, endActionLeave)); }
     relay(guestConn, hostConn, guestRelayed, policy::all);
     relay(hostConn, guestConn, hostRelayed, policy::all);
     hostConn.connected = guestConn.connected = false;
     for (int u = 0; u < 10; ++u) {
-        if (!c.hostLeaves) ASSERT_TRUE(host.scene.Update());
-        if (!c.guestLeaves) ASSERT_TRUE(guest.scene.Update());
+        if (!c.hostLeaves) { ASSERT_TRUE(host.scene.Update()); }
+        if (!c.guestLeaves) { ASSERT_TRUE(guest.scene.Update()); }
     }
     if (!c.hostLeaves) {
         // A guest that rejoins resumes in the end screen, whether the host paused for it or not.
