@@ -20,7 +20,7 @@
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
-#include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/phone/phone_shell.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"

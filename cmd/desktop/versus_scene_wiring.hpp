@@ -14,7 +14,7 @@
 #include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
-#include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby.hpp"
 #include "internal/scenes/versusbot/scene.hpp"
 #include "internal/scenes/versusreplay/scene.hpp"
 #include "internal/versus/live/career_result.hpp"

@@ -10,11 +10,11 @@
 #include "internal/data/synergies.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
-#include "internal/scenes/stageselect/gates.hpp"
+#include "internal/scenes/stageselect/play/gates.hpp"
 #include "internal/scenes/stageselect/hub_grids.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
-#include "internal/scenes/stageselect/rogue_tables.hpp"
+#include "internal/scenes/stageselect/rogue/rogue_tables.hpp"
 
 namespace hw::stageselect {
 

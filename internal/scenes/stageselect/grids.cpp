@@ -9,7 +9,7 @@
 #include "fmt/format.h"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
-#include "internal/scenes/stageselect/gates.hpp"
+#include "internal/scenes/stageselect/play/gates.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "internal/scenes/stageselect/options.hpp"
-#include "internal/scenes/stageselect/synesthesia_page.hpp"
+#include "internal/scenes/stageselect/options/options.hpp"
+#include "internal/scenes/stageselect/experimental/synesthesia_page.hpp"
 
 namespace hw::stageselect {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "internal/scenes/stageselect/options.hpp"
-#include "internal/scenes/stageselect/synesthesia_page.hpp"
+#include "internal/scenes/stageselect/options/options.hpp"
+#include "internal/scenes/stageselect/experimental/synesthesia_page.hpp"
 
 // Last: its macros reach nothing above.
 #ifndef NOMINMAX

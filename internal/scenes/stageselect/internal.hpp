@@ -5,7 +5,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
-#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/scenes/stageselect/play/stage_services.hpp"
 
 namespace hw::stageselect {
 

@@ -8,9 +8,9 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_overlay.hpp"
-#include "internal/scenes/stageselect/phone_shell.hpp"
-#include "internal/scenes/stageselect/stats_page.hpp"
+#include "internal/scenes/stageselect/phone/phone_overlay.hpp"
+#include "internal/scenes/stageselect/phone/phone_shell.hpp"
+#include "internal/scenes/stageselect/codex/stats_page.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/scenes/stageselect/hub_pages.hpp"
 

@@ -1,6 +1,6 @@
 #include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby.hpp"
 
 namespace hw::stageselect {
 

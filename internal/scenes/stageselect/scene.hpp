@@ -14,7 +14,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
-#include "internal/scenes/stageselect/gates.hpp"
+#include "internal/scenes/stageselect/play/gates.hpp"
 #include "internal/scenes/stageselect/hub_chrome.hpp"
 #include "internal/scenes/stageselect/hub_grids.hpp"
 #include "internal/scenes/stageselect/hub_landing.hpp"
@@ -23,7 +23,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/list_scroll.hpp"
-#include "internal/scenes/stageselect/stage_selection.hpp"
+#include "internal/scenes/stageselect/play/stage_selection.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/toast.hpp"
 

@@ -5,7 +5,7 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/phone/phone_shell.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {

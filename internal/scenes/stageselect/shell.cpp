@@ -19,9 +19,9 @@
 #include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/phone/phone_shell.hpp"
 #include "internal/audio/devices/devices.hpp"
-#include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby.hpp"
 
 namespace hw::stageselect {
 namespace {

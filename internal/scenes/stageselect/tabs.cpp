@@ -3,7 +3,7 @@
 
 #include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/phone/phone_shell.hpp"
 #include "internal/scenes/stageselect/text_pages.hpp"
 
 namespace hw::stageselect {

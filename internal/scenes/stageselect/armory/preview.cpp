@@ -1,0 +1,250 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/challenges.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/stageselect/play/campaign_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+
+namespace {
+
+ui::SurfaceStyle previewRecessed(RGBA accent, RGBA face) {
+    ui::SurfaceStyle s;
+    s.Accent = accent, s.Fill = face, s.Elevation = ui::SurfaceRecessed;
+    return s;
+}
+
+double notesHeight(const levelPresentation& p, double L) {
+    double h = 34 + ui::MeasureUITextWrapped(p.notes, L - 24, 12) + 12;
+    if (p.hasMastery) h += std::max(42.0, 16 + ui::MeasureUITextWrapped(p.mastery, L - 42, 10));
+    return std::max(110.0, h);
+}
+
+void previewLabel(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
+    ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
+}
+
+}  // namespace
+
+void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std::string_view> labels,
+                     std::span<const std::string* const> values, statColumnStyle st) {
+    double w = box.W / double(labels.size());
+    for (size_t i = 0; i < labels.size() && i < values.size(); ++i) {
+        double cx = box.X + w * double(i);
+        if (i > 0) shapes::DrawLine(dst, {100, 150, 200, 120}, cx, box.Y + 10, cx, box.Y + box.H - 10, 1);
+        previewLabel(dst, labels[i], cx + 12, box.Y + st.labelY, st.labelSize);
+        previewLabel(dst, *values[i], cx + 12, box.Y + st.valueY, st.valueSize, palette::text);
+    }
+}
+
+stagePreviewLayout campaignPage::previewLayout(hubServices& hub, stageServices& stages, const LevelInfo& l) {
+    stagePreviewLayout o;
+    o.panel = hub.previewPane(isTablet() ? 560 : 620);
+    o.contentX = o.panel.X + 18, o.contentY = o.panel.Y + 54, o.contentW = o.panel.W - 36;
+    double g = isTablet() ? 16 : 20;
+    o.gap = g;
+    double H = o.panel.H - 54 - 18;
+    double L = std::clamp(0.31 * o.contentW, isTablet() ? 270.0 : 290.0, isTablet() ? 300.0 : 340.0);
+    double B = isTablet() ? std::max(96.0, 50 + minTouch()) : 96;
+    double M = std::max(240.0, H - B - g);
+    double R = o.contentW - L - g;
+    double S = std::max(320.0, 0.52 * R);
+    double N = notesHeight(stages.presentation(size_t(l.ID - 1)), L);
+    double E = H - 122 - N - 2 * g;
+    if (E < 88) E = 88, N = H - 122 - 88 - 2 * g;
+    o.progress = {o.contentX, o.contentY, L, 122};
+    o.notes = {o.contentX, o.contentY + 122 + g, L, N};
+    o.enemies = {o.contentX, o.notes.Y + N + g, L, E};
+    double x2 = o.contentX + L + g;
+    o.map = {x2, o.contentY, R, M};
+    o.stats = {x2, o.contentY + M + g, S, B};
+    o.action = {x2 + S + g, o.contentY + M + g, R - S - g, B};
+    double D = isTablet() ? std::max(46.0, minTouch()) : 46;
+    double by = o.action.Y + o.action.H - 10 - D;
+    if (l.Completed) {
+        double bw = (o.action.W - 10) / 2;
+        o.start = {o.action.X, by, bw, D};
+        o.endless = {o.action.X + bw + 10, by, bw, D};
+    } else {
+        o.start = {o.action.X, by, o.action.W, D};
+    }
+    return o;
+}
+
+void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServices& stages, const LevelInfo& l,
+                               const levelPresentation& p, const stagePreviewLayout& o, bool levelOneLit) {
+    const double time = hub.clock();
+    SaveManager* saveManager = hub.save();
+    const auto& P = o.panel;
+    ui::DrawNeonPanel(dst, P.X, P.Y, P.W, P.H, palette::cyan, time);
+    ui::DrawUITextInBoxSized(dst, p.title, palette::text, P.X, P.Y + 10, P.W, 28, 18);
+    shapes::DrawLine(dst, {100, 200, 255, 120}, o.contentX, P.Y + 54, o.contentX + o.contentW, P.Y + 54, 1);
+
+    // Progress.
+    const auto& pr = o.progress;
+    ui::DrawSurface(dst, pr.X, pr.Y, pr.W, pr.H, previewRecessed({100, 200, 255, 150}, {30, 40, 50, 180}));
+    previewLabel(dst, "PROGRESS", pr.X + 12, pr.Y + 10, 12);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, pr.X + 78, pr.Y + 30, pr.X + 78, pr.Y + pr.H - 12, 1);
+    double vx = pr.X + 90;
+    previewLabel(dst, "STATUS", pr.X + 12, pr.Y + 36, 10);
+    if (!l.Unlocked) {
+        previewLabel(dst, "LOCKED", vx, pr.Y + 36, 10);
+    } else if (l.Completed) {
+        previewLabel(dst, "CLEARED", vx, pr.Y + 36, 10, palette::yellow);
+    } else {
+        previewLabel(dst, "READY", vx, pr.Y + 36, 10, palette::green);
+    }
+    previewLabel(dst, "BEST", pr.X + 12, pr.Y + 51, 10);
+    if (l.Completed) {
+        previewLabel(dst, p.best, vx, pr.Y + 51, 10, palette::text);
+    } else {
+        previewLabel(dst, "No clear yet", vx, pr.Y + 51, 10);
+    }
+    previewLabel(dst, "TOP", pr.X + 12, pr.Y + 66, 10);
+    int64_t top = l.Completed && saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1;
+    previewLabel(dst, tierName(top), vx, pr.Y + 66, 10, tierColor(top));
+    previewLabel(dst, "ENDLESS", pr.X + 12, pr.Y + 81, 10);
+    if (l.EndlessHighWave > 0) {
+        previewLabel(dst, p.endless, vx, pr.Y + 81, 10, palette::cyan);
+    } else {
+        previewLabel(dst, "Not run", vx, pr.Y + 81, 10);
+    }
+    double sy = pr.Y + pr.H - 22;
+    previewLabel(dst, "STARS", pr.X + 12, sy, 10);
+    drawMiniStars(dst, l.StarRating, 3, vx + 20, sy + 3);
+    double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
+    if (l.MasteryCompleted) {
+        shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, true, vx + 62, sy + 3, 5, spin, {255, 150, 0, 255});
+    } else {
+        shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, vx + 62, sy + 3, 4, 0, 1);
+    }
+
+    // Notes, with the mastery challenge at the bottom.
+    const auto& nb = o.notes;
+    ui::DrawSurface(dst, nb.X, nb.Y, nb.W, nb.H, previewRecessed({255, 150, 50, 100}, {40, 30, 20, 150}));
+    previewLabel(dst, "NOTES", nb.X + 12, nb.Y + 10, 12);
+    ui::DrawUITextWrapped(dst, p.notes, palette::text, nb.X + 12, nb.Y + 34, nb.W - 24, 12);
+    if (p.hasMastery) {
+        double mh = ui::MeasureUITextWrapped(p.mastery, nb.W - 42, 10);
+        double T = std::max(42.0, 16 + mh), bt = nb.Y + nb.H - T;
+        shapes::DrawLine(dst, {100, 150, 200, 110}, nb.X + 12, bt, nb.X + nb.W - 12, bt, 1);
+        shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, l.MasteryCompleted, nb.X + 18, bt + 18, 5, spin,
+                              {255, 150, 0, 255});
+        ui::DrawUITextWrapped(dst, p.mastery, l.MasteryCompleted ? palette::gold : palette::muted, nb.X + 30,
+                              bt + (T - mh) / 2, nb.W - 42, 10);
+    }
+
+    // Enemy types.
+    const auto& eb = o.enemies;
+    ui::DrawSurface(dst, eb.X, eb.Y, eb.W, eb.H, previewRecessed({100, 150, 200, 100}, {25, 30, 35, 150}));
+    previewLabel(dst, "ENEMY TYPES", eb.X + 12, eb.Y + 10, 12);
+    int64_t count = p.enemyTypes;
+    int64_t C = count <= 6 ? 3 : count <= 10 ? 4 : 5;
+    int64_t rows = count == 0 ? 1 : (count + C - 1) / C;
+    double cw = (eb.W - 24) / double(C), ch = (eb.H - 42) / double(rows);
+    for (int64_t i = 0; i < count; ++i) {
+        const auto* e = p.enemies[size_t(i)];
+        if (e == nullptr) continue;
+        double cx = eb.X + 12 + cw * double(i % C) + cw / 2, cy = eb.Y + 34 + ch * double(i / C) + 0.38 * ch;
+        double sz = std::clamp(std::min(0.24 * cw, 0.26 * ch), 12.0, 18.0);
+        shapes::DrawGlowShape(dst, static_cast<int>(e->Shape), {e->Color.R, e->Color.G, e->Color.B, e->Color.A}, false, cx, cy, sz,
+                              ui::ReducedMotion() ? 0 : 0.3 * time,
+                              {e->GlowColor.R, e->GlowColor.G, e->GlowColor.B, e->GlowColor.A});
+        double ns = cw > 72 && ch > 52 ? 10 : 9;
+        auto name = ui::TruncateUIText(e->Name, cw - 8, ns);
+        double nw = ui::MeasureText(name, ns).first;
+        ui::DrawUITextSized(dst, name, int(cx - nw / 2), int(cy + sz + 6), ns, palette::text);
+    }
+
+    // Map.
+    const auto& mb = o.map;
+    shapes::DrawRect(dst, {10, 15, 25, 230}, mb.X, mb.Y, mb.W, mb.H);
+    shapes::DrawRectOutline(dst, {60, 100, 140, 150}, mb.X, mb.Y, mb.W, mb.H, 1);
+    drawMiniMap(dst, p, mb, time);
+
+    // Key numbers.
+    const auto& st = o.stats;
+    ui::DrawSurface(dst, st.X, st.Y, st.W, st.H, previewRecessed({100, 200, 255, 150}, {30, 40, 50, 180}));
+    const std::string_view labels[4] = {"WAVES", "BASE", "START", "LIVES"};
+    const std::string* values[4] = {&p.waves, &p.base, &p.currency, &p.lives};
+    drawStatColumns(dst, st, labels, values, {11, 14, 15, 40});
+
+    // Difficulty and the launch buttons.
+    const auto& ab = o.action;
+    shapes::DrawLine(dst, {100, 150, 200, 120}, ab.X - 10, ab.Y, ab.X - 10, ab.Y + ab.H, 1);
+    int64_t chosen = stages.chosenDifficulty(l.ID);
+    RGBA tc = tierColor(chosen);
+    ui::DrawUITextInBoxSized(dst, tierName(chosen), tc, ab.X + 8, ab.Y + 10, ab.W - 16, 18, 14);
+    bool sh = ui::IsHovered(o.start.X, o.start.Y, o.start.W, o.start.H);
+    RGBA edge = sh ? raised(tc, 50) : tc, face = divided(tc, 5, 200);
+    if (sh) face = raised(face, 40), face.A = 200;
+    if (levelOneLit && l.ID == 1) {
+        edge = palette::cyan;
+        face = {0, 127, 127, uint8_t(150 + 105 * ui::GlowPulse(time, 4))};
+    }
+    hub.drawActionButton(dst, "START", face, o.start, edge, palette::text, false);
+    if (l.Completed) {
+        bool eh = ui::IsHovered(o.endless.X, o.endless.Y, o.endless.W, o.endless.H);
+        RGBA ef = divided(palette::cyan, 5, 200);
+        if (eh) ef = raised(ef, 40), ef.A = 200;
+        hub.drawActionButton(dst, "ENDLESS", ef, o.endless, eh ? raised(palette::cyan, 50) : palette::cyan,
+                                   palette::text, false);
+    }
+
+    if (!l.Unlocked) {
+        shapes::DrawRect(dst, {0, 0, 0, 150}, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
+        double mid = P.Y + P.H / 2;
+        ui::DrawUITextInBoxSized(dst, "COMPLETE PREVIOUS STAGE", palette::muted, P.X, mid - 20, P.W, 30, 18);
+        ui::DrawUITextInBoxSized(dst, "TO UNLOCK", palette::muted, P.X, mid + 10, P.W, 30, 18);
+    }
+}
+
+void campaignPage::drawMiniMap(drovik::Image* dst, const levelPresentation& p, const UIRect& r, double clock) {
+    double s = std::min((r.W - 10) / 1500, (r.H - 10) / 780);
+    double ox = r.X + 5 + ((r.W - 10) - 1500 * s) / 2, oy = r.Y + 5 + ((r.H - 10) - 780 * s) / 2;
+    drawRoutes(dst, p, ox, oy, s, r.W < 200 ? 1.5 : 2, 4, 8, 0.5, clock);
+}
+
+// The battlefield's map area (1500 by 780 from (320, 150)) at scale s with
+// its corner at (ox, oy): routes, their spawn points and the cores.
+void campaignPage::drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double s,
+                              double lineW, double spawnR, double coreR, double coreSpin, double clock) {
+    auto at = [&](geom::Vec2 v) { return geom::Vec2{ox + (v.X - 320) * s, oy + (v.Y - 150) * s}; };
+    for (const auto& route : p.routes) {
+        for (size_t i = 0; i + 1 < route.size(); ++i) {
+            auto a = at(route[i]), b = at(route[i + 1]);
+            shapes::DrawLine(dst, {60, 150, 200, 180}, a.X, a.Y, b.X, b.Y, lineW);
+        }
+        auto f = at(route.front());
+        shapes::DrawCircleFilled(dst, {255, 100, 100, 200}, f.X, f.Y, spawnR);
+    }
+    for (const auto& c : p.cores) {
+        auto v = at(c);
+        shapes::DrawGlowShape(dst, 3, palette::cyan, true, v.X, v.Y, coreR, ui::ReducedMotion() ? 0 : coreSpin * clock,
+                              palette::magenta);
+    }
+}
+
+bool campaignPage::tapPreview(hubServices& hub, stageServices& stages, const LevelInfo& l, double x, double y) {
+    auto contains = [&](const UIRect& r) { return r.W > 0 && x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; };
+    auto lay = previewLayout(hub, stages, l);
+    if (contains(lay.start)) {
+        stages.startLevel(l.ID, ModeCampaign);
+        return true;
+    }
+    if (l.Completed && contains(lay.endless)) {
+        stages.startLevel(l.ID, ModeEndless);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,250 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/data/synergies.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/armory/skills.hpp"
+#include "internal/scenes/stageselect/armory/towers_page.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA towerPreviewRule{100, 150, 200, 120};
+
+void neonBox(drovik::Image* dst, const UIRect& r) {
+    shapes::DrawRect(dst, {30, 40, 50, 180}, r.X, r.Y, r.W, r.H);
+    shapes::DrawRectOutline(dst, {100, 200, 255, 150}, r.X, r.Y, r.W, r.H, 1);
+}
+
+void towerPreviewText(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double size) {
+    ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
+}
+
+}  // namespace
+
+void towersPage::demoDeleter::operator()(gameplay::ariadraw::towerPreviewHost* h) const { delete h; }
+
+towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
+    previewLayout t;
+    const UIRect P = hub.previewPane(listWidth());
+    bool tablet = isTablet();
+    double g = tablet ? 16 : 20;
+    t.Panel = P;
+    t.ContentX = P.X + 18, t.ContentY = P.Y + 54, t.ContentW = P.W - 36, t.Gap = g;
+    double L = std::clamp(0.31 * t.ContentW, tablet ? 280.0 : 300.0, tablet ? 320.0 : 360.0);
+    double C = P.H - 72;
+    t.Left = {t.ContentX, t.ContentY, L, C};
+    t.Status = {t.ContentX, t.ContentY, L, 72};
+    double v = 92, u = 104, tt = C - 72 - v - u - 3 * g;
+    if (tt < 126) {
+        double s = 126 - tt, fromV = std::min(20.0, s);
+        v -= fromV;
+        u -= std::min(18.0, s - fromV);
+        tt = C - 72 - v - u - 3 * g;
+    }
+    t.Loadout = {t.ContentX, t.ContentY + 72 + g, L, v};
+    t.DPS = {t.ContentX, t.Loadout.Y + v + g, L, u};
+    t.Synergies = {t.ContentX, t.DPS.Y + u + g, L, tt};
+    double F = tablet ? std::max(68.0, 48 + minTouch()) : 68;
+    double R = t.ContentX + L + g, RW = t.ContentW - L - g, D = std::max(260.0, C - F - g);
+    double A = std::max(180.0, 0.32 * RW);
+    t.Demo = {R, t.ContentY, RW, D};
+    t.Stats = {R, t.ContentY + D + g, RW - A - g, F};
+    t.Skills = {R + (RW - A - g) + g, t.ContentY + D + g, A, F};
+    return t;
+}
+
+UIRect towersPage::desktopSkillsButton(hubServices& hub) {
+    UIRect S = desktopPreviewLayout(hub).Skills;
+    double b = isTablet() ? std::max(40.0, minTouch()) : 40;
+    return {S.X + 12, S.Y + S.H - b - 12, S.W - 24, b};
+}
+
+towersPage::dpsProfile towersPage::dpsStats(hubServices& hub, std::string_view tower, const data::TowerDef& def) {
+    dpsProfile p;
+    p.HitDamage = def.Damage, p.FireRate = def.FireRate;
+    p.BaseDPS = p.DPS = def.Damage * def.FireRate;
+    if (def.Cost > 0) p.DPSPerCost = p.DPS / double(def.Cost);
+    if (progressionOf(hub) == nullptr) return p;
+    const auto& v = hub.towerSkills(tower);
+    skillBonusTotals t = calculateAllSkillBonuses(v.owned, v.mode);
+    p.HitDamage = t.DamageMult * def.Damage;
+    p.FireRate = t.FireRateMult * def.FireRate;
+    double m = 1;
+    if (t.BurstCount > 1) {
+        m = t.burstFactor();
+        p.BurstCount = t.BurstCount, p.BurstTotal = m;
+        p.HitDamage *= t.burstHitShare();
+    }
+    p.DPS = t.DamageMult * def.Damage * p.FireRate * m;
+    if (def.Cost > 0) p.DPSPerCost = p.DPS / double(def.Cost);
+    if (def.PoisonDamage > 0) {
+        p.PoisonDPS = t.PoisonDamageMult * def.PoisonDamage;
+        p.PoisonDuration = t.PoisonDurationMult * def.PoisonDuration;
+    }
+    return p;
+}
+
+std::string towerPreviewSynergyLabel(std::string_view tower, const data::SynergyDef& s) {
+    std::string names;
+    for (const auto& id : s.TowerTypes) {
+        if (id == tower) continue;
+        const data::TowerDef* d = data::GetTower(id);
+        if (d == nullptr) continue;
+        if (!names.empty()) names += ", ";
+        names += d->Name;
+    }
+    return names.empty() ? s.Name : s.Name + " (" + names + ")";
+}
+
+std::string towerPreviewSynergyDescription(std::string_view tower, const data::SynergyDef& s) {
+    auto lines = data::SynergyEffectLines(s);
+    if (lines.empty()) {
+        std::string out = "Active within ";
+        appendFixed(out, s.Radius, 0);
+        return out + " range";
+    }
+    const data::TowerDef* d = data::GetTower(tower);
+    if (d == nullptr) return lines.front();
+    std::string prefix = d->Name + ": ";
+    for (const auto& l : lines) {
+        if (l.starts_with(prefix)) return l.substr(prefix.size());
+    }
+    return lines.front();
+}
+
+void towersPage::updateDemo(std::string_view tower, const UIRect& box) {
+    if (!towerDemo) towerDemo.reset(new gameplay::ariadraw::towerPreviewHost(demoClock));
+    towerDemo->tick(tower, {box.X, box.Y, box.W, box.H});
+}
+
+void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
+    const auto& towers = visibleTowers(hub);
+    const double time = hub.clock();
+    if (stageSelectUsesPhoneLayout() || selectedTower < 0 || selectedTower >= int(towers.size())) return;
+    std::string_view id = towers[size_t(selectedTower)];
+    const data::TowerDef* def = data::GetTower(id);
+    if (def == nullptr) return;
+    previewLayout L = desktopPreviewLayout(hub);
+    RGBA tc = toRGBA(def->Color);
+    ui::SurfaceStyle st;
+    st.Accent = tc, st.Fill = {10, 15, 25, 230}, st.Elevation = ui::SurfaceRaised, st.Time = time;
+    const UIRect& P = L.Panel;
+    ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, st);
+    ui::DrawUITextInBoxSized(dst, "TOWER PREVIEW", white, P.X, P.Y + 8, P.W, 20, 18);
+    ui::DrawUITextInBoxSized(dst, def->Name, tc, P.X, P.Y + 28, P.W, 20, 16);
+    shapes::DrawLine(dst, towerPreviewRule, L.ContentX, P.Y + 54, L.ContentX + L.ContentW, P.Y + 54, 1);
+
+    // The demo draws its own box under it; before its first tick only the box shows.
+    // A long range ring or a glow stops at the box's outline (the clip is in the image's pixels).
+    const UIRect& D = L.Demo;
+    if (towerDemo) {
+        const double k = game::LayoutScale();
+        drovik::ImageView view;
+        drovik::Image* clip = dst->SubImageInto(
+            &view, drovik::Rectangle{{int(std::floor(k * D.X)) - 1, int(std::floor(k * D.Y)) - 1},
+                                     {int(std::ceil(k * D.Right())) + 1, int(std::ceil(k * D.Bottom())) + 1}});
+        if (clip != nullptr) towerDemo->draw(clip);
+    } else {
+        shapes::DrawRect(dst, {10, 15, 25, 200}, D.X, D.Y, D.W, D.H);
+        shapes::DrawRectOutline(dst, divided(tc, 3, 110), D.X, D.Y, D.W, D.H, 1);
+    }
+
+    const auto& found = hub.towerSkills(id).synergies;
+    int discovered = int(found.size());
+    const UIRect& S = L.Status;
+    shapes::DrawRect(dst, {40, 30, 20, 150}, S.X, S.Y, S.W, S.H);
+    shapes::DrawRectOutline(dst, {255, 150, 50, 100}, S.X, S.Y, S.W, S.H, 1);
+    towerPreviewText(dst, "STATUS", white, S.X + 12, S.Y + 10, 12);
+    if (hub.save() != nullptr && hub.save()->IsTowerUnlocked(id)) {
+        towerPreviewText(dst, "UNLOCKED", green, S.X + 12, S.Y + 34, 14);
+    } else {
+        textBuf = "UNLOCKS AT L";
+        appendFixed(textBuf, double(data::GetTowerUnlockLevel(id)), 0);
+        towerPreviewText(dst, textBuf, {80, 40, 40, 255}, S.X + 12, S.Y + 34, 14);
+    }
+    textBuf = "SYNERGIES: ";
+    appendFixed(textBuf, double(discovered), 0);
+    // Below the status line however large the text scale sets it.
+    double synY = std::max(S.Y + 54, S.Y + 34 + ui::TextHeight(14) + 2);
+    towerPreviewText(dst, textBuf, discovered > 0 ? cyan : white, S.X + 12, synY, 10);
+
+    const UIRect& O = L.Loadout;
+    neonBox(dst, O);
+    towerPreviewText(dst, "LOADOUT", white, O.X + 12, O.Y + 10, 12);
+    ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 4, std::trunc(O.X + 12), std::trunc(O.Y + 34), O.W - 24,
+                                  11);
+
+    dpsProfile prof = dpsStats(hub, id, *def);
+    const UIRect& Q = L.DPS;
+    neonBox(dst, Q);
+    towerPreviewText(dst, "DPS PROFILE", white, Q.X + 12, Q.Y + 10, 12);
+    towerPreviewText(dst, "CURRENT", cyan, Q.X + 14, Q.Y + 28, 10);
+    textBuf.clear(), appendFixed(textBuf, prof.DPS, 1);
+    towerPreviewText(dst, textBuf, white, Q.X + 14, Q.Y + 48, 16);
+    double x1 = Q.X + 0.42 * Q.W + 8;
+    shapes::DrawLine(dst, towerPreviewRule, x1 - 10, Q.Y + 12, x1 - 10, Q.Y + Q.H - 12, 1);
+    towerPreviewText(dst, "BASE", white, x1, Q.Y + 28, 10);
+    textBuf.clear(), appendFixed(textBuf, prof.BaseDPS, 1);
+    towerPreviewText(dst, textBuf, white, x1, Q.Y + 46, 13);
+    double x2 = x1 + 10 + 0.5 * (Q.W - (x1 - Q.X) - 24);
+    towerPreviewText(dst, "PER $", white, x2, Q.Y + 28, 10);
+    textBuf.clear(), appendFixed(textBuf, prof.DPSPerCost, 2);
+    towerPreviewText(dst, textBuf, green, x2, Q.Y + 46, 13);
+    shapes::DrawLine(dst, towerPreviewRule, Q.X + 12, Q.Y + Q.H - 26, Q.X + Q.W - 12, Q.Y + Q.H - 26, 1);
+    if (prof.BurstCount > 1) {
+        textBuf = "BURST x", appendFixed(textBuf, double(prof.BurstCount), 0);
+        textBuf += " TOTAL x", appendFixed(textBuf, prof.BurstTotal, 1);
+    } else if (prof.PoisonDPS > 0) {
+        textBuf = "DOT ", appendFixed(textBuf, prof.PoisonDPS, 1);
+        textBuf += "/s for ", appendFixed(textBuf, prof.PoisonDuration, 1), textBuf += "s";
+    } else {
+        textBuf = "SHOT ", appendFixed(textBuf, prof.HitDamage, 0);
+        textBuf += " x RATE ", appendFixed(textBuf, prof.FireRate, 1);
+    }
+    towerPreviewText(dst, ui::TruncateUIText(textBuf, Q.W - 24, 9), white, Q.X + 12, Q.Y + Q.H - 20, 9);
+
+    const UIRect& Y = L.Synergies;
+    shapes::DrawRect(dst, {25, 30, 35, 150}, Y.X, Y.Y, Y.W, Y.H);
+    shapes::DrawRectOutline(dst, {100, 150, 200, 100}, Y.X, Y.Y, Y.W, Y.H, 1);
+    towerPreviewText(dst, "DISCOVERED SYNERGIES", white, Y.X + 12, Y.Y + 10, 12);
+    if (discovered == 0) {
+        towerPreviewText(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36, 11);
+    } else {
+        // The evolution control's room at the bottom is not reserved in this build.
+        int rows = std::clamp(int(std::floor((Y.H - 40 - 12) / 34)), 1, discovered), j = 0;
+        for (const data::SynergyDef* s : found) {
+            if (j >= rows) break;
+            double ry = Y.Y + 34 + 34 * j++;
+            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyLabel(id, *s), Y.W - 24, 10), toRGBA(s->Color), Y.X + 12,
+                 ry, 10);
+            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyDescription(id, *s), Y.W - 24, 9), white, Y.X + 12,
+                 ry + 16, 9);
+        }
+    }
+
+    const UIRect& T = L.Stats;
+    neonBox(dst, T);
+    statBuf[0].clear(), appendFixed(statBuf[0], def->Damage, 0);
+    statBuf[1].clear(), appendFixed(statBuf[1], def->Range, 0);
+    statBuf[2].clear(), appendFixed(statBuf[2], def->FireRate, 1), statBuf[2] += "/s";
+    statBuf[3] = "$", appendFixed(statBuf[3], double(def->Cost), 0);
+    static constexpr std::string_view labels[4] = {"DMG", "RNG", "RATE", "COST"};
+    for (int c = 0; c < 4; ++c) {
+        double cx = T.X + T.W * c / 4;
+        if (c > 0) shapes::DrawLine(dst, towerPreviewRule, cx, T.Y + 10, cx, T.Y + T.H - 10, 1);
+        towerPreviewText(dst, labels[c], white, cx + 12, T.Y + 14, 11);
+        towerPreviewText(dst, statBuf[c], white, cx + 12, T.Y + 40, 15);
+    }
+    hub.drawActionButton(dst, "SKILLS", divided(cyan, 4, 200), desktopSkillsButton(hub), cyan, white, false);
+}
+
+}  // namespace hw::stageselect

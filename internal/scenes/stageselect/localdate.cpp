@@ -1,9 +1,0 @@
-#include "internal/scenes/stageselect/localdate.hpp"
-
-#include "internal/core/localtime.hpp"
-
-namespace hw::stageselect {
-
-std::tm localDate() { return LocalTime(std::time(nullptr)); }
-
-}  // namespace hw::stageselect

@@ -1,0 +1,657 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "fork/drovik/keys.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/core/format.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby_duet.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby_versus.hpp"
+#include "internal/scenes/stageselect/options/options_rig_test.hpp"
+
+namespace hw::stageselect {
+
+struct lobbyTabAccess {
+    static Tab& tab(Scene& s) { return s.nav.active; }
+    static lobbyPage::layout layout(Scene& s) { return s.pages->lobbyTab.multiplayerLayout(s.pageHub()); }
+    static void open(Scene& s) {
+        s.grids.setShown(landing::play, false);
+        s.activateSubTabInternal(TabMultiplayer, -1, "MULTIPLAYER", true);
+    }
+};
+
+namespace {
+
+namespace mp = multiplayer;
+using namespace testing;
+using namespace std::chrono_literals;
+
+constexpr auto loopback = loopbackDiscovery;
+
+// The gameplay scene as the lobby hands it a match.
+struct matchLevel final : LevelSetter, multiplayerMatchSetter {
+    std::shared_ptr<mp::Conn> conn;
+    bool isHost = false;
+    int64_t seed = 0, level = 0, mode = -1;
+    uint8_t seat = 9, kind = 9;
+    std::string mapMode;
+    void SetChallenge(std::string_view) override {}
+    void SetDifficulty(int64_t) override {}
+    void SetEndlessGate(int64_t, int64_t) override {}
+    void SetGauntlet(std::string_view, int64_t) override {}
+    void SetLevel(int64_t l) override { level = l; }
+    void SetMode(int64_t m) override { mode = m; }
+    void SetMultiplayerConn(std::shared_ptr<mp::Conn> c, bool host, int64_t s, uint8_t local) override {
+        conn = std::move(c), isHost = host, seed = s, seat = local;
+    }
+    void SetMultiplayerMatchKind(uint8_t k) override { kind = k; }
+    void SetMultiplayerMapMode(const std::string& m) override { mapMode = m; }
+};
+
+// One hub with its own input, save, audio and gameplay scene.
+struct seat {
+    fakeSetter setter;
+    matchLevel level;
+    typingInput input;
+    fakeSave save;
+    fakeAudio audio;
+    fakeActions actions;
+    std::unique_ptr<Scene> hub;
+    seat() {
+        hub = std::make_unique<Scene>(&setter, &level, &input);
+        hub->SetSaveManager(&save);
+        hub->SetAudioManager(&audio);
+        hub->SetActions(&actions);
+    }
+    void tick() {
+        ASSERT_TRUE(hub->Update());
+        input.own.clearEdges();
+        actions.pressed.clear();
+    }
+    void key(int k) {
+        input.own.pressed = {k};
+        tick();
+    }
+    void tap(double x, double y) {
+        input.own.x = x, input.own.y = y;
+        input.own.left = input.own.leftPressed = true;
+        tick();
+        input.own.left = false, input.own.leftReleased = true;
+        tick();
+    }
+    void act(int a) {
+        actions.pressed = {a};
+        tick();
+    }
+    // LOCK SUITE & CONTINUE on the Command Suite screen.
+    void lockSuite() {
+        auto l = lobbyTabAccess::layout(*hub);
+        tap(l.cx - 150, l.y1 + 230);
+    }
+};
+
+class LobbyTab : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        lobbyEnv g;
+        g.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+        g.discoverNet = [] { return loopback({}); };
+        guest.hub->SetLobbyEnvironment(g);
+        host.hub->SetLobbyEnvironment(g);
+        for (seat* s : {&host, &guest}) {
+            s->hub->OnEnter();
+            lobbyTabAccess::open(*s->hub);
+        }
+    }
+    // Ticks both hubs until pred holds, for at most 20 seconds.
+    template <class P>
+    bool until(P pred) {
+        auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            host.tick();
+            guest.tick();
+            if (pred()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+    // The guest confirms its suite and listens, the host announces to it
+    // only and hosts as `startHost` does, and the guest joins the row.
+    template <class F>
+    bool pairOverLoopback(F startHost) {
+        guest.key(drovik::KeyJ);
+        guest.lockSuite();
+        auto& gl = guest.hub->Lobby();
+        if (!gl.st.joining || gl.discoveryPort() == 0) return false;
+        lobbyEnv h;
+        h.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+        uint16_t port = gl.discoveryPort();
+        h.announceNet = [port] { return loopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
+        host.hub->SetLobbyEnvironment(h);
+        startHost();
+        auto& hl = host.hub->Lobby();
+        if (!hl.st.hosting) return false;
+        if (!until([&] { return !gl.hosts().empty(); })) return false;
+        auto l = lobbyTabAccess::layout(*guest.hub);
+        guest.tap(l.cx, l.y1 + 30);  // the first discovered host
+        if (!gl.st.enteringJoinCode) return false;
+        std::string code = hl.joinCode();
+        guest.input.typed = U"x" + std::u32string(code.begin(), code.end()) + U"7";  // a letter and a seventh digit drop
+        guest.tick();
+        EXPECT_EQ(gl.st.joinCodeInput, code);
+        guest.key(drovik::KeyEnter);
+        return true;
+    }
+    seat host, guest;
+};
+
+TEST_F(LobbyTab, TwoHubsCompleteTheVersusHandShakeOverLoopback) {
+    ASSERT_TRUE(pairOverLoopback([&] {
+        host.key(drovik::KeyV);
+        ASSERT_TRUE(host.hub->Lobby().st.reviewingVersus);
+        auto l = lobbyTabAccess::layout(*host.hub);
+        host.tap(l.cx - 150, l.y1 + 270);  // HOST LAN MATCH
+    }));
+    ASSERT_TRUE(until([&] { return host.level.mode == 16 && guest.level.mode == 16; }))
+        << host.hub->Lobby().st.status << " / " << guest.hub->Lobby().st.status;
+    EXPECT_EQ(host.level.seed, guest.level.seed);
+    EXPECT_EQ(guest.level.level, 200);
+    EXPECT_EQ(guest.level.mapMode, "versus");
+    EXPECT_EQ(guest.level.seat, 1);
+    EXPECT_TRUE(host.level.isHost);
+    EXPECT_EQ(host.setter.requests.back(), game::SceneGameplay);
+    EXPECT_EQ(guest.setter.requests.back(), game::SceneGameplay);
+    // Leaving the hub does not close the link the gameplay scene now holds.
+    host.hub->OnExit();
+    guest.hub->OnExit();
+    EXPECT_TRUE(host.level.conn->Connected());
+    host.level.conn->Close();
+    guest.level.conn->Close();
+}
+
+// Each side's snapshot is its own save's suite: the host's OVERTURE and the
+// guest's ADAGIO make a pair, and both start operation 1 in mode 7.
+TEST_F(LobbyTab, TwoHubsStartDuetWithTheirOwnCommandSuites) {
+    ASSERT_TRUE(pairOverLoopback([&] {
+        host.key(drovik::KeyH);
+        host.lockSuite();
+        auto& st = host.hub->Lobby().st;
+        ASSERT_TRUE(st.selectingDuetActivity) << st.status;
+        auto l = lobbyTabAccess::layout(*host.hub);
+        host.tap(l.cx, l.y1 + 40);  // CAMPAIGN
+        EXPECT_NE(st.selectedMapName.find(" · HOST "), std::string::npos) << st.selectedMapName;
+    }));
+    ASSERT_TRUE(until([&] { return host.level.mode == 7 && guest.level.mode == 7; }))
+        << host.hub->Lobby().st.status << " / " << guest.hub->Lobby().st.status;
+    EXPECT_EQ(host.level.seed, guest.level.seed);
+    EXPECT_EQ(guest.level.level, 1);
+    EXPECT_EQ(guest.level.mapMode, "campaign");
+    host.level.conn->Close();
+    guest.level.conn->Close();
+}
+
+TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
+    guest.key(drovik::KeyJ);
+    guest.lockSuite();
+    auto& gl = guest.hub->Lobby();
+    auto l = lobbyTabAccess::layout(*guest.hub);
+    guest.tap(l.cx, l.y1 + 38 + 20);  // ENTER IP MANUALLY under an empty list
+    ASSERT_TRUE(gl.st.inputFocus);
+    guest.input.typed = U"10.a0.0.1:b4";
+    guest.tick();
+    EXPECT_EQ(gl.st.addrInput, "10.0.0.1:4");
+    // The keys that switch the hub's tabs type into the focused field instead.
+    const Tab lobbyTab = lobbyTabAccess::tab(*guest.hub);
+    for (const auto& [typed, action] : {std::pair{U".", ActionSubtabNext}, std::pair{U",", ActionSubtabPrev}}) {
+        guest.input.typed = typed;
+        guest.act(action);
+        EXPECT_EQ(lobbyTabAccess::tab(*guest.hub), lobbyTab);
+        EXPECT_TRUE(gl.st.inputFocus);
+    }
+    guest.input.own.pressed = {drovik::KeyD};
+    guest.tick();
+    EXPECT_EQ(lobbyTabAccess::tab(*guest.hub), lobbyTab) << "nor does the DAILY shortcut";
+    EXPECT_EQ(gl.st.addrInput, "10.0.0.1:4.");
+    guest.key(drovik::KeyBackspace);
+    guest.key(drovik::KeyBackspace);
+    EXPECT_EQ(gl.st.addrInput, "10.0.0.1:");
+    guest.tap(l.kx + 66 * 1 + 5, l.ky + 50 * 3 + 5);  // keypad "0"
+    EXPECT_EQ(gl.st.addrInput, "10.0.0.1:0");
+    guest.key(drovik::KeyEnter);
+    EXPECT_TRUE(gl.st.enteringJoinCode);
+    guest.tap(l.kx + 5, l.ky + 250 + 5);  // keypad CANCEL
+    EXPECT_FALSE(gl.st.joining || gl.st.inputFocus);
+    guest.key(drovik::KeyJ);  // a fresh listener
+    guest.lockSuite();
+    EXPECT_NE(gl.discoveryPort(), 0);
+}
+
+TEST_F(LobbyTab, SuiteScreenSelectsCyclesAndContinuesToTheActivities) {
+    auto& st = host.hub->Lobby().st;
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.key(drovik::KeyH);
+    ASSERT_TRUE(st.selectingDuetSuite);
+    EXPECT_EQ(st.duetSuiteSeat, 0);
+    EXPECT_EQ(st.localDuetSuite, "overture");
+    EXPECT_EQ(st.status, "Choose a Command Suite and review its co-op kit");
+    host.tap(l.cx, l.y1 + 83 + 30);  // the ADAGIO card
+    EXPECT_EQ(st.localDuetSuite, "adagio");
+    EXPECT_EQ(st.status, "Selected adagio Command Suite");
+    host.tap(l.cx - 150, l.y1 + 190);  // CYCLE EQUIPPED TOWERS
+    EXPECT_EQ(st.duetTowerCycle[1], 1);
+    EXPECT_EQ(st.status.rfind("Equipped towers · ", 0), 0u) << st.status;
+    host.tap(l.cx + 150, l.y1 + 190);  // CYCLE EQUIPPED ARIA
+    EXPECT_EQ(st.duetARIACycle[1], 1);
+    EXPECT_EQ(st.status.rfind("Equipped ARIA · ", 0), 0u) << st.status;
+    host.lockSuite();
+    ASSERT_FALSE(st.selectingDuetSuite);
+    ASSERT_TRUE(st.selectingDuetActivity) << st.status;
+    EXPECT_EQ(st.status, "Choose a RAZU VOZEDAVE activity");
+    host.act(ActionNavLeft);
+    EXPECT_EQ(st.selectedDuetDifficulty, 1);
+    host.act(ActionNavLeft);
+    EXPECT_EQ(st.selectedDuetDifficulty, 4);
+    host.tap(l.cx - 355 + 180 * 2 + 10, l.y1 + 304 + 10);  // HARD
+    EXPECT_EQ(st.selectedDuetDifficulty, 3);
+    EXPECT_EQ(st.status, "DUET difficulty · HARD");
+    host.tap(l.cx, l.y1 + 92 + 40);  // the board: no save offers clears
+    EXPECT_TRUE(st.selectingDuetActivity);
+    EXPECT_EQ(st.status, "UNLOCKS AFTER YOUR FIRST CLEAR");
+    host.act(ActionCancel);
+    EXPECT_FALSE(st.selectingDuetActivity);
+    EXPECT_TRUE(st.status.empty());
+    // The suite survives the way back; the guest's seat keeps it too.
+    guest.hub->Lobby().st.localDuetSuite = "staccato";
+    guest.key(drovik::KeyJ);
+    EXPECT_EQ(guest.hub->Lobby().st.localDuetSuite, "adagio");
+    EXPECT_EQ(guest.hub->Lobby().st.duetSuiteSeat, 1);
+}
+
+// A save with one cleared operation: both edge zones of the board keep it.
+struct clearedSave final : fakeSave, coopCampaignProgressSource {
+    int64_t op = 0;
+    int64_t GetCoopStoryFrontier() override { return op + 1; }
+    bool IsCoopOperationCleared(int64_t o) override { return o == op; }
+};
+
+TEST_F(LobbyTab, OperationsBoardStepsAndHostsTheClearedOperation) {
+    clearedSave save;
+    save.op = fullyAuthoredCoopOperations().front();
+    host.hub->SetSaveManager(&save);
+    auto& st = host.hub->Lobby().st;
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    ASSERT_TRUE(st.selectingDuetActivity);
+    for (double x : {l.cx - 380 + 20, l.cx + 380 - 20}) {
+        host.tap(x, l.y1 + 92 + 40);
+        EXPECT_EQ(st.selectedReplayOp, save.op);
+        EXPECT_EQ(st.status, duetOperationLabel("Replay selected", save.op));
+    }
+    host.tap(l.cx, l.y1 + 92 + 40);
+    ASSERT_TRUE(st.hosting) << st.status;
+    EXPECT_EQ(st.selectedLevelID, save.op);
+    EXPECT_EQ(st.selectedDuetActivity, 1);
+    host.hub->Lobby().cancelMultiplayer();
+    host.hub->SetSaveManager(&host.save);
+}
+
+// The gameplay scene as it takes a bot match, or refuses it.
+struct botLevel final : LevelSetter, multiplayerMatchSetter, versusBotMatchSetter {
+    std::vector<std::string> calls;
+    std::optional<Error> refuse;
+    int64_t seed = 0, level = 0, mode = -1;
+    uint8_t difficulty = 0;
+    void SetChallenge(std::string_view) override {}
+    void SetDifficulty(int64_t) override {}
+    void SetEndlessGate(int64_t, int64_t) override {}
+    void SetGauntlet(std::string_view, int64_t) override {}
+    void SetLevel(int64_t l) override { level = l; }
+    void SetMode(int64_t m) override { mode = m, calls.push_back("mode"); }
+    void SetMultiplayerConn(std::shared_ptr<mp::Conn> c, bool host, int64_t s, uint8_t local) override {
+        calls.push_back(Sprintf("conn %v %v %d", c == nullptr, host, local));
+        seed = s;
+    }
+    void SetMultiplayerMatchKind(uint8_t k) override { calls.push_back(Sprintf("kind %d", k)); }
+    void SetMultiplayerMapMode(const std::string& m) override { calls.push_back("map " + m); }
+    Result<void> SetVersusBotMatch(uint8_t d, int64_t s) override {
+        calls.push_back(Sprintf("bot %d", d));
+        difficulty = d;
+        if (s != seed) return Fail(Error("seed differs"));
+        if (refuse) return Fail(*refuse);
+        return Ok();
+    }
+    // The link's join as the hub polls it, one answer a poll; then joined.
+    std::vector<std::optional<Result<void>>> joins;
+    std::optional<Result<void>> VersusBotLinkResult() override {
+        if (joins.empty()) return Result<void>(Ok());
+        auto r = joins.front();
+        joins.erase(joins.begin());
+        return r;
+    }
+};
+
+TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
+    botLevel bot;
+    fakeSetter setter;
+    Scene hub(&setter, &bot, &host.input);
+    hub.SetSaveManager(&host.save);
+    hub.SetAudioManager(&host.audio);
+    hub.SetActions(&host.actions);
+    // The seeds' random source gives 0, then one seed twice, then another.
+    lobbyEnv env;
+    std::vector<uint64_t> draws{0, 7, 7, 9};
+    size_t drawn = 0;
+    env.seedBytes = [&](std::span<uint8_t> out) -> Result<void> {
+        const uint64_t v = drawn < draws.size() ? draws[drawn++] : 0;
+        for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(v >> (8 * i));
+        return Ok();
+    };
+    hub.SetLobbyEnvironment(env);
+    hub.OnEnter();
+    lobbyTabAccess::open(hub);
+    auto tick = [&] {
+        ASSERT_TRUE(hub.Update());
+        host.input.own.clearEdges();
+        host.actions.pressed.clear();
+    };
+    auto act = [&](int a) {
+        host.actions.pressed = {a};
+        tick();
+    };
+    auto& st = hub.Lobby().st;
+    host.input.own.pressed = {drovik::KeyV};
+    tick();
+    ASSERT_TRUE(st.reviewingVersus);
+    act(ActionNavRight);  // TRAIN AGAINST BOT
+    EXPECT_EQ(st.versusReviewFocus, 1);
+    act(ActionConfirm);
+    ASSERT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.selectedVersusBot, 2);  // 0 reads as MEDIUM
+    EXPECT_EQ(st.versusTrainingFocus, 1);
+    struct step {
+        int action, focus, bot;
+    };
+    for (auto [a, focus, d] : std::vector<step>{{ActionNavLeft, 0, 1},
+                                                {ActionNavLeft, 4, 5},
+                                                {ActionNavRight, 0, 1},
+                                                {ActionNavRight, 1, 2},
+                                                {ActionNavRight, 2, 3},
+                                                {ActionNavDown, 5, 3},
+                                                {ActionNavRight, 6, 3},
+                                                {ActionNavUp, 2, 3},
+                                                {ActionNavDown, 5, 3}}) {
+        act(a);
+        EXPECT_EQ(st.versusTrainingFocus, focus) << a;
+        EXPECT_EQ(st.selectedVersusBot, d) << a;
+    }
+    bot.refuse = Error("no arena");
+    act(ActionConfirm);
+    EXPECT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.status, "Versus training is unavailable: no arena");
+    EXPECT_TRUE(setter.requests.empty());
+    bot.refuse.reset();
+    bot.calls.clear();
+    act(ActionConfirm);
+    EXPECT_EQ(bot.seed, 9) << "never 0, never a seed handed out before";
+    EXPECT_EQ(bot.calls, (std::vector<std::string>{"conn true true 0", "bot 3", "kind 1", "map versus", "mode"}));
+    EXPECT_EQ(bot.level, 200);
+    EXPECT_EQ(bot.mode, 16);
+    EXPECT_FALSE(st.selectingVersusTraining || st.reviewingVersus);
+    EXPECT_EQ(st.selectedLevelID, 200);
+    ASSERT_FALSE(setter.requests.empty());
+    EXPECT_EQ(setter.requests.back(), game::SceneGameplay);
+}
+
+// With a training scene, START hands it the match and switches to it; the
+// gameplay scene, kept for LAN matches, is not touched.
+TEST_F(LobbyTab, BotTrainingPlaysInTheTrainingScene) {
+    struct trainerRig : versusBotMatchSetter {
+        std::vector<std::pair<int, int64_t>> asked;
+        Result<void> SetVersusBotMatch(uint8_t d, int64_t s) override {
+            asked.push_back({d, s});
+            return Ok();
+        }
+    } trainer;
+    botLevel bot;
+    fakeSetter setter;
+    Scene hub(&setter, &bot, &host.input);
+    hub.SetSaveManager(&host.save);
+    hub.SetAudioManager(&host.audio);
+    hub.SetActions(&host.actions);
+    hub.SetVersusTraining(&trainer, 11);
+    hub.OnEnter();
+    lobbyTabAccess::open(hub);
+    auto tick = [&] {
+        ASSERT_TRUE(hub.Update());
+        host.input.own.clearEdges();
+        host.actions.pressed.clear();
+    };
+    auto act = [&](int a) {
+        host.actions.pressed = {a};
+        tick();
+    };
+    host.input.own.pressed = {drovik::KeyV};
+    tick();
+    act(ActionNavRight);
+    act(ActionConfirm);
+    act(ActionNavDown);  // START
+    act(ActionConfirm);
+    ASSERT_EQ(trainer.asked.size(), 1u);
+    EXPECT_EQ(trainer.asked[0].first, 2);
+    EXPECT_NE(trainer.asked[0].second, 0);
+    EXPECT_TRUE(bot.calls.empty());
+    ASSERT_FALSE(setter.requests.empty());
+    EXPECT_EQ(setter.requests.back(), 11);
+    EXPECT_FALSE(hub.Lobby().st.selectingVersusTraining || hub.Lobby().st.reviewingVersus);
+}
+
+// The bot's link joins off the game loop: the match starts once it has
+// joined, and a join that fails is told as a failed set-up is.
+TEST_F(LobbyTab, BotTrainingStartsOnceTheLinkJoinsAndSaysWhenItCannot) {
+    botLevel bot;
+    fakeSetter setter;
+    Scene hub(&setter, &bot, &host.input);
+    hub.SetSaveManager(&host.save);
+    hub.SetAudioManager(&host.audio);
+    hub.SetActions(&host.actions);
+    hub.OnEnter();
+    lobbyTabAccess::open(hub);
+    auto act = [&](std::set<int> a) {
+        host.actions.pressed = std::move(a);
+        ASSERT_TRUE(hub.Update());
+        host.input.own.clearEdges();
+        host.actions.pressed.clear();
+    };
+    auto& st = hub.Lobby().st;
+    host.input.own.pressed = {drovik::KeyV};
+    act({});
+    act({ActionNavRight});
+    act({ActionConfirm});  // TRAIN AGAINST BOT
+    ASSERT_TRUE(st.selectingVersusTraining);
+    act({ActionNavDown});  // START TRAINING
+    ASSERT_EQ(st.versusTrainingFocus, 5);
+
+    const std::optional<Result<void>> joining;
+    bot.joins = {joining, joining, Result<void>(Fail(Error("handshake timed out")))};
+    act({ActionConfirm});
+    EXPECT_TRUE(st.selectingVersusTraining) << "still joining";
+    act({ActionNavLeft});  // the screen takes nothing meanwhile
+    EXPECT_EQ(st.versusTrainingFocus, 5);
+    act({});
+    EXPECT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.status, "Versus training is unavailable: handshake timed out");
+    EXPECT_TRUE(setter.requests.empty());
+
+    bot.joins = {joining};
+    act({ActionConfirm});
+    EXPECT_TRUE(setter.requests.empty());
+    act({});
+    EXPECT_FALSE(st.selectingVersusTraining);
+    EXPECT_EQ(bot.level, 200);
+    EXPECT_EQ(bot.mode, 16);
+    ASSERT_FALSE(setter.requests.empty());
+    EXPECT_EQ(setter.requests.back(), game::SceneGameplay);
+}
+
+TEST_F(LobbyTab, TrainingWithoutABotMatchSaysSoAndStays) {
+    auto& st = host.hub->Lobby().st;
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.key(drovik::KeyV);
+    host.tap(l.cx + 150, l.y1 + 270);  // TRAIN AGAINST BOT
+    ASSERT_TRUE(st.selectingVersusTraining);
+    host.act(ActionTabNext);  // modal: the tab stays
+    host.key(drovik::KeyD);
+    EXPECT_EQ(lobbyTabAccess::tab(*host.hub), TabMultiplayer);
+    auto a = versusTrainingActionRects(l.cx, l.y1, l.W, double(game::Layout().MinTouchSize));
+    host.tap(a[0].X + 10, a[0].Y + 10);  // START TRAINING
+    EXPECT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.status, "Versus training is unavailable in this build");
+    host.act(ActionCancel);
+    EXPECT_TRUE(st.reviewingVersus);
+    EXPECT_EQ(st.versusReviewFocus, 1);
+    host.act(ActionCancel);
+    EXPECT_FALSE(st.reviewingVersus);
+}
+
+class LobbyPicture : public LobbyTab {
+public:
+    void expectPicture(seat& s, const char* name) {
+        auto scene = drovik::NewImage(1920, 1080), layer = drovik::NewImage(1920, 1080),
+             finalImg = drovik::NewImage(1920, 1080);
+        ui::PrepareCrispUIResources(layer.get());
+        pointer.in = &s.input.own;
+        s.input.own.x = s.input.own.y = -100;
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            s.hub->settleForPicture();
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(),
+                                             {0x0808, 0x0c0c, 0x1414, 0xffff}, [&] { s.hub->Draw(scene.get()); });
+        }));
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), 1920, 1080,
+                                            {rendertesting::golden::Count::Channels, 200});
+    }
+};
+
+TEST_F(LobbyPicture, Landing) { expectPicture(host, "lobby_landing"); }
+
+TEST_F(LobbyPicture, JoinCodeEntryWithItsKeypad) {
+    guest.key(drovik::KeyJ);
+    guest.lockSuite();
+    auto& gl = guest.hub->Lobby();
+    gl.openAddressEntry();
+    gl.st.addrInput = "192.168.1.20:41234";
+    gl.submitJoinInput();
+    gl.st.joinCodeInput = "4821";
+    expectPicture(guest, "lobby_join_code");
+}
+
+TEST_F(LobbyPicture, CommandSuiteScreen) {
+    host.key(drovik::KeyH);
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.tap(l.cx - 150, l.y1 + 190);  // the towers cycled once
+    expectPicture(host, "lobby_duet_suite");
+    // At 150 % the title sits under the subtitle and each card's identity line after its name.
+    ui::SetUIScalePercent(150);
+    expectPicture(host, "lobby_duet_suite_150");
+    ui::SetUIScalePercent(100);
+}
+
+TEST_F(LobbyPicture, ActivityScreen) {
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    ASSERT_TRUE(host.hub->Lobby().st.selectingDuetActivity);
+    expectPicture(host, "lobby_duet_activity");
+    // At 150 % the cards grow so that each line keeps clear of the next.
+    ui::SetUIScalePercent(150);
+    expectPicture(host, "lobby_duet_activity_150");
+    ui::SetUIScalePercent(100);
+}
+
+// The suite and activity screens' titles stay clear of the lobby's subtitle
+// and of the cards under them, and a suite card's name of its identity line,
+// at either text scale and window size.
+TEST_F(LobbyTab, DuetScreenTitlesKeepClearOfTheSubtitle) {
+    host.key(drovik::KeyH);
+    ASSERT_TRUE(host.hub->Lobby().st.selectingDuetSuite);
+    for (bool activity : {false, true}) {
+        if (activity) host.lockSuite();
+        ASSERT_EQ(host.hub->Lobby().st.selectingDuetActivity, activity);
+        for (int percent : {100, 150}) {
+            ui::SetUIScalePercent(percent);
+            for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}})
+                for (const auto& f : layoutFindings(w, h, host.hub.get()))
+                    if (f.find("COMMAND SUITE") != std::string::npos || f.find("CHOOSE ACTIVITY") != std::string::npos ||
+                        f.find("RAZU VOZEDAVE") != std::string::npos || f.find(" Command Suite\"") != std::string::npos)
+                        ADD_FAILURE() << (activity ? "activity" : "suite") << " at " << percent << " % in " << w << "x" << h
+                                  << ": " << f;
+        }
+        ui::SetUIScalePercent(100);
+    }
+}
+
+// The activity cards' title, description and availability lines keep a
+// gap between them at either text scale and window size, the cards growing
+// with the text; the difficulty row and BACK move down with them and a tap
+// on BACK lands where it is drawn.
+TEST_F(LobbyTab, ActivityCardLinesKeepApartAndTheirScreenFollows) {
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    auto& st = host.hub->Lobby().st;
+    ASSERT_TRUE(st.selectingDuetActivity);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}}) {
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { host.hub->Draw(img); });
+            auto box = [&](std::string_view text) {
+                for (const auto& t : check.Texts())
+                    if (t.text == text) return t.box;
+                ADD_FAILURE() << "\"" << text << "\" not drawn at " << percent << " % in " << w << "x" << h;
+                return ui::LayoutRect{};
+            };
+            const ui::LayoutRect title = box("CAMPAIGN"), desc = box("Continue the two-player story together."),
+                                 second = box("OPERATIONS BOARD"), back = box("BACK");
+            // The availability label is the line drawn after the description.
+            ui::LayoutRect label;
+            const auto texts = check.Texts();
+            for (size_t i = 0; i + 1 < texts.size(); ++i)
+                if (texts[i].text == "Continue the two-player story together.") label = texts[i + 1].box;
+            EXPECT_LT(title.Y + title.H, desc.Y) << percent << " % in " << w << "x" << h;
+            EXPECT_LT(desc.Y + desc.H, label.Y) << percent << " % in " << w << "x" << h;
+            EXPECT_LT(label.Y + label.H, second.Y) << percent << " % in " << w << "x" << h;
+            if (percent == 150 && w == 1920) {
+                host.tap(back.X + back.W / 2, back.Y + back.H / 2);
+                EXPECT_FALSE(st.selectingDuetActivity) << "BACK where it is drawn";
+                host.key(drovik::KeyH);
+                host.lockSuite();
+                ASSERT_TRUE(st.selectingDuetActivity);
+            }
+        }
+    }
+}
+
+TEST_F(LobbyPicture, VersusReview) {
+    host.key(drovik::KeyV);
+    expectPicture(host, "lobby_versus_review");
+}
+
+TEST_F(LobbyPicture, BotTraining) {
+    host.key(drovik::KeyV);
+    host.act(ActionNavRight);
+    host.act(ActionConfirm);
+    host.act(ActionNavRight);  // HARD
+    expectPicture(host, "lobby_versus_training");
+}
+
+}  // namespace
+}  // namespace hw::stageselect

@@ -1,0 +1,401 @@
+// The MULTIPLAYER tab's versus steps: the review of Mirror Warde's rules and
+// the bot training screen, with their taps, pad navigation and drawing.
+
+#include "internal/scenes/stageselect/multiplayer/lobby_versus.hpp"
+
+#include <algorithm>
+
+#include "internal/core/format.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/multiplayer/lobby.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/ui.hpp"
+#include "internal/versus/career.hpp"
+#include "internal/versus/content.hpp"
+#include "internal/versus/rules.hpp"
+
+namespace hw::stageselect {
+
+namespace {
+
+constexpr RGBA lobbyVersusTabMuted{60, 100, 140, 255}, lobbyVersusTabPanelFill{20, 35, 55, 200}, lobbyVersusTabPrimary{255, 255, 255, 255},
+    lobbyVersusTabSecondary{255 / 2, 255 / 2, 255 / 2, 255};
+constexpr std::string_view unavailable = "Versus is unavailable because the multiplayer compatibility check failed";
+
+bool lobbyVersusTabWithin(int px, int py, const UIRect& r) {
+    return int(r.X) <= px && px <= int(r.X + r.W) && int(r.Y) <= py && py <= int(r.Y + r.H);
+}
+
+uint8_t normalBot(uint8_t d) { return d == 0 || d > 5 ? 2 : d; }
+
+std::string lobbyVersusTabUpper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string botName(uint8_t d) { return lobbyVersusTabUpper(versus::VersusBotDifficulty{d}.String()); }
+
+}  // namespace
+
+// ---- Package-level pieces ----
+
+std::array<UIRect, 3> versusReviewButtonRects(double cx, double y1, double t) {
+    double hb = std::max(48.0, t);
+    return {UIRect{cx - 305, y1 + 260, 300, hb}, UIRect{cx + 5, y1 + 260, 300, hb},
+            UIRect{cx - 100, y1 + 260 + hb + 6, 200, std::max(40.0, t)}};
+}
+
+std::array<UIRect, 5> versusTrainingDifficultyRects(double cx, double y1, double W, double t) {
+    double b = std::min(W - 80, 1000.0), g = (b - 40) / 5;
+    std::array<UIRect, 5> out;
+    for (int i = 0; i < 5; ++i) out[size_t(i)] = {cx - b / 2 + (g + 10) * i, y1 + 64, g, std::max(52.0, t)};
+    return out;
+}
+
+std::array<UIRect, 2> versusTrainingActionRects(double cx, double y1, double W, double t) {
+    auto card = versusTrainingDifficultyRects(cx, y1, W, t)[0];
+    double ya = card.Y + card.H + 118, h = std::max(48.0, t);
+    return {UIRect{cx - 265, ya, 320, h}, UIRect{cx + 65, ya, 200, h}};
+}
+
+std::string versusBotTrainingDescription(uint8_t d) {
+    return "SAME RULES AND RESOURCES // " + lobbyVersusTabUpper(versus::VersusBotDifficulty{normalBot(d)}.Description());
+}
+
+std::string versusRosterLabel() {
+    std::string out;
+    for (const auto& id : versus::DefaultProductionVersusRules().TowerRoster) {
+        const auto* t = data::GetTower(id);
+        if (t == nullptr) continue;
+        if (!out.empty()) out += "  ·  ";
+        out += t->Name;
+    }
+    return out;
+}
+
+std::string versusReadinessLabel() {
+    auto c = multiplayer::LocalVersusLobbyContract();
+    return Sprintf("LOCAL READY  ·  WIRE v%d  ·  RULES v%d %s  ·  CONTENT %s", c.WireVersion, c.RulesVersion,
+                   c.RulesHash.substr(0, 12), c.ContentHash.substr(0, 12));
+}
+
+std::array<std::string, 2> versusCareerLines(const save::VersusCareerProgress* p) {
+    if (p == nullptr) return {"MIRROR CAREER // RANK 1  ·  0 XP", "NEXT // RANK 2  ·  DELTA DECK INSIGNIA  ·  TOWER MASTERY 0"};
+    int r = 1;
+    if (p->XP > 0) {
+        for (int k = versus::VersusMaxCareerRank; k >= 2; --k) {
+            if (p->XP >= versus::VersusCareerXPForRank(k)) {
+                r = k;
+                break;
+            }
+        }
+    }
+    int64_t rewards = 0, mastery = 0;
+    if (p->CosmeticUnlocks) {
+        for (const auto& [id, on] : *p->CosmeticUnlocks) rewards += on ? 1 : 0;
+    }
+    if (p->TowerMastery) {
+        for (const auto& [id, v] : *p->TowerMastery) mastery += std::max<int64_t>(0, v);
+    }
+    std::array<std::string, 2> out;
+    out[0] = Sprintf("MIRROR CAREER // RANK %d  ·  %d XP  ·  %d %s", r, p->XP, p->Matches,
+                     p->Matches == 1 ? "MATCH" : "MATCHES");
+    if (auto u = r < versus::VersusMaxCareerRank ? versus::VersusCareerUnlockForRank(r + 1) : std::nullopt) {
+        out[1] = Sprintf("NEXT // RANK %d  ·  %s  ·  %d REWARDS  ·  TOWER MASTERY %d", r + 1, lobbyVersusTabUpper(u->Name), rewards,
+                         mastery);
+    } else if (r == versus::VersusMaxCareerRank) {
+        out[1] = Sprintf("MAX RANK  ·  %d PRESENTATION REWARDS  ·  TOWER MASTERY %d", rewards, mastery);
+    }
+    return out;
+}
+
+// ---- Input ----
+
+bool lobbyPage::padNavigating(hubServices& hub) {
+    const auto* pad = hub.gamepad();
+    return pad != nullptr && pad->Connected && pad->NavMode;
+}
+
+void lobbyPage::openVersusReview() {
+    auto& L = lobby();
+    if (!L.versusAvailable()) {
+        L.st.status = std::string(unavailable);
+        return;
+    }
+    L.st.reviewingVersus = true;
+    L.st.versusReviewFocus = 0;
+    L.st.status.clear();
+}
+
+void lobbyPage::beginVersusHostFlow() {
+    auto& L = lobby();
+    L.st.reviewingVersus = false;
+    if (!L.versusAvailable()) {
+        L.st.status = std::string(unavailable);
+        return;
+    }
+    L.beginHostFlowForKind(1);
+}
+
+void lobbyPage::openVersusTraining() {
+    auto& st = lobby().st;
+    st.reviewingVersus = false;
+    st.selectingVersusTraining = true;
+    st.selectedVersusBot = normalBot(st.selectedVersusBot);
+    st.versusTrainingFocus = st.selectedVersusBot - 1;
+    st.status.clear();
+}
+
+void lobbyPage::backToVersusReview() {
+    auto& st = lobby().st;
+    st.selectingVersusTraining = false;
+    st.reviewingVersus = true;
+    st.versusReviewFocus = 1;
+    st.status.clear();
+}
+
+// The review's and the training screen's input; true when one is open.
+bool lobbyPage::updateVersusScreens(hubServices& hub, bool tapped, int x, int y, bool cancel) {
+    auto& st = lobby().st;
+    if (st.selectingVersusTraining) {
+        if (tapped && !padNavigating(hub)) handleVersusTrainingTap(hub, x, y);
+        if (st.selectingVersusTraining) updateVersusTrainingNavigation(hub);
+        if (cancel && st.selectingVersusTraining) {
+            hub.claimCancel();
+            backToVersusReview();
+        }
+        return true;
+    }
+    if (!st.reviewingVersus) return false;
+    if (tapped && !padNavigating(hub)) handleVersusReviewTap(hub, x, y);
+    if (st.reviewingVersus) updateVersusReviewNavigation(hub);
+    if (cancel && st.reviewingVersus) {
+        hub.claimCancel();
+        st.reviewingVersus = false;
+        st.status.clear();
+    }
+    return true;
+}
+
+void lobbyPage::handleVersusReviewTap(hubServices& hub, int x, int y) {
+    auto& st = lobby().st;
+    auto l = multiplayerLayout(hub);
+    auto r = versusReviewButtonRects(l.cx, l.y1, minTouch());
+    if (lobbyVersusTabWithin(x, y, r[0])) {
+        st.versusReviewFocus = 0;
+        return beginVersusHostFlow();
+    }
+    if (lobbyVersusTabWithin(x, y, r[1])) {
+        st.versusReviewFocus = 1;
+        return openVersusTraining();
+    }
+    if (lobbyVersusTabWithin(x, y, r[2])) {
+        st.versusReviewFocus = 2;
+        st.reviewingVersus = false;
+        st.status.clear();
+    }
+}
+
+void lobbyPage::updateVersusReviewNavigation(hubServices& hub) {
+    auto& st = lobby().st;
+    auto just = [&](int a) { return hub.justPressed(a); };
+    int& f = st.versusReviewFocus;
+    if ((just(ActionNavLeft) || just(ActionNavRight)) && (f == 0 || f == 1)) {
+        f = 1 - f;
+    } else if (just(ActionNavDown) && (f == 0 || f == 1)) {
+        f = 2;
+    } else if (just(ActionNavUp) && f == 2) {
+        f = 0;
+    }
+    if (just(ActionConfirm)) activateVersusReviewFocus();
+}
+
+void lobbyPage::activateVersusReviewFocus() {
+    auto& st = lobby().st;
+    if (st.versusReviewFocus == 0) return beginVersusHostFlow();
+    if (st.versusReviewFocus == 1) return openVersusTraining();
+    st.reviewingVersus = false;
+    st.status.clear();
+}
+
+void lobbyPage::handleVersusTrainingTap(hubServices& hub, int x, int y) {
+    auto& st = lobby().st;
+    auto l = multiplayerLayout(hub);
+    auto cards = versusTrainingDifficultyRects(l.cx, l.y1, l.W, minTouch());
+    for (int i = 0; i < 5; ++i) {
+        if (!lobbyVersusTabWithin(x, y, cards[size_t(i)])) continue;
+        st.selectedVersusBot = uint8_t(i + 1);
+        st.versusTrainingFocus = i;
+        st.status.clear();
+        return;
+    }
+    auto a = versusTrainingActionRects(l.cx, l.y1, l.W, minTouch());
+    if (lobbyVersusTabWithin(x, y, a[0])) {
+        st.versusTrainingFocus = 5;
+        return startVersusTraining(hub);
+    }
+    if (lobbyVersusTabWithin(x, y, a[1])) {
+        st.versusTrainingFocus = 6;
+        backToVersusReview();
+    }
+}
+
+void lobbyPage::updateVersusTrainingNavigation(hubServices& hub) {
+    auto& st = lobby().st;
+    auto just = [&](int a) { return hub.justPressed(a); };
+    int& f = st.versusTrainingFocus;
+    bool left = just(ActionNavLeft), right = just(ActionNavRight);
+    if (f < 5 && (left || right)) {
+        f = left ? (f + 4) % 5 : (f + 1) % 5;
+        st.selectedVersusBot = uint8_t(f + 1);
+    } else if (f < 5 && just(ActionNavDown)) {
+        f = 5;
+    } else if (f >= 5 && just(ActionNavUp)) {
+        f = normalBot(st.selectedVersusBot) - 1;
+    } else if (f >= 5 && (left || right)) {
+        f = f == 5 ? 6 : 5;
+    }
+    if (!just(ActionConfirm)) return;
+    if (f == 5) return startVersusTraining(hub);
+    if (f == 6) return backToVersusReview();
+    st.selectedVersusBot = uint8_t(f + 1);
+}
+
+void lobbyPage::startVersusTraining(hubServices& hub) {
+    auto& L = lobby();
+    auto& st = L.st;
+    if (!L.versusAvailable()) {
+        st.status = std::string(unavailable);
+        return;
+    }
+    auto* bot = dynamic_cast<versusBotMatchSetter*>(hub.encounter());
+    auto* match = dynamic_cast<multiplayerMatchSetter*>(hub.encounter());
+    if (hub.versusTrainer() == nullptr && (bot == nullptr || match == nullptr)) {
+        st.status = "Versus training is unavailable in this build";
+        return;
+    }
+    uint8_t d = normalBot(st.selectedVersusBot);
+    auto drawn = L.versusSeed();
+    if (!drawn) {
+        st.status = "Versus training is unavailable: " + Sprintf("%v", drawn.error());
+        return;
+    }
+    const int64_t s = *drawn;
+    if (hub.versusTrainer() != nullptr) {
+        // The training scene records the match; the gameplay scene stays for LAN.
+        if (auto r = hub.versusTrainer()->SetVersusBotMatch(d, s); !r) {
+            st.status = "Versus training is unavailable: " + Sprintf("%v", r.error());
+            return;
+        }
+        st.selectedVersusBot = d;
+        st.reviewingVersus = st.selectingVersusTraining = false;
+        hub.enterVersusTraining();
+        return;
+    }
+    match->SetMultiplayerConn(nullptr, true, s, 0);
+    if (auto r = bot->SetVersusBotMatch(d, s); !r) {
+        st.status = "Versus training is unavailable: " + Sprintf("%v", r.error());
+        return;
+    }
+    st.versusTrainingJoining = true;
+    finishVersusTraining(hub);
+}
+
+// The match starts once the bot's link has joined; a join that failed is
+// reported as a failed set-up, the screen staying open.
+void lobbyPage::finishVersusTraining(hubServices& hub) {
+    auto& st = lobby().st;
+    auto* bot = dynamic_cast<versusBotMatchSetter*>(hub.encounter());
+    auto* match = dynamic_cast<multiplayerMatchSetter*>(hub.encounter());
+    if (bot == nullptr || match == nullptr) {
+        st.versusTrainingJoining = false;
+        return;
+    }
+    const auto joined = bot->VersusBotLinkResult();
+    if (!joined) return;
+    st.versusTrainingJoining = false;
+    if (!*joined) {
+        st.status = "Versus training is unavailable: " + Sprintf("%v", joined->error());
+        return;
+    }
+    const uint8_t d = normalBot(st.selectedVersusBot);
+    match->SetMultiplayerMatchKind(1);
+    match->SetMultiplayerMapMode(std::string(lanMapModeName(lanMapMode::versus)));
+    st.selectedVersusBot = d;
+    st.selectedMatchKind = 1;
+    st.selectedLevelID = 200;
+    st.selectedMapMode = lanMapModeName(lanMapMode::versus);
+    st.reviewingVersus = st.selectingVersusTraining = false;
+    hub.startLevel(200, 16);
+}
+
+// ---- Drawing ----
+
+void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double y1) {
+    auto rules = versus::DefaultProductionVersusRules();
+    auto line = [&](std::string_view text, RGBA c, double dy, double h) {
+        ui::DrawUITextInBox(dst, text, c, cx - 560, y1 + dy, 1120, h);
+    };
+    line(Sprintf("MIRROR WARDE // RULES v%d", rules.Version), lobbyVersusTabPrimary, -30, 24);
+    line(versusReadinessLabel(), cyan, 0, 22);
+    line(Sprintf("TWO ISOLATED ARENAS  ·  PRODUCTION HALCYON WARDE COMBAT  ·  FIXED %d Hz", rules.TickRate), lobbyVersusTabPrimary,
+         34, 20);
+    line("450 CURRENCY  ·  20 CORE  ·  20s BUILD  ·  8s INTERMISSIONS", lobbyVersusTabPrimary, 62, 20);
+    line("15 AUTHORED WAVES + SUDDEN DEATH  ·  FIRST CORE ZIZIDU LOSES  ·  SAME-TICK DRAW", lobbyVersusTabPrimary, 90, 20);
+    line("SYMMETRIC TOWER MODES + ULTIMATES  ·  SIGNAL COMMANDS  ·  NO PROFILE STAT ADVANTAGE", lobbyVersusTabSecondary, 118, 20);
+    std::optional<save::VersusCareerProgress> p;
+    if (auto* src = dynamic_cast<versusCareerProgressSource*>(hub.save())) p = src->GetVersusCareerProgress();
+    auto career = versusCareerLines(p ? &*p : nullptr);
+    line(career[0], magenta, 146, 20);
+    line(career[1], lobbyVersusTabSecondary, 170, 18);
+    line("CORE SET", tab, 194, 18);
+    line(versusRosterLabel(), lobbyVersusTabPrimary, 218, 22);
+    auto r = versusReviewButtonRects(cx, y1, minTouch());
+    int focus = lobby().st.versusReviewFocus;
+    bool nav = padNavigating(hub);
+    auto button = [&](int i, std::string_view label, RGBA accent, RGBA face, RGBA text) {
+        const auto& b = r[size_t(i)];
+        auto f = drawStagePanelControlSurface(dst, hub, accent, true, false, nav && focus == i, b.X, b.Y, b.W, b.H,
+                                              face, ui::AccentBottom);
+        ui::DrawUITextInBox(dst, label, text, f.X, f.Y, f.W, f.H);
+    };
+    button(0, "HOST LAN MATCH", tab, divided(tab, 3, 220), lobbyVersusTabPrimary);
+    button(1, "TRAIN AGAINST BOT", orange, divided(orange, 3, 220), lobbyVersusTabPrimary);
+    button(2, "BACK", lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabSecondary);
+}
+
+void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double y1) {
+    const auto& st = lobby().st;
+    auto l = multiplayerLayout(hub);
+    uint8_t d = normalBot(st.selectedVersusBot);
+    bool nav = padNavigating(hub);
+    ui::DrawUITextInBox(dst, "MIRROR WARDE // TRAINING", lobbyVersusTabPrimary, cx - 560, y1 - 30, 1120, 24);
+    ui::DrawUITextInBox(dst, "CHOOSE AN OPPONENT  ·  ISOLATED ARENAS  ·  NO LAN REQUIRED", cyan, cx - 560, y1, 1120,
+                        20);
+    auto cards = versusTrainingDifficultyRects(cx, y1, l.W, minTouch());
+    for (int i = 0; i < 5; ++i) {
+        const auto& c = cards[size_t(i)];
+        bool sel = d == i + 1;
+        auto f = drawStagePanelControlSurface(
+            dst, hub, sel ? orange : lobbyVersusTabMuted, true, sel, nav && st.versusTrainingFocus == i, c.X, c.Y, c.W,
+            c.H, sel ? divided(orange, 4, 210) : lobbyVersusTabPanelFill, ui::AccentBottom);
+        ui::DrawUITextInBox(dst, botName(uint8_t(i + 1)), sel ? lobbyVersusTabPrimary : lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
+    }
+    double below = cards[0].Y + cards[0].H;
+    ui::DrawUITextInBox(dst, botName(d) + " BOT", orange, cx - 500, below + 20, 1000, 20);
+    ui::DrawUITextInBox(dst, versusBotTrainingDescription(d), lobbyVersusTabPrimary, cx - 500, below + 46, 1000, 30);
+    auto a = versusTrainingActionRects(cx, y1, l.W, minTouch());
+    auto f = drawStagePanelControlSurface(dst, hub, tab, true, false, nav && st.versusTrainingFocus == 5, a[0].X,
+                                          a[0].Y, a[0].W, a[0].H, divided(tab, 3, 220), ui::AccentBottom);
+    ui::DrawUITextInBox(dst, "START TRAINING", lobbyVersusTabPrimary, f.X, f.Y, f.W, f.H);
+    f = drawStagePanelControlSurface(dst, hub, lobbyVersusTabMuted, true, false, nav && st.versusTrainingFocus == 6,
+                                     a[1].X, a[1].Y, a[1].W, a[1].H, lobbyVersusTabPanelFill, ui::AccentBottom);
+    ui::DrawUITextInBox(dst, "BACK", lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
+}
+
+}  // namespace hw::stageselect

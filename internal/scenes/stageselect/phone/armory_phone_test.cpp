@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "internal/save/ledger.hpp"
+#include "internal/save/manager.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone/phone_overlay.hpp"
+#include "internal/scenes/stageselect/phone/phone_rig_test.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+int64_t armoryPhoneClock() { return 1234567; }
+
+// The TOWERS and HEROES pages on the phone over a real in-memory profile.
+class PhoneArmory : public PhoneHubTest {
+public:
+    void SetUp() override {
+        PhoneHubTest::SetUp();
+        if (IsSkipped()) return;
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir("", true, o));
+        profile->LoadProfileFixture(save::defaultPlayerData());
+        view = std::make_unique<saveView>(profile);
+        hub->SetSaveManager(view.get());
+        hubTestAccess::towers(*hub).demoClock = &armoryPhoneClock;
+        input.x = input.y = -100;
+    }
+    void openArmoryCard(int card) {
+        hub->OnEnter();
+        hub->activateSubTabInternal(card == 0 ? TabTowers : TabHeroes, -1, card == 0 ? "TOWERS" : "HEROES", true);
+        hubTestAccess::armoryGrid(*hub) = false;
+        tick(2);
+    }
+    phoneArmoryOverlays& armory() { return hubTestAccess::armory(*hub); }
+    void tapAt(double x, double y) { click(x, y); }
+    void tapCentre(const UIRect& r) { click(r.X + r.W / 2, r.Y + r.H / 2); }
+    std::shared_ptr<save::Manager> profile;
+    std::unique_ptr<saveView> view;
+};
+
+TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
+    struct Case {
+        const char* name;
+        std::function<void(PhoneArmory&)> close;
+    };
+    const Case cases[] = {
+        {"escape", [](PhoneArmory& t) { t.key(keyEscape); }},
+        {"cancel", [](PhoneArmory& t) { t.press(ActionCancel); }},
+        {"back", [](PhoneArmory& t) { t.tapCentre(phoneOverlayBack(t.hub->pageHub().phonePanel())); }},
+        {"outside", [](PhoneArmory& t) {
+             UIRect o = t.armory().overlay(t.hub->pageHub());
+             t.tapAt(o.X + o.W / 2, o.Y - 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openArmoryCard(0);
+        ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers);
+        tapCentre(towersPage::cardBounds(hub->pageHub(), 1));
+        EXPECT_TRUE(armory().towerOpen());
+        EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.selected(), 1);
+        EXPECT_TRUE(hubTestAccess::pages(*hub).skillsTab.tower().empty());
+        // A tap inside the body neither closes it nor reaches the list under it.
+        UIRect b = phoneOverlayBody(hub->pageHub().phonePanel());
+        tapAt(b.X + b.W / 2, b.Y + 4);
+        EXPECT_TRUE(armory().towerOpen());
+        EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.selected(), 1);
+        c.close(*this);
+        EXPECT_FALSE(armory().towerOpen());
+        EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers);
+        EXPECT_FALSE(hubTestAccess::armoryGrid(*hub));
+    }
+}
+
+TEST_F(PhoneArmory, ThePreviewsSkillsButtonAndConfirmOpenTheTree) {
+    openArmoryCard(0);
+    const std::string second = hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub())[1];
+    tapCentre(towersPage::cardBounds(hub->pageHub(), 1));
+    ASSERT_TRUE(armory().towerOpen());
+    tapCentre(armory().towerSkillsButton(hub->pageHub()));
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), second);
+    hubTestAccess::pages(*hub).skillsTab.close();
+    tick();
+    press(ActionConfirm);
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), second);
+}
+
+TEST_F(PhoneArmory, TheHeroOverlaySelectsOnlyThroughItsRow) {
+    openArmoryCard(2);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabHeroes);
+    const std::string before = profile->GetSelectedHero();
+    const double H = heroesPage::cardHeight();
+    UIRect pane = heroesPage::listBounds(hub->pageHub());
+    tapAt(heroesPage::cardX(hub->pageHub()) + 40, pane.Y + 4 + (H + 4) + H / 2);  // the second card
+    EXPECT_TRUE(armory().heroOpen());
+    EXPECT_EQ(hubTestAccess::pages(*hub).heroesTab.selected(), 1);
+    EXPECT_EQ(profile->GetSelectedHero(), before);  // a tap on a card saves nothing
+    tapCentre(armory().heroButton(hub->pageHub(), 3));       // DESELECT does nothing
+    EXPECT_TRUE(armory().heroOpen());
+    EXPECT_EQ(profile->GetSelectedHero(), before);
+    tapCentre(armory().heroButton(hub->pageHub(), 0));
+    EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
+    EXPECT_TRUE(armory().heroOpen());
+    key(keyEscape);
+    EXPECT_FALSE(armory().heroOpen());
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabHeroes);
+    // Confirm on the phone opens the overlay rather than saving.
+    press(ActionNavDown);
+    press(ActionConfirm);
+    EXPECT_TRUE(armory().heroOpen());
+    EXPECT_EQ(hubTestAccess::pages(*hub).heroesTab.selected(), 2);
+    EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
+    tapCentre(armory().heroButton(hub->pageHub(), 1));
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), "hero_staccato");
+}
+
+class PhoneArmoryPicture : public phonePictureRig<PhoneArmory> {
+public:
+    void SetUp() override {
+        phonePictureRig<PhoneArmory>::SetUp();
+        if (IsSkipped()) return;
+        readyPicture();
+    }
+};
+
+TEST_F(PhoneArmoryPicture, TowerPreviewAndHeroDetail) {
+    openArmoryCard(0);
+    tapCentre(towersPage::cardBounds(hub->pageHub(), 0));
+    input.x = input.y = -100;
+    tick(2);
+    frame();
+    expectPicture("phone_tower_preview");
+    openArmoryCard(2);
+    tapAt(heroesPage::cardX(hub->pageHub()) + 40,
+          heroesPage::listBounds(hub->pageHub()).Y + 4 + heroesPage::cardHeight() / 2);
+    input.x = input.y = -100;
+    tick(2);
+    frame();
+    expectPicture("phone_hero_detail");
+}
+
+// The tower preview and the hero detail take the page's input, the bottom
+// navigation's too: it does not light up under the pointer while they are open.
+TEST_F(PhoneArmoryPicture, TheNavigationBesideTheDetailOverlaysDoesNotLightUp) {
+    struct overlayCase {
+        const char* name;
+        int card;
+    };
+    for (const overlayCase& c : {overlayCase{"tower preview", 0}, overlayCase{"hero detail", 2}}) {
+        SCOPED_TRACE(c.name);
+        openArmoryCard(c.card);
+        if (c.card == 0) {
+            tapCentre(towersPage::cardBounds(hub->pageHub(), 1));
+            ASSERT_TRUE(armory().towerOpen());
+        } else {
+            tapAt(heroesPage::cardX(hub->pageHub()) + 40,
+                  heroesPage::listBounds(hub->pageHub()).Y + 4 + heroesPage::cardHeight() / 2);
+            ASSERT_TRUE(armory().heroOpen());
+        }
+        // The drawing reads the pointer: no tick between the two, so nothing else moves.
+        const UIRect nav{0, H - 130, 320, 130};  // PLAY, the first item
+        auto navWithPointerAt = [&](double x, double y) {
+            input.x = x, input.y = y;
+            frame();
+            std::vector<uint8_t> px = drovik::testgl::pixels(finalImg.get()), out;
+            for (int row = int(nav.Y); row < H; ++row)
+                out.insert(out.end(), px.begin() + 4 * (row * W), px.begin() + 4 * (row * W + int(nav.W)));
+            return out;
+        };
+        const auto away = navWithPointerAt(-100, -100);
+        EXPECT_TRUE(navWithPointerAt(nav.W / 2, H - 50) == away) << "PLAY lit up under the pointer";
+        key(keyEscape);
+    }
+}
+
+}  // namespace
+}  // namespace hw::stageselect

@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <cmath>
+
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/stageselect/play/campaign_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+double actionInset() {
+    if (!isTablet()) return 6;
+    return std::max(6.0, (minTouch() - 1.2 * 16 * ui::UIScalePercent() / 100) / 2);
+}
+
+
+double difficultyStrip() { return isTablet() ? std::max(40.0, 16 + minTouch()) : 40; }
+
+struct diffMetrics {
+    double w, h, gap, size;
+};
+diffMetrics difficultyLayout(double) {
+    if (isTablet()) return {std::max(80.0, minTouch()), minTouch(), 8, 18};
+    return {80, 24, 8, 18};
+}
+
+}  // namespace
+
+bool isDangerStage(int64_t id) {
+    return id == 15 || id == 30 || id == 45 || id == 55 || id == 60 || id == 65 || id == 75;
+}
+
+double actionReservation(double inset) {
+    return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
+}
+
+UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset) {
+    auto [w, h] = ui::MeasureText(label, size);
+    double bw = w + 2 * inset, bh = h + 2 * inset;
+    return {right - bw, bandY + (bandH - bh) / 2, bw, bh};
+}
+
+void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y) {
+    double x0 = cx - double(total - 1) * 14 / 2;
+    for (int64_t i = 0; i < total; ++i) {
+        double x = x0 + double(i) * 14;
+        if (i < earned) {
+            shapes::DrawGlowShape(dst, 5, palette::yellow, true, x, y, 6, 0, palette::orange);
+        } else {
+            shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, x, y, 4.8, 0, 1);
+        }
+    }
+}
+
+double campaignPage::desktopCardWidth(const levelPresentation& p) {
+    double tw = ui::MeasureText(p.title, 18).first, ww = ui::MeasureText(p.waveLine, 16).first;
+    // No wider than the list: a scaled font's title is fitted to the card instead.
+    return std::min(620.0, std::max(580.0, std::max(tw, ww) + 80 + actionReservation(actionInset()) + 20));
+}
+
+campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const LevelInfo& l, double y) {
+    cardButtons b;
+    double x = stages.cardX(), w = stages.cardWidth(l), h = stages.cardHeight();
+    double strip = l.Unlocked ? difficultyStrip() : 0, band = h - strip, inset = actionInset();
+    if (l.Unlocked) {
+        b.hasEndless = l.Completed;
+        double right = x + w - inset;
+        if (b.hasEndless) {
+            b.endless = buttonAt("ENDLESS", right, y, band, 16, inset);
+            right = b.endless.X - inset;
+        }
+        b.start = buttonAt("START", right, y, band, 16, inset);
+        double colX = x + 80, colW = w - 80 - actionReservation(inset);
+        auto m = difficultyLayout(colW);
+        double rowW = 4 * m.w + 3 * m.gap;
+        double rx = colX + (colW - rowW) / 2, ry = y + band + (strip - m.h) / 2;
+        for (int t = 0; t < 4; ++t) b.tiers[size_t(t)] = {rx + t * (m.w + m.gap), ry, m.w, m.h};
+        b.hasTiers = true;
+    }
+    return b;
+}
+
+void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, double y,
+                            const LevelInfo& l, double viewTop, double viewBottom) {
+    const double time = hub.clock();
+    SaveManager* saveManager = hub.save();
+    // A card at the list's edge shows only its lines that fit whole: no half-cut line.
+    const auto whole = [&](double top, double height) { return top >= viewTop - 1 && top + height <= viewBottom + 1; };
+    const auto& p = stages.presentation(size_t(index));
+    double x = stages.cardX(), w = stages.cardWidth(l), h = stages.cardHeight();
+    bool selected = index == stages.selectedLevel(), danger = isDangerStage(l.ID);
+    bool hov = ui::IsHovered(x, y, w, h);
+    RGBA c;
+    int style;
+    if (danger) {
+        c = selected ? RGBA{255, 50, 50, 255} : RGBA{180, 50, 50, 255};
+        style = selected ? 2 : !l.Unlocked ? 3 : hov ? 1 : 0;
+    } else if (selected) {
+        c = l.Unlocked ? palette::cyan : palette::yellow;
+        style = 2;
+    } else if (!l.Unlocked) {
+        c = {60, 60, 70, 255}, style = 3;
+    } else {
+        c = {60, 100, 140, 255}, style = hov ? 1 : 0;
+    }
+    ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
+
+    double strip = l.Unlocked ? difficultyStrip() : 0, band = h - strip;
+    double iconY = y + band / 2;
+    bool selUnlocked = selected && l.Unlocked;
+    double isz = selUnlocked ? 20 + 4 * ui::GlowPulse(time, 3) : 22;
+    double rot = ui::ReducedMotion() ? 0 : 0.3 * time;
+    RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
+    RGBA ig = !l.Unlocked ? RGBA{40, 40, 50, 255} : l.Completed ? RGBA{50, 255, 150, 255} : RGBA{0, 180, 255, 255};
+    static constexpr int iconShapes[7] = {0, 1, 2, 3, 4, 5, 6};
+    shapes::DrawGlowShape(dst, iconShapes[index % 7], ic, false, x + 40, iconY, isz, rot, ig);
+    if (l.Completed) {
+        double ry = iconY + isz + 8;
+        drawMiniStars(dst, l.StarRating, 3, x + 40, ry);
+        double mx = x + 72;
+        if (p.hasMastery) {
+            if (l.MasteryCompleted) {
+                shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, true, mx, ry, 5,
+                                      ui::ReducedMotion() ? 0 : 0.5 * time, {255, 150, 0, 255});
+            } else {
+                shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, mx, ry, 4, 0, 1);
+            }
+            mx += 16;
+        }
+        int64_t top = saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1;
+        RGBA tc = tierColor(top);
+        shapes::DrawGlowShape(dst, 7, tc, true, mx, ry, 4, 0, {uint8_t(tc.R / 2), uint8_t(tc.G / 2), uint8_t(tc.B / 2), 255});
+    }
+    double inset = actionInset();
+    double colX = x + 80, colW = w - 80 - actionReservation(inset);
+    if (whole(y, band / 2)) ui::DrawUITextInBoxSized(dst, p.title, palette::text, colX, y, colW, band / 2, 18);
+    if (whole(y + band / 2, band / 2))
+        ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW, band / 2, 16);
+    if (danger) {
+        auto [ww, wh] = ui::MeasureText(p.waveLine, 16);
+        double wx = colX + (colW - ww) / 2 + ww + 8, wy = y + band / 2 + (band / 2 - wh) / 2 - 2;
+        if (whole(wy, ui::MeasureButtonSized("DANGER", 14, 3).second))
+            ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, 3, palette::red, {80, 20, 20, 220});
+    }
+    if (!l.Unlocked) {
+        auto [bw, bh] = ui::MeasureButtonSized("LOCKED", 16, inset);
+        if (whole(y + (h - bh) / 2, bh))
+            ui::DrawTextButtonSized(dst, "LOCKED", {60, 60, 70, 255}, x + w - inset - bw, y + (h - bh) / 2, 16, inset,
+                                    palette::muted, {30, 30, 40, 200});
+        return;
+    }
+    auto b = buttons(stages, l, y);
+    int64_t chosen = stages.chosenDifficulty(l.ID);
+    RGBA tc = tierColor(chosen);
+    if (whole(b.start.Y, b.start.H))
+        ui::DrawTextButtonSized(dst, "START", tc, b.start.X, b.start.Y, 16, inset, palette::text, divided(tc, 6, 180));
+    if (b.hasEndless && whole(b.endless.Y, b.endless.H)) {
+        bool eh = ui::IsHovered(b.endless.X, b.endless.Y, b.endless.W, b.endless.H);
+        ui::DrawTextButtonSized(dst, "ENDLESS", eh ? raised(palette::magenta, 40) : palette::magenta, b.endless.X,
+                                b.endless.Y, 16, inset, palette::text,
+                                eh ? divided(palette::magenta, 3, 220) : divided(palette::magenta, 6, 180));
+    }
+    auto m = difficultyLayout(colW);
+    for (int t = 0; t < 4; ++t) {
+        const UIRect& r = b.tiers[size_t(t)];
+        drawDifficultyButton(dst, hub, t, r, l.ID, chosen, m.size, false, whole(r.Y, r.H));
+    }
+}
+
+void campaignPage::drawDifficultyButton(drovik::Image* dst, hubServices& hub, int t, const UIRect& r, int64_t levelID,
+                                        int64_t chosen, double size, bool locked, bool label) {
+    SaveManager* saveManager = hub.save();
+    bool unlocked = !locked && saveManager != nullptr && saveManager->IsDifficultyUnlocked(levelID, t);
+    bool isChosen = !locked && chosen == t;
+    RGBA col = tierColor(t);
+    uint8_t state;
+    RGBA face, labelColor;
+    bool th = unlocked && ui::IsHovered(r.X, r.Y, r.W, r.H);
+    if (isChosen) {
+        face = divided(col, 3, 215), labelColor = col;
+        state = th && hub.leftDown() ? ui::StatePressed : ui::StateSelected;
+    } else if (unlocked) {
+        face = divided(col, 8, 170), labelColor = rgb(col, 190);
+        state = th ? (hub.leftDown() ? ui::StatePressed : ui::StateHover) : ui::StateIdle;
+    } else {
+        face = {20, 20, 30, 150}, labelColor = palette::muted;
+        state = ui::StateLocked;
+    }
+    ui::SurfaceStyle st;
+    st.Accent = col;
+    st.Fill = face;
+    st.Elevation = ui::SurfaceRaised;
+    st.State = state;
+    st.Time = hub.clock();
+    ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    if (label) ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
+}
+
+campaignPage::press campaignPage::release(hubServices& hub, stageServices& stages, const LevelInfo& l, double cardY,
+                                          double mx, double my) {
+    auto b = buttons(stages, l, cardY);
+    auto hit = [&](const UIRect& r) { return mx >= r.X && mx <= r.X + r.W && my >= r.Y && my <= r.Y + r.H; };
+    if (b.hasEndless && hit(b.endless)) return press::endless;
+    if (hit(b.start)) return press::start;
+    SaveManager* saveManager = hub.save();
+    for (int tr = 0; tr < 4; ++tr) {
+        if (hit(b.tiers[size_t(tr)]) && saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, tr)) {
+            stages.chooseDifficulty(l.ID, tr);
+        }
+    }
+    return press::none;
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "fmt/format.h"
+#include "internal/data/levels.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/stageselect/play/daily_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+
+bool isPositiveModifier(const data::Modifier& m) {
+    double s = 0;
+    if (m.TowerDamageMult > 1) s += m.TowerDamageMult - 1;
+    if (m.TowerRangeMult > 1) s += m.TowerRangeMult - 1;
+    if (m.TowerCostMult < 1) s += 1 - m.TowerCostMult;
+    if (m.CurrencyMult > 1) s += m.CurrencyMult - 1;
+    if (m.StartingLivesMult > 1) s += m.StartingLivesMult - 1;
+    if (m.EnemyHealthMult > 1) s -= m.EnemyHealthMult - 1;
+    if (m.EnemySpeedMult > 1) s -= m.EnemySpeedMult - 1;
+    if (m.TowerDamageMult < 1) s -= 1 - m.TowerDamageMult;
+    if (m.TowerRangeMult < 1) s -= 1 - m.TowerRangeMult;
+    if (m.TowerCostMult > 1) s -= m.TowerCostMult - 1;
+    if (m.CurrencyMult < 1) s -= 1 - m.CurrencyMult;
+    if (m.StartingLivesMult < 1) s -= 1 - m.StartingLivesMult;
+    return s >= 0;
+}
+
+namespace {
+
+void box(drovik::Image* dst, const UIRect& r, RGBA fill, RGBA outline) {
+    shapes::DrawRect(dst, fill, r.X, r.Y, r.W, r.H);
+    shapes::DrawRectOutline(dst, outline, r.X, r.Y, r.W, r.H, 1);
+}
+
+void dailyText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
+    ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
+}
+
+// A boxed label at the left and a divider, as the record and effects boxes
+// draw them.
+void labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
+    dailyText(dst, label, r.X + 14, r.Y + r.H / 2 - 6, 13, palette::muted);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, r.X + 96, r.Y + 10, r.X + 96, r.Y + r.H - 10, 1);
+}
+
+}  // namespace
+
+void dailyPage::refreshConfig(const std::tm& d) {
+    int64_t key = int64_t(d.tm_year) * 10000 + d.tm_mon * 100 + d.tm_mday;
+    if (key == dayKey) return;
+    dayKey = key;
+    config = data::GetDailyTrialConfigForDate(d);
+    refreshEffects(config);
+}
+
+void dailyPage::refreshRecord(SaveManager* save) {
+    auto r = save != nullptr ? save->GetDailyTrialRecord(config.Date) : std::pair<int64_t, int64_t>{};
+    if (r == record && !recordWave.empty()) return;
+    record = r;
+    recordWave = fmt::format("WAVE {}", r.first);
+    recordScore = fmt::format("SCORE {}", r.second);
+}
+
+void dailyPage::refreshEffects(const data::DailyTrialConfig& c) {
+    if (c.Date == effectsDate) return;
+    effectsDate = c.Date;
+    effectLines.clear();
+    auto m = data::CombineModifiers(c.Modifiers);
+    auto line = [&](const char* label, double v) {
+        if (v != 1) effectLines.push_back(fmt::format("{}{}%", label, std::lround(v * 100)));
+    };
+    line("Enemy HP: ", m.EnemyHealthMult);
+    line("Enemy Speed: ", m.EnemySpeedMult);
+    line("Tower DMG: ", m.TowerDamageMult);
+    line("Tower Range: ", m.TowerRangeMult);
+    line("Tower Cost: ", m.TowerCostMult);
+    line("Currency: ", m.CurrencyMult);
+    line("Lives: ", m.StartingLivesMult);
+}
+
+dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stages, size_t n) const {
+    auto& l = game::Layout();
+    double g = isTablet() ? 16 : 20, M = stages.contentMargin(), T = hub.listTop(), L = stages.listHeight();
+    double P = screenW() - M - (g + double(l.SafeInsetRight));
+    double x0 = M + 18, y0 = T + 58, C = L - 58 - 18;
+    double c = std::clamp(0.31 * (P - 36), isTablet() ? 300.0 : 330.0, isTablet() ? 330.0 : 390.0);
+    double x1 = x0 + c + g, v = P - 36 - c - g, u = std::max(240.0, C - 64 - g);
+    double S = C - 88 - 72 - 80 - 3 * g, E = 80;
+    if (S < 120) S = 120, E = C - 88 - 72 - 120 - 3 * g;
+    double k = double(std::max<size_t>(n, 1));
+    double h = std::clamp((S - 8 * (k - 1)) / k, 34.0, 54.0);
+    double b = std::clamp(0.36 * v, 250.0, 320.0);
+    layout o;
+    o.panel = {M, T, P, L};
+    o.stage = {x0, y0, c, 88};
+    o.record = {x0, y0 + 88 + g, c, 72};
+    o.effects = {x0, y0 + 160 + 2 * g, c, E};
+    o.list = {x0, o.effects.Y + E + g, c, k * h + 8 * (k - 1)};
+    o.map = {x1, y0, v, u};
+    o.stats = {x1, y0 + u + g, v - b - g, 64};
+    o.start = {x1 + v - b, y0 + u + g, b, 64};
+    o.cardH = h;
+    return o;
+}
+
+void dailyPage::launch(hubServices& hub, stageServices& stages) {
+    startArmed = false;
+    if (auto* d = dynamic_cast<dailyConfigSetter*>(hub.encounter())) d->SetDailyConfig(config);
+    stages.startLevel(0, ModeDaily);
+}
+
+void dailyPage::update(hubServices& hub, stageServices& stages) {
+    refreshRecord(hub.save());
+    auto start = [&] {
+        if (!startArmed) {
+            startArmed = true;
+            return;
+        }
+        launch(hub, stages);
+    };
+    auto t = hub.pageTap();
+    if (t.left) {
+        startArmed = false;
+        return;
+    }
+    if (t.happened) {
+        auto b = startButton(hub, stages);
+        if (t.x >= b.X && t.x <= b.X + b.W && t.y >= b.Y && t.y <= b.Y + b.H) {
+            start();
+        } else {
+            startArmed = false;
+        }
+    }
+    if (hub.justPressed(ActionConfirm)) start();
+}
+
+void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    const auto& cfg = config;
+    const auto& levels = stages.levels();
+    if (levels.empty()) return;
+    int64_t stage = cfg.Level >= 1 && cfg.Level <= int64_t(levels.size()) ? cfg.Level : 1;
+    const auto& p = stages.presentation(size_t(stage - 1));
+    auto o = desktopLayout(hub, stages, cfg.Modifiers.size());
+    const auto& P = o.panel;
+    ui::SurfaceStyle panel;
+    panel.Accent = palette::orange, panel.Fill = {10, 15, 25, 230}, panel.Elevation = ui::SurfaceRaised;
+    panel.Time = hub.clock();
+    ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, panel);
+    dailyText(dst, "DAILY TRIAL", o.stage.X, P.Y + 14, 24, palette::text);
+    double dw = ui::MeasureText(cfg.Date, 14).first;
+    dailyText(dst, cfg.Date, P.X + P.W - 18 - dw, P.Y + 18, 14, palette::muted);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, o.stage.X, P.Y + 58, o.stage.X + P.W - 36, P.Y + 58, 1);
+
+    box(dst, o.stage, {40, 30, 20, 150}, {255, 150, 50, 100});
+    dailyText(dst, "STAGE", o.stage.X + 14, o.stage.Y + 12, 13, palette::muted);
+    ui::DrawUITextWrapped(dst, p.dailyTitle, palette::text, o.stage.X + 14, o.stage.Y + 36, o.stage.W - 28, 16);
+    dailyText(dst, "ENDLESS - SURVIVE!", o.stage.X + 14, o.stage.Y + o.stage.H - 18, 12, palette::orange);
+
+    box(dst, o.record, {30, 40, 50, 180}, {100, 200, 255, 150});
+    labelled(dst, o.record, "RECORD");
+    double vx = o.record.X + 110, vw = o.record.W - 124;
+    if (record.first < 1) {
+        dailyText(dst, ui::TruncateUIText("FIRST RUN", vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
+        dailyText(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + 44, 12, palette::muted);
+    } else {
+        dailyText(dst, ui::TruncateUIText(recordWave, vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
+        dailyText(dst, ui::TruncateUIText(recordScore, vw, 12), vx, o.record.Y + 44, 12, palette::text);
+    }
+
+    box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
+    labelled(dst, o.effects, "EFFECTS");
+    // A large UI scale's taller lines keep their 4 apart.
+    double k = double(effectLines.size()), g = ui::TextGrowth(12);
+    double ey = o.effects.Y + 1 + (o.effects.H - ((13 + g) * k + 4 * std::max(0.0, k - 1))) / 2;
+    for (const auto& e : effectLines) {
+        dailyText(dst, ui::TruncateUIText(e, o.effects.W - 124, 12), o.effects.X + 110, ey, 12, palette::text);
+        ey += 17 + g;
+    }
+
+    for (size_t i = 0; i < cfg.Modifiers.size(); ++i) {
+        const auto& m = cfg.Modifiers[i];
+        UIRect c{o.list.X, o.list.Y + double(i) * (o.cardH + 8), o.list.W, o.cardH};
+        bool good = isPositiveModifier(m);
+        box(dst, c, good ? RGBA{30, 60, 30, 180} : RGBA{30, 25, 20, 150},
+            good ? RGBA{80, 255, 80, 200} : RGBA{255, 80, 80, 200});
+        RGBA gc = good ? palette::green : palette::red;
+        shapes::DrawGlowShape(dst, 0, gc, true, c.X + 18, c.Y + c.H / 2, 10, good ? 0 : std::numbers::pi, gc);
+        // The description sits under the name by the name's measured height; when
+        // the two lines no longer fit the card at its offsets, they are centred in it.
+        const double nameH = ui::MeasureText(m.Name, 13).second, descH = ui::MeasureText("Ag", 11).second;
+        double nameY = 12, descY = std::max(30.0, nameY + nameH + 2);
+        if (descY + descH > c.H - 2) {
+            nameY = std::max(2.0, (c.H - (nameH + 2 + descH)) / 2);
+            descY = nameY + nameH + 2;
+        }
+        dailyText(dst, m.Name, c.X + 36, c.Y + nameY, 13, palette::text);
+        dailyText(dst, ui::TruncateUIText(m.Description, c.W - 52, 11), c.X + 36, c.Y + descY, 11, palette::muted);
+    }
+
+    const auto& mp = o.map;
+    box(dst, mp, {10, 15, 25, 230}, {60, 100, 140, 150});
+    dailyText(dst, "MAP PREVIEW", mp.X + 14, mp.Y + 14, 13, palette::text);
+    double s = std::min((mp.W - 48) / 1500, (mp.H - 66) / 780);
+    stages.drawRoutes(dst, p, mp.X + 24 + (mp.W - 48 - 1500 * s) / 2, mp.Y + 36 + (mp.H - 60 - 780 * s) / 2, s,
+                      3, 6, 12, 0.5);
+
+    const auto& st = o.stats;
+    box(dst, st, {30, 40, 50, 180}, {100, 200, 255, 150});
+    const std::string_view labels[4] = {"WAVES", "DIFF", "START", "LIVES"};
+    const std::string* values[4] = {&p.waves, &p.base, &p.currency, &p.lives};
+    drawStatColumns(dst, st, labels, values, {12, 14, 16, 40});
+    const auto& b = o.start;
+    bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
+    ui::DrawAccentButton(dst, startArmed ? "CONFIRM — 1 ATTEMPT TODAY" : "START TRIAL",
+                         startArmed ? RGBA{255, 200, 80, 255} : RGBA{80, 255, 170, 255},
+                         hov ? ui::StateHover : ui::StateIdle, false, b.X, b.Y, b.W, b.H);
+}
+
+}  // namespace hw::stageselect
