@@ -1,5 +1,7 @@
 #pragma once
 
+// The build's version, for the main menu and the options' developer check.
+
 namespace hw::game {
 
 // The build's version, as the main menu shows it.

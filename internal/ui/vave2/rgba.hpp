@@ -1,5 +1,7 @@
 #pragma once
 
+// The UI's colour type, shared with the shape layer, for every widget and text draw.
+
 #include "internal/render/shapes/primitives.hpp"
 
 namespace hw::ui {
