@@ -78,7 +78,7 @@ Game::~Game() {
 }
 
 void Game::EnableLayoutCheck() {
-    if (!layoutCheck) layoutCheck = std::make_unique<ui::LayoutCheck>();
+    if (!layoutCheck) layoutCheck = std::make_unique<ui::LayoutCheck>(ui::LayoutCheck::Player);
     ui::SetLayoutCheck(layoutCheck.get());
 }
 

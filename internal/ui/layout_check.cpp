@@ -15,6 +15,18 @@ std::atomic<LayoutCheck*> installed{nullptr};
 constexpr double slack = 1.5;
 // Texts fainter than this are fading in or out: not checked.
 constexpr uint8_t faintAlpha = 24;
+// Shapes fainter than this tint what they pass over and hide nothing.
+constexpr uint8_t tintAlpha = 96;
+// A shape at least this opaque is what a text is read against.
+constexpr uint8_t groundAlpha = 160;
+// A capital below this many screen pixels cannot be read.
+constexpr double readableGlyph = 8;
+// A label fitted below this part of its style's size reads as another size.
+constexpr double fitShrink = 0.9;
+// Text and ground closer than this contrast ratio read as one colour.
+constexpr double minContrast = 1.6;
+// A frame's shapes past this many are not recorded (a field of effects).
+constexpr size_t maxShapes = 60000;
 
 bool finiteRect(double x, double y, double w, double h) {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
@@ -37,6 +49,61 @@ LayoutRect intersect(const LayoutRect& r, const LayoutRect& clip) {
     const double x0 = std::max(r.X, clip.X), y0 = std::max(r.Y, clip.Y);
     const double x1 = std::min(r.X + r.W, clip.X + clip.W), y1 = std::min(r.Y + r.H, clip.Y + clip.H);
     return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
+// The part of a text's box its letters fill: a display face's box is about
+// its ink, the UI face's holds its ascent and descent around the capitals.
+LayoutRect letters(const LayoutCheck::textRecord& t) {
+    const double top = t.heading ? 0.1 : 0.2, bottom = t.heading ? 0.1 : 0.22;
+    return {t.box.X + 1, t.box.Y + top * t.box.H, std::max(0.0, t.box.W - 2), t.box.H * (1 - top - bottom)};
+}
+
+// Whether the segment, widened by half its width, passes through r.
+bool segmentMeets(const LayoutCheck::shapeRecord& s, const LayoutRect& r) {
+    const double hw = s.w / 2;
+    const double x0 = r.X - hw, y0 = r.Y - hw, x1 = r.X + r.W + hw, y1 = r.Y + r.H + hw;
+    double t0 = 0, t1 = 1;
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {s.x0 - x0, x1 - s.x0, s.y0 - y0, y1 - s.y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+double luminance(RGBA c) {
+    auto lin = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.R) + 0.7152 * lin(c.G) + 0.0722 * lin(c.B);
+}
+
+double contrast(RGBA a, RGBA b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string_view shapeName(shapes::DrawnKind k) {
+    switch (k) {
+        case shapes::DrawnKind::Surface: return "surface";
+        case shapes::DrawnKind::Line: return "line";
+        case shapes::DrawnKind::Icon: return "icon";
+    }
+    return "?";
+}
+
+std::string sizeNote(const char* form, double a, double b) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, form, a, b);
+    return buf;
 }
 
 void appendEscaped(std::string& out, std::string_view s) {
@@ -68,13 +135,19 @@ std::string_view LayoutFindingKindName(LayoutFinding::Kind k) {
         case LayoutFinding::Overflow: return "overflow";
         case LayoutFinding::Overlap: return "overlap";
         case LayoutFinding::Clipped: return "clipped";
+        case LayoutFinding::Covered: return "covered";
+        case LayoutFinding::Shrunk: return "shrunk";
+        case LayoutFinding::Cut: return "cut";
+        case LayoutFinding::Small: return "small";
+        case LayoutFinding::Contrast: return "contrast";
     }
     return "?";
 }
 
-LayoutCheck::LayoutCheck() {
+LayoutCheck::LayoutCheck(Checks checks) : checks(checks) {
     texts.reserve(512);
     containers.reserve(256);
+    if (checks == Player) drawn.reserve(4096);
 }
 
 void LayoutCheck::BeginFrame(int w, int h, double layoutScale) {
@@ -82,6 +155,8 @@ void LayoutCheck::BeginFrame(int w, int h, double layoutScale) {
     screenW = w / scale, screenH = h / scale;
     texts.clear();
     containers.clear();
+    drawn.clear();
+    fits.clear();
     order = 0;
     open = true;
 }
@@ -109,10 +184,49 @@ void LayoutCheck::Container(drovik::Image* dst, double x, double y, double w, do
         if (!t.hidden && contains(seen, t.box)) t.hidden = true;
 }
 
-void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
-                       uint8_t alpha, bool heading) {
-    if (!open || text.empty() || alpha < faintAlpha || !finiteRect(x, y, w, h)) return;
+void LayoutCheck::Shape(drovik::Image* dst, const shapes::DrawnShape& d) {
+    if (!open || checks != Player || quiet > 0 || d.Colour.A < tintAlpha || drawn.size() >= maxShapes) return;
+    shapeRecord s{d.Kind, {}, d.X, d.Y, d.X + d.W, d.Y + d.H, 0, d.Colour, 0};
+    if (d.Kind == shapes::DrawnKind::Line) {
+        // Never thinner than a screen pixel, as it is drawn.
+        s.w = std::max(d.Width, 1 / scale);
+        const double hw = s.w / 2;
+        s.box = {std::min(s.x0, s.x1) - hw, std::min(s.y0, s.y1) - hw, std::abs(d.W) + s.w, std::abs(d.H) + s.w};
+    } else {
+        s.box = {std::min(d.X, d.X + d.W), std::min(d.Y, d.Y + d.H), std::abs(d.W), std::abs(d.H)};
+    }
+    if (!std::isfinite(s.box.X) || !std::isfinite(s.box.Y) || !(s.box.W > 0) || !(s.box.H > 0)) return;
+    LayoutRect clip;
+    if (!clipOf(dst, clip)) return;
+    const LayoutRect seen = intersect(s.box, clip);
+    if (!(seen.W > 0) || !(seen.H > 0)) return;
+    if (d.Kind != shapes::DrawnKind::Line) s.box = seen;
+    s.order = order++;
+    // An opaque surface over a text whole hides it, as a panel does.
+    if (d.Kind == shapes::DrawnKind::Surface && d.Colour.A >= 200)
+        for (textRecord& t : texts)
+            if (!t.hidden && contains(seen, t.box)) t.hidden = true;
+    drawn.push_back(s);
+}
+
+void LayoutCheck::Fit(std::string_view text, double wanted, double got) {
+    if (!open || checks != Player || text.empty() || !(got < wanted)) return;
+    for (fitRecord& f : fits)
+        if (f.text == text) {
+            f.wanted = wanted, f.got = got;
+            return;
+        }
+    if (fits.size() < 512) fits.push_back({std::string(text), wanted, got});
+}
+
+void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
+                       double glyph, bool heading) {
+    if (!open || text.empty() || c.A < faintAlpha || !finiteRect(x, y, w, h)) return;
     textRecord t;
+    t.colour = c;
+    t.glyph = glyph;
+    for (const fitRecord& f : fits)
+        if (f.text == text) t.wanted = f.wanted, t.got = f.got;
     if (!clipOf(dst, t.clip)) return;
     t.text.assign(text);
     t.box = {x, y, w, h};
@@ -169,6 +283,7 @@ void LayoutCheck::EndFrame() {
                 break;
             }
         }
+        if (checks == Player) playerFindings(t);
     }
     // What a clip cuts away of a line is not drawn, so it meets nothing.
     auto shown = [](const textRecord& t) {
@@ -202,6 +317,59 @@ void LayoutCheck::EndFrame() {
     }
 }
 
+void LayoutCheck::playerFindings(const textRecord& t) {
+    const LayoutRect ink = letters(t);
+    const LayoutRect shownInk = t.clipped ? intersect(ink, t.clip) : ink;
+    if (shownInk.W > 0 && shownInk.H > 0) {
+        // A surface, line or icon drawn later through its letters. One that
+        // holds the whole text only tints it (an opaque one has hidden it).
+        for (const shapeRecord& s : drawn) {
+            if (s.order < t.order) continue;
+            bool meets = false;
+            if (s.kind == shapes::DrawnKind::Line) {
+                meets = segmentMeets(s, shownInk);
+            } else if (!contains(s.box, t.box)) {
+                meets = overlap1(shownInk.X, shownInk.X + shownInk.W, s.box.X, s.box.X + s.box.W) > 1 &&
+                        overlap1(shownInk.Y, shownInk.Y + shownInk.H, s.box.Y, s.box.Y + s.box.H) > 1;
+            }
+            if (meets) {
+                report.push_back({LayoutFinding::Covered, t.text, std::string(shapeName(s.kind)), t.box, s.box});
+                break;
+            }
+        }
+        // What lies under most of its letters: the latest ground drawn before it.
+        const double area = shownInk.W * shownInk.H;
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            const shapeRecord& s = *it;
+            if (s.order > t.order || s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line) continue;
+            const LayoutRect o = intersect(shownInk, s.box);
+            if (o.W * o.H < 0.4 * area) continue;
+            if (contrast(t.colour, s.colour) < minContrast && !outlined(t))
+                report.push_back({LayoutFinding::Contrast, t.text, std::string(shapeName(s.kind)), t.box, s.box});
+            break;
+        }
+    }
+    if (t.wanted > 0 && t.got < fitShrink * t.wanted)
+        report.push_back({LayoutFinding::Shrunk, t.text, sizeNote("size %.1f of %.1f", t.got, t.wanted), t.box, t.box});
+    if (t.text.size() >= 2 && t.text.ends_with("..") && !t.text.ends_with("..."))
+        report.push_back({LayoutFinding::Cut, t.text, "..", t.box, t.box});
+    if (t.glyph > 0 && t.glyph * scale < readableGlyph - 1e-6)
+        report.push_back({LayoutFinding::Small, t.text, sizeNote("glyph %.1f px of %.0f", t.glyph * scale, readableGlyph),
+                          t.box, t.box});
+}
+
+// A text with a copy of itself in another colour drawn just before, a pixel
+// or two off: a shadow or outline that sets it apart from its ground.
+bool LayoutCheck::outlined(const textRecord& t) const {
+    for (const textRecord& o : texts) {
+        if (o.order >= t.order) break;
+        if (o.text == t.text && std::abs(o.box.X - t.box.X) <= 3 && std::abs(o.box.Y - t.box.Y) <= 3 &&
+            contrast(o.colour, t.colour) >= 2)
+            return true;
+    }
+    return false;
+}
+
 std::string LayoutCheck::ReportJSON() const {
     std::string out = "{\"findings\":[";
     for (size_t i = 0; i < report.size(); ++i) {
@@ -223,16 +391,34 @@ std::string LayoutCheck::ReportJSON() const {
     return out;
 }
 
-void SetLayoutCheck(LayoutCheck* c) { installed.store(c); }
+static void observeShape(drovik::Image* dst, const shapes::DrawnShape& s) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Shape(dst, s);
+}
+
+void SetLayoutCheck(LayoutCheck* c) {
+    installed.store(c);
+    shapes::SetDrawObserver(c != nullptr ? &observeShape : nullptr);
+}
 LayoutCheck* InstalledLayoutCheck() { return installed.load(); }
 
 void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, double h, bool opaque) {
     if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Container(dst, x, y, w, h, opaque);
 }
 
-void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
-                      uint8_t alpha, bool heading) {
-    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Text(dst, text, x, y, w, h, alpha, heading);
+void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
+                      double glyph, bool heading) {
+    if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->Text(dst, text, x, y, w, h, c, glyph, heading);
+}
+
+void recordLayoutFit(std::string_view text, double wanted, double got) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Fit(text, wanted, got);
+}
+
+LayoutGlyphShapes::LayoutGlyphShapes() : check(installed.load(std::memory_order_relaxed)) {
+    if (check != nullptr) check->Quiet(1);
+}
+LayoutGlyphShapes::~LayoutGlyphShapes() {
+    if (check != nullptr) check->Quiet(-1);
 }
 
 }  // namespace hw::ui

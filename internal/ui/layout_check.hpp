@@ -5,7 +5,12 @@
 // with the panel, button or clip it is drawn in, and a finished frame is
 // checked for text that leaves its container or the screen, text over or
 // crowding another element's text, text that a small surface drawn after it
-// cuts into, and a clip that cuts a line. Off, each draw costs one load.
+// cuts into, and a clip that cuts a line. With the player's checks on, every
+// surface, line and icon the shape layer draws is recorded too, in drawing
+// order, and the frame is also checked for text a later draw covers, a label
+// fitted below its style's size, a text cut short with "..", glyphs too small
+// to read at the screen's scale and text in the colour of what lies under it.
+// Off, each draw costs one load.
 
 #include <cstdint>
 #include <span>
@@ -14,6 +19,8 @@
 #include <vector>
 
 #include "fork/drovik/image.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/ui/vave2/rgba.hpp"
 
 namespace hw::ui {
 
@@ -22,25 +29,38 @@ struct LayoutRect {
 };
 
 struct LayoutFinding {
-    enum Kind : uint8_t { Overflow, Overlap, Clipped };
+    enum Kind : uint8_t { Overflow, Overlap, Clipped, Covered, Shrunk, Cut, Small, Contrast };
     Kind What = Overflow;
     std::string Text;   // the text at fault
-    std::string Other;  // the other text (Overlap), or what contains it: "panel", "screen", "clip"
+    // The other text (Overlap); what contains it: "panel", "screen", "clip";
+    // what covers it: "surface", "line", "icon" (Covered); what lies under it
+    // (Contrast) or the size it was fitted to and from (Shrunk, Small).
+    std::string Other;
     LayoutRect TextBox, OtherBox;
 };
 std::string_view LayoutFindingKindName(LayoutFinding::Kind k);
 
 class LayoutCheck {
 public:
-    LayoutCheck();
+    // The geometry of texts alone (the screens' own tests), or with what a
+    // player sees besides (the running game's, read by the layout walk).
+    enum Checks : uint8_t { Geometry, Player };
+    explicit LayoutCheck(Checks checks = Geometry);
     // A frame starts drawing onto screen (its size in physical pixels).
     void BeginFrame(int screenW, int screenH, double layoutScale);
     // Draws: a panel, card or button surface; a text box drawn onto dst
     // (the screen, a sub-image of it or another image the screen's size).
     void Container(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
     // heading: drawn in the display face, whose box is about its ink.
-    void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, uint8_t alpha,
-              bool heading = false);
+    // glyph: the height of a capital, reference pixels; c: the colour drawn.
+    void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
+              double glyph, bool heading = false);
+    // A surface, line or icon of the shape layer (reference pixels).
+    void Shape(drovik::Image* dst, const shapes::DrawnShape& s);
+    // A text was fitted from its style's size to a smaller one this frame.
+    void Fit(std::string_view text, double wanted, double got);
+    // Shapes drawn while quiet are a text's own glyphs.
+    void Quiet(int d) { quiet += d; }
     // The frame is shown: its findings become the report.
     void EndFrame();
     std::span<const LayoutFinding> Report() const { return report; }
@@ -55,10 +75,21 @@ public:
         bool hidden = false;    // an opaque panel drawn later covers it
         bool heading = false;   // display face: its box is about its ink
         size_t order = 0;
+        RGBA colour;
+        double glyph = 0;      // a capital's height, reference pixels
+        double wanted = 0;     // fitted: the style's size it was fitted from, and to
+        double got = 0;
     };
     struct containerRecord {
         LayoutRect r, seen;  // the panel, and the part its clip lets be drawn
         bool opaque = false;
+        size_t order = 0;
+    };
+    struct shapeRecord {
+        shapes::DrawnKind kind;
+        LayoutRect box;             // bounds as drawn (a line's, with its width)
+        double x0, y0, x1, y1, w;   // a line's ends and width
+        RGBA colour;
         size_t order = 0;
     };
     // The frame's text draws as recorded, in drawing order.
@@ -66,8 +97,18 @@ public:
 
 private:
     bool clipOf(drovik::Image* dst, LayoutRect& clip) const;
+    void playerFindings(const textRecord& t);
+    bool outlined(const textRecord& t) const;
+    struct fitRecord {
+        std::string text;
+        double wanted, got;
+    };
+    Checks checks;
+    int quiet = 0;
     std::vector<textRecord> texts;
     std::vector<containerRecord> containers;
+    std::vector<shapeRecord> drawn;  // the shape layer's draws, in order
+    std::vector<fitRecord> fits;
     std::vector<LayoutFinding> report;
     double screenW = 0, screenH = 0, scale = 1;
     size_t order = 0;
@@ -80,7 +121,21 @@ LayoutCheck* InstalledLayoutCheck();
 
 // The toolkit's recorders; without an installed check they do nothing.
 void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
-void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
-                      uint8_t alpha, bool heading = false);
+void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
+                      double glyph, bool heading = false);
+// A text fitted below its style's size (recorded once the fit shrinks it).
+void recordLayoutFit(std::string_view text, double wanted, double got);
+
+// While one lives, the shapes drawn are a text's own glyphs, not draws over it.
+class LayoutGlyphShapes {
+public:
+    LayoutGlyphShapes();
+    ~LayoutGlyphShapes();
+    LayoutGlyphShapes(const LayoutGlyphShapes&) = delete;
+    LayoutGlyphShapes& operator=(const LayoutGlyphShapes&) = delete;
+
+private:
+    class LayoutCheck* check;
+};
 
 }  // namespace hw::ui

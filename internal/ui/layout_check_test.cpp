@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -26,17 +27,21 @@ public:
         SetLayoutCheck(nullptr);
         UITest::TearDown();
     }
-    std::string frame(const std::function<void()>& draw) {
-        check.BeginFrame(W, H, scale);
+    std::string frame(const std::function<void()>& draw, double at = 1) { return frameOf(check, draw, at); }
+    std::string frameOf(LayoutCheck& c, const std::function<void()>& draw, double at) {
+        SetLayoutCheck(&c);
+        c.BeginFrame(W, H, at);
         draw();
-        check.EndFrame();
+        c.EndFrame();
+        SetLayoutCheck(&check);
         std::string out;
-        for (const LayoutFinding& f : check.Report())
+        for (const LayoutFinding& f : c.Report())
             out.append(LayoutFindingKindName(f.What)).append(" ").append(f.Text).append(" / ").append(f.Other).append(";");
         return out;
     }
     static constexpr int W = 640, H = 360;
     LayoutCheck check;
+    LayoutCheck player{LayoutCheck::Player};
     std::unique_ptr<drovik::Image> screen;
     const RGBA white{255, 255, 255, 255};
 };
@@ -146,6 +151,79 @@ TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(frame(c.draw), c.want);
     }
+}
+
+// What a player sees besides the texts' own geometry: draws over them,
+// labels fitted small, cut texts, glyphs too small and colours too close.
+TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
+    drovik::Image* s = screen.get();
+    const double h = MeasureText("WAVES", 18).second;
+    const RGBA yellow{255, 230, 0, 255};
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* want;
+        double at = 1;
+    };
+    const Case cases[] = {
+        {"a toast drawn over a tile's label", [&] {
+             DrawUIText(s, "WAVES", 20, 100, white);
+             DrawSurface(s, 40, 90, 300, 60, {});
+         }, "covered WAVES / surface;"},
+        {"a frame line through a title", [&] {
+             DrawUIText(s, "UPGRADE PREVIEW", 20, 100, white);
+             shapes::DrawLine(s, {60, 120, 170, 255}, 10, 100 + h / 2, 300, 100 + h / 2, 1);
+         }, "covered UPGRADE PREVIEW / line;"},
+        {"a rule under a title", [&] {
+             DrawUIText(s, "UPGRADE PREVIEW", 20, 100, white);
+             shapes::DrawLine(s, {60, 120, 170, 255}, 10, 100 + h + 2, 300, 100 + h + 2, 1);
+         }, ""},
+        {"an icon over a caption", [&] {
+             DrawUIText(s, "ENEMY TYPES:", 20, 100, white);
+             shapes::DrawCircleFilled(s, {255, 80, 80, 255}, 40, 100 + h / 2, 8);
+         }, "covered ENEMY TYPES: / icon;"},
+        {"an icon beside its caption", [&] {
+             DrawUIText(s, "ENEMY TYPES:", 20, 100, white);
+             shapes::DrawCircleFilled(s, {255, 80, 80, 255}, 40, 100 + 2 * h, 8);
+         }, ""},
+        {"a faint tint over a whole line", [&] {
+             DrawUIText(s, "PAUSED", 20, 100, white);
+             shapes::DrawRect(s, {0, 0, 0, 60}, 0, 0, W, H);
+         }, ""},
+        {"a label fitted into a box that did not grow", [&] {
+             DrawUITextInBoxSized(s, "HOST CO-OP", white, 20, 100, 90, 30, 18);
+         }, "shrunk HOST CO-OP / size 14.3 of 18.0;"},
+        {"a label in a box it fits", [&] {
+             DrawUITextInBoxSized(s, "HOST", white, 20, 100, 200, 40, 18);
+         }, ""},
+        {"a track name cut short", [&] {
+             const FrameText t = TruncateUIText("Neon Rampart", MeasureText("Neon Ram..", 14).first + 1, 14);
+             DrawUITextSized(s, t.View(), 20, 100, 14, white);
+         }, "cut Neon Ram.. / ..;"},
+        {"a footer hint 5 px high", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 7, white); },
+         "small [ESC] Back / glyph 5.1 px of 8;"},
+        {"the same hint on a screen twice as dense", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 7, white); }, "", 2},
+        {"yellow on a yellow icon", [&] {
+             shapes::DrawCircleFilled(s, yellow, 60, 100 + h / 2, 40);
+             DrawUIText(s, "ENABLES", 30, 100, {255, 255, 60, 255});
+         }, "contrast ENABLES / icon;"},
+        {"dark on the same icon", [&] {
+             shapes::DrawCircleFilled(s, yellow, 60, 100 + h / 2, 40);
+             DrawUIText(s, "ENABLES", 30, 100, {20, 20, 20, 255});
+         }, ""},
+        {"yellow on the icon with its shadow under it", [&] {
+             shapes::DrawCircleFilled(s, yellow, 60, 100 + h / 2, 40);
+             DrawUIText(s, "ENABLES", 31, 101, {0, 0, 0, 255});
+             DrawUIText(s, "ENABLES", 30, 100, {255, 255, 60, 255});
+         }, ""},
+        {"a display heading's own vector letters", [&] { DrawVaveText(s, "SCORE: 1/2 >", white, 20, 100, 20, 1); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameOf(player, c.draw, c.at), c.want);
+    }
+    // The screens' own checks keep to the texts' geometry.
+    EXPECT_EQ(frame(cases[0].draw), "");
 }
 
 // At 150 % the same draw measures half again as large: a label that fits at 100 % leaves its button.

@@ -7,6 +7,8 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/symbol_fallback.hpp"
+
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/vave.hpp"
 
 // UI text with a symbol the UI font has no glyph for (the star of costs and
@@ -132,6 +134,7 @@ void drawUITextWithSymbols(drovik::Image* dst, std::string_view text, RGBA c, do
         },
         [&](const LetterDef& d) {
             double bw = (d.Width == 0 ? 1 : d.Width) * boxScale * n, bh = boxScale * n, top = y + boxTop * n;
+            const LayoutGlyphShapes ownGlyph;
             for (const auto& l : d.Lines)
                 shapes::DrawLine(dst, c, p + l[0] * bw, top + l[1] * bh, p + l[2] * bw, top + l[3] * bh,
                                  std::max(1.0, 0.1 * n));

@@ -279,12 +279,21 @@ RGBA gradientRuneColor(RGBA a, RGBA b, int k, int n, double single) {
 
 // ---- Public draws ----
 
+// The height of the UI face's capitals at a size before the text scale.
+double uiCapHeight(double size) {
+    static const double perSize = [] {
+        const double c = getFontFace(100)->Metrics().CapHeight / 100;
+        return c > 0 ? c : 0.72;
+    }();
+    return perSize * EffectiveTextSize(size);
+}
+
 void drawUITextTwinned(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size) {
     if (text.empty()) return;
     c = AccessibleTextColor(c);
     if (InstalledLayoutCheck() != nullptr) {
         const auto [w, h] = MeasureText(text, size);
-        recordLayoutText(dst, text, x, y, w, h, c.A);
+        recordLayoutText(dst, text, x, y, w, h, c, uiCapHeight(size));
     }
     if (queueReadableUIText(dst, text, c, x, y, size)) return;
     drawUITextRaw(dst, text, c, x, y, size);
@@ -312,6 +321,7 @@ void DrawUITextInBoxSized(drovik::Image* dst, std::string_view text, RGBA c, dou
                           double size) {
     if (text.empty()) return;
     double s = fitUITextSize(text, w, h, size);
+    if (s < size) recordLayoutFit(text, size, s);
     auto [tw, th] = MeasureText(text, s);
     drawUITextTwinned(dst, text, c, x + (w - tw) / 2, y + (h - th) / 2, s);
 }
@@ -326,7 +336,7 @@ void DrawUITextGradientSized(drovik::Image* dst, std::string_view text, int x, i
     b = AccessibleTextColor(b);
     if (InstalledLayoutCheck() != nullptr) {
         const auto [w, h] = MeasureText(text, size);
-        recordLayoutText(dst, text, x, y, w, h, std::max(a.A, b.A));
+        recordLayoutText(dst, text, x, y, w, h, a.A >= b.A ? a : b, uiCapHeight(size));
     }
     if (queueReadableUITextGradient(dst, text, a, x, y, size, b)) return;
     drawUITextGradientRaw(dst, text, a, x, y, size, b);

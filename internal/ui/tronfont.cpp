@@ -146,6 +146,7 @@ void drawVaveWalk(drovik::Image* dst, std::string_view text, RGBA c, double x, d
         }
         double w = (def->Width == 0 ? 1 : def->Width) * s;
         double bw = w * k, bh = s * k;
+        const LayoutGlyphShapes ownGlyph;
         for (const auto& l : def->Lines) {
             shapes::DrawLine(dst, c, p + l[0] * bw, y + l[1] * bh, p + l[2] * bw, y + l[3] * bh, T);
         }
@@ -239,7 +240,8 @@ void DrawVaveText(drovik::Image* dst, std::string_view text, RGBA c, double x, d
     if (text.empty()) return;
     c = AccessibleTextColor(c);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), c.A, true);
+        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), c,
+                         vave2::DisplayCapHeight(VaveTextHeight(size)), true);
     if (queueReadableVaveText(dst, text, c, x, y, size, thickness)) return;
     drawVaveTextRaw(dst, text, c, x, y, size, thickness);
 }
@@ -249,7 +251,8 @@ void DrawVaveTextScaled(drovik::Image* dst, std::string_view text, RGBA c, doubl
     if (text.empty() || !(v > 0)) return;
     c = AccessibleTextColor(c);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, v * MeasureVaveText(text, size), v * VaveTextHeight(size), c.A, true);
+        recordLayoutText(dst, text, x, y, v * MeasureVaveText(text, size), v * VaveTextHeight(size), c,
+                         vave2::DisplayCapHeight(v * VaveTextHeight(size)), true);
     if (queueReadableVaveTextScaled(dst, text, c, x, y, size, v, thickness)) return;
     drawVaveTextScaledRaw(dst, text, c, x, y, size, v, thickness);
 }
@@ -260,7 +263,8 @@ void DrawVaveTextGradient(drovik::Image* dst, std::string_view text, RGBA a, dou
     a = AccessibleTextColor(a);
     b = AccessibleTextColor(b);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), std::max(a.A, b.A), true);
+        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), a.A >= b.A ? a : b,
+                         vave2::DisplayCapHeight(VaveTextHeight(size)), true);
     if (queueReadableVaveTextGradient(dst, text, a, x, y, size, thickness, b)) return;
     drawVaveTextGradientRaw(dst, text, a, x, y, size, thickness, b);
 }

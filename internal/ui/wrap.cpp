@@ -3,6 +3,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/utf8util.hpp"
 
@@ -249,8 +250,12 @@ double DrawUITextWrappedMaxLines(drovik::Image* dst, std::string_view text, RGBA
 double FitUIFontSize(std::string_view text, double maxWidth, double start, double floor) {
     if (text.empty() || !(maxWidth > 0)) return start;
     for (double s = start; s > floor; s -= 0.5) {
-        if (MeasureText(text, s).first <= maxWidth) return s;
+        if (MeasureText(text, s).first <= maxWidth) {
+            if (s < start) recordLayoutFit(text, start, s);
+            return s;
+        }
     }
+    recordLayoutFit(text, start, floor);
     return floor;
 }
 

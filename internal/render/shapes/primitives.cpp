@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
 
 #include "internal/render/shapes/internal.hpp"
@@ -13,6 +14,15 @@ namespace hw::shapes {
 namespace {
 
 const double* layoutScaleSource = nullptr;
+std::atomic<DrawObserver> drawObserver{nullptr};
+
+// Off, a draw costs one load.
+void observe(drovik::Image* dst, DrawnKind k, double x, double y, double w, double h, RGBA c, double width = 0) {
+    if (DrawObserver o = drawObserver.load(std::memory_order_relaxed)) o(dst, DrawnShape{k, x, y, w, h, width, c});
+}
+void observeFan(drovik::Image* dst, RGBA c, double cx, double cy, double r) {
+    observe(dst, DrawnKind::Icon, cx - r, cy - r, 2 * r, 2 * r, c);
+}
 
 // Scratch of the fans: filled once and reused, so the fan primitives are
 // not re-entrant (game-loop thread only).
@@ -79,6 +89,7 @@ void drawFan(drovik::Image* dst, std::span<drovik::Vertex> v, std::span<std::uin
 }  // namespace
 
 void SetLayoutScaleSource(const double* scale) { layoutScaleSource = scale; }
+void SetDrawObserver(DrawObserver o) { drawObserver.store(o); }
 double LayoutScale() { return layoutScaleSource ? *layoutScaleSource : 1.0; }
 
 bool waveformDiagnostics() { return tab().waveformDiag; }
@@ -129,6 +140,7 @@ std::span<std::uint32_t> crescentIndices() { return crescentI; }
 void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
                        double rotation) {
     if (sides < 3 || sides > 64) return;
+    observeFan(dst, c, cx, cy, radius);
     double s = LayoutScale(), x = s * cx, y = s * cy, r = s * radius;
     polyV[0] = whiteVertex(f32(x), f32(y), c);
     for (int i = 0; i < sides; i++) {
@@ -177,6 +189,7 @@ void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double
 
 void LineRun::Add(RGBA c, double x1, double y1, double x2, double y2, double width) {
     static_assert(kLine.size() == 18);
+    observe(dst, DrawnKind::Line, x1, y1, x2 - x1, y2 - y1, c, width);
     if (!lineVertices(&vertices[8 * size_t(n)], c, x1, y1, x2, y2, width)) return;
     for (size_t k = 0; k < kLine.size(); k++) indices[kLine.size() * size_t(n) + k] = kLine[k] + 8 * std::uint32_t(n);
     if (++n == lines) Flush();
@@ -189,12 +202,14 @@ void LineRun::Flush() {
 }
 
 void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
+    observe(dst, DrawnKind::Line, x1, y1, x2 - x1, y2 - y1, c, width);
     std::array<drovik::Vertex, 8> v;
     if (lineVertices(v.data(), c, x1, y1, x2, y2, width)) drawWhite(dst, v, kLine);
 }
 
 void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double y1, double x2, double y2,
                       double width) {
+    observe(dst, DrawnKind::Line, x1, y1, x2 - x1, y2 - y1, from.A >= to.A ? from : to, width);
     double s = LayoutScale();
     double ax = x1 * s, ay = y1 * s, bx = x2 * s, by = y2 * s;
     double dx = bx - ax, dy = by - ay, l = std::sqrt(dx * dx + dy * dy);
@@ -212,6 +227,7 @@ void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double 
 void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,
               double rotation) {
     if (points < 3 || points > 16) return;
+    observeFan(dst, c, cx, cy, std::max(outer, inner));
     double s = LayoutScale(), x = s * cx, y = s * cy;
     int n = 2 * points;
     starV[0] = whiteVertex(f32(x), f32(y), c);
@@ -240,6 +256,11 @@ void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double ou
 
 void DrawGradientRect(drovik::Image* dst, RGBA tl, RGBA tr, RGBA bl, RGBA br, double x, double y, double w,
                       double h) {
+    {
+        // The faintest corner's alpha: a fade to nothing holds no text back.
+        const uint8_t a = std::min({tl.A, tr.A, bl.A, br.A});
+        observe(dst, DrawnKind::Surface, x, y, w, h, RGBA{tl.R, tl.G, tl.B, a});
+    }
     double s = LayoutScale();
     double x0 = s * x, y0 = s * y, x1 = s * x + s * w, y1 = s * y + s * h;
     std::array<drovik::Vertex, 4> v = {
@@ -256,6 +277,7 @@ void DrawRect(drovik::Image* dst, RGBA c, double x, double y, double w, double h
 }
 
 void DrawRectPhysical(drovik::Image* dst, RGBA c, double x, double y, double w, double h) {
+    if (const double s = LayoutScale(); s > 0) observe(dst, DrawnKind::Surface, x / s, y / s, w / s, h / s, c);
     std::array<drovik::Vertex, 4> v = {
         whiteVertex(f32(x), f32(y), c),
         whiteVertex(f32(x + w), f32(y), c),
@@ -267,6 +289,10 @@ void DrawRectPhysical(drovik::Image* dst, RGBA c, double x, double y, double w, 
 
 void DrawTriangleFilled(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double x3,
                         double y3) {
+    {
+        const double x0 = std::min({x1, x2, x3}), y0 = std::min({y1, y2, y3});
+        observe(dst, DrawnKind::Icon, x0, y0, std::max({x1, x2, x3}) - x0, std::max({y1, y2, y3}) - y0, c);
+    }
     double s = LayoutScale();
     std::array<drovik::Vertex, 3> v = {
         whiteVertex(f32(x1 * s), f32(y1 * s), c),
@@ -309,6 +335,12 @@ std::array<std::pair<double, double>, 4> rotatedCorners(double w, double h, doub
 
 void DrawRectangleCenteredFilled(drovik::Image* dst, RGBA c, double cx, double cy, double w, double h,
                                  double rotation) {
+    {
+        auto r = rotatedCorners(w, h, rotation);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (auto [px, py] : r) x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        observe(dst, rotation == 0 ? DrawnKind::Surface : DrawnKind::Icon, cx + x0, cy + y0, x1 - x0, y1 - y0, c);
+    }
     double s = LayoutScale();
     auto k = rotatedCorners(w * s, h * s, rotation);
     std::array<drovik::Vertex, 4> v;

@@ -26,6 +26,19 @@ struct RGBA {
 void SetLayoutScaleSource(const double* scale);
 double LayoutScale();
 
+// What the layout check sees of a primitive drawn onto dst: its kind, its
+// bounds in reference pixels (a line: its two ends and width) and colour.
+// The host installs one with the check; null (the default) turns it off.
+enum class DrawnKind : std::uint8_t { Surface, Line, Icon };
+struct DrawnShape {
+    DrawnKind Kind = DrawnKind::Surface;
+    double X = 0, Y = 0, W = 0, H = 0;  // bounds; a line's ends are (X, Y) and (X + W, Y + H)
+    double Width = 0;                   // a line's width
+    RGBA Colour;
+};
+using DrawObserver = void (*)(drovik::Image* dst, const DrawnShape& shape);
+void SetDrawObserver(DrawObserver o);
+
 // The shared white texel (a view of the centre of a 3 by 3 white image),
 // made on first use under a once-guard.
 drovik::Image* whiteTexture();

@@ -2,7 +2,10 @@
 # 2560x1440, each at UI scale 100 % and 150 %, failing on a layout finding
 # not in known.txt. It shares the end-to-end test's npm client. About 11
 # minutes alone; near 40 beside a loaded machine's other work, hence the limit.
+# Its pictures and the contact sheets of each screen land in the build
+# folder's test-output/layout-walk, for eyes.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
-  add_test(NAME journey_layout_walk COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/layout/run.sh $<TARGET_FILE:halcyonwarde>)
+  add_test(NAME journey_layout_walk COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/layout/run.sh $<TARGET_FILE:halcyonwarde>
+    --shots ${CMAKE_BINARY_DIR}/test-output/layout-walk)
   set_tests_properties(journey_layout_walk PROPERTIES TIMEOUT 3600 LABELS journey)
 endif()

@@ -2,9 +2,11 @@
 // two UI scales, read through the development server's layout check.
 // Usage: node walk.mjs <path to halcyonwarde> [--only WxH@S] [--shots DIR]
 // Fails on any finding not in known.txt, naming the screen, the text and the
-// two rectangles.
+// two rectangles. With --shots it keeps each screen's picture there and, per
+// screen, a contact sheet of the six sizes and scales side by side (sheets/),
+// to be looked at by eye: what the check cannot judge, a player still sees.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,6 +22,10 @@ const flag = (name) => {
 };
 const only = flag("--only");
 const shots = flag("--shots");
+
+const tagOf = (w, h, s) => `${w}x${h}@${s}`;
+const fileOf = (screen) => screen.replaceAll(/[^A-Za-z0-9_-]+/g, "_");
+const sheetScreens = new Map();  // file name -> screen, in walking order
 
 const sizes = [
   [1280, 720],
@@ -141,9 +147,11 @@ async function walkOne(gamePath, w, h, scale, report) {
     const ui = await j.waitUi(`${screen} to report its layout`, (u) => u.layout);
     if (shots) {
       mkdirSync(shots, { recursive: true });
-      const r = await j.must("screenshot", {});
+      // A tile of a contact sheet needs no more than this.
+      const r = await j.must("screenshot", { max_dim: 960 });
       const img = r.result.content.find((x) => x.type === "image");
-      if (img) writeFileSync(path.join(shots, `${tag}-${screen.replaceAll(/[^A-Za-z0-9_-]+/g, "_")}.png`), Buffer.from(img.data, "base64"));
+      if (img) writeFileSync(path.join(shots, `${tag}-${fileOf(screen)}.png`), Buffer.from(img.data, "base64"));
+      sheetScreens.set(fileOf(screen), screen);
     }
     for (const f of ui.layout.findings) {
       const key = `${screen}|${f.kind}|${f.text}`;
@@ -213,6 +221,9 @@ async function walkOne(gamePath, w, h, scale, report) {
       await j.key("escape");
       await j.waitFor("the pause menu to reopen on its first row", (s) => blocker(s, "pause_menu") && s);
     }
+    await j.key("escape");
+    await j.waitFor("the pause menu to close", (s) => !blocker(s, "pause_menu") && s);
+    await walkHudPages(j, look);
     await walkEndScreen(j, look);
     await walkReplay(j, look);
     await walkBriefing(j, look);
@@ -225,6 +236,41 @@ async function walkOne(gamePath, w, h, scale, report) {
 }
 
 const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
+
+// The HUD's own pages over a running wave, then a tower built by its key and
+// a click, chosen by a click: its panel, ARIA's message box over the field.
+async function walkHudPages(j, look) {
+  for (const [key, page] of [["tab", "telemetry"], ["slash", "controls"]]) {
+    await j.key(key);
+    await j.ticks(10);
+    await look(`HUD ${page} page`);
+    await j.key(key);
+    await j.ticks(10);
+  }
+  const map = await j.read("get_placement_map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  let at = null;
+  for (let r = 2; r < map.rows - 2 && !at; r += 2)
+    for (let c = 2; c < map.cols - 2 && !at; c += 2)
+      if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".")
+        at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+  if (!at) return void unreached.push(`${j.tag} tower panel (no free cell)`);
+  const before = (await j.state()).towers.length;
+  await j.key("1");
+  await j.click(at.x, at.y);
+  const placed = await j.waitFor("a tower to be placed", (s) => s.towers.length > before && s, 5000).catch(() => null);
+  if (!placed) return void unreached.push(`${j.tag} tower panel (nothing placed)`);
+  await j.ticks(10);
+  await j.click(at.x, at.y);
+  await j.ticks(20);
+  await look("tower panel");
+  await j.must("set_clean_capture", { enabled: false });
+  await j.must("show_transmission", { id: "tutorial_place" });
+  await j.ticks(30);
+  await look("tower panel, ARIA's message");
+  await j.key("escape");
+  await j.ticks(5);
+}
 
 // The pointer left where the hub's last tab was would open the economy
 // tooltip over the tower grid: a HUD is looked at with the pointer held on
@@ -272,6 +318,7 @@ async function walkEndScreen(j, look) {
 // watched, its badge over the field.
 async function walkReplay(j, look) {
   await playHeld(j, { record_stats: true });
+  await look("end screen, an achievement's toast");
   await j.key("escape");
   await j.waitScene("stage_select", "ESC on the end screen to return to the hub");
   await j.ticks(600);
@@ -308,18 +355,22 @@ async function walkRun(j, look) {
     await j.must("exec_console", { command: `rogue ${scenario} overture` });
     return j.waitFor(`the run's ${view} to show`, (s) => s.scene === "rogue" && s.view === view && !s.transitioning && s);
   };
-  for (const [scenario, view] of [
+  for (const [scenario, view, name = view] of [
     ["archetypes", "archetype_select"],
     ["starter", "starter_draft"],
     ["map", "map"],
+    ["inventory", "map", "inventory"],
     ["precombat", "pre_combat"],
+    ["results", "post_combat"],
+    ["reward", "post_combat_reward"],
     ["draft", "draft"],
+    ["mutation", "mutation_draft"],
     ["shop", "shop"],
     ["rest", "rest"],
     ["event", "event"],
   ]) {
     await staged(scenario, view);
-    await look(`run ${view}`);
+    await look(`run ${name}`);
   }
 }
 
@@ -332,6 +383,9 @@ async function walkMatches(j, look) {
   await look("co-op HUD");
   await j.key("escape");
   await look("co-op pause menu");
+  await j.key("escape");
+  await playOut(j, "the co-op operation", { level: 1, mode: "coop", seed: 7 });
+  await look("co-op end screen");
   await j.must("load_level", { level: 200, mode: "versus", seed: 7 });
   await j.waitFor("the bot match to start ticking", (s) => s.scene === "gameplay" && !s.transitioning && s.sim_tick > 30 && s, 120000);
   await pointerOnField(j);
@@ -340,6 +394,57 @@ async function walkMatches(j, look) {
   await j.key("escape");
   await j.waitFor("the match menu to open", (s) => blocker(s, "pause_menu") && s);
   await look("versus match menu");
+  await j.key("escape");
+  await playOut(j, "the bot match", { level: 200, mode: "versus", seed: 7 });
+  await look("versus end screen");
+}
+
+// A match loaded frozen and run to its end as fast as the simulation goes.
+async function playOut(j, what, level) {
+  await j.must("load_level", { ...level, start_frozen: true });
+  await j.waitFor(`${what} to load for its end`, async (s) => s.scene === "gameplay" && !s.transitioning && (await j.call("start_wave")).ok);
+  let s;
+  for (let i = 0; i < 8; i++) {
+    await j.call("advance_until", { condition: "victory_or_defeat", max_ticks: 36000 });
+    s = await j.state();
+    if (s.state === "victory" || s.state === "defeat") break;
+    if (s.overlay_blocking) await j.must("press_continue");
+  }
+  await j.must("set_time_mode", { mode: "realtime" });
+  await j.waitFor(`${what}'s end screen to settle`, async (s) => {
+    if (s.overlay_blocking) await j.must("press_continue");
+    return (s.state === "victory" || s.state === "defeat") && !s.overlay_blocking && s;
+  }, 120000);
+  await pointerOff(j);
+  await j.ticks(30);
+}
+
+const pointerOff = (j) => j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+
+// Per screen, its six pictures side by side: the sizes across, 100 % over
+// 150 %, a missing one left blank. Drawn with ImageMagick where it is found.
+function contactSheets() {
+  const dir = path.join(shots, "sheets");
+  mkdirSync(dir, { recursive: true });
+  let made = 0;
+  for (const [file, screen] of sheetScreens) {
+    const rows = [];
+    for (const s of scales) {
+      const row = ["("];
+      for (const [w, h] of sizes) {
+        const tag = tagOf(w, h, s), png = path.join(shots, `${tag}-${file}.png`);
+        row.push("(", ...(existsSync(png) ? [png, "-resize", "960x540!"] : ["-size", "960x540", "xc:#202020"]),
+                 "-fill", "#ffff00", "-undercolor", "#000000c0", "-pointsize", "18", "-gravity", "NorthWest",
+                 "-annotate", "+6+4", `${tag}  ${screen}`, ")");
+      }
+      row.push("-bordercolor", "#808080", "-border", "2", "+append", ")");
+      rows.push(...row);
+    }
+    const r = spawnSync("convert", [...rows, "-append", path.join(dir, `${file}.png`)], { stdio: ["ignore", "ignore", "pipe"] });
+    if (r.status === 0) made++;
+    else console.log(`SHEET ${screen}: ${r.error?.message ?? String(r.stderr).trim().split("\n")[0]}`);
+  }
+  console.log(`${made} contact sheets in ${dir}`);
 }
 
 display = await privateDisplay();
@@ -357,6 +462,7 @@ for (const [w, h] of sizes)
     }
   }
 display.stop();
+if (shots) contactSheets();
 const known = readKnown();
 const fresh = report.filter((f) => !known.has(f.key));
 const r = (a) => `(${a.map((v) => Math.round(v)).join(",")})`;
