@@ -471,10 +471,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The pause menu over the whole frame; a versus pair draws its match menu
     // over both arenas and the director's panel.
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
-    // Achievements granted in play, over every layer.
+    // Achievements granted in play, over every layer; on the end screen in
+    // its header's free room.
     const auto& toasts = s.AchievementToasts();
     for (size_t i = 0; i < std::min(hw::ui::toastSlots, toasts.size()); ++i)
-        hw::ui::DrawToast(screen, i, toasts[i].title, toasts[i].message, toasts[i].desc, toasts[i].timer);
+        hw::ui::DrawToast(screen, i, toasts[i].title, toasts[i].message, toasts[i].desc, toasts[i].timer,
+                          endScreen.toastAnchor());
     renderer.finishFrameTimings();
     {
         const auto& t = renderer.stats.timings;

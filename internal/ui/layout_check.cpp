@@ -19,7 +19,8 @@ constexpr uint8_t faintAlpha = 24;
 constexpr uint8_t tintAlpha = 96;
 // A shape at least this opaque is what a text is read against.
 constexpr uint8_t groundAlpha = 160;
-// A capital below this many screen pixels cannot be read.
+// Glyphs standing lower than this many screen pixels (the face's line, its
+// ascent and descent) cannot be read.
 constexpr double readableGlyph = 8;
 // A label fitted below this part of its style's size reads as another size.
 constexpr double fitShrink = 0.9;
@@ -202,10 +203,6 @@ void LayoutCheck::Shape(drovik::Image* dst, const shapes::DrawnShape& d) {
     if (!(seen.W > 0) || !(seen.H > 0)) return;
     if (d.Kind != shapes::DrawnKind::Line) s.box = seen;
     s.order = order++;
-    // An opaque surface over a text whole hides it, as a panel does.
-    if (d.Kind == shapes::DrawnKind::Surface && d.Colour.A >= 200)
-        for (textRecord& t : texts)
-            if (!t.hidden && contains(seen, t.box)) t.hidden = true;
     drawn.push_back(s);
 }
 
@@ -220,11 +217,10 @@ void LayoutCheck::Fit(std::string_view text, double wanted, double got) {
 }
 
 void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-                       double glyph, bool heading) {
+                       bool heading) {
     if (!open || text.empty() || c.A < faintAlpha || !finiteRect(x, y, w, h)) return;
     textRecord t;
     t.colour = c;
-    t.glyph = glyph;
     for (const fitRecord& f : fits)
         if (f.text == text) t.wanted = f.wanted, t.got = f.got;
     if (!clipOf(dst, t.clip)) return;
@@ -252,7 +248,28 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
 void LayoutCheck::EndFrame() {
     if (!open) return;
     open = false;
+    // The player's checks weigh every text against every draw: done when the
+    // report is read, not on every frame.
+    if (checks == Player) pending = true;
+    else analyse();
+}
+
+std::span<const LayoutFinding> LayoutCheck::Report() {
+    if (pending && !open) analyse();
+    return report;
+}
+
+void LayoutCheck::analyse() {
+    pending = false;
     report.clear();
+    // An opaque surface drawn over a text whole hides it, as a panel does.
+    for (const shapeRecord& s : drawn) {
+        if (s.kind != shapes::DrawnKind::Surface || s.colour.A < 200) continue;
+        for (textRecord& t : texts) {
+            if (t.order > s.order) break;
+            if (!t.hidden && contains(s.box, t.box)) t.hidden = true;
+        }
+    }
     for (const textRecord& t : texts) {
         if (t.hidden) continue;
         const LayoutRect vis = t.clipped ? t.clip : LayoutRect{0, 0, screenW, screenH};
@@ -323,8 +340,11 @@ void LayoutCheck::playerFindings(const textRecord& t) {
     if (shownInk.W > 0 && shownInk.H > 0) {
         // A surface, line or icon drawn later through its letters. One that
         // holds the whole text only tints it (an opaque one has hidden it).
-        for (const shapeRecord& s : drawn) {
-            if (s.order < t.order) continue;
+        // The draws are in order: those after the text start here.
+        const auto later = std::lower_bound(drawn.begin(), drawn.end(), t.order,
+                                            [](const shapeRecord& s, size_t o) { return s.order < o; });
+        for (auto it = later; it != drawn.end(); ++it) {
+            const shapeRecord& s = *it;
             bool meets = false;
             if (s.kind == shapes::DrawnKind::Line) {
                 meets = segmentMeets(s, shownInk);
@@ -339,9 +359,9 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         }
         // What lies under most of its letters: the latest ground drawn before it.
         const double area = shownInk.W * shownInk.H;
-        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        for (auto it = std::make_reverse_iterator(later); it != drawn.rend(); ++it) {
             const shapeRecord& s = *it;
-            if (s.order > t.order || s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line) continue;
+            if (s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line) continue;
             const LayoutRect o = intersect(shownInk, s.box);
             if (o.W * o.H < 0.4 * area) continue;
             if (contrast(t.colour, s.colour) < minContrast && !outlined(t))
@@ -353,8 +373,8 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         report.push_back({LayoutFinding::Shrunk, t.text, sizeNote("size %.1f of %.1f", t.got, t.wanted), t.box, t.box});
     if (t.text.size() >= 2 && t.text.ends_with("..") && !t.text.ends_with("..."))
         report.push_back({LayoutFinding::Cut, t.text, "..", t.box, t.box});
-    if (t.glyph > 0 && t.glyph * scale < readableGlyph - 1e-6)
-        report.push_back({LayoutFinding::Small, t.text, sizeNote("glyph %.1f px of %.0f", t.glyph * scale, readableGlyph),
+    if (t.box.H * scale < readableGlyph - 1e-6)
+        report.push_back({LayoutFinding::Small, t.text, sizeNote("glyph %.1f px of %.0f", t.box.H * scale, readableGlyph),
                           t.box, t.box});
 }
 
@@ -370,7 +390,8 @@ bool LayoutCheck::outlined(const textRecord& t) const {
     return false;
 }
 
-std::string LayoutCheck::ReportJSON() const {
+std::string LayoutCheck::ReportJSON() {
+    Report();
     std::string out = "{\"findings\":[";
     for (size_t i = 0; i < report.size(); ++i) {
         const LayoutFinding& f = report[i];
@@ -406,8 +427,8 @@ void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, dou
 }
 
 void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-                      double glyph, bool heading) {
-    if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->Text(dst, text, x, y, w, h, c, glyph, heading);
+                      bool heading) {
+    if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->Text(dst, text, x, y, w, h, c, heading);
 }
 
 void recordLayoutFit(std::string_view text, double wanted, double got) {

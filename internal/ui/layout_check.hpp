@@ -52,9 +52,9 @@ public:
     // (the screen, a sub-image of it or another image the screen's size).
     void Container(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
     // heading: drawn in the display face, whose box is about its ink.
-    // glyph: the height of a capital, reference pixels; c: the colour drawn.
+    // c: the colour drawn; h, the face's line, is how high its glyphs stand.
     void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-              double glyph, bool heading = false);
+              bool heading = false);
     // A surface, line or icon of the shape layer (reference pixels).
     void Shape(drovik::Image* dst, const shapes::DrawnShape& s);
     // A text was fitted from its style's size to a smaller one this frame.
@@ -63,9 +63,10 @@ public:
     void Quiet(int d) { quiet += d; }
     // The frame is shown: its findings become the report.
     void EndFrame();
-    std::span<const LayoutFinding> Report() const { return report; }
+    // Read between frames (the findings of the last one finished).
+    std::span<const LayoutFinding> Report();
     // The report as JSON: {"findings":[{"kind","text","other","text_rect":[x,y,w,h],"other_rect":[...]}...]}.
-    std::string ReportJSON() const;
+    std::string ReportJSON();
 
     struct textRecord {
         std::string text;
@@ -76,7 +77,6 @@ public:
         bool heading = false;   // display face: its box is about its ink
         size_t order = 0;
         RGBA colour;
-        double glyph = 0;      // a capital's height, reference pixels
         double wanted = 0;     // fitted: the style's size it was fitted from, and to
         double got = 0;
     };
@@ -97,6 +97,7 @@ public:
 
 private:
     bool clipOf(drovik::Image* dst, LayoutRect& clip) const;
+    void analyse();
     void playerFindings(const textRecord& t);
     bool outlined(const textRecord& t) const;
     struct fitRecord {
@@ -113,6 +114,7 @@ private:
     double screenW = 0, screenH = 0, scale = 1;
     size_t order = 0;
     bool open = false;
+    bool pending = false;  // a finished frame not analysed yet
 };
 
 // The host installs the check its frames record into; null (the default) turns it off.
@@ -122,7 +124,7 @@ LayoutCheck* InstalledLayoutCheck();
 // The toolkit's recorders; without an installed check they do nothing.
 void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
 void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-                      double glyph, bool heading = false);
+                      bool heading = false);
 // A text fitted below its style's size (recorded once the fit shrinks it).
 void recordLayoutFit(std::string_view text, double wanted, double got);
 

@@ -132,6 +132,10 @@ TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
              DrawUIText(s, "VICTORY", 20, 100, white);
              DrawUIText(s, "637 B", int(20 + MeasureText("VICTORY ", 18).first), 100, white);
          }, ""},
+        {"a word set after a space of its own", [&] {
+             DrawUIText(s, "12.5", 20, 100, white);
+             DrawUIText(s, " TO ", int(20 + MeasureText("12.5", 18).first), 100, white);
+         }, ""},
         {"a pip drawn into the title above it", [&] {
              DrawSurface(s, 10, 10, 300, 60, {});
              DrawUIText(s, "WAVE 1/8", 20, 20, white);
@@ -200,9 +204,9 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              const FrameText t = TruncateUIText("Neon Rampart", MeasureText("Neon Ram..", 14).first + 1, 14);
              DrawUITextSized(s, t.View(), 20, 100, 14, white);
          }, "cut Neon Ram.. / ..;"},
-        {"a footer hint 5 px high", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 7, white); },
-         "small [ESC] Back / glyph 5.1 px of 8;"},
-        {"the same hint on a screen twice as dense", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 7, white); }, "", 2},
+        {"a footer hint 5 px high", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 5, white); },
+         "small [ESC] Back / glyph 5.8 px of 8;"},
+        {"the same hint on a screen twice as dense", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 5, white); }, "", 2},
         {"yellow on a yellow icon", [&] {
              shapes::DrawCircleFilled(s, yellow, 60, 100 + h / 2, 40);
              DrawUIText(s, "ENABLES", 30, 100, {255, 255, 60, 255});

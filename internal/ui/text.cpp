@@ -279,22 +279,26 @@ RGBA gradientRuneColor(RGBA a, RGBA b, int k, int n, double single) {
 
 // ---- Public draws ----
 
-// The height of the UI face's capitals at a size before the text scale.
-double uiCapHeight(double size) {
-    static const double perSize = [] {
-        const double c = getFontFace(100)->Metrics().CapHeight / 100;
-        return c > 0 ? c : 0.72;
-    }();
-    return perSize * EffectiveTextSize(size);
+
+namespace {
+
+// A text's box as the check sees it: its spaces at either end are no ink, so
+// " TO " set against the value before it does not touch it.
+void recordUIText(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size) {
+    const size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return;
+    const std::string_view ink = text.substr(b, text.find_last_not_of(' ') - b + 1);
+    const double lead = b > 0 ? MeasureText(text.substr(0, b), size).first : 0;
+    const auto [w, h] = MeasureText(ink, size);
+    recordLayoutText(dst, ink, x + lead, y, w, h, c);
 }
+
+}  // namespace
 
 void drawUITextTwinned(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size) {
     if (text.empty()) return;
     c = AccessibleTextColor(c);
-    if (InstalledLayoutCheck() != nullptr) {
-        const auto [w, h] = MeasureText(text, size);
-        recordLayoutText(dst, text, x, y, w, h, c, uiCapHeight(size));
-    }
+    if (InstalledLayoutCheck() != nullptr) recordUIText(dst, text, c, x, y, size);
     if (queueReadableUIText(dst, text, c, x, y, size)) return;
     drawUITextRaw(dst, text, c, x, y, size);
 }
@@ -334,10 +338,7 @@ void DrawUITextGradientSized(drovik::Image* dst, std::string_view text, int x, i
     if (text.empty()) return;
     a = AccessibleTextColor(a);
     b = AccessibleTextColor(b);
-    if (InstalledLayoutCheck() != nullptr) {
-        const auto [w, h] = MeasureText(text, size);
-        recordLayoutText(dst, text, x, y, w, h, a.A >= b.A ? a : b, uiCapHeight(size));
-    }
+    if (InstalledLayoutCheck() != nullptr) recordUIText(dst, text, a.A >= b.A ? a : b, x, y, size);
     if (queueReadableUITextGradient(dst, text, a, x, y, size, b)) return;
     drawUITextGradientRaw(dst, text, a, x, y, size, b);
 }

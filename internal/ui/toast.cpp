@@ -64,7 +64,7 @@ void ToastDisplay::Draw(drovik::Image* dst) const {
 }
 
 void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::string_view message,
-               std::string_view desc, double timer) {
+               std::string_view desc, double timer, ToastAnchor at) {
     if (!dst || slot >= toastSlots) return;
     double L = LayoutScale();
     double W = dst->Bounds().Dx() / (L > 0 ? L : 1);
@@ -77,9 +77,10 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     double gw = 0;
     for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, 9.0}})
         gw = std::max(gw, MeasureText(text, size).first + 28 - 320);
-    // No wider than the screen leaves with 20 px each side: a longer message
-    // or description wraps, and the panel grows down by its extra lines.
-    const double widest = std::max(320.0, W - 40);
+    const double right = at.Right > 0 ? at.Right : W - 20;
+    // No wider than the room left of its right edge leaves with 20 px: a longer
+    // message or description wraps, and the panel grows down by its extra lines.
+    const double widest = std::max(320.0, right - 20);
     const bool wrap = 320 + gw > widest;
     wrappedTextLayout msgLines, descLines;
     double gMessageLines = 0;
@@ -90,7 +91,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
         gMessageLines = std::max(0.0, msgLines.totalHeight - msgLines.lineHeight);
         gh += gMessageLines + std::max(0.0, descLines.totalHeight - descLines.lineHeight);
     }
-    double x = W - 340 - gw + s, y = 20 + (78.0 + gh) * double(slot);
+    double x = right - 320 - gw + s, y = at.Top + (78.0 + gh) * double(slot);
     FlushReadableRegion(dst, x - 5, y - 5, 335 + gw, 87 + gh);
     SurfaceStyle st;
     st.Elevation = SurfaceFloating;

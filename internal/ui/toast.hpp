@@ -34,9 +34,14 @@ private:
 ToastDisplay NewToastDisplay();
 // At most this many toasts show at once, the oldest first.
 inline constexpr size_t toastSlots = 3;
+// Where a screen's free room puts the toasts: their stack's right edge and
+// top, reference pixels. Zero Right: the screen's top right, as ever.
+struct ToastAnchor {
+    double Right = 0, Top = 20;
+};
 // One toast in its slot from the top, faded and slid by its timer.
 void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::string_view message,
-               std::string_view desc, double timer);
+               std::string_view desc, double timer, ToastAnchor at = {});
 // Opacity and slide of a toast by its timer.
 std::pair<double, double> toastPhase(double timer);
 

@@ -235,13 +235,25 @@ void drawVaveTextGradientRaw(drovik::Image* dst, std::string_view text, RGBA a, 
     }
 }
 
+namespace {
+
+// A heading's box as the check sees it: its spaces at either end are no ink.
+void recordVaveText(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size, double v) {
+    const size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return;
+    const std::string_view ink = text.substr(b, text.find_last_not_of(' ') - b + 1);
+    const double lead = b > 0 ? v * MeasureVaveText(text.substr(0, b), size) : 0;
+    recordLayoutText(dst, ink, x + lead, y, v * MeasureVaveText(ink, size), v * VaveTextHeight(size), c, true);
+}
+
+}  // namespace
+
 void DrawVaveText(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size,
                   double thickness) {
     if (text.empty()) return;
     c = AccessibleTextColor(c);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), c,
-                         vave2::DisplayCapHeight(VaveTextHeight(size)), true);
+        recordVaveText(dst, text, c, x, y, size, 1);
     if (queueReadableVaveText(dst, text, c, x, y, size, thickness)) return;
     drawVaveTextRaw(dst, text, c, x, y, size, thickness);
 }
@@ -251,8 +263,7 @@ void DrawVaveTextScaled(drovik::Image* dst, std::string_view text, RGBA c, doubl
     if (text.empty() || !(v > 0)) return;
     c = AccessibleTextColor(c);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, v * MeasureVaveText(text, size), v * VaveTextHeight(size), c,
-                         vave2::DisplayCapHeight(v * VaveTextHeight(size)), true);
+        recordVaveText(dst, text, c, x, y, size, v);
     if (queueReadableVaveTextScaled(dst, text, c, x, y, size, v, thickness)) return;
     drawVaveTextScaledRaw(dst, text, c, x, y, size, v, thickness);
 }
@@ -263,8 +274,7 @@ void DrawVaveTextGradient(drovik::Image* dst, std::string_view text, RGBA a, dou
     a = AccessibleTextColor(a);
     b = AccessibleTextColor(b);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), a.A >= b.A ? a : b,
-                         vave2::DisplayCapHeight(VaveTextHeight(size)), true);
+        recordVaveText(dst, text, a.A >= b.A ? a : b, x, y, size, 1);
     if (queueReadableVaveTextGradient(dst, text, a, x, y, size, thickness, b)) return;
     drawVaveTextGradientRaw(dst, text, a, x, y, size, thickness, b);
 }

@@ -7,7 +7,7 @@
 namespace hw::devbridge {
 
 std::string withLayoutReport(std::string uiJSON) {
-    const ui::LayoutCheck* check = ui::InstalledLayoutCheck();
+    ui::LayoutCheck* check = ui::InstalledLayoutCheck();
     if (check == nullptr) return uiJSON;
     auto ui = nlohmann::json::parse(uiJSON, nullptr, false);
     if (!ui.is_object()) return uiJSON;

@@ -216,14 +216,6 @@ void DrawDisplayScaled(drovik::Image* dst, std::string_view text, RGBA c, double
     drawDisplayText(dst, text, getFace(size * 1.6 * L), o);
 }
 
-double DisplayCapHeight(double size) {
-    static const double perSize = [] {
-        const double c = getFace(100)->Metrics().CapHeight / 100;
-        return c > 0 ? c : 0.72;
-    }();
-    return perSize * size;
-}
-
 double MeasureDisplay(std::string_view text, double size) {
     double L = LayoutScale();
     if (!(L > 0)) L = 1;

@@ -40,8 +40,6 @@ void DrawDisplay(drovik::Image* dst, std::string_view text, RGBA c, double x, do
 void DrawDisplayScaled(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size,
                        double visualScale);
 double MeasureDisplay(std::string_view text, double size);
-// The height of the display face's capitals at the size.
-double DisplayCapHeight(double size);
 
 bool isNumericDisplay(std::string_view text);
 drovik::text::FlowTextFace* getFace(double physicalSize);

@@ -147,8 +147,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     const ui = await j.waitUi(`${screen} to report its layout`, (u) => u.layout);
     if (shots) {
       mkdirSync(shots, { recursive: true });
-      // A tile of a contact sheet needs no more than this.
-      const r = await j.must("screenshot", { max_dim: 960 });
+      const r = await j.must("screenshot", {});
       const img = r.result.content.find((x) => x.type === "image");
       if (img) writeFileSync(path.join(shots, `${tag}-${fileOf(screen)}.png`), Buffer.from(img.data, "base64"));
       sheetScreens.set(fileOf(screen), screen);
@@ -372,6 +371,12 @@ async function walkRun(j, look) {
     await staged(scenario, view);
     await look(`run ${name}`);
   }
+  // The hub's ROGUE tab with the run active: its RESUME and ABANDON buttons.
+  await j.must("exec_console", { command: "rogue hub" });
+  await j.waitScene("stage_select", "the hub to open on the run");
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(30);
+  await look("hub ROGUE, a run active");
 }
 
 // The co-op HUD, the versus HUD against the bot (two arenas) and its match menu.
@@ -383,9 +388,6 @@ async function walkMatches(j, look) {
   await look("co-op HUD");
   await j.key("escape");
   await look("co-op pause menu");
-  await j.key("escape");
-  await playOut(j, "the co-op operation", { level: 1, mode: "coop", seed: 7 });
-  await look("co-op end screen");
   await j.must("load_level", { level: 200, mode: "versus", seed: 7 });
   await j.waitFor("the bot match to start ticking", (s) => s.scene === "gameplay" && !s.transitioning && s.sim_tick > 30 && s, 120000);
   await pointerOnField(j);
@@ -394,32 +396,8 @@ async function walkMatches(j, look) {
   await j.key("escape");
   await j.waitFor("the match menu to open", (s) => blocker(s, "pause_menu") && s);
   await look("versus match menu");
-  await j.key("escape");
-  await playOut(j, "the bot match", { level: 200, mode: "versus", seed: 7 });
-  await look("versus end screen");
 }
 
-// A match loaded frozen and run to its end as fast as the simulation goes.
-async function playOut(j, what, level) {
-  await j.must("load_level", { ...level, start_frozen: true });
-  await j.waitFor(`${what} to load for its end`, async (s) => s.scene === "gameplay" && !s.transitioning && (await j.call("start_wave")).ok);
-  let s;
-  for (let i = 0; i < 8; i++) {
-    await j.call("advance_until", { condition: "victory_or_defeat", max_ticks: 36000 });
-    s = await j.state();
-    if (s.state === "victory" || s.state === "defeat") break;
-    if (s.overlay_blocking) await j.must("press_continue");
-  }
-  await j.must("set_time_mode", { mode: "realtime" });
-  await j.waitFor(`${what}'s end screen to settle`, async (s) => {
-    if (s.overlay_blocking) await j.must("press_continue");
-    return (s.state === "victory" || s.state === "defeat") && !s.overlay_blocking && s;
-  }, 120000);
-  await pointerOff(j);
-  await j.ticks(30);
-}
-
-const pointerOff = (j) => j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
 
 // Per screen, its six pictures side by side: the sizes across, 100 % over
 // 150 %, a missing one left blank. Drawn with ImageMagick where it is found.

@@ -4,6 +4,7 @@
 // joining, the DUET suite and activity steps, the versus review and bot
 // training) over the lobby it owns. The phone page drives the same lobby.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,11 +48,14 @@ public:
     lanLobby* existing() const { return lan.get(); }
     void setEnvironment(const lobbyEnv& env);
 
-    // The panel's width and centre, the landing buttons' rows and the keypad's corner.
+    // The panel's width and centre, the landing buttons' left edge, width and
+    // rows, and the keypad's corner.
     struct layout {
-        double W = 0, cx = 0, x = 0, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0;
+        double W = 0, cx = 0, x = 0, bw = 300, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0;
     };
     layout multiplayerLayout(hubServices& hub) const;
+    // The landing buttons' labels, top to bottom.
+    std::array<std::string_view, 3> landingLabels() const;
 
     // Once per tick, whatever the hub shows: a finished hand-shake starts its match.
     void poll(hubServices& hub);

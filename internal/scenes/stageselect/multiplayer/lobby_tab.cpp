@@ -68,7 +68,13 @@ lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
     const double m = panel.X;
     l.W = panel.W;
     l.cx = m + l.W / 2;
-    l.x = l.cx - 150;
+    // The landing buttons grow by what their widest label grows past 100 %,
+    // so a larger text scale keeps their labels at one size.
+    double widest = 0;
+    for (std::string_view label : landingLabels()) widest = std::max(widest, ui::MeasureText(label, 18).first);
+    const double grown = widest * (1 - 100.0 / std::max(100, ui::UIScalePercent()));
+    l.bw = std::clamp(300 + grown, 300.0, std::max(300.0, l.W - 40));
+    l.x = l.cx - l.bw / 2;
     l.h = std::max(50.0, double(game::Layout().MinTouchSize));
     l.y1 = panel.Y + 90;
     l.y2 = l.y1 + l.h + 10;
@@ -76,6 +82,12 @@ lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
     l.kx = l.cx - 96;
     l.ky = l.y1 + 50;
     return l;
+}
+
+std::array<std::string_view, 3> lobbyPage::landingLabels() const {
+    const bool versus = lan != nullptr && lan->versusAvailable();
+    return {"HOST CO-OP // RAZU VOZEDAVE", versus ? "MIRROR WARDE // VERSUS" : "VERSUS UNAVAILABLE IN THIS BUILD",
+            "JOIN LAN SESSION"};
 }
 
 std::string_view lobbyPage::multiplayerSubtitle() {
@@ -178,9 +190,9 @@ void lobbyPage::updateDesktop(hubServices& hub) {
         return;
     }
     if (!st.hosting && !st.joining) {
-        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y1, 300, l.h)) return openDuetSeat(0);
-        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y2, 300, l.h)) return openVersusReview();
-        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y3, 300, l.h)) return openDuetSeat(1);
+        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y1, l.bw, l.h)) return openDuetSeat(0);
+        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y2, l.bw, l.h)) return openVersusReview();
+        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y3, l.bw, l.h)) return openDuetSeat(1);
         if (!st.inputFocus) {
             if (hub.keyJustPressed(drovik::KeyH)) return openDuetSeat(0);
             if (hub.keyJustPressed(drovik::KeyV)) return openVersusReview();
@@ -305,7 +317,7 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     auto statusPanel = [&](std::string_view text) {
         ui::SurfaceStyle p;
         p.Accent = accent, p.Time = hub.clock();
-        auto f = ui::DrawSurface(dst, l.x, l.y1, 300, l.h, p);
+        auto f = ui::DrawSurface(dst, l.x, l.y1, l.bw, l.h, p);
         ui::DrawUITextInBox(dst, text, primary, f.X, f.Y, f.W, f.H);
         cancelButton(l.cx - 100, l.y1 + l.h + 10, 200, 40);
     };
@@ -364,17 +376,15 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
         control(cyan, true, l.cx - 120, b, 240, 44, lobbyTabPanelFill, ui::AccentBottom, "ENTER IP MANUALLY", lobbyTabSecondary);
         cancelButton(l.cx - 100, b + 52, 200, 44);
     } else {
-        control(accent, true, l.x, l.y1, 300, l.h, face(accent, 4, 200), ui::AccentBottom,
-                "HOST CO-OP // RAZU VOZEDAVE", primary);
+        const auto labels = landingLabels();
+        control(accent, true, l.x, l.y1, l.bw, l.h, face(accent, 4, 200), ui::AccentBottom, labels[0], primary);
         if (L.versusAvailable()) {
-            control(orange, true, l.x, l.y2, 300, l.h, face(orange, 4, 200), ui::AccentBottom,
-                    "MIRROR WARDE // VERSUS", primary);
+            control(orange, true, l.x, l.y2, l.bw, l.h, face(orange, 4, 200), ui::AccentBottom, labels[1], primary);
         } else {
-            control(lobbyTabMuted, false, l.x, l.y2, 300, l.h, lobbyTabPanelFill, ui::AccentBottom, "VERSUS UNAVAILABLE IN THIS BUILD",
+            control(lobbyTabMuted, false, l.x, l.y2, l.bw, l.h, lobbyTabPanelFill, ui::AccentBottom, labels[1],
                     lobbyTabSecondary);
         }
-        control(accent, true, l.x, l.y3, 300, l.h, face(accent, 4, 200), ui::AccentBottom, "JOIN LAN SESSION",
-                primary);
+        control(accent, true, l.x, l.y3, l.bw, l.h, face(accent, 4, 200), ui::AccentBottom, labels[2], primary);
     }
     if (!st.status.empty()) ui::DrawUITextInBox(dst, st.status, lobbyTabSecondary, m, contentTop + H - 60, l.W, 20);
 }

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/ui/toast.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 
 namespace hw::gameplay::endscreen {
@@ -29,11 +30,17 @@ public:
     void drawForScene(drovik::Image* dst, const sceneOverlayView& s);
     // The pause menu while it is open (and fading).
     void drawPauseMenu(drovik::Image* dst, const sceneOverlayView& s);
+    // Where the toasts go while the end screen shows: in its header between
+    // the title and the chips, not over the chips' labels. The default
+    // anchor when the last frame drew no end screen.
+    ui::ToastAnchor toastAnchor() const { return drewHeader ? headerToasts : ui::ToastAnchor{}; }
     // The run's context in one line: the gauntlet, the seed, the combat pay,
     // the challenge, the difficulty, or the wave and score.
     ui::FrameText contextDetail(const sceneOverlayView& s);
 
 private:
+    ui::ToastAnchor headerToasts;
+    bool drewHeader = false;
     void drawHeader(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, ui::RGBA accent, double o,
                     const endScreenLayout& l);
     void drawTabs(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);

@@ -145,6 +145,7 @@ double endScreenDrawer::opacityOf(const sceneView& s) {
 bool endScreenDrawer::shown(const sceneView& s) { return opacityOf(s) > 0; }
 
 void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s) {
+    drewHeader = false;
     const double o = opacityOf(s);
     if (!(o > 0)) return;
     // A versus match shows the local seat's own outcome once the match has one.
@@ -216,6 +217,8 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     const double scale = ui::UIScalePercent() / 100.0;
     const double contextH = ui::TextHeight(13);
     const double right = std::max(hc.x, std::min(hc.x + hc.w, start));
+    headerToasts = {right - 12, l.header.y + 6};
+    drewHeader = true;
     const double avail = std::max(0.0, right - hc.x - 18 - (stars ? 135.6 : 0));
     double size = 38;
     while (size > 20 && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
