@@ -232,10 +232,12 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
     if (!(shown.W > 0) || !(shown.H > 0)) return;
     t.clipped = t.clip.W < screenW - 1 || t.clip.H < screenH - 1 || t.clip.X > 0.5 || t.clip.Y > 0.5;
     t.container = {0, 0, screenW, screenH};
-    // The latest panel drawn under the start of the text holds it.
+    // The latest panel drawn under the start of the text holds it; for the
+    // player's checks, or under its middle: a label centred on a button too
+    // narrow for it starts outside the button.
     const double ax = x + std::min(4.0, w / 2), ay = y + h / 2;
     for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
-        if (containsPoint(it->seen, ax, ay)) {
+        if (containsPoint(it->seen, ax, ay) || (checks == Player && containsPoint(it->seen, x + w / 2, ay))) {
             t.container = it->r;
             t.containerKind = 1;
             break;

@@ -220,6 +220,10 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              DrawUIText(s, "ENABLES", 31, 101, {0, 0, 0, 255});
              DrawUIText(s, "ENABLES", 30, 100, {255, 255, 60, 255});
          }, ""},
+        {"a label centred past both sides of its button", [&] {
+             DrawSurface(s, 60, 100, 80, 30, {});
+             DrawUIText(s, "ABANDON RUN", int(100 - MeasureText("ABANDON RUN", 18).first / 2), 104, white);
+         }, "overflow ABANDON RUN / panel;"},
         {"a display heading's own vector letters", [&] { DrawVaveText(s, "SCORE: 1/2 >", white, 20, 100, 20, 1); }, ""},
     };
     for (const Case& c : cases) {

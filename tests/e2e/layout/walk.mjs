@@ -6,7 +6,7 @@
 // screen, a contact sheet of the six sizes and scales side by side (sheets/),
 // to be looked at by eye: what the check cannot judge, a player still sees.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
-import { spawn, spawnSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -34,16 +34,19 @@ const sizes = [
 ];
 const scales = [100, 150];
 
-// A known finding: "<screen>|<kind>|<text>" per line; a line starting with # is a comment.
+// A known finding: "<screen>|<kind>|<text>" per line; a line starting with # is
+// a comment. A "*" stands for any run of characters: a timer's or a count's
+// digits, a size's name.
 function readKnown() {
   const file = path.join(here, "known.txt");
-  if (!existsSync(file)) return new Set();
-  return new Set(
-    readFileSync(file, "utf8")
-      .split("\n")
-      .map((l) => l.trim())
-      .filter((l) => l && !l.startsWith("#")),
-  );
+  const lines = existsSync(file)
+    ? readFileSync(file, "utf8").split("\n").map((l) => l.trim()).filter((l) => l && !l.startsWith("#"))
+    : [];
+  const exact = new Set(lines.filter((l) => !l.includes("*")));
+  const globs = lines
+    .filter((l) => l.includes("*"))
+    .map((l) => new RegExp(`^${l.split("*").map((p) => p.replace(/[.+?^${}()|[\]\\]/g, "\\$&")).join(".*")}$`));
+  return { has: (key) => exact.has(key) || globs.some((g) => g.test(key)) };
 }
 
 // The offscreen driver's one display is 1024 by 768 and the game fits its
@@ -248,11 +251,15 @@ async function walkHudPages(j, look) {
   }
   const map = await j.read("get_placement_map");
   const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
-  let at = null;
-  for (let r = 2; r < map.rows - 2 && !at; r += 2)
-    for (let c = 2; c < map.cols - 2 && !at; c += 2)
-      if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".")
-        at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+  // The free cell nearest the field's lower middle, clear of the HUD's corners.
+  let at = null, best = Infinity;
+  for (let r = 2; r < map.rows - 2; r++)
+    for (let c = 2; c < map.cols - 2; c++) {
+      if (map.grid[r][c] !== "." || map.grid[r][c + 1] !== "." || map.grid[r + 1][c] !== ".") continue;
+      const p = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+      const d = (p.x - 0.45) ** 2 + (p.y - 0.6) ** 2;
+      if (d < best) (best = d), (at = p);
+    }
   if (!at) return void unreached.push(`${j.tag} tower panel (no free cell)`);
   const before = (await j.state()).towers.length;
   await j.key("1");
@@ -261,7 +268,7 @@ async function walkHudPages(j, look) {
   if (!placed) return void unreached.push(`${j.tag} tower panel (nothing placed)`);
   await j.ticks(10);
   await j.click(at.x, at.y);
-  await j.ticks(20);
+  await j.must("move_cursor", { x: 0.8, y: 0.3, ticks: 20 });
   await look("tower panel");
   await j.must("set_clean_capture", { enabled: false });
   await j.must("show_transmission", { id: "tutorial_place" });
@@ -317,6 +324,7 @@ async function walkEndScreen(j, look) {
 // watched, its badge over the field.
 async function walkReplay(j, look) {
   await playHeld(j, { record_stats: true });
+  await j.ticks(30);  // the toast slid in
   await look("end screen, an achievement's toast");
   await j.key("escape");
   await j.waitScene("stage_select", "ESC on the end screen to return to the hub");
@@ -369,6 +377,7 @@ async function walkRun(j, look) {
     ["event", "event"],
   ]) {
     await staged(scenario, view);
+    await j.ticks(30);  // its fade in done: the picture as a player reads it
     await look(`run ${name}`);
   }
   // The hub's ROGUE tab with the run active: its RESUME and ABANDON buttons.
@@ -401,27 +410,44 @@ async function walkMatches(j, look) {
 
 // Per screen, its six pictures side by side: the sizes across, 100 % over
 // 150 %, a missing one left blank. Drawn with ImageMagick where it is found.
-function contactSheets() {
+async function contactSheets() {
   const dir = path.join(shots, "sheets");
   mkdirSync(dir, { recursive: true });
   let made = 0;
+  const jobs = [];
   for (const [file, screen] of sheetScreens) {
     const rows = [];
     for (const s of scales) {
       const row = ["("];
       for (const [w, h] of sizes) {
         const tag = tagOf(w, h, s), png = path.join(shots, `${tag}-${file}.png`);
+        // Each tile's name in a band of its own above it, over none of the picture.
         row.push("(", ...(existsSync(png) ? [png, "-resize", "960x540!"] : ["-size", "960x540", "xc:#202020"]),
-                 "-fill", "#ffff00", "-undercolor", "#000000c0", "-pointsize", "18", "-gravity", "NorthWest",
-                 "-annotate", "+6+4", `${tag}  ${screen}`, ")");
+                 "-background", "#000000", "-gravity", "North", "-splice", "0x24", "-gravity", "NorthWest",
+                 "-fill", "#ffff00", "-pointsize", "18", "-annotate", "+6+2", `${tag}  ${screen}`, ")");
       }
       row.push("-bordercolor", "#808080", "-border", "2", "+append", ")");
       rows.push(...row);
     }
-    const r = spawnSync("convert", [...rows, "-append", path.join(dir, `${file}.png`)], { stdio: ["ignore", "ignore", "pipe"] });
-    if (r.status === 0) made++;
-    else console.log(`SHEET ${screen}: ${r.error?.message ?? String(r.stderr).trim().split("\n")[0]}`);
+    jobs.push({ screen, args: [...rows, "-append", path.join(dir, `${file}.png`)] });
   }
+  // A few at once: each is a second of one core.
+  const one = ({ screen, args }) =>
+    new Promise((resolve) => {
+      const c = spawn("convert", args, { stdio: ["ignore", "ignore", "pipe"] });
+      let err = "";
+      c.stderr.on("data", (d) => (err += d));
+      c.on("error", (e) => (console.log(`SHEET ${screen}: ${e.message}`), resolve()));
+      c.on("exit", (code) => {
+        if (code === 0) made++;
+        else console.log(`SHEET ${screen}: ${err.trim().split("\n")[0]}`);
+        resolve();
+      });
+    });
+  const workers = Array.from({ length: 4 }, async () => {
+    for (let job; (job = jobs.shift()); ) await one(job);
+  });
+  await Promise.all(workers);
   console.log(`${made} contact sheets in ${dir}`);
 }
 
@@ -440,7 +466,7 @@ for (const [w, h] of sizes)
     }
   }
 display.stop();
-if (shots) contactSheets();
+if (shots) await contactSheets();
 const known = readKnown();
 const fresh = report.filter((f) => !known.has(f.key));
 const r = (a) => `(${a.map((v) => Math.round(v)).join(",")})`;

@@ -122,7 +122,7 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
     L.panelRect = {m.margin, m.contentTop, W, H};
     const double pad = p ? 12 : 18, gap = p ? 8 : 18;
     L.contentPad = pad, L.contentGap = gap;
-    const double cw = std::max(240.0, std::min(0.28 * W, p ? 260.0 : 332.0));
+    const double cw = std::max({240.0, std::min(0.28 * W, p ? 260.0 : 332.0), std::min(m.commandWidth, 0.4 * W)});
     const double bw = W - 2 * pad - cw - gap, ih = H - 2 * pad;
     L.commandRect = {m.margin + pad, m.contentTop + pad, cw, ih};
     L.boardRect = {L.commandRect.x + cw + gap, L.commandRect.y, bw, ih};
@@ -142,6 +142,13 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
         if (hs < 180) {
             mh = std::max(128.0, mh - (180 - hs));
             hs = ih - rh - sh - mh - hr - 4 * gap;
+        }
+        // Tall enough that the milestone row under the ascension level stays
+        // above the legacy buttons at the text scale; the showcase gives way.
+        const double ticks = std::max(82.0, 64 + ui::TextHeight(18)) + ui::TextHeight(15) + 4 + 30;
+        if (ticks > mh) {
+            hs -= ticks - mh;
+            mh = ticks;
         }
         hs = std::max(hs, 120.0);
     } else {
@@ -192,6 +199,14 @@ rogueDesktopTabLayout roguePage::rogueTabLayout(hubServices& hub, bool active) c
     m.margin = panel.X, m.contentTop = panel.Y, m.height = panel.H;
     m.screenWidth = screenW(), m.controlHeight = minTouch(), m.tablet = isTablet();
     m.phone = stageSelectUsesPhoneLayout();
+    // Wide enough for the buttons' labels at their size and the text scale,
+    // with the face's margins: a larger scale widens the column, not the label past it.
+    if (!m.phone) {
+        double widest = 0;
+        for (std::string_view label : {"RESUME RUN", "NEW RUN", "ABANDON RUN", "UPGRADES", "HISTORY"})
+            widest = std::max(widest, ui::MeasureVaveText(label, 20));
+        m.commandWidth = widest + 28 + 24;
+    }
     rogueDesktopTabLayout L = computeRogueDesktopTabLayout(active, m);
     // The buttons go down as far as the command column's text needs at the current scale.
     const double need = rogueCommandText(L.commandRect.w).buttonsOffset;

@@ -99,6 +99,7 @@ struct rogueDesktopTabLayout {
 struct rogueTabMetrics {
     double margin = 0, contentTop = 0, height = 0, screenWidth = 0, controlHeight = 42;
     double statusOffset = 0;  // at least this far down the command column (a scaled font's text above it)
+    double commandWidth = 0;  // the command column at least this wide (its buttons' labels at the text scale)
     bool tablet = false, phone = false;
 };
 rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMetrics& m);
