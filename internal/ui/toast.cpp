@@ -91,7 +91,10 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
         gMessageLines = std::max(0.0, msgLines.totalHeight - msgLines.lineHeight);
         gh += gMessageLines + std::max(0.0, descLines.totalHeight - descLines.lineHeight);
     }
-    double x = right - 320 - gw + s, y = at.Top + (78.0 + gh) * double(slot);
+    const double w = 320 + gw;
+    double x = right - w + s, y = at.Top + (78.0 + gh) * double(slot);
+    if (at.Right > 0 && right - w - (w + 10) * double(slot) >= at.Left)
+        x = right - w - (w + 10) * double(slot) + s, y = at.Top;
     FlushReadableRegion(dst, x - 5, y - 5, 335 + gw, 87 + gh);
     SurfaceStyle st;
     st.Elevation = SurfaceFloating;

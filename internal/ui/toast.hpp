@@ -34,10 +34,11 @@ private:
 ToastDisplay NewToastDisplay();
 // At most this many toasts show at once, the oldest first.
 inline constexpr size_t toastSlots = 3;
-// Where a screen's free room puts the toasts: their stack's right edge and
-// top, reference pixels. Zero Right: the screen's top right, as ever.
+// Where a screen's free room puts the toasts, reference pixels: side by side
+// leftwards from Right along Top while they keep right of Left, then one under
+// another. Zero Right: stacked down the screen's top right, as ever.
 struct ToastAnchor {
-    double Right = 0, Top = 20;
+    double Right = 0, Top = 20, Left = 0;
 };
 // One toast in its slot from the top, faded and slid by its timer.
 void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::string_view message,

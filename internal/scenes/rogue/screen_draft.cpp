@@ -66,8 +66,10 @@ double fittedDescription(drovik::Image* dst, std::string_view text, double x, do
     return ui::DrawUITextWrapped(dst, text, rs::white, int(x), int(y), w, size);
 }
 
+// hintTop: where the card's synergy hint lines start (none: its key label);
+// the tower's icon keeps above them, so no line is drawn over its shape.
 void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K, double x, double y, double w,
-                        double innerH, double s) {
+                        double innerH, double s, double hintTop) {
     const double tw = w - 30, bottom = y - 20 + innerH;
     const double ns = rs::fitVaveSize(t.Name, tw, s + 2);
     ui::DrawVaveText(dst, t.Name, K, int(x + (w - ui::MeasureVaveText(t.Name, ns)) / 2), y, ns, 2);
@@ -82,9 +84,9 @@ void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K,
     drawStat(dst, "Range", x + 15, sy + pitch, t.Range, s - 2, bw);
     drawStat(dst, "Fire Rate", x + 15, sy + 2 * pitch, t.FireRate, s - 2, bw);
     drawStat(dst, "Cost", x + 15, sy + 3 * pitch, double(t.Cost), s - 2, bw);
-    if (bottom - 100 > sy + 3 * pitch + 25)
-        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, bottom - 80,
-                          3 * t.Size, 0, 1);
+    const double r = 3 * t.Size, iconY = std::min(bottom - 80, hintTop - 6 - r);
+    if (bottom - 100 > sy + 3 * pitch + 25 && iconY - r > sy + 3 * pitch + 6)
+        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, iconY, r, 0, 1);
 }
 
 void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data::SkillDef& k, ui::RGBA K, double x,
@@ -221,11 +223,13 @@ void Scene::drawDraft(drovik::Image* dst) {
         if (!c.SkillID.empty()) {
             if (const data::SkillDef* k = data::GetSkillDef(c.SkillID))
                 drawSkillDraftCard(dst, tower, *k, K, in.X, in.Y + 20, in.W, in.H, 18);
-        } else if (tower) {
-            drawTowerDraftCard(dst, *tower, K, in.X, in.Y + 20, in.W, in.H, 18);
         }
         double hy = in.Y + in.H - 64;
-        for (const rs::rogueSynergyHint& h : synergyHints.HintsForTowerChoice(owned, c.TowerID, 2)) {
+        const auto hints = synergyHints.HintsForTowerChoice(owned, c.TowerID, 2);
+        if (c.SkillID.empty() && tower) drawTowerDraftCard(dst, *tower, K, in.X, in.Y + 20, in.W, in.H, 18,
+                                                           hints.empty() ? in.Y + in.H - 30 - ui::TextHeight(16) / 2
+                                                                         : hy - ui::TextHeight(15) / 2);
+        for (const rs::rogueSynergyHint& h : hints) {
             if (hy + 18 > in.Y + in.H - 30) break;
             ui::DrawUITextCenteredSized(dst, h.Label, int(in.X + in.W / 2), int(hy), rs::toRGBA(h.Color),
                                         ui::FitUIFontSize(h.Label, in.W - 16, 15, 7));

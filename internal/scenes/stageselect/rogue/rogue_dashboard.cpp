@@ -11,6 +11,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_draw.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::stageselect {
@@ -143,10 +144,11 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
             mh = std::max(128.0, mh - (180 - hs));
             hs = ih - rh - sh - mh - hr - 4 * gap;
         }
-        // Tall enough that the milestone row under the ascension level stays
-        // above the legacy buttons at the text scale; the showcase gives way.
+        // Above 100 % tall enough that the milestone row under the ascension
+        // level, grown with the text scale, stays above the legacy buttons;
+        // the showcase gives way.
         const double ticks = std::max(82.0, 64 + ui::TextHeight(18)) + ui::TextHeight(15) + 4 + 30;
-        if (ticks > mh) {
+        if (ui::TextGrowth(15) > 0 && ticks > mh) {
             hs -= ticks - mh;
             mh = ticks;
         }

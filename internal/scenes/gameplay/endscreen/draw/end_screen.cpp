@@ -217,7 +217,6 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     const double scale = ui::UIScalePercent() / 100.0;
     const double contextH = ui::TextHeight(13);
     const double right = std::max(hc.x, std::min(hc.x + hc.w, start));
-    headerToasts = {right - 12, l.header.y + 6};
     drewHeader = true;
     const double avail = std::max(0.0, right - hc.x - 18 - (stars ? 135.6 : 0));
     double size = 38;
@@ -225,6 +224,13 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         size -= 0.5;
     size = std::max(size, 20.0);
     ui::DrawVaveTextGlow(dst, title, fade(accent, 255, o), hc.x, hc.y, size, 2.2, fade(accent, 125, o));
+    // The toasts in the room between the title (its stars) and the chips.
+    {
+        const double titleW = ui::MeasureVaveText(title, size);
+        // The stars' centre as they are placed below, and their outer tips.
+        const double taken = stars ? std::max(395.0, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
+        headerToasts = {right - 12, l.header.y + 6, hc.x + taken + 16};
+    }
     // The context line under the title.
     std::string& b = text.begin();
     std::optional<versusEndScreenFacts> vs;
