@@ -473,10 +473,21 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
     // Achievements granted in play, over every layer; on the end screen in
     // its header's free room.
+    // There they go side by side leftwards while the room holds them, then
+    // down from the first.
     const auto& toasts = s.AchievementToasts();
-    for (size_t i = 0; i < std::min(hw::ui::toastSlots, toasts.size()); ++i)
-        hw::ui::DrawToast(screen, i, toasts[i].title, toasts[i].message, toasts[i].desc, toasts[i].timer,
-                          endScreen.toastAnchor());
+    const hw::ui::ToastAnchor first = endScreen.toastAnchor();
+    hw::ui::ToastAnchor at = first;
+    for (size_t i = 0, below = 0; i < std::min(hw::ui::toastSlots, toasts.size()); ++i) {
+        const auto& t = toasts[i];
+        const double w = hw::ui::ToastWidth(t.title, t.message, t.desc);
+        if (first.Right > 0 && at.Right - w >= first.Left) {
+            hw::ui::DrawToast(screen, 0, t.title, t.message, t.desc, t.timer, at);
+            at.Right -= w + 10;
+        } else {
+            hw::ui::DrawToast(screen, first.Right > 0 ? ++below : i, t.title, t.message, t.desc, t.timer, first);
+        }
+    }
     renderer.finishFrameTimings();
     {
         const auto& t = renderer.stats.timings;

@@ -63,6 +63,13 @@ void ToastDisplay::Draw(drovik::Image* dst) const {
     }
 }
 
+double ToastWidth(std::string_view title, std::string_view message, std::string_view desc) {
+    double gw = 0;
+    for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, 9.0}})
+        gw = std::max(gw, MeasureText(text, size).first + 28 - 320);
+    return 320 + gw;
+}
+
 void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::string_view message,
                std::string_view desc, double timer, ToastAnchor at) {
     if (!dst || slot >= toastSlots) return;
@@ -74,9 +81,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     // 14 px margin, so a long description stays on the panel and the screen.
     const double gTitle = TextGrowth(10), gMessage = TextGrowth(14);
     double gh = gTitle + gMessage + TextGrowth(9);
-    double gw = 0;
-    for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, 9.0}})
-        gw = std::max(gw, MeasureText(text, size).first + 28 - 320);
+    double gw = ToastWidth(title, message, desc) - 320;
     const double right = at.Right > 0 ? at.Right : W - 20;
     // No wider than the room left of its right edge leaves with 20 px: a longer
     // message or description wraps, and the panel grows down by its extra lines.
@@ -91,10 +96,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
         gMessageLines = std::max(0.0, msgLines.totalHeight - msgLines.lineHeight);
         gh += gMessageLines + std::max(0.0, descLines.totalHeight - descLines.lineHeight);
     }
-    const double w = 320 + gw;
-    double x = right - w + s, y = at.Top + (78.0 + gh) * double(slot);
-    if (at.Right > 0 && right - w - (w + 10) * double(slot) >= at.Left)
-        x = right - w - (w + 10) * double(slot) + s, y = at.Top;
+    double x = right - 320 - gw + s, y = at.Top + (78.0 + gh) * double(slot);
     FlushReadableRegion(dst, x - 5, y - 5, 335 + gw, 87 + gh);
     SurfaceStyle st;
     st.Elevation = SurfaceFloating;

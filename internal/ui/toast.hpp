@@ -34,12 +34,14 @@ private:
 ToastDisplay NewToastDisplay();
 // At most this many toasts show at once, the oldest first.
 inline constexpr size_t toastSlots = 3;
-// Where a screen's free room puts the toasts, reference pixels: side by side
-// leftwards from Right along Top while they keep right of Left, then one under
-// another. Zero Right: stacked down the screen's top right, as ever.
+// Where a screen's free room puts a toast, reference pixels: its right edge
+// and top (the stack goes down from there), and how far left a row of them may
+// reach. Zero Right: stacked down the screen's top right, as ever.
 struct ToastAnchor {
     double Right = 0, Top = 20, Left = 0;
 };
+// A toast's panel width for its three lines at the text scale.
+double ToastWidth(std::string_view title, std::string_view message, std::string_view desc);
 // One toast in its slot from the top, faded and slid by its timer.
 void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::string_view message,
                std::string_view desc, double timer, ToastAnchor at = {});
