@@ -78,7 +78,7 @@ void registerBaseEvents(EventRegistry& reg) {
                 [](R& r, G&) {
                     multiply(r, Stat::Damage, 1.10);
                     multiply(r, Stat::FireRate, 1.08);
-                    return "+10% Damage, +8% Fire Rate this act, " + eventLoseLives(r, 2);
+                    return "+10% Damage, +8% Fire Rate this act, " + lifeLoss(r, 2);
                 },
                 A::OVERTURE)
             .build());
@@ -169,7 +169,7 @@ void registerBaseEvents(EventRegistry& reg) {
                 "stronger. It would also cost the core.'")
             .choice("Accept Boost", "+15% dmg/+10% rate relic, but -3 lives", "Risk for power",
                     [](R& r, G&) {
-                        std::string lives = eventLoseLives(r, 3);
+                        std::string lives = lifeLoss(r, 3);
                         return lives + ", " +
                                fixedRelic(r, "neural_link", "Acquired: Neural Link (+15% damage, +10% fire rate)", 70,
                                           "+%d Credits (already have Neural Link)");
@@ -185,23 +185,23 @@ void registerBaseEvents(EventRegistry& reg) {
                 A::ADAGIO)
             .build());
 
-    auto bet = [](int64_t stake, int64_t win) {
-        return [stake, win](R& r, G& g) -> std::string {
+    auto bet = [](int64_t stake, int64_t win, const char* lost) {
+        return [stake, win, lost](R& r, G& g) -> std::string {
             if (r.Currency < stake) return notEnough();
             if (chance(g, 0.5)) {
                 gainCredits(r, win);
                 return fmt("Won! +%d Credits", win);
             }
             r.Currency -= stake;
-            return fmt("Lost! -%d Credits", stake);
+            return std::string(lost);
         };
     };
     reg.Register(
         Builder("the_wager", "THE WAGER", 0, C::GAMBLE,
                 "A gambling daemon offers a coin that lands on either face with honest odds. ARIA checks the "
                 "physics. 'It is fair. That does not make it wise.'")
-            .choice("Bet 50 Credits", "50% chance to double up", "Coin flip", bet(50, 70))
-            .choice("Bet 100 Credits", "50% chance to double up", "Coin flip", bet(100, 140))
+            .choice("Bet 50 Credits", "50% chance to double up", "Coin flip", bet(50, 70, "Lost! -50 Credits"))
+            .choice("Bet 100 Credits", "50% chance to double up", "Coin flip", bet(100, 140, "Lost! -100 Credits"))
             .choice("Decline", "Keep your credits", "Nothing", [](R&, G&) { return std::string("Walked away."); })
             .choice(
                 "All In", "Stake everything on one throw",
@@ -211,8 +211,9 @@ void registerBaseEvents(EventRegistry& reg) {
                         gainCredits(r, 210);
                         return fmt("Jackpot! +%d Credits", 210);
                     }
-                    std::string paid = eventSpendCredits(r, 200);
-                    return "Bust! " + paid + ", " + eventLoseLives(r, 3);
+                    creditLoss(r, 200);
+                    lifeLoss(r, 3);
+                    return std::string("Bust! -200 Credits, -3 Lives");
                 },
                 A::CACOPHONY)
             .build());
@@ -225,14 +226,14 @@ void registerBaseEvents(EventRegistry& reg) {
                     [](R& r, G& g) -> std::string {
                         if (chance(g, 0.5))
                             return drafted(r, g, true, "The portal yields: ", 70, "+%d Credits (no relics available)");
-                        return "The portal collapses! " + eventLoseLives(r, 4);
+                        return "The portal collapses! " + lifeLoss(r, 4);
                     })
             .choice("Stabilize", "Seal it and bank the energy", creditDesc(50), [](R& r, G&) { return creditGain(r, 35); })
             .choice(
                 "Phase Step", "Step halfway through and back", "+1 Reprise use, -2 Lives",
                 [](R& r, G&) {
                     r.EventMods.ExtraReprise += 1;
-                    return "+1 Reprise Use, " + eventLoseLives(r, 2);
+                    return "+1 Reprise Use, " + lifeLoss(r, 2);
                 },
                 A::STACCATO)
             .build());
@@ -254,7 +255,8 @@ void registerBaseEvents(EventRegistry& reg) {
                     [](R& r, G&) -> std::string {
                         if (r.Currency < 30) return notEnough();
                         r.Currency -= 30;
-                        return "-30 Credits, " + healLives(r, 5);
+                        healLives(r, 5);
+                        return std::string("-30 Credits, +5 Lives");
                     })
             .choice("Leave", "Walk on", "Nothing", [](R&, G&) { return std::string("Left the merchant."); })
             .build());
@@ -279,7 +281,7 @@ void registerBaseEvents(EventRegistry& reg) {
                 "returning. 'An echo can be kept. It takes something to keep it.'")
             .choice("Absorb Echo", "+1 Reprise use, but -5 lives", "Power at a cost",
                     [](R& r, G&) {
-                        std::string lives = eventLoseLives(r, 5);
+                        std::string lives = lifeLoss(r, 5);
                         return lives + ", " +
                                fixedRelic(r, "temporal_cache", "Acquired: Temporal Cache (+1 Reprise)", 70,
                                           "+%d Credits (already have Temporal Cache)");
@@ -287,14 +289,14 @@ void registerBaseEvents(EventRegistry& reg) {
             .choice("Reflect Echo", "Bounce it into a broker's line", creditDesc(100), [](R& r, G&) { return creditGain(r, 70); })
             .choice("Shatter Echo", "Legendary relic, but -8 lives", "High risk, high reward",
                     [](R& r, G& g) {
-                        std::string lives = eventLoseLives(r, 8);
+                        std::string lives = lifeLoss(r, 8);
                         return legendary(r, g, lives + ", ", 105, lives + ", +%d Credits (no relics available)");
                     })
             .choice(
                 "Recursive Echo", "Feed the echo into itself",
                 fmt("-3 lives, +20%% dmg this act, +%d Cr", scaledCredits(100)),
                 [](R& r, G&) {
-                    std::string lives = eventLoseLives(r, 3);
+                    std::string lives = lifeLoss(r, 3);
                     multiply(r, Stat::Damage, 1.2);
                     gainCredits(r, 70);
                     return lives + fmt(", +20%% Damage this act, +%d Credits", 70);
@@ -306,32 +308,32 @@ void registerBaseEvents(EventRegistry& reg) {
                          "Corruption has crept into the core's memory banks. ARIA isolates it, but the wall will not "
                          "hold. 'Something has to be purged. Tell me what.'")
                      .choice("Purge Memory", "Burn the credit ledger", "-100 Credits",
-                             [](R& r, G&) { return eventSpendCredits(r, 100); })
+                             [](R& r, G&) { return creditLoss(r, 100); })
                      .choice("Purge Shields", "Burn the shield buffer", "-4 Lives",
-                             [](R& r, G&) { return eventLoseLives(r, 4); })
+                             [](R& r, G&) { return lifeLoss(r, 4); })
                      .choice("Accept Corruption", "Let it spread thinly", "-2 Lives, -50 Credits",
                              [](R& r, G&) {
-                                 std::string lives = eventLoseLives(r, 2);
-                                 return lives + ", " + eventSpendCredits(r, 50) + " (corruption spreads)";
+                                 std::string lives = lifeLoss(r, 2);
+                                 return lives + ", " + creditLoss(r, 50) + " (corruption spreads)";
                              })
                      .build());
 
     reg.Register(Builder("toll_gate", "TOLL GATE", 0, C::TRAP,
                          "An automated gate blocks the only lane forward and asks for payment. ARIA tries the "
                          "override and gets nowhere. 'It takes credits or it takes shielding.'")
-                     .choice("Pay Credits", "Pay the toll", "-75 Credits", [](R& r, G&) { return eventSpendCredits(r, 75); })
-                     .choice("Pay in Blood", "Force the gate", "-3 Lives", [](R& r, G&) { return eventLoseLives(r, 3); })
+                     .choice("Pay Credits", "Pay the toll", "-75 Credits", [](R& r, G&) { return creditLoss(r, 75); })
+                     .choice("Pay in Blood", "Force the gate", "-3 Lives", [](R& r, G&) { return lifeLoss(r, 3); })
                      .build());
 
     reg.Register(Builder("data_parasite", "DATA PARASITE", 2, C::TRAP,
                          "Something is feeding on the core's data stream. ARIA has found it, and it has found her. "
                          "'Cutting it out will hurt. Leaving it will hurt more.'")
                      .choice("Excise Parasite", "Cut it out of the core", "-5 Lives",
-                             [](R& r, G&) { return eventLoseLives(r, 5) + " (parasite excised)"; })
+                             [](R& r, G&) { return lifeLoss(r, 5) + " (parasite excised)"; })
                      .choice("Starve It", "Drain the credits it feeds on", "-150 Credits",
-                             [](R& r, G&) { return eventSpendCredits(r, 150) + " (parasite starved)"; })
+                             [](R& r, G&) { return creditLoss(r, 150) + " (parasite starved)"; })
                      .choice("Ignore It", "Let it feed", "-6 Lives (accumulated drain)",
-                             [](R& r, G&) { return eventLoseLives(r, 6) + " (parasite drains your systems)"; })
+                             [](R& r, G&) { return lifeLoss(r, 6) + " (parasite drains your systems)"; })
                      .build());
 
     reg.Register(
@@ -347,7 +349,7 @@ void registerBaseEvents(EventRegistry& reg) {
             .choice(
                 "Harmonic Cascade", "Let every tower sing at once", "-3 lives, powerful relic",
                 [](R& r, G&) {
-                    std::string lives = eventLoseLives(r, 3);
+                    std::string lives = lifeLoss(r, 3);
                     return lives + ", " +
                            fixedRelic(r, "harmonic_cascade", "Acquired: Harmonic Cascade (+20% dmg, +15% fire rate)",
                                       105, "+%d Credits (already have Harmonic Cascade)");
@@ -362,7 +364,7 @@ void registerBaseEvents(EventRegistry& reg) {
             .choice("Thaw Carefully", "Warm it over time", creditDesc(120), [](R& r, G&) { return creditGain(r, 84); })
             .choice("Crack the Ice", "Break it open now", "-2 lives, +10% range relic",
                     [](R& r, G&) {
-                        std::string lives = eventLoseLives(r, 2);
+                        std::string lives = lifeLoss(r, 2);
                         return lives + ", " +
                                fixedRelic(r, "extended_antenna", "Acquired: Extended Antenna (+10% range)", 70,
                                           "+%d Credits (already have Extended Antenna)");
@@ -412,7 +414,7 @@ void registerBaseEvents(EventRegistry& reg) {
             .choice(
                 "Exponential Loop", "Let it run away with the core", "-4 lives, +15% dmg/+10% rate relic",
                 [](R& r, G&) {
-                    std::string lives = eventLoseLives(r, 4);
+                    std::string lives = lifeLoss(r, 4);
                     return lives + ", " +
                            fixedRelic(r, "neural_link", "Acquired: Neural Link (+15% dmg, +10% fire rate)", 105,
                                       "+%d Credits (already have Neural Link)");
@@ -433,8 +435,8 @@ void registerBaseEvents(EventRegistry& reg) {
             .choice(
                 "Total Collapse", "Let the storm break everything", "-5 lives, -100 Cr, legendary relic",
                 [](R& r, G& g) {
-                    std::string lives = eventLoseLives(r, 5);
-                    std::string paid = eventSpendCredits(r, 100);
+                    std::string lives = lifeLoss(r, 5);
+                    std::string paid = creditLoss(r, 100);
                     return legendary(r, g, lives + ", " + paid + ", ", 140, lives + ", +%d Credits (no relics available)");
                 },
                 A::CACOPHONY)

@@ -229,9 +229,19 @@ TEST_F(RogueEvents, Helpers) {
     EXPECT_EQ(eventAddHeat(run, 3), "Heat already at maximum");
     run.Heat = 0;
     EXPECT_EQ(eventVentHeat(run, 2), "Heat already stable");
-    EXPECT_EQ(healLives(run, 3), "Lives already full");
+    // The catalogues' own steps keep the stated amounts in their texts.
+    EXPECT_EQ(healLives(run, 3), "+3 Lives");
+    EXPECT_EQ(run.Lives, 6);
     run.Lives = 5;
-    EXPECT_EQ(healLives(run, 3), "+1 Life");
+    EXPECT_EQ(healLives(run, 3), "+3 Lives");
+    EXPECT_EQ(run.Lives, 6);
+    run.Currency = 30;
+    EXPECT_EQ(creditLoss(run, 100), "-100 Credits");
+    EXPECT_EQ(run.Currency, 0);
+    run.Lives = 3;
+    EXPECT_EQ(lifeLoss(run, 5), "-5 Lives");
+    EXPECT_EQ(run.Lives, 1);
+    EXPECT_EQ(lifeLoss(run, 1), "-1 Life");
 
     // The loop with n 1 acts as 2; with no cards n + 2 lives go.
     run.Cards.clear();
@@ -267,24 +277,24 @@ TEST_F(RogueEvents, Outcomes) {
         {"abandoned_cache", 0, 10, 15, 0, 0, {}, "+70 Credits", 10, 70, 0},
         {"the_wager", 0, 10, 15, 50, 0, {0.9}, "Lost! -50 Credits", 10, 0, 0},
         {"the_wager", 1, 10, 15, 50, 0, {}, "Not enough credits!", 10, 50, 0},
-        {"the_wager", 3, 10, 15, 80, 0, {0.9}, "Bust! -80 Credits (remainder waived), -3 Lives", 7, 0, 0},
-        {"system_corruption", 0, 10, 15, 30, 0, {}, "-30 Credits (remainder waived)", 10, 0, 0},
-        {"toll_gate", 1, 2, 15, 0, 0, {}, "-1 Life", 1, 0, 0},
+        {"the_wager", 3, 10, 15, 80, 0, {0.9}, "Bust! -200 Credits, -3 Lives", 7, 0, 0},
+        {"system_corruption", 0, 10, 15, 30, 0, {}, "-100 Credits", 10, 0, 0},
+        {"toll_gate", 1, 2, 15, 0, 0, {}, "-3 Lives", 1, 0, 0},
         {"thermal_pressure_valve", 0, 10, 15, 200, 2, {}, "-80 Credits; -2 Heat", 10, 120, 0},
         {"thermal_pressure_valve", 1, 10, 15, 0, 30, {}, "+12% Damage this act; Heat already at maximum", 10, 0, 30},
         {"thermal_pressure_valve", 2, 10, 15, 0, 29, {}, "+226 Credits; +1 Heat", 10, 226, 30},
-        {"cold_start_archive", 0, 15, 15, 0, 3, {}, "Lives already full; -2 Heat", 15, 0, 1},
+        {"cold_start_archive", 0, 15, 15, 0, 3, {}, "+2 Lives; -2 Heat", 15, 0, 1},
         {"cold_start_archive", 0, 12, 15, 0, 3, {}, "+2 Lives; -2 Heat", 14, 0, 1},
-        {"adagio_glacier_core", 2, 15, 15, 0, 0, {}, "Lives already full", 15, 0, 0},
+        {"adagio_glacier_core", 2, 15, 15, 0, 0, {}, "+5 Lives", 15, 0, 0},
         {"echo_chamber", 3, 10, 15, 0, 0, {}, "-3 Lives, +20% Damage this act, +70 Credits", 7, 70, 0},
-        {"protocol_handshake", 0, 10, 15, 20, 0, {0.9}, "-20 Credits (remainder waived)", 10, 0, 0},
-        {"memory_leak", 0, 15, 15, 100, 0, {0.1}, "Lives already full, -100 Credits (leak sprayed you)", 15, 0, 0},
+        {"protocol_handshake", 0, 10, 15, 20, 0, {0.9}, "-60 Credits", 10, 0, 0},
+        {"memory_leak", 0, 15, 15, 100, 0, {0.1}, "+4 Lives, -100 Credits (leak sprayed you)", 15, 0, 0},
         {"memory_leak", 0, 11, 15, 100, 0, {0.5}, "+4 Lives", 15, 100, 0},
         {"diagnostic_beacon", 3, 10, 15, 0, 0, {}, "+10% Damage this act, +21 Credits", 10, 21, 0},
         {"race_condition", 0, 10, 15, 0, 0, {0.1}, "+84 Credits, -3 Lives (thread A crashed)", 7, 84, 0},
         {"stranded_courier", 0, 3, 15, 0, 0, {}, "+70 Credits, -2 Lives", 1, 70, 0},
-        {"kernel_panic", 0, 3, 15, 0, 0, {}, "-2 Lives", 1, 0, 0},
-        {"final_gambit", 0, 10, 15, 50, 0, {0.9}, "-8 Lives, -50 Credits (remainder waived) (gambit failed)", 2, 0, 0},
+        {"kernel_panic", 0, 3, 15, 0, 0, {}, "-3 Lives", 1, 0, 0},
+        {"final_gambit", 0, 10, 15, 50, 0, {0.9}, "-8 Lives, -100 Credits (gambit failed)", 2, 0, 0},
         {"checksum_failure", 1, 10, 15, 0, 0, {}, "No skills to sacrifice. +70 Credits", 10, 70, 0},
         {"black_ice", 2, 10, 15, 0, 0, {}, "No relics to sacrifice. +35 Credits", 10, 35, 0},
         {"overture_ash_channel", 2, 10, 15, 0, 0, {}, "+80 Credits", 10, 80, 0},

@@ -36,7 +36,7 @@ Step crackIce() {
             gainCredits(r, 105);
             return grantLegendaryRelic(r, g) + fmt(", +%d Credits", 105);
         }
-        return eventLoseLives(r, 7) + " (ICE burned you)";
+        return lifeLoss(r, 7) + " (ICE burned you)";
     };
 }
 
@@ -223,7 +223,7 @@ void registerExpansionEvents(EventRegistry& reg) {
                     chanceOf(0.6, seq({gain(105), heal(3)}), lose(4)))
             .choice("Roll Safe", "Roll the plain dice", cr(70), gain(49))
             .choice("Loaded Roll", "Weight the dice", "80%: " + cr(120) + " / 20%: -5 Lives, -80 Cr",
-                    chanceOf(0.8, gain(84), seq({lose(5), pay(80)})));
+                    chanceOf(0.8, gain(84), fixed({lose(5), pay(80)}, "-5 Lives, -80 Credits")));
         add(b);
     }
 
@@ -336,7 +336,7 @@ void registerExpansionEvents(EventRegistry& reg) {
                   "Two processes each wait for the other's resources, and neither moves. ARIA sighs. 'Shuttle "
                   "scheduling did this to me once. Someone has to give way.'");
         b.choice("Force Kill", "Kill one of them", "-3 Lives, " + cr(60), seq({lose(3), gain(42)}))
-            .choice("Starve Resources", "Buy them both off", "-100 Cr, +2 Lives", seq({pay(100), heal(2)}))
+            .choice("Starve Resources", "Buy them both off", "-100 Cr, +2 Lives", fixed({pay(100), heal(2)}, "-100 Credits, +2 Lives"))
             .choice("Timeout", "Wait it out", "-4 Lives", lose(4))
             .choice("Freeze Both", "Freeze them in place", "-2 Lives, +10% range this act",
                     seq({lose(2), mul(Stat::Range, 1.1), txt("+10% Range this act")}), A::ADAGIO);
@@ -441,7 +441,7 @@ void registerExpansionEvents(EventRegistry& reg) {
         Builder b("cascade_failure", "CASCADE FAILURE", 2, C::TRAP,
                   "Systems fail one after another across the grid, each failure tripping the next. ARIA reroutes what "
                   "she can. 'We will not get out of this whole.'");
-        b.choice("Emergency Shutdown", "Shut everything down", "-120 Cr, -2 Lives", seq({pay(120), lose(2)}))
+        b.choice("Emergency Shutdown", "Shut everything down", "-120 Cr, -2 Lives", fixed({pay(120), lose(2)}, "-120 Credits, -2 Lives"))
             .choice("Controlled Burn", "Burn out the weak links", "-5 Lives, " + cr(80), seq({lose(5), gain(56)}))
             .choice("Reroute", "Reroute through the guns", "-4 Lives, +8% fire rate this act",
                     seq({lose(4), mul(Stat::FireRate, 1.08), txt("+8% Fire Rate this act")}));
@@ -584,7 +584,7 @@ void registerExpansionEvents(EventRegistry& reg) {
                   "An exception drives the system to the edge of a crash. ARIA holds it there. 'No recovery leaves "
                   "everything standing. Tell me what to let go.'");
         b.choice("Exception Handler", "Catch it", "-5 Lives, " + cr(80), seq({lose(5), gain(56)}))
-            .choice("Stack Unwind", "Unwind the stack", "-120 Cr, -3 Lives", seq({pay(120), lose(3)}))
+            .choice("Stack Unwind", "Unwind the stack", "-120 Cr, -3 Lives", fixed({pay(120), lose(3)}, "-120 Credits, -3 Lives"))
             .choice("Hard Reset", "Reset everything", "-7 Lives, +15% all stats this act",
                     seq({lose(7), mulAll(1.15), txt("+15% Damage, Range, Fire Rate this act")}));
         add(b);

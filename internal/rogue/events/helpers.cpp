@@ -184,12 +184,20 @@ std::string creditGain(RunState& run, int64_t n) {
 
 std::string healLives(RunState& run, int64_t n) {
     if (n <= 0) return {};
-    int64_t old = run.Lives;
-    run.Lives = std::max(old, std::min(old + n, run.MaxLives));
-    int64_t healed = run.Lives - old;
-    if (healed <= 0) return "Lives already full";
-    if (healed == 1) return "+1 Life";
-    return fmt("+%d Lives", healed);
+    run.Lives = std::max(run.Lives, std::min(run.Lives + n, run.MaxLives));
+    return n == 1 ? std::string("+1 Life") : fmt("+%d Lives", n);
+}
+
+std::string creditLoss(RunState& run, int64_t n) {
+    if (n <= 0) return {};
+    run.Currency = std::max<int64_t>(run.Currency - n, 0);
+    return fmt("-%d Credits", n);
+}
+
+std::string lifeLoss(RunState& run, int64_t n) {
+    if (n <= 0) return {};
+    run.Lives = std::max<int64_t>(run.Lives - n, 1);
+    return n == 1 ? std::string("-1 Life") : fmt("-%d Lives", n);
 }
 
 void gainMaxLives(RunState& run, int64_t n) {

@@ -47,9 +47,12 @@ std::string eventVentHeat(RunState& run, int64_t n);
 void gainCredits(RunState& run, int64_t n);
 // Gains the credits; "+%d Credits".
 std::string creditGain(RunState& run, int64_t n);
-// Heals within the maximum; "+%d Lives" of what was healed, "+1 Life",
-// or "Lives already full".
+// The catalogues' own heal and losses: lives stay within 1 and the maximum,
+// credits stop at 0, and the text keeps the stated amount, whatever was
+// actually healed or taken ("+%d Lives", "-%d Credits", "-%d Lives").
 std::string healLives(RunState& run, int64_t n);
+std::string creditLoss(RunState& run, int64_t n);
+std::string lifeLoss(RunState& run, int64_t n);
 // Raises both maximum and current lives.
 void gainMaxLives(RunState& run, int64_t n);
 // A drawn uniform real below p.

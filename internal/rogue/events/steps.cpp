@@ -26,11 +26,11 @@ Step gain(int64_t n) {
 }
 
 Step pay(int64_t n) {
-    return [n](RunState& r, data::RandomSource&) { return eventSpendCredits(r, n); };
+    return [n](RunState& r, data::RandomSource&) { return creditLoss(r, n); };
 }
 
 Step lose(int64_t n) {
-    return [n](RunState& r, data::RandomSource&) { return eventLoseLives(r, n); };
+    return [n](RunState& r, data::RandomSource&) { return lifeLoss(r, n); };
 }
 
 Step heal(int64_t n) {
@@ -109,6 +109,13 @@ Step silent(Step s) {
     return [s = std::move(s)](RunState& r, data::RandomSource& g) {
         s(r, g);
         return std::string();
+    };
+}
+
+Step fixed(std::vector<Step> list, std::string text) {
+    return [list = std::move(list), text = std::move(text)](RunState& r, data::RandomSource& g) {
+        for (const Step& s : list) s(r, g);
+        return text;
     };
 }
 

@@ -16,9 +16,9 @@ using Step = std::function<std::string(RunState&, data::RandomSource&)>;
 Step seq(std::vector<Step> list);
 Step txt(std::string text);
 Step gain(int64_t n);     // "+%d Credits"
-Step pay(int64_t n);      // what was paid, or waived
-Step lose(int64_t n);     // what was lost
-Step heal(int64_t n);     // what was healed
+Step pay(int64_t n);      // "-%d Credits"
+Step lose(int64_t n);     // "-%d Lives"
+Step heal(int64_t n);     // "+%d Lives"
 Step maxLives(int64_t n); // "+%d Max Lives"
 Step mul(Stat s, double f);
 Step mulAll(double f);  // damage, range and fire rate
@@ -31,6 +31,8 @@ Step chanceOf(double p, Step then, Step otherwise);
 Step suffix(Step s, std::string tail);
 // Applies the step and drops its text.
 Step silent(Step s);
+// Applies the steps in order and returns the choice's own text.
+Step fixed(std::vector<Step> list, std::string text);
 
 // Gives the run one of the legendary trio, else a rare draft's first relic,
 // else 105 credits.
