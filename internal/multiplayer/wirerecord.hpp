@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "internal/core/container_traits.hpp"
 #include "internal/core/error.hpp"
 #include "internal/core/format.hpp"
 #include "internal/multiplayer/wirejson.hpp"
@@ -34,19 +35,6 @@ template <class T>
 concept WireRecord = T::wireRecord;
 
 namespace wire {
-
-template <class T>
-struct isVector : std::false_type {};
-template <class T>
-struct isVector<std::vector<T>> : std::true_type {};
-template <class T>
-struct isArray : std::false_type {};
-template <class T, size_t N>
-struct isArray<std::array<T, N>> : std::true_type {};
-template <class T>
-struct isOptional : std::false_type {};
-template <class T>
-struct isOptional<std::optional<T>> : std::true_type {};
 
 using Bytes = std::vector<uint8_t>;
 using IntMap = std::map<std::string, int64_t>;

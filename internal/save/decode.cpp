@@ -8,28 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/core/container_traits.hpp"
+
 namespace hw::save {
 
 namespace {
 
 using json = nlohmann::json;
-
-template <class T>
-struct isOptional : std::false_type {};
-template <class T>
-struct isOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct isVector : std::false_type {};
-template <class T>
-struct isVector<std::vector<T>> : std::true_type {};
-template <class T>
-struct isMap : std::false_type {};
-template <class K, class V>
-struct isMap<std::unordered_map<K, V>> : std::true_type {};
-template <class T>
-struct isArray : std::false_type {};
-template <class T, size_t N>
-struct isArray<std::array<T, N>> : std::true_type {};
 
 template <class T>
 const char* typeName() {

@@ -7,28 +7,12 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "internal/core/container_traits.hpp"
 #include "internal/core/panic.hpp"
 
 namespace hw::save {
 
 namespace {
-
-template <class T>
-struct isOptional : std::false_type {};
-template <class T>
-struct isOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct isVector : std::false_type {};
-template <class T>
-struct isVector<std::vector<T>> : std::true_type {};
-template <class T>
-struct isMap : std::false_type {};
-template <class K, class V>
-struct isMap<std::unordered_map<K, V>> : std::true_type {};
-template <class T>
-struct isArray : std::false_type {};
-template <class T, size_t N>
-struct isArray<std::array<T, N>> : std::true_type {};
 
 template <class T>
 bool isEmptyValue(const T& v) {

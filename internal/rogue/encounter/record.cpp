@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/core/container_traits.hpp"
 #include "internal/core/format.hpp"
 
 namespace hw::rogue {
@@ -188,19 +189,6 @@ void describe(recordedEncounter& r, F&& f) {
     f("Mutations", r.Mutations), f("AscensionMods", c.AscensionMods), f("HeatMods", c.HeatMods);
     f("Anomalies", c.Anomalies), f("Contract", c.Contract);
 }
-
-template <class T>
-struct isOptional : std::false_type {};
-template <class T>
-struct isOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct isVector : std::false_type {};
-template <class T>
-struct isVector<std::vector<T>> : std::true_type {};
-template <class T>
-struct isMap : std::false_type {};
-template <class V>
-struct isMap<std::unordered_map<std::string, V>> : std::true_type {};
 
 template <class T>
 ojson encode(const T& v) {
