@@ -38,10 +38,17 @@ void Scene::LayoutChanged() {
     // A pointer gesture begun on the old layout would land on the wrong card.
     tapTracked = isDragging = false;
     scrollVelocity = 0;
+    // The arrows and the tooltips sit where the old layout drew them; they
+    // come back when the screen is drawn again.
+    ascLeftBtnRect = ascRightBtnRect = {};
+    resetTooltipHitRects();
     phone.geometryValid = false;
     phone.gesture = {};
-    phoneInput.touchTracked = false;
-    phoneInput.suppressMouse = true;
+    // A lifted finger must not count as a click on the new layout.
+    if (phoneInput.touchTracked) {
+        phoneInput.touchTracked = false;
+        phoneInput.suppressMouse = true;
+    }
     updateTooltipState(0);
 }
 

@@ -74,6 +74,8 @@ struct screensTestDoor {
     static bool hasMapWaveform(const Scene& s) { return s.mapWaveform != nullptr; }
     static void updatePreCombat(Scene& s) { s.updatePreCombat(); }
     static const roguescreens::TooltipHitList& hitRects(const Scene& s) { return s.tooltipHitRects; }
+    static void addTooltip(Scene& s) { s.addTooltipHitRect("card:x", 10, 10, 50, 50, "t", "b", "", {0, 0, 0, 255}); }
+    static roguescreens::screenRect& ascLeft(Scene& s) { return s.ascLeftBtnRect; }
     static int64_t preCombatNode(const Scene& s) { return s.preCombatNodeID; }
     static bool contractShown(Scene& s, const rogue::Node& n, roguescreens::screenRect& out) {
         return s.preCombatContractBounds(n, out);

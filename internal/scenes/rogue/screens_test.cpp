@@ -314,6 +314,21 @@ TEST(RogueTooltips, AnEmptyClipRectangleGivesTheWholeTarget) {
     EXPECT_EQ(screensTestDoor::clip(*r.scene, nullptr, 0, 0, 5, 5), nullptr);
 }
 
+TEST(RogueLayoutChange, ANewLayoutDropsTheDrawnArrowsAndTooltips) {
+    rig r;
+    r.scene->OnEnter();
+    r.tick();
+    screensTestDoor::ascLeft(*r.scene) = {100, 100, 40, 40};
+    screensTestDoor::addTooltip(*r.scene);
+    r.tick();  // the same layout keeps them
+    EXPECT_EQ(screensTestDoor::hitRects(*r.scene).size(), 1u);
+    game::RecalcLayout(1024, 768);  // another shape: the reference screen changes
+    r.tick();
+    EXPECT_EQ(screensTestDoor::hitRects(*r.scene).size(), 0u);
+    EXPECT_FALSE(screensTestDoor::ascLeft(*r.scene).contains(110, 110));
+    game::RecalcLayout(1920, 1080);
+}
+
 TEST(RogueArchetypeScreen, DigitStartsThatArchetypeAtOnce) {
     rig r;
     r.scene->OnEnter();
