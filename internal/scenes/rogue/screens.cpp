@@ -76,7 +76,7 @@ std::vector<int64_t> Scene::ReachableNodes() const {
         if (!rows.empty()) out = rows.front();
         return out;
     }
-    for (int64_t c : cur->Children)
+    for (int64_t c : m.GetReachableNodes(cur->ID))
         if (m.Find(c) != nullptr) out.push_back(c);
     return out;
 }
