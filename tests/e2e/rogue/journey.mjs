@@ -139,6 +139,13 @@ async function privateDisplay() {
   return { name: `:${out.trim()}`, stop: () => x.kill() };
 }
 
+const stopped = (x) =>
+  new Promise((resolve) => {
+    if (x.exitCode !== null || x.signalCode !== null) return resolve();
+    x.once("exit", () => resolve());
+    x.kill();
+  });
+
 // The first number of lo to hi whose server starts: ready once its socket
 // answers; one that ends lost the number to another.
 async function rangedDisplay(lo, hi) {
@@ -149,7 +156,9 @@ async function rangedDisplay(lo, hi) {
     x.on("error", (e) => (failed = e));
     x.on("exit", (code) => (failed ??= new Error(`Xvfb ended with ${code}`)));
     for (const end = Date.now() + 30000; !failed; ) {
-      if (await listens(n)) return { name: `:${n}`, stop: () => x.kill() };
+      // Stopping waits for the server to end, so the same number (and its
+      // lock file) is free again for the next display of the range.
+      if (await listens(n)) return { name: `:${n}`, stop: () => stopped(x) };
       if (Date.now() > end) {
         x.kill();
         throw new Error(`Xvfb :${n} was not ready within 30 s`);
@@ -474,7 +483,7 @@ try {
   await game.kill();
   // The game comes back on a new display: on a loaded machine the killed
   // game's X server kept the new game waiting in XOpenDisplay past a minute.
-  display.stop();
+  await display.stop();
   display = await privateDisplay();
   ({ game, c } = await launch());
   await intoRogue(c, 1);
