@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/render/shapes/aria_effects.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/ui/aria_text.hpp"
@@ -75,6 +76,9 @@ TEST_F(GoldenTest, HighContrastAndScaledMenuScreen) {
 }
 
 TEST_F(GoldenTest, SpotlightAndAriaViewport) {
+    // As in the game: the highlight rings and their disc come from the
+    // distance-field renderer.
+    ASSERT_TRUE(shapes::InitSDF().has_value());
     Spotlight sp;
     sp.SetHighlight(std::vector<SpotlightRect>{{60, 200, 120, 60, {0, 255, 255, 255}}},
                     "Place a tower on the glowing pad.");

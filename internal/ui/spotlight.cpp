@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "internal/core/numconv.hpp"
+#include "internal/render/shapes/aria_effects.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -192,14 +193,21 @@ void Spotlight::drawHighlightRect(drovik::Image* dst, const SpotlightRect& R, do
     double c = (0.38 * o + 1) * (0.38 + 0.04 * p) * m;
     double k = std::max(8.0, (0.18 + 0.08 * p) * c);
     double a = spotlightClamp01(0.4 + 0.6 * e);
-    shapes::DrawCircleOutline(dst, withA(col, v), cx, cy, c, 2);
+    // The soft disc needs the distance-field renderer; without it the rings
+    // fall back to polygon outlines and no disc is drawn.
+    if (shapes::SDFRenderer* sdf = shapes::SDF()) {
+        sdf->DrawSDFGlowCircle(dst, cx, cy, c, k, withA(col, alphaInt(a * (4 + 8 * p))),
+                               withA(col, alphaInt(a * (42 + 32 * p))));
+    }
+    shapes::DrawSDFCircleOutlined(dst, withA(col, v), cx, cy, c, 2);
     if (!settled) {
-        shapes::DrawCircleOutline(dst, withA(col, alphaInt(spotlightClamp01(o) * 85)), cx, cy, (1.12 + 0.24 * o) * c,
-                                  1.25);
+        shapes::DrawSDFCircleOutlined(dst, withA(col, alphaInt(spotlightClamp01(o) * 85)), cx, cy,
+                                      (1.12 + 0.24 * o) * c, 1.25);
     }
     uint8_t z = alphaInt(a * (78 + 42 * p));
-    shapes::DrawCircleOutline(dst, withA(col, z), cx, cy, 0.72 * c, 1.25);
-    shapes::DrawCircleOutline(dst, withA(col, alphaInt(spotlightClamp01(u) * (28 + 18 * p))), cx, cy, c + 0.58 * k, 1);
+    shapes::DrawSDFCircleOutlined(dst, withA(col, z), cx, cy, 0.72 * c, 1.25);
+    shapes::DrawSDFCircleOutlined(dst, withA(col, alphaInt(spotlightClamp01(u) * (28 + 18 * p))), cx, cy,
+                                  c + 0.58 * k, 1);
     // Ticks.
     double L = m / 2 + g;
     double tm = std::max(8.0, 0.18 * c);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "internal/render/shapes/aria_effects.hpp"
 #include "internal/ui/aria_text.hpp"
 #include "internal/ui/carousel.hpp"
 #include "internal/ui/spotlight.hpp"
@@ -295,6 +296,20 @@ TEST_F(UITest, SpotlightPanelPlacementAndConnector) {
     s.computePanelLayout(1920, 1080);
     EXPECT_DOUBLE_EQ(s.panelTextW, 300 - 16 - 24);
     EXPECT_DOUBLE_EQ(s.panelY, 8);
+}
+
+TEST_F(UITest, SpotlightRingGetsItsSoftDiscFromTheDistanceFieldRenderer) {
+    ASSERT_TRUE(shapes::InitSDF().has_value());
+    ASSERT_NE(shapes::SDF(), nullptr);
+    Spotlight s;
+    s.SetHighlight(std::vector<SpotlightRect>{{40, 40, 80, 80, {0, 255, 255, 255}}}, "");
+    s.Time = 5;  // settled
+    auto img = drovik::NewImage(160, 160);
+    s.DrawBordersOnly(img.get());
+    // The rings are thin; the disc under them lights the middle of the rect.
+    EXPECT_GT(img->At(80, 80)[3], 0);
+    // Nothing spills past the glow's reach.
+    EXPECT_EQ(img->At(2, 2)[3], 0);
 }
 
 TEST_F(UITest, SpotlightDimCutsNoCellsAtTheScreenEdge) {
