@@ -346,6 +346,11 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
     hw::gameplay::ariadraw::effectInputs in;
     in.time = s.world().time;
     in.pointerX = frameIn.cursorX, in.pointerY = frameIn.cursorY;
+    const auto& l = hw::game::Layout();
+    in.screenW = double(l.ScreenWidth), in.screenH = double(l.ScreenHeight);
+    in.reducedQuality = s.world().perf.reducedQuality;
+    if (aria.in.spectrum != nullptr) in.spectrum = aria.in.spectrum->Bands32();
+    in.shaders = hw::gameplay::ariadraw::registeredARIAEffectShaders();
     hw::gameplay::ariadraw::drawARIAEffects(dst, s.world(), s.ariaView().aria, in);
 }
 

@@ -526,6 +526,7 @@ class ariaBands final : public hw::gameplay::ariadraw::ariaSpectrum {
 public:
     explicit ariaBands(hw::audio::Manager& m) : m(m) {}
     double BandAt(int band, double x) override { return m.GetSpectrumBandAt(x, band); }
+    std::array<float, 32> Bands32() override { return m.GetSpectrum32(); }
 
 private:
     hw::audio::Manager& m;

@@ -44,6 +44,8 @@ class ariaSpectrum {
 public:
     virtual ~ariaSpectrum() = default;
     virtual double BandAt(int band, double x) = 0;
+    // The 32 bands as the boosted towers' rings show them.
+    virtual std::array<float, 32> Bands32() { return {}; }
 };
 
 // What the drawing reads besides the scene, gathered by the host each frame.
