@@ -6,6 +6,7 @@
 #include "fork/drovik/internal/winsys/native.hpp"
 #include "fork/drovik/internal/winsys/platform.hpp"
 #include "internal/core/format.hpp"
+#include "internal/core/panic.hpp"
 
 namespace drovik::winsys {
 namespace {
@@ -747,6 +748,11 @@ hw::Result<std::string> GetKeyName(Key key, int scancode) {
     int k = state.keycodes[scancode];
     if (k == KeyUnknown) return std::string();
     return platform::keyName(k);
+}
+
+hw::Result<void> SetClipboardString(std::string_view) {
+    WINSYS_CHECK_INIT();
+    hw::panicf("winsys: platformSetClipboardString is not implemented");
 }
 
 hw::Result<Cursor*> CreateStandardCursor(StandardCursor shape) {

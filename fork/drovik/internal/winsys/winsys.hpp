@@ -295,6 +295,9 @@ hw::Result<void> DetachCurrentContext();
 void* GetProcAddress(const char* name);
 
 hw::Result<std::string> GetKeyName(Key key, int scancode);
+// The window system has no clipboard (the shell keeps its own): once the
+// library is up, a call is a programming error and stops the program.
+hw::Result<void> SetClipboardString(std::string_view text);
 hw::Result<Cursor*> CreateStandardCursor(StandardCursor shape);
 hw::Result<Cursor*> CreateCursor(const Image* image, int xhot, int yhot);
 

@@ -30,6 +30,9 @@ TEST(Winsys, NotInitializedBeforeInit) {
     auto ext = unmade.ExtensionSupported("GL_ARB_sync");
     ASSERT_FALSE(ext);
     EXPECT_TRUE(ext.error().Is(Code(NotInitialized)));
+    auto clip = SetClipboardString("copied");
+    ASSERT_FALSE(clip);
+    EXPECT_TRUE(clip.error().Is(Code(NotInitialized)));
     EXPECT_TRUE(Terminate());
 }
 
@@ -88,6 +91,10 @@ TEST_F(WinsysLive, DefaultsAndHints) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().Message(), "winsys: invalid window hint 0x00020002: invalid argument for enum parameter");
     EXPECT_TRUE(r.error().Is(Code(InvalidEnum)));
+}
+
+TEST_F(WinsysLive, ClipboardIsAPlaceholder) {
+    EXPECT_DEATH((void)SetClipboardString("copied"), "winsys: platformSetClipboardString is not implemented");
 }
 
 TEST_F(WinsysLive, KeyTables) {
