@@ -713,14 +713,13 @@ hw::Result<void> DetachCurrentContext() {
 
 void* GetProcAddress(const char* name) { return state.initialized ? platform::getProcAddress(name) : nullptr; }
 
+// A failure inside the window procedure stays: it is the answer of every
+// poll from then on, and no further events are delivered.
 hw::Result<void> PollEvents() {
     WINSYS_CHECK_INIT();
+    if (!state.windowProcErrors.empty()) return hw::Fail(state.windowProcErrors.front());
     if (auto r = platform::pollEvents(); !r) return r;
-    if (!state.windowProcErrors.empty()) {
-        hw::Error e = state.windowProcErrors.front();
-        state.windowProcErrors.clear();
-        return hw::Fail(e);
-    }
+    if (!state.windowProcErrors.empty()) return hw::Fail(state.windowProcErrors.front());
     return hw::Ok();
 }
 

@@ -93,6 +93,15 @@ TEST_F(WinsysLive, DefaultsAndHints) {
     EXPECT_TRUE(r.error().Is(Code(InvalidEnum)));
 }
 
+TEST_F(WinsysLive, AWindowProcedureFailureAnswersEveryLaterPoll) {
+    library().windowProcErrors.push_back(hw::Error("winsys: ClipCursor failed"));
+    for (int i = 0; i < 2; i++) {
+        auto r = PollEvents();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().Message(), "winsys: ClipCursor failed");
+    }
+}
+
 TEST_F(WinsysLive, ClipboardIsAPlaceholder) {
     EXPECT_DEATH((void)SetClipboardString("copied"), "winsys: platformSetClipboardString is not implemented");
 }
