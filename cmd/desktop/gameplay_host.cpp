@@ -349,7 +349,8 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
     const auto& l = hw::game::Layout();
     in.screenW = double(l.ScreenWidth), in.screenH = double(l.ScreenHeight);
     in.reducedQuality = s.world().perf.reducedQuality;
-    if (aria.in.spectrum != nullptr) in.spectrum = aria.in.spectrum->Bands32();
+    // Only the boost zones' rings show the music's bands.
+    if (aria.in.spectrum != nullptr && !s.world().ariaBoostZones.empty()) in.spectrum = aria.in.spectrum->Bands32();
     in.shaders = hw::gameplay::ariadraw::registeredARIAEffectShaders();
     hw::gameplay::ariadraw::drawARIAEffects(dst, s.world(), s.ariaView().aria, in);
 }
