@@ -114,6 +114,13 @@ public:
         for (size_t i = 0; i < in.spectrum.size(); ++i) in.spectrum[i] = float(i % 8) / 8;
         static const data::StarUpgradeDef& fm = *data::GetStarUpgrade("star_fm_1");
         a.abilities[1] = {data::ARIAAbilityType::Fermata, &fm, 0, 0};
+        // The diminuendo mutation's barrier is the frost wall.
+        static const data::StarUpgradeDef frost = [] {
+            data::StarUpgradeDef d = *data::GetStarUpgrade("star_dis_1");
+            d.MutationID = "diminuendo";
+            return d;
+        }();
+        a.firewalls.push_back({{380, 300}, {600, 300}, 5, &frost, 0, true, 0, false});
     }
     void TearDown() override {
         shapes::SetLayoutScaleSource(nullptr);
@@ -123,8 +130,8 @@ public:
     Tower tower;
 };
 
-// Barrier, boosted tower, zone, gate and mark through their shaders, at the
-// reference size and at half of it.
+// Barriers (energy and frost), boosted tower, zone, gate and mark through
+// their shaders, at the reference size and at half of it.
 TEST_F(AriaEffectShaders, ShadersDrawAtTwoSizes) {
     frame();
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_effect_shaders", opaque(target.get()), effectsW, effectsH);
