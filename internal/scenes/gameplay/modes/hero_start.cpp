@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
@@ -90,9 +91,12 @@ int64_t modifiedTowerCost(shellStepRoomView s, const data::TowerDef* def) {
     const World& world = s.world();
     const sceneModeStates& modes = s.modes();
     if (def == nullptr) return 0;
-    double mult = (world.rules.mods.TowerCostMult != 0 ? world.rules.mods.TowerCostMult : 1) * modes.starMods.CostMult;
-    const int64_t price = int64_t(double(def->Cost) * mult);
+    const double mods = world.rules.mods.TowerCostMult != 0 ? world.rules.mods.TowerCostMult : 1;
+    int64_t price = int64_t(double(def->Cost) * mods * modes.starMods.CostMult);
     if (world.gameMode != ModeRoguelike) return price;
+    // An ascended run's towers cost more before any surge.
+    if (const auto& cfg = modes.rogue.encounterCfg; cfg && cfg->AscensionMods)
+        price = int64_t(double(price) * cfg->AscensionMods->TowerCostMult);
     // Surge pricing rounds the price up while a wave runs.
     return int64_t(std::ceil(double(price) * rogueAnomalyTowerCostMult(rogueEncounterRoomView(s.world(), s.modes(), s.waves()))));
 }

@@ -102,6 +102,23 @@ TEST_F(rogueFight, SurgePricingRaisesPricesWhileAWaveRuns) {
     EXPECT_DOUBLE_EQ(rogueAnomalyTowerCostMult(rogueEncounterRoomView(s)), 1);
 }
 
+TEST_F(rogueFight, AscensionRaisesPricesBeforeTheSurge) {
+    enterWith([](rogue::RogueEncounterConfig&) {});
+    const data::TowerDef* pulse = data::GetTower("pulse");
+    const int64_t base = s.modifiedTowerCost(pulse);
+    enterWith([](rogue::RogueEncounterConfig& c) {
+        rogue::AscensionMods a;
+        a.TowerCostMult = 1.1;
+        c.AscensionMods = a;
+        c.Anomalies = {{"surge_pricing", 0.3}};
+    });
+    const int64_t ascended = int64_t(double(base) * 1.1);
+    EXPECT_GT(ascended, base);
+    EXPECT_EQ(s.modifiedTowerCost(pulse), ascended);
+    spawn(500, 500, 100);
+    EXPECT_EQ(s.modifiedTowerCost(pulse), int64_t(std::ceil(double(ascended) * 1.3)));
+}
+
 TEST_F(rogueFight, CreditSiphonAtWaveStart) {
     struct Case {
         double intensity;
