@@ -258,6 +258,19 @@ TEST_F(coopHUDChains, AClickOnTheButtonActsOnceAndGoesNoFurther) {
     EXPECT_EQ(rt().Proposal.Kind, coop::coopProposalKind::Transfer);
 }
 
+// A right click that disarms an aimed ARIA ability ends the tick: the DUET
+// keys pressed with it do nothing.
+TEST_F(coopHUDChains, DisarmingARIAEndsTheTickBeforeTheDuetKeys) {
+    Scene& s = enter(4);
+    SceneDoor::ariaRun(s).aria.targetingSlot = 0;
+    in.mouseX = 1200, in.mouseY = 700;
+    in.rightClick = true;
+    in.actions = {"coop_ping"};
+    dispatch();
+    EXPECT_EQ(SceneDoor::ariaRun(s).aria.targetingSlot, -1);
+    EXPECT_EQ(rt().PingCount[0], 0);
+}
+
 // The strip is drawn over the field: a press on it beside its buttons goes
 // no further, so the field under it starts no drag (no selection box, no placement).
 TEST_F(coopHUDChains, APressOnTheStripBesideItsButtonsReachesNothingUnderIt) {

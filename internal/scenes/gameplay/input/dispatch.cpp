@@ -408,9 +408,6 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
 
     if (in.pressed(gameAction::reprise))
         (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
-    if (w.gameMode == ModeCoop)
-        for (int64_t i = 0; i < 3; ++i)
-            if (in.coopCommands[size_t(i)]) (void)activateCoopCommand(s.coopOperation(), i, x, y);
     for (int64_t i = 0; i < 4; ++i)
         if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i))))
             (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, i), playerClick);
@@ -425,6 +422,10 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         if (w.gameMode == ModeVersus) return;
         startWaveFromLocalInput(s);
     }
+    // The co-op commands come last: a right click that disarmed ARIA ended the tick before them.
+    if (w.gameMode == ModeCoop)
+        for (int64_t i = 0; i < 3; ++i)
+            if (in.coopCommands[size_t(i)]) (void)activateCoopCommand(s.coopOperation(), i, x, y);
 }
 
 }  // namespace hw::gameplay

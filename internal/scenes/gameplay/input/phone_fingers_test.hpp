@@ -22,7 +22,7 @@ struct phoneFingers final : InputView {
         bool justDown;
     };
     std::vector<finger> down, previous;
-    bool mouseHeld = false, mouseClick = false;
+    bool mouseHeld = false, mouseClick = false, rightClick = false;
     double mouseX = 0, mouseY = 0, wheel = 0;
     std::set<std::string, std::less<>> actions, keys;  // pressed this frame
     layoutMetrics layout;
@@ -33,6 +33,7 @@ struct phoneFingers final : InputView {
     bool KeyJustPressed(std::string_view k) override { return keys.contains(k); }
     bool MouseJustPressed() override { return mouseClick; }
     bool MouseHeld() override { return mouseHeld; }
+    bool RightMouseJustPressed() override { return rightClick; }
     std::pair<double, double> PointerPosition() override { return {mouseX, mouseY}; }
     double WheelY() override { return wheel; }
     int64_t TouchCount() override { return int64_t(down.size()); }
