@@ -232,6 +232,19 @@ TEST_F(versusPointer, HoldingThePeekShowsTheOpponentUntilReleased) {
     EXPECT_NE(mapLocalPointerPosRef(e.scene, 700, 500).first, versusBlockedPosition);
 }
 
+// While the opponent's view holds the screen, the arena's keys do nothing either.
+TEST_F(versusPointer, TheHeldPeekKeepsTheKeysFromTheArena) {
+    auto& sel = SceneDoor::inputRun(e.scene).sel;
+    ASSERT_GE(sel.cachedUnlocked.size(), 2u);
+    play({{{}, {"toggle_split_view"}}});
+    const std::string before = sel.tower;
+    play({{{"opponent_peek"}, {"next_tower"}}});
+    ASSERT_TRUE(SceneDoor::versus(e.scene).inputBlocked());
+    EXPECT_EQ(sel.tower, before);
+    play({feedTick{}, {{}, {"next_tower"}}});
+    EXPECT_NE(sel.tower, before) << "the same key acts once the local arena shows again";
+}
+
 // Clicks and taps on the view's own controls change the view and never
 // reach the arena.
 TEST_F(versusPointer, ClicksAndTapsOnTheViewControls) {
