@@ -406,8 +406,7 @@ bool heroShowcaseBlocksPlacement(ariaRoom s, double x, double y) {
     if (heroShowcaseLocksPlacement(s)) return true;
     const data::TowerDef* def = data::GetTower(s.inputView().sel.tower);
     if (def == nullptr || !def->IsHero) return false;
-    if (w.heroTower != nullptr) return true;
-    if (heroShowcaseWantsElsewhere(s, x, y)) {
+    if (w.heroTower != nullptr || heroShowcaseWantsElsewhere(s, x, y)) {
         s.host().outlet->Sound(soundUICancel);
         return true;
     }

@@ -291,7 +291,10 @@ TEST_F(HeroShowcase, PlacementNearTheMarkerOnly) {
     EXPECT_FALSE(heroShowcaseBlocksPlacement(s, m.X + 30, m.Y + 40));
     ASSERT_NE(placeHero(), nullptr);
     SceneDoor::inputRun(s).sel.tower = "hero_overture";
+    audio.played.clear();
     EXPECT_TRUE(heroShowcaseBlocksPlacement(s, m.X, m.Y)) << "one hero at a time";
+    EXPECT_EQ(audio.played, std::vector<int64_t>{12}) << "a second hero is refused aloud";
+    audio.played.clear();
     hs().step = 17;
     SceneDoor::world(s).heroTower = nullptr;
     EXPECT_TRUE(heroShowcaseBlocksPlacement(s, m.X, m.Y)) << "nothing is placed outside the play steps";

@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
@@ -416,6 +417,36 @@ public:
         return m;
     }
 };
+
+// A click away from every marker places nothing and sounds the refusal.
+TEST_F(Guided, AMissileClickAwayFromTheMarkersIsRefusedAloud) {
+    struct heard final : neutralAudio {
+        std::vector<int64_t> played;
+        void PlaySound(int64_t id) override { played.push_back(id); }
+    } audio;
+    enc.enterOpenField(8, 1);
+    s.SetSaveManager(&saves);
+    s.SetAudio(&audio);
+    initMissileTutorial(s);
+    missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
+    ASSERT_TRUE(m.active);
+    m.step = 1;
+    SceneDoor::ariaRun(s).aria.overlayActive = false;  // the lesson's transmission read
+    w().currency = 5000;
+    inputSnapshot click;
+    click.primaryPress = click.leftRelease = true;
+    // A free spot on the field, far from every marker.
+    bool found = false;
+    for (double y = 200; y < 900 && !found; y += 50)
+        for (double x = 700; x < 1700 && !found; x += 50)
+            found = missileTutorialBlocksPlacement(s, x, y) && canPlaceTowerForPlayer(w(), 0, x, y), click.x = x,
+            click.y = y;
+    ASSERT_TRUE(found);
+    dispatchPlayerInput(s, click);
+    EXPECT_TRUE(w().towers.empty());
+    EXPECT_EQ(audio.played, std::vector<int64_t>{12});
+    s.SetAudio(nullptr);
+}
 
 TEST_F(Guided, MissileTutorialWithoutMarkersEndsAtOnce) {
     enc.enterOpenField(8, 1);

@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
@@ -124,9 +125,13 @@ void resolveClick(inputRoom s, double x, double y) {
         sel.selectedEnemy = {};
         return;
     }
-    if (!isTutorialBlockingPlacement(s.companionView()) && !towerShowcaseBlocksPlacement(s.companionView()) && !missileTutorialBlocksPlacement(s.companionView(), x, y) &&
-        !heroShowcaseBlocksPlacement(s.companion(), x, y))
-        placeSelectedType(s, x, y);
+    if (isTutorialBlockingPlacement(s.companionView()) || towerShowcaseBlocksPlacement(s.companionView())) return;
+    // A launcher away from the lesson's markers is refused aloud, like any refused placement.
+    if (missileTutorialBlocksPlacement(s.companionView(), x, y)) {
+        s.host().outlet->Sound(soundUICancel);
+        return;
+    }
+    if (!heroShowcaseBlocksPlacement(s.companion(), x, y)) placeSelectedType(s, x, y);
 }
 
 // The handlers a primary press is offered in turn; true when one consumed it.
