@@ -7,7 +7,11 @@
 
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
+#include "internal/scenes/gameplay/parts/phone_state.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -42,6 +46,8 @@ void cancelTouchGestures(inputRoom s) {
     lp.timer = 0;
     lp.suppressTap = true;
     s.run().phone.actionBar.ariaFanOpen = false;
+    s.companion().run().aria.heroScrollTouch = -1;  // the briefing's hero list lets go of its finger
+    s.coopOperation().switchyardDecision().touch.active = false;
     s.presentation().pause.scroll.active = false;
     modes.escalation.phone.page.touch.active = false;
     s.run().phone.versusDialog.page.touch.active = false;

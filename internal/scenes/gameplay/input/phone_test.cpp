@@ -78,8 +78,10 @@ TEST_F(PhoneControls, RotationKeepsTheFirstTowerAndBlocksTouches) {
     in.tick({{1, 60, 300, true}});
     tp.dragging = tp.touchActive = true;
     SceneDoor::inputRun(enc.scene).longPress.active = true;
+    SceneDoor::ariaRun(enc.scene).aria.heroScrollTouch = 1;
     m.revision = wide.revision + 1;
     refreshPhoneControlLayout(s, m);
+    EXPECT_EQ(SceneDoor::ariaRun(enc.scene).aria.heroScrollTouch, -1) << "the hero list's drag ends too";
     EXPECT_EQ(tp.layout.columns, 1);
     EXPECT_EQ(tp.scrollOffset, std::min(8 * 88.0, phoneDrawerMaxScroll(s, m)));
     EXPECT_TRUE(tp.layoutBlockTouches);
