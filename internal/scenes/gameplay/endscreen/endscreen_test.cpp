@@ -289,6 +289,35 @@ TEST_F(EndScreenScene, KeysAndTabs) {
     shell.state = StatePlaying;
 }
 
+// The pad with its virtual cursor: confirm clicks where the cursor points,
+// and on a ledger tab with nothing under it steps into the detail ledger.
+TEST_F(EndScreenScene, ThePadsConfirmClicksAtItsCursorAndEntersTheLedger) {
+    struct pad final : InputView {
+        bool confirm = false;
+        double x = 0, y = 0;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
+        bool GamepadActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
+        bool VirtualCursorActive() override { return true; }
+        std::pair<double, double> PointerPosition() override { return {x, y}; }
+    } in;
+    enter();
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    enc.scene.SetInput(&in);
+    updateTabbedEndScreen(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), int(endScreenAvailableActions(enc.scene).size()));
+    in.confirm = true, in.x = l.tabRects[1].x + 5, in.y = l.tabRects[1].y + 5;
+    updateTabbedEndScreen(enc.scene);
+    EXPECT_EQ(es().tabs.activeTab, endTabTowers) << "the cursor's tab opened";
+    EXPECT_FALSE(es().tabs.detailFocused);
+    in.x = in.y = -100;  // nothing under the cursor
+    updateTabbedEndScreen(enc.scene);
+    EXPECT_TRUE(es().tabs.detailFocused);
+    EXPECT_EQ(SceneDoor::shell(enc.scene).state, StateDefeat) << "no footer action ran";
+    enc.scene.SetInput(nullptr);
+    SceneDoor::shell(enc.scene).state = StatePlaying;
+}
+
 TEST_F(EndScreenScene, PauseMenuItems) {
     enter();
     EXPECT_TRUE(pauseAndOpenMenu(enc.scene));

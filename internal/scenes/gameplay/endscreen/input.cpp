@@ -408,8 +408,11 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (t.focusedAction < 0) t.focusedAction = 0;
     const endScreenLayout l = currentEndScreenLayout(endScreenView(room), int(actions.size()));
     auto [px, py] = host.input != nullptr ? host.input->PointerPosition() : std::pair<double, double>{0, 0};
-    if (host.input != nullptr && host.input->MouseJustPressed() && ui::PointerReaches(host.pointer, &e, px, py) &&
-        activateEndScreenPointer(room, actions, px, py, l))
+    // The pad's confirm clicks where its virtual cursor points, like the left button.
+    const bool cursor = host.input != nullptr && host.input->VirtualCursorActive();
+    const bool padConfirm = cursor && host.input->GamepadActionPressed("confirm");
+    if (host.input != nullptr && (host.input->MouseJustPressed() || padConfirm) &&
+        ui::PointerReaches(host.pointer, &e, px, py) && activateEndScreenPointer(room, actions, px, py, l))
         return;
     const bool shift = host.input != nullptr && (host.input->KeyHeld("ShiftLeft") || host.input->KeyHeld("ShiftRight"));
     if (pressed("tab_prev") || (key("Tab") && shift)) {
@@ -452,6 +455,12 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
         if (moveEndScreenSelection(room, -1, l)) return;
     }
     if (pressed("confirm")) {
+        // The pad's confirm steps into a ledger's detail before it reaches the footer.
+        const bool padOnly = host.input->GamepadActionPressed("confirm") && !key("Enter") && !key("Space");
+        if (padOnly && !t.footerFocused && ledger) {
+            t.detailFocused = true;
+            return;
+        }
         performEndScreenAction(room, actions[size_t(t.focusedAction)].ID);
         return;
     }
