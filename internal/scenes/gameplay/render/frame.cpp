@@ -9,6 +9,7 @@
 #include "internal/render/shapes/effect.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -214,6 +215,11 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     if (in.placing != nullptr && !in.upgradePanelOpen && !in.pointerOnHUD &&
         placementPreviewSurfaceContains(f.area, px, py) &&
         findSelectableEnemyAt(w, queryScratch, f.alpha, px, py) == nullptr) {
+        // In the maze a tower goes to the centre of the cell under the cursor.
+        if (w.gameMode == ModeMaze) {
+            const geom::Vec2 c = snapToMazeGrid(w, px, py);
+            px = c.X, py = c.Y;
+        }
         preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py, in.placingSeat),
                                       in.guidedPlacement);
         stats.placementCode = preview.code;

@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/towers/open_maze_test.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -157,6 +158,26 @@ TEST(Placement, Codes) {
     }
     EXPECT_EQ(placementPreviewInfo(w, a, nullptr, 0, 600, 600).code, 10);
     EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 839, 600).tower, &t);
+}
+
+// In the maze the cell decides: a taken cell reads "ROUTE MUST STAY OPEN",
+// and the routes' clearance of the open field does not apply.
+TEST(Placement, MazeCellsDecide) {
+    data::TowerDef def;
+    def.Size = 20;
+    World w;
+    w.worldScale = 1;
+    w.currency = 100;
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.grid = openMaze();  // cells of 100 from (400, 100)
+    w.paths = {{{400, 650}, {1400, 650}}};
+    const gameArea a{300, 70, 1600, 990};
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 650, 650).code, 0) << "a free cell on a route is no route block";
+    w.enemySide.maze.grid->SetCell(2, 5, maze::CellBlocked);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 650, 650).code, 5);
+    EXPECT_EQ(placementBlockerLabel(5), "ROUTE MUST STAY OPEN");
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 101, 750, 650).code, 9);
+    w.enemySide.maze.grid = nullptr;
 }
 
 TEST(Placement, CoopZonesAndHeroesArePerSeat) {

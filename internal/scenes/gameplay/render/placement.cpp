@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy_preview.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
@@ -75,6 +76,16 @@ std::array<segment, 8> cornerBracketSegments(double cx, double cy, double half, 
 
 namespace {
 
+// The maze cell under a point, clamped into the grid.
+void mazeCellOutline(frameCtx& f, RGBA c, double x, double y) {
+    const maze::MazeGrid* g = f.w.gameMode == ModeMaze ? f.w.enemySide.maze.grid.get() : nullptr;
+    if (g == nullptr || !(g->CellSize > 0) || g->Cols < 1 || g->Rows < 1) return;
+    const int64_t col = std::clamp<int64_t>(int64_t((x - g->OriginX) / g->CellSize), 0, g->Cols - 1);
+    const int64_t row = std::clamp<int64_t>(int64_t((y - g->OriginY) / g->CellSize), 0, g->Rows - 1);
+    shapes::DrawRectOutline(f.dst, c, g->OriginX + double(col) * g->CellSize, g->OriginY + double(row) * g->CellSize,
+                            g->CellSize, g->CellSize, 2);
+}
+
 bool onRouteOrCore(const World& w, double x, double y, double distance) {
     const geom::Vec2 p{x, y};
     for (const auto& route : w.paths)
@@ -103,6 +114,11 @@ placementResult placementPreviewInfo(const World& w, const gameArea& a, const da
     const Tower* hero = !coop ? (seat == 0 ? w.heroTower : nullptr) : seat < 2 ? w.coopHeroTowers[seat] : nullptr;
     if (def->IsHero && hero != nullptr) return {6, nullptr};
     if (!placementPreviewSurfaceContains(a, x, y)) return {2, nullptr};
+    // A maze cell is free or not, and a tower there must leave every route open.
+    if (w.gameMode == ModeMaze) {
+        if (!canPlaceTowerMaze(w, x, y).Allowed) return {5, nullptr};
+        return {w.currency < cost ? 9 : 0, nullptr};
+    }
     const double ws = w.worldScale;
     if (onRouteOrCore(w, x, y, 45 * ws)) return {3, nullptr};
     for (const Tower* t : w.towers) {
@@ -133,8 +149,9 @@ void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const pla
     shapes::DrawPolygonOutline(f.dst, v.rangeOutline, x, y, range, 64, 0, 1);
     const int ghost = def.IsHero ? int(roundHalfAway(7 * def.Size)) : 120;
     auto* wire = shapes::Wireframes();
-    if (wire != nullptr && wire->DrawHero3DSized(f.dst, def.ID, x, y, f.t, v.ghost, ghost)) return;
-    shapes::DrawGlowShape(f.dst, shapes::ShapeType(def.Shape), v.ghost, false, x, y, def.Size, 0, v.ghostGlow);
+    if (wire == nullptr || !wire->DrawHero3DSized(f.dst, def.ID, x, y, f.t, v.ghost, ghost))
+        shapes::DrawGlowShape(f.dst, shapes::ShapeType(def.Shape), v.ghost, false, x, y, def.Size, 0, v.ghostGlow);
+    if (!v.blocked) mazeCellOutline(f, v.marker, x, y);
 }
 
 void drawSynergyPreview(frameCtx& f, const data::TowerDef& def, double x, double y) {
@@ -174,6 +191,7 @@ void drawTowerPlacementOverlay(frameCtx& f, const data::TowerDef& def, const pla
         return;
     }
     if (!v.blocked) return;
+    mazeCellOutline(f, m, x, y);
     const double s = def.Size, h = std::max(s + 8, 18.0);
     shapes::DrawFilledPolygon(f.dst, withAlpha(m, 20), x, y, h, 64, 0);
     shapes::DrawPolygonOutline(f.dst, m, x, y, h, 64, 0, 2);
