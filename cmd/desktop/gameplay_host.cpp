@@ -176,6 +176,19 @@ void gameplayScene::readFrameInputs() {
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
         frameIn.placingSeat = s.modeStates().mp.activePlayerID == 1 ? 1 : 0;
         frameIn.guidedPlacement = int64_t(hw::gameplay::guidedPlacementAt(s, frameIn.placing, cx, cy));
+        // A click here selects no tower while an ability or a sentinel is being aimed or a drag runs.
+        bool aiming = s.ariaView().aria.targetingSlot >= 0 || sel.sentinelAimDragging;
+        const double ddx = cx - sel.dragStart.X, ddy = cy - sel.dragStart.Y;
+        if (sel.isDragging && ddx * ddx + ddy * ddy >= 25) aiming = true;
+        for (const hw::gameplay::Tower* t : s.world().towers) {
+            if (aiming) break;
+            if (t == nullptr || t->Def == nullptr || t->Def->ID != "sentinel" || !t->SentinelAiming) continue;
+            const double dx = t->Pos.X - cx, dy = t->Pos.Y - cy, reach = 2 * t->Def->Size;
+            aiming = dx * dx + dy * dy < reach * reach;
+        }
+        const auto mode = s.world().gameMode;
+        frameIn.placingSelect = {aiming, (mode == hw::gameplay::ModeCoop || mode == hw::gameplay::ModeVersus) &&
+                                             hw::gameplay::seatsActive(s.modeStates())};
     }
     frameIn.selectedTower = sel.placed.get();
     frameIn.selectedTowers = sel.towers;

@@ -100,6 +100,14 @@ struct convoyProtectionView {
     bool guestProtected = false;  // a connected guest's switchyard reports a protected boss
 };
 
+// When a click at the cursor would not select a tower there: an ability or
+// a sentinel being aimed, or a drag under way. seated: two-seat play, where
+// only the acting seat's own towers are selected.
+struct placementSelectRule {
+    bool blocked = false;
+    bool seated = false;
+};
+
 // What a frame needs beyond the World and the presentation state: the
 // pointer, the tower chosen for placement and a few flags of the scene shell.
 struct frameInputs {
@@ -109,6 +117,7 @@ struct frameInputs {
     int64_t placingCost = 0;
     uint8_t placingSeat = 0;  // the acting seat: its hero and co-op build zones
     int64_t guidedPlacement = 0;  // a guided step's answer at the cursor: 7 locked, 8 elsewhere, 0 none
+    placementSelectRule placingSelect;  // whether a tower at the cursor is one a click would select
     bool upgradePanelOpen = false;
     bool pointerOnHUD = false;  // a HUD strip drawn over the battlefield holds the pointer: no placement preview
     const Tower* selectedTower = nullptr;

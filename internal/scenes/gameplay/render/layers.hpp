@@ -153,7 +153,7 @@ struct placementResult {
 };
 // seat: the acting seat, whose hero and co-op build zones count.
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
-                                     double x, double y, uint8_t seat = 0);
+                                     double x, double y, uint8_t seat = 0, placementSelectRule select = {});
 // The code once a guided step has its say (7 locked, 8 another position): a
 // tower to select still wins, and a deployed hero outranks another position.
 placementResult withGuidedPlacement(placementResult pr, int64_t guided);

@@ -158,6 +158,12 @@ TEST(Placement, Codes) {
     }
     EXPECT_EQ(placementPreviewInfo(w, a, nullptr, 0, 600, 600).code, 10);
     EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 839, 600).tower, &t);
+    // While something is being aimed, or in two-seat play over the other seat's
+    // tower, a click there would not select it: the tower only crowds the spot.
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 805, 600, 0, {true, false}).code, 4);
+    t.OwnerID = 1;
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 805, 600, 0, {false, true}).code, 4);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 805, 600, 1, {false, true}).code, 1);
 }
 
 // In the maze the cell decides: a taken cell reads "ROUTE MUST STAY OPEN",

@@ -102,13 +102,16 @@ bool onRouteOrCore(const World& w, double x, double y, double distance) {
 }  // namespace
 
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
-                                     double x, double y, uint8_t seat) {
+                                     double x, double y, uint8_t seat, placementSelectRule select) {
     if (def == nullptr) return {10, nullptr};
     for (const Tower* t : w.towers) {
         const auto* d = towerDef(t);
-        if (d == nullptr) continue;
+        if (select.blocked || d == nullptr) continue;
         const double dx = t->Pos.X - x, dy = t->Pos.Y - y;
-        if (dx * dx + dy * dy < d->Size * d->Size) return {1, t};
+        if (dx * dx + dy * dy >= d->Size * d->Size) continue;
+        // In two-seat play the other seat's tower is not the acting seat's to select.
+        if (select.seated && (seat > 1 || t->OwnerID != seat)) break;
+        return {1, t};
     }
     const bool coop = w.gameMode == ModeCoop;
     const Tower* hero = !coop ? (seat == 0 ? w.heroTower : nullptr) : seat < 2 ? w.coopHeroTowers[seat] : nullptr;
