@@ -292,6 +292,7 @@ public:
     }
     double WheelY() override { return state().Wheel().second; }
     bool VirtualCursorActive() override { return pad.Connected && pad.CursorActive; }
+    bool PadXPressed() override { return pad.Connected && pad.ActionX; }
     int StickNavStep(bool vertical) override {
         auto& nav = vertical ? pad.NavVertical : pad.NavHorizontal;
         const auto [step, dir] = nav.Update(vertical ? pad.LeftY : pad.LeftX, 1.0 / 60);

@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -314,6 +315,55 @@ TEST_F(EndScreenScene, ThePadsConfirmClicksAtItsCursorAndEntersTheLedger) {
     updateTabbedEndScreen(enc.scene);
     EXPECT_TRUE(es().tabs.detailFocused);
     EXPECT_EQ(SceneDoor::shell(enc.scene).state, StateDefeat) << "no footer action ran";
+    enc.scene.SetInput(nullptr);
+    SceneDoor::shell(enc.scene).state = StatePlaying;
+}
+
+// The pad's X retries while its virtual cursor is active, like R.
+TEST_F(EndScreenScene, ThePadsXRetriesOnlyWithItsCursor) {
+    struct pad final : InputView {
+        bool x = false, cursor = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        bool PadXPressed() override { return x; }
+        bool VirtualCursorActive() override { return cursor; }
+        std::pair<double, double> PointerPosition() override { return {-100, -100}; }
+    } in;
+    for (bool cursor : {false, true}) {
+        enter();
+        SceneDoor::shell(enc.scene).state = StateDefeat;
+        enc.scene.SetInput(&in);
+        updateTabbedEndScreen(enc.scene);
+        in.x = true, in.cursor = cursor;
+        updateTabbedEndScreen(enc.scene);
+        in.x = false;
+        EXPECT_EQ(SceneDoor::shell(enc.scene).state == StateDefeat, !cursor) << "cursor " << cursor;
+        enc.scene.SetInput(nullptr);
+        SceneDoor::shell(enc.scene).state = StatePlaying;
+    }
+}
+
+// The opponent's view in front of a versus arena holds its end screen still.
+TEST_F(EndScreenScene, TheVersusInputBlockHoldsTheEndScreen) {
+    struct keys final : InputView {
+        bool t = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        bool KeyJustPressed(std::string_view k) override { return t && k == "T"; }
+        std::pair<double, double> PointerPosition() override { return {-100, -100}; }
+    } in;
+    enter();
+    SceneDoor::world(enc.scene).gameMode = ModeVersus;
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    enc.scene.SetInput(&in);
+    updateTabbedEndScreen(enc.scene);
+    in.t = true;
+    versusRoom(enc.scene).part().inputBlock = true;
+    updateTabbedEndScreen(enc.scene);
+    EXPECT_EQ(es().tabs.activeTab, endTabOverview);
+    versusRoom(enc.scene).part().inputBlock = false;
+    updateTabbedEndScreen(enc.scene);
+    EXPECT_EQ(es().tabs.activeTab, endTabTowers);
     enc.scene.SetInput(nullptr);
     SceneDoor::shell(enc.scene).state = StatePlaying;
 }

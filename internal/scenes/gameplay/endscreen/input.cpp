@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
@@ -381,6 +382,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
         t.selectedTowerType = t.selectedTowerRow = t.selectedTimelineType = t.selectedZizidu = t.selectedZiziduRow = 0;
     }
     normalizeEndScreenTab(room);
+    // The opponent's view in front of this arena holds the end screen still.
+    if (w.gameMode == ModeVersus && room.stage().versusMatch().status().inputBlocked()) return;
     // Something drawn over the end screen takes its presses.
     const bool reached = ui::KeysReach(host.pointer, &e);
     if (w.gameMode == ModeTutorial && endScreenVictory(room) && host.saveManager != nullptr && !e.tutorialMarked) {
@@ -465,7 +468,7 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
         return;
     }
     bool acted = false;
-    if (key("R")) acted = performEndScreenAction(room, endActionRetry);
+    if (key("R") || (cursor && host.input->PadXPressed())) acted = performEndScreenAction(room, endActionRetry);
     else if (key("N")) acted = performEndScreenAction(room, endActionNext);
     else if (pressed("cancel")) {
         for (size_t i = actions.size(); i-- > 0;) {

@@ -355,6 +355,8 @@ public:
     virtual double WheelY() { return 0; }
     // A connected gamepad drives the virtual cursor; PointerPosition is then that cursor.
     virtual bool VirtualCursorActive() { return false; }
+    // The pad's X (west) button went down this tick, whatever it is bound to.
+    virtual bool PadXPressed() { return false; }
     // The pad's left stick on one axis as menu steps of this frame, through the
     // pad's own repeating stick navigation: -1 up or left, +1 down or right, 0
     // none. Menus ask once per axis and frame.
