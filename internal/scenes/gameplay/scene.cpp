@@ -345,7 +345,10 @@ void Scene::handleInput() {
     // A touch control took this frame's touches, or a long press shows its tooltip.
     if (inputRun().phone.touchesConsumed || inputRun().longPress.active) return;
     // A decided match, or the opponent's view in front of this arena, leaves the arena's keys alone too.
-    if (worldPart.gameMode == ModeVersus && (versusPart.competitive().result != 0 || versusPart.inputBlocked())) return;
+    if (worldPart.gameMode == ModeVersus && (versusPart.competitive().result != 0 || versusPart.inputBlocked())) {
+        inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
+        return;
+    }
     const inputSnapshot in = readInputSnapshot(*this, hostPart.input);
     // The tablet's build panel takes its touches before the dispatcher.
     if (updateTabletTowerPanelTouch(*this, hostPart.input, in.layout)) return;

@@ -502,6 +502,30 @@ TEST_F(Selection, TabletPanelTapsPickAndDragsScroll) {
     EXPECT_FALSE(updateTabletTowerPanelTouch(s, &in, desktop()));
 }
 
+// A panel touch held when the pause menu opens is dropped: its release under
+// the menu picks nothing.
+TEST_F(Selection, ThePauseMenuDropsATrackedPanelTouch) {
+    sel.cachedUnlocked = {"hero_overture", "pulse", "beam", "rapid"};
+    phoneFingers in;
+    in.layout = tablet();
+    const towerGridLayout g = currentTowerGridLayout(in.layout, sel.cachedUnlocked);
+    auto cell = *g.cell(2, 0);
+    s.SetInput(&in);
+    sel.tower.clear();
+    in.tick({{1, cell.X + 10, cell.Y + 10, true}});
+    ASSERT_TRUE(s.Update());
+    ASSERT_TRUE(sel.panelTouch.touchActive);
+    SceneDoor::presentation(s).pauseMenuOpen = true;
+    in.tick({{1, cell.X + 10, cell.Y + 10, false}});
+    ASSERT_TRUE(s.Update());
+    EXPECT_FALSE(sel.panelTouch.touchActive);
+    SceneDoor::presentation(s).pauseMenuOpen = false;
+    in.tick({});
+    ASSERT_TRUE(s.Update());
+    EXPECT_TRUE(sel.tower.empty()) << "the release after the menu closed picked";
+    s.SetInput(nullptr);
+}
+
 TEST(BuildGrid, TabletCellsAndScroll) {
     data::Init();
     const list ids = {"hero_overture", "pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};

@@ -115,6 +115,8 @@ Result<void> Scene::updateProductionFrame() {
 
     // The open pause menu takes the frame's input (versus plays on under it).
     if (presentationPart.pauseMenuOpen && worldPart.gameMode != ModeVersus) {
+        // A build-panel touch under the menu ends here: its release must not pick.
+        inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
         updatePauseAnimations(*this, dt);
         handlePauseMenuInput(*this);
         return Ok();
@@ -244,7 +246,10 @@ Result<void> Scene::updateProductionFrame() {
             handleInput();
     }
     // The end screen's input runs on every update it is shown, host or guest.
-    if (shellPart.state == StateVictory || shellPart.state == StateDefeat) updateTabbedEndScreen(*this);
+    if (shellPart.state == StateVictory || shellPart.state == StateDefeat) {
+        inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
+        updateTabbedEndScreen(*this);
+    }
     updateAchievementToasts(dt);
     return Ok();
 }
