@@ -251,6 +251,23 @@ TEST_F(RogueScene, FightIsHandedOverAndItsResultApplied) {
     EXPECT_FALSE(f.scene->ReachableNodes().empty());
 }
 
+// The fight carries the run's ascension modifiers, and none at ascension 0.
+TEST_F(RogueScene, TheFightCarriesTheRunsAscension) {
+    for (int64_t level : {0, 7}) {
+        fixture f;
+        f.onMap();
+        f.scene->Run()->AscensionLevel = level;
+        (void)f.engage();
+        ASSERT_TRUE(f.host.cfg.has_value());
+        if (level == 0) {
+            EXPECT_FALSE(f.host.cfg->AscensionMods.has_value());
+            continue;
+        }
+        ASSERT_TRUE(f.host.cfg->AscensionMods.has_value());
+        EXPECT_EQ(*f.host.cfg->AscensionMods, rogue::GetAscensionMods(level));
+    }
+}
+
 // The scene change to the fight is queued; the briefing still takes keys
 // until it happens, and a second Enter must not start a second fight.
 // Leaving the scene closes the inventory and keeps the run: coming back shows the map.
