@@ -319,6 +319,20 @@ TEST_F(EndScreenScene, ThePadsConfirmClicksAtItsCursorAndEntersTheLedger) {
     SceneDoor::shell(enc.scene).state = StatePlaying;
 }
 
+// The end-of-level score bonuses get their card on the progress tab, and
+// the "none earned" note goes.
+TEST_F(EndScreenScene, ScoreBonusesGetTheirProgressCard) {
+    enter();
+    auto& bonuses = SceneDoor::world(enc.scene).scoreSkill.endBreakdown;
+    bonuses = {{"Flawless defence", 500}, {"Fast clear", 120}};
+    const endScreenProgressOptions o = endScreenProgressLayoutOptions(enc.scene, 1000);
+    EXPECT_EQ(o.bonusRows, 2);
+    const endScreenProgressRects r = computeEndScreenProgressLayout(0, 0, 1000, 600, 0, o);
+    EXPECT_EQ(r.sections[progressBonuses].h, 42 * 2 + 52);
+    EXPECT_FALSE(r.noBonusNote);
+    bonuses.clear();
+}
+
 // The pad's X retries while its virtual cursor is active, like R.
 TEST_F(EndScreenScene, ThePadsXRetriesOnlyWithItsCursor) {
     struct pad final : InputView {

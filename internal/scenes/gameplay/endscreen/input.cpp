@@ -6,6 +6,8 @@
 
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/parts/coop_result_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
@@ -174,12 +176,26 @@ endScreenProgressOptions endScreenProgressLayoutOptions(endOfLevelRoomView room,
                                                       : m.rogue.hasEncounterCfg && endScreenVictory(room);
     o.coop = room.world().gameMode == ModeCoop;
     o.mastery = room.world().gameMode == ModeCampaign;
+    o.bonusRows = int(room.world().scoreSkill.endBreakdown.size());
     o.synergyRows = int(end.endScreen.finalSynergyProgress.size());
     o.challenge = room.world().gameMode == ModeChallenge && m.challenge.def.has_value();
     o.objectiveRows = o.challenge ? int(m.challenge.def->Objectives.size()) : 0;
     o.heroXP = room.world().heroTower != nullptr && room.world().gameMode != ModeCoop;
     return o;
 }
+
+namespace {
+
+// The options with the co-op card's rows, as the drawing lays them out: the
+// scroll and the wheel must see the same content height.
+endScreenProgressOptions progressOptionsWithCoop(endOfLevelRoom room, double w) {
+    endScreenProgressOptions o = endScreenProgressLayoutOptions(room, w);
+    if (o.coop)
+        if (auto f = coopProgressFeedback(coopResultInputsOf(room.stage().view()))) o.coopRows = int(f->unlocked.size());
+    return o;
+}
+
+}  // namespace
 
 bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout& l) {
     const sceneHostServices& host = room.host();
@@ -204,7 +220,7 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
             endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress,
                                                            host.screenClass == game::ScreenClassPhone, l);
             auto o = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0,
-                                                    endScreenProgressLayoutOptions(room, p.master.w));
+                                                    progressOptionsWithCoop(room, p.master.w));
             return scrollWhole(t.progressScroll, o.contentHeight, p.master.h);
         }
         case endTabTowers: {
@@ -341,7 +357,7 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
             endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress,
                                                            host.screenClass == game::ScreenClassPhone, l);
             auto o = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0,
-                                                    endScreenProgressLayoutOptions(room, p.master.w));
+                                                    progressOptionsWithCoop(room, p.master.w));
             if (p.master.contains(x, y)) target = &t.progressScroll, viewport = p.master.h, content = o.contentHeight;
             break;
         }
