@@ -15,6 +15,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
+#include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
@@ -414,11 +415,17 @@ ui::FrameText endScreenDrawer::contextDetail(const sceneOverlayView& s) {
     } else if (w.gameMode == ModeCampaign) {
         b += difficultyName(m.selectedDifficulty);
         b += " DIFFICULTY";
+    } else if (const data::CoopMissionDef* mission = w.gameMode == ModeCoop ? s.coop().mission() : nullptr) {
+        const size_t from = b.size();
+        b += mission->Name;
+        hud::asciiUpperInPlace(b, from);
+        b += "  //  ";
+        b += difficultyName(m.selectedDifficulty);
     } else {
         b += "WAVE ";
         hud::appendInt(b, s.waveDirector().waveMgr.WaveNumber);
         b += "  //  SCORE ";
-        hud::appendInt(b, s.endOfLevel().endScreen.finalScore);
+        hud::appendInt(b, s.endOfLevel().endScreen.statsFinalized ? s.endOfLevel().endScreen.finalScore : w.score);
     }
     return text.finish();
 }

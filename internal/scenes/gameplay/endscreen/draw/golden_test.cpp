@@ -12,6 +12,7 @@
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -225,6 +226,19 @@ TEST_F(EndScreenGolden, ContextDetailByMode) {
     EXPECT_EQ(drawer.contextDetail(v).View(), "NORMAL DIFFICULTY");
     w.gameMode = ModeDaily;
     EXPECT_EQ(drawer.contextDetail(v).View().substr(0, 5), "WAVE ");  // a daily run without a seed
+    // Before the figures are frozen the score is the live one.
+    w.score = 1234;
+    EXPECT_TRUE(drawer.contextDetail(v).View().ends_with("  //  SCORE 1234"));
+    // A co-op operation names itself and its difficulty.
+    w.gameMode = ModeCoop;
+    coopRoom(enc.scene).loaded().emplace();
+    coopRoom(enc.scene).loaded()->Name = "Glass Tide";
+    const int64_t difficulty = m.selectedDifficulty;
+    m.selectedDifficulty = 2;
+    EXPECT_EQ(drawer.contextDetail(v).View(), "GLASS TIDE  //  HARD");
+    coopRoom(enc.scene).loaded().reset();
+    m.selectedDifficulty = difficulty;
+    w.gameMode = ModeDaily;
     w.rules.waveSeed = 4711;
     EXPECT_EQ(drawer.contextDetail(v).View(), "SEED 4711");
     w.gameMode = ModeGauntlet;
