@@ -83,7 +83,7 @@ struct hubPages {
         int64_t emotion = 0;
         double x = 0, y = 0;
         // In the overlay pass, on the desktop layout only.
-        void draw(drovik::Image* dst) const;
+        void draw(drovik::Image* dst, double time) const;
     } portrait;
     musicPage musicTab;
     // The upgrades with their tutorials, the first visit's guidance and the

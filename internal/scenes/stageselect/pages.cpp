@@ -307,11 +307,19 @@ hubServices& Scene::pageHub() {
     return *pageHubStore;
 }
 
-void hubPages::portraitRequest::draw(drovik::Image* dst) const {
+void hubPages::portraitRequest::draw(drovik::Image* dst, double time) const {
     if (!visible || stageSelectUsesPhoneLayout()) return;
+    drovik::Image* pic = aria::Portrait(aria::AriaEmotion(emotion));
+    if (pic == nullptr) return;  // not decoded yet
+    constexpr RGBA amber{255, 190, 60, 255};
+    shapes::DrawRect(dst, {10, 15, 25, 230}, x - 4, y - 4, 308, 458);
     // Untinted: a zero tint keeps the portrait's own colours.
-    if (drovik::Image* pic = aria::Portrait(aria::AriaEmotion(emotion)))
-        aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, x, y, 1, 1);
+    aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, x, y, 1, 1);
+    shapes::DrawRectOutline(dst, amber, x - 2, y - 2, 304, 454, 1);
+    for (int i = 0; i < 3; ++i) {
+        const double ly = y + std::fmod(150.0 * i + 80 * time, 450.0);
+        shapes::DrawLine(dst, {amber.R, amber.G, amber.B, 25}, x, ly, x + 300, ly, 1);
+    }
 }
 
 }  // namespace hw::stageselect

@@ -452,7 +452,7 @@ void Scene::Draw(drovik::Image* dst) {
 void Scene::DrawOverlay(drovik::Image* dst) {
     if (pages->modalOpen()) return;
     pages->tutorial.drawPanel(dst);
-    pages->portrait.draw(dst);
+    pages->portrait.draw(dst, time);
 }
 
 std::string Scene::MCPSetFrozen(bool frozen) {

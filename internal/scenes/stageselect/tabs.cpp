@@ -128,10 +128,22 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
     closePhoneDetails();
     chrome.footer().refresh();
     if (m != hubNav::moved::page) return;
-    // The pages entered afresh: DAILY disarms its start, REPLAYS and MUSIC enter.
-    if (tab == TabDaily) pages->dailyTab.setArmed(false);
-    if (tab == TabReplays) pages->replaysTab.enter();
-    if (tab == TabMusic) pages->musicTab.enter();
+    pages->upgradesTab.setScroll(0);
+    // The pages entered afresh drop what they held for the last visit.
+    switch (tab) {
+    case TabDaily: pages->dailyTab.setArmed(false); break;
+    case TabOptions:
+        // The first option of the page shown, not option 0 of another page.
+        pages->optionsTab.opened();
+        pages->optionsTab.pageChanged(nav.optionsSub());
+        break;
+    case TabGlossary: pages->glossaryTab.opened(); break;
+    case TabARIA: pages->transmissionsTab.opened(); break;
+    case TabMusic: pages->musicTab.enter(); break;
+    case TabStats: pages->statsTab.opened(); break;
+    case TabReplays: pages->replaysTab.enter(); break;
+    default: break;
+    }
 }
 
 std::vector<TabGroup> hubNav::groups(bool credits) {

@@ -27,6 +27,11 @@ public:
     int section() const { return st.glossarySection; }
     // Into a section from the landing grid: both panes back at their tops.
     void openSection(int section);
+    // Opened afresh: every section's first item, the cards at their top.
+    void opened() {
+        st.selectedEnemy = st.selectedGlossaryTower = st.selectedGlossaryCorruption = st.selectedGlossarySynergy = 0;
+        st.glossaryScrollOffset = 0;
+    }
     // The phone codex's pick of an item of the open section.
     void selectItem(int index);
 

@@ -17,6 +17,7 @@ public:
     // The wheel scrolls the panel; taps stay with the hub.
     void update(hubServices& hub);
     void draw(drovik::Image* dst, hubServices& hub);
+    void opened() { scrollOffset = 0; }
 
 private:
     double scrollOffset = 0, maxScroll = 0;

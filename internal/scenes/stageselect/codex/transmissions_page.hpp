@@ -32,7 +32,9 @@ public:
     // is the hub's to draw.
     void draw(drovik::Image* dst, hubServices& hub);
 
-    // Selection and scroll survive leaving the page.
+    // Selection and scroll survive leaving the hub; opening the page afresh
+    // starts at the first line.
+    void opened() { selectedLine = 0, scrollY = 0; }
     int selected() const { return selectedLine; }
     void select(int i) { selectedLine = i; }
     double scroll() const { return scrollY; }

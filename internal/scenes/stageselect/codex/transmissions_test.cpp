@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <set>
 #include <string>
@@ -151,6 +152,19 @@ TEST_F(Transmissions, Picture) {
     for (int k = 0; k < i; ++k) press(ActionNavDown);
     ASSERT_EQ(tab().selected(), i);
     picture("transmissions_hero");
+    // The portrait sits in a dark backing inside a thin amber frame.
+    const auto& req = hubTestAccess::pages(*hub).portrait;
+    ASSERT_TRUE(req.visible);
+    const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
+    ASSERT_FALSE(px.empty());
+    auto at = [&](double x, double y) {
+        const size_t k = (size_t(y) * 1920 + size_t(x)) * 4;
+        return std::array<int, 3>{px[k], px[k + 1], px[k + 2]};
+    };
+    EXPECT_EQ(at(req.x - 2, req.y + 225), (std::array<int, 3>{255, 190, 60}));
+    EXPECT_EQ(at(req.x + 150, req.y - 2), (std::array<int, 3>{255, 190, 60}));
+    const auto backing = at(req.x - 4, req.y + 225);
+    EXPECT_LT(backing[0] + backing[1] + backing[2], 3 * 40);
 }
 
 }  // namespace

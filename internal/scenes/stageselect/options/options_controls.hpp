@@ -63,6 +63,15 @@ public:
     int currentMonitorRow();
     void selectMonitor(int row);
 
+    // Opened afresh: the first option, its dialogs closed and their text gone.
+    void opened() {
+        opts.selectedOption = 0;
+        opts.showResetConfirm = false;
+        opts.showRemoteLogEditor = false;
+        opts.remoteLogInput.clear();
+        opts.remoteLogError.clear();
+    }
+
     // A size or display list is open.
     bool listOpen() const { return opts.resDropdownOpen || opts.monitorDropdownOpen; }
 

@@ -172,6 +172,45 @@ public:
     fakeDisplay display;
 };
 
+// Opening a page from another one starts it afresh; opening the page that
+// is already showing, or only its sub-page, keeps what it holds.
+TEST_F(Options, PagesOpenedFromAnotherPageStartAfresh) {
+    using A = optionsTestAccess;
+    auto& pages = hubTestAccess::pages(*hub);
+    auto dirty = [&] {
+        A::state(*hub).selectedOption = 5;
+        A::state(*hub).showResetConfirm = true;
+        A::state(*hub).remoteLogInput = "10.0.0.2";
+        A::state(*hub).remoteLogError = "bad";
+        hubTestAccess::glossary(*hub).selectedEnemy = 3;
+        hubTestAccess::glossary(*hub).selectedGlossarySynergy = 2;
+        hubTestAccess::glossary(*hub).glossaryScrollOffset = 120;
+        pages.transmissionsTab.select(4);
+        hubTestAccess::upgrades(*hub).scrollOffset = 80;
+    };
+    dirty();
+    hub->activateSubTabInternal(TabOptions, 1, "GRAPHICS", true);
+    A::state(*hub).remoteLogInput = "10.0.0.2";
+    hub->activateSubTabInternal(TabOptions, 2, "AUDIO", true);  // only the sub-page: kept
+    EXPECT_EQ(A::state(*hub).remoteLogInput, "10.0.0.2");
+    hub->activateSubTabInternal(TabGlossary, -1, "GLOSSARY", true);
+    EXPECT_EQ(hubTestAccess::glossary(*hub).selectedEnemy, 0);
+    EXPECT_EQ(hubTestAccess::glossary(*hub).selectedGlossarySynergy, 0);
+    EXPECT_EQ(hubTestAccess::glossary(*hub).glossaryScrollOffset, 0);
+    EXPECT_EQ(hubTestAccess::upgrades(*hub).scrollOffset, 0);
+    EXPECT_EQ(pages.transmissionsTab.selected(), 4);  // not opened
+    hub->activateSubTabInternal(TabARIA, -1, "ARIA", true);
+    EXPECT_EQ(pages.transmissionsTab.selected(), 0);
+    dirty();
+    hub->activateSubTabInternal(TabARIA, -1, "ARIA", true);  // already open: kept
+    EXPECT_EQ(pages.transmissionsTab.selected(), 4);
+    hub->activateSubTabInternal(TabOptions, 2, "AUDIO", true);
+    EXPECT_EQ(A::state(*hub).selectedOption, 21);  // the page's first
+    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_EQ(A::state(*hub).remoteLogInput, "");
+    EXPECT_EQ(A::state(*hub).remoteLogError, "");
+}
+
 TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
     // A fresh settings file starts on the custom graphics and presentation
     // presets, so the save manager's marking of them shows only after the
