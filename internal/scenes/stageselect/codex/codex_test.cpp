@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/armory/skills.hpp"
@@ -455,6 +456,26 @@ TEST_F(Codex, StatisticsPicture) {
     ui::SetUIScalePercent(150);
     picture("stats_1280_150", 1280, 720);
     ui::SetUIScalePercent(100);
+}
+
+// A boss that has a wireframe figure shows it on its card and, larger, in
+// the detail. Run apart: the figures' shaders stay loaded for the process.
+TEST_F(Codex, BossesShowTheirWireframeFigures) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            openSection(GlossaryEnemies);
+            profile->MarkEnemySeen("boss_helix7");
+            codexA::glossary(*hub).selectedEnemy = 22;  // boss_helix7
+            bool loaded = false;
+            (void)drovik::testgl::frame([&] { loaded = shapes::InitWireframeShaders().has_value(); });
+            shapes::ShaderDrawCounters counted;
+            shapes::SetShaderDrawCounters(&counted);
+            draw();
+            shapes::SetShaderDrawCounters(nullptr);
+            std::exit(loaded && counted.boss3D >= 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Codex, Pictures) {

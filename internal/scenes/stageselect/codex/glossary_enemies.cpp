@@ -7,6 +7,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/stageselect/codex/glossary_page.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
@@ -26,6 +27,16 @@ constexpr std::array<std::string_view, glossaryEnemyCount> enemyIDs = {
 };
 
 constexpr RGBA glossaryEnemiesHidden{60, 60, 80, 200};
+
+std::string_view bossFigureID(const data::EnemyDef& d) {
+    return d.Boss3DShaderID.empty() ? std::string_view(d.ID) : std::string_view(d.Boss3DShaderID);
+}
+
+// The wireframe manager when this boss has a figure in it; flat shapes otherwise.
+shapes::WireframeShaderManager* bossFigures(const data::EnemyDef& d) {
+    shapes::WireframeShaderManager* wf = shapes::Wireframes();
+    return d.IsBoss && wf != nullptr && wf->Has3DShader(bossFigureID(d)) ? wf : nullptr;
+}
 
 // Ties to even, as the texts' rule asks.
 std::string& fixed(std::string& out, double v, int decimals) {
@@ -72,9 +83,10 @@ void glossaryPage::drawEnemyCard(drovik::Image* dst, hubServices& hub, int index
         drawGlossaryCardPillRow(dst, pill, r.X + 10, r.Y + r.H - 28, r.W - 20, 18);
         return;
     }
-    // The bosses' wireframe figures are not part of this build: every enemy
-    // shows its glow shape.
-    shapes::DrawGlowShape(dst, shape, c, true, cx, r.Y + 30, 22, time, toRGBA(d->GlowColor));
+    shapes::WireframeShaderManager* wf = bossFigures(*d);
+    if (wf == nullptr || !wf->DrawBoss3DEffectSized(dst, cx, r.Y + 30, 56, time, 0.75, 0, false, 0, c, 0.3, time, 0, 0,
+                                                    bossFigureID(*d)))
+        shapes::DrawGlowShape(dst, shape, c, true, cx, r.Y + 30, 22, time, toRGBA(d->GlowColor));
     drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
     std::string* p = statBuf;
     p[0] = "HP ", p[1] = "SPD ", p[2] = "+";
@@ -103,8 +115,12 @@ void glossaryPage::drawEnemyDetail(drovik::Image* dst, hubServices& hub, double 
                                        y, h, top, NH);
     } else {
         const RGBA c = toRGBA(d->Color);
-        const double art = 100;
-        if (visible(top, art)) shapes::DrawGlowShape(dst, shape, c, true, cx, top + art / 2, 50, time, toRGBA(d->GlowColor));
+        shapes::WireframeShaderManager* wf = bossFigures(*d);
+        const double art = wf != nullptr ? 180 : 100;
+        if (visible(top, art) &&
+            (wf == nullptr || !wf->DrawBoss3DEffect(dst, cx, top + art / 2, 0, time, 0.7, 0, false, 0, c, 0.3, time, 0,
+                                                    0, bossFigureID(*d))))
+            shapes::DrawGlowShape(dst, shape, c, true, cx, top + art / 2, 50, time, toRGBA(d->GlowColor));
         const double ny = top + art + 10;
         if (visible(ny, NH)) drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, ny, w - 20, NH, 22, 9);
         cur = ny + NH + 12;
