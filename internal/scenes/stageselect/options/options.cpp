@@ -379,6 +379,14 @@ void optionsControls::cycleMetalFXQuality(int s) {
     int64_t v = wrapStep(bloom->GetMetalFXQuality() + s, 0, 3);
     bloom->SetMetalFXQuality(v);
     optSettings->SetValue(optValue::MetalFXQuality, v);
+    // In fullscreen the display's upscaled size becomes the size kept for it.
+    optionsMonitor m;
+    if (display == nullptr || !display->IsFullscreen() || !currentMonitor(m) || m.width <= 0 || m.height <= 0) return;
+    constexpr double upscale[4] = {1.0, 0.75, 0.67, 0.5};  // the host's factor of each quality
+    const double f = upscale[size_t(v)];
+    const int64_t w = std::max<int64_t>(1, int64_t(double(m.width) * f)),
+                  h = std::max<int64_t>(1, int64_t(double(m.height) * f));
+    optSettings->SetFullscreenResolutionForMonitor(trimSpaces(m.name), m.width, m.height, w, h);
 }
 
 void optionsControls::cycleWaveformRenderer(int s) {

@@ -174,6 +174,29 @@ public:
 
 // Opening a page from another one starts it afresh; opening the page that
 // is already showing, or only its sub-page, keeps what it holds.
+// Stepping the MetalFX quality in fullscreen keeps the display's upscaled
+// size for that display; in a window nothing is kept.
+TEST_F(Options, MetalFXQualityInFullscreenKeepsTheDisplaysUpscaledSize) {
+    bloom.aa = 4;
+    display.monitor = {"  DELL U2720Q ", 2560, 1440};
+    const auto before = manager->GetFullscreenResolutionForMonitor("DELL U2720Q", 2560, 1440);
+    optionsA::adjust(*hub, 10, 1);
+    EXPECT_EQ(bloom.mfx, 1);
+    EXPECT_EQ(manager->GetFullscreenResolutionForMonitor("DELL U2720Q", 2560, 1440), before);
+    display.fullscreen = true;
+    struct Case {
+        int64_t from, want;
+        std::pair<int64_t, int64_t> size;
+    };
+    for (const Case& c : {Case{0, 1, {1920, 1080}}, Case{1, 2, {1715, 964}}, Case{2, 3, {1280, 720}}, Case{3, 0, {2560, 1440}}}) {
+        SCOPED_TRACE(c.from);
+        bloom.mfx = c.from;
+        optionsA::adjust(*hub, 10, 1);
+        EXPECT_EQ(bloom.mfx, c.want);
+        EXPECT_EQ(manager->GetFullscreenResolutionForMonitor("DELL U2720Q", 2560, 1440), c.size);
+    }
+}
+
 TEST_F(Options, PagesOpenedFromAnotherPageStartAfresh) {
     using A = optionsTestAccess;
     auto& pages = hubTestAccess::pages(*hub);
@@ -259,7 +282,9 @@ TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
          {"aa_mode", "adaptive_quality_enabled", "bloom_enabled", "graphics_preset", "hdr_brightness",
           "hdr_darkness", "ray_lighting_enabled", "reflections_enabled", "render_scale", "shape_quality",
           "waveform_renderer"}},  // Quality: the preset's whole row
-        {10, 0, {"metalfx_quality", "graphics_preset"}},  // the row chose MetalFX; the preset turns custom
+        // The row chose MetalFX; the preset turns custom, and in fullscreen the
+        // display keeps its upscaled size.
+        {10, 0, {"metalfx_quality", "graphics_preset", "monitor_fullscreen_targets"}},
         {1, 10, {"monitor_fullscreen_targets"}},  // fullscreen since the first case: a target for the monitor
         {39, 0, {}},
         {40, 0, {}},
