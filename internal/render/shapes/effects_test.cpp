@@ -698,6 +698,11 @@ TEST_F(EffectsTest, BodyManagerUniformsAndFallbacks) {
                  0, 1, 0, 0, 0, 0, 0);
     EXPECT_EQ(w.lastUniforms().CenterX, 50);
     EXPECT_EQ(w.lastUniforms().CenterY, 60);
+    // Bosses too: the hub's card grid draws them into a clipped view.
+    w.DrawBoss3DEffectSized(big->SubImage(drovik::Rectangle::Rect(100, 40, 300, 200)), 150, 100, 56, 0, 1, 0, false,
+                            0, RGBA{}, 0, 0, 0, 0, "boss_helix7");
+    EXPECT_EQ(w.lastUniforms().CenterX, 50);
+    EXPECT_EQ(w.lastUniforms().CenterY, 60);
 }
 
 }  // namespace

@@ -162,7 +162,9 @@ bool WireframeShaderManager::DrawBoss3DEffectSized(drovik::Image* dst, double x,
     drovik::Shader* sh = bossShader(bossID);
     int square = scaled(size);
     double s = LayoutScale();
-    uniforms3D = {static_cast<float>(time), f32(x * s),         f32(y * s),          f32(square / 2.0),
+    drovik::Point origin{};
+    if (dst) origin = dst->Bounds().Min;  // the shader's pixels count from a sub-image's own corner
+    uniforms3D = {static_cast<float>(time), f32(x * s - origin.X), f32(y * s - origin.Y), f32(square / 2.0),
                   colourOf(c.R),            colourOf(c.G),      colourOf(c.B),       f32(health),
                   shield ? 1.f : 0.f,       f32(shieldAngle),   static_cast<float>(phase),
                   f32(rotX),                f32(rotY),          f32(rotZ),           f32(animBlend), 3};
