@@ -403,6 +403,7 @@ class audioView final : public hw::game::AudioManager,
                         public hw::stageselect::musicPlayer,
                         public hw::shapes::AudioManager,
                         public hw::stageselect::optionsVolume,
+                        public hw::stageselect::audioStartupDevice,
                         public hw::devbridge::AudioTelemetry {
 public:
     explicit audioView(hw::audio::Manager& m) : m(m) {
@@ -425,6 +426,8 @@ public:
     // The OPTIONS page's volumes, heard at once.
     void SetMusicVolume(double v) override { m.SetMusicVolume(v); }
     void SetSFXVolume(double v) override { m.SetSFXVolume(v); }
+    // The device the sound was opened on; a new choice waits for the next start.
+    std::pair<std::string, std::string> GetStartupDevice() override { return m.GetStartupDevice(); }
     bool HasAnalyser() override { return true; }  // the manager answers 0 itself without one
     double GetBassEnergy() override { return m.GetBassEnergy(); }
     double GetMidEnergy() override { return m.GetMidEnergy(); }

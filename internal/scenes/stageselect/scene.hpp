@@ -74,7 +74,7 @@ public:
     ~Scene() override;
 
     void SetSaveManager(SaveManager* m);
-    void SetAudioManager(AudioManager* a) { audioManager = a; }
+    void SetAudioManager(AudioManager* a);
     // The OPTIONS tab's settings, live graphics state and window; each may be null.
     void SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d);
     void SetGamepad(input::Gamepad* g) { gamepad = g; }

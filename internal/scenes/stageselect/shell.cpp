@@ -90,6 +90,10 @@ Scene::~Scene() = default;
 void Scene::SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d) {
     pages->optionsTab.connect(s, b, d);
 }
+void Scene::SetAudioManager(AudioManager* a) {
+    audioManager = a;
+    pages->optionsTab.setStartupDevice(dynamic_cast<audioStartupDevice*>(a));
+}
 void Scene::SetRemoteLogSink(remoteLogSink* s) { pages->optionsTab.setLogSink(s); }
 void Scene::SetAudioDeviceEnumerator(devices::Enumerator* e) { pages->optionsTab.setDeviceLister(e); }
 void Scene::SetAchievements(AchievementFeed* a) {

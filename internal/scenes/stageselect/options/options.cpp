@@ -526,7 +526,10 @@ std::string optionsControls::valueName(Option o) {
 std::string optionsControls::audioDeviceName() {
     if (audioDevices.empty()) refreshAudioDevices();
     if (audioDeviceIdx < 0 || size_t(audioDeviceIdx) >= audioDevices.size()) return "System Default";
-    return audioDevices[size_t(audioDeviceIdx)].Name;
+    const optionsAudioDevice& d = audioDevices[size_t(audioDeviceIdx)];
+    // A choice other than the device in use waits for the next start.
+    if (startupDevice != nullptr && d.ID != startupDevice->GetStartupDevice().first) return d.Name + " *";
+    return d.Name;
 }
 
 std::string optionsControls::description(Option o) {

@@ -255,4 +255,11 @@ public:
     virtual void SetMusicVolume(double v) = 0;
     virtual void SetSFXVolume(double v) = 0;
 };
+// Optional on the hub's AudioManager: the output device the sound was opened
+// on at start-up (identifier, name); a stored choice takes effect only then.
+class audioStartupDevice {
+public:
+    virtual ~audioStartupDevice() = default;
+    virtual std::pair<std::string, std::string> GetStartupDevice() = 0;
+};
 }  // namespace hw::stageselect

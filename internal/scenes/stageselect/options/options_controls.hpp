@@ -32,6 +32,7 @@ public:
     // Each may be null.
     void connect(optionsSettings* s, BloomController* b, optionsDisplay* d) { optSettings = s, bloom = b, display = d; }
     void setDeviceLister(devices::Enumerator* e) { deviceLister = e; }
+    void setStartupDevice(audioStartupDevice* a) { startupDevice = a; }
     optionsSettings* settings() const { return optSettings; }
     BloomController* liveGraphics() const { return bloom; }
 
@@ -103,6 +104,7 @@ private:
     optionsDisplay* display = nullptr;
     std::vector<optionsAudioDevice> audioDevices;
     devices::Enumerator* deviceLister = nullptr;
+    audioStartupDevice* startupDevice = nullptr;
     std::unique_ptr<devices::Enumerator> ownDeviceLister;
     int audioDeviceIdx = 0;
     std::vector<monitorEntry> monitors;

@@ -67,6 +67,33 @@ TEST_F(AudioDevices, TheSavedDeviceIsFoundAndSteppingStoresTheChoice) {
     EXPECT_EQ(manager->GetAudioDevice().first, "USB DAC");
 }
 
+// A sound manager that opened the first listed device.
+struct startedAudio final : AudioManager, audioStartupDevice {
+    std::pair<std::string, std::string> device{"HDMI 1", "HDMI 1"};
+    void PlayMusic(int64_t) override {}
+    void PlaySound(int64_t) override {}
+    bool IsMusicPlaying() override { return true; }
+    bool IsMusicPaused() override { return false; }
+    shapes::AudioManager* Waveform() override { return nullptr; }
+    std::pair<std::string, std::string> GetStartupDevice() override { return device; }
+};
+
+// A choice other than the device the sound was opened on is marked: it only
+// takes effect at the next start.
+TEST_F(AudioDevices, AChoiceOtherThanTheDeviceInUseIsMarked) {
+    startedAudio audio;
+    hub->SetAudioManager(&audio);
+    lister.list = {{"", "System Default", true}, {"HDMI 1", "HDMI 1", false}, {"USB DAC", "USB DAC", false}};
+    manager->SetAudioDevice("HDMI 1", "HDMI 1");
+    hub->OnEnter();
+    EXPECT_EQ(devicesTestAccess::shown(*hub), "HDMI 1");
+    devicesTestAccess::step(*hub, 1);
+    EXPECT_EQ(devicesTestAccess::shown(*hub), "USB DAC *");
+    EXPECT_EQ(manager->GetAudioDevice().first, "USB DAC");
+    devicesTestAccess::step(*hub, 1);
+    EXPECT_EQ(devicesTestAccess::shown(*hub), "System Default *");
+}
+
 TEST_F(AudioDevices, AFailedOrEmptyListShowsTheSystemDefault) {
     manager->SetAudioDevice("gone", "Gone");
     for (bool fails : {true, false}) {
