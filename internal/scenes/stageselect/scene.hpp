@@ -119,6 +119,7 @@ public:
 
     // Navigation, the sidebar, scrolling and taps.
     void activateSubTabInternal(Tab tab, int sub, std::string_view label, bool silent);
+    void resetTabTransientState(Tab tab);
     const hubNav& Nav() const { return nav; }
     bool topLevelGridVisible() const;
     const std::string& footerText();

@@ -129,7 +129,11 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
     chrome.footer().refresh();
     if (m != hubNav::moved::page) return;
     pages->upgradesTab.setScroll(0);
-    // The pages entered afresh drop what they held for the last visit.
+    resetTabTransientState(tab);
+}
+
+// The pages entered afresh drop what they held for the last visit.
+void Scene::resetTabTransientState(Tab tab) {
     switch (tab) {
     case TabDaily: pages->dailyTab.setArmed(false); break;
     case TabOptions:

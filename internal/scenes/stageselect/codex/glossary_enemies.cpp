@@ -28,14 +28,14 @@ constexpr std::array<std::string_view, glossaryEnemyCount> enemyIDs = {
 
 constexpr RGBA glossaryEnemiesHidden{60, 60, 80, 200};
 
-std::string_view bossFigureID(const data::EnemyDef& d) {
+std::string_view bossShaderID(const data::EnemyDef& d) {
     return d.Boss3DShaderID.empty() ? std::string_view(d.ID) : std::string_view(d.Boss3DShaderID);
 }
 
 // The wireframe manager when this boss has a figure in it; flat shapes otherwise.
 shapes::WireframeShaderManager* bossFigures(const data::EnemyDef& d) {
     shapes::WireframeShaderManager* wf = shapes::Wireframes();
-    return d.IsBoss && wf != nullptr && wf->Has3DShader(bossFigureID(d)) ? wf : nullptr;
+    return d.IsBoss && wf != nullptr && wf->Has3DShader(bossShaderID(d)) ? wf : nullptr;
 }
 
 // Ties to even, as the texts' rule asks.
@@ -85,7 +85,7 @@ void glossaryPage::drawEnemyCard(drovik::Image* dst, hubServices& hub, int index
     }
     shapes::WireframeShaderManager* wf = bossFigures(*d);
     if (wf == nullptr || !wf->DrawBoss3DEffectSized(dst, cx, r.Y + 30, 56, time, 0.75, 0, false, 0, c, 0.3, time, 0, 0,
-                                                    bossFigureID(*d)))
+                                                    bossShaderID(*d)))
         shapes::DrawGlowShape(dst, shape, c, true, cx, r.Y + 30, 22, time, toRGBA(d->GlowColor));
     drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
     std::string* p = statBuf;
@@ -119,7 +119,7 @@ void glossaryPage::drawEnemyDetail(drovik::Image* dst, hubServices& hub, double 
         const double art = wf != nullptr ? 180 : 100;
         if (visible(top, art) &&
             (wf == nullptr || !wf->DrawBoss3DEffect(dst, cx, top + art / 2, 0, time, 0.7, 0, false, 0, c, 0.3, time, 0,
-                                                    0, bossFigureID(*d))))
+                                                    0, bossShaderID(*d))))
             shapes::DrawGlowShape(dst, shape, c, true, cx, top + art / 2, 50, time, toRGBA(d->GlowColor));
         const double ny = top + art + 10;
         if (visible(ny, NH)) drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, ny, w - 20, NH, 22, 9);

@@ -386,7 +386,7 @@ void optionsControls::cycleMetalFXQuality(int s) {
     const double f = upscale[size_t(v)];
     const int64_t w = std::max<int64_t>(1, int64_t(double(m.width) * f)),
                   h = std::max<int64_t>(1, int64_t(double(m.height) * f));
-    optSettings->SetFullscreenResolutionForMonitor(trimSpaces(m.name), m.width, m.height, w, h);
+    saveFullscreenResolutionForMonitor(trimSpaces(m.name), m.width, m.height, w, h);
 }
 
 void optionsControls::cycleWaveformRenderer(int s) {

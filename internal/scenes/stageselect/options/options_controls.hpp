@@ -83,6 +83,8 @@ protected:
 private:
     friend struct optionsTestAccess;
     bool currentMonitor(optionsMonitor& out);
+    // The fullscreen size kept for a display; the one global size for a display of no size.
+    void saveFullscreenResolutionForMonitor(std::string_view name, int64_t mw, int64_t mh, int64_t w, int64_t h);
     void applyMonitorSelection(const monitorEntry& m);
     void cycleResolution(int s);
     void cycleGraphicsPreset(int s);

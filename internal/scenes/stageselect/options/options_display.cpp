@@ -71,6 +71,13 @@ std::vector<resolutionEntry> buildResolutionList(const optionsMonitor* m, bool f
     return out;
 }
 
+void optionsControls::saveFullscreenResolutionForMonitor(std::string_view name, int64_t mw, int64_t mh, int64_t w,
+                                                         int64_t h) {
+    if (optSettings == nullptr) return;
+    if (mw <= 0 || mh <= 0) return optSettings->SetFullscreenResolution(w, h);
+    optSettings->SetFullscreenResolutionForMonitor(name, mw, mh, w, h);
+}
+
 bool optionsControls::currentMonitor(optionsMonitor& out) {
     return display != nullptr && display->CurrentMonitor(out);
 }
@@ -142,7 +149,7 @@ void optionsControls::applyResolution(int64_t w, int64_t h, std::string_view nam
     if (fullscreen && have && m.width > 0 && m.height > 0) {
         auto [fw, fh, q] = game::FitRenderTargetToDisplay(m.width, m.height, w, h);
         display->SetRenderResolutionScale(q > 0 && q <= 1 ? q : 1);
-        optSettings->SetFullscreenResolutionForMonitor(trimSpaces(m.name), m.width, m.height, fw, fh);
+        saveFullscreenResolutionForMonitor(trimSpaces(m.name), m.width, m.height, fw, fh);
         log::Printf("[RES] fullscreen render scale: %.2f (target=%dx%d, actual=%dx%d on %dx%d display)", q, w, h, fw,
                     fh, m.width, m.height);
         return;

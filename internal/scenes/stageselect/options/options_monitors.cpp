@@ -109,7 +109,7 @@ void optionsControls::applyMonitorSelection(const monitorEntry& m) {
     if (sw < 1 || sh < 1) sw = m.width, sh = m.height;
     auto [fw, fh, q] = game::FitRenderTargetToDisplay(m.width, m.height, sw, sh);
     display->SetRenderResolutionScale(q > 0 && q <= 1 ? q : 1);
-    optSettings->SetFullscreenResolutionForMonitor(m.name, m.width, m.height, fw, fh);
+    saveFullscreenResolutionForMonitor(m.name, m.width, m.height, fw, fh);
     log::Printf("[RES] monitor change: %s -> fullscreen target %dx%d (actual=%dx%d on %dx%d display)",
                 formatMonitorName(m.name, m.width, m.height), sw, sh, fw, fh, m.width, m.height);
 }
