@@ -192,7 +192,7 @@ double upgradeContentHeight(const upgradeSectionGeometry& g, int section, bool r
 }
 
 void setARIAEquipNotice(upgradesTabState& tab, starUpgradeStore* store, const data::StarUpgradeDef* def, int slot,
-                        bool touchWording, std::string_view hotkey) {
+                        bool touchWording, std::string_view hotkey, std::string_view padConfirm) {
     int64_t type = typeOf(def);
     if (def == nullptr || type == 0 || type == 4) return;
     const auto* onboarding = data::GetARIAOnboarding(def->AbilityType);
@@ -208,6 +208,10 @@ void setARIAEquipNotice(upgradesTabState& tab, starUpgradeStore* store, const da
     } else if (onboarding && first) {
         std::string hint = touchWording ? Sprintf(onboarding->PhoneUnlockHint, hotkey)
                                         : Sprintf(onboarding->DesktopUnlockHint, hotkey, hotkey);
+        if (!touchWording && !padConfirm.empty()) {
+            if (size_t at = hint.find("click "); at != std::string::npos)
+                hint.replace(at, 6, "aim and press " + std::string(padConfirm) + " on ");
+        }
         text = Sprintf("%s %s", def->Name, hint);
     } else {
         text = Sprintf("%s auto-equipped to %s.", def->Name, hotkey);
@@ -230,7 +234,8 @@ upgradeTapResult toggleStarUpgrade(const upgradeTapContext& c, const data::StarU
     if (!c.store.CanUnlockStarUpgrade(id) || !c.store.UnlockStarUpgrade(id)) return upgradeTapResult::None;
     if (aria) {
         int slot = autoAssignARIAAbility(c.store, c.sink, typeOf(def));
-        setARIAEquipNotice(c.tab, &c.store, def, slot, c.touchWording, c.hotkeyLabels[size_t(std::max(0, slot))]);
+        setARIAEquipNotice(c.tab, &c.store, def, slot, c.touchWording, c.hotkeyLabels[size_t(std::max(0, slot))],
+                           c.padConfirm);
         if (c.sink) c.sink->OnARIASlotUnlocked(countUnlockedSlottableARIAAbilities(c.store));
     }
     return upgradeTapResult::Bought;

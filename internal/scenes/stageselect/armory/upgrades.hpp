@@ -143,6 +143,8 @@ struct upgradeTapContext {
     double loadoutBlockHeight;  // 0 outside the ARIA section
     bool touchWording;
     std::string_view hotkeyLabels[4] = {"Q", "W", "E", "R"};
+    // With the pad's cursor shown: its confirm prompt, such as "[A]"; empty otherwise.
+    std::string padConfirm{};
 };
 // Buys or refunds one node (the granted Reprise is left alone).
 upgradeTapResult toggleStarUpgrade(const upgradeTapContext& c, const data::StarUpgradeDef* def);
@@ -153,8 +155,10 @@ upgradeTapResult handleUpgradeTrackTap(const upgradeTapContext& c, double x, dou
 
 // The equip notice after a purchase (empty for Reprise and type 0); marks the
 // first-unlock marker when the long hint is shown.
+// padConfirm (not empty while the pad's cursor is shown) turns the first "click "
+// of the desktop hint into "aim and press " + padConfirm + " on ".
 void setARIAEquipNotice(upgradesTabState& tab, starUpgradeStore* store, const data::StarUpgradeDef* def,
-                        int slot, bool touchWording, std::string_view hotkey);
+                        int slot, bool touchWording, std::string_view hotkey, std::string_view padConfirm = {});
 
 // REFUND ALL of a star section: false when nothing was spent.
 bool refundAllStarUpgrades(starUpgradeStore& store);

@@ -125,6 +125,11 @@ upgradeTapContext upgradesPage::tapContext(hubServices& hub, starUpgradeStore& s
     upgradeTapContext c{store, hub.upgradeAchievements(), tab, tapGeometry, tapMetrics,
                         loadoutBlockHeight(hub), stageSelectUsesPhoneLayout() || isTablet()};
     for (int i = 0; i < 4; ++i) c.hotkeyLabels[i] = slotHotkeyLabel(hub, i);
+    if (const input::Gamepad* pad = hub.gamepad(); pad != nullptr && pad->Connected && pad->CursorActive) {
+        const input::Actions* a = hub.liveActions();
+        const std::string label = a != nullptr ? a->ActionButtonLabel(input::ActionConfirm, pad->Family) : std::string();
+        c.padConfirm = label.empty() ? "[CONFIRM]" : "[" + label + "]";
+    }
     return c;
 }
 

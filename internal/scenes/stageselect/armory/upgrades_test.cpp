@@ -203,6 +203,29 @@ TEST_F(UpgradesTab, ARIAPurchaseEquipsAndExplainsOnce) {
     EXPECT_EQ(tab.ariaEquipNotice, "Dal Segno upgraded to Tier 2. " + ob->UseCase);
 }
 
+// With the pad's cursor shown the first-unlock hint says to aim and press the
+// pad's confirm instead of clicking; a hint without "click " stays as it is.
+TEST_F(UpgradesTab, ThePadsCursorTurnsTheClickIntoItsConfirmPrompt) {
+    const auto* daCapo = data::GetStarUpgrade("star_dc_1");
+    ASSERT_NE(daCapo, nullptr);
+    const auto* ob = data::GetARIAOnboarding(daCapo->AbilityType);
+    ASSERT_NE(ob, nullptr);
+    std::string want = Sprintf(ob->DesktopUnlockHint, "Q", "Q");
+    const size_t at = want.find("click ");
+    ASSERT_NE(at, std::string::npos);
+    want.replace(at, 6, "aim and press [A] on ");
+    setARIAEquipNotice(tab, store.get(), daCapo, 0, false, "Q", "[A]");
+    EXPECT_EQ(tab.ariaEquipNotice, daCapo->Name + " " + want);
+
+    // Fermata's hint names no click.
+    const auto* fermata = data::GetStarUpgrade("star_fm_1");
+    ASSERT_NE(fermata, nullptr);
+    const auto* fo = data::GetARIAOnboarding(fermata->AbilityType);
+    ASSERT_NE(fo, nullptr);
+    setARIAEquipNotice(tab, store.get(), fermata, 1, false, "W", "[A]");
+    EXPECT_EQ(tab.ariaEquipNotice, fermata->Name + " " + Sprintf(fo->DesktopUnlockHint, "W", "W"));
+}
+
 TEST_F(UpgradesTab, FullSlotsLeaveTheAbilityUnequipped) {
     giveStars(40);
     for (int row : {0, 1, 2, 3}) ASSERT_EQ(tap(1, row, 0), upgradeTapResult::Bought);  // dc, dis, ff, fm
