@@ -71,6 +71,9 @@ struct hubTestAccess {
     static evolutionUIState& evolution(Scene& s) { return s.pages->evolution.st; }
     static ariaPickerState& picker(Scene& s) { return s.pages->ariaPicker.st; }
     static evolutionLayout evolutionLayoutOf(Scene& s) { return s.pages->evolution.layout(s.pageHub()); }
+    static evolutionPage::entry evolutionEntryOf(Scene& s) {
+        return s.pages->evolutionEntry(s.pageHub(), s.tutorialPages());
+    }
     static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.pages->ariaPicker.layout(s.pageHub()); }
     static void openPicker(Scene& s, int slot) { s.pages->ariaPicker.open(s.pageHub(), slot); }
     static void openEvolution(Scene& s, std::string_view synergy, std::string_view tower) {

@@ -141,6 +141,8 @@ public:
     };
     // The control of a tower's preview whose synergies box is given.
     static entry entryIn(std::string tower, const game::UIRect& synergies);
+    // The control at the foot of a synergy's detail pane: straight to its page.
+    static entry entryForSynergy(std::string synergy, const game::UIRect& detail);
     bool updateEntry(hubServices& hub, const entry& e);
     static void drawEntry(drovik::Image* dst, hubServices& hub, const entry& e);
 

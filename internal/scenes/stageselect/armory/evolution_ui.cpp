@@ -625,6 +625,12 @@ evolutionPage::entry evolutionPage::entryIn(std::string tower, const UIRect& B) 
     return e;
 }
 
+evolutionPage::entry evolutionPage::entryForSynergy(std::string synergy, const UIRect& D) {
+    entry e = entryIn("", D);
+    e.synergy = std::move(synergy);
+    return e;
+}
+
 bool evolutionPage::updateEntry(hubServices& hub, const entry& e) {
     if (!e.shown) return false;
     const input::Gamepad* pad = hub.gamepad();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/data/synergies.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/scenes/stageselect/hub_pages.hpp"
@@ -50,6 +51,14 @@ double evolutionEntryControlHeight() {
 
 evolutionPage::entry hubPages::evolutionEntry(hubServices& hub, tutorialHost& host) {
     if (hub.save() == nullptr || host.gridShown() || skillsTab.isOpen()) return {};
+    if (hub.activeTab() == TabGlossary) {
+        if (game::IsPhone() || host.glossaryGridShown() || glossaryTab.section() != GlossarySynergies) return {};
+        const auto& all = data::SynergyDefs();
+        const int i = glossaryTab.selectedSynergy();
+        if (i < 0 || i >= int(all.size())) return {};
+        const auto l = glossaryPage::layout(hub);
+        return evolutionPage::entryForSynergy(all[size_t(i)]->ID, {l.detailX, l.detailY, l.detailW, l.detailH});
+    }
     if (hub.activeTab() != TabTowers || stageSelectUsesPhoneLayout()) return {};
     const auto& towers = towersTab.visibleTowers(hub);
     const int selectedTower = towersTab.selected();

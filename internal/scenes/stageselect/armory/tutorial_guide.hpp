@@ -42,6 +42,8 @@ public:
     virtual upgradesPage& upgrades() = 0;
     virtual void showUpgradeSection(int section) = 0;
     virtual bool upgradeGridShown() = 0;
+    // Whether the GLOSSARY shows its own section grid instead of a section.
+    virtual bool glossaryGridShown() = 0;
     // The skills panel, read only: whether it is open, its tower and its tree's layout.
     virtual const skillsPage& skills() = 0;
     // The tab showing, whether a landing grid covers it and whether a modal page is over it.

@@ -28,6 +28,7 @@ public:
         s.pages->upgradesTab.showSection(section);
     }
     bool upgradeGridShown() override { return s.grids.shown(landing::upgrade); }
+    bool glossaryGridShown() override { return s.grids.shown(landing::glossary); }
     const skillsPage& skills() override { return s.pages->skillsTab; }
     Tab activeTab() override { return s.nav.tab(); }
     bool gridShown() override { return s.topLevelGridVisible(); }

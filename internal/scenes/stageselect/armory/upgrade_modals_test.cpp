@@ -16,6 +16,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/gameplay_save.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -284,6 +285,27 @@ TEST_F(UpgradeModals, OverviewFiltersByTowerAndSortsByName) {
     for (const auto& r : hubTestAccess::evolutionLayoutOf(*hub).rows)
         if (r.label == "VIEW EVOLUTIONS") listed.push_back(r.id);
     EXPECT_EQ(listed, std::vector<std::string>{"overwatch"});
+}
+
+// The synergies page's control opens the evolution view on the selected
+// synergy; the GLOSSARY's own section grid hides it.
+TEST_F(UpgradeModals, GlossarySynergyControlOpensThatSynergysPage) {
+    hub->OnEnter();
+    hub->activateSubTabInternal(TabGlossary, -1, "GLOSSARY", true);
+    hubTestAccess::codexGrid(*hub) = false;
+    hubTestAccess::glossaryGrid(*hub) = true;
+    hubTestAccess::glossary(*hub).glossarySection = GlossarySynergies;
+    hubTestAccess::glossary(*hub).selectedGlossarySynergy = 1;
+    EXPECT_FALSE(hubTestAccess::evolutionEntryOf(*hub).shown);
+    hubTestAccess::glossaryGrid(*hub) = false;
+    const auto e = hubTestAccess::evolutionEntryOf(*hub);
+    ASSERT_TRUE(e.shown);
+    EXPECT_EQ(e.synergy, data::SynergyDefs()[1]->ID);
+    EXPECT_TRUE(e.tower.empty());
+    EXPECT_DOUBLE_EQ(e.rect.H, 44);
+    clickCentre(e.rect);
+    ASSERT_TRUE(hubTestAccess::evolution(*hub).open);
+    EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, data::SynergyDefs()[1]->ID);
 }
 
 TEST_F(UpgradeModals, PickerCommitWritesTheSlots) {

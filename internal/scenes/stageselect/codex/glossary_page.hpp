@@ -25,6 +25,7 @@ public:
     static bool corruptionSeen(hubServices& hub, std::string_view name);
 
     int section() const { return st.glossarySection; }
+    int selectedSynergy() const { return st.selectedGlossarySynergy; }
     // Into a section from the landing grid: both panes back at their tops.
     void openSection(int section);
     // Opened afresh: every section's first item, the cards at their top.
