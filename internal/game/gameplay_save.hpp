@@ -78,6 +78,7 @@ public:
     bool IsAdaptiveQualityEnabled() override { return m->IsAdaptiveQualityEnabled(); }
     bool IsMasteryCompleted(int64_t level) override;
     bool IsPerfLoggingEnabled() override { return m->IsPerfLoggingEnabled(); }
+    int64_t GetMaxReplays() override { return m->GetMaxReplays(); }
     bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
     void MarkMusicHeard(int64_t track) override;
     std::string GetSelectedHero() override;

@@ -24,7 +24,9 @@ public:
     int64_t reachedLevel = 1;
     std::string selectedHero;
     bool damageNumbers = false;  // the player's switch; off as with no settings kept
+    int64_t maxReplays = 100;
     std::string GetSelectedHero() override { return selectedHero; }
+    int64_t GetMaxReplays() override { return maxReplays; }
     bool IsShowDamageNums() override { return damageNumbers; }
     void GetUnlockedTowersInto(std::vector<std::string>& out) override;
     bool HasSeenFlyingEnemies() override { return true; }

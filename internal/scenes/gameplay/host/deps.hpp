@@ -113,6 +113,8 @@ public:
     virtual bool IsAdaptiveQualityEnabled() = 0;
     virtual bool IsMasteryCompleted(int64_t level) = 0;
     virtual bool IsPerfLoggingEnabled() = 0;
+    // How many replay files the replay folder keeps; 0 or less keeps all.
+    virtual int64_t GetMaxReplays() = 0;
     virtual bool IsPhotosensitiveMode() = 0;
     virtual void MarkMusicHeard(int64_t track) = 0;
     // Empty when no hero is selected.

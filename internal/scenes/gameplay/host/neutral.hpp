@@ -33,6 +33,7 @@ public:
     bool IsAdaptiveQualityEnabled() override { return false; }
     bool IsMasteryCompleted(int64_t) override { return false; }
     bool IsPerfLoggingEnabled() override { return false; }
+    int64_t GetMaxReplays() override { return 100; }
     bool IsPhotosensitiveMode() override { return false; }
     void MarkMusicHeard(int64_t) override {}
     std::string GetSelectedHero() override { return {}; }

@@ -28,8 +28,6 @@ namespace hw::gameplay {
 
 namespace {
 
-constexpr int64_t defaultMaxReplays = 100;
-
 replay::Header headerOf(replayRoomView s) {
     const World& w = s.world();
     const sceneReplayState& rp = s.run();
@@ -166,7 +164,7 @@ void finalizeReplay(replayRoom s, bool victory) {
         log::Printf("[REPLAY] finalize error: %v", bytes.error());
         return;
     }
-    rp.replaySink->SaveReplay(std::move(*bytes), w.levelNum, defaultMaxReplays);
+    rp.replaySink->SaveReplay(std::move(*bytes), w.levelNum, s.host().saveManager->GetMaxReplays());
     rp.recorder.reset();
 }
 

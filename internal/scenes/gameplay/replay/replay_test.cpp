@@ -296,7 +296,11 @@ public:
 // The finished file, as the scene hands it over.
 struct memorySink final : replayFileSink {
     std::vector<uint8_t> bytes;
-    void SaveReplay(std::vector<uint8_t> b, int64_t, int64_t) override { bytes = std::move(b); }
+    int64_t maxReplays = -1;
+    void SaveReplay(std::vector<uint8_t> b, int64_t, int64_t max) override {
+        bytes = std::move(b);
+        maxReplays = max;
+    }
 };
 
 void updateUntilTick(Scene& s, uint64_t tick) {
@@ -878,6 +882,21 @@ TEST(ReplayRecording, LeavingDuringTheEndDelayWritesTheFile) {
     auto parsed = replay::ParseReplay(sink.bytes);
     ASSERT_TRUE(parsed.has_value());
     EXPECT_FALSE(parsed->Summary.Victory);
+}
+
+// The folder keeps as many files as the player's replay limit says.
+TEST(ReplayRecording, TheFolderIsTrimmedToThePlayersReplayLimit) {
+    headlessEncounter live;
+    live.saves.selectedHero = "hero_overture";
+    live.saves.maxReplays = 7;
+    memorySink sink;
+    SceneDoor::replayRun(live.scene).replaySink = &sink;
+    live.enterCampaign(1, 4, 1, 1);
+    SceneDoor::world(live.scene).lives = 0;
+    ASSERT_TRUE(live.scene.Update().has_value());
+    live.scene.OnExit();
+    ASSERT_FALSE(sink.bytes.empty());
+    EXPECT_EQ(sink.maxReplays, 7);
 }
 
 // A profile that counts what an encounter settles into it.
