@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/reprise/corruption_codex.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
@@ -128,6 +129,15 @@ void initCorruptionEffect(repriseRoom s, Tower* t) {
     }
 }
 
+data::Color labelColor(data::CorruptionCategory c) {
+    switch (c) {
+        case data::CorruptionCategory::Negative: return {255, 60, 200, 255};
+        case data::CorruptionCategory::Positive: return {60, 255, 120, 255};
+        case data::CorruptionCategory::Chaotic: return {255, 220, 60, 255};
+    }
+    return {0, 0, 0, 0};
+}
+
 void applyRolled(repriseRoom s, Tower* t, int64_t depth, int64_t effect) {
     World& w = s.world();
     t->CorruptionEffect = corruptionEffect(effect);
@@ -135,12 +145,14 @@ void applyRolled(repriseRoom s, Tower* t, int64_t depth, int64_t effect) {
     t->CorruptionTimer = 0;
     initCorruptionEffect(s, t);
     recalculateSynergies(w);
+    const auto& table = data::CorruptionEffects();
+    const bool known = effect > 0 && effect < int64_t(table.size());
+    // The effect's name rises over the tower in its category's colour.
+    if (known) spawnFloatingText(w, table[size_t(effect)].Name, labelColor(table[size_t(effect)].Category), t->Pos.X, t->Pos.Y);
     // The glossary's corruptions page lists what a player has met; seated
     // matches and performance tests keep no profile record.
     auto* codex = dynamic_cast<corruptionCodexStore*>(s.host().saveManager);
-    const auto& table = data::CorruptionEffects();
-    if (codex != nullptr && !s.dev().devConsolePerfTest && w.gameMode != ModeVersus && w.gameMode != ModeCoop &&
-        effect > 0 && effect < int64_t(table.size()))
+    if (codex != nullptr && !s.dev().devConsolePerfTest && w.gameMode != ModeVersus && w.gameMode != ModeCoop && known)
         codex->MarkCorruptionSeen(table[size_t(effect)].Name);
 }
 
@@ -199,8 +211,11 @@ void corruptRandomTowers(repriseRoom s, int64_t count) {
     if (n <= 0 || w.towers.empty()) return;
     std::vector<Tower*>& c = rs.repriseCandidates;
     c.clear();
+    // In seat play only the asking seat's own towers pay for its rewind.
+    const bool seatPlay = networkedSeatPlay(s);
+    const int64_t seat = rs.repriseActivatingPlayer;
     for (Tower* t : w.towers)
-        if (t != nullptr) c.push_back(t);
+        if (t != nullptr && (!seatPlay || t->OwnerID == seat)) c.push_back(t);
     if (c.empty()) return;
     w.simRNG.Shuffle(int64_t(c.size()), [&](int64_t i, int64_t j) { std::swap(c[size_t(i)], c[size_t(j)]); });
     const double bias = w.match.masteryPerks.CorruptResistShift;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/escalation.hpp"
 #include "internal/scenes/gameplay/full_reprise_ring.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
@@ -123,7 +125,11 @@ TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     f.scene.SetEffectSinks(nullptr, nullptr, nullptr);
     EXPECT_EQ(shown.live, 0);
     EXPECT_TRUE(numbers.empty());
-    EXPECT_TRUE(w.posted.empty(postedFamily::number));
+    // Only the corrupted towers' own labels are posted after the restore.
+    size_t corrupted = 0, labels = 0;
+    for (const Tower* t : w.towers) corrupted += t->CorruptionEffect != corruptionEffect::none;
+    w.posted.drainNumbers([&](const damageNumberPost& p) { labels += p.form == damageNumberForm::label; });
+    EXPECT_EQ(labels, corrupted);
     EXPECT_EQ(w.currency, 500);  // never goes down: the larger of present and saved
     EXPECT_EQ(w.lives, 1000);
     EXPECT_EQ(kept->Level, level);
@@ -224,6 +230,46 @@ TEST_F(ringFixture, RewindRunsTwoAndAHalfSecondsThenRestores) {
 
 // A networked rewind's figures follow the activating seat's tier; a seat
 // outside the two leaves the state as it was.
+// A corrupted tower shows its effect's name rising over it in the colour of
+// the effect's category.
+TEST_F(ringFixture, ACorruptionRaisesItsNameOverTheTower) {
+    World& w = SceneDoor::world(f.scene);
+    w.posted.clear(postedFamily::number);
+    corruptRandomTowers(f.scene, 1 + w.match.masteryPerks.CorruptReduction);
+    const Tower* hit = nullptr;
+    for (const Tower* t : w.towers)
+        if (t->CorruptionEffect != corruptionEffect::none) hit = t;
+    ASSERT_NE(hit, nullptr);
+    const data::CorruptionEffectDef& def = data::CorruptionEffects()[size_t(hit->CorruptionEffect)];
+    const data::Color colours[] = {{255, 60, 200, 255}, {60, 255, 120, 255}, {255, 220, 60, 255}};
+    std::vector<damageNumberPost> posted;
+    w.posted.drainNumbers([&](const damageNumberPost& p) { posted.push_back(p); });
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].form, damageNumberForm::label);
+    EXPECT_EQ(posted[0].Text(), def.Name);
+    EXPECT_EQ(posted[0].color, colours[size_t(def.Category)]);
+    EXPECT_EQ(posted[0].x, hit->Pos.X);
+    EXPECT_EQ(posted[0].y, hit->Pos.Y);
+}
+
+// In networked seat play a rewind corrupts only the asking seat's towers.
+TEST_F(ringFixture, ASeatsRewindCorruptsOnlyItsOwnTowers) {
+    World& w = SceneDoor::world(f.scene);
+    memoryConn peer;
+    auto& mp = SceneDoor::modes(f.scene).mp;
+    mp.conn = &peer;
+    mp.seatsReady = true;
+    w.gameMode = ModeCoop;
+    for (Tower* t : w.towers) t->OwnerID = 0;
+    w.towers[1]->OwnerID = 1;
+    SceneDoor::repriseRun(f.scene).repriseActivatingPlayer = 1;
+    corruptRandomTowers(f.scene, 5 + w.match.masteryPerks.CorruptReduction);
+    mp.conn = nullptr;
+    mp.seatsReady = false;
+    for (const Tower* t : w.towers)
+        EXPECT_EQ(t->CorruptionEffect != corruptionEffect::none, t->OwnerID == 1) << t->ID;
+}
+
 TEST_F(ringFixture, NetworkTierSetsTheRewindFigures) {
     struct Case {
         uint8_t seat;
