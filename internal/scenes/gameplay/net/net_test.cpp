@@ -1851,6 +1851,8 @@ TEST_F(netRepriseSuitePair, ASeatsRepriseKeepsTheFieldAndCorruptsByItsOwnPerks) 
         ASSERT_TRUE(submitCommand(host.scene, own));
     }
     ASSERT_EQ(hw.towers.size(), 2u);
+    // A seat's rewind corrupts its own towers: these two are the asking seat's.
+    for (Tower* t : hw.towers) t->OwnerID = 1;
     struct {
         const char* name;
         int64_t loadedReduction, askingReduction;
