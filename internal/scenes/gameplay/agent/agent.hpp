@@ -30,6 +30,10 @@ struct ReplayHeader {
     int64_t Seed = 0, LevelNum = 0, FormatVersion = 0;
     bool CanonicalFloats = false;
 };
+// The status report's warning for a recording of that header on this
+// machine (canonical: its floating-point self-test passed); empty for none.
+std::string replayStatusWarning(const ReplayHeader& h, bool canonical);
+
 struct ReplaySummary {
     bool Victory = false;
     int64_t Score = 0, WavesCompleted = 0, EnemiesKilled = 0, FinalLives = 0, FinalCurrency = 0, TotalTicks = 0;

@@ -102,6 +102,31 @@ TEST_F(agentFixture, ReplayStatusWithoutPlayback) {
     EXPECT_TRUE(SceneDoor::dev(enc.scene).perfTestPending);
 }
 
+// A recording with music warns of float builds as any single-player one does.
+TEST(ReplayStatus, WarningsByFormatAndFloats) {
+    const std::string nonCanonical = "recorded on a NON-canonical (fused-FMA) build — verifies only on the recording architecture";
+    const std::string fused = "recorded on a canonical-floats build but this build has FMA fusion active — digests will not match";
+    struct Case {
+        int64_t version;
+        bool recordedCanonical, hereCanonical;
+        std::string want;
+    } cases[] = {
+        {3, false, true, nonCanonical}, {5, false, true, nonCanonical}, {3, true, false, fused},
+        {5, true, false, fused},        {3, true, true, ""},            {5, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        ReplayHeader h;
+        h.FormatVersion = c.version, h.CanonicalFloats = c.recordedCanonical;
+        EXPECT_EQ(replayStatusWarning(h, c.hereCanonical), c.want) << c.version << c.recordedCanonical << c.hereCanonical;
+    }
+    ReplayHeader v4;
+    v4.FormatVersion = 4;
+    EXPECT_EQ(replayStatusWarning(v4, true).rfind("v4 lockstep replay", 0), 0u);
+    ReplayHeader v2;
+    v2.FormatVersion = 2;
+    EXPECT_EQ(replayStatusWarning(v2, true).rfind("v2 recording:", 0), 0u);
+}
+
 // Stepped ticks are the scene's own: the same actions stepped or updated
 // give the same encounter.
 TEST(Stepping, MatchesTheSceneUpdate) {

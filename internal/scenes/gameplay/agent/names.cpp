@@ -153,6 +153,24 @@ std::string Agent::MCPArmReplay(const std::vector<std::uint8_t>& replayFile) {
            "get_replay_status; keep replay speed at 1x for determinism";
 }
 
+std::string replayStatusWarning(const ReplayHeader& h, bool canonical) {
+    const int64_t v = h.FormatVersion;
+    if (v == replay::formatVersionVersus)
+        return "v4 lockstep replay: transcript, checkpoints, final digest, and outcome were verified before "
+               "presentation";
+    if (v < replay::formatVersionSinglePlayer)
+        return Sprintf("v%d recording: pre-v2 tick stamps counted overlay-frozen ticks and omit the sim-speed "
+                       "stream — playback is view-only, do not expect verification to pass",
+                       v);
+    // A recording with music is a single-player recording like any other.
+    const bool singlePlayer = v == replay::formatVersionSinglePlayer || v == replay::formatVersionMusic;
+    if (singlePlayer && h.CanonicalFloats && !canonical)
+        return "recorded on a canonical-floats build but this build has FMA fusion active — digests will not match";
+    if (singlePlayer && !h.CanonicalFloats)
+        return "recorded on a NON-canonical (fused-FMA) build — verifies only on the recording architecture";
+    return {};
+}
+
 std::string Agent::MCPReplayStatusJSON() {
     std::string digest = MCPStateDigest();
     bool canonical = game::FloatKernel() == game::canonicalFloatKernel;
@@ -177,21 +195,7 @@ std::string Agent::MCPReplayStatusJSON() {
     doc["canonical_floats"] = canonical;
     if (header) {
         if (header->FormatVersion != 0) doc["format_version"] = header->FormatVersion;
-        std::string warning;
-        int64_t v = header->FormatVersion;
-        if (v == 4) {
-            warning = "v4 lockstep replay: transcript, checkpoints, final digest, and outcome were verified before "
-                      "presentation";
-        } else if (v < 3) {
-            warning = Sprintf("v%d recording: pre-v2 tick stamps counted overlay-frozen ticks and omit the sim-speed "
-                              "stream — playback is view-only, do not expect verification to pass",
-                              v);
-        } else if (v == 3 && header->CanonicalFloats && !canonical) {
-            warning = "recorded on a canonical-floats build but this build has FMA fusion active — digests will not "
-                      "match";
-        } else if (v == 3 && !header->CanonicalFloats) {
-            warning = "recorded on a NON-canonical (fused-FMA) build — verifies only on the recording architecture";
-        }
+        const std::string warning = replayStatusWarning(*header, canonical);
         if (!warning.empty()) doc["warning"] = warning;
     }
     if (auto sum = replay->Summary()) {
