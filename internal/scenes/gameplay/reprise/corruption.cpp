@@ -148,7 +148,10 @@ void applyRolled(repriseRoom s, Tower* t, int64_t depth, int64_t effect) {
     const auto& table = data::CorruptionEffects();
     const bool known = effect > 0 && effect < int64_t(table.size());
     // The effect's name rises over the tower in its category's colour.
-    if (known) spawnFloatingText(w, table[size_t(effect)].Name, labelColor(table[size_t(effect)].Category), t->Pos.X, t->Pos.Y);
+    if (known) {
+        const data::CorruptionEffectDef& def = table[size_t(effect)];
+        spawnFloatingText(w, def.Name, labelColor(def.Category), t->Pos.X, t->Pos.Y);
+    }
     // The glossary's corruptions page lists what a player has met; seated
     // matches and performance tests keep no profile record.
     auto* codex = dynamic_cast<corruptionCodexStore*>(s.host().saveManager);
