@@ -796,6 +796,27 @@ TEST_F(agentFixture, ARIAAndRepriseCommands) {
     rs.repriseState = nullptr;
 }
 
+// Once the level is lost no tick runs, so a rewind asked for on the end
+// screen could never finish: it is refused, not reported as started.
+TEST_F(agentFixture, RepriseIsRefusedOnTheEndScreen) {
+    sceneRepriseState& rs = SceneDoor::repriseRun(enc.scene);
+    rs.own = NewRepriseState(1);
+    rs.repriseState = rs.own.get();
+    const RepriseState& st = *rs.repriseState;
+    for (int i = 0; i < 600 && st.Count == 0; ++i) ASSERT_TRUE(enc.scene.Update());
+    ASSERT_GT(st.Count, 0);
+    world().lives = 0;
+    for (int i = 0; i < 1000 && enc.scene.State() != StateDefeat; ++i) ASSERT_TRUE(enc.scene.Update());
+    ASSERT_EQ(enc.scene.State(), StateDefeat);
+    const int64_t uses = st.UsesRemaining;
+    const Text t = a.MCPActivateReprise();
+    ASSERT_FALSE(t) << *t;
+    EXPECT_EQ(t.error().Message(), "cannot use Reprise in state \"defeat\"");
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(enc.scene.Update());
+    EXPECT_FALSE(st.RewindActive);
+    EXPECT_EQ(st.UsesRemaining, uses);
+}
+
 TEST_F(agentFixture, ProjectileAnomalyReportedOncePerEpisode) {
     SceneDoor::dev(enc.scene).devConsolePerfTest = true;
     world().currency = 100000;

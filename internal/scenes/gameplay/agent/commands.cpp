@@ -219,6 +219,9 @@ Text Agent::MCPActivateReprise() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
     const RepriseState* st = s.repriseView().repriseState;
     if (st == nullptr) return fail("Reprise is not available in this mode");
+    // The level has ended: no tick runs any more, so a rewind would never finish.
+    if (const GameState gs = s.State(); gs == StateVictory || gs == StateDefeat)
+        return fail(Sprintf("cannot use Reprise in state %q", GameStateName(gs)));
     if (s.world().crescendoActive)
         return fail("Reprise is auto-fired during the crescendo — manual activation is blocked");
     if (st->RewindActive) return fail("a Reprise rewind is already running");
