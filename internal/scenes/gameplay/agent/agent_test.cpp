@@ -796,6 +796,23 @@ TEST_F(agentFixture, ARIAAndRepriseCommands) {
     rs.repriseState = nullptr;
 }
 
+// A mode change names the mode the tower turns to, as the player's panel does.
+TEST_F(agentFixture, CycleTowerModeNamesTheTargetMode) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    Tower* t = world().towers.back();
+    const uint32_t id = t->ID;
+    const auto refusal = [](const Text& r) { return r ? std::string("accepted: ") + *r : r.error().Message(); };
+    EXPECT_EQ(refusal(a.MCPCycleTowerMode(id)), Sprintf("pulse (id %d) has no alternate modes unlocked", id));
+    t->AvailableModeCount = 2;
+    t->availableModeBuf[0] = 0;
+    t->availableModeBuf[1] = ParseTowerMode("overclock").first;
+    EXPECT_EQ(refusal(a.MCPCycleTowerMode(id)),
+              Sprintf("accepted: pulse (id %d) reconfiguring to overclock (takes 1.5s game time)", id));
+    EXPECT_EQ(refusal(a.MCPCycleTowerMode(id)), Sprintf("pulse (id %d) is already reconfiguring", id));
+}
+
 // Once the level is lost no tick runs, so a rewind asked for on the end
 // screen could never finish: it is refused, not reported as started.
 TEST_F(agentFixture, RepriseIsRefusedOnTheEndScreen) {

@@ -244,7 +244,8 @@ Text Agent::MCPCycleTowerMode(uint32_t id) {
     if (t->Reconfiguring) return fail(Sprintf("%s (id %d) is already reconfiguring", typeOf(t), id));
     (void)apply(towerCommand(commandKind::cycleMode, id));
     if (t->Reconfiguring)
-        return Sprintf("%s (id %d) reconfiguring to mode %d (takes 1.5s game time)", typeOf(t), id, t->ReconfigureToMode);
+        return Sprintf("%s (id %d) reconfiguring to %s (takes 1.5s game time)", typeOf(t), id,
+                       TowerModeString(t->ReconfigureToMode));
     return fail(Sprintf("%s (id %d) cannot change modes right now (corrupted, disabled, or ultimate active)", typeOf(t), id));
 }
 
