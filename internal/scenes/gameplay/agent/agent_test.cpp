@@ -796,6 +796,19 @@ TEST_F(agentFixture, ARIAAndRepriseCommands) {
     rs.repriseState = nullptr;
 }
 
+// The tutorial holds early waves while a step waits to open, as it does the player's key.
+TEST_F(agentFixture, TutorialStepPendingHoldsTheWave) {
+    tutorialState& tut = SceneDoor::ariaRun(enc.scene).tutorial;
+    world().gameMode = ModeTutorial;
+    tut.step = 14, tut.pendingStep = 15;
+    const Text held = a.MCPStartWave();
+    ASSERT_FALSE(held);
+    EXPECT_EQ(held.error().Message(), "tutorial is currently blocking early wave sends");
+    tut.pendingStep = 0;
+    EXPECT_TRUE(a.MCPStartWave());
+    world().gameMode = ModeCampaign;
+}
+
 // A mode change names the mode the tower turns to, as the player's panel does.
 TEST_F(agentFixture, CycleTowerModeNamesTheTargetMode) {
     SceneDoor::dev(enc.scene).devConsolePerfTest = true;

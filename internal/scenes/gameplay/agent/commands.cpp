@@ -158,8 +158,9 @@ Text Agent::MCPStartWave() {
     GameState st = s.State();
     if (st != StatePlaying && st != StateWaveComplete)
         return fail(Sprintf("cannot start a wave in state %q", GameStateName(st)));
-    int64_t step = s.ariaView().tutorial.step;
-    if (w.gameMode == ModeHeroShowcase || (w.gameMode == ModeTutorial && step != 11 && step < 14))
+    const tutorialState& tut = s.ariaView().tutorial;
+    if (w.gameMode == ModeHeroShowcase ||
+        (w.gameMode == ModeTutorial && (tut.pendingStep != 0 || (tut.step != 11 && tut.step < 14))))
         return fail("tutorial is currently blocking early wave sends");
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
     int64_t bonus = waves.waveMgr.earlyBonus;
