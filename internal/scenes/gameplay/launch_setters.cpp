@@ -46,6 +46,8 @@ void applyEndlessSnapshot(shellStepRoom s, const save::EndlessSaveData& run) {
     sceneWaveDirector& director = s.waves();
     scenePresentation& look = s.presentation();
     if (world.gameMode != ModeEndless) return;
+    // A run resumed with lives already lost shows its core's health, as it did when saved.
+    if (run.Lives < world.startingLives) world.coreHealthBarsRevealed = true;
     world.lives = run.Lives;
     world.currency = run.Currency;
     world.score = run.Score;

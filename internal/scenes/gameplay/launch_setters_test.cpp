@@ -96,6 +96,7 @@ TEST_F(LaunchSetters, EndlessEntryResumesTheSavedRun) {
     scene.OnEnter();
 
     EXPECT_EQ(w().lives, 7);
+    EXPECT_TRUE(w().coreHealthBarsRevealed);  // lives were lost before the save
     EXPECT_EQ(w().currency, 900);
     EXPECT_EQ(w().score, 4321);
     EXPECT_EQ(SceneDoor::world(scene).rules.waveSeed, 99);
