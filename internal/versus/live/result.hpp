@@ -113,8 +113,10 @@ public:
     virtual bool Authority() const = 0;
     virtual bool HostWithConnection() const = 0;
     virtual bool PlayerStateExists(int seat) const = 0;
-    virtual std::vector<VersusDamageSource> LiveTowerDamage() const = 0;
-    virtual std::vector<VersusDamageSource> SoldTowerDamage() const = 0;
+    // Each tick's damage sources, written into storage the scene keeps
+    // (the race reads them every tick and must not allocate).
+    virtual const std::vector<VersusDamageSource>& LiveTowerDamage() const = 0;
+    virtual const std::vector<VersusDamageSource>& SoldTowerDamage() const = 0;
     virtual void SetPlayerScore(int seat, int32_t score) = 0;
     virtual void ClearResultDelays() = 0;
     virtual void StartResultDelay(bool defeat, double seconds) = 0;

@@ -23,8 +23,8 @@ struct FakeResultScene : VersusResultScene {
     bool Authority() const override { return authority; }
     bool HostWithConnection() const override { return hostConnected; }
     bool PlayerStateExists(int) const override { return true; }
-    std::vector<VersusDamageSource> LiveTowerDamage() const override { return live; }
-    std::vector<VersusDamageSource> SoldTowerDamage() const override { return sold; }
+    const std::vector<VersusDamageSource>& LiveTowerDamage() const override { return live; }
+    const std::vector<VersusDamageSource>& SoldTowerDamage() const override { return sold; }
     void SetPlayerScore(int seat, int32_t s) override { scores[seat] = s; }
     void ClearResultDelays() override { calls.push_back("clear delays"); }
     void StartResultDelay(bool defeat, double s) override {

@@ -64,6 +64,8 @@ struct sceneVersusRecords {
     std::unique_ptr<versus::versusBotConn> bot;
     // The input the match menu leaves the rest of its frame.
     consumedInput consumed;
+    // The damage race's sources, reserved at entry and rewritten every tick.
+    std::vector<versus::live::VersusDamageSource> liveDamage, soldDamage;
 };
 
 class sceneVersus {

@@ -410,6 +410,7 @@ void Scene::OnEnter() {
     enterMusicReactive(*this);  // before the tower side takes its music view
     gameplay::prepareEncounterCapacity(*this);
     prepareSceneRepriseCapacity(*this, worldPart.capacityPlan);
+    prepareVersusDamageCapacity(*this);
     initReplayRecorder(*this);
     coopSeatSuites coopSuites(*this);
     initMultiplayer(*this, coopSuites);  // co-op and versus seats, where the others record

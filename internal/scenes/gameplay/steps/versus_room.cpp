@@ -134,15 +134,16 @@ public:
     bool Authority() const override { return r.modes().mp.conn == nullptr || r.modes().mp.isHost; }
     bool HostWithConnection() const override { return r.modes().mp.conn != nullptr && r.modes().mp.isHost; }
     bool PlayerStateExists(int seat) const override { return seatsActive(r.modes()) && seat >= 0 && seat <= 1; }
-    std::vector<live::VersusDamageSource> LiveTowerDamage() const override {
-        std::vector<live::VersusDamageSource> out;
-        out.reserve(r.world().towers.size());
+    const std::vector<live::VersusDamageSource>& LiveTowerDamage() const override {
+        std::vector<live::VersusDamageSource>& out = r.part().liveDamage;
+        out.clear();
         for (const Tower* t : r.world().towers)
             if (t != nullptr) out.push_back({int(std::clamp<int64_t>(t->OwnerID, -1, 2)), t->TotalDamage});
         return out;
     }
-    std::vector<live::VersusDamageSource> SoldTowerDamage() const override {
-        std::vector<live::VersusDamageSource> out;
+    const std::vector<live::VersusDamageSource>& SoldTowerDamage() const override {
+        std::vector<live::VersusDamageSource>& out = r.part().soldDamage;
+        out.clear();
         for (const towerStatsSource* t : r.stage().levelEnd().run().endScreen.soldTowerSources)
             if (t != nullptr) out.push_back({int(std::clamp<int64_t>(t->OwnerID, -1, 2)), t->TotalDamage});
         return out;
@@ -378,6 +379,16 @@ void releaseVersusProductionArena(versusRoom room) {
     }
     v.viewState.reset();
     v.inputBlock = false;
+}
+
+void prepareVersusDamageCapacity(versusRoom room) {
+    if (room.world().gameMode != ModeVersus) return;
+    // As many sources as the lists they are read from can hold.
+    sceneVersusRecords& v = room.part();
+    const EncounterCapacityPlan& p = room.world().capacityPlan;
+    v.liveDamage.reserve(size_t(std::max<int64_t>(p.Towers, int64_t(room.world().towers.capacity()))));
+    v.soldDamage.reserve(std::max<size_t>(size_t(std::max<int64_t>(p.TowerGenerations, p.Towers)),
+                                          room.stage().levelEnd().run().endScreen.soldTowerSources.capacity()));
 }
 
 void resetVersusResult(versusRoom room) {

@@ -89,6 +89,8 @@ Result<void> initVersusProductionArena(versusRoom room);
 void releaseVersusProductionArena(versusRoom room);
 // Entry: every encounter starts undecided, with no result delay running.
 void resetVersusResult(versusRoom room);
+// Entry, after the capacity plan: the damage race's source lists.
+void prepareVersusDamageCapacity(versusRoom room);
 // The local career's cosmetics a live pair read at entry; null without them.
 const versus::present::versusCareerPresentation* versusCareerPresentationOf(sceneView root);
 // Exit: the bot's link closes with the encounter it was made for.

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/core/testing/log_capture.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
@@ -216,6 +217,29 @@ TEST_F(versusHost, WithoutALinkAVersusSceneIsOneArena) {
     const uint64_t before = SceneDoor::world(e.scene).replayTick;
     update(2);
     EXPECT_GT(SceneDoor::world(e.scene).replayTick, before);
+}
+
+// The damage race reads both seats' towers every tick into storage the
+// scene reserved when it was entered.
+TEST_F(versusHost, ASharedArenasSteadyTicksAllocateNothing) {
+    e.scene.OnExit();
+    e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
+    e.scene.SetMode(ModeVersus);
+    e.scene.SetLevel(200);
+    e.scene.OnEnter();
+    ASSERT_FALSE(pair().paired());
+    update(2);  // the race has read an empty field
+    const data::TowerDef* def = data::GetTower("pulse");
+    ASSERT_NE(def, nullptr);
+    Tower* a = placeTowerCore(e.scene, def, 0, 400, 300);
+    Tower* b = placeTowerCore(e.scene, def, 0, 400, 700);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    a->OwnerID = 0, a->TotalDamage = 10;
+    b->OwnerID = 1, b->TotalDamage = 20;
+    hw::testing::AllocationCounter allocs;
+    update(120);
+    EXPECT_EQ(allocs.Count(), 0u);
+    EXPECT_EQ(pair().competitive().damage[1], 20) << "the race was read";
 }
 
 // Without a link both seats share one battlefield: the damage race decides,
