@@ -8,42 +8,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/multiplayer/server.hpp"
 
 namespace hw::multiplayer {
 namespace {
 
 using namespace std::chrono_literals;
-
-class lockedLog : public log::Writer {
-public:
-    lockedLog() { log::SetOutput(this); }
-    ~lockedLog() override { log::SetOutput(nullptr); }
-    Result<size_t> Write(std::string_view line) override {
-        std::lock_guard l(mu);
-        text.append(line);
-        return line.size();
-    }
-    bool Has(std::string_view s) {
-        std::lock_guard l(mu);
-        return text.find(s) != std::string::npos;
-    }
-    std::string Text() {
-        std::lock_guard l(mu);
-        return text;
-    }
-
-private:
-    std::mutex mu;
-    std::string text;
-};
 
 template <class F>
 bool within(std::chrono::milliseconds limit, F done) {
@@ -53,7 +29,7 @@ bool within(std::chrono::milliseconds limit, F done) {
 }
 
 TEST(ServerAccept, AFailedAcceptIsLoggedAndTheListenerGoesOn) {
-    lockedLog logs;
+    hw::testing::LogCapture logs;
     Server server("c0ffee");
     auto port = server.Start("127.0.0.1");
     ASSERT_TRUE(port) << port.error().Message();

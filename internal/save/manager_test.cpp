@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/core/testing/special_files.hpp"
 #include "internal/save/decode.hpp"
 #include "internal/save/manager.hpp"
@@ -25,29 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Collects log lines for the test that installed it.
-class LogCapture : public log::Writer {
-public:
-    LogCapture() { log::SetOutput(this); }
-    ~LogCapture() override { log::SetOutput(nullptr); }
-    Result<size_t> Write(std::string_view line) override {
-        std::lock_guard l(mu);
-        text.append(line);
-        return line.size();
-    }
-    bool Has(std::string_view s) {
-        std::lock_guard l(mu);
-        return text.find(s) != std::string::npos;
-    }
-    std::string All() {
-        std::lock_guard l(mu);
-        return text;
-    }
-
-private:
-    std::mutex mu;
-    std::string text;
-};
+using hw::testing::LogCapture;
 
 // The save worker's clock, moved by the test alone.
 class ManualClock {

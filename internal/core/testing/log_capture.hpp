@@ -33,6 +33,19 @@ public:
         return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
     }
 
+    // Whether a line holds part; safe while the code under test still logs.
+    bool Has(std::string_view part) const {
+        std::lock_guard lock(mu);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    // The lines so far as one text, for a failure's message.
+    std::string Text() const {
+        std::lock_guard lock(mu);
+        std::string out;
+        for (const std::string& l : lines) out += l;
+        return out;
+    }
+
     // The lines so far; read once the code under test has stopped logging.
     std::vector<std::string> lines;
 

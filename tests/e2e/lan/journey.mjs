@@ -13,6 +13,7 @@ import { execSync } from "node:child_process";
 import path from "node:path";
 import { JourneyFailure, startJourney } from "../journeys/lib.mjs";
 import { playerDataFolder, until } from "../mcp/common.mjs";
+import { freeCells, toLobby } from "./lib.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -38,17 +39,6 @@ async function typeChar(j, ch) {
 }
 
 const status = (ui) => ui.items?.find((i) => i.kind === "status")?.label ?? "";
-
-// From the main menu to the hub's MULTIPLAYER lobby on a profile that has played.
-async function toLobby(j) {
-  await j.waitScene("main_menu", "the main menu to show", 300000);
-  await j.must("load_profile_fixture", { fixture: "mid" });
-  await j.waitScene("stage_select", "the hub to open on the fixture profile");
-  const ui = await j.waitUi("the PLAY grid to offer MULTIPLAYER", (u) => u.items?.some((i) => i.label === "MULTIPLAYER"));
-  await j.clickItem(ui.items.find((i) => i.label === "MULTIPLAYER"));
-  await j.waitUi("the MULTIPLAYER lobby to open", (u) => u.view === "PLAY/MULTIPLAYER");
-  await j.ticks(5);
-}
 
 // The guest's JOIN with its Command Suite locked: the host picked from the
 // LAN search, or its address typed where the search cannot run, then the
@@ -90,21 +80,6 @@ async function joinByTyping(guest, address, code) {
     return /Connection failed|waiting for game start/.test(last) && s;
   }, 60000);
   return last;
-}
-
-// The guest's free build cells on its own (lower, magenta) sector, lowest first.
-async function freeCells(guest) {
-  const map = await guest.read("get_placement_map");
-  guest.expect(map?.grid, "the guest's battlefield has no placement map");
-  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
-  const cells = [];
-  for (let r = 2; r < map.rows - 2; r += 2)
-    for (let c = 2; c < map.cols - 2; c += 2)
-      if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".") {
-        const at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
-        if (at.x > 0.2 && at.x < 0.85 && at.y > 0.25 && at.y < 0.85) cells.push(at);  // clear of the HUD
-      }
-  return cells.sort((a, b) => b.y - a.y);
 }
 
 // The guest clicks its build keys onto free cells until the host counts more than `had` towers.

@@ -13,6 +13,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { describe, JourneyFailure, startJourney } from "../journeys/lib.mjs";
 import { playerDataFolder, until } from "../mcp/common.mjs";
+import { freeCells, toLobby } from "./lib.mjs";
 
 const [linuxGame, windowsGame] = process.argv.slice(2);
 if (!linuxGame || !windowsGame) {
@@ -23,32 +24,6 @@ const W = 864, H = 486; // the light settings' window: clicks are fractions of i
 const waves = 3;
 const status = (ui) => ui?.items?.find((i) => i.kind === "status")?.label ?? "";
 const t0 = Date.now();
-
-// From the main menu to the hub's MULTIPLAYER lobby on a profile that has played.
-async function toLobby(j) {
-  await j.waitScene("main_menu", "the main menu to show", 300000);
-  await j.must("load_profile_fixture", { fixture: "mid" });
-  await j.waitScene("stage_select", "the hub to open on the fixture profile");
-  const ui = await j.waitUi("the PLAY grid to offer MULTIPLAYER", (u) => u.items?.some((i) => i.label === "MULTIPLAYER"));
-  await j.clickItem(ui.items.find((i) => i.label === "MULTIPLAYER"));
-  await j.waitUi("the MULTIPLAYER lobby to open", (u) => u.view === "PLAY/MULTIPLAYER");
-  await j.ticks(5);
-}
-
-// The free build cells of the field the seat sees, in the order the seat tries them.
-async function freeCells(j, lowFirst) {
-  const map = await j.read("get_placement_map");
-  j.expect(map?.grid, "the battlefield has no placement map");
-  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
-  const cells = [];
-  for (let r = 2; r < map.rows - 2; r += 2)
-    for (let c = 2; c < map.cols - 2; c += 2)
-      if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".") {
-        const at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
-        if (at.x > 0.2 && at.x < 0.85 && at.y > 0.25 && at.y < 0.85) cells.push(at); // clear of the HUD
-      }
-  return cells.sort((a, b) => (lowFirst ? b.y - a.y : a.y - b.y));
-}
 
 // The seat clicks its build keys onto free cells until the host's field holds one more of its towers.
 async function buildTower(host, j, seat) {
