@@ -557,6 +557,27 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
     }
 }
 
+// The frames carry the wave's number but no flag for its run: on the host a
+// wave runs while it spawns or its enemies stand. The guest sees a wave start
+// when the number rises and end when the field it showed is empty again; a
+// first frame (entry, a rejoin) knows only whether enemies stand.
+void applyWaveActivity(waveManager& wm, netSession& ns, const mp::FrameHeader& h, size_t enemies) {
+    const GameState st = GameState(h.GameState);
+    if (st == StateVictory || st == StateDefeat || h.WaveNumber == 0) {
+        wm.isActive = false, ns.waveFieldSeen = false;
+        return;
+    }
+    if (!ns.haveApplied) {
+        wm.isActive = ns.waveFieldSeen = enemies > 0;
+        return;
+    }
+    if (int64_t(h.WaveNumber) > wm.WaveNumber) wm.isActive = true, ns.waveFieldSeen = false;
+    if (enemies > 0)
+        wm.isActive = ns.waveFieldSeen = true;
+    else if (ns.waveFieldSeen)
+        wm.isActive = ns.waveFieldSeen = false;
+}
+
 }  // namespace
 
 Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers,
@@ -647,6 +668,7 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     s.shell().state = GameState(h.GameState);
     // One the guest does not allow is ignored.
     (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speedSet, h.GameSpeedIndex));
+    applyWaveActivity(s.waves().waveMgr, ns, h, ns.enemies.size());
     s.waves().waveMgr.WaveNumber = h.WaveNumber;
     s.waves().waveMgr.earlyBonus = h.EarlyWaveBonus;
     s.waves().waveMgr.NextWaveTimer = h.WaveCooldown;
@@ -811,7 +833,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         ns->frameNum = 0, ns->lastStateFrame = 0;
         ns->latestState.reset();
         ns->applied = {};
-        ns->haveApplied = false;
+        ns->haveApplied = false, ns->waveFieldSeen = false;
         ns->lastMusicTrack = 0, ns->musicSyncCooldown = 0;
     }
     m.mp.seatsReady = false;

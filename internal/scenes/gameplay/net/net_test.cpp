@@ -1067,6 +1067,38 @@ void startCoopWave(Scene& host) {
     ASSERT_TRUE(applyCoopSeatCommand(host, ready));
 }
 
+// The frames carry no flag for a running wave: the guest's wave runs from the
+// frame whose number rose until the field it showed is empty again, as the
+// host's does (the development server's state and the wave button read it).
+TEST_F(netPair, GuestsWaveRunsAsTheHostsFramesShowIt) {
+    const waveManager& hostWaves = SceneDoor::waves(host.scene).waveMgr;
+    const waveManager& guestWaves = SceneDoor::waves(guest.scene).waveMgr;
+    auto both = [&] {
+        ASSERT_TRUE(host.scene.Update());
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    for (int i = 0; i < 6; ++i) both();
+    EXPECT_FALSE(guestWaves.isActive) << "no wave yet";
+    startCoopWave(host.scene);
+    for (int i = 0; i < 6; ++i) both();
+    ASSERT_TRUE(hostWaves.isActive);
+    EXPECT_TRUE(guestWaves.isActive) << "the wave number rose";
+    EXPECT_EQ(guestWaves.WaveNumber, 1);
+    bool sawEnemies = false;
+    for (int i = 0; i < 20000 && hostWaves.isActive; ++i) {
+        both();
+        if (!SceneDoor::world(guest.scene).enemies.empty()) {
+            sawEnemies = true;
+            EXPECT_TRUE(guestWaves.isActive) << "enemies stand at tick " << i;
+        }
+    }
+    ASSERT_TRUE(sawEnemies);
+    ASSERT_FALSE(hostWaves.isActive) << "the wave ended on the host";
+    ASSERT_EQ(host.scene.State(), StatePlaying) << "with the operation going on";
+    for (int i = 0; i < 6; ++i) both();
+    EXPECT_FALSE(guestWaves.isActive) << "and on the guest once its field is empty";
+}
+
 TEST_F(netPair, GuestsShotsFlyOnFromTheHostsFrame) {
     // Beside the operation's route, in the host seat's build zone.
     for (auto [x, y] : {std::pair{420.0, 440.0}, {1020.0, 500.0}}) {

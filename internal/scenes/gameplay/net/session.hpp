@@ -60,6 +60,9 @@ struct netSession {
     std::vector<multiplayer::CloudWire> clouds;
     std::vector<multiplayer::EventWire> events;
     bool haveApplied = false;
+    // The running wave's enemies have shown in a frame: an empty field after
+    // them ends the wave on the guest.
+    bool waveFieldSeen = false;
     // The number of the last frame applied; 0: none yet (entry), or a full
     // sync's keyframe is about to be.
     uint32_t lastStateFrame = 0;
