@@ -155,6 +155,33 @@ TEST_F(AriaOverlayDraw, BriefingReadingDrawsTheText) {
     EXPECT_FALSE(drawer.briefingOverlayVisible);
 }
 
+// A co-op seat that finished reading waits for its partner: the word pulses
+// but never fades out, so a glance at the screen always finds it.
+TEST_F(AriaOverlayDraw, TheWaitForThePartnerStaysReadableThroughItsPulse) {
+    enc.scene.OnExit();
+    enc.scene.SetMode(ModeCoop);
+    enc.scene.SetLevel(1);
+    enc.scene.OnEnter();
+    ASSERT_EQ(SceneDoor::shell(enc.scene).state, StateBriefing);
+    aria().briefingPhase = 0;
+    aria().briefingDone = true;
+    coopRoom(enc.scene).runtime().BriefingReadyMask = 1;
+    ASSERT_TRUE(briefingAwaitsPartner(enc.scene));
+    const briefingLayout l = currentBriefingLayout(drawer.in.metrics);
+    auto brightest = [&](double time) {
+        drawer.in.time = time;
+        frame([&] { drawer.drawBriefingScreen(target.get(), enc.scene); });
+        const auto px = pixels(int(l.centerX) - 150, int(l.footerTop) - 22, 300, 30);
+        int most = 0;
+        for (size_t i = 0; i < px.size(); i += 4) most = std::max(most, int(px[i + 1]));
+        return most;
+    };
+    const double peak = 3.14159265358979 / 2 / 2.5, trough = 3 * 3.14159265358979 / 2 / 2.5;
+    const int high = brightest(peak), low = brightest(trough);
+    EXPECT_GT(high, 150);
+    EXPECT_GT(low, high / 3) << "the word is still there at the pulse's lowest";
+}
+
 TEST_F(AriaOverlayDraw, DrawingAllocatesNothingAfterWarmUp) {
     show("intro_3", longText, 0.4);  // mid-reveal: caret and visible layout
     auto all = [&] {

@@ -478,6 +478,21 @@ TEST_F(coopLink, OverTheLinkTheBriefingEndsOnceBothSeatsFinishedReading) {
     EXPECT_EQ(SceneDoor::shell(guest.scene).state, StatePlaying);
 }
 
+// The host's own mark is its command's: it holds over the link's traffic
+// until the guest finishes too.
+TEST_F(coopLink, AHostThatFinishesReadingFirstWaitsForItsPartner) {
+    for (Scene* s : {&host.scene, &guest.scene}) SceneDoor::shell(*s).state = StateBriefing;
+    finishBriefing(host.scene);
+    for (int i = 0; i < 30; ++i) exchange();
+    EXPECT_EQ(rt(host.scene).BriefingReadyMask, 1);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StateBriefing);
+    finishBriefing(guest.scene);
+    exchange();
+    exchange();
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePlaying);
+    EXPECT_EQ(SceneDoor::shell(guest.scene).state, StatePlaying);
+}
+
 TEST_F(coopLink, ThePartnersPresenceIsTakenNewestFirstAndFades) {
     hw::testing::LogCapture log;
     auto sample = [](uint64_t serial, uint64_t seq, double x) {
