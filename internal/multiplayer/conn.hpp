@@ -61,4 +61,15 @@ public:
     virtual bool CommitSessionEpoch(uint64_t epoch) = 0;
 };
 
+// A link that can come back between two of the scene's looks at it (the
+// versus bot's loopback): it keeps the recovery until the scene has seen it.
+class RecoveryObserver {
+public:
+    virtual ~RecoveryObserver() = default;
+    // True while a recovery waits to be seen.
+    virtual bool RecoveryObservationPending() const = 0;
+    // True once per recovery, and clears it.
+    virtual bool ConsumeRecoveryObservation() = 0;
+};
+
 }  // namespace hw::multiplayer

@@ -24,7 +24,8 @@ enum class versusBotLinkState : uint8_t { Pending, Ready, Failed };
 
 class versusBotConn final : public multiplayer::Conn,
                             public multiplayer::SessionEpocher,
-                            public multiplayer::SessionEpochCommitter {
+                            public multiplayer::SessionEpochCommitter,
+                            public multiplayer::RecoveryObserver {
 public:
     ~versusBotConn() override;
 
@@ -37,8 +38,8 @@ public:
     void SendPresence(const multiplayer::Message& m) override { host->SendPresence(m); }
     uint64_t SessionEpoch() const override { return host->SessionEpoch(); }
     bool CommitSessionEpoch(uint64_t epoch) override { return host->CommitSessionEpoch(epoch); }
-    bool RecoveryObservationPending() const;
-    bool ConsumeRecoveryObservation();
+    bool RecoveryObservationPending() const override;
+    bool ConsumeRecoveryObservation() override;
 
     // Pending while the handshake runs on the task; Failed with LastError.
     versusBotLinkState LinkState() const;

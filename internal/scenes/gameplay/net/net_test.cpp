@@ -601,6 +601,36 @@ TEST_F(netLink, ActionsWaitForTheReconnectSnapshot) {
     EXPECT_TRUE(SceneDoor::world(host.scene).towers.empty());
 }
 
+// A link that came back before the host looked (the versus bot's loopback)
+// still lost its guest: the host recovers it as it would a cut one.
+TEST(netRecovery, AnObservedRecoveryPausesTheHostAndSendsAFullSync) {
+    struct observedConn final : memoryConn, mp::RecoveryObserver {
+        bool pending = false;
+        bool RecoveryObservationPending() const override { return pending; }
+        bool ConsumeRecoveryObservation() override { return std::exchange(pending, false); }
+    };
+    observedConn hostConn;
+    memoryConn guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    headlessEncounter host;
+    netPair::enter(host, &hostConn, true);
+    hostConn.epoch = 7;
+    ASSERT_TRUE(host.scene.Update());
+    const GameState before = SceneDoor::shell(host.scene).state;
+    ASSERT_NE(before, StatePaused);
+    EXPECT_FALSE(multiplayerRecoveryPending(host.scene));
+    hostConn.pending = true;
+    EXPECT_TRUE(multiplayerRecoveryPending(host.scene)) << "connected, but a recovery waits to be seen";
+    ASSERT_TRUE(host.scene.Update());
+    EXPECT_FALSE(hostConn.pending) << "seen once";
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePaused);
+    ASSERT_TRUE(host.scene.Update());
+    size_t fullSyncs = 0;
+    for (const mp::Message& m : hostConn.sent) fullSyncs += m.Type == mp::MsgType::FullSync;
+    EXPECT_EQ(fullSyncs, 1u) << "the guest that came back gets the match again";
+    EXPECT_TRUE(multiplayerRecoveryPending(host.scene)) << "until it acknowledges";
+}
+
 TEST_F(netLink, LostGuestPausesOnceRedialsAndResumesFromTheFullSync) {
     buildTwoTowers();
     const GameState before = SceneDoor::shell(host.scene).state;

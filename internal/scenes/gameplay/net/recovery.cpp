@@ -29,7 +29,9 @@ bool decided(netRoom& s) {
 void updateHostConnection(netRoom& s, netSession& ns) {
     multiplayerState& m = s.modes().mp;
     const auto now = ns.now();
-    const bool lost = !m.conn->Connected();
+    // A link that came back before this look still lost the guest for a while.
+    auto* observer = dynamic_cast<mp::RecoveryObserver*>(m.conn);
+    const bool lost = (observer != nullptr && observer->ConsumeRecoveryObservation()) || !m.conn->Connected();
     // The state the match resumes in, paused for the guest or not: a decided
     // match's rejoining guest takes its end screen back, not play.
     if (lost && !ns.hostRecovery.ClientDisconnected()) ns.preDisconnectState = s.shell().state;
@@ -86,6 +88,8 @@ bool multiplayerRecoveryPending(netRoom s) {
     if (!v.hasConn) return false;
     const netSession* ns = m.session.get();
     v.versusDecided = decided(s);
+    const auto* observer = dynamic_cast<const mp::RecoveryObserver*>(m.conn);
+    v.observationPending = observer != nullptr && observer->RecoveryObservationPending();
     v.connected = m.conn->Connected();
     v.isHost = m.isHost;
     v.hostRecovering = ns != nullptr && ns->hostRecovery.Recovering();
