@@ -465,6 +465,17 @@ void applyRejectedActionFeedback(netRoom& s, uint8_t seat, const mp::ActionPaylo
         return;
     }
     ++session(s).refusalsHeard;
+    World& w = s.world();
+    Tower* t = towerNumbered(w, p.TowerID);
+    // The guest had already put away what it asked for: a refused undo offers
+    // its button again for the rest of the window, a refused aim aims again.
+    if (p.Type == replay::ActionUndo && t != nullptr && w.towerSide.undo.tower.get() == t) {
+        const double left = 3 - (w.tickTime - w.towerSide.undo.placedTime);  // the undo window
+        if (left > 0) w.towerSide.undo.buttonTimer = left;
+    }
+    if (p.Type == replay::ActionSentinelAim && t != nullptr && t->OwnerID == int64_t(seat) && t->Def != nullptr &&
+        t->Def->ID == "sentinel")
+        t->SentinelAiming = true;
     playUISound(s, soundUICancel);
 }
 

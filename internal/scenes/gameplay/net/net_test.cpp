@@ -999,6 +999,44 @@ TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
     }
 }
 
+// A refusal gives the guest back what it had put away when it asked: the
+// undo button for the rest of its window, the sentinel's aim.
+TEST_F(netPair, ARefusedUndoOrAimGivesTheGuestItsControlBack) {
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    exchange();
+    World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u);
+    Tower* t = gw.towers[0];
+    ASSERT_EQ(gw.towerSide.undo.tower.get(), t) << "the echo offers the undo";
+    auto refused = [&](uint8_t type) {
+        mp::ActionPayload p;
+        p.Type = type, p.PlayerID = 1, p.TowerID = t->ID, p.Rejected = true;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, {bytes->begin(), bytes->end()}}));
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    gw.towerSide.undo.buttonTimer = 0;  // pressed: the request went to the host
+    gw.towerSide.undo.placedTime = gw.tickTime - 1;
+    refused(replay::ActionUndo);
+    EXPECT_NEAR(gw.towerSide.undo.buttonTimer, 2, 1e-9) << "the rest of the 3 s window";
+    gw.towerSide.undo.buttonTimer = 0;
+    gw.towerSide.undo.placedTime = gw.tickTime - 3.5;
+    refused(replay::ActionUndo);
+    EXPECT_EQ(gw.towerSide.undo.buttonTimer, 0) << "a window already over stays closed";
+
+    const data::TowerDef* sentinel = data::GetTower("sentinel");
+    ASSERT_NE(sentinel, nullptr);
+    t->Def = sentinel, t->SentinelAiming = false;
+    refused(replay::ActionSentinelAim);
+    EXPECT_TRUE(t->SentinelAiming);
+    t->SentinelAiming = false, t->OwnerID = 0;
+    refused(replay::ActionSentinelAim);
+    EXPECT_FALSE(t->SentinelAiming) << "not the refused seat's sentinel";
+    EXPECT_EQ(std::count(guestSounds.played.begin(), guestSounds.played.end(), int64_t(soundUICancel)), 4);
+}
+
 struct netReprisePair : netPair {
     RepriseState* shared = nullptr;
     playerSeat* hosts = nullptr;
