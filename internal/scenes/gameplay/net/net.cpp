@@ -1061,10 +1061,17 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
             return ownedBy(t, seat) && t->Level == 0 && !t->UltActive && u.tower == t->ID && u.cost >= 0 &&
                    mm::undoWindowOpen(s.world().time, u.placedTime);
         }
-        case replay::ActionTargeting:
-            return ownedBy(t, seat) && (w.gameMode == ModeRoguelike || versus(w) || t->ManualTargetUnlock) &&
-                   int64_t(a.TargetingMode) >= -1 && int64_t(a.TargetingMode) <= 8 && a.TargetingFilter >= 0 &&
-                   a.TargetingFilter <= 2;
+        case replay::ActionTargeting: {
+            const bool rogue = w.gameMode == ModeRoguelike;
+            if (!ownedBy(t, seat) || !(rogue || versus(w) || t->ManualTargetUnlock) ||
+                int64_t(a.TargetingMode) < -1 || int64_t(a.TargetingMode) > 8)
+                return false;
+            // A filter chooses between air and ground only for a tower that hits both.
+            const bool air = t->Def->CanTargetFlying || t->SynergyCanTargetFlying;
+            const bool ground = !t->Def->OnlyTargetFlying || t->SynergyCanTargetGround;
+            if (!rogue && !(air && ground)) return a.TargetingFilter == 0;
+            return a.TargetingFilter >= 0 && a.TargetingFilter <= (rogue ? 3 : 2);
+        }
         case replay::ActionSentinelAim: {
             if (!ownedBy(t, seat) || t->Def->ID != "sentinel" || !mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY))
                 return false;

@@ -999,6 +999,38 @@ TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
     }
 }
 
+// A target filter picks between air and ground only on a tower that hits both.
+TEST_F(netPair, HostTakesATargetFilterOnlyForATowerThatHitsAirAndGround) {
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    exchange();
+    ASSERT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
+    Tower& t = *SceneDoor::world(host.scene).towers[0];
+    t.ManualTargetUnlock = true;
+    data::TowerDef def = *t.Def;
+    t.Def = &def;
+    struct filterCase {
+        const char* name;
+        bool air, airOnly, synergyAir;
+        int8_t filter;
+        bool taken;
+    };
+    const filterCase cases[] = {
+        {"ground only, no filter", false, false, false, 0, true},
+        {"ground only, ground filter", false, false, false, 1, false},
+        {"both, air filter", true, false, false, 2, true},
+        {"both, past the filters", true, false, false, 3, false},
+        {"air only, ground filter", true, true, false, 1, false},
+        {"ground with a synergy's air", false, false, true, 2, true},
+    };
+    for (const filterCase& c : cases) {
+        def.CanTargetFlying = c.air, def.OnlyTargetFlying = c.airOnly, t.SynergyCanTargetFlying = c.synergyAir;
+        mp::ActionPayload p;
+        p.Type = replay::ActionTargeting, p.TowerID = t.ID, p.TargetingMode = 0, p.TargetingFilter = c.filter;
+        EXPECT_EQ(validateRemoteAction(host.scene, 1, p), c.taken) << c.name;
+    }
+}
+
 // A refusal gives the guest back what it had put away when it asked: the
 // undo button for the rest of its window, the sentinel's aim.
 TEST_F(netPair, ARefusedUndoOrAimGivesTheGuestItsControlBack) {
