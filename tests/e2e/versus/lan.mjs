@@ -7,7 +7,8 @@
 // it while the match plays on; the guest's LEAVE MATCH ends the match
 // on both end screens, each career taking its result once. A second match,
 // defended by the guest alone, ends with the host's core fallen: one verdict
-// on both machines. Every wait is a bounded poll.
+// on both machines. A third, defended by neither, ends with both cores on
+// one tick: one draw on both. Every wait is a bounded poll.
 // Usage: node lan.mjs <path to halcyonwarde>
 import dgram from "node:dgram";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -182,6 +183,34 @@ try {
   await shot(guest, "guest_core_stood");
   for (const [j, who] of [[host, "host"], [guest, "guest"]])
     await j.waitFor(`the ${who}'s career to take the second match`, () => (j.log().match(/\[VS\] career result stored/g) ?? []).length === 2, 60000);
+
+  // A third match that neither seat defends: both arenas are the same field
+  // under the same waves, so both cores fall on one tick. A draw, and the
+  // one verdict on both machines: the same end state, title and career.
+  for (const j of [host, guest]) {
+    await j.ticks(30);
+    await j.key("enter");  // the end screen's LEAVE MATCH
+    await j.waitScene("stage_select", "the end screen to lead to the hub", 60000);
+    if ((await j.ui()).view !== "PLAY/MULTIPLAYER") await j.key("7");
+    await j.waitUi("the hub's MULTIPLAYER page for the third match", (u) => u.view === "PLAY/MULTIPLAYER");
+    await j.ticks(20);
+  }
+  await meet();
+  const draws = {};
+  for (const [j, who] of [[host, "host"], [guest, "guest"]])
+    draws[who] = await j.waitFor(`the ${who}'s end screen after both cores fell`, (s) => (s.state === "victory" || s.state === "defeat") && s, 600000);
+  host.expect(/\[VS\] match decided: result 3 after \d+ ticks/.test(host.log()), "the host decided no draw when both cores fell");
+  guest.expect(draws.guest.state === draws.host.state, `the guest's end screen reads ${draws.guest.state}, the host's ${draws.host.state}`);
+  for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
+    j.expect(draws[who].lives === 0, `the ${who}'s core stands at ${draws[who].lives} after the draw`);
+    await shot(j, `${who}_draw`);
+  }
+  const xp = {};
+  for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
+    await j.waitFor(`the ${who}'s career to take the draw`, () => (j.log().match(/\[VS\] career result stored/g) ?? []).length === 3, 60000);
+    xp[who] = [...j.log().matchAll(/\[VS\] career result stored: \+(\d+) XP/g)].at(-1)[1];
+  }
+  guest.expect(xp.guest === xp.host, `the draw gave the guest +${xp.guest} XP and the host +${xp.host}`);
 
   if (process.env.HW_LAN_VERBOSE)
     for (const [j, who] of [[host, "host"], [guest, "guest"]])
