@@ -85,7 +85,11 @@ std::string versusSeatOneLabel(bool againstBot, int botDifficulty) {
     return d.String() + " BOT";
 }
 
-std::string versusDamageRaceLine(std::string_view label, int32_t score, int64_t currency) {
+std::string versusDamageRaceLeftLine(int32_t score, int64_t currency) {
+    return Sprintf("P1  %d DMG  $%d", score, currency);
+}
+
+std::string versusDamageRaceRightLine(std::string_view label, int32_t score, int64_t currency) {
     return Sprintf("%s  %d DMG  $%d", label, score, currency);
 }
 

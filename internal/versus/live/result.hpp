@@ -79,7 +79,9 @@ VersusDrawRings versusDrawRings(double remainingSeconds, bool photosensitive, do
 
 // The damage-race banner's texts.
 std::string versusSeatOneLabel(bool againstBot, int botDifficulty);
-std::string versusDamageRaceLine(std::string_view label, int32_t score, int64_t currency);
+// Seat 0's line is always "P1"; seat 1's carries its label.
+std::string versusDamageRaceLeftLine(int32_t score, int64_t currency);
+std::string versusDamageRaceRightLine(std::string_view label, int32_t score, int64_t currency);
 
 // Where the damage-race banner stands; shown only on a shared-arena scene
 // with both seats, outside a clean capture, while playing, between waves or

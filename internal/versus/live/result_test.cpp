@@ -212,7 +212,8 @@ TEST(VersusResult, BannerShowsOnlyOnASharedArenaInPlay) {
 }
 
 TEST(VersusResult, BannerLinesNameTheSeats) {
-    EXPECT_EQ(versusDamageRaceLine("P1", 1234, 80), "P1  1234 DMG  $80");
+    EXPECT_EQ(versusDamageRaceLeftLine(1234, 80), "P1  1234 DMG  $80");
+    EXPECT_EQ(versusDamageRaceRightLine("Hard BOT", 7, -5), "Hard BOT  7 DMG  $-5");
     EXPECT_EQ(versusSeatOneLabel(false, 3), "P2");
     EXPECT_EQ(versusSeatOneLabel(true, 5), "Impossible BOT");
     EXPECT_EQ(versusSeatOneLabel(true, 1), "Easy BOT");

@@ -298,10 +298,11 @@ std::optional<versusDamageRaceView> versusDamageRaceViewOf(sceneView s, bool cle
         const bool acting = m.mp.activePlayerID == int64_t(seat);
         const int64_t currency = acting ? w.currency : m.mp.players[seat].Currency;
         const int32_t score = int32_t(std::clamp<int64_t>(m.mp.players[seat].Score, 0, 2147483647));
-        v.lines[seat] = live::versusDamageRaceLine(
-            seat == 0 ? std::string("P1")
-                      : live::versusSeatOneLabel(m.mp.versusBotDifficulty != 0, int(m.mp.versusBotDifficulty)),
-            score, currency);
+        v.lines[seat] = seat == 0 ? live::versusDamageRaceLeftLine(score, currency)
+                                  : live::versusDamageRaceRightLine(
+                                        live::versusSeatOneLabel(m.mp.versusBotDifficulty != 0,
+                                                                 int(m.mp.versusBotDifficulty)),
+                                        score, currency);
     }
     return v;
 }
