@@ -95,6 +95,14 @@ struct netPair : ::testing::Test {
         ASSERT_TRUE(host.scene.Update());   // takes the command, applies it at the tick's start, echoes
         ASSERT_TRUE(guest.scene.Update());  // applies the echo
     }
+    // The guest's first tower, placed and echoed, as it stands in on's field.
+    Tower* guestsFirstTower(Scene& on) {
+        auto [x, y] = freeSpot();
+        placeFromGuest(x, y);
+        exchange();
+        const World& w = SceneDoor::world(on);
+        return w.towers.size() == 1 ? w.towers[0] : nullptr;
+    }
     std::vector<mp::ActionPayload> sentActions(const memoryConn& c) {
         std::vector<mp::ActionPayload> out;
         for (const mp::Message& m : c.sent)
@@ -1001,11 +1009,9 @@ TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
 
 // A target filter picks between air and ground only on a tower that hits both.
 TEST_F(netPair, HostTakesATargetFilterOnlyForATowerThatHitsAirAndGround) {
-    auto [x, y] = freeSpot();
-    placeFromGuest(x, y);
-    exchange();
-    ASSERT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
-    Tower& t = *SceneDoor::world(host.scene).towers[0];
+    Tower* built = guestsFirstTower(host.scene);
+    ASSERT_NE(built, nullptr);
+    Tower& t = *built;
     t.ManualTargetUnlock = true;
     data::TowerDef def = *t.Def;
     t.Def = &def;
@@ -1034,12 +1040,9 @@ TEST_F(netPair, HostTakesATargetFilterOnlyForATowerThatHitsAirAndGround) {
 // A refusal gives the guest back what it had put away when it asked: the
 // undo button for the rest of its window, the sentinel's aim.
 TEST_F(netPair, ARefusedUndoOrAimGivesTheGuestItsControlBack) {
-    auto [x, y] = freeSpot();
-    placeFromGuest(x, y);
-    exchange();
+    Tower* t = guestsFirstTower(guest.scene);
+    ASSERT_NE(t, nullptr);
     World& gw = SceneDoor::world(guest.scene);
-    ASSERT_EQ(gw.towers.size(), 1u);
-    Tower* t = gw.towers[0];
     ASSERT_EQ(gw.towerSide.undo.tower.get(), t) << "the echo offers the undo";
     auto refused = [&](uint8_t type) {
         mp::ActionPayload p;

@@ -99,6 +99,14 @@ struct versusHost : ::testing::Test {
     void update(int n = 1) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(e.scene.Update());
     }
+    // The versus scene entered again without a link: both seats on one field.
+    void enterSharedArena() {
+        e.scene.OnExit();
+        e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
+        e.scene.SetMode(ModeVersus);
+        e.scene.SetLevel(200);
+        e.scene.OnEnter();
+    }
     // A guest's scene on the other end of the host's link, entered as the lobby hands it on.
     void enterGuest(Scene& g, careerProfile& p) {
         setWorkerCount(SceneDoor::world(g), 1);
@@ -208,11 +216,7 @@ TEST_F(versusHostWithCosmetics, CareerCosmeticsShowInTheLocalArenaOnly) {
 }
 
 TEST_F(versusHost, WithoutALinkAVersusSceneIsOneArena) {
-    e.scene.OnExit();
-    e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
-    e.scene.SetMode(ModeVersus);
-    e.scene.SetLevel(200);
-    e.scene.OnEnter();
+    enterSharedArena();
     EXPECT_FALSE(pair().paired());
     const uint64_t before = SceneDoor::world(e.scene).replayTick;
     update(2);
@@ -222,11 +226,7 @@ TEST_F(versusHost, WithoutALinkAVersusSceneIsOneArena) {
 // The damage race reads both seats' towers every tick into storage the
 // scene reserved when it was entered.
 TEST_F(versusHost, ASharedArenasSteadyTicksAllocateNothing) {
-    e.scene.OnExit();
-    e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
-    e.scene.SetMode(ModeVersus);
-    e.scene.SetLevel(200);
-    e.scene.OnEnter();
+    enterSharedArena();
     ASSERT_FALSE(pair().paired());
     update(2);  // the race has read an empty field
     const data::TowerDef* def = data::GetTower("pulse");
@@ -261,11 +261,7 @@ TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
     ASSERT_NE(def, nullptr);
     for (const raceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        e.scene.OnExit();
-        e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
-        e.scene.SetMode(ModeVersus);
-        e.scene.SetLevel(200);
-        e.scene.OnEnter();
+        enterSharedArena();
         ASSERT_FALSE(pair().paired());
         Tower* a = placeTowerCore(e.scene, def, 0, 400, 300);
         Tower* b = placeTowerCore(e.scene, def, 0, 400, 700);
