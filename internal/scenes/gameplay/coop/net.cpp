@@ -162,7 +162,10 @@ bool installDirector(coopRoom room, bool fromFullSync, const coop::directorSnaps
     sh.prePauseState = pauseResumeWave ? StateWaveComplete : StatePlaying;
     if (sh.state == StateBriefing && room.runtime().BriefingReadyMask == 3) finishBriefingLocal(room.companion());
     // A full sync starts the decision afresh.
-    if (fromFullSync) room.runtime().Switchyard.PanelOpen = false;
+    if (fromFullSync) {
+        room.runtime().Switchyard.PanelOpen = false;
+        room.switchyardDecision() = {};
+    }
     return true;
 }
 

@@ -765,10 +765,18 @@ TEST_F(netLink, FullSyncCarriesTheCoopDirectorForThisEncounterOnly) {
 
     SceneDoor::modes(guest.scene).mp.encounterSerial = 0;
     guestCoop.runtime().Resonance = 3, guestCoop.runtime().Tick = 999999;
+    guestCoop.runtime().Switchyard.PanelOpen = true;
+    guestCoop.switchyardDecision().scroll = 120, guestCoop.switchyardDecision().focus = 3;
+    guestCoop.switchyardDecision().focusVisible = true;
     handleFullSync(guest.scene, sealed);
     ASSERT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
     EXPECT_EQ(guestCoop.runtime().Resonance, 40);
     EXPECT_EQ(guestCoop.runtime().Tick, hostCoop.runtime().Tick);
+    // The decision starts afresh: the panel closed, its scroll and focus gone.
+    EXPECT_FALSE(guestCoop.runtime().Switchyard.PanelOpen);
+    EXPECT_EQ(guestCoop.switchyardDecision().scroll, 0);
+    EXPECT_EQ(guestCoop.switchyardDecision().focus, 0);
+    EXPECT_FALSE(guestCoop.switchyardDecision().focusVisible);
 }
 
 TEST_F(netLink, AMismatchedAckDoesNotCommitAndARefusedReadyEmptiesTheGuest) {
