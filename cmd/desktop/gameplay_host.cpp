@@ -260,6 +260,8 @@ void gameplayScene::readFrameInputs() {
         if (const auto p = hw::gameplay::coopSuiteProgressForTower(s, *t); p.found)
             hudIn.coopSuite = hw::gameplay::hud::hudInputs::coopSuiteReadout{t->ID, p.rank, p.claimedXP};
     frameIn.coopPings = hw::gameplay::coopPingMarks(s);
+    coopLinks = hw::gameplay::coopLinkLinesOf(s);
+    frameIn.coopLinks = coopLinks.shown(), frameIn.coopUnison = coopLinks.unison;
     frameIn.coopPresence = hw::gameplay::coopPresenceMarkOf(s, hw::gameplay::hud::currentHUDMetrics());
     frameIn.switchyard = hw::gameplay::switchyardOverlayOf(s, switchyardOverlay) ? &switchyardOverlay : nullptr;
     hudIn.rogue = hw::gameplay::hud::rogueHUDReadoutsOf(s.world().gameMode, rogue.encounterCfg.get(),

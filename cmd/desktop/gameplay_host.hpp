@@ -142,6 +142,7 @@ public:
     std::vector<hw::gameplay::sellAura> sellAuraFrame = std::vector<hw::gameplay::sellAura>(512);
     hw::gameplay::hud::hudInputs hudIn;
     hw::gameplay::switchyardOverlay switchyardOverlay;  // the routes the frame draws, storage kept
+    hw::gameplay::coopLinkLines coopLinks;              // the co-op links the frame draws
     hw::gameplay::hud::synergyDiscoveryCard synergyCard;
     hw::gameplay::hud::toolkitSheetText sheetText;  // how the phone sheets wrap their texts
     hw::gameplay::hud::toolkitTextMeasurer textMeasure;  // the modes' card and button widths

@@ -140,6 +140,26 @@ TEST_F(coopSuites, AnUnlinkedOrReserveTowerTakesNoTechnique) {
     EXPECT_NEAR(reserve->CoopLinkRangeMult, 1.05, 1e-12);  // the link's own range, no technique
 }
 
+// The battlefield draws each link between its two towers, brighter under Unison.
+TEST_F(coopSuites, TheFrameDrawsEachLinkBetweenItsTowers) {
+    enter(3);
+    EXPECT_EQ(coopLinkLinesOf(*s).count, 0u);
+    Tower* a = place(0, "sentinel", 1000, 450);
+    Tower* b = place(1, "drone", 1000, 600);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    recalculateSynergies(world());
+    const coopLinkLines shown = coopLinkLinesOf(*s);
+    ASSERT_EQ(shown.count, 1u);
+    EXPECT_EQ(shown.lines[0].ax, a->Pos.X);
+    EXPECT_EQ(shown.lines[0].ay, a->Pos.Y);
+    EXPECT_EQ(shown.lines[0].bx, b->Pos.X);
+    EXPECT_EQ(shown.lines[0].by, b->Pos.Y);
+    EXPECT_FALSE(shown.unison);
+    coopRoom(*s).runtime().UnisonUntilTick = coopRoom(*s).runtime().Tick + 10;
+    EXPECT_TRUE(coopLinkLinesOf(*s).unison);
+}
+
 // The development server's state names each link by its towers and seats,
 // and a lone tower of the same kind joins none.
 TEST_F(coopSuites, TheStateReportNamesEachLinkByItsTowersAndSeats) {

@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -96,6 +97,18 @@ std::array<coopPingMark, 2> coopPingMarks(coopRoom room) {
         out[s] = {true, uint8_t(s), p.Position.X, p.Position.Y, rt.Tick - std::min(rt.Tick, p.CreatedTick),
                   p.ExpiresTick - rt.Tick, coop::pingLabel(int64_t(p.Context))};
     }
+    return out;
+}
+
+coopLinkLines coopLinkLinesOf(coopRoom room) {
+    coopLinkLines out;
+    if (room.world().gameMode != ModeCoop) return out;
+    static_assert(std::tuple_size_v<decltype(out.lines)> == MaxCoopLinks);
+    for (const activeCoopLink& l : room.state().links()) {
+        if (l.A == nullptr || l.B == nullptr || out.count == out.lines.size()) continue;
+        out.lines[out.count++] = {l.A->Pos.X, l.A->Pos.Y, l.B->Pos.X, l.B->Pos.Y};
+    }
+    out.unison = room.runtime().unisonActive();
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,19 @@ struct coopPingMark {
 };
 // Seat 0's, then seat 1's.
 std::array<coopPingMark, 2> coopPingMarks(coopRoom room);
+
+// The active cross-seat links as the battlefield draws them: each link's two
+// tower positions, first count valid, and whether Unison brightens them.
+struct coopLinkLine {
+    double ax = 0, ay = 0, bx = 0, by = 0;  // reference pixels
+};
+struct coopLinkLines {
+    std::array<coopLinkLine, 64> lines{};
+    size_t count = 0;
+    bool unison = false;
+    std::span<const coopLinkLine> shown() const { return {lines.data(), count}; }
+};
+coopLinkLines coopLinkLinesOf(coopRoom room);
 
 // The partner's presence while it shows: its selected tower and its cursor
 // with the placement intent, in this scene's world, in the partner's colour.

@@ -85,15 +85,6 @@ protected:
     ~worldEffectsLayer() = default;
 };
 
-// Two-seat play's tower links, added to the synergy links' batch.
-class coopLinkLayer {
-public:
-    virtual void appendCoopLinkLines(shapes::LineBatch& b, double t) = 0;
-
-protected:
-    ~coopLinkLayer() = default;
-};
-
 // The co-op convoy mission's boss protection as the boss rings read it.
 struct convoyProtectionView {
     bool missionActive = false;   // co-op play on the convoy mission
@@ -144,7 +135,8 @@ struct frameInputs {
     shapes::AudioManager* waveformAudio = nullptr;  // the music the backdrop's waveform follows; none: no waveform
     worldEffectsLayer* worldEffects = nullptr;      // none: no such effects
     const particles::System* particles = nullptr;   // the encounter's particles; none: none drawn
-    coopLinkLayer* coopLinks = nullptr;             // none: no co-op links
+    std::span<const coopLinkLine> coopLinks;        // the co-op seats' links, drawn with the synergies
+    bool coopUnison = false;                        // Unison runs: the links brighter and wider
     std::span<const sellAura> sellAuras;            // the roguelike's auras of sold towers
     convoyProtectionView convoy;
     std::array<coopPingMark, 2> coopPings{};  // the co-op seats' pings, drawn over the effects

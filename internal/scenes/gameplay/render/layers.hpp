@@ -267,6 +267,7 @@ void drawTowerOverlaysPass(frameCtx& f);
 // Synergy links: three gradient lines per pair of a formed synergy's towers,
 // then the co-op links, in one batch.
 void appendSynergyLinkLines(frameCtx& f, shapes::LineBatch& b);
+void appendCoopLinkLines(frameCtx& f, shapes::LineBatch& b);
 void drawSynergyLinks(frameCtx& f);
 // The co-op seats' pings: a pulsing ring, the seat's mark and the context label.
 void drawCoopPings(drovik::Image* dst, std::span<const coopPingMark> pings);

@@ -32,11 +32,27 @@ void appendSynergyLinkLines(frameCtx& f, shapes::LineBatch& b) {
     }
 }
 
+// Each co-op link as ten dashes alternating the two seats' colours.
+void appendCoopLinkLines(frameCtx& f, shapes::LineBatch& b) {
+    if (f.in.coopLinks.empty()) return;
+    const double pulse = 0.7 + 0.3 * std::sin(4 * f.t);
+    const std::uint8_t alpha = byteOf(std::trunc((f.in.coopUnison ? 220 : 145) * pulse));
+    const double width = f.in.coopUnison ? 4 : 2;
+    const RGBA seat[2] = {{0, 255, 255, alpha}, {255, 0, 255, alpha}};
+    for (const coopLinkLine& l : f.in.coopLinks) {
+        const double dx = l.bx - l.ax, dy = l.by - l.ay;
+        for (int i = 0; i < 10; ++i) {
+            const double s0 = i / 10.0, s1 = (i + 0.72) / 10.0;
+            addLine(f, b, seat[i & 1], l.ax + dx * s0, l.ay + dy * s0, l.ax + dx * s1, l.ay + dy * s1, width);
+        }
+    }
+}
+
 void drawSynergyLinks(frameCtx& f) {
     auto& b = *f.r.res.synLineBatch;
     b.Reset();
     appendSynergyLinkLines(f, b);
-    if (f.in.coopLinks != nullptr) f.in.coopLinks->appendCoopLinkLines(b, f.t);
+    appendCoopLinkLines(f, b);
     b.Draw(f.dst);
     b.Reset();
 }

@@ -207,9 +207,7 @@ struct synergyField {
 };
 
 TEST_F(TowerBeams, SynergyLinkLinesPerPair) {
-    struct coopProbe final : coopLinkLayer {
-        void appendCoopLinkLines(shapes::LineBatch& b, double) override { b.Add({255, 0, 0, 255}, 0, 0, 10, 10, 2); }
-    };
+    const coopLinkLine coopLink[] = {{0, 0, 10, 10}};
     struct tc {
         const char* name;
         std::vector<std::vector<size_t>> groups;
@@ -240,13 +238,69 @@ TEST_F(TowerBeams, SynergyLinkLinesPerPair) {
         }
         b.Reset();
         // Co-op links join the same batch when two-seat play hands them in.
-        coopProbe coop;
-        in.coopLinks = &coop;
+        in.coopLinks = coopLink;
         auto img = blankImage(64, 64);
         frameCtx g{r, img.get(), c.w, p, in, gameArea{}};
         drawSynergyLinks(g);
         EXPECT_EQ(b.count, 0);
     }
+}
+
+// A co-op link is ten dashes, seat 0's cyan and seat 1's magenta in turn,
+// brighter and wider under Unison; the full table of links fits through flushes.
+TEST_F(TowerBeams, CoopLinkDashes) {
+    struct tc {
+        const char* name;
+        bool unison;
+        float alpha;
+    };
+    for (const tc& k : {tc{"outside Unison: trunc(145 x 0.7)", false, 101}, tc{"under Unison: trunc(220 x 0.7)", true, 154}}) {
+        SCOPED_TRACE(k.name);
+        World w;
+        scenePresentation p;
+        frameInputs in;
+        const coopLinkLine link[] = {{0, 0, 100, 0}};
+        in.coopLinks = link;
+        in.coopUnison = k.unison;
+        battlefieldRenderer r;
+        r.res.ensureGameplayBatches();
+        frameCtx f{r, nullptr, w, p, in, gameArea{}};
+        auto& b = *r.res.synLineBatch;
+        b.Reset();
+        appendCoopLinkLines(f, b);
+        ASSERT_EQ(b.count, 10);
+        const auto first = b.vertex(0), second = b.vertex(4), last = b.vertex(4 * 9);
+        EXPECT_FLOAT_EQ(first.ColorR, 0);
+        EXPECT_FLOAT_EQ(first.ColorG, 1);
+        EXPECT_FLOAT_EQ(first.ColorB, 1);
+        EXPECT_FLOAT_EQ(second.ColorR, 1);
+        EXPECT_FLOAT_EQ(second.ColorG, 0);
+        EXPECT_FLOAT_EQ(first.ColorA, k.alpha / 255.f);
+        EXPECT_FLOAT_EQ(last.ColorR, 1) << "the tenth dash is seat 1's";
+        // Dash 1 runs from 10 to 17.2 along the link; its corners sit half the width off it.
+        float minX = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (int v = 4; v < 8; ++v) {
+            minX = std::min(minX, b.vertex(size_t(v)).DstX), maxX = std::max(maxX, b.vertex(size_t(v)).DstX);
+            maxY = std::max(maxY, b.vertex(size_t(v)).DstY);
+        }
+        EXPECT_NEAR(minX, 10, 1e-3);
+        EXPECT_NEAR(maxX, 17.2, 1e-3);
+        EXPECT_NEAR(maxY, k.unison ? 2 : 1, 1e-3);
+    }
+    World w;
+    scenePresentation p;
+    frameInputs in;
+    std::vector<coopLinkLine> many(64, coopLinkLine{0, 0, 50, 50});
+    in.coopLinks = many;
+    battlefieldRenderer r;
+    r.res.ensureGameplayBatches();
+    auto img = blankImage(64, 64);
+    frameCtx f{r, img.get(), w, p, in, gameArea{}};
+    auto& b = *r.res.synLineBatch;
+    b.Reset();
+    appendCoopLinkLines(f, b);
+    EXPECT_EQ(r.stats.batchFlushes, 1) << "640 dashes: one full batch drawn on the way";
+    EXPECT_EQ(b.count, 640 - synLineBatchLines);
 }
 
 TEST_F(TowerBeams, SynergyMembersInSlotOrder) {
