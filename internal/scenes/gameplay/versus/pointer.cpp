@@ -6,6 +6,7 @@
 
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
@@ -58,6 +59,8 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     f.InsetLeft = m.insetLeft, f.InsetTop = m.insetTop, f.InsetRight = m.insetRight, f.InsetBottom = m.insetBottom;
     f.GameArea = {m.gameAreaX, m.gameAreaY, m.gameAreaW, m.gameAreaH};
     f.BottomBar = m.phone() ? 0 : m.footerHeight;
+    // On the phone the arenas' content ends above the action bar.
+    if (m.phone()) f.PhoneActionBarTop = phoneActionBarTop(m);
     f.EngineW = m.screenW, f.EngineH = m.screenH;
     f.TouchTarget = m.minTouchTarget;
     return present::versusPresentationMetricsFor(f);

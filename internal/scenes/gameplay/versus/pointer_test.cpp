@@ -9,6 +9,8 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
@@ -621,6 +623,21 @@ TEST_F(versusMatchMenu, ItClosesWhenTheEndScreenComes) {
 // The labels, the card and the buttons show the pointer's state: pressed
 // while held over them, focused under the pad's cursor, hovered otherwise,
 // edges included.
+// On the phone the arenas' content stops 8 above the action bar, and the
+// opponent's window stays clear of it.
+TEST(versusPointerMapping, ThePhonesContentEndsAboveItsActionBar) {
+    const layoutMetrics m = phoneClassMetrics();
+    ASSERT_TRUE(m.phone());
+    const auto metrics = versusPresentationMetricsOf(m);
+    const double bar = phoneActionBarTop(m);
+    EXPECT_NEAR(metrics.ContentBounds.Y + metrics.ContentBounds.H, std::min(m.screenH - m.insetBottom, bar - 8), 1e-9);
+    EXPECT_LT(metrics.ContentBounds.H, metrics.SafeBounds.H) << "the content is not the whole safe area";
+    const auto l = versus::present::NewVersusPresentationLayoutWithMetrics(metrics, versus::present::versusViewModePIP, 0);
+    ASSERT_TRUE(l.Ok);
+    const auto f = l.Value.Opponent.visualFrameRect();
+    EXPECT_LE(f.Y + f.H, bar - 8 + 1e-9);
+}
+
 TEST(VersusChrome, SurfaceStateFollowsThePointer) {
     struct padOrMouse final : InputView {
         bool pad = false, mouse = false, confirm = false;
