@@ -30,6 +30,14 @@ double musicRowPitch() { return 2 * musicLineH() + 24; }
 double musicFootGrowth() { return 2 * ui::TextGrowth(18) + ui::TextGrowth(12); }
 double at(double v) { return double(int(v)); }
 
+// The track list's width: 400, grown at a large UI scale by as much as its
+// widest name and the playing mark beside it grow, so no name is cut there.
+double musicListW(std::span<const musicTrackRow> heard) {
+    double names = 0;
+    for (const musicTrackRow& r : heard) names = std::max(names, ui::TextWidthGrowth(r.Name, 18));
+    return 400 + names + std::max(ui::TextWidthGrowth("NOW PLAYING", 18), ui::TextWidthGrowth("PAUSED", 18));
+}
+
 // The panels' recessed surface: left trim, depth 3.
 void musicPanel(drovik::Image* dst, RGBA accent, RGBA face, double x, double y, double w, double h, double time) {
     ui::SurfaceStyle st;
@@ -170,12 +178,12 @@ void musicPage::update(hubServices& hub) {
     if (hub.keyJustPressed(keyBracketRight)) step(hub, +1);
 
     const UIRect panel = hub.contentPanel();
-    const double m = panel.X, T = hub.listTop(), H = panel.H, t = musicRowPitch();
+    const double m = panel.X, T = hub.listTop(), H = panel.H, t = musicRowPitch(), L = musicListW(heard);
     double& scroll = hub.listScroll();
     if (const auto tp = hub.pageTap(); tp.left) {
         return;
     } else if (tp.happened) {
-        if (tp.x >= m + 10 && tp.x <= m + 390) {
+        if (tp.x >= m + 10 && tp.x <= m + L - 10) {
             for (int i = 0; i < n; ++i) {
                 const double top = T + 45 + i * t - scroll;
                 if (tp.y < top || tp.y > top + t - 4) continue;
@@ -201,7 +209,8 @@ void musicPage::handleControlClicks(hubServices& hub, int x, int y) {
     AudioManager* audio = hub.audio();
     const UIRect panel = hub.contentPanel();
     const double m = panel.X, T = hub.listTop(), H = panel.H;
-    const double D = m + 420, E = screenW() - D - 50, f = D + 15, by = T + H - 145 - musicFootGrowth();
+    const double D = m + musicListW(heardTracks(hub)) + 20, E = screenW() - D - 50, f = D + 15,
+                 by = T + H - 145 - musicFootGrowth();
     if (y >= by && y <= by + 22) {
         if (x >= f && x <= f + 60) {
             step(hub, -1);
@@ -235,16 +244,16 @@ void musicPage::draw(drovik::Image* dst, hubServices& hub) {
     const UIRect panel = hub.contentPanel();
     const double m = panel.X, T = hub.listTop(), H = panel.H, S = screenW(), o = musicLineH(), t = musicRowPitch();
     const double time = hub.clock(), scrollOffset = hub.listScroll();
-    const double D = m + 420, E = S - D - 50;
-    musicPanel(dst, accent, listFace, m, T, 400, H, time);
+    const double L = musicListW(heard), D = m + L + 20, E = S - D - 50;
+    musicPanel(dst, accent, listFace, m, T, L, H, time);
     ui::drawUITextTwinned(dst, "MUSIC PLAYER", accent, at(m + 15), at(T + 10), 20);
     if (n == 0) {
         constexpr std::string_view empty = "No tracks heard yet. Play any mode to discover music.";
         const auto [tw, th] = ui::MeasureText(empty, 18);
-        ui::drawUITextTwinned(dst, empty, white, at(m + (400 - tw) / 2), at(T + 45 + (H - 45 - th) / 2), 18);
+        ui::drawUITextTwinned(dst, empty, white, at(m + (L - tw) / 2), at(T + 45 + (H - 45 - th) / 2), 18);
         constexpr std::string_view first = "No tracks discovered yet!", second = "Play the game to unlock music.";
-        ui::drawUITextTwinned(dst, first, white, at(m + (400 - ui::MeasureText(first, 18).first) / 2), at(T + H / 2), 18);
-        ui::drawUITextTwinned(dst, second, white, at(m + (400 - ui::MeasureText(second, 18).first) / 2),
+        ui::drawUITextTwinned(dst, first, white, at(m + (L - ui::MeasureText(first, 18).first) / 2), at(T + H / 2), 18);
+        ui::drawUITextTwinned(dst, second, white, at(m + (L - ui::MeasureText(second, 18).first) / 2),
                               at(T + H / 2 + o + 10), 18);
     }
     musicPlayer* p = jukebox(hub);
@@ -254,17 +263,17 @@ void musicPage::draw(drovik::Image* dst, hubServices& hub) {
     const double listTop = T + 45, listBottom = T + H, k = game::LayoutScale();
     drovik::Image* rows = dst->SubImageInto(
         &listClip, drovik::Rectangle{{int(std::floor(k * m)), int(std::floor(k * listTop))},
-                                     {int(std::ceil(k * (m + 400))), int(std::ceil(k * listBottom))}});
+                                     {int(std::ceil(k * (m + L))), int(std::ceil(k * listBottom))}});
     const auto whole = [&](double y) { return y >= listTop - 1 && y + o <= listBottom + 1; };
     for (int i = 0; i < n && rows != nullptr; ++i) {
         const double top = T + 45 + i * t - scrollOffset;
         if (top + t < T + 45 || top > T + H) continue;
         const musicTrackRow& r = heard[size_t(i)];
-        const int style = i == selectedTrack ? 2 : ui::IsHovered(m + 10, top, 380, t - 4) ? 1 : 0;
-        ui::DrawCardAnimated(rows, m + 10, top, 380, t - 4, accent, style, time);
+        const int style = i == selectedTrack ? 2 : ui::IsHovered(m + 10, top, L - 20, t - 4) ? 1 : 0;
+        ui::DrawCardAnimated(rows, m + 10, top, L - 20, t - 4, accent, style, time);
         if (p != nullptr && r.ID == current) {
             const std::string_view mark = hub.audio()->IsMusicPaused() ? "PAUSED" : "NOW PLAYING";
-            const double markX = m + 370 - ui::MeasureText(mark, 18).first;
+            const double markX = m + L - 30 - ui::MeasureText(mark, 18).first;
             // A name that would run into the mark is cut before it (at a large UI scale).
             if (whole(top + 10))
                 ui::drawUITextTwinned(rows, ui::TruncateUIText(r.Name, markX - 8 - (m + 20), 18), white, at(m + 20),
@@ -276,7 +285,7 @@ void musicPage::draw(drovik::Image* dst, hubServices& hub) {
         if (whole(top + 10 + o)) ui::drawUITextTwinned(rows, r.Usage, white, at(m + 20), at(top + 10 + o), 18);
     }
     const double maxScroll = std::max(0.0, n * t - (H - 45));
-    ui::DrawScrollbar(dst, m + 404, T, 6, H, scrollOffset, maxScroll, n * t, H - 45);
+    ui::DrawScrollbar(dst, m + L + 4, T, 6, H, scrollOffset, maxScroll, n * t, H - 45);
 
     musicPanel(dst, accent, rightFace, D, T, E, H, time);
     ui::drawUITextTwinned(dst, "WAVEFORM", accent, at(D + 15), at(T + 10), 20);
