@@ -39,6 +39,12 @@ double actionReservation(double inset) {
     return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
 }
 
+// A title wider than its column beside the buttons (a large UI scale) takes
+// the card's whole top row, and the buttons go down beside the wave line.
+bool titleAboveButtons(std::string_view title, double colW, double inset) {
+    return ui::MeasureText(title, 18).first > colW - inset;
+}
+
 UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset) {
     auto [w, h] = ui::MeasureText(label, size);
     double bw = w + 2 * inset, bh = h + 2 * inset;
@@ -70,12 +76,15 @@ campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const Lev
     if (l.Unlocked) {
         b.hasEndless = l.Completed;
         double right = x + w - inset;
+        double colX = x + 80, colW = w - 80 - actionReservation(inset);
+        const levelPresentation* p = stages.presentationAt(int(l.ID - 1));
+        const bool above = p != nullptr && titleAboveButtons(p->title, colW, inset);
+        const double by = above ? y + band / 2 : y, bh = above ? band / 2 : band;
         if (b.hasEndless) {
-            b.endless = buttonAt("ENDLESS", right, y, band, 16, inset);
+            b.endless = buttonAt("ENDLESS", right, by, bh, 16, inset);
             right = b.endless.X - inset;
         }
-        b.start = buttonAt("START", right, y, band, 16, inset);
-        double colX = x + 80, colW = w - 80 - actionReservation(inset);
+        b.start = buttonAt("START", right, by, bh, 16, inset);
         auto m = difficultyLayout(colW);
         double rowW = 4 * m.w + 3 * m.gap;
         double rx = colX + (colW - rowW) / 2, ry = y + band + (strip - m.h) / 2;
@@ -138,7 +147,8 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
     }
     double inset = actionInset();
     double colX = x + 80, colW = w - 80 - actionReservation(inset);
-    if (whole(y, band / 2)) ui::DrawUITextInBoxSized(dst, p.title, palette::text, colX, y, colW, band / 2, 18);
+    const double titleW = l.Unlocked && titleAboveButtons(p.title, colW, inset) ? w - 80 - inset : colW;
+    if (whole(y, band / 2)) ui::DrawUITextInBoxSized(dst, p.title, palette::text, colX, y, titleW, band / 2, 18);
     if (whole(y + band / 2, band / 2))
         ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW, band / 2, 16);
     if (danger) {
