@@ -3,6 +3,7 @@
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::roguescreens {
 namespace {
@@ -47,10 +48,13 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
         shapes::DrawRect(dst, faded(magenta, 90 * a), ix + iw - 0.75 * sw, ry + 7, 0.5 * sw, 9);
     }
     const double bx = ix + sw, bw = iw - 2 * sw;
-    shapes::DrawRect(dst, scaled(magenta, 8, 165 * a), bx, iy, bw, 42);
-    shapes::DrawLine(dst, faded(cyan, 120 * a), bx + 8, iy + 42, ix + iw - sw - 8, iy + 42, 1);
-    ui::DrawUITextCenteredSized(dst, "MUTATION", int(ix + iw / 2), int(iy + 12), green, s - 2);
-    const double ax = bx + 14, ay = iy + 48, aw = bw - 28, ah = std::clamp(0.22 * ih, 46.0, 72.0);
+    // The header band holds its title's measured line at a large UI scale;
+    // what lies below moves down by as much.
+    const double grow = ui::TextGrowth(s - 2), band = 42 + grow;
+    shapes::DrawRect(dst, scaled(magenta, 8, 165 * a), bx, iy, bw, band);
+    shapes::DrawLine(dst, faded(cyan, 120 * a), bx + 8, iy + band, ix + iw - sw - 8, iy + band, 1);
+    ui::DrawUITextCenteredSized(dst, "MUTATION", int(ix + iw / 2), int(iy + 12 + grow / 2), green, s - 2);
+    const double ax = bx + 14, ay = iy + 48 + grow, aw = bw - 28, ah = std::clamp(0.22 * ih, 46.0, 72.0);
     shapes::DrawRect(dst, scaled(magenta, 14, 105 * a), ax, ay, aw, ah);
     shapes::DrawRectOutline(dst, faded(cyan, 150 * a), ax, ay, aw, ah, 1);
     const double mid = ay + ah / 2, top = mid - 0.24 * ah, bottom = mid + 0.24 * ah;

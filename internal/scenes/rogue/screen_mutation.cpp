@@ -11,6 +11,7 @@
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::roguescene {
@@ -63,17 +64,22 @@ struct mutationCardRow {
 
 mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& choices, size_t n) {
     const double count = double(std::max<size_t>(1, n));
-    const double total = count * 220 + (count - 1) * 20, avail = sw - 40;
+    // 220 wide at 100 %; at a larger UI scale as much wider as its widest name grows.
+    double grow = 0;
+    for (size_t k = 0; k < std::max<size_t>(1, n) && k < choices.size(); ++k)
+        grow = std::max(grow, ui::TextWidthGrowth(choices[k].Name, s));
+    const double base = 220 + grow;
+    const double total = count * base + (count - 1) * 20, avail = sw - 40;
     const double scale = total > avail ? avail / total : 1;
     mutationCardRow r{};
-    r.cw = 220 * scale, r.gap = 20 * scale;
+    r.cw = base * scale, r.gap = 20 * scale;
     r.x0 = (sw - (count * r.cw + (count - 1) * r.gap)) / 2;
     const double he = 14 + ui::TextHeight(s - 2) + 8, c = ui::TextHeight(s - 3), d = r.cw - 20;
     double f = 220;
     for (size_t k = 0; k < std::max<size_t>(1, n) && k < choices.size(); ++k) {
         const double ns = rs::fitTextSize(choices[k].Name, d, s);
         const double dh = ui::MeasureUITextWrapped(choices[k].Desc, d, s - 3);
-        f = std::max(f, ui::TextHeight(ns) + he + 10 + dh + 12 + c + 12);
+        f = std::max(f, ui::TextHeight(ns) + he + ui::TextGrowth(s - 2) + 10 + dh + 12 + c + 12);
     }
     const double o = sh / 2 - 60, band = std::max(120.0, screenMutationScreenH - o - 30);
     r.ch = std::min(f, band);
@@ -180,7 +186,9 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
     ui::DrawUITextCenteredSized(dst, "CHOOSE MUTATION", int(sw / 2), int(ty), rs::amber, 24);
     const data::TowerDef* d = data::GetTower(mutationTowerID);
     const std::string sub = "for " + (d ? d->Name : std::string("Tower"));
-    ui::DrawUITextCenteredSized(dst, sub, int(sw / 2), int(ty + 26), rs::cyan, ui::FitUIFontSize(sub, sw - 40, 18, 9));
+    // Below the title's measured line where a large UI scale makes both taller.
+    const double subY = ty + 26 + (ui::TextGrowth(24) + ui::TextGrowth(18)) / 2;
+    ui::DrawUITextCenteredSized(dst, sub, int(sw / 2), int(subY), rs::cyan, ui::FitUIFontSize(sub, sw - 40, 18, 9));
     const size_t n = offeredCount(mutationChoices);
     const mutationCardRow r = mutationCardLayout(18, mutationChoices, n);
     for (size_t k = 0; k < n; ++k) {
