@@ -13,6 +13,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -389,6 +390,11 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
     const double top = by + bh + 14, sw = (l.w - 2 * l.pad - 14) / 2;
     const double sh = std::max(132.0, (l.y + l.h - l.pad - top - 14) / 2);
     constexpr RGBA colours[] = {pausePagesCyan, pausePagesGreen, violet, pausePagesYellow};
+    // The key chips are 148 wide at 100 %; at a larger UI scale they grow by as
+    // much as their widest key, and the descriptions move right by as much.
+    double grow = 0;
+    for (int k = 0; k < 4; ++k)
+        for (const auto& r : pauseControlsRows(wording, k)) grow = std::max(grow, ui::TextWidthGrowth(r.key, 12));
     for (int k = 0; k < 4; ++k) {
         const double x = bx + (k % 2) * (sw + 14), y = top + (k / 2) * (sh + 14);
         const RGBA c = colours[k];
@@ -400,7 +406,7 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
         const double chipH = std::max(30.0, pitch - 8);
         for (size_t i = 0; i < rows.size(); ++i) {
             const double rt = y + 56 + double(i) * pitch;
-            ui::SurfaceRect in = pausePagesSurface(dst, x + 13, rt, 148, chipH, alphaOf(c, 120 * e),
+            ui::SurfaceRect in = pausePagesSurface(dst, x + 13, rt, 148 + grow, chipH, alphaOf(c, 120 * e),
                                          alphaOf(pausePagesDivided(c, 8), 34 * e), ui::SurfaceRecessed, ui::AccentLeft, 3);
             std::string_view key = rows[i].key;
             // The controller's confirm reads as the pad's own button, CONFIRM without one.
@@ -408,8 +414,8 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
             ui::DrawUITextInBoxSized(dst, ui::TruncateUIText(key, in.W - 12, 12), alphaOf(c, 215 * e), in.X, in.Y,
                                      in.W, in.H, 12);
             const double ty = std::trunc(rt + (chipH - 13 * textScale() * 1.2) / 2);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(rows[i].description, sw - 194, 13), alphaOf(pausePagesWhite, 190 * e),
-                                  std::trunc(x + 178), ty, 13);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(rows[i].description, sw - 194 - grow, 13),
+                                  alphaOf(pausePagesWhite, 190 * e), std::trunc(x + 178 + grow), ty, 13);
         }
     }
 }
