@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay {
 
@@ -46,10 +47,12 @@ towerGridLayout currentTowerGridLayout(const layoutMetrics& m, std::span<const s
     g.contentH = (hero ? g.heroH + 6 : 0) + 6 + (g.cellH + 3) * rows;
     if (!hero && regular == 1) width = g.cellW + 12;
     const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
-    double height = std::max(0.0, std::min(g.contentH + 32, m.screenH - m.insetBottom - footer - top - 10));
+    // The title's band: 32 at 100 %, taller by as much as its line at a larger UI scale.
+    const double head = 32 + ui::TextGrowth(18);
+    double height = std::max(0.0, std::min(g.contentH + head, m.screenH - m.insetBottom - footer - top - 10));
     if (ids.empty()) width = 0, height = 0;
     g.panel = {left, top, width, height};
-    g.clip = {left, top + 32, width, std::max(0.0, height - 32)};
+    g.clip = {left, top + head, width, std::max(0.0, height - head)};
     return g;
 }
 
