@@ -22,6 +22,8 @@
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
@@ -71,7 +73,14 @@ std::string_view pauseMenuLabel(endOfLevelRoomView room, int id) {
 }
 
 pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room) {
-    return currentPauseListLayout(endScreenView(room), false, pauseMenuRowCount(room));
+    // At a larger UI scale the rows widen by as much as their widest label grows.
+    const int n = pauseMenuRowCount(room);
+    const double s = ui::UIScalePercent() / 100.0;
+    double grow = 0;
+    if (s > 1)
+        for (int i = 0; i < n; ++i)
+            grow = std::max(grow, ui::MeasureVaveText(pauseMenuLabel(room, pauseMenuRowID(room, i)), 14) * (1 - 1 / s));
+    return currentPauseListLayout(endScreenView(room), false, n, grow);
 }
 
 bool requestLocalPause(endOfLevelRoom room) {

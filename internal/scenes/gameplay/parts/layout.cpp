@@ -193,12 +193,12 @@ endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double
     return r;
 }
 
-pauseListLayout currentPauseListLayout(const endScreenViewport& vp, bool withButton, int count) {
+pauseListLayout currentPauseListLayout(const endScreenViewport& vp, bool withButton, int count, double grow) {
     pauseListLayout l;
     double aw = std::max(0.0, vp.width - vp.left - vp.right);
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
     l.rowH = vp.screenClass == game::ScreenClassDesktop ? 50 : std::max(50.0, minControlHeight(vp.screenClass));
-    double panelMax = withButton ? 440 : 400, rowMax = withButton ? 380 : 300;
+    double panelMax = (withButton ? 440 : 400) + grow, rowMax = (withButton ? 380 : 300) + grow;
     l.gap = withButton ? 0 : 12;
     double topArea = withButton ? l.rowH + 12 + 120 : 120;
     double pw = std::min(panelMax, std::max(0.0, aw - 20));

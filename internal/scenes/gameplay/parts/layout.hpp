@@ -103,7 +103,8 @@ struct pauseListLayout {
     endScreenRect row(int i, double offset) const;
 };
 
-pauseListLayout currentPauseListLayout(const endScreenViewport& vp, bool withButton, int count);
+// grow: how much wider the rows' widest label stands than at 100 % (the rows and panel widen by it).
+pauseListLayout currentPauseListLayout(const endScreenViewport& vp, bool withButton, int count, double grow = 0);
 
 // The scroll offset of one scrolled body (the touch drag joins with touch input).
 struct pauseScrollState {
