@@ -240,7 +240,8 @@ async function walkOne(gamePath, w, h, scale, report) {
 const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
 
 // The HUD's own pages over a running wave, then a tower built by its key and
-// a click, chosen by a click: its panel, ARIA's message box over the field.
+// a click, chosen by a click: its panel, ARIA's message box over the field,
+// then her compact bark beside it.
 async function walkHudPages(j, look) {
   for (const [key, page] of [["tab", "telemetry"], ["slash", "controls"]]) {
     await j.key(key);
@@ -276,6 +277,10 @@ async function walkHudPages(j, look) {
   await look("tower panel, ARIA's message");
   await j.key("escape");
   await j.ticks(5);
+  // A combat line over the running wave shows as ARIA's compact bark beside the panel.
+  await j.must("show_transmission", { id: "omega_splice" });
+  await j.ticks(30);
+  await look("tower panel, ARIA's bark");
 }
 
 // The pointer left where the hub's last tab was would open the economy
