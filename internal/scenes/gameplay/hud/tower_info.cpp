@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -338,15 +339,18 @@ std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const tower
     return {x, y};
 }
 
+double chipCaptionGrowth() { return ui::TextGrowth(10); }
+
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t) {
+    const double g = chipCaptionGrowth();
     towerXPPerkCard card;
-    double h = towerXPPerkCardForTower(c, &t, card) ? 82 : 0;
+    double h = towerXPPerkCardForTower(c, &t, card) ? 82 + g : 0;
     int64_t n = 0;
     for (const auto& a : w.towerSide.synergy.records) {
         if (a.Def != nullptr && synergyHasTower(w, a, &t)) ++n;
     }
-    if (n > 0) h += 14 + 26 * double(n);
-    if (corruptionChipShown(int64_t(t.CorruptionEffect))) h += 40;
+    if (n > 0) h += 14 + g + 26 * double(n);
+    if (corruptionChipShown(int64_t(t.CorruptionEffect))) h += 40 + g;
     return h;
 }
 
@@ -354,20 +358,21 @@ towerInfoTarget infoChipUnderPointInLayout(const towerInfoTextCaches& c, const W
                                            double py, double x, double y, double width, double bt, double bb) {
     const bool across = x <= px && px <= x + width;
     auto hit = [&](double top, double h) { return across && top <= py && py <= top + h && top + h > bt && top < bb; };
+    const double g = chipCaptionGrowth();
     towerXPPerkCard card;
     if (towerXPPerkCardForTower(c, &t, card)) {
-        if (hit(y, 78)) return {towerInfoPerks, {}, 0, {x, y + 14, width, 64}};
-        y += 82;
+        if (hit(y, 78 + g)) return {towerInfoPerks, {}, 0, {x, y + 14 + g, width, 64}};
+        y += 82 + g;
     }
     bool any = false;
     for (const auto& a : w.towerSide.synergy.records) {
         if (a.Def == nullptr || !synergyHasTower(w, a, &t)) continue;
-        if (!any) y += 14, any = true;
+        if (!any) y += 14 + g, any = true;
         if (hit(y, 22)) return {towerInfoSynergy, a.Def->ID, 0, {x, y, width, 22}};
         y += 26;
     }
-    if (corruptionChipShown(int64_t(t.CorruptionEffect)) && hit(y + 14, 22)) {
-        return {towerInfoCorruption, {}, int64_t(t.CorruptionEffect), {x, y + 14, width, 22}};
+    if (corruptionChipShown(int64_t(t.CorruptionEffect)) && hit(y + 14 + g, 22)) {
+        return {towerInfoCorruption, {}, int64_t(t.CorruptionEffect), {x, y + 14 + g, width, 22}};
     }
     return {};
 }

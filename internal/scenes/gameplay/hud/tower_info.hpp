@@ -154,6 +154,9 @@ std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const tower
 inline bool corruptionChipShown(int64_t effect) { return effect > 0 && effect < 16; }
 
 // The chip column's height: 82 with a card, 14 + 26 per synergy, 40 with a corruption.
+// How much taller the chips' size-10 captions stand than at 100 % (0 there):
+// what follows a caption moves down by it.
+double chipCaptionGrowth();
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t);
 
 struct towerInfoTarget {

@@ -126,16 +126,17 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
                                        double x, double y, double w, double bt, double bb) {
     const World& world = s.world();
     auto& tip = towerInfoTip;
+    const double g = chipCaptionGrowth();
     towerXPPerkCard card;
     if (sceneTowerPerkCard(t, card)) {
-        if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), 10);
-        const UIRect r{x, y + 14, w, 64};
+        if (visible(bt, bb, y, 14 + g)) ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), 10);
+        const UIRect r{x, y + 14 + g, w, 64};
         if (visible(bt, bb, r.Y, r.H)) {
             const bool hov = hovered(in, r);
             drawTowerXPPerkInfoCard(dst, s, hov, r.X, r.Y, r.W, r.H, bt, bb, card);
             if (hov && !tip.sticky) tip.hover(towerInfoPerks, t.ID, r);
         }
-        y += 82;
+        y += 82 + g;
     }
     bool any = false;
     double row = 0;
@@ -143,8 +144,9 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
         if (a.Def == nullptr || !synergyHasTower(world, a, &t)) continue;
         if (!any) {
             any = true;
-            if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "SYNERGIES", cyan, towardZero(x), towardZero(y), 10);
-            row = y + 14;
+            if (visible(bt, bb, y, 14 + g))
+                ui::drawUITextTwinned(dst, "SYNERGIES", cyan, towardZero(x), towardZero(y), 10);
+            row = y + 14 + g;
         }
         const UIRect r{x, row, w, 22};
         if (visible(bt, bb, r.Y, r.H)) {
@@ -163,14 +165,14 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     if (!corruptionChipShown(e)) return y;
     const auto& def = data::CorruptionEffects()[size_t(e)];
     const RGBA c = corruptionColor(def.Category);
-    if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "CORRUPTION", c, towardZero(x), towardZero(y), 10);
-    const UIRect r{x, y + 14, w, 22};
+    if (visible(bt, bb, y, 14 + g)) ui::drawUITextTwinned(dst, "CORRUPTION", c, towardZero(x), towardZero(y), 10);
+    const UIRect r{x, y + 14 + g, w, 22};
     if (visible(bt, bb, r.Y, r.H)) {
         const bool hov = hovered(in, r);
         drawChip(dst, s, def.Name, c, hov, r.X, r.Y, r.W, r.H);
         if (hov && !tip.sticky) tip.hover(towerInfoCorruption, t.ID, r, {}, def.ID);
     }
-    return y + 40;
+    return y + 40 + g;
 }
 
 void gameplayHUD::beginTowerInfoFrame(const sceneView& s) {
