@@ -277,7 +277,10 @@ async function walkHudPages(j, look) {
   await look("tower panel, ARIA's message");
   await j.key("escape");
   await j.ticks(5);
-  // A combat line over the running wave shows as ARIA's compact bark beside the panel.
+  // A combat line over the running wave shows as ARIA's compact bark beside
+  // the panel, the tower chosen again (escape let it go).
+  await j.click(at.x, at.y);
+  await j.must("move_cursor", { x: 0.8, y: 0.3, ticks: 20 });
   await j.must("show_transmission", { id: "omega_splice" });
   await j.ticks(30);
   await look("tower panel, ARIA's bark");
