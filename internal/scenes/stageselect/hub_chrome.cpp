@@ -167,7 +167,7 @@ void hubSidebar::draw(drovik::Image* dst, const look& k, SaveManager* m) {
     count.draw(dst, m);
 }
 
-const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single) {
+const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single) const {
     int k = grid ? -activeTab - 2 : activeTab;
     if (k == key) return text;
     key = k;
@@ -275,16 +275,61 @@ void hubChrome::drawFade(drovik::Image* dst, double alpha, double listTop) {
     shapes::DrawRect(dst, {10, 12, 20, uint8_t(220 * k)}, x, listTop - 5, screenW() - x, h);
 }
 
+namespace {
+
+double footerTextWidth() {
+    auto& l = game::Layout();
+    return screenW() - double(l.SafeInsetRight) - (hubSidebar::width() + 16) - 16;
+}
+
+// The next line of the hints from 'from': as many whole hints as fit in maxW
+// (at least one), and where the line after it starts.
+std::pair<std::string_view, size_t> footerLine(std::string_view text, size_t from, double maxW) {
+    constexpr std::string_view sep = "  |  ";
+    size_t end = text.find(sep, from);
+    if (end == std::string_view::npos) return {text.substr(from), text.size()};
+    for (;;) {
+        const size_t next = text.find(sep, end + sep.size());
+        const size_t stop = next == std::string_view::npos ? text.size() : next;
+        if (ui::MeasureText(text.substr(from, stop - from), 18).first > maxW) break;
+        end = stop;
+        if (stop == text.size()) return {text.substr(from), text.size()};
+    }
+    return {text.substr(from, end - from), end + sep.size()};
+}
+
+}  // namespace
+
+double hubFooterHeight(std::string_view hints) {
+    const double maxW = footerTextWidth();
+    if (ui::MeasureText(hints, 18).first <= maxW) return 35;
+    int lines = 0;
+    for (size_t at = 0; at < hints.size(); ++lines) at = footerLine(hints, at, maxW).second;
+    return 35 + double(std::max(0, lines - 1)) * ui::MeasureText("|", 18).second;
+}
+
 void hubChrome::drawFooter(drovik::Image* dst, const std::string& text) {
     auto& l = game::Layout();
     double sw = hubSidebar::width(), W = screenW();
-    double top = screenH() - double(l.SafeInsetBottom) - 35;
-    shapes::DrawRect(dst, {5, 10, 20, 255}, sw, top, W - sw, 35);
+    const double h = hubFooterHeight(text);
+    double top = screenH() - double(l.SafeInsetBottom) - h;
+    shapes::DrawRect(dst, {5, 10, 20, 255}, sw, top, W - sw, h);
     shapes::DrawLine(dst, {40, 60, 90, 200}, sw, top, W, top, 1);
-    double maxW = W - double(l.SafeInsetRight) - (sw + 16) - 16;
-    auto shown = ui::TruncateUIText(text, maxW, 18);
-    double th = ui::MeasureText(shown, 18).second;
-    ui::DrawUITextSized(dst, shown, int(sw + 16), int(top + (35 - th) / 2), 18, {255, 255, 255, 255});
+    double maxW = footerTextWidth();
+    if (h == 35) {
+        auto shown = ui::TruncateUIText(text, maxW, 18);
+        double th = ui::MeasureText(shown, 18).second;
+        ui::DrawUITextSized(dst, shown, int(sw + 16), int(top + (35 - th) / 2), 18, {255, 255, 255, 255});
+        return;
+    }
+    // One line a row of whole hints, the rows centred in the band as one block.
+    const double lh = ui::MeasureText("|", 18).second;
+    double y = top + (35 - lh) / 2;
+    for (size_t at = 0; at < text.size(); y += lh) {
+        const auto [line, next] = footerLine(text, at, maxW);
+        ui::DrawUITextSized(dst, ui::TruncateUIText(line, maxW, 18), int(sw + 16), int(y), 18, {255, 255, 255, 255});
+        at = next;
+    }
 }
 
 double desktopContentMargin() {

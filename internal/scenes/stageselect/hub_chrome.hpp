@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/hub_grids.hpp"
@@ -31,14 +32,19 @@ class hubFooter {
 public:
     hubFooter() { text.reserve(160); }
     // grid: a landing grid shows; single: the group has one page.
-    const std::string& hints(bool grid, Tab tab, bool single);
+    const std::string& hints(bool grid, Tab tab, bool single) const;
     // The hints are made afresh on the next frame.
     void refresh() { key = -1; }
 
 private:
-    int key = -1;
-    std::string text;
+    mutable int key = -1;
+    mutable std::string text;
 };
+
+// The footer's band: 35 high with its hints on one line; where they do not fit
+// (a large UI scale) they break between hints onto more lines, and the band
+// grows up by a line each.
+double hubFooterHeight(std::string_view hints);
 
 // The crystal count at the sidebar's top, counting toward the profile's.
 class crystalCounter {
@@ -117,6 +123,7 @@ public:
     // The footer's band with its hints.
     void drawFooter(drovik::Image* dst, const std::string& hints);
     hubFooter& footer() { return hints; }
+    const hubFooter& footer() const { return hints; }
     hubSidebar& sidebar() { return side; }
     const hubSidebar& sidebar() const { return side; }
 

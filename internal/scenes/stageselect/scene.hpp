@@ -122,7 +122,7 @@ public:
     void resetTabTransientState(Tab tab);
     const hubNav& Nav() const { return nav; }
     bool topLevelGridVisible() const;
-    const std::string& footerText();
+    const std::string& footerText() const;
     double getLevelListHeight() const;
     void enterGroup(TabGroup g);
     bool needsBackButton() const;

@@ -239,7 +239,7 @@ void Scene::cycleInput() {
     if (auto k = landingGrids::ofGroup(g); k && g != GroupExperimental) grids.setShown(*k, false);
 }
 
-const std::string& Scene::footerText() {
+const std::string& Scene::footerText() const {
     // Fixed texts: D and E are named on every page, as the keys are global.
     return chrome.footer().hints(topLevelGridVisible(), nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2);
 }
@@ -248,7 +248,8 @@ double Scene::getLevelListHeight() const {
     auto& l = game::Layout();
     double H = double(l.ScreenHeight), bottom = double(l.SafeInsetBottom);
     if (stageSelectUsesPhoneLayout()) return H - bottom - listTop - phoneNavigationHeight() - 10;
-    return std::max(0.0, H - bottom - listTop - 50);
+    // Above the footer's band, which grows where its hints take more lines.
+    return std::max(0.0, H - bottom - listTop - 15 - hubFooterHeight(footerText()));
 }
 
 void Scene::updateCurrentView() {
