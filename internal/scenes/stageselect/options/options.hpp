@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "internal/ui/text_growth.hpp"
+
 namespace hw::stageselect {
 
 using Option = int;
@@ -155,16 +157,20 @@ bool isDeveloper();
 // The operating-system account's user name; none when it cannot be looked up.
 std::optional<std::string> osAccountName();
 
+// A category heading's height: 26 at 100 %, taller by its line's growth at a
+// larger UI scale.
+inline double optionsHeadingH() { return 26 + ui::TextGrowth(18); }
+
 // Walks the desktop page's option rows from the list's top y with row height
-// r (headings 26 high, 4 apart): f(option, row top) for each row shown, until
-// f returns true. Tap Twice to Place shows only on the phone class.
+// r (headings optionsHeadingH high, 4 apart): f(option, row top) for each row
+// shown, until f returns true. Tap Twice to Place shows only on the phone class.
 template <class F>
 bool forEachDesktopOptionRow(int page, bool phone, double y, double r, F&& f) {
     bool first = true;
     for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         if (!first) y += 4;
         first = false;
-        y += 26;
+        y += optionsHeadingH();
         for (Option o : c.options) {
             if (o == opt::TapTwiceToPlace && !phone) continue;
             if (f(o, y)) return true;

@@ -97,7 +97,7 @@ std::pair<double, double> optionsPage::layout(hubServices& hub, int page) {
     double t0 = hub.contentPanel().Y, H = screenH();
     double n = double(visibleOnPage(page).size());
     double c = double(optionsPageCategories(page, isDeveloper()).size());
-    double A = H - t0 - 178, G = c * 26 + (c - 1) * 4;
+    double A = H - t0 - 178, G = c * optionsHeadingH() + (c - 1) * 4;
     double r = n > 0 ? std::min(52.0, (A - G) / n) : 52;
     r = std::max(r, 34.0);
     return {std::max(t0, t0 + (A - (G + n * r)) * 0.5), r};
@@ -116,15 +116,18 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
     ui::DrawSurface(dst, x, y, w, h, st);
     auto label = ui::TruncateUIText(d.label, w - k - 20, 18);
     ui::DrawUITextInBox(dst, label.View(), white, x + 10, y, w - k - 20, h);
-    double cx = x + w - k - 10, cy = y + (h - 28) * 0.5, cw = k - 10;
+    // The controls are 28 high at 100 %; at a larger UI scale they grow with
+    // their line as far as the card lets them.
+    const double ch = std::min(h, 28 + ui::TextGrowth(18));
+    double cx = x + w - k - 10, cy = y + (h - ch) * 0.5, cw = k - 10;
     auto control = [&](RGBA accent, double bx, double bw) {
         ui::SurfaceStyle c;
-        bool over = ui::IsHovered(bx, cy, bw, 28);
+        bool over = ui::IsHovered(bx, cy, bw, ch);
         bool pressed = !ui::HoverInteractionsSuppressed() && over && hub.leftDown();
         c.Accent = accent, c.Fill = optionsPageDarkFace, c.Elevation = ui::SurfaceRaised, c.AccentSide = ui::AccentBottom;
         c.Depth = 4, c.Time = time;
         c.State = pressed ? ui::StatePressed : sel ? ui::StateFocused : over ? ui::StateHover : ui::StateIdle;
-        return ui::DrawSurface(dst, bx, cy, bw, 28, c);
+        return ui::DrawSurface(dst, bx, cy, bw, ch, c);
     };
     switch (d.kind) {
     case optionKind::button: {
@@ -146,13 +149,13 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
                        : o == opt::MusicVolume ? optValue::MusicVolume
                                                : optValue::SFXVolume;
         int64_t v = settings() != nullptr ? settings()->Value(key) : 0;
-        bool over = ui::IsHovered(cx, cy, cw, 28);
+        bool over = ui::IsHovered(cx, cy, cw, ch);
         RGBA col = sel ? yellow : over ? RGBA{35, 255, 255, 255} : cyan;
         double scale = hdr ? 200 : 100;
-        ui::DrawProgressBar(dst, col, cx, cy + 10, cw, 8, double(v) / scale);
-        if (hdr) shapes::DrawRect(dst, over ? RGBA{130, 130, 150, 255} : RGBA{80, 80, 100, 255}, cx + cw / 2 - 1, cy + 8, 2, 12);
-        if (sel) ui::DrawFocusFrame(dst, yellow, cx, cy, cw, 28, time);
-        ui::DrawUITextInBox(dst, fmt::format("{}%", v), white, cx, cy, cw, 28);
+        ui::DrawProgressBar(dst, col, cx, cy + (ch - 8) / 2, cw, 8, double(v) / scale);
+        if (hdr) shapes::DrawRect(dst, over ? RGBA{130, 130, 150, 255} : RGBA{80, 80, 100, 255}, cx + cw / 2 - 1, cy + (ch - 12) / 2, 2, 12);
+        if (sel) ui::DrawFocusFrame(dst, yellow, cx, cy, cw, ch, time);
+        ui::DrawUITextInBox(dst, fmt::format("{}%", v), white, cx, cy, cw, ch);
         break;
     }
     case optionKind::dropdown: {
@@ -181,7 +184,7 @@ void optionsPage::drawHeading(drovik::Image* dst, hubServices& hub, const option
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom;
     st.Depth = 3, st.Time = hub.clock();
-    auto f = ui::DrawSurface(dst, x, y, w, 26, st);
+    auto f = ui::DrawSurface(dst, x, y, w, optionsHeadingH(), st);
     ui::DrawUITextInBox(dst, c.heading, text, f.X + 10, f.Y, f.W - 10, f.H);
 }
 
@@ -221,7 +224,7 @@ double optionsPage::compactContentHeight(int page) {
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
     double r = compactRow(), h = 0;
     for (const auto& c : optionsPageCategories(page, isDeveloper())) {
-        h += 26;
+        h += optionsHeadingH();
         for (Option o : c.options) h += o == opt::TapTwiceToPlace && !phone ? 0 : r;
     }
     return h;
@@ -237,8 +240,8 @@ void optionsPage::drawCompact(drovik::Image* dst, hubServices& hub, int page) {
     if (drovik::Image* list = clipPhoneContent(dst, {P.X, P.Y, P.W, std::max(0.0, bottom - P.Y)}, listView)) {
         double y = P.Y - hub.listScroll();
         for (const auto& c : optionsPageCategories(page, isDeveloper())) {
-            if (y + 26 > P.Y && y < bottom) drawHeading(list, hub, c, P.X, y, P.W);
-            y += 26;
+            if (y + optionsHeadingH() > P.Y && y < bottom) drawHeading(list, hub, c, P.X, y, P.W);
+            y += optionsHeadingH();
             for (Option o : c.options) {
                 if (o == opt::TapTwiceToPlace && !phone) continue;
                 if (y + r > P.Y && y < bottom) drawCard(list, hub, o, P.X, y, P.W, r, k);
@@ -263,7 +266,7 @@ optionsRequest optionsPage::clickCompact(hubServices& hub, int page, int px, int
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
     double y = P.Y - hub.listScroll();
     for (const auto& c : optionsPageCategories(page, isDeveloper())) {
-        y += 26;
+        y += optionsHeadingH();
         for (Option o : c.options) {
             if (o == opt::TapTwiceToPlace && !phone) continue;
             double seen = std::min(y + r - 6, bottom) - std::max(y, P.Y);
@@ -291,7 +294,7 @@ void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
         if (!first) y += 4;
         first = false;
         drawHeading(dst, hub, c, x, y, w);
-        y += 26;
+        y += optionsHeadingH();
         for (Option o : c.options) {
             if (o == opt::TapTwiceToPlace && !phone) continue;
             drawCard(dst, hub, o, x, y, w, r, 220);
