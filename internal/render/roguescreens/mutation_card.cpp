@@ -67,7 +67,8 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
     }
     const double tw = bw - 32;
     const double ns = ui::FitUIFontSize(name, tw, s, 8);
-    const double ny = ay + ah + 12;
+    // Centred on ny: below the icons' box by half its line's growth too.
+    const double ny = ay + ah + 12 + ui::TextGrowth(ns) / 2;
     ui::DrawUITextCenteredSized(dst, name, int(ix + iw / 2), int(ny), magenta, ns);
     const double dx = bx + 16, dy = ny + ui::TextHeight(ns) + 8;
     const double dh = std::max(42.0, iy + ih - dy - 28);
