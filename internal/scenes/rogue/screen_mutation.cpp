@@ -79,7 +79,8 @@ mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutati
     for (size_t k = 0; k < std::max<size_t>(1, n) && k < choices.size(); ++k) {
         const double ns = rs::fitTextSize(choices[k].Name, d, s);
         const double dh = ui::MeasureUITextWrapped(choices[k].Desc, d, s - 3);
-        f = std::max(f, ui::TextHeight(ns) + ui::TextGrowth(ns) / 2 + he + ui::TextGrowth(s - 2) + 10 + dh + 12 + c + 12);
+        const double grown = ui::TextGrowth(ns) / 2 + ui::TextGrowth(s - 2);
+        f = std::max(f, ui::TextHeight(ns) + grown + he + 10 + dh + 12 + c + 12);
     }
     const double o = sh / 2 - 60, band = std::max(120.0, screenMutationScreenH - o - 30);
     r.ch = std::min(f, band);
