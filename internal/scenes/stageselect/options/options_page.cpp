@@ -170,7 +170,10 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         RGBA ends = white;
         ui::DrawUITextInBox(dst, "-", ends, f.X, f.Y, 20, f.H);
         ui::DrawUITextInBox(dst, "+", ends, f.X + f.W - 20, f.Y, 20, f.H);
-        ui::DrawUITextInBox(dst, valueName(o), white, f.X + 20, f.Y, f.W - 40, f.H);
+        // Fitted to the room between the ends as well as to the control's height.
+        const auto value = valueName(o);
+        ui::DrawUITextInBoxSized(dst, value, white, f.X + 20, f.Y, f.W - 40, f.H,
+                                 ui::FitUIFontSize(value, f.W - 44, 18, 8));
         break;
     }
     }
