@@ -279,7 +279,9 @@ async function walkHudPages(j, look) {
   await j.ticks(5);
   // A combat line over the running wave shows as ARIA's compact bark beside
   // the panel, the tower chosen again (escape let it go).
+  await j.ticks(30);  // the message's fade out done: it takes the pointer till then
   await j.click(at.x, at.y);
+  await j.ticks(10);
   await j.must("move_cursor", { x: 0.8, y: 0.3, ticks: 20 });
   await j.must("show_transmission", { id: "omega_splice" });
   await j.ticks(30);
