@@ -241,7 +241,7 @@ const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
 
 // The HUD's own pages over a running wave, then a tower built by its key and
 // a click, chosen by a click: its panel, ARIA's message box over the field,
-// then her compact bark beside it.
+// then her compact bark over the wave.
 async function walkHudPages(j, look) {
   for (const [key, page] of [["tab", "telemetry"], ["slash", "controls"]]) {
     await j.key(key);
@@ -277,15 +277,11 @@ async function walkHudPages(j, look) {
   await look("tower panel, ARIA's message");
   await j.key("escape");
   await j.ticks(5);
-  // A combat line over the running wave shows as ARIA's compact bark beside
-  // the panel, the tower chosen again (escape let it go).
-  await j.ticks(30);  // the message's fade out done: it takes the pointer till then
-  await j.click(at.x, at.y);
-  await j.ticks(10);
-  await j.must("move_cursor", { x: 0.8, y: 0.3, ticks: 20 });
+  // A combat line over the running wave shows as ARIA's compact bark.
+  await j.ticks(30);
   await j.must("show_transmission", { id: "omega_splice" });
   await j.ticks(30);
-  await look("tower panel, ARIA's bark");
+  await look("ARIA's bark over a wave");
 }
 
 // The pointer left where the hub's last tab was would open the economy

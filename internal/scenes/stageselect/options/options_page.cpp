@@ -173,7 +173,7 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         // Fitted to the room between the ends as well as to the control's height.
         const auto value = valueName(o);
         ui::DrawUITextInBoxSized(dst, value, white, f.X + 20, f.Y, f.W - 40, f.H,
-                                 ui::FitUIFontSize(value, f.W - 44, 18, 8));
+                                 ui::FitUIFontSize(value, f.W - 56, 18, 8));
         break;
     }
     }
