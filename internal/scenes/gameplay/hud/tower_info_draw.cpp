@@ -129,7 +129,8 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     const double g = chipCaptionGrowth();
     towerXPPerkCard card;
     if (sceneTowerPerkCard(t, card)) {
-        if (visible(bt, bb, y, 14 + g)) ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), 10);
+        if (visible(bt, bb, y, 14 + g))
+            ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), 10);
         const UIRect r{x, y + 14 + g, w, 64};
         if (visible(bt, bb, r.Y, r.H)) {
             const bool hov = hovered(in, r);

@@ -153,7 +153,9 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         RGBA col = sel ? yellow : over ? RGBA{35, 255, 255, 255} : cyan;
         double scale = hdr ? 200 : 100;
         ui::DrawProgressBar(dst, col, cx, cy + (ch - 8) / 2, cw, 8, double(v) / scale);
-        if (hdr) shapes::DrawRect(dst, over ? RGBA{130, 130, 150, 255} : RGBA{80, 80, 100, 255}, cx + cw / 2 - 1, cy + (ch - 12) / 2, 2, 12);
+        if (hdr)
+            shapes::DrawRect(dst, over ? RGBA{130, 130, 150, 255} : RGBA{80, 80, 100, 255}, cx + cw / 2 - 1,
+                             cy + (ch - 12) / 2, 2, 12);
         if (sel) ui::DrawFocusFrame(dst, yellow, cx, cy, cw, ch, time);
         ui::DrawUITextInBox(dst, fmt::format("{}%", v), white, cx, cy, cw, ch);
         break;
