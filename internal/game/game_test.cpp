@@ -490,6 +490,24 @@ TEST(Stall, LinesAreRateLimited) {
     setStallOutputForTesting(nullptr);
 }
 
+TEST(GCPause, OnlyNewPausesOfOneMillisecondOrMoreAreLogged) {
+    captureLog w;
+    drovik::perflog::Buffer buf;
+    buf.Prepare(__FILE__, __LINE__);
+    buf.SetOutputForTesting(&w);
+    int64_t now = 1'000'000'000'000;
+    memsample::CollectorFigures f;
+    f.Collections = 42;
+    f.RecentCount = 3;
+    f.RecentPausesNs = {2'100'000, 400'000, 9'000'000};  // the third is older than both new ones
+    f.LastCollectionNs = now - 2'600'000;
+    EXPECT_EQ(logNewGCPauses(buf, 40, f, now), 42u);
+    ASSERT_EQ(w.lines.size(), 1u);
+    EXPECT_NE(w.lines[0].find("[GC PAUSE] 2.1ms (NumGC=42, 3ms ago, threshold=1ms)"), std::string::npos);
+    EXPECT_EQ(logNewGCPauses(buf, 42, f, now), 42u);  // no growth: nothing more
+    EXPECT_EQ(w.lines.size(), 1u);
+}
+
 TEST(Watchdog, ReportsEachStallOnceAndNeverWhileUnfocused) {
     logCapture cap;
     std::atomic<int64_t> now{1'000'000'000};

@@ -2,6 +2,7 @@
 
 #include <boost/stacktrace.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -145,9 +146,51 @@ void freezeWatchdog::check() {
     reports.fetch_add(1);
 }
 
+uint64_t logNewGCPauses(drovik::perflog::Buffer& buf, uint64_t seen, const memsample::CollectorFigures& f,
+                        int64_t nowNs) {
+    if (f.Collections <= seen) return f.Collections;
+    constexpr int64_t threshold = 1'000'000;
+    uint64_t grown = f.Collections - seen;
+    size_t n = std::min<uint64_t>({grown, f.RecentCount, f.RecentPausesNs.size()});
+    auto t = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(nowNs)));
+    int64_t ago = std::max<int64_t>(0, nowNs - f.LastCollectionNs);
+    ago = (ago + 500'000) / 1'000'000 * 1'000'000;
+    for (size_t i = 0; i < n; ++i) {
+        int64_t pause = f.RecentPausesNs[i];
+        if (pause < threshold) continue;
+        buf.Begin(t)
+            .Line()
+            .Text("[GC PAUSE] ")
+            .Duration(pause)
+            .Text(" (NumGC=")
+            .Uint(f.Collections)
+            .Text(", ")
+            .Duration(ago)
+            .Text(" ago, threshold=")
+            .Duration(threshold)
+            .Text(")");
+        buf.Flush();
+    }
+    return f.Collections;
+}
+
 void StartGCPauseMonitor() {
     static std::once_flag once;
-    std::call_once(once, [] {});
+    std::call_once(once, [] {
+        // Nothing stops the monitor: it lives until the process ends, so its
+        // state is never freed and its task never joined.
+        struct monitor {
+            drovik::perflog::Buffer buf;
+            platformwait::Periodic clock{std::chrono::milliseconds(50)};
+        };
+        auto* m = new monitor;
+        std::thread([m] {
+            m->buf.Prepare(__FILE__, __LINE__);
+            uint64_t seen = memsample::ReadCollector().Collections;
+            while (m->clock.Wait()) seen = logNewGCPauses(m->buf, seen, memsample::ReadCollector(), wallNowNs());
+        }).detach();
+    });
 }
 
 bool StartFreezeWatchdogIfEnabled(const std::function<void(std::chrono::nanoseconds)>& enable, const EnvLookup& env) {

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <thread>
 
+#include "fork/drovik/exp/perflog/perflog.hpp"
 #include "internal/core/log.hpp"
+#include "internal/diagnostics/memsample/memsample.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/platformwait/platformwait.hpp"
 
@@ -73,9 +75,16 @@ private:
     std::jthread task;
 };
 
-// Once per process; with no collector in this run time it has nothing to
-// poll, so it starts no task.
+// Once per process: starts the pause monitor's task, which polls the
+// collector figures every 50 ms until the process ends. With this run time's
+// heap (no collector) it never has a pause to report.
 void StartGCPauseMonitor();
+
+// One poll of the pause monitor, given the count seen before: writes a
+// "[GC PAUSE] " line through buf for each new pause of 1 ms or more and
+// returns the count to remember.
+uint64_t logNewGCPauses(drovik::perflog::Buffer& buf, uint64_t seen, const memsample::CollectorFigures& f,
+                        int64_t nowNs);
 
 // Reads HALCYONWARDE_FREEZE_WATCHDOG and ..._TIMEOUT_MS and enables the
 // watchdog through enable unless switched off; returns whether it did.

@@ -93,12 +93,13 @@ void logPerformanceDrop(shellStepRoom s, double fps) {
     double gpu = engine != nullptr ? std::max(0.0, engine->LastGPUFrameSeconds()) : 0;
     double tps = engine != nullptr ? engine->ActualTPS() : 0;
     // The allocator sets no memory limit: the figure is the largest value.
-    emitPerformanceDrop(s, fps, std::chrono::system_clock::now(), mem, uint64_t(INT64_MAX), gcSince, gpu, tps);
+    emitPerformanceDrop(s, fps, std::chrono::system_clock::now(), mem, uint64_t(INT64_MAX), gcSince, gpu, tps,
+                        memsample::ReadCollector());
 }
 
 void emitPerformanceDrop(shellStepRoom s, double fps, std::chrono::system_clock::time_point now,
                          const runtimeMemorySample& mem, uint64_t memLimit, uint32_t gcSince, double gpuFrame,
-                         double tps) {
+                         double tps, const memsample::CollectorFigures& gc) {
     const World& world = s.world();
     perfState& perf = s.world().perf;
     const auto& enemies = world.enemies;
@@ -216,7 +217,21 @@ void emitPerformanceDrop(shellStepRoom s, double fps, std::chrono::system_clock:
     w.str("Shader draws: boss3D=0 hero3D=0 bloom=0 aura=0 teslaBolt=0 plasma=0 blastOrb=0 portal=0 wireframe=0 "
           "effects=0");
     w.end();
-    // No collector: there are never recorded pauses, so no pause line.
+    // This heap has no collector, so in the game the figures never hold a
+    // pause and the line stays out.
+    if (size_t n = std::min<size_t>({gc.RecentCount, gc.RecentPausesNs.size(), 5}); n > 0) {
+        w.begin(header);
+        w.printf("GC Pauses (recent %zu): [", n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0) w.str(", ");
+            w.duration(std::chrono::nanoseconds(gc.RecentPausesNs[i]));
+        }
+        w.str("] | LastGC=");
+        auto nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+        w.duration(std::chrono::nanoseconds(std::max<int64_t>(0, nowNs - gc.LastCollectionNs)));
+        w.printf(" ago | NumGC=%" PRIu64, gc.Collections);
+        w.end();
+    }
 
     (void)log::Output().Write(std::string_view(w.buf, w.len));
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "internal/diagnostics/memsample/memsample.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
 
@@ -18,6 +19,6 @@ void logPerformanceDrop(shellStepRoom s, double fps);
 // The block from the figures given, written to the log at once.
 void emitPerformanceDrop(shellStepRoom s, double fps, std::chrono::system_clock::time_point now,
                          const runtimeMemorySample& mem, uint64_t memLimit, uint32_t gcSince, double gpuFrame,
-                         double tps);
+                         double tps, const memsample::CollectorFigures& gc = {});
 
 }  // namespace hw::gameplay

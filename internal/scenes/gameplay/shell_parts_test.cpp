@@ -539,6 +539,23 @@ TEST_F(ShellParts, PerformanceDropBlock) {
     EXPECT_NE(b.find("State: 0 | ReducedQuality: false | SlowFrames: 0/0 (0.0%)"), std::string::npos);
 }
 
+TEST_F(ShellParts, PerformanceDropPauseLineShowsTheNewestFive) {
+    captureLog out;
+    log::SetOutput(&out);
+    auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1000));
+    memsample::CollectorFigures gc;
+    gc.Collections = 42;
+    gc.RecentCount = 6;
+    for (int i = 0; i < 6; ++i) gc.RecentPausesNs[size_t(i)] = (i + 1) * 1'000'000;
+    gc.LastCollectionNs = std::chrono::nanoseconds(std::chrono::seconds(1000)).count() - 3'000'000;
+    emitPerformanceDrop(scene, 30, now, runtimeMemorySample{}, 0, 0, 0, 0, gc);
+    log::SetOutput(nullptr);
+    ASSERT_EQ(out.writes.size(), 1u);
+    EXPECT_NE(out.writes[0].find("[PERF DROP] GC Pauses (recent 5): [1ms, 2ms, 3ms, 4ms, 5ms] | LastGC=3ms ago | "
+                                 "NumGC=42\n"),
+              std::string::npos);
+}
+
 TEST_F(ShellParts, SlowFramesAndDropCooldown) {
     fpsEngine eng;
     scene.SetEngineMetrics(&eng);
