@@ -251,7 +251,7 @@ struct enemyFields {
     bool TemporalRewound = false;
     double FlightPatternTime = 0;
     double FlightPhase = 0;
-    double FlightFacingAngle = 0;
+    double FlightFacingAngle = 0;  // heading in radians, 0 along +x, as atan2(dy, dx)
     double FlightVelX = 0;
     double FlightVelY = 0;
     double FlightGoalX = 0;
