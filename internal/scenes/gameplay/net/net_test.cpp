@@ -1171,6 +1171,18 @@ TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
     }
 }
 
+TEST_F(netReprisePair, SeatCooldownsHoldDuringAHitStop) {
+    hosts->RepriseCooldown = guests->RepriseCooldown = 10;
+    SceneDoor::presentation(host.scene).hitstopTimer = 0.5;
+    exchange();
+    EXPECT_EQ(hosts->RepriseCooldown, 10);
+    EXPECT_EQ(guests->RepriseCooldown, 10);
+    SceneDoor::presentation(host.scene).hitstopTimer = 0;
+    exchange();
+    EXPECT_LT(hosts->RepriseCooldown, 10);
+    EXPECT_LT(guests->RepriseCooldown, 10);
+}
+
 void startCoopWave(Scene& host) {
     ASSERT_TRUE(submitCommand(host, encounterCommand{commandKind::sendWave}));
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);

@@ -3,6 +3,7 @@
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -13,6 +14,9 @@ namespace hw::gameplay {
 void Scene::captureSnapshot() {
     worldPart.traceStep("captureSnapshot");
     captureRepriseSnapshot(*this);
+    // The seats' cooldowns and the scene's fall on the tick's step, which a
+    // hit-stop holds at 0.
+    tickSeatReprise(*this, worldPart.lastStepS);
     countDownReprise(*this, worldPart.lastStepS);
     updateRepriseIntroSlowMo(*this);
 }

@@ -207,7 +207,6 @@ void Scene::tickEncounter(double dt) {
     const bool playClockRuns = !(shellPart.gameSpeed == 0) && reprisePart.introState() != 2;
 
     double s = dt * shellPart.gameSpeed;
-    tickSeatReprise(*this, s);
     if (presentationPart.hitstopTimer > 0) {
         presentationPart.hitstopTimer = std::max(0.0, presentationPart.hitstopTimer - 1.0 / 60);
         s = 0;
