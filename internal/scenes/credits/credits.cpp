@@ -87,12 +87,13 @@ void Scene::drawFloatingShapes(drovik::Image* dst) {
 
 void Scene::drawHeader(drovik::Image* dst, uint8_t a) {
     double s = 0.7 + 0.3 * std::sin(2 * time);
-    centredGlow(dst, "THANK YOU FOR PLAYING", {0, 255, 255, a}, 0.2 * H(), 50, 3, {0, byte(200 * s), byte(255 * s), a});
+    centredGlow(dst, "THANK YOU FOR PLAYING", {0, 255, 255, a}, 0.2 * H(), game::IsPhone() ? 35 : 50, 3, {0, byte(200 * s), byte(255 * s), a});
 }
 
 void Scene::drawCredits(drovik::Image* dst, uint8_t a) {
     double m = 0.8 + 0.2 * std::sin(1.5 * time);
-    double n = 22, r = 16;
+    const bool phone = game::IsPhone();
+    double n = phone ? 18 : 22, r = phone ? 14 : 16;
     double y = 0.28 * H();
     for (const auto& row : creditRows) {
         centred(dst, row.role, {150, 150, 180, a}, y, r, 1.5);
@@ -101,7 +102,7 @@ void Scene::drawCredits(drovik::Image* dst, uint8_t a) {
     }
     centredGlow(dst, "SPECIAL THANKS", {0, 200, 255, a}, y + 15, 20, 2, {0, 150, 200, a});
     centred(dst, specialThanks, {200, 200, 220, a}, y + 15 + 20 + 20, 16, 1.5);
-    centred(dst, promptIconAttribution, {140, 140, 160, byte(0.75 * a)}, 0.75 * H() - 36, 11, 1);
+    centred(dst, promptIconAttribution, {140, 140, 160, byte(0.75 * a)}, 0.75 * H() - 36, phone ? 10 : 11, 1);
     centredGlow(dst, "HALCYON WARDE", {255, 0, 200, a}, 0.75 * H(), 30, 2, {255, 100, 200, a});
 }
 

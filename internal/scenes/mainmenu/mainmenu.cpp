@@ -121,8 +121,13 @@ void Scene::playSound(int64_t s) {
     if (audioManager != nullptr) audioManager->PlaySound(s);
 }
 
+std::pair<double, double> Scene::titleTextSizes() {
+    const bool phone = game::IsPhone();
+    return {ui::FixedDisplayTextSize(phone ? 50 : 80), ui::FixedDisplayTextSize(phone ? 20 : 30)};
+}
+
 void Scene::prepareTitleText() {
-    double big = ui::FixedDisplayTextSize(80), small = ui::FixedDisplayTextSize(30);
+    auto [big, small] = titleTextSizes();
     ui::PrewarmVaveText("HALCYON", big);
     ui::PrewarmVaveText("WARDE", big);
     ui::PrewarmVaveText("TOWER DEFENSE", small);
@@ -227,7 +232,7 @@ Result<void> Scene::Update() {
 
 startButtonLayout Scene::buttonLayout() const {
     double W = screenW(), H = screenH();
-    double ph = 120;
+    double ph = game::IsPhone() ? 80 : 120;
     double pt = std::min(0.6 * H, H - static_cast<double>(game::Layout().SafeInsetBottom) - ph - 120);
     double tw = ui::MeasureVaveText("START", 14);
     startButtonLayout b;
@@ -271,7 +276,7 @@ void Scene::drawWaveform(drovik::Image* dst) {
 void Scene::drawTitle(drovik::Image* dst) {
     double W = screenW(), H = screenH();
     double p = 0.4 + 0.6 * ui::GlowPulse(titlePulse, 1);
-    double big = ui::FixedDisplayTextSize(80), small = ui::FixedDisplayTextSize(30);
+    auto [big, small] = titleTextSizes();
     // The steps follow the unscaled big size, not the fixed display size.
     const double step = game::IsPhone() ? 50 : 80;
     double y1 = H / 10, y2 = H / 10 + step + 20, y3 = y2 + step + 25;
@@ -293,7 +298,8 @@ void Scene::drawTitle(drovik::Image* dst) {
 void Scene::drawMenuPanel(drovik::Image* dst) {
     double W = screenW();
     auto b = buttonLayout();
-    double pt = b.y - 20, pw = 480, ph = 120;
+    const bool phone = game::IsPhone();
+    double pt = b.y - 20, pw = phone ? 380 : 480, ph = phone ? 80 : 120;
     ui::SurfaceStyle panel;
     panel.Accent = cyan;
     panel.Fill = {10, 15, 25, 230};
@@ -337,7 +343,7 @@ void Scene::drawShapeShowcase(drovik::Image* dst) {
                                   0.4 * H + 150 * std::sin(0.4 * t + 1.2 * i + 2), 25 + 8 * i, 0.2 * t + 1.2 * i + 2,
                                   floating);
     }
-    double s = 110;
+    double s = game::IsPhone() ? 90 : 110;
     for (int i = 0; i < 16; ++i) {
         shapeBatch->AddGlowSprite(showcase[i].shape, i * s + (W - 15 * s) / 2, 0.85 * H, 30 + 5 * std::sin(2 * t + i),
                                   0.5 * t + 0.5 * i, showcase[i].color);

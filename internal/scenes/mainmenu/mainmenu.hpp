@@ -120,6 +120,9 @@ public:
     std::string MCPSetFrozen(bool frozen) override;
 
     startButtonLayout buttonLayout() const;
+    // The title's big and small sizes, held at their on-screen size at every
+    // UI scale.
+    static std::pair<double, double> titleTextSizes();
     double Time() const { return time; }
     bool StartQueued() const { return startQueued; }
 

@@ -7,6 +7,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/mainmenu/fakes_test.hpp"
+#include "internal/ui/ui.hpp"
 
 namespace hw::mainmenu {
 namespace {
@@ -45,6 +46,29 @@ TEST_F(MenuFixture, AButtonHeldOnEntryStartsOnlyByItsRelease) {
     pointer.released = true;
     ASSERT_TRUE(tick());
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneProfileSelect}));
+}
+
+TEST_F(MenuFixture, TitleSizesFollowTheScreenClassAndHoldAtEveryUIScale) {
+    struct {
+        int64_t cls;
+        int scale;
+        double big, small;
+    } cases[] = {
+        {game::ScreenClassDesktop, 100, 80, 30},
+        {game::ScreenClassDesktop, 150, 80 * 100.0 / 150, 30 * 100.0 / 150},
+        {game::ScreenClassPhone, 100, 50, 20},
+    };
+    for (const auto& c : cases) {
+        game::InitScreenClass(c.cls);
+        game::InitLayout();
+        ui::SetUIScalePercent(c.scale);
+        auto [big, small] = Scene::titleTextSizes();
+        EXPECT_NEAR(big, c.big, 1e-9) << c.cls << " at " << c.scale;
+        EXPECT_NEAR(small, c.small, 1e-9) << c.cls << " at " << c.scale;
+    }
+    ui::SetUIScalePercent(100);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
 }
 
 TEST_F(MenuFixture, AFrozenClockHoldsTheFirstTickWhileInputRuns) {
