@@ -408,7 +408,7 @@ deleteConfirmLayout Scene::computeDeleteConfirmLayout() const {
     std::string title = Sprintf("DELETE PROFILE %d?", deleteSlot + 1);
     double tw = std::max(ui::MeasureText(title, 18).first, ui::MeasureText("THIS CANNOT BE UNDONE", 18).first);
     double lh = ui::TextHeight(18);
-    double w = std::clamp(std::max(tw + 32, 400.0), 342.0, std::max(342.0, AW() - 40));
+    double w = std::clamp(std::max(tw + 32, game::IsPhone() ? 360.0 : 400.0), 342.0, std::max(342.0, AW() - 40));
     double bh = game::IsDesktop() ? 45 : std::max(45.0, M());
     double h = bh + 3 * lh + 58;
     double y = std::max(T() + 20, T() + 20 + ((H() - B() - 20) - (T() + 20) - h) / 2);
