@@ -466,6 +466,7 @@ TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
     scene.SetLevel(level);
     scene.SetForcedSeed(4);
     scene.OnEnter();
+    SceneDoor::repriseRun(scene).repriseIntroState = 4;  // the level's Reprise introduction is over
     Enemy* e = spawn("flying", SceneDoor::world(scene).paths[0].front());
     e->Phased = true;
     updateEnemyIntros(scene, dt);
@@ -487,6 +488,35 @@ TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
     updateEnemyIntros(scene, dt);
     EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);  // one card per kind and visit
     scene.SetInput(nullptr);
+}
+
+TEST_F(EnemyBosses, RepriseIntroAndMissileLessonHoldTheIntroCard) {
+    Scene& scene = shellScene();
+    data::Init();
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetMode(ModeCampaign);
+    const int64_t level = data::EnemyIntroLevel("flying");
+    scene.SetLevel(level);
+    scene.SetForcedSeed(4);
+    scene.OnEnter();
+    ASSERT_EQ(level, 8);  // the flyers arrive with the Reprise introduction
+    (void)spawn("flying", SceneDoor::world(scene).paths[0].front());
+    SceneDoor::repriseRun(scene).repriseIntroState = 3;
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active) << "the introduction is still running";
+    SceneDoor::repriseRun(scene).repriseIntroState = 4;
+    missileTutorialState& mt = SceneDoor::ariaRun(scene).missileTutorial;
+    mt.active = true;
+    mt.step = 2;
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active) << "the missile lesson's first steps";
+    mt.step = 3;
+    updateEnemyIntros(scene, dt);
+    EXPECT_TRUE(SceneDoor::world(scene).enemySide.intro.active);
+    mt = {};
+    scene.OnExit();
 }
 
 TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {

@@ -10,6 +10,8 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 
@@ -76,6 +78,10 @@ void updateEnemyIntros(shellStepRoom s, double step) {
     }
     if (s.host().saveManager == nullptr || s.replay().playing() || (s.modes().mp.conn != nullptr && !s.modes().mp.isHost)) return;
     if (world.gameMode != ModeCampaign) return;
+    // Level 8's Reprise introduction and the missile lesson's first steps
+    // keep the battlefield to themselves.
+    if (world.levelNum == 8 && s.reprise().active() != nullptr && s.reprise().introState() < 4) return;
+    if (const missileTutorialState& mt = s.companion().run().missileTutorial; mt.active && mt.step < 3) return;
     if (Enemy* e = findEnemyIntroCandidate(world); e != nullptr) startEnemyIntro(s, e);
 }
 
