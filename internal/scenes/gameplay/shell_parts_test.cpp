@@ -38,6 +38,8 @@ public:
     bool KeyJustPressed(std::string_view k) override { return keys.contains(std::string(k)); }
     bool MouseJustPressed() override { return click; }
     std::pair<double, double> PointerPosition() override { return {x, y}; }
+    layoutMetrics layout;
+    layoutMetrics Layout() override { return layout; }
 };
 
 class heroSaves final : public neutralSaveManager {
@@ -447,6 +449,10 @@ TEST_F(ShellParts, EscalationPickerInput) {
     EXPECT_EQ(l.cardW, 320);
     EXPECT_EQ(l.startX, (1920 - (3 * 320 + 2 * 15)) / 2.0);
     EXPECT_EQ(l.startY, 130);
+    // A wide window widens the reference canvas: the row stays centred on it.
+    input.layout.screenW = 2560;
+    EXPECT_EQ(scene.escalationCardLayout().startX, (2560 - (3 * 320 + 2 * 15)) / 2.0);
+    input.layout.screenW = 1920;
 
     const data::EscalationModifier* second = SceneDoor::modes(scene).escalation.choices[1];
     input.keys = {"2", "3"};

@@ -127,7 +127,7 @@ void drawEscalationPicker(drovik::Image* dst, const sceneView& s, const modeOver
     ui::TakePointerModal(s.pointerClaims(), &e);
     ui::FlushReadableLayer(dst);  // the cards cover the text queued under them
     const escalationCardLayoutResult l = s.escalationCardLayout();
-    ui::DrawUITextCenteredSized(dst, "CHOOSE MODIFIER", int(escalationScreenW / 2), int(l.startY - 20), amber, 15);
+    ui::DrawUITextCenteredSized(dst, "CHOOSE MODIFIER", int(l.screenW / 2), int(l.startY - 20), amber, 15);
     for (int k = 0; k < 3; ++k) {
         if (const data::EscalationModifier* c = e.choices[size_t(k)]; c != nullptr)
             drawModifierCard(dst, *c, k, l.startX + double(k) * (l.cardW + l.gap), l.startY, l, p);

@@ -48,8 +48,11 @@ escalationCardLayoutResult escalationCardLayout(shellStepRoomView s) {
     l.cardH = 121;
     l.gap = 15;
     double n = escalation.showPurge && !escalation.active.empty() ? 4 : 3;
-    l.startX = (escalationScreenW - (n * l.cardW + (n - 1) * l.gap)) / 2;
-    l.startY = escalationAreaY + 60;
+    // The layout's reference width, widened to the window, and its game area.
+    const layoutMetrics screen = s.host().input != nullptr ? s.host().input->Layout() : layoutMetrics{};
+    l.screenW = screen.screenW;
+    l.startX = (screen.screenW - (n * l.cardW + (n - 1) * l.gap)) / 2;
+    l.startY = screen.gameAreaY + 60;
     return l;
 }
 

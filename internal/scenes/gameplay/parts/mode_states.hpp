@@ -153,9 +153,8 @@ struct ChallengeObjectiveStatus {
 // and hangs below the top of the game area.
 struct escalationCardLayoutResult {
     double cardW = 0, cardH = 0, gap = 0, startX = 0, startY = 0;
+    double screenW = 1920;  // the row is centred on the screen, not the game area
 };
-inline constexpr double escalationScreenW = 1920;
-inline constexpr double escalationAreaY = 70;
 
 // The escalation mode's cards: the ones taken and the ones on offer.
 struct escalationState {
