@@ -84,6 +84,30 @@ TEST(Layout, WindowSizes) {
     Layout().SSAARenderScale = 1;
 }
 
+TEST(Layout, PhoneCanvasTakesTheWindowsAspect) {
+    EXPECT_EQ(fittedPhoneCanvasSize(1280, 720, 2400, 1080), (std::pair<double, double>{1600, 720}));
+    EXPECT_EQ(fittedPhoneCanvasSize(1280, 720, 1024, 768), (std::pair<double, double>{1280, 960}));
+    EXPECT_EQ(fittedPhoneCanvasSize(1280, 720, 0, 768), (std::pair<double, double>{1280, 720}));
+    captureLog cap;
+    log::SetOutput(&cap);
+    InitScreenClass(ScreenClassPhone);
+    InitLayout();
+    RecalcLayout(2400, 1080);
+    log::SetOutput(nullptr);
+    auto& l = Layout();
+    EXPECT_EQ(l.ScreenWidth, 1600);
+    EXPECT_EQ(l.physWidth, 1600);
+    EXPECT_EQ(l.contentOffsetX, 160);
+    EXPECT_EQ(l.GameAreaX, 280);
+    EXPECT_DOUBLE_EQ(l.layoutScale, 1);
+    EXPECT_EQ(cap.contains("[LAYOUT] RecalcLayout phone: outside=2400x1080 canvas=1600x720 contentOffset=(160,0) "
+                           "gameArea=(280,90) 1160x596")
+                  .size(),
+              1u);
+    InitScreenClass(ScreenClassDesktop);
+    InitLayout();
+}
+
 TEST(Layout, MetricsRevisionRisesOnlyOnChange) {
     InitScreenClass(ScreenClassDesktop);
     InitLayout();

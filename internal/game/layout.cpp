@@ -84,11 +84,54 @@ renderTargetLayout calculateRenderTargetLayout(int64_t w, int64_t h, int64_t ref
     return r;
 }
 
-// The phone canvas and its viewport lock are not built: this executable
-// fixes the desktop class, and every class is laid out the desktop way.
+std::pair<double, double> fittedPhoneCanvasSize(double designW, double designH, double w, double h) {
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0 || designW <= 0 || designH <= 0)
+        return {designW, designH};
+    // The window's aspect, with the design size fitting inside it.
+    const double m = std::min(w / designW, h / designH);
+    return {w / m, h / m};
+}
+
+std::pair<double, double> phoneCanvasSize(double w, double h) {
+    const auto& s = Layout();
+    return fittedPhoneCanvasSize(static_cast<double>(s.BaseScreenWidth), static_cast<double>(s.BaseScreenHeight), w, h);
+}
+
+namespace {
+
+// The phone class draws onto a canvas of the window's aspect at scale 1, the
+// class canvas centred in it. The gameplay viewport lock is not built: this
+// executable fixes the desktop class.
+void recalcPhoneLayout(int64_t w, int64_t h) {
+    auto& s = Layout();
+    s.outsideWidth = w, s.outsideHeight = h;
+    auto [cw, ch] = phoneCanvasSize(static_cast<double>(w), static_cast<double>(h));
+    int64_t pw = static_cast<int64_t>(std::ceil(cw)), ph = static_cast<int64_t>(std::ceil(ch));
+    if (pw <= 0) pw = s.BaseScreenWidth;
+    if (ph <= 0) ph = s.BaseScreenHeight;
+    s.physWidth = s.basePhysWidth = s.ScreenWidth = pw;
+    s.physHeight = s.basePhysHeight = s.ScreenHeight = ph;
+    s.layoutScale = 1;
+    s.contentOffsetX = std::max<int64_t>(0, (s.ScreenWidth - s.BaseScreenWidth) / 2);
+    s.contentOffsetY = std::max<int64_t>(0, (s.ScreenHeight - s.BaseScreenHeight) / 2);
+    s.GameAreaX = s.contentOffsetX + 120;
+    s.GameAreaY = s.contentOffsetY + 90;
+    s.GameAreaH = s.gameAreaHeightBase;
+    refreshSafeAreaForCurrentLayout();
+    log::Printf("[LAYOUT] RecalcLayout phone: outside=%dx%d canvas=%dx%d contentOffset=(%d,%d) gameArea=(%d,%d) %dx%d",
+                w, h, s.ScreenWidth, s.ScreenHeight, s.contentOffsetX, s.contentOffsetY, s.GameAreaX, s.GameAreaY,
+                s.GameAreaW, s.GameAreaH);
+}
+
+}  // namespace
+
 void RecalcLayout(int64_t w, int64_t h) {
     if (w <= 0 || h <= 0) return;
     auto& s = Layout();
+    if (s.screenClass == ScreenClassPhone) {
+        recalcPhoneLayout(w, h);
+        return;
+    }
     auto r = calculateRenderTargetLayout(w, h, s.BaseScreenWidth, s.BaseScreenHeight, s.renderResolutionScale,
                                          s.SSAARenderScale);
     if (!r.valid) return;

@@ -80,6 +80,10 @@ bool IsPhone();
 void InitLayout();
 // Recomputes the state for a window size in layout pixels (ignored when not positive).
 void RecalcLayout(int64_t w, int64_t h);
+// The phone canvas: the window's aspect with the design size fitting inside
+// (the design size itself for a size that is not positive and finite).
+std::pair<double, double> fittedPhoneCanvasSize(double designW, double designH, double w, double h);
+std::pair<double, double> phoneCanvasSize(double w, double h);
 renderTargetLayout calculateRenderTargetLayout(int64_t w, int64_t h, int64_t refW, int64_t refH, double renderScale,
                                                double ssaa);
 // Records a pending resize when the size or the scales changed.
