@@ -122,7 +122,10 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
 
     if (challenge) world.posted.notice(playNotice::place, def);
     world.posted.devEvent("tower_place", def->ID);
-    if (auto it = world.scoreSkill.towerTypes.find(def->ID); it == world.scoreSkill.towerTypes.end())
+    // The encounter's entry lists every type of the content as not yet placed.
+    if (auto it = world.scoreSkill.towerTypes.find(def->ID); it != world.scoreSkill.towerTypes.end())
+        it->second = true;
+    else
         world.scoreSkill.towerTypes.emplace(def->ID, true);
     world.currency -= cost;
     world.match.currencySpent += cost;

@@ -67,6 +67,15 @@ TEST_F(TowerPlacement, NumbersChargesAndGrid) {
     w.towerSide.actions = nullptr;
 }
 
+TEST_F(TowerPlacement, MarksItsTypePlacedForTheVarietyBonus) {
+    enter(3);
+    // As the entry leaves it: every type of the content listed, none placed.
+    w.scoreSkill.towerTypes = {{"pulse", false}, {"rapid", false}};
+    ASSERT_NE(place("pulse", 670, 400), nullptr);
+    EXPECT_TRUE(w.scoreSkill.towerTypes.at("pulse"));
+    EXPECT_FALSE(w.scoreSkill.towerTypes.at("rapid"));
+}
+
 TEST_F(TowerPlacement, ArenaRefusesAfterAllGenerations) {
     enter(3);
     const data::TowerDef* d = data::GetTower("pulse");
