@@ -493,6 +493,8 @@ public:
     void PlayVictoryMusic(int64_t track) override { m.PlayVictoryMusic(static_cast<int>(track)); }
     void SetPauseDuck(bool duck) override { m.SetPauseDuck(duck); }
     void StopVictoryMusic() override { m.StopVictoryMusic(); }
+    void PlayBossMusic(int64_t track) override { m.PlayBossMusic(static_cast<hw::audio::MusicTrack>(track)); }
+    void StopBossMusic() override { m.StopBossMusic(); }
     // The pause menu's volumes, heard at once as the hub's AUDIO page's are.
     void SetMusicVolume(double v) override { m.SetMusicVolume(v); }
     void SetSFXVolume(double v) override { m.SetSFXVolume(v); }

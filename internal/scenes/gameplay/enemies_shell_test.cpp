@@ -451,6 +451,26 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
     }
 }
 
+TEST_F(EnemyBosses, BossEntranceStartsTheBossTrackAndRecordsItHeard) {
+    struct bossTracks final : neutralAudio {
+        std::vector<int64_t> played;
+        void PlayBossMusic(int64_t t) override { played.push_back(t); }
+    } tracks;
+    struct heardSaves final : neutralSaveManager {
+        std::vector<int64_t> heard;
+        void MarkMusicHeard(int64_t t) override { heard.push_back(t); }
+    } heard;
+    Scene& scene = enterScene(1, 4, {wave(1, {{"boss_helix7", 1, 0, 0}})});
+    scene.SetAudio(&tracks);
+    scene.SetSaveManager(&heard);
+    scene.startNextWave();
+    for (int i = 0; i < 120 && tracks.played.empty(); ++i) scene.updatePlaying(dt);
+    EXPECT_EQ(tracks.played, (std::vector<int64_t>{10}));
+    EXPECT_EQ(heard.heard, (std::vector<int64_t>{10}));
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+}
+
 TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
     Scene& scene = shellScene();
     data::Init();

@@ -93,6 +93,11 @@ void shellEnemyOutcomes::challengeLifeLost() { NotifyChallengeEvent(room, "life_
 void shellEnemyOutcomes::runLifeLost() { rogueOnLifeLost(room.rogueFight()); }
 void shellEnemyOutcomes::coreLeakNoted(const Enemy& e) { appendCoreZizidu(room.levelEnd(), e); }
 void shellEnemyOutcomes::secondWind() { rogueSecondWind(room.rogueFight()); }
+void shellEnemyOutcomes::bossMusicEnds() {
+    const World& w = room.world();
+    if (sceneHostServices& host = room.host(); host.audio != nullptr && (w.gameMode == ModeEndless || w.gameMode == ModeDaily))
+        host.audio->StopBossMusic();
+}
 void shellEnemyOutcomes::leakSound() {
     if (sceneHostServices& host = room.host(); host.audio != nullptr) host.audio->PlaySound(soundImpact);
 }

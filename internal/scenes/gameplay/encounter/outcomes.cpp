@@ -74,6 +74,7 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         world.shake.Trigger(10, 0.4);
         steps.bossFalls(*e);
         world.bossActive = nullptr;
+        steps.bossMusicEnds();
         steps.bossDefeated(*e, killer);
     }
     steps.deathSound(*e);
@@ -158,7 +159,10 @@ void leakEnemy(World& world, Enemy* e, enemyOutcomeSteps& steps) {
         world.match.emergencyShieldUsed = true;
     }
     steps.secondWind();
-    if (e->Def->IsBoss && world.bossActive == e) world.bossActive = nullptr;
+    if (e->Def->IsBoss && world.bossActive == e) {
+        world.bossActive = nullptr;
+        steps.bossMusicEnds();
+    }
     steps.leakSound();
     world.shake.Trigger(12, 0.3);
     if (!world.corePositions.empty()) {

@@ -45,6 +45,9 @@ public:
     virtual void runLifeLost() = 0;
     virtual void coreLeakNoted(const Enemy& e) = 0;
     virtual void secondWind() = 0;
+    // The boss left the field (killed or through): in endless and daily
+    // its music ends.
+    virtual void bossMusicEnds() {}
     virtual void leakSound() = 0;
 
 protected:

@@ -82,6 +82,28 @@ TEST_F(EnemyOutcomes, KillsAndCoreHitsCountByTypeWithoutInserting) {
     EXPECT_FALSE(w.ziziduByType.contains("tank"));
 }
 
+// An active boss that gets through ends its music; an ordinary leak does not.
+TEST_F(EnemyOutcomes, ABossThroughTheCoreEndsItsMusic) {
+    struct music final : bareEnemyOutcomeSteps {
+        int ends = 0;
+        void bossMusicEnds() override { ++ends; }
+    } steps;
+    enter();
+    w.lives = 5;
+    Enemy* e = spawn("basic");
+    atCore(e);
+    std::erase(w.enemies, e);  // the phase takes it off the field first
+    leakEnemy(w, e, steps);
+    EXPECT_EQ(steps.ends, 0);
+    Enemy* boss = spawn("boss_omegacore");
+    w.bossActive = boss;
+    atCore(boss);
+    std::erase(w.enemies, boss);
+    leakEnemy(w, boss, steps);
+    EXPECT_EQ(steps.ends, 1);
+    EXPECT_EQ(w.bossActive, nullptr);
+}
+
 // The sweeps after movement run only when a live enemy takes part in them:
 // one participant at the end of a field of ordinary enemies still gets its
 // sweep, whether it was walked or joined through the spawn buffer when

@@ -86,6 +86,9 @@ public:
     virtual void PlayVictoryMusic(int64_t track) = 0;
     virtual void SetPauseDuck(bool duck) = 0;
     virtual void StopVictoryMusic() = 0;
+    // A boss fight's track, from its start; stopping returns to the level's music.
+    virtual void PlayBossMusic(int64_t) {}
+    virtual void StopBossMusic() {}
     // The pause menu's volumes, 0 to 1; a player without them keeps its own.
     virtual void SetMusicVolume(double) {}
     virtual void SetSFXVolume(double) {}

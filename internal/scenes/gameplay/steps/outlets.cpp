@@ -86,9 +86,24 @@ void sceneCombatEvents::RunWaveCleared() {
     rogueOnWaveCleared(scene);
 }
 
+namespace {
+
+int64_t encounterBossMusic(int64_t level) {
+    if (level == 30 || level == 55 || level == 65) return 11;
+    return level == 75 ? 12 : 10;
+}
+
+}  // namespace
+
 void sceneCombatEvents::BossEntering() {
     tellWorldReports(scene.worldPart, scene.outlet);
     scene.presentationPart.bossEntranceFlashTimer = 0.3;
+    const World& w = scene.worldPart;
+    const int64_t track = encounterBossMusic(w.levelNum);
+    if (scene.hostPart.audio != nullptr) scene.hostPart.audio->PlayBossMusic(track);
+    const bool persist = scene.hostPart.saveManager != nullptr && !scene.devRun().devConsolePerfTest &&
+                         w.gameMode != ModeVersus && w.gameMode != ModeCoop;
+    if (persist) scene.hostPart.saveManager->MarkMusicHeard(track);
 }
 void sceneCombatEvents::BossArrived() {
     tellWorldReports(scene.worldPart, scene.outlet);
