@@ -257,8 +257,10 @@ elseif(MODE STREQUAL "briefing")
   # stage intro then holds it until two more confirms, and those updates are
   # no ticks at all (playback never holds for ARIA's lines, so neither
   # counts them): after the briefing the checksum never stands still for
-  # long. The hero chosen in the carousel is the one the build list then
-  # offers (its placement is not refused).
+  # long, except while the Reprise's rewind, which the last life lost
+  # starts, holds the battlefield for its 2.5 s (those ticks are marked).
+  # The hero chosen in the carousel is the one the build list then offers
+  # (its placement is not refused).
   simrun_run(code so se --level 1 --seed 5 --workers 1 --hero none --briefing --trace
              --actions ${DATA}/briefing_stage1.txt)
   if(NOT code EQUAL 0)
@@ -267,8 +269,9 @@ elseif(MODE STREQUAL "briefing")
   if(se MATCHES "refused")
     message(FATAL_ERROR "simrun --briefing: an action was refused:\n${se}")
   endif()
-  string(REGEX MATCHALL "{\"tick\":[0-9]+,\"checksum\":\"[0-9a-f]+\"}" lines "${so}")
+  string(REGEX MATCHALL "{\"tick\":[0-9]+,\"checksum\":\"[0-9a-f]+\"(,\"rewind\":true)?}" lines "${so}")
   set(briefing "")
+  set(rewound 0)
   set(last "")
   set(still 0)
   set(longest 0)
@@ -277,7 +280,9 @@ elseif(MODE STREQUAL "briefing")
     string(REGEX REPLACE ".*\"tick\":([0-9]+).*\"checksum\":\"([0-9a-f]+)\".*" "\\1;\\2" pair "${line}")
     list(GET pair 0 tick)
     list(GET pair 1 sum)
-    if(tick LESS_EQUAL 60)
+    if(line MATCHES "\"rewind\":true")
+      math(EXPR rewound "${rewound} + 1")
+    elseif(tick LESS_EQUAL 60)
       if(briefing STREQUAL "")
         set(briefing "${sum}")
       elseif(NOT sum STREQUAL briefing)
@@ -298,6 +303,9 @@ elseif(MODE STREQUAL "briefing")
   endforeach()
   if(NOT moved)
     message(FATAL_ERROR "simrun --briefing: play never started")
+  endif()
+  if(rewound EQUAL 0 OR rewound GREATER 151)
+    message(FATAL_ERROR "simrun --briefing: ${rewound} ticks held by a Reprise rewind, not the one rewind of 2.5 s the last life lost starts")
   endif()
   if(longest GREATER 5)
     message(FATAL_ERROR "simrun --briefing: the checksum stood still for ${longest} ticks after the briefing: the intro's hold was counted")

@@ -41,7 +41,8 @@
 // file's seed to hand over the same encounter.
 //
 // --trace prints one checksum line per tick before the result, to find the
-// first tick at which two builds part.
+// first tick at which two builds part; a tick a Reprise rewind held carries
+// "rewind":true.
 //
 // Exit status: 0 when the encounter ran (whatever its outcome), 2 for bad
 // flags or a bad actions file, 1 when the simulation itself failed.
@@ -688,6 +689,8 @@ int run(int argc, char** argv) {
         bool counted = false;
         const uint64_t tickBefore = s.ReplayTick();
         const bool ariaHeld = opts->briefing && !s.replayView().playing() && transmissions.HoldsGame();
+        const RepriseState* rewind = s.repriseView().repriseState;
+        const bool rewindHeld = rewind != nullptr && rewind->RewindActive;
         if (auto r = s.Update(); !r) {
             std::fprintf(stderr, "simrun: the encounter failed at tick %llu: %s\n",
                          static_cast<unsigned long long>(updates), r.error().Message().c_str());
@@ -708,9 +711,10 @@ int run(int argc, char** argv) {
         lastReplayTick = s.ReplayTick();
         if (outcome == "timeout" && s.State() == StateVictory) outcome = "victory";
         if (outcome == "timeout" && s.State() == StateDefeat) outcome = "defeat";
+        // An update a running rewind held is marked: the battlefield stands still through it.
         if (opts->trace && counted)
-            std::printf("{\"tick\":%llu,\"checksum\":\"%016llx\"}\n", static_cast<unsigned long long>(ticks),
-                        static_cast<unsigned long long>(s.StateChecksum()));
+            std::printf("{\"tick\":%llu,\"checksum\":\"%016llx\"%s}\n", static_cast<unsigned long long>(ticks),
+                        static_cast<unsigned long long>(s.StateChecksum()), rewindHeld ? ",\"rewind\":true" : "");
     }
     s.SetForcedSeed(0);
     s.SetSkipBriefing(false);

@@ -28,6 +28,7 @@ public:
     void runLifeLost() override;
     void coreLeakNoted(const Enemy& e) override;
     void secondWind() override;
+    void lastLifeRewind() override;
     void bossMusicEnds() override;
     void leakSound() override;
 

@@ -13,6 +13,8 @@
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/enemy_outcomes.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
@@ -93,6 +95,7 @@ void shellEnemyOutcomes::challengeLifeLost() { NotifyChallengeEvent(room, "life_
 void shellEnemyOutcomes::runLifeLost() { rogueOnLifeLost(room.rogueFight()); }
 void shellEnemyOutcomes::coreLeakNoted(const Enemy& e) { appendCoreZizidu(room.levelEnd(), e); }
 void shellEnemyOutcomes::secondWind() { rogueSecondWind(room.rogueFight()); }
+void shellEnemyOutcomes::lastLifeRewind() { (void)rewindAtLastLife(room.companion().rewinds()); }
 void shellEnemyOutcomes::bossMusicEnds() {
     const World& w = room.world();
     if (sceneHostServices& host = room.host(); host.audio != nullptr && (w.gameMode == ModeEndless || w.gameMode == ModeDaily))

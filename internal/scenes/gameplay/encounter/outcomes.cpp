@@ -159,6 +159,7 @@ void leakEnemy(World& world, Enemy* e, enemyOutcomeSteps& steps) {
         world.match.emergencyShieldUsed = true;
     }
     steps.secondWind();
+    if (world.lives <= 0) steps.lastLifeRewind();
     if (e->Def->IsBoss && world.bossActive == e) {
         world.bossActive = nullptr;
         steps.bossMusicEnds();

@@ -45,6 +45,8 @@ public:
     virtual void runLifeLost() = 0;
     virtual void coreLeakNoted(const Enemy& e) = 0;
     virtual void secondWind() = 0;
+    // The last life gone: a ready Reprise gives one back and rewinds.
+    virtual void lastLifeRewind() {}
     // The boss left the field (killed or through): in endless and daily
     // its music ends.
     virtual void bossMusicEnds() {}

@@ -130,6 +130,17 @@ void startRepriseRewind(repriseRoom s, bool skipCorruption) {
     doStartRepriseRewind(s, *st, skipCorruption);
 }
 
+bool rewindAtLastLife(repriseRoom s) {
+    World& w = s.world();
+    RepriseState* st = s.run().repriseState;
+    if (w.lives > 0 || w.crescendoActive || st == nullptr) return false;
+    if (st->UsesRemaining <= 0 || st->Cooldown > 0 || st->Count <= 0 || st->RewindActive) return false;
+    w.lives = 1;
+    setPendingLine(*st, data::GetRepriseTransmission("reprise_last"));
+    startRepriseRewind(s, false);
+    return true;
+}
+
 void startRepriseRewindNetworked(repriseRoom s, bool skipCorruption) {
     RepriseState* st = s.run().repriseState;
     if (st == nullptr || st->RewindActive || st->Count == 0 || s.waves().bossEntrance) return;

@@ -170,6 +170,9 @@ void playRecordedRepriseRequest(repriseRoom s);
 // ARIA's line for a use, drawn as the live request draws it.
 void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft);
 void startRepriseRewind(repriseRoom s, bool skipCorruption);
+// The last life gone with a use ready: one life back and the final-use line,
+// and the rewind starts (outside the crescendo). True when it started.
+bool rewindAtLastLife(repriseRoom s);
 // The rewind the network host ordered for the seat in repriseActivatingPlayer,
 // whose uses and cooldown the caller tested; a refusal does nothing.
 void startRepriseRewindNetworked(repriseRoom s, bool skipCorruption);

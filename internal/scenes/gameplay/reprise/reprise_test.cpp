@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -226,6 +227,39 @@ TEST_F(ringFixture, RewindRunsTwoAndAHalfSecondsThenRestores) {
     EXPECT_EQ(st.UsesRemaining, 1);
     EXPECT_EQ(st.Cooldown, 0);  // the skip-corruption rewind sets no cooldown
     EXPECT_EQ(st.Count, 0);
+}
+
+// The last life lost with a use ready: one life back, the final-use line and
+// the rewind; without a use ready, during the crescendo or with an empty
+// ring the lives stay at 0.
+TEST_F(ringFixture, TheLastLifeLostRewindsWhenAUseIsReady) {
+    struct Case {
+        const char* name;
+        int64_t uses;
+        double cooldown;
+        bool crescendo, empty, rewinds;
+    } cases[] = {{"ready", 2, 0, false, false, true},
+                 {"no use", 0, 0, false, false, false},
+                 {"cooling down", 2, 5, false, false, false},
+                 {"crescendo", 2, 0, true, false, false},
+                 {"empty ring", 2, 0, false, true, false}};
+    for (const Case& c : cases) {
+        fullRepriseRing g;
+        RepriseState& st = g.state();
+        World& w = g.scene.rewinds().world();
+        if (!c.empty)
+            for (int i = 0; i < 70; ++i) g.capture();
+        st.UsesRemaining = c.uses, st.Cooldown = c.cooldown;
+        w.crescendoActive = c.crescendo;
+        w.lives = 1;
+        Enemy* e = w.enemies.back();
+        e->PathIndex = int64_t(w.paths[size_t(e->PathID)].size()) - 1;
+        w.enemies.pop_back();  // the phase takes it off the field first
+        handleEnemyReachedCore(g.scene, e);
+        EXPECT_EQ(st.RewindActive, c.rewinds) << c.name;
+        EXPECT_EQ(w.lives, c.rewinds ? 1 : 0) << c.name;
+        EXPECT_EQ(st.RewindOverlayID, c.rewinds ? "reprise_last" : "") << c.name;
+    }
 }
 
 // A networked rewind's figures follow the activating seat's tier; a seat
