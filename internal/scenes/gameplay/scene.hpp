@@ -115,6 +115,7 @@ public:
     bool HoldAutoSend() const override;
     void WaveStarted(const WaveDef& def) override;
     void WaveCleared() override;
+    void WaveClearSettled() override;
     bool PaySeatsWaveClear(int64_t base) override;
     void RunWaveStarting() override;
     void RunWaveStarted() override;

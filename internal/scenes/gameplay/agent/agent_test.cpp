@@ -33,6 +33,7 @@
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -900,6 +901,8 @@ TEST_F(agentFixture, WorkerStallReport) {
 struct endlessSaves final : neutralSaveManager, endlessRunStore {
     std::vector<save::EndlessSaveData> saved;
     int64_t prepared = -1;
+    bool perfLogging = false;
+    bool IsPerfLoggingEnabled() override { return perfLogging; }
     void SaveActiveEndlessRun(const save::EndlessSaveData& run) override { saved.push_back(run); }
     void PrepareEndlessSnapshotCapacity(int64_t towers) override { prepared = towers; }
 };
@@ -926,6 +929,7 @@ TEST(EndlessSnapshot, SavedAfterEachClearedWaveAndOnQuit) {
     const save::EndlessSaveData& run = saves.saved[0];
     EXPECT_EQ(run.LevelID, 1);
     EXPECT_EQ(run.Wave, 1);
+    EXPECT_EQ(run.Currency, w.currency);  // saved with the clear's reward paid
     EXPECT_EQ(run.Lives, w.lives);
     EXPECT_EQ(run.Seed, SceneDoor::world(enc.scene).rules.waveSeed);
     EXPECT_EQ(run.StartTime, 0);
@@ -947,6 +951,33 @@ TEST(EndlessSnapshot, SavedAfterEachClearedWaveAndOnQuit) {
     EXPECT_EQ(serializeEndlessRun(enc.scene), nullptr);
     flushEndlessSnapshot(enc.scene);
     EXPECT_EQ(saves.saved.size(), 2u);
+}
+
+// Every fifth cleared wave logs the heap when the performance log is on.
+TEST(EndlessSnapshot, EveryFifthClearLogsTheHeap) {
+    headlessEncounter enc;
+    endlessSaves saves;
+    saves.perfLogging = true;
+    enc.scene.SetSaveManager(&saves);
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.scene.SetMode(ModeEndless);
+    enc.scene.SetLevel(1);
+    enc.scene.SetForcedSeed(42);
+    enc.scene.OnEnter();
+    sceneWaveDirector& d = SceneDoor::waves(enc.scene);
+    hw::testing::LogCapture cap;
+    for (int64_t wave : {4, 5, 6, 10}) {
+        d.waveMgr.WaveNumber = wave;
+        onWaveCleared(SceneDoor::world(enc.scene), d);
+    }
+    EXPECT_EQ(cap.count("[PERF] Wave 5 complete - heap: "), 1u);
+    EXPECT_EQ(cap.count("[PERF] Wave 10 complete - heap: "), 1u);
+    EXPECT_EQ(cap.count("[PERF] Wave "), 2u);
+    EXPECT_EQ(saves.saved.size(), 4u);
+    saves.perfLogging = false;
+    d.waveMgr.WaveNumber = 15;
+    onWaveCleared(SceneDoor::world(enc.scene), d);
+    EXPECT_EQ(cap.count("[PERF] Wave "), 2u);
 }
 
 TEST_F(agentFixture, Switches) {

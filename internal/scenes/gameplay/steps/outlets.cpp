@@ -11,7 +11,9 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/core/log.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/world/perf.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
@@ -61,10 +63,18 @@ void sceneCombatEvents::WaveStarted(const WaveDef& def) {
 
 void sceneCombatEvents::WaveCleared() {
     tellWorldReports(scene.worldPart, scene.outlet);
-    if (scene.worldPart.gameMode == ModeEndless && scene.worldPart.lives > 0) flushEndlessSnapshot(scene);
     scene.onScoreSkillWaveCleared();
     scene.presentationPart.waveFlashTimer = 0.3;
     coopWaveCleared(scene);
+}
+
+void sceneCombatEvents::WaveClearSettled() {
+    tellWorldReports(scene.worldPart, scene.outlet);
+    const int64_t wave = scene.wavesPart.waveMgr.WaveNumber;
+    if (scene.isPerfLoggingEnabled() && wave % 5 == 0)
+        log::Printf("[PERF] Wave %d complete - heap: %.2f MB", wave, double(readRuntimeMemorySample().heapAlloc) / 1048576);
+    // Saved after the reward, so a resumed run keeps what this wave paid.
+    if (scene.worldPart.gameMode == ModeEndless && scene.worldPart.lives > 0) flushEndlessSnapshot(scene);
 }
 
 bool sceneCombatEvents::PaySeatsWaveClear(int64_t base) {

@@ -37,8 +37,11 @@ public:
     virtual bool PickerOpen() const = 0;
     // A guided step that is not yet teaching the switch holds automatic sending.
     virtual bool HoldAutoSend() const { return false; }
-    // Before the clear reward: an endless run is saved as it stood.
+    // The clear's first steps, before its cooldown and reward.
     virtual void WaveCleared() = 0;
+    // The clear's last step, its reward paid: the performance log's heap line
+    // and an endless run saved as it now stands.
+    virtual void WaveClearSettled() {}
     // The clear reward's base paid to the seats, each its own reward; false
     // when the encounter has no seats and the working currency takes the amount.
     virtual bool PaySeatsWaveClear(int64_t base) {

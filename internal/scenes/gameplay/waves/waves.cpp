@@ -243,6 +243,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     const bool openEnded = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
                            w.gameMode == ModeEndlessMaze || (w.gameMode == ModeMaze && w.mazeEndless);
     if (!openEnded && !hasMoreWavesToSpawn(w, d)) awardSynergyXP(w);
+    if (d.hooks != nullptr) d.hooks->WaveClearSettled();
 }
 
 void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const WaveSpawn& group, int64_t count) {
