@@ -120,6 +120,7 @@ public:
     void RunWaveStarting() override;
     void RunWaveStarted() override;
     void RunWaveCleared() override;
+    int64_t RunWaveClearReward(int64_t amount) override;
     void BossEntering() override;
     void BossArrived() override;
     enemyCodexFlags EnemyReleased(const data::EnemyDef& def) override;

@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 #include <functional>
 
@@ -148,6 +149,34 @@ TEST_F(rogueEntry, StarFiguresComeFromTheRun) {
         ASSERT_NE(t, nullptr);
         EXPECT_NEAR(t->StarRangeMult, r.want.RangeMult, 1e-12);
         EXPECT_NEAR(t->StarDamageMult, r.want.DamageMult, 1e-12);
+    }
+}
+
+// A wave's clear reward: 2 x wave + 5 at the fight's currency factor, then
+// the ascension's income factor and a relic's doubling, each truncated.
+TEST_F(rogueEntry, WaveClearRewardTakesTheAscensionAndDoubling) {
+    struct row {
+        const char* name;
+        double income;  // 0: no ascension
+        bool doubled;
+    } rows[] = {{"plain", 0, false}, {"ascension", 0.7, false}, {"doubled", 0, true}, {"both", 0.7, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rogue::RogueEncounterConfig c = config();
+        c.CurrencyMult = 1.5;
+        if (r.income > 0) c.AscensionMods.emplace().IncomeMult = r.income;
+        if (r.doubled) c.RelicMods.emplace().DoubleRewards = true;
+        enter(c);
+        World& w = SceneDoor::world(enc.scene);
+        sceneWaveDirector& d = SceneDoor::waves(enc.scene);
+        d.waveMgr.WaveNumber = 3;  // base 11
+        const int64_t before = w.currency;
+        onWaveCleared(w, d);
+        int64_t want = int64_t(11 * d.waveClearCurrencyMult);
+        if (r.income > 0) want = int64_t(double(want) * r.income);
+        if (r.doubled) want *= 2;
+        EXPECT_EQ(w.currency - before, want);
+        EXPECT_GT(want, 0);
     }
 }
 

@@ -740,6 +740,14 @@ std::pair<bool, double> rogueFirstHitEffects(rogueEncounterRoom room, double cri
     return {crit, damage};
 }
 
+int64_t rogueWaveClearReward(rogueEncounterRoomView room, int64_t amount) {
+    const rogue::RogueEncounterConfig* c = cfgOf(room);
+    if (c == nullptr) return amount;
+    if (c->AscensionMods) amount = int64_t(double(amount) * c->AscensionMods->IncomeMult);
+    if (c->RelicMods && c->RelicMods->DoubleRewards) amount *= 2;
+    return amount;
+}
+
 bool rogueWaveShieldAbsorbs(rogueEncounterRoom room, const Enemy* e) {
     rogueState& r = room.modes().rogue;
     if (cfgOf(room) == nullptr || r.waveShieldsLeft <= 0 || e == nullptr) return false;

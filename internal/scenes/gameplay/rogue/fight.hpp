@@ -31,6 +31,9 @@ void rogueOnAnomalyWaveStart(rogueEncounterRoom room);
 void rogueOnWaveStart(rogueEncounterRoom room);
 void rogueOnAnomalyWaveCleared(rogueEncounterRoom room);
 void rogueOnWaveCleared(rogueEncounterRoom room);
+// A wave's clear reward, star factor applied: the ascension's income factor,
+// then a relic's doubling, each truncated.
+int64_t rogueWaveClearReward(rogueEncounterRoomView room, int64_t amount);
 
 // A dead enemy, before its kill experience is awarded.
 void rogueOnEnemyKilled(rogueEncounterRoom room, Enemy* e);

@@ -90,6 +90,7 @@ void sceneCombatEvents::RunWaveStarted() {
     tellWorldReports(scene.worldPart, scene.outlet);
     rogueOnWaveStart(scene);
 }
+int64_t sceneCombatEvents::RunWaveClearReward(int64_t amount) { return rogueWaveClearReward(scene, amount); }
 void sceneCombatEvents::RunWaveCleared() {
     tellWorldReports(scene.worldPart, scene.outlet);
     rogueOnAnomalyWaveCleared(scene);

@@ -53,6 +53,9 @@ public:
     virtual void RunWaveStarting() {}
     virtual void RunWaveStarted() {}
     virtual void RunWaveCleared() {}
+    // A roguelike fight's clear reward after the star factor: the ascension's
+    // income factor and a relic's doubling.
+    virtual int64_t RunWaveClearReward(int64_t amount) { return amount; }
     // First encounters. Without a profile nothing is seen and nothing is
     // recorded; the scene marks the kind seen when the encounter keeps progress.
     virtual enemyCodexFlags EnemyReleased(const data::EnemyDef&) { return {}; }

@@ -235,6 +235,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     int64_t base = w.gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
     if (d.hooks == nullptr || !d.hooks->PaySeatsWaveClear(base)) {
         auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
+        if (w.gameMode == ModeRoguelike && d.hooks != nullptr) amount = d.hooks->RunWaveClearReward(amount);
         w.currency += amount;
         w.waveIncome.add(amount);
     }
