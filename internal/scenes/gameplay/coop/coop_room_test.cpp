@@ -48,6 +48,25 @@ TEST_F(coopEntry, TheSwitchyardIsLoadedWithItsRoutesWavesAndRoles) {
     EXPECT_EQ(rt.Switchyard.Wire.Charges[0], 4);
 }
 
+// The Switchyard sends one wave at a time: no next wave while a wave runs,
+// an enemy is on the field or a boss enters; another operation may.
+TEST_F(coopEntry, TheSwitchyardSendsOneWaveAtATime) {
+    for (int64_t op : {4, 2}) {
+        Scene& s = enter(ModeCoop, op);
+        sceneWaveDirector& d = SceneDoor::waves(s);
+        EXPECT_TRUE(s.canSpawnNextWave()) << op;
+        d.waveMgr.isActive = true;
+        EXPECT_EQ(s.canSpawnNextWave(), op != 4) << op;
+        d.waveMgr.isActive = false;
+        d.bossEntrance = true;
+        EXPECT_EQ(s.canSpawnNextWave(), op != 4) << op;
+        const int64_t before = d.waveMgr.WaveNumber;
+        s.startNextWave();
+        EXPECT_EQ(d.waveMgr.WaveNumber, op == 4 ? before : before + 1) << op;
+        d.bossEntrance = false;
+    }
+}
+
 TEST_F(coopEntry, AnUnauthoredOperationPlaysOperationOne) {
     Scene& s = enter(ModeCoop, 13);
     EXPECT_EQ(SceneDoor::world(s).levelNum, 1);

@@ -819,6 +819,8 @@ int64_t coopWorldHooks::SpawnRoute(int64_t route) const {
     return 3 * int64_t(part->rt.Switchyard.Wire.ActiveGate) + 2;
 }
 
+bool coopWorldHooks::OneWaveAtATime() const { return part != nullptr && world != nullptr && switchyard(*world, *part); }
+
 void coopWorldHooks::Released(const Enemy& e) {
     if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return;
     coop::identifyMissionEnemy(part->rt, *part->mission(), missionOf(e));

@@ -48,6 +48,7 @@ public:
     int64_t SpawnRoute(int64_t route) const override;
     void Released(const Enemy& e) override;
     void AtJunction(Enemy& e) const override;
+    bool OneWaveAtATime() const override;
     void ApplyLinks(World& w) override;
     bool InsideBuildZone(uint8_t seat, double x, double y) const override;
     void bind(sceneCoop* p, World* w, const multiplayerState* m) { part = p, world = w, mp = m; }

@@ -130,6 +130,9 @@ int64_t activeWavePipCount(const World& w) {
 }
 
 bool canSpawnNextWave(const World& w, const sceneWaveDirector& d) {
+    if (w.enemySide.coop != nullptr && w.enemySide.coop->OneWaveAtATime() &&
+        (d.waveMgr.isActive || !w.enemies.empty() || d.bossEntrance))
+        return false;
     if (!hasUnboundedWaveSource(w, d) && d.waveMgr.WaveNumber >= int64_t(d.waves.size())) return false;
     return activeWavePipCount(w) < maxLiveWaves;
 }
@@ -167,6 +170,7 @@ bool appendActiveWavePrepared(World& w, sceneWaveDirector& d, int64_t number, co
 
 void startNextWave(World& w, sceneWaveDirector& d) {
     waveManager& m = d.waveMgr;
+    if (w.enemySide.coop != nullptr && w.enemySide.coop->OneWaveAtATime() && !canSpawnNextWave(w, d)) return;
     if (d.hooks != nullptr && d.hooks->HoldWaveForPick(m.WaveNumber)) return;
     int64_t n = m.WaveNumber + 1;
     auto [def, ok] = getWavePrepared(w, d, n);

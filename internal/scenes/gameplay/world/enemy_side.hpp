@@ -47,6 +47,9 @@ public:
     virtual void Released(const Enemy& e) = 0;
     // Before the enemy moves; it may run on a helper and changes only the enemy.
     virtual void AtJunction(Enemy& e) const = 0;
+    // The mission sends one wave at a time: none while a wave, an enemy or a
+    // boss entrance is on the field.
+    virtual bool OneWaveAtATime() const { return false; }
 };
 
 // The profile records the enemy side writes. Without one nothing is recorded.
