@@ -71,6 +71,32 @@ struct coopSuites : ::testing::Test {
     }
 };
 
+// The helix twin held down through its partner's window neither moves nor
+// ages; once the window ends it walks again.
+TEST_F(coopSuites, AHeldHelixTwinStandsStillThroughTheWindow) {
+    enter(3);
+    World& w = world();
+    const data::EnemyDef* def = data::GetEnemy("boss_helix7");
+    ASSERT_NE(def, nullptr);
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    const geom::Vec2 start = w.paths[0].front();
+    Enemy* e = adm.newEnemy(def, 0, start.X, start.Y, 1);
+    w.commitEnemy(admitToEnemies, e);
+    e->StunTimer = 1;
+    coopRoom room(*s);
+    room.helixDown() = {e, e->Generation};
+    room.runtime().HelixRecoveryUntilTick = room.runtime().Tick + 100;
+    for (int i = 0; i < 10; ++i) w.updateEnemyMovement(e, 1.0 / 60);
+    EXPECT_EQ(e->Pos.X, start.X);
+    EXPECT_EQ(e->Pos.Y, start.Y);
+    EXPECT_EQ(e->StunTimer, 1);
+    room.runtime().HelixRecoveryUntilTick = room.runtime().Tick;
+    e->StunTimer = 0;
+    w.updateEnemyMovement(e, 1.0 / 60);
+    EXPECT_NE(e->Pos.X - start.X + e->Pos.Y - start.Y, 0);
+}
+
 TEST_F(coopSuites, AHeroTakesItsOwnSuitesRelayRatesAndAPartnersCopyStaysNeutral) {
     enter(1);
     auto a = suiteOf("hero_overture"), b = suiteOf("hero_adagio");

@@ -821,6 +821,11 @@ int64_t coopWorldHooks::SpawnRoute(int64_t route) const {
 
 bool coopWorldHooks::OneWaveAtATime() const { return part != nullptr && world != nullptr && switchyard(*world, *part); }
 
+bool coopWorldHooks::HeldDown(const Enemy& e) const {
+    if (part == nullptr || world == nullptr || part->helixDown.E != &e || !inCoop(*world, *part)) return false;
+    return part->helixDown.Generation == e.Generation && part->rt.Tick < part->rt.HelixRecoveryUntilTick;
+}
+
 void coopWorldHooks::Released(const Enemy& e) {
     if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return;
     coop::identifyMissionEnemy(part->rt, *part->mission(), missionOf(e));

@@ -389,6 +389,7 @@ void moveAlongRoute(World& w, Enemy* e, const data::EnemyDef& def, double dt) {
 
 void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
     const data::EnemyDef& def = *e->Def;
+    if (enemySide.coop != nullptr && enemySide.coop->HeldDown(*e)) return;
 
     // Status timers, in their fixed order.
     tickStatusTimers(*this, e, dt);

@@ -49,6 +49,7 @@ public:
     void Released(const Enemy& e) override;
     void AtJunction(Enemy& e) const override;
     bool OneWaveAtATime() const override;
+    bool HeldDown(const Enemy& e) const override;
     void ApplyLinks(World& w) override;
     bool InsideBuildZone(uint8_t seat, double x, double y) const override;
     void bind(sceneCoop* p, World* w, const multiplayerState* m) { part = p, world = w, mp = m; }

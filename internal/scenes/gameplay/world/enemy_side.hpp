@@ -50,6 +50,9 @@ public:
     // The mission sends one wave at a time: none while a wave, an enemy or a
     // boss entrance is on the field.
     virtual bool OneWaveAtATime() const { return false; }
+    // The helix twin held down through its partner's window: it neither
+    // moves nor ages until the window ends. Read from the enemy helpers too.
+    virtual bool HeldDown(const Enemy&) const { return false; }
 };
 
 // The profile records the enemy side writes. Without one nothing is recorded.
