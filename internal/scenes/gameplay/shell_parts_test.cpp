@@ -124,6 +124,7 @@ TEST_F(ShellParts, RoguelikeHeroLevelFromExperience) {
         scene.initializeHeroTower(t);
         EXPECT_EQ(t->HeroLevel, want) << xp;
         EXPECT_EQ(t->ChainCount, 2);
+        EXPECT_EQ(SceneDoor::world(scene).towerSide.runHeroXP, xp);  // the tick's source of the level
     }
     // Allowed towers without a hero: the run's first hero opens.
     SceneDoor::modes(scene).rogue.allowedTowers = {"pulse", "beam"};

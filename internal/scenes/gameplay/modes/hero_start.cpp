@@ -118,6 +118,7 @@ void initializeHeroTower(shellStepRoom s, Tower* t) {
     if (def == nullptr || !def->IsHero) return;
     t->IsHero = true;
     t->HeroLevel = 1;
+    world.towerSide.runHeroXP = world.gameMode == ModeRoguelike && modes.rogue.hasEncounterCfg ? modes.rogue.heroXP : -1;
     // Co-op command suites (relay rates, unlocked ultimates) come with the seats.
     if (world.gameMode == ModeRoguelike && modes.rogue.hasEncounterCfg) {
         t->HeroXPEarned = 0;

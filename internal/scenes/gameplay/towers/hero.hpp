@@ -35,6 +35,8 @@ bool heroAdagioOnHit(Tower* hero, Enemy* e);
 void heroAdagioOnDeath(World& s, Tower* hero, Enemy* dying);
 void updateHeroStaccato(World& s, Tower* hero, double dt);
 void updateHeroCrescendo(World& s, Tower* hero, double dt);
+// A roguelike run's parallel and mirror shots at each crescendo pulse.
+void spawnCrescendoRelicProjectiles(World& s, Tower* hero);
 void updateHeroCacophony(World& s, Tower* hero, double dt);
 void updateHeroOverture(World& s, Tower* hero, double dt);
 

@@ -41,6 +41,8 @@ double frostFreezeTime(const Tower* h) { return h->HeroLevel >= 5 ? 3 : 2; }
 
 int64_t heroXPBase(World& s, const Tower* h) {
     if (s.gameMode == ModeCoop) return h->HeroXPEarned;
+    // A run's hero grows from the run's experience, not the profile's.
+    if (s.gameMode == ModeRoguelike && s.towerSide.runHeroXP >= 0) return s.towerSide.runHeroXP + h->HeroXPEarned;
     if (s.towerSide.heroXP == nullptr) return h->HeroXPEarned;
     return s.towerSide.heroXP->GetHeroXP(heroID(h)) + h->HeroXPEarned;
 }
@@ -267,6 +269,7 @@ void updateHeroCrescendo(World& s, Tower* h, double dt) {
     h->HeroPulseTimer -= interval;
     ++h->HeroPulseCount;
     h->HeroPulseVFX = 1;
+    if (s.gameMode == ModeRoguelike) spawnCrescendoRelicProjectiles(s, h);
     double growth = h->HeroLevel >= 20 ? 5 : h->HeroLevel >= 10 ? 3 : 2;
     h->HeroPulseDmg = std::min(150.0, h->HeroPulseDmg + growth);
     bool forte = crescendoForte(h->HeroLevel, h->HeroPulseCount);
@@ -274,6 +277,58 @@ void updateHeroCrescendo(World& s, Tower* h, double dt) {
     h->HeroPulseWaveDmg = h->HeroPulseDmg * scale * (forte ? 2 : 1);
     h->HeroPulseWaveSlow = (h->HeroLevel >= 15 ? 0.2 : 0.15) * h->SkillSlowMult * h->ModeSlowAmountMult;
     h->HeroPulseWaveForte = forte;
+}
+
+void spawnCrescendoRelicProjectiles(World& s, Tower* h) {
+    if (!heroRogueRun(s)) return;
+    towerRunHooks& run = *s.towerSide.run;
+    const bool array = run.QuicksilverArrayEnabled();
+    bool mirror = false;
+    if (const double chance = run.MirrorShot(); chance > 0) mirror = s.randFloat() < chance;
+    if ((!array && !mirror) || !s.enemyGrid) return;
+    s.enemyGrid->QueryRadius(s.queryResults, h->Pos.X, h->Pos.Y, h->Range);
+    Enemy* target = nullptr;
+    double best = h->Range * h->Range;
+    for (int idx : s.queryResults) {
+        Enemy* e = heroCandidate(s, idx);
+        if (e == nullptr) continue;
+        if (const double d = dist2(e->Pos, h->Pos); d < best) target = e, best = d;
+    }
+    if (target == nullptr) return;
+    const int64_t count = (array ? 1 : 0) + (mirror ? 1 : 0);
+    double offset = 0;
+    if (mirror) offset = 0.2618 * (2 * s.randFloat() - 1);
+    if (!admitProjectileGroup(s, count, 0)) return;
+    if (s.capacityFrozen && int64_t(s.projectiles.capacity() - s.projectiles.size()) < count) {
+        s.projectileAdmissionUsed -= count;
+        ++s.perf.projCapFizzlesFrame;
+        return;
+    }
+    const data::TowerDef* D = towerDef(h);
+    const double base = getMusicDamageMult(s, h) * h->ARIABoostDamage * h->Damage * h->DrainMult;
+    const double dx = target->Pos.X - h->Pos.X, dy = target->Pos.Y - h->Pos.Y;
+    const double dirAngle = dx == 0 && dy == 0 ? 0 : pmath::Atan2(dy, dx);
+    auto shot = [&](double scale, double addedAngle) {
+        Projectile* p = getProjectile(s);
+        p->Pos = h->Pos;
+        p->Angle = dirAngle + addedAngle;
+        p->Speed = 600;
+        p->Vel = {600 * pmath::Cos(p->Angle), 600 * pmath::Sin(p->Angle)};
+        p->Damage = base * scale;
+        p->Target = {target, target->Generation};
+        p->TowerDef = D, p->TowerKind = kindOf(h);
+        p->SourceTower = h;
+        p->GroundFirePenalty = D != nullptr && !D->CanTargetFlying && !h->SynergyCanTargetFlying;
+        p->CritChance = h->CritChance + h->SynergyCritBonus;
+        p->CritMultiplier = h->CritMultiplier;
+        p->ArmorPiercing = h->ArmorPiercing;
+        p->Homing = true;
+        p->HomingSpeed = 6;
+        s.projectiles.push_back(p);
+        ++s.projectilesSpawnedThisFrame;
+    };
+    if (array) shot(0.6, 0);
+    if (mirror) shot(0.5, offset);
 }
 
 void updateHeroCacophony(World& s, Tower* h, double dt) {

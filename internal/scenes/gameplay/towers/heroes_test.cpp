@@ -356,9 +356,85 @@ TEST(Heroes, NearbyKillMomentum) {
 // What a profile keeps of hero experience.
 struct xpProfile final : heroXPStore {
     std::vector<std::pair<std::string, int64_t>> added;
-    int64_t GetHeroXP(std::string_view) override { return 0; }
+    int64_t xp = 0;
+    int64_t GetHeroXP(std::string_view) override { return xp; }
     void AddHeroXP(std::string_view hero, int64_t xp) override { added.emplace_back(hero, xp); }
 };
+
+// A run's hero levels from the run's experience and what it earns, never from
+// the profile's; other modes level from the profile's.
+TEST(Heroes, RoguelikeHeroLevelsFromTheRunsExperience) {
+    struct {
+        GameMode mode;
+        int64_t runXP, earned, want;
+    } cases[] = {
+        {ModeRoguelike, 400, 0, 2},
+        {ModeRoguelike, 400, 500, 3},
+        {ModeRoguelike, 0, 0, 1},
+        {ModeRoguelike, -1, 0, 20},  // no encounter configuration: the profile's
+        {ModeCampaign, 400, 0, 20},
+    };
+    for (const auto& c : cases) {
+        heroField f;
+        xpProfile p;
+        p.xp = 40000;
+        f.s.towerSide.heroXP = &p;
+        f.s.gameMode = c.mode;
+        f.s.towerSide.runHeroXP = c.runXP;
+        Tower* h = f.hero("hero_staccato", 1);
+        h->HeroXPEarned = c.earned;
+        f.s.updateHeroMechanics(h, 1.0 / 60);
+        EXPECT_EQ(h->HeroLevel, c.want) << c.mode << " " << c.runXP << " " << c.earned;
+    }
+}
+
+// Each roguelike crescendo pulse fires the relics' shots at the nearest enemy
+// in range: the quicksilver array's at 60 % damage, a mirror shot's at half
+// damage off the angle by up to 15 degrees; homing, at 600.
+TEST(Heroes, CrescendoPulseFiresRelicShots) {
+    struct row {
+        const char* name;
+        bool rogue, quick, inRange;
+        double mirror;
+        std::vector<double> damageShares;
+    };
+    const row rows[] = {
+        {"no run", false, true, true, 1, {}},
+        {"no relic", true, false, true, 0, {}},
+        {"nobody in range", true, true, false, 1, {}},
+        {"quicksilver", true, true, true, 0, {0.6}},
+        {"mirror", true, false, true, 1, {0.5}},
+        {"both", true, true, true, 1, {0.6, 0.5}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        heroField f;
+        companionRelics relics;
+        relics.quick = r.quick, relics.mirror = r.mirror;
+        if (r.rogue) f.s.gameMode = ModeRoguelike, f.s.towerSide.run = &relics;
+        Tower* h = f.hero("hero_crescendo", 1);
+        f.enemy(500, 500 + (r.inRange ? 0.9 : 1.2) * h->Range);
+        Enemy* nearest = f.enemy(500 + (r.inRange ? 0.5 : 1.5) * h->Range, 500);
+        f.regrid();
+        updateHeroCrescendo(f.s, h, 2.0);  // one pulse
+        ASSERT_EQ(h->HeroPulseCount, 1);
+        ASSERT_EQ(f.s.projectiles.size(), r.damageShares.size());
+        for (size_t i = 0; i < r.damageShares.size(); ++i) {
+            const Projectile* p = f.s.projectiles[i];
+            EXPECT_EQ(p->Target.E, nearest);
+            EXPECT_EQ(p->SourceTower, h);
+            EXPECT_TRUE(p->Homing);
+            EXPECT_DOUBLE_EQ(p->HomingSpeed, 6);
+            EXPECT_DOUBLE_EQ(p->Speed, 600);
+            EXPECT_NEAR(std::hypot(p->Vel.X, p->Vel.Y), 600, 1e-9);
+            EXPECT_DOUBLE_EQ(p->Damage, r.damageShares[i] * h->ARIABoostDamage * h->Damage * h->DrainMult);
+            EXPECT_NEAR(std::remainder(p->Angle, 2 * M_PI), 0, 0.2618 + 1e-9);
+        }
+        for (Projectile* p : f.s.projectiles) f.s.pools.returnProjectile(p);
+        f.s.projectiles.clear();
+        f.s.towerSide.run = nullptr;
+    }
+}
 
 TEST(Heroes, AwardHeroXPKeepsSoldHeroes) {
     struct {

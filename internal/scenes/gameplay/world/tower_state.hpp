@@ -184,6 +184,8 @@ struct towerSideState {
     towerCoopLinks* coopLinks = nullptr;  // the co-op mode's only
     synergyState synergy;
     heroXPStore* heroXP = nullptr;  // discovered on the save manager at entry
+    // A roguelike encounter's hero experience from its configuration; below 0 outside one.
+    int64_t runHeroXP = -1;
     // Hero experience of heroes that left the field, by hero, for the end of the level.
     std::array<int64_t, 5> heroXPBanked{};
     int64_t perpetualEngineLastUpgrade = 0;  // the perpetual engine's refund amount
