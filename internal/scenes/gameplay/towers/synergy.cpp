@@ -33,10 +33,22 @@ synergyTypeBucket* bucketOf(synergyState& st, std::string_view type) {
     return nullptr;
 }
 
+bool twoSeatPerks(const World& s) {
+    return (s.gameMode == ModeCoop || s.gameMode == ModeVersus) && s.towerSide.sale.seatPerks[0] != nullptr;
+}
+
+// A tower's mastery perks: its owner seat's in co-op and versus, else the encounter's.
+const data::MasteryPerkMods& perksOf(const World& s, const Tower* t) {
+    const auto& seats = s.towerSide.sale.seatPerks;
+    if (twoSeatPerks(s) && t->OwnerID >= 0 && t->OwnerID < 2 && seats[size_t(t->OwnerID)] != nullptr)
+        return *seats[size_t(t->OwnerID)];
+    return s.match.masteryPerks;
+}
+
 void resetTowerSynergyFields(World& s, Tower* t) {
     t->SynergyDamageMult = t->SynergyRangeMult = t->SynergyFireRateMult = 1;
     t->SynergySlowDurMult = t->SynergySplashMult = t->SynergyAuraBuffMult = 1;
-    t->SynergyCritBonus = s.match.masteryPerks.CritBonus;
+    t->SynergyCritBonus = perksOf(s, t).CritBonus;
     t->SynergyArmorShred = 0;
     t->SynergyMiniPoison = t->SynergyCanTargetGround = t->SynergyCanTargetFlying = false;
     t->SynergyDisruptChain = t->SynergyChainSplash = t->SynergyChainPoison = false;
@@ -72,8 +84,8 @@ void resetTowerSynergyFields(World& s, Tower* t) {
 double scaleBy(double v, double x) { return 1 + (v - 1) * x; }
 
 // The perk's synergy strength; a record that carries none (0) means no perk.
-double seatBonusMult(const World& s) {
-    const double m = s.match.masteryPerks.SynergyBonusMult;
+double seatBonusMult(const World& s, const Tower* t) {
+    const double m = perksOf(s, t).SynergyBonusMult;
     return m > 0 ? m : 1;
 }
 
@@ -135,14 +147,13 @@ void formRecord(World& s, size_t defIndex, formKind kind, std::span<Tower* const
     int64_t k = r->first;
     for (Tower* t : members) st.arena[size_t(k++)] = t;
     const double level = defIndex < st.levelBonus.size() ? st.levelBonus[defIndex] : 1;
-    const double x = level * seatBonusMult(s);
     if (kind == formKind::group) {
         for (Tower* t : members) {
-            applySynergyEffects(*t, *def, x);
+            applySynergyEffects(*t, *def, level * seatBonusMult(s, t));
             applyEvolutionPathStatBonuses(s, t, def);
         }
     } else {
-        for (Tower* t : members) applySynergyEffects(*t, *def, x);
+        for (Tower* t : members) applySynergyEffects(*t, *def, level * seatBonusMult(s, t));
         for (Tower* t : members) applyEvolutionPathStatBonuses(s, t, def);
     }
     for (Tower* t : members) applySynergyPlusEffects(s, *t, *r);
@@ -412,7 +423,12 @@ double synergyDistanceSquared(geom::Vec2 a, geom::Vec2 b) {
 }
 
 double authoritativeSynergyRadiusMult(const World& s) {
-    double m = s.match.masteryPerks.SynergyRadiusMult;
+    auto orOne = [](double m) { return m > 0 ? m : 1; };
+    if (!twoSeatPerks(s)) return orOne(s.match.masteryPerks.SynergyRadiusMult);
+    // Both seats form with the smaller radius, so the peers agree on every synergy.
+    double m = 0;
+    for (const data::MasteryPerkMods* p : s.towerSide.sale.seatPerks)
+        if (p != nullptr) m = m == 0 ? orOne(p->SynergyRadiusMult) : std::min(m, orOne(p->SynergyRadiusMult));
     return m > 0 ? m : 1;
 }
 

@@ -62,6 +62,31 @@ TEST(Synergy, PairRadiusBoundary) {
     }
 }
 
+// In co-op and versus both seats form at the smaller seat radius, and each
+// tower takes its owner seat's crit and strength perks.
+TEST(Synergy, SeatPerksInTwoSeatModes) {
+    for (GameMode mode : {ModeCoop, ModeVersus}) {
+        synergyField f;
+        f.s.gameMode = mode;
+        data::MasteryPerkMods seat0, seat1;
+        seat0.SynergyRadiusMult = 1.2, seat0.CritBonus = 0.05;
+        seat1.SynergyBonusMult = 2;
+        f.s.match.masteryPerks = seat0;  // the local seat's
+        f.s.towerSide.sale.seatPerks = {&seat0, &seat1};
+        EXPECT_DOUBLE_EQ(authoritativeSynergyRadiusMult(f.s), 1) << mode;
+        Tower* rapid = f.tower("rapid", 500, 500);
+        Tower* slowing = f.tower("slowing", 640, 500);
+        Tower* far = f.tower("slowing", 500, 650);  // inside 1.2 x 140 only
+        rapid->OwnerID = 0, slowing->OwnerID = 1, far->OwnerID = 0;
+        recalculateSynergies(f.s);
+        EXPECT_EQ(f.records("killzone"), 1u) << mode;
+        EXPECT_DOUBLE_EQ(rapid->SynergyCritBonus, 0.05) << mode;
+        EXPECT_DOUBLE_EQ(slowing->SynergyCritBonus, 0) << mode;
+        EXPECT_DOUBLE_EQ(rapid->SynergyDamageMult, 1.2) << mode;
+        EXPECT_DOUBLE_EQ(slowing->SynergySlowDurMult, 1.3) << mode;  // seat 1's doubled strength
+    }
+}
+
 // Two rapid towers near one slowing tower form two records; the slowing tower
 // takes the effect once per record, and a rebuild starts from nothing.
 TEST(Synergy, EveryRecordAppliesAndRebuildsClear) {
