@@ -920,6 +920,8 @@ void loadShot(World& s, Tower* t, const data::TowerDef* D, Projectile* p, const 
     p->ChainCount = sh.C;
     p->CritChance = t->SynergyCritBonus + t->CritChance;
     if (t->PulseCritWindow > 0) p->CritChance += t->SynergyPulseCritBonus;
+    // The hunter-killer's upgrade: a sniper never misses a crit on what a drone spotted.
+    if (kind == towerKind::sniper && t->SynergyPlusHunterKillerCrit && t->Target.E->DroneSpotted) p->CritChance = 1;
     p->CritMultiplier = t->CritMultiplier;
     if (staccato.damageMult != 1) {
         p->Damage *= staccato.damageMult;
@@ -1021,7 +1023,11 @@ void showMuzzleFlash(World& s, const Tower* t, const data::TowerDef* D, geom::Ve
                      : D->Shape == data::ShapeType::Fang    ? 1.1 * D->Size
                                                             : 0.8 * D->Size;
         at = t->Pos.Add(dir1.Scale(off));
-        if (kind == towerKind::sniper) flash = muzzleFlash::sniper;
+        if (kind == towerKind::heroStaccato) {
+            const auto [tx, ty] = staccatoBarrelTipOffset(angle);
+            at = t->Pos.Add({tx, ty});
+        }
+        if (kind == towerKind::sniper || kind == towerKind::heroStaccato) flash = muzzleFlash::sniper;
         else if (kind == towerKind::rapid && t->ActiveMode == ModeSpray) flash = muzzleFlash::spray;
     }
     if (s.towerSide.effectsShown) postMuzzleFlash(s, flash, at.X, at.Y, angle, D->Color);
@@ -1087,7 +1093,12 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         }
         Projectile* p = getProjectile(s);
         p->Pos = t->Pos;
-        if (D->Shape == data::ShapeType::Fang) p->Pos = p->Pos.Add(dir.Scale(1.1 * D->Size));
+        if (kind == towerKind::heroStaccato) {
+            const auto [tx, ty] = staccatoBarrelTipOffset(pmath::Atan2(dir.Y, dir.X));
+            p->Pos = p->Pos.Add({tx, ty});
+        } else if (D->Shape == data::ShapeType::Fang) {
+            p->Pos = p->Pos.Add(dir.Scale(1.1 * D->Size));
+        }
         p->Vel = dir.Scale(L.G);
         const double dmg = shotDamage(t, quickExtra, E, a);
         loadShot(s, t, D, p, sh, L, staccato, dmg);
@@ -1119,7 +1130,8 @@ void fireProjectileGroup(World& s, Tower* t, int64_t count) {
     triggerShape sh = shapeOf(s, t);
     if (sh.N > 8) return;
     int64_t n = sh.N * (corruptionOf(*t) == corruptionEffect::echoFire ? 2 : 1) + (sh.mirror > 0 ? sh.N : 0);
-    int64_t h = (sh.Pi > 0 || sh.C > 0) ? (sh.mirror > 0 ? 2 * sh.N : sh.N) : 0;
+    const int64_t Pi = sh.Pi + staccatoShotBonusOf(t).extraPierce;
+    int64_t h = (Pi > 0 || sh.C > 0) ? (sh.mirror > 0 ? 2 * sh.N : sh.N) : 0;
     int64_t p = s.capacityPlan.Projectiles;
     int64_t L = (p >= 1 && p <= 3999) ? p : 4000;
     if (s.capacityFrozen) {

@@ -37,13 +37,7 @@ bool twoSeatPerks(const World& s) {
     return (s.gameMode == ModeCoop || s.gameMode == ModeVersus) && s.towerSide.sale.seatPerks[0] != nullptr;
 }
 
-// A tower's mastery perks: its owner seat's in co-op and versus, else the encounter's.
-const data::MasteryPerkMods& perksOf(const World& s, const Tower* t) {
-    const auto& seats = s.towerSide.sale.seatPerks;
-    if (twoSeatPerks(s) && t->OwnerID >= 0 && t->OwnerID < 2 && seats[size_t(t->OwnerID)] != nullptr)
-        return *seats[size_t(t->OwnerID)];
-    return s.match.masteryPerks;
-}
+const data::MasteryPerkMods& perksOf(const World& s, const Tower* t) { return masteryPerksForTower(s, t); }
 
 void resetTowerSynergyFields(World& s, Tower* t) {
     t->SynergyDamageMult = t->SynergyRangeMult = t->SynergyFireRateMult = 1;
@@ -416,6 +410,13 @@ void queryTowers(World& s, geom::Vec2 at, double r) {
 }
 
 }  // namespace
+
+const data::MasteryPerkMods& masteryPerksForTower(const World& s, const Tower* t) {
+    const auto& seats = s.towerSide.sale.seatPerks;
+    if (twoSeatPerks(s) && t != nullptr && t->OwnerID >= 0 && t->OwnerID < 2 && seats[size_t(t->OwnerID)] != nullptr)
+        return *seats[size_t(t->OwnerID)];
+    return s.match.masteryPerks;
+}
 
 double synergyDistanceSquared(geom::Vec2 a, geom::Vec2 b) {
     double dx = a.X - b.X, dy = a.Y - b.Y;

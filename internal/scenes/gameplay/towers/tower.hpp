@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal/data/difficulty.hpp"
+#include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
@@ -198,6 +199,8 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted);
 void fireProjectileGroup(World& s, Tower* t, int64_t count);
 // The music-reactive damage factor: 1 without music analysis and in networked play.
 double getMusicDamageMult(const World& s, Tower* t);
+// A tower's mastery perks: its owner seat's in co-op and versus, else the encounter's.
+const data::MasteryPerkMods& masteryPerksForTower(const World& s, const Tower* t);
 
 bool projectileDestinationHasRoom(const World& s, int64_t n);
 void recordProjectileDestinationFailure(World& s, int64_t n);

@@ -747,6 +747,71 @@ TEST(TowerEvents, AngleOnTheWire) {
 namespace hw::gameplay {
 namespace {
 
+// An idle tower arms the overwatch shot by its own seat's perks in co-op and
+// versus, by the encounter's otherwise.
+TEST(TowerFiring, OverwatchFollowsTheOwnerSeatsPerks) {
+    struct {
+        GameMode mode;
+        int64_t owner;
+        bool armed;
+    } cases[] = {{ModeCoop, 1, true}, {ModeCoop, 0, false}, {ModeVersus, 1, true}, {ModeCampaign, 1, false}};
+    for (const auto& c : cases) {
+        Board b;
+        b.s.gameMode = c.mode;
+        data::MasteryPerkMods seat0, seat1;
+        seat1.OverwatchActive = true, seat1.OverwatchDmgMult = 2.5;
+        b.s.match.masteryPerks = seat0;
+        if (c.mode != ModeCampaign) b.s.towerSide.sale.seatPerks = {&seat0, &seat1};
+        Tower* t = b.tower("rapid", 300, 500);
+        t->OwnerID = c.owner;
+        fireTowerStandard(b.s, t, 0, 0, 3.0);
+        EXPECT_EQ(t->OverwatchNextShot, c.armed) << c.mode << " " << c.owner;
+        if (c.armed) {
+            EXPECT_DOUBLE_EQ(t->OverwatchDmgMult, 2.5);
+        }
+    }
+}
+
+// The staccato hero's shot and flash leave from its barrel tip, 27 along the
+// aim, with the sniper's flash.
+TEST(TowerFiring, StaccatoShotsLeaveFromTheBarrelTip) {
+    Board b;
+    b.s.towerSide.effectsShown = true;
+    Tower* t = b.tower("hero_staccato", 300, 500);
+    t->IsHero = true;
+    Enemy* e = b.enemy(300, 600);
+    t->Target = {e, e->Generation};
+    ASSERT_EQ(fireProjectileTrigger(b.s, t, false), 1);
+    EXPECT_NEAR(b.s.projectiles[0]->Pos.X, 300, 1e-9);
+    EXPECT_NEAR(b.s.projectiles[0]->Pos.Y, 527, 1e-9);
+    int flashes = 0;
+    b.s.posted.drainVisuals([&](const combatVisual& v) {
+        if (v.kind != combatVisualKind::muzzleFlash) return;
+        ++flashes;
+        EXPECT_EQ(v.flash, muzzleFlash::sniper);
+        EXPECT_NEAR(v.x, 300, 1e-9);
+        EXPECT_NEAR(v.y, 527, 1e-9);
+    });
+    EXPECT_EQ(flashes, 1);
+}
+
+// With the hunter-killer upgrade a sniper's shot at a drone-spotted enemy is a
+// certain crit; at an unspotted one it keeps its own chance.
+TEST(TowerFiring, HunterKillerUpgradeCritsSpottedTargets) {
+    Board b;
+    Tower* t = b.tower("sniper", 300, 500);
+    t->SynergyPlusHunterKillerCrit = true;
+    t->CritChance = 0.1, t->SynergyCritBonus = 0;
+    Enemy* e = b.enemy(500, 500);
+    t->Target = {e, e->Generation};
+    fireProjectileTrigger(b.s, t, false);
+    e->DroneSpotted = true;
+    fireProjectileTrigger(b.s, t, false);
+    ASSERT_EQ(b.s.projectiles.size(), 2u);
+    EXPECT_DOUBLE_EQ(b.s.projectiles[0]->CritChance, 0.1);
+    EXPECT_DOUBLE_EQ(b.s.projectiles[1]->CritChance, 1);
+}
+
 struct fixedRun final : towerRunHooks {
     double mirror = 0;
     bool quick = false;

@@ -555,7 +555,7 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
 void fireTowerStandard(World& s, Tower* t, int64_t index, uint64_t replayTick, double dt) {
     if (t->Target.E == nullptr) {
         t->IdleTime += dt;
-        const data::MasteryPerkMods& perks = s.match.masteryPerks;
+        const data::MasteryPerkMods& perks = masteryPerksForTower(s, t);
         if (perks.OverwatchActive && t->IdleTime >= 3) {
             t->OverwatchNextShot = true;
             t->OverwatchDmgMult = perks.OverwatchDmgMult;
