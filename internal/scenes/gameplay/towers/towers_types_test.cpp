@@ -747,6 +747,33 @@ TEST(TowerEvents, AngleOnTheWire) {
 namespace hw::gameplay {
 namespace {
 
+// The prism field's poison acceleration: in a roguelike run the run's damage
+// modifier scales it and the run's after-damage effects see it.
+TEST(TowerSupport, PrismPoisonAccelerationTakesTheRunsModifiers) {
+    struct doublingRun final : towerRunHooks {
+        double after = 0;
+        double DamageModifier(const Enemy*) override { return 2; }
+        std::pair<bool, double> FirstHitEffects(Tower*, Enemy*, bool crit, double d) override { return {crit, d}; }
+        void PostDamageEffects(Enemy*, double dealt) override { after += dealt; }
+        bool PoisonOnSlow() override { return false; }
+        double MirrorShot() override { return 0; }
+        bool QuicksilverArrayEnabled() override { return false; }
+    };
+    for (const bool rogue : {false, true}) {
+        Board b;
+        doublingRun run;
+        if (rogue) b.s.gameMode = ModeRoguelike, b.s.towerSide.run = &run;
+        Tower* prism = b.tower("prism", 300, 500);
+        prism->SynergyPrismPoisonTickMult = 2;
+        Enemy* e = b.enemy(340, 500);
+        e->PoisonDamage = 10, e->PoisonTimer = 3;
+        updateTowerPrism(b.s, prism, 0.5);
+        EXPECT_DOUBLE_EQ(e->HP, rogue ? 980 : 990) << rogue;
+        EXPECT_DOUBLE_EQ(run.after, rogue ? 20 : 0) << rogue;
+        b.s.towerSide.run = nullptr;
+    }
+}
+
 // An idle tower arms the overwatch shot by its own seat's perks in co-op and
 // versus, by the encounter's otherwise.
 TEST(TowerFiring, OverwatchFollowsTheOwnerSeatsPerks) {

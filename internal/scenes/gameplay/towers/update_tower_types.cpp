@@ -405,8 +405,9 @@ void updateTowerPrism(World& s, Tower* t, double dt) {
                 e->SlowTimer = 0.5;
             }
             if (t->SynergyPrismPoisonTickMult > 0 && e->IsPoisoned() && !e->Invulnerable) {
-                double c = e->PoisonDamage * t->SynergyPrismPoisonTickMult * dt;
+                const double c = e->PoisonDamage * t->SynergyPrismPoisonTickMult * dt * rogueModifier(s, e);
                 e->HP -= c;
+                rogueAfter(s, e, c);
                 if (e->PoisonSourceTower != nullptr) e->TrackDamageSource(e->PoisonSourceTower, c);
             }
         }
