@@ -96,12 +96,15 @@ Enemy* findDroneTarget(World& s, Tower* t, size_t enemyCount) {
 
 void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
     if (e->Invulnerable) return;
+    towerRunHooks* run = s.gameMode == ModeRoguelike ? s.towerSide.run : nullptr;
     double a = t->Damage * t->ARIABoostDamage * t->DrainMult;
+    if (run != nullptr) a = run->FirstHitEffects(t, e, false, run->DamageModifier(e) * a).second;
     if (e->Armor > 0) a = std::max(1.0, a - e->Armor);
     if (e->VulnerabilityMult > 1) a *= e->VulnerabilityMult;
     if (e->DroneMarked && e->DroneMarkDmgMult > 1) a *= e->DroneMarkDmgMult;
     e->HP -= a;
     e->TrackDamageSource(t, a);
+    if (run != nullptr) run->PostDamageEffects(e, a);
     if (t->DroneMarkDmgMult > 0 && t->DroneMarkDuration > 0) {
         e->DroneMarked = true;
         e->DroneMarkTimer = t->DroneMarkDuration;
@@ -119,10 +122,13 @@ void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* o = s.enemies[size_t(idx)];
             if (o->Dead || o == e || o->Invulnerable) continue;
-            double x = 0.3 * a;
+            const double x = 0.3 * a * (run != nullptr ? run->DamageModifier(o) : 1);
             o->HP -= x;
             if (o->HP <= 0) o->Dead = true;
+            if (run != nullptr) run->PostDamageEffects(o, x);
             o->TrackDamageSource(t, x);
+            if (s.towerSide.effectsShown && !s.perf.reducedQuality && t->Def != nullptr)
+                postParticleBurst(s, combatVisualSide::towers, o->Pos.X, o->Pos.Y, 2, t->Def->Color);
             ++hit;
         }
     }
@@ -130,18 +136,28 @@ void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
         e->HP -= 0.2 * a;
         e->TrackDamageSource(t, 0.2 * a);
     }
-    if (e->HP > 0) return;
-    e->Dead = true;
-    if (s.gameMode == ModeVersus && s.versusArenaChild && (e->SourceWaveNum <= 0 || e->SuppressCompetitiveRewards))
-        return;
-    if (t->DroneSiphonMode) {
-        if (s.lives < s.startingLives) ++s.lives;
-        s.currency += (e->Def != nullptr ? e->Def->CurrencyDrop : 0) / 2;
+    if (e->HP <= 0) {
+        e->Dead = true;
+        const bool rewardable = !(s.gameMode == ModeVersus && s.versusArenaChild &&
+                                  (e->SourceWaveNum <= 0 || e->SuppressCompetitiveRewards));
+        if (rewardable) {
+            if (t->DroneSiphonMode) {
+                if (s.lives < s.startingLives) ++s.lives;
+                s.currency += (e->Def != nullptr ? e->Def->CurrencyDrop : 0) / 2;
+            }
+            if (t->MutVampire && ++t->MutVampireKillCount >= 25) {
+                t->MutVampireKillCount = 0;
+                ++s.lives;
+            }
+            if (t->MutBounty) {
+                s.currency += 1;
+                s.waveIncome.add(1);
+            }
+            // The perpetual engine keeps the field alive: a drone kill mends a lost life.
+            if (s.towerSide.synergy.complex.PerpetualActive && s.lives < s.startingLives) ++s.lives;
+        }
     }
-    if (t->MutVampire && ++t->MutVampireKillCount >= 25) {
-        t->MutVampireKillCount = 0;
-        ++s.lives;
-    }
+    if (t->Def != nullptr) SpawnDamageNumber(s, false, false, t->Def->Color, e->Pos.X, e->Pos.Y, a);
 }
 
 void updateTowerDrone(World& s, Tower* t, double dt) {

@@ -47,6 +47,13 @@ bool inArcAngle(const Tower* t, const Enemy* e, double facing, double half) {
     return a >= -half && a <= half;
 }
 
+// A roguelike run's factor on a hit and its effects after one.
+bool runActive(const World& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
+double runModifier(World& s, const Enemy* e) { return runActive(s) ? s.towerSide.run->DamageModifier(e) : 1; }
+void runAfter(World& s, Enemy* e, double dealt) {
+    if (runActive(s) && dealt > 0) s.towerSide.run->PostDamageEffects(e, dealt);
+}
+
 void chargeUlt(Tower* t, double amount) {
     if (!t->UltUnlocked || t->UltActive) return;
     t->UltCharge += amount;
@@ -150,6 +157,7 @@ void releaseSentinelPin(World& s, Tower* t, Enemy* e) {
                 x->TrackDamageSource(t, r.Dealt);
                 AccumulateDamage(s, x, false, false, sentinelColor(t), r.Dealt);
             }
+            spawnImpactEffect(s, sentinelColor(t), 0, e->Pos.X, e->Pos.Y, rho, 0.35);
         }
     }
     t->SentinelPinTarget = nullptr;
@@ -182,7 +190,8 @@ void updateSentinelOvercharge(World& s, Tower* t, double dt) {
         if (!towerCanTargetEnemy(s, t, e, phase)) continue;
         double dx = e->Pos.X - t->Pos.X, dy = e->Pos.Y - t->Pos.Y;
         if (dx * dx + dy * dy > r * r || std::abs(dx * sn - dy * c) > w || dx * c + dy * sn < 0) continue;
-        damageResult res = e->TakeDamageContinuous(rate, dt, t->ArmorPiercing);
+        damageResult res = e->TakeDamageContinuous(rate * runModifier(s, e), dt, t->ArmorPiercing);
+        runAfter(s, e, res.Dealt);
         e->TrackDamageSource(t, res.Dealt);
         AccumulateDamage(s, e, false, false, sentinelColor(t), res.Dealt);
     }
@@ -214,7 +223,8 @@ void updateSentinelUlt(World& s, Tower* t, double dt) {
         e->sentinelPinEpoch = E;
         e->SentinelPinned = true;
         e->SentinelPinnedBy = t;
-        damageResult res = e->TakeDamageContinuous(rate, dt, t->ArmorPiercing);
+        damageResult res = e->TakeDamageContinuous(rate * runModifier(s, e), dt, t->ArmorPiercing);
+        runAfter(s, e, res.Dealt);
         e->TrackDamageSource(t, res.Dealt);
         AccumulateDamage(s, e, false, false, sentinelColor(t), res.Dealt);
         execute(s, t, e);
@@ -270,7 +280,9 @@ void updateTowerSentinel(World& s, Tower* t, double dt) {
     }
     double b = getMusicDamageMult(s, t) * t->ARIABoostDamage * t->Damage * t->DrainMult * rateMult(t);
     if (t->SentinelDamageRamp > 0) b *= 1 + t->SentinelDamageRamp * t->SentinelPinElapsed;
+    b *= runModifier(s, p);
     damageResult res = p->TakeDamageContinuous(b, dt, t->ArmorPiercing);
+    runAfter(s, p, res.Dealt);
     p->TrackDamageSource(t, res.Dealt);
     execute(s, t, p);
     t->DamageAccum += res.Dealt;

@@ -551,6 +551,51 @@ TEST(TowerSentinel, ReleaseEffects) {
     EXPECT_LT(e->HP, e->MaxHP);
     EXPECT_LT(near->HP, near->MaxHP);
     EXPECT_DOUBLE_EQ(t->SentinelCooldownTimer, t->SentinelPinCooldown / 2);
+    int impacts = 0;
+    b.s.posted.drainVisuals([&](const combatVisual& v) {
+        if (v.kind != combatVisualKind::impactEffect) return;
+        ++impacts;
+        EXPECT_DOUBLE_EQ(v.x, 600);
+        EXPECT_DOUBLE_EQ(v.size, 60);
+    });
+    EXPECT_EQ(impacts, 1);  // the burst's shockwave at the released enemy
+}
+
+// In a roguelike run the pin, the overcharge beam and the ultimate take the
+// run's damage modifier, and the run's after-damage effects see what they dealt.
+TEST(TowerSentinel, RunModifiersOnEveryDamageForm) {
+    struct doublingRun final : towerRunHooks {
+        double after = 0;
+        double DamageModifier(const Enemy*) override { return 2; }
+        std::pair<bool, double> FirstHitEffects(Tower*, Enemy*, bool crit, double d) override { return {crit, d}; }
+        void PostDamageEffects(Enemy*, double dealt) override { after += dealt; }
+        bool PoisonOnSlow() override { return false; }
+        double MirrorShot() override { return 0; }
+        bool QuicksilverArrayEnabled() override { return false; }
+    };
+    enum form { pin, overcharge, ultimate };
+    for (form f : {pin, overcharge, ultimate}) {
+        double lost[2] = {};
+        for (const bool rogue : {false, true}) {
+            Board b;
+            doublingRun run;
+            if (rogue) b.s.gameMode = ModeRoguelike, b.s.towerSide.run = &run;
+            Tower* t = b.tower("sentinel", 500, 500);
+            t->SentinelAiming = false;
+            t->SentinelFacing = 0;
+            t->SentinelPinDuration = 10;
+            Enemy* e = b.enemy(560, 500, 1e6);
+            if (f == overcharge) t->SentinelOvercharge = true;
+            if (f == ultimate) t->UltActive = true;
+            if (f == pin) updateTowerSentinel(b.s, t, 1.0 / 60);  // the pin takes hold
+            updateTowerSentinel(b.s, t, 1.0 / 60);
+            lost[rogue] = e->MaxHP - e->HP;
+            EXPECT_GT(lost[rogue], 0) << f;
+            EXPECT_DOUBLE_EQ(run.after, rogue ? lost[rogue] : 0) << f;
+            b.s.towerSide.run = nullptr;
+        }
+        EXPECT_NEAR(lost[1], 2 * lost[0], 1e-9) << f;
+    }
 }
 
 // The ultimate lets the pin go before it starts; a pin whose enemy died or was
@@ -617,6 +662,45 @@ TEST(TowerDrone, CountsStrikesAndUltimate) {
     double hp = e->HP;
     droneDealDamage(b.s, t, &d, e);
     EXPECT_DOUBLE_EQ(hp - e->HP, 1.5);
+}
+
+// A roguelike strike takes the run's modifier and after-damage effects; a
+// kill pays the bounty and, with the perpetual engine formed, mends a life.
+TEST(TowerDrone, StrikeRunModifiersAndKillRewards) {
+    struct doublingRun final : towerRunHooks {
+        double after = 0;
+        double DamageModifier(const Enemy*) override { return 2; }
+        std::pair<bool, double> FirstHitEffects(Tower*, Enemy*, bool crit, double d) override { return {crit, d}; }
+        void PostDamageEffects(Enemy*, double dealt) override { after += dealt; }
+        bool PoisonOnSlow() override { return false; }
+        double MirrorShot() override { return 0; }
+        bool QuicksilverArrayEnabled() override { return false; }
+    };
+    {
+        Board b;
+        doublingRun run;
+        b.s.gameMode = ModeRoguelike, b.s.towerSide.run = &run;
+        Tower* t = b.tower("drone", 500, 500);
+        t->Damage = 5, t->ARIABoostDamage = 1, t->DrainMult = 1;
+        Enemy* e = b.enemy(520, 500);
+        Drone d;
+        droneDealDamage(b.s, t, &d, e);
+        EXPECT_DOUBLE_EQ(e->MaxHP - e->HP, 10);
+        EXPECT_DOUBLE_EQ(run.after, 10);
+        b.s.towerSide.run = nullptr;
+    }
+    Board b;
+    Tower* t = b.tower("drone", 500, 500);
+    t->MutBounty = true;
+    b.s.towerSide.synergy.complex.PerpetualActive = true;
+    b.s.startingLives = 20, b.s.lives = 19, b.s.currency = 0;
+    Enemy* e = b.enemy(520, 500, 1);
+    Drone d;
+    droneDealDamage(b.s, t, &d, e);
+    EXPECT_TRUE(e->Dead);
+    EXPECT_EQ(b.s.currency, 1);
+    EXPECT_EQ(b.s.waveIncome.currentWaveIncome, 1);
+    EXPECT_EQ(b.s.lives, 20);
 }
 
 TEST(TowerDrone, DronesSpreadAndPreferShades) {
