@@ -851,6 +851,8 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;
     w.towerSide.sale.seatPerks = {};
+    w.towerSide.sale.seatCurrency = {};
+    w.towerSide.sale.activeSeat = nullptr;
     if (w.gameMode != ModeCoop && w.gameMode != ModeVersus) return;
     const bool staged = m.mp.profilesConfigured && m.mp.profiles != nullptr;
     sceneRepriseState& reprise = s.reprise();
@@ -917,6 +919,9 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     if (m.mp.session) m.mp.session->pending.clear();
     // Selling refunds by the owner seat's perks.
     w.towerSide.sale.seatPerks = {&m.mp.players[0].MasteryPerks, &m.mp.players[1].MasteryPerks};
+    // Synergy and drone income goes to the earning seat's purse.
+    w.towerSide.sale.seatCurrency = {&m.mp.players[0].Currency, &m.mp.players[1].Currency};
+    w.towerSide.sale.activeSeat = &m.mp.activePlayerID;
     if (staged && m.localPlayerID >= 0 && m.localPlayerID <= 1) {
         m.selectedHeroID = m.mp.players[size_t(m.localPlayerID)].SelectedHero;
         syncFromPlayer(s, m.localPlayerID);

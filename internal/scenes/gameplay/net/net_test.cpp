@@ -2297,6 +2297,9 @@ TEST_F(netSuitePair, SeatsHoldNeutralStarsAndMasteryOfTheirOwn) {
         }
         // Selling refunds by the owner seat's perks.
         EXPECT_EQ(SceneDoor::world(*sc).towerSide.sale.seatPerks[1], &m.players[1].MasteryPerks);
+        // Synergy and drone income goes to the earning seat's purse.
+        EXPECT_EQ(SceneDoor::world(*sc).towerSide.sale.seatCurrency[1], &m.players[1].Currency);
+        EXPECT_EQ(SceneDoor::world(*sc).towerSide.sale.activeSeat, &m.activePlayerID);
     }
     // A swap carries the seat's own values in and out.
     auto& players = SceneDoor::modes(host.scene).mp.players;

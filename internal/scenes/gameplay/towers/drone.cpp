@@ -149,10 +149,7 @@ void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
                 t->MutVampireKillCount = 0;
                 ++s.lives;
             }
-            if (t->MutBounty) {
-                s.currency += 1;
-                s.waveIncome.add(1);
-            }
+            if (t->MutBounty) creditSeatCurrency(s, t->OwnerID, 1);
             // The perpetual engine keeps the field alive: a drone kill mends a lost life.
             if (s.towerSide.synergy.complex.PerpetualActive && s.lives < s.startingLives) ++s.lives;
         }

@@ -411,6 +411,19 @@ void queryTowers(World& s, geom::Vec2 at, double r) {
 
 }  // namespace
 
+void creditSeatCurrency(World& s, int64_t seat, int64_t amount) {
+    if (amount == 0) return;
+    const towerSaleTerms& sale = s.towerSide.sale;
+    const bool twoSeat = (s.gameMode == ModeCoop || s.gameMode == ModeVersus) && sale.seatCurrency[0] != nullptr;
+    if (twoSeat && (seat < 0 || seat > 1)) return;
+    if (twoSeat && sale.activeSeat != nullptr && *sale.activeSeat != seat && sale.seatCurrency[size_t(seat)] != nullptr) {
+        *sale.seatCurrency[size_t(seat)] += amount;
+    } else {
+        s.currency += amount;
+    }
+    s.waveIncome.add(amount);
+}
+
 const data::MasteryPerkMods& masteryPerksForTower(const World& s, const Tower* t) {
     const auto& seats = s.towerSide.sale.seatPerks;
     if (twoSeatPerks(s) && t != nullptr && t->OwnerID >= 0 && t->OwnerID < 2 && seats[size_t(t->OwnerID)] != nullptr)

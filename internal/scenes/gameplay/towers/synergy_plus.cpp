@@ -119,6 +119,19 @@ void updateConvergenceBeam(World& s, double dt) {
 
 void payCurrency(World& s, int64_t amount) { s.currency += amount; }
 
+bool twoSeatPurses(const World& s) {
+    return (s.gameMode == ModeCoop || s.gameMode == ModeVersus) && s.towerSide.sale.seatCurrency[0] != nullptr;
+}
+
+// A seat's earnings: its own purse in two-seat play, the scene's otherwise.
+void paySeat(World& s, int64_t seat, int64_t amount) {
+    if (twoSeatPurses(s)) {
+        creditSeatCurrency(s, seat, amount);
+    } else {
+        payCurrency(s, amount);
+    }
+}
+
 }  // namespace
 
 // ---- the towers' view ----
@@ -130,8 +143,8 @@ public:
     bool SynergyPlusActive(std::string_view name) override { return synergyPlusActive(s, name); }
     bool SynergyPlusKeyActive(plusSynergy which) override { return synergyPlusActive(s, which); }
     bool TempoPulsePropagatesNexus() override { return s.towerSide.synergy.pulsePropagatesNexus; }
-    void OnPerpetualTempoPulse(int64_t) override {
-        if (s.towerSide.synergy.complex.PerpetualActive) payCurrency(s, 5);
+    void OnPerpetualTempoPulse(int64_t seat) override {
+        if (s.towerSide.synergy.complex.PerpetualActive) paySeat(s, seat, 5);
     }
 
 private:
@@ -338,7 +351,14 @@ void World::updateSynergyPlusTimers(double dt) {
             c.PerpetualEngineIncomeTimer += dt;
             if (c.PerpetualEngineIncomeTimer >= 1) {
                 c.PerpetualEngineIncomeTimer -= 1;
-                payCurrency(*this, 1);
+                // In two-seat play the first perpetual tower whose seat exists earns it.
+                int64_t seat = -1;
+                for (const Tower* t : complexTowers(*this, c.PerpetualTowers))
+                    if (t->OwnerID == 0 || t->OwnerID == 1) {
+                        seat = t->OwnerID;
+                        break;
+                    }
+                if (!twoSeatPurses(*this) || seat >= 0) paySeat(*this, seat, 1);
             }
         }
     }
@@ -374,7 +394,7 @@ void onSynergyPlusKill(World& s, Enemy* e, Tower* t) {
         for (Tower* m : complexTowers(s, c.ExtinctionTowers))
             m->SynergyPlusExtinctionBuff = 1 + 0.05 * double(c.ExtinctionKillChainStacks);
     }
-    if (e->Def != nullptr && e->Def->IsFlying && synergyPlusActive(s, "air_superiority")) payCurrency(s, 5);
+    if (e->Def != nullptr && e->Def->IsFlying && synergyPlusActive(s, "air_superiority")) paySeat(s, t->OwnerID, 5);
 }
 
 }  // namespace hw::gameplay

@@ -199,6 +199,9 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted);
 void fireProjectileGroup(World& s, Tower* t, int64_t count);
 // The music-reactive damage factor: 1 without music analysis and in networked play.
 double getMusicDamageMult(const World& s, Tower* t);
+// Currency a seat earns: its own purse in two-seat play (the scene's currency
+// when it is the seat the scene mirrors), else the scene's; counted as income.
+void creditSeatCurrency(World& s, int64_t seat, int64_t amount);
 // A tower's mastery perks: its owner seat's in co-op and versus, else the encounter's.
 const data::MasteryPerkMods& masteryPerksForTower(const World& s, const Tower* t);
 

@@ -703,6 +703,34 @@ TEST(TowerDrone, StrikeRunModifiersAndKillRewards) {
     EXPECT_EQ(b.s.lives, 20);
 }
 
+// In two-seat play a drone's bounty goes to its owner's purse: the scene's
+// currency when the owner is the seat it mirrors, the other seat's otherwise.
+TEST(TowerDrone, BountyPaysTheOwnerSeat) {
+    struct {
+        GameMode mode;
+        int64_t owner, active;
+        int64_t scene, seat1;
+    } cases[] = {{ModeCoop, 1, 0, 0, 1}, {ModeCoop, 0, 0, 1, 0}, {ModeVersus, 1, 0, 0, 1}, {ModeCampaign, 1, 0, 1, 0}};
+    for (const auto& c : cases) {
+        Board b;
+        b.s.gameMode = c.mode;
+        int64_t purses[2] = {0, 0};
+        const int64_t active = c.active;
+        if (c.mode != ModeCampaign) b.s.towerSide.sale.seatCurrency = {&purses[0], &purses[1]};
+        b.s.towerSide.sale.activeSeat = &active;
+        Tower* t = b.tower("drone", 500, 500);
+        t->MutBounty = true;
+        t->OwnerID = c.owner;
+        b.s.currency = 0;
+        Enemy* e = b.enemy(520, 500, 1);
+        Drone d;
+        droneDealDamage(b.s, t, &d, e);
+        EXPECT_EQ(b.s.currency, c.scene) << c.mode << " " << c.owner;
+        EXPECT_EQ(purses[1], c.seat1) << c.mode << " " << c.owner;
+        EXPECT_EQ(b.s.waveIncome.currentWaveIncome, 1);
+    }
+}
+
 TEST(TowerDrone, DronesSpreadAndPreferShades) {
     Board b;
     prepareTowerDronePool(b.s, 64);

@@ -153,6 +153,10 @@ struct undoRecord {
 // anomaly. The modes that have them fill these at entry; neutral otherwise.
 struct towerSaleTerms {
     std::array<const data::MasteryPerkMods*, 2> seatPerks{};
+    // The seats' purses in two-seat play and which seat the scene's currency
+    // mirrors; none in single-seat play.
+    std::array<int64_t*, 2> seatCurrency{};
+    const int64_t* activeSeat = nullptr;
     double relicRefund = 0;
     bool salvageTariff = false;
     double salvageTariffIntensity = 0;
