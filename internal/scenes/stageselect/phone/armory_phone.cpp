@@ -77,6 +77,10 @@ void phoneArmoryOverlays::drawFrame(hubServices& hub, drovik::Image* dst, RGBA a
 
 // ---- The tower preview ----
 
+void phoneArmoryOverlays::enteredCompact() {
+    towerShown = towersTab.selected() >= 0, towerMaxScroll = 0;
+}
+
 bool phoneArmoryOverlays::updateTower(hubServices& hub) {
     if (!stageSelectUsesPhoneLayout() || !towerShown) return false;
     hub.claimCancel();

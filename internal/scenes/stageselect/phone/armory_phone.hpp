@@ -29,6 +29,9 @@ public:
     void reset() { towerShown = heroShown = false, heroScroll = 0; }
     // The layout changed under the open tower preview: back to its top.
     void layoutChanged() { towerScroll = 0; }
+    // The window just took the phone form over the TOWERS list: its preview
+    // shows what the desktop preview pane was showing.
+    void enteredCompact();
 
     game::UIRect overlay(hubServices& hub) const;
     game::UIRect towerSkillsButton(hubServices& hub) const;

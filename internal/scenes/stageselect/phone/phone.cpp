@@ -67,9 +67,11 @@ bool stageSelectUsesPhoneLayout() {
 
 drovik::Image* clipPhoneContent(drovik::Image* dst, const UIRect& r, drovik::ImageView& view) {
     if (dst == nullptr) return nullptr;
+    // Inward rounding: nothing drawn through the view leaks past the rectangle.
     double s = game::LayoutScale();
-    drovik::Rectangle rect{{int(std::floor(s * r.X)), int(std::floor(s * r.Y))},
-                           {int(std::ceil(s * r.Right())), int(std::ceil(s * r.Bottom()))}};
+    int x0 = int(std::ceil(s * r.X)), y0 = int(std::ceil(s * r.Y));
+    int x1 = int(std::floor(s * (r.X + std::max(0.0, r.W)))), y1 = int(std::floor(s * (r.Y + std::max(0.0, r.H))));
+    drovik::Rectangle rect{{std::min(x0, x1), std::min(y0, y1)}, {std::max(x0, x1), std::max(y0, y1)}};
     return dst->SubImageInto(&view, rect);
 }
 

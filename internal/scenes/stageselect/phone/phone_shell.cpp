@@ -42,6 +42,7 @@ bool phoneShell::watchLayout(bool compact) {
         const bool challenge = !stages.challenge().empty();
         overlays.reopen(sub == 0 && !challenge && stages.selectedLevel() >= 0, challenge, sub == 1);
     }
+    if (seen.enteredCompact && !hub.landingGridShown() && hub.activeTab() == TabTowers) armoryOverlays.enteredCompact();
     return true;
 }
 

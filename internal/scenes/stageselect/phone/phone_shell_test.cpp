@@ -373,6 +373,22 @@ TEST_F(TabletToPhone, TheFirstWatchRecordsAndTheSwitchToPhoneOpensThePreview) {
     EXPECT_TRUE(hub->phone().stageOverlays().stageOpen());
 }
 
+TEST_F(TabletToPhone, TheSwitchToPhoneOverTheTowersListOpensTheTowerPreview) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().nativeScaleValid = false;
+    hub->OnEnter();
+    hub->activateSubTabInternal(TabTowers, -1, "TOWERS", true);
+    hubTestAccess::armoryGrid(*hub) = false;
+    tick(2);
+    hubTestAccess::pages(*hub).towersTab.select(1);
+    ASSERT_FALSE(hubTestAccess::armory(*hub).towerOpen());
+    game::Layout().SafeInsetBottom = 500;
+    ASSERT_TRUE(stageSelectUsesPhoneLayout());
+    tick();
+    EXPECT_TRUE(hubTestAccess::armory(*hub).towerOpen());
+}
+
 // ---- The page engine on a hub ----
 
 TEST_F(PhoneShell, PageInputWrapsFocusTapsAndGoesBackOnCancel) {
@@ -416,6 +432,33 @@ TEST_F(PhoneShell, ControlsReportTheirStateAndSkipEmptyRectangles) {
                                         {10, 10, 0, 40}, 15, 4, {}, false, false);
     EXPECT_EQ(inner.W, 0);
     EXPECT_EQ(inner.H, 0);
+}
+
+TEST_F(PhoneShell, TheClipRoundsInwardAndANegativeWidthIsEmpty) {
+    auto img = drovik::NewImage(64, 64);
+    struct Case {
+        UIRect r;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {{10.5, 4.2, 20, 10.6}, 11, 5, 30, 14},  // partial pixels stay outside
+        {{10, 10, -5, 8}, 10, 10, 10, 18},       // no width: nothing to draw into
+        {{60, 60, 20, 20}, 60, 60, 64, 64},      // cut at the image's edge
+    };
+    for (const auto& c : cases) {
+        drovik::ImageView view;
+        auto* v = clipPhoneContent(img.get(), c.r, view);
+        ASSERT_NE(v, nullptr);
+        auto b = v->Bounds();
+        if (c.x0 == c.x1) {
+            EXPECT_EQ(b.Dx(), 0);
+            continue;
+        }
+        EXPECT_EQ(b.Min.X, c.x0);
+        EXPECT_EQ(b.Min.Y, c.y0);
+        EXPECT_EQ(b.Max.X, c.x1);
+        EXPECT_EQ(b.Max.Y, c.y1);
+    }
 }
 
 // ---- Pictures at the phone class's 1280 by 720, with safe-area insets ----
