@@ -22,7 +22,6 @@ phoneLayoutWatch::look phoneLayoutWatch::at(bool compact) {
     uint64_t rev = game::CurrentLayoutMetrics().Revision;
     look out;
     out.changed = valid && (snap != snapshot || rev != revision);
-    if (!compact && !wasCompact) out.changed = false;
     out.enteredCompact = out.changed && compact && !wasCompact;
     revision = rev;
     if (out.changed) awaitRelease = true;

@@ -27,8 +27,8 @@ private:
 };
 
 // A resize, a new safe area, touch size or game canvas, or a new layout
-// revision. The desktop layout keeps its behaviour on a resize: only a
-// change that involves the phone layout counts.
+// revision, in either layout: a press held across it never lands on the
+// new layout.
 class phoneLayoutWatch {
 public:
     struct look {

@@ -345,6 +345,23 @@ TEST_F(PhoneShell, AResizeWithAFingerDownBlocksInputUntilTheFrameAfterRelease) {
     EXPECT_TRUE(hubTestAccess::phoneNav(*hub).moreOpen());
 }
 
+TEST_F(HubTest, ADesktopResizeWithTheButtonHeldBlocksInputUntilTheFrameAfterRelease) {
+    hub->OnEnter();
+    tick();
+    input.x = 300, input.y = 300, input.left = true, input.leftPressed = true;
+    tick();
+    const auto width = game::Layout().ScreenWidth;
+    game::Layout().ScreenWidth = width - 200;
+    tick();
+    game::Layout().ScreenWidth = width;
+    EXPECT_TRUE(hub->phone().layout().awaitingRelease());
+    input.left = false, input.leftReleased = true;
+    tick();
+    EXPECT_TRUE(hub->phone().layout().awaitingRelease());
+    EXPECT_TRUE(hub->syncPhoneLayout());
+    EXPECT_FALSE(hub->syncPhoneLayout());
+}
+
 class TabletToPhone : public HubTest {
 public:
     void TearDown() override {
