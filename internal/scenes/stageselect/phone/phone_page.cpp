@@ -286,8 +286,9 @@ void appendPhonePageFocusTargets(std::vector<phonePageFocusTarget>& out, const p
 std::pair<int, bool> phoneModeIndex(std::string_view id, std::string_view prefix) {
     if (!id.starts_with(prefix)) return {0, false};
     auto rest = id.substr(prefix.size());
+    // One sign at most.
     if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
-    if (rest.empty()) return {0, false};
+    if (rest.empty() || (id.size() > prefix.size() + rest.size() && rest[0] == '-')) return {0, false};
     int v = 0;
     auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
     if (ec != std::errc{} || p != rest.data() + rest.size()) return {0, false};

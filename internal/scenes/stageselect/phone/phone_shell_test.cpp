@@ -146,7 +146,8 @@ TEST(PhoneModeIndex, ParsesOnlyAWholeNumberAfterThePrefix) {
         bool ok;
     } cases[] = {{"gate:3", 3, true},          {"gate:resume:3", 0, false}, {"gate:", 0, false},
                  {"gate:+7", 7, true},         {"gate:-2", -2, true},       {"gauntlet:3", 0, false},
-                 {"gate:3x", 0, false},        {"gate:99999999999", 0, false}};
+                 {"gate:3x", 0, false},        {"gate:99999999999", 0, false},
+                 {"gate:+-4", 0, false},       {"gate:+", 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto [v, ok] = phoneModeIndex(c.id, "gate:");
