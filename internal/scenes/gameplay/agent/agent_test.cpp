@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -420,6 +421,59 @@ TEST_F(rogueEntry, TheEndScreenBlockerOffersThePlayersContinue) {
     EXPECT_FALSE(run.LastResult->Victory);
     ASSERT_TRUE(profile.saved);
     EXPECT_FALSE(profile.saved->EncounterInProgress);
+}
+
+// Whichever way a transmission comes on screen (the tutorial's own queue, the
+// host's service the briefing and the modes use, a line held behind a chain,
+// the development server), what the overlay, the bark and the tower panel
+// draw carries no input placeholder, and the server counts the words shown.
+TEST_F(agentFixture, EveryWayOnScreenReplacesInputPlaceholders) {
+    ariaTransmissions overlay{enc.scene};
+    enc.scene.SetAriaOverlay(&overlay);
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
+    const std::string_view placeholders[] = {"[PULSE_SELECT_INPUT]", "[PLACE_ACTION]",     "[TOWER_SELECT_ACTION]",
+                                             "[UPGRADE_INPUT]",      "[DRAG_SELECT_INPUT]", "[EARLY_WAVE_INPUT]",
+                                             "[SPEED_CONTROL_INPUT]"};
+    struct path {
+        const char* name;
+        std::function<void(const data::Transmission&)> show;
+    };
+    const path paths[] = {
+        {"tutorial queue", [&](const data::Transmission& t) { ASSERT_TRUE(queueNarrativeOverlay(enc.scene, t.ID)); }},
+        {"host service", [&](const data::Transmission& t) { overlay.QueueOverlay(t.ID, t.Text, 1); }},
+        {"held behind a chain",
+         [&](const data::Transmission& t) {
+             ASSERT_TRUE(queueNarrativeOverlay(enc.scene, "tutorial_welcome"));
+             queueAriaOverlay(enc.scene, t.ID, t.Text, t.Emotion);
+             ASSERT_EQ(aria.overlayID, "tutorial_welcome");
+             for (int i = 0; i < 240 && aria.overlayID == "tutorial_welcome"; ++i) {
+                 aria.mcpPressContinue = true;
+                 updateAriaOverlay(enc.scene, 1.0 / 60);
+             }
+         }},
+        {"development server",
+         [&](const data::Transmission& t) {
+             const auto report = a.MCPShowTransmission(t.ID, "");
+             ASSERT_TRUE(report.has_value());
+             EXPECT_NE(report->find(Sprintf("(%d words)", int64_t(aria.overlayWords.size()))), std::string::npos)
+                 << *report;
+         }},
+    };
+    for (const char* id : {"tutorial_select", "tutorial_place", "tutorial_clicktower", "tutorial_upgrade",
+                           "tutorial_drag_intro", "tutorial_earlywave", "tutorial_speed"}) {
+        const data::Transmission* t = data::GetOverlayTransmission(id);
+        ASSERT_NE(t, nullptr) << id;
+        for (const path& p : paths) {
+            SCOPED_TRACE(std::string(id) + " by the " + p.name);
+            aria.overlayActive = aria.pendingSet = false;
+            p.show(*t);
+            ASSERT_TRUE(aria.overlayActive);
+            ASSERT_EQ(aria.overlayID, id);
+            for (std::string_view ph : placeholders) EXPECT_EQ(aria.overlayText.find(ph), std::string::npos) << aria.overlayText;
+            EXPECT_EQ(aria.overlayText, renderNarrativeOverlayText(enc.scene, t->Text));
+        }
+    }
+    enc.scene.SetAriaOverlay(nullptr);
 }
 
 // press_continue answers a blocking transmission as a player's confirm

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
@@ -332,6 +333,8 @@ Text Agent::MCPShowTransmission(const std::string& id, const std::string& textOv
     if (tr == nullptr) return fail(Sprintf("unknown ARIA/Reprise transmission %q", key));
     std::string body = trim(textOverride);
     if (body.empty()) body = tr->Text;
+    // The report counts the words a player reads, input placeholders replaced.
+    if (body.find('[') != std::string::npos) body = renderNarrativeOverlayText(s.companion(), body);
     int64_t words = 0;
     bool in = false;
     for (char c : body) {

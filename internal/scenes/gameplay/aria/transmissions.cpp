@@ -46,6 +46,13 @@ void markSeen(ariaRoom s) {
 void playTick(ariaRoom s) { s.host().outlet->Sound(soundTransmissionTick); }
 
 void show(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
+    // Every caller's text passes here, so no reader draws an input placeholder
+    // unreplaced; a text without brackets builds no string.
+    std::string rendered;
+    if (text.find('[') != std::string_view::npos) {
+        rendered = renderNarrativeOverlayText(s, text);
+        text = rendered;
+    }
     ariaState& a = s.run().aria;
     a.overlayActive = true;
     a.overlayText.assign(text);
@@ -100,9 +107,8 @@ void queueAriaOverlay(ariaRoom s, std::string_view id, std::string_view text, da
 bool queueNarrativeOverlay(ariaRoom s, std::string_view id) {
     const data::Transmission* t = data::GetOverlayTransmission(id);
     if (t == nullptr) return false;
-    // A text without placeholders (the bosses' lines) goes as it stands, so play builds no string.
-    if (t->Text.find('[') == std::string::npos) queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
-    else queueAriaOverlay(s, t->ID, renderNarrativeOverlayText(s, t->Text), t->Emotion);
+    // Its placeholders are replaced when it is shown, also after waiting its turn.
+    queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
     return true;
 }
 
