@@ -469,7 +469,8 @@ TEST_F(agentFixture, EveryWayOnScreenReplacesInputPlaceholders) {
             p.show(*t);
             ASSERT_TRUE(aria.overlayActive);
             ASSERT_EQ(aria.overlayID, id);
-            for (std::string_view ph : placeholders) EXPECT_EQ(aria.overlayText.find(ph), std::string::npos) << aria.overlayText;
+            for (std::string_view ph : placeholders)
+                EXPECT_EQ(aria.overlayText.find(ph), std::string::npos) << aria.overlayText;
             EXPECT_EQ(aria.overlayText, renderNarrativeOverlayText(enc.scene, t->Text));
         }
     }
