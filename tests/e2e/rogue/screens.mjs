@@ -49,8 +49,14 @@ try {
   assert.equal(draft.archetype, "STACCATO");
   await capture(c, "briefing");
   // The briefing overlay takes the input until it is dismissed (the framing
-  // transmission first on a new profile).
-  for (let i = 0; i < 2; i++) await c.must("press_key", { key: "enter" });
+  // transmission first on a new profile); a press during its fade is ignored,
+  // so ENTER goes on until the draft stands without it.
+  await until("the starter draft without its briefing", async () => {
+    const s = await c.read("get_state");
+    if (s?.view === "starter_draft" && !s.transitioning && !s.briefing) return s;
+    if (s?.briefing) await c.must("press_key", { key: "enter" });
+    return false;
+  }, 60000);
   await capture(c, "starter_draft");
 
   await c.must("press_key", { key: "1" });
