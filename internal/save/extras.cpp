@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "internal/core/format.hpp"
+#include "internal/data/data.hpp"
+#include "internal/data/narrative.hpp"
 #include "internal/save/manager.hpp"
 
 namespace hw::save {
@@ -30,6 +32,13 @@ Map<K, V> reservePresentProgressMap(const Map<K, V>& m, int64_t extra) {
 }
 
 }  // namespace
+
+ContentCounts GameContentCounts() {
+    data::Init();
+    ContentCounts c;
+    c.TransmissionDiscovery = data::TransmissionDiscoveryCapacity();
+    return c;
+}
 
 void Manager::reserveProgressCapacityLocked(int64_t extraEnemies, int64_t achievements) {
     const auto& c = opts.Content;

@@ -268,6 +268,7 @@ std::unique_ptr<Manager> Manager::NewManager() {
     o.Home = appdir::systemHome();
     // The game's manager unlocks towers by campaign progress from the content tables.
     o.Ledgers = NewContentLedgerNormalizers();
+    o.Content = GameContentCounts();
     if (!HermeticMode()) o.TroubleLogPath = DefaultTroubleLogPath();
     return newManagerWithDir(DefaultSaveDir(), HermeticMode(), std::move(o));
 }

@@ -92,6 +92,10 @@ struct ContentCounts {
     int64_t TransmissionDiscovery = 0;  // T
 };
 
+// The counts of the game's own content: the defaults, with the bound on the
+// transmission IDs a profile can mark seen taken from the narrative tables.
+ContentCounts GameContentCounts();
+
 // The periods of the save worker, and the clock it reads them on. With a
 // clock given, the worker sleeps until it is woken (AwaitWorkerSawClock)
 // instead of until a time, so that tests move time themselves.

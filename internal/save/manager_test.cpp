@@ -948,6 +948,15 @@ TEST_F(SaveDir, ProgressCapacity) {
     EXPECT_EQ(ints, 17u);
 }
 
+TEST_F(SaveDir, ProgressCapacityHasRoomForEveryTransmission) {
+    opts.Content = GameContentCounts();
+    auto m = make(true);
+    m->CreateProfile(0);
+    m->PrepareProgressCapacity(0, 0);
+    auto [text, ints] = m->progressRootKeyCapacityLocked(0, 0);
+    EXPECT_EQ(text, 190u);  // no transmission seen yet: 184 transmission IDs + 6 one-time marks
+}
+
 TEST_F(SaveDir, LegacySaveIsSplit) {
     write("save.json", R"({"crystals": 77, "music_volume": 12})");
     write("save.json.1", "old");
