@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/data/data.hpp"
@@ -53,6 +56,23 @@ TEST_F(Narrative, Lookups) {
     EXPECT_NE(GetOverlayTransmission("tutorial_place")->Text.find("[PLACE_ACTION]"), std::string::npos);
     EXPECT_EQ(GetOverlayTransmission("boss_helix7_mitosis_1")->Label, "HELIX-7: MITOSIS");
     EXPECT_EQ(TransmissionDiscoveryCapacity(), 184);
+}
+
+TEST_F(Narrative, CrescendoAndRepriseLabelsNameTheMomentInOneOrTwoWords) {
+    const auto& t = narrativeTables();
+    struct family {
+        const std::map<std::string, Transmission, std::less<>>* rows;
+        std::string prefix;
+    };
+    for (const family& f : {family{&t.crescendo, "CRESCENDO: "}, family{&t.reprise, "REPRISE: "}}) {
+        for (const auto& [id, r] : *f.rows) {
+            ASSERT_EQ(r.Label.rfind(f.prefix, 0), 0u) << id;
+            const std::string words = r.Label.substr(f.prefix.size());
+            const auto blanks = std::count(words.begin(), words.end(), ' ');
+            EXPECT_FALSE(words.empty()) << id;
+            EXPECT_LE(blanks, 1) << id << ": " << r.Label;
+        }
+    }
 }
 
 TEST_F(Narrative, StoryOrder) {

@@ -218,7 +218,7 @@ void initTransmissions() {
     t.crescendo["crescendo_heal_no_1"] = tx("crescendo_heal_no_1", T::Crescendo, 75, "CRESCENDO: STANDING", "Still standing. Still fighting. Keep the rhythm.", 16);
     t.crescendo["crescendo_heal_no_2"] = tx("crescendo_heal_no_2", T::Crescendo, 75, "CRESCENDO: RESOLVE", "No shortcuts. Just us and the song.", 16);
     t.crescendo["crescendo_break_yes"] = tx("crescendo_break_yes", T::Crescendo, 75, "CRESCENDO: BREAK", "Now! I'm pulling the whole field back to the moment before it rose.", 8);
-    t.crescendo["crescendo_break_no"] = tx("crescendo_break_no", T::Crescendo, 75, "CRESCENDO: THE LONG WAY", "We did it the long way, Conductor. And it's breaking anyway.", 12);
+    t.crescendo["crescendo_break_no"] = tx("crescendo_break_no", T::Crescendo, 75, "CRESCENDO: LONG WAY", "We did it the long way, Conductor. And it's breaking anyway.", 12);
     t.reprise["reprise_surprise"] = tx("reprise_surprise", T::Reprise, 8, "REPRISE: SURPRISE", "Flyers?! They're ignoring the routes completely. That wasn't in any of my models.", 2);
     t.reprise["reprise_brace"] = tx("reprise_brace", T::Reprise, 8, "REPRISE: BRACE", "Brace yourself, Conductor. If they break through, I have one trick left.", 16);
     t.reprise["reprise_explain"] = tx("reprise_explain", T::Reprise, 8, "REPRISE: EXPLAINED", "This is Reprise. I can rewind the field a few seconds and let you play it again. Use it well.", 1);

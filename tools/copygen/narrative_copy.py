@@ -142,7 +142,7 @@ crescendo = [
 ("crescendo_heal_no_1",16,"CRESCENDO: STANDING","Still standing. Still fighting. Keep the rhythm."),
 ("crescendo_heal_no_2",16,"CRESCENDO: RESOLVE","No shortcuts. Just us and the song."),
 ("crescendo_break_yes",8,"CRESCENDO: BREAK","Now! I'm pulling the whole field back to the moment before it rose."),
-("crescendo_break_no",12,"CRESCENDO: THE LONG WAY","We did it the long way, Conductor. And it's breaking anyway."),
+("crescendo_break_no",12,"CRESCENDO: LONG WAY","We did it the long way, Conductor. And it's breaking anyway."),
 ]
 
 reprise = [
