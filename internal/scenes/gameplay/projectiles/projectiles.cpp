@@ -274,9 +274,9 @@ bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dis
     }
 }
 
-double groundFirePenalty(const Projectile* p, const Enemy* e) {
+double groundFirePenalty(const Projectile* p, const Enemy* e, double runMult) {
     if (!p->GroundFirePenalty || e->Def == nullptr || !e->Def->IsFlying) return 1;
-    return 0.3;
+    return runMult > 0 ? runMult : 0.3;
 }
 
 bool rogueRun(const World& s) { return s.gameMode == ModeRoguelike && s.towerSide.run != nullptr; }
@@ -300,15 +300,39 @@ std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? st
 
 bool shatters(const Projectile* p, const Enemy* x) { return x->SlowTimer > 0 && p->ShatterBonus > 0; }
 
+bool flies(const Enemy* x) { return x->Def != nullptr && x->Def->IsFlying; }
+
+constexpr data::Color hitSparkWhite{255, 255, 255, 255}, hitSparkFrost{100, 200, 255, 255};
+
+// The sparks of a piercing or shattering hit: `n` white, one more frost.
+void hitSparks(World& s, const Projectile* p, const Enemy* x, int64_t n) {
+    if (!s.towerSide.effectsShown) return;
+    if (p->ArmorPiercing > 0) postParticleBurst(s, combatVisualSide::towers, x->Pos.X, x->Pos.Y, n, hitSparkWhite);
+    if (shatters(p, x)) postParticleBurst(s, combatVisualSide::towers, x->Pos.X, x->Pos.Y, n + 1, hitSparkFrost);
+}
+
+// An orbital-strike missile landing in a gravity field marks that field and
+// hits half as hard again.
+double orbitalStrikeFactor(World& s, const Projectile* p, geom::Vec2 P) {
+    if (p->TowerKind != towerKind::missile || !synergyPlusActive(s, plusSynergy::orbitalStrike)) return 1;
+    for (Tower* t : s.towers) {
+        if (t == nullptr || t->Kind != towerKind::gravity || dist2(t->Pos, P) > t->RangeSq) continue;
+        t->SynergyPlusOrbitalStrikeTimer = 1;
+        return 1.5;
+    }
+    return 1;
+}
+
 // A splash's damage to a candidate in its reach: its modifiers, the armour
 // the shot shreds, then the hit.
 [[gnu::always_inline]] inline damageResult splashDamage(const Projectile* p, const Tower* tower, std::string_view id,
-                                                       double D, Enemy* x) {
-    double g = groundFirePenalty(p, x) * D;
+                                                       double D, double groundFire, Enemy* x) {
+    double g = groundFirePenalty(p, x, groundFire) * D;
     if (shatters(p, x)) g *= 1 + p->ShatterBonus;
     g *= 1 + p->ShrapnelBonus;
     if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
         g *= 1 + tower->MutExecutionerBonus;
+    if (tower != nullptr && tower->SynergyPlusFlyingDmgBoost > 0 && flies(x)) g *= 1 + tower->SynergyPlusFlyingDmgBoost;
     auto [gb, a] = CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y);
     if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
     return x->TakeDamage(gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
@@ -359,11 +383,10 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
     for (size_t i = 0; i < n; ++i) {
         const splashOutcome& o = out[i];
         if (!o.Reached) continue;
-        if (o.Shattered || traced) {
-            const Enemy* x = s.enemies[size_t(buf[i])];
-            if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-            if (traced) s.damageTrace.Record(tower, x, o.Dealt);
-        }
+        const Enemy* x = s.enemies[size_t(buf[i])];
+        if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
+        if (traced) s.damageTrace.Record(tower, x, o.Dealt);
+        hitSparks(s, p, x, 2);
         if (o.Credited) credit->Add(o.Dealt);
         if (counted && o.Dealt > 0 && std::isfinite(o.Dealt))
             s.totalDamageDealt.store(s.totalDamageDealt.load(std::memory_order_relaxed) + o.Dealt,
@@ -372,6 +395,30 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
         kills += o.Killed ? 1 : 0;
     }
     return kills;
+}
+
+// The upgraded synergies' say in a direct hit of a synergy member: the
+// killzone's stacks on one slowed enemy, the overwatch mark, the prism's
+// light, a painted target opened to the sniper and the suppression stacks.
+double upgradedSynergyHitFactor(const World& s, Tower* t, const Enemy* e, double g, double& ap) {
+    const bool slowed = e->SlowTimer > 0;
+    if (t->Kind == towerKind::rapid && t->SynergyPlusKillzone) {
+        if (slowed && e->Generation == t->SynergyPlusKillzoneTargetGen) {
+            if (t->SynergyPlusKillzoneStacks < 10) ++t->SynergyPlusKillzoneStacks;
+        } else {
+            t->SynergyPlusKillzoneStacks = 0;
+        }
+        t->SynergyPlusKillzoneTargetGen = e->Generation;
+        if (slowed && t->SynergyPlusKillzoneStacks > 0) g *= 1 + 0.03 * double(t->SynergyPlusKillzoneStacks);
+    }
+    if (t->Kind == towerKind::sniper) {
+        if (t->SynergyPlusOverwatch && e->OverwatchVuln > 0 && e->OverwatchVulnTimer > 0) g *= e->OverwatchVuln;
+        if (t->SynergyPlusPrismIlluminate && isEnemyInPrismField(s, e)) g *= 1.3;
+        if (e->PulsePainted && e->PulsePaintTimer > 0) ap = 1;
+    }
+    if (t->Kind == towerKind::rapid && e->SuppressionRapidStacks > 0 && e->SuppressionRapidTimer > 0)
+        g *= 1 + 0.1 * double(e->SuppressionRapidStacks);
+    return g;
 }
 
 // A large splash: each candidate's own hit on the workers, then the rest in
@@ -409,13 +456,14 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
 
     double R = p->SplashRadius;
     if (R > 0) {
+        const double splashD = orbitalStrikeFactor(s, p, P) * D;
         auto& buf = s.queryResults;
         buf.clear();
         if (s.enemyGrid) s.enemyGrid->QueryRadius(buf, P.X, P.Y, R);
         // Nothing below queries the shared buffer, so the list stays as walked.
         int64_t kills = 0;
         if (splashSpreads(s, p, tower, buf.size())) {
-            kills = walkSplashOnWorkers(s, p, tower, id, P, R, D, c);
+            kills = walkSplashOnWorkers(s, p, tower, id, P, R, splashD, c);
         } else {
             for (size_t i = 0; i < buf.size(); ++i) {
                 prefetchSplash(s, buf, i, P, R);
@@ -424,12 +472,13 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
                 Enemy* x = s.enemies[size_t(idx)];
                 if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
                 if (shatters(p, x)) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-                damageResult res = splashDamage(p, tower, id, D, x);
+                damageResult res = splashDamage(p, tower, id, splashD, s.towerSide.groundFireMult, x);
                 postDamage(s, x, res.Dealt);
                 bool killed = x->Dead;
                 splashMarks(p, tower, x, killed);
                 x->TrackDamageSource(tower, res.Dealt);
                 accumulate(s, x, c, res.Armored, p, res.Dealt);
+                hitSparks(s, p, x, 2);
                 if (!x->Dead) x->SplashHitTimer = 0.5;
                 if (!x->Dead && !p->IsShrapnel) onSynergyPlusSplashHit(s, x, tower, P.X, P.Y);
                 kills += killed ? 1 : 0;
@@ -460,7 +509,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         return c;
     }
 
-    double g = groundFirePenalty(p, e) * D;
+    double g = groundFirePenalty(p, e, s.towerSide.groundFireMult) * D;
     if (e->SlowTimer > 0 && p->ShatterBonus > 0) g *= 1 + p->ShatterBonus;
     if (e->SlowTimer > 0 && p->ShatterBonus > 0) SpawnStatusText(s, "SHATTER", shatterColor, e->Pos.X, e->Pos.Y);
     if (tower != nullptr && tower->MutExecutionerBonus > 0 && e->HP / e->MaxHP <= 0.2) g *= 1 + tower->MutExecutionerBonus;
@@ -475,7 +524,9 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         if (tower != nullptr && tower->SynergySentinelPinVuln > 0) g *= 1 + tower->SynergySentinelPinVuln;
         if (kind == towerKind::sniper && isSynergyPlusActive(s, "execution_protocol")) g *= 2;
     }
+    if (tower != nullptr && tower->SynergyPlusFlyingDmgBoost > 0 && flies(e)) g *= 1 + tower->SynergyPlusFlyingDmgBoost;
     double ap = std::max(p->ArmorPiercing, a);
+    if (tower != nullptr && !s.towerSide.synergy.records.empty()) g = upgradedSynergyHitFactor(s, tower, e, g, ap);
     bool prismShield = p->PrismShieldMult > 0 && e->Shield > 0;
     if (prismShield) e->ShieldDisrupted = true, e->ShieldDisruptTimer = 0.1;
     damageResult res = e->TakeDamage(g, p->SlowAmount, p->SlowDuration, p->PoisonDamage, p->PoisonDuration, ap);
@@ -501,6 +552,11 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         e->ShieldDisruptTimer = tower->DisruptVulnDuration;
         e->Shield = std::max(0.0, e->Shield - tower->DisruptShieldStrip);
         e->Armor = std::max(0.0, e->Armor - tower->DisruptArmorReduce);
+        if (synergyPlusActive(s, plusSynergy::shatteredDefenses)) e->ShieldRegenBlockTimer = 5, e->ShatteredVulnTimer = 5;
+        if (synergyPlusActive(s, plusSynergy::suppressionBarrage)) {
+            if (e->SuppressionRapidStacks < 5) ++e->SuppressionRapidStacks;
+            e->SuppressionRapidTimer = 5;
+        }
     }
     if (p->IsGravitySingularity && p->GravitySlowAmt > 0.05) {
         if (!p->GravityFirstHit) {
@@ -532,6 +588,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     }
     if (rogueRun(s) && res.Dealt > 0 && isTowerInChainLightningZone(s.ariaBoostZones, tower))
         s.towerSide.run->ChainLightning(e, res.Dealt);
+    hitSparks(s, p, e, 3);
     if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
     if (p->CreatesCloud && p->PoisonDamage > 0) {
         if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {
@@ -662,6 +719,12 @@ void prismStep(World& s, Projectile* p) {
         if (t->PrismOverchargeMode) {
             ++t->PrismShotCount;
             if (t->PrismShotCount > 7) t->PrismFieldTimer = 1;
+        }
+        // A glint where the shot enters, at most fifty a tick.
+        if (s.towerSide.effectsShown && s.perf.qualityLevel < 1 && s.towerSide.prismParticleCount < 50 &&
+            t->Def != nullptr) {
+            postParticleBurst(s, combatVisualSide::towers, p->Pos.X, p->Pos.Y, 3, t->Def->Color);
+            ++s.towerSide.prismParticleCount;
         }
         return;
     }
@@ -1208,7 +1271,7 @@ void projectileSplashRange(World& s, int64_t, int64_t start, int64_t end, double
         if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
         o.Reached = true;
         o.Shattered = shatters(p, x);
-        const damageResult res = splashDamage(p, h.Source, h.ID, h.Damage, x);
+        const damageResult res = splashDamage(p, h.Source, h.ID, h.Damage, s.towerSide.groundFireMult, x);
         o.Killed = x->Dead;
         splashMarks(p, h.Source, x, o.Killed);
         o.Dealt = res.Dealt;

@@ -37,7 +37,8 @@ void blastAt(World& s, const Projectile* p, geom::Vec2 at, double R, double dama
         auto [g, a] = CalculateBossDamage(e, defID(p), damage, at.X, at.Y);
         damageResult res = e->TakeDamage(g, 0, 0, 0, 0, std::max(p->ArmorPiercing, a));
         if (p->SourceTower != nullptr) e->TrackDamageSource(p->SourceTower, res.Dealt);
-        if (p->TowerDef != nullptr) AccumulateDamage(s, e, false, res.Armored, p->TowerDef->Color, res.Dealt);
+        AccumulateDamage(s, e, false, res.Armored, p->TowerDef != nullptr ? p->TowerDef->Color : data::Color{255, 255, 255, 255},
+                         res.Dealt);
         if (!e->Dead) e->SplashHitTimer = 0.5;
     }
 }
@@ -179,6 +180,7 @@ void detonateOrphanMissile(World& s, Projectile* p) {
         spawnExplosionFlash(s, explosionWhite, at.X, at.Y, 0.7);
         if (p->TowerDef != nullptr) spawnSplashRing(s, p->TowerDef->Color, at.X, at.Y, R);
         blastAt(s, p, at, R, p->Damage * getMusicDamageMult(s, p->SourceTower));
+        if (s.towerSide.effectsShown && s.perf.qualityLevel < 1) postWarpImpulse(s, at.X, at.Y, 12, 25);
     }
     recycleActiveProjectile(s, p);
 }
@@ -309,6 +311,7 @@ bool launchBarrageMissile(World& s, Tower* t, Enemy* e, int64_t count) {
         s.projectiles.push_back(p);
         ++s.projectilesSpawnedThisFrame;
     }
+    if (s.towerSide.effectsShown && M != nullptr) postMuzzleFlash(s, muzzleFlash::missileLaunch, launch.X, launch.Y, 0, M->Color);
     return true;
 }
 

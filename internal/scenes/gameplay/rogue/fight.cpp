@@ -331,6 +331,7 @@ void rogueSetUpFight(rogueEncounterRoom room) {
     sale.salvageTariff = false;
     sale.salvageTariffIntensity = 0;
     w.towerSide.run = nullptr;
+    w.towerSide.groundFireMult = 0;
     r.runHooks.reset();
     r.groundFireMult = r.armorPierceBonus = r.bonusCritChance = 0;
     r.fortifiedCharges = r.emergencyShieldCharges = r.waveIntelRange = r.secondWindLives = 0;
@@ -380,6 +381,7 @@ void rogueSetUpFight(rogueEncounterRoom room) {
               [](const data::EnemyDef* a, const data::EnemyDef* b) { return a->ID < b->ID; });
     r.runHooks = hooks;
     w.towerSide.run = hooks.get();
+    w.towerSide.groundFireMult = r.groundFireMult;
 }
 
 double rogueAnomalyTowerCostMult(const rogueEncounterRoomView& room) {

@@ -184,10 +184,8 @@ void loadActiveEvolutionPaths(World& s) {
         if (r.evolutionSnapshotVersion == 1 && r.replayEvolutionPaths != nullptr)
             for (const std::string& id : *r.replayEvolutionPaths)
                 if (data::GetEvolutionPath(id) != nullptr) ids.push_back(id);
-    } else if (r.replay) {
-        // A replay without a snapshot uses no paths: the player's current
-        // loadout is not what the recording was played with.
     } else if (r.store != nullptr) {
+        // Recordings from before the snapshot fall back on the current loadout.
         ids = r.store->GetActiveEquippedPathIDs();
     }
     for (const std::string& id : ids)

@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/towers/open_maze_test.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/synergy_preview.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -525,6 +526,24 @@ TEST(Synergy, XPPerWaveAndBoss) {
     EXPECT_TRUE(computeEndSynergyProgress(f.s).empty());
 }
 
+// A nexus ultimate triples the aura it gives; the aura falls back when the
+// ultimate runs out.
+TEST(Synergy, NexusUltimateAuraEnds) {
+    synergyField f;
+    Tower* nexus = f.tower("nexus", 500, 500);
+    Tower* rapid = f.tower("rapid", 560, 500);
+    recalculateSynergies(f.s);
+    const double plain = rapid->NexusDamageBuff;
+    ASSERT_GT(plain, 1);
+    nexus->UltUnlocked = nexus->UltReady = true;
+    ASSERT_TRUE(activateTowerUltimate(f.s, nexus));
+    EXPECT_GT(rapid->NexusDamageBuff, plain);
+    nexus->UltDuration = 0.01;
+    prepareTowersForFrame(f.s, 1.0 / 60);
+    EXPECT_FALSE(nexus->UltActive);
+    EXPECT_DOUBLE_EQ(rapid->NexusDamageBuff, plain);
+}
+
 // Which evolution paths an encounter uses, and what two killzone paths give.
 TEST(Synergy, EvolutionPaths) {
     struct {
@@ -539,7 +558,7 @@ TEST(Synergy, EvolutionPaths) {
         {"replay snapshot v1 empty", true, true, 1, {}, false},
         {"replay snapshot v1 listed", true, true, 1, {"killzone_a", "no_such_path"}, true},
         {"replay snapshot v2", true, true, 2, {"killzone_a"}, false},
-        {"replay without snapshot", true, true, 0, {}, false},
+        {"replay without snapshot", true, true, 0, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -680,6 +699,75 @@ struct hookField : synergyField {
         for (Enemy* e : s.enemies) s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
     }
 };
+
+// One shot of 100 from a member of an upgraded synergy: what it deals.
+double shoot(hookField& f, Tower* t, Enemy* e, double splash = 0) {
+    Projectile* p = getProjectile(f.s);
+    setShotTowerDef(*p, t->Def);
+    p->SourceTower = t;
+    p->Pos = {e->Pos.X - 4, e->Pos.Y}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 100;
+    p->SplashRadius = splash;
+    f.s.projectiles.push_back(p);
+    f.regrid();
+    const double before = e->HP;
+    f.s.updateProjectiles(1.0 / 60);
+    return before - e->HP;
+}
+
+// The upgraded synergies' factors on a projectile's hit: killzone stacks on
+// one slowed enemy (+3 % each, lost on another), the flying boost of air
+// superiority, an orbital strike landing in a gravity field, and the
+// disruptor's marks under shattered defenses and suppression barrage.
+TEST(SynergyHooks, UpgradedSynergiesInAProjectileHit) {
+    {
+        hookField f{"killzone"};
+        Tower* rapid = f.tower("rapid", 500, 500);
+        f.tower("slowing", 600, 500);
+        recalculateSynergies(f.s);
+        Enemy* e = f.enemy(520, 500);
+        Enemy* other = f.enemy(520, 300);
+        e->SlowTimer = other->SlowTimer = 5, e->SlowAmount = other->SlowAmount = 0.1;
+        std::vector<double> dealt;
+        for (Enemy* at : {e, e, e, other}) dealt.push_back(shoot(f, rapid, at));
+        EXPECT_EQ(dealt, (std::vector<double>{100, 103, 106, 100}));
+        e->SlowTimer = 0;
+        EXPECT_DOUBLE_EQ(shoot(f, rapid, e), 100);
+        EXPECT_EQ(rapid->SynergyPlusKillzoneStacks, 0);
+    }
+    {
+        hookField f{"air_superiority"};
+        Tower* sniper = f.tower("sniper", 500, 500);
+        f.tower("missile", 600, 500);
+        recalculateSynergies(f.s);
+        f.grunt.IsFlying = true;
+        Enemy* bird = f.enemy(520, 500);
+        EXPECT_NEAR(shoot(f, sniper, bird), 130, 1e-9);
+    }
+    {
+        hookField f{"orbital_strike"};
+        Tower* missile = f.tower("missile", 500, 500);
+        Tower* gravity = f.tower("gravity", 600, 500);
+        recalculateSynergies(f.s);
+        Enemy* e = f.enemy(620, 500);
+        EXPECT_NEAR(shoot(f, missile, e, 30), 150, 1e-9);
+        EXPECT_EQ(gravity->SynergyPlusOrbitalStrikeTimer, 1);
+        Enemy* far = f.enemy(1500, 900);
+        EXPECT_NEAR(shoot(f, missile, far, 30), 100, 1e-9);
+    }
+    for (const char* id : {"shattered_defenses", "suppression_barrage"}) {
+        SCOPED_TRACE(id);
+        hookField f{id};
+        Tower* disruptor = f.tower("disruptor", 500, 500);
+        f.tower(id == std::string_view("shattered_defenses") ? "sniper" : "rapid", 600, 500);
+        recalculateSynergies(f.s);
+        Enemy* e = f.enemy(520, 500);
+        for (int k = 0; k < 6; ++k) shoot(f, disruptor, e);
+        const bool shattered = id == std::string_view("shattered_defenses");
+        EXPECT_EQ(e->ShatteredVulnTimer, shattered ? 5 : 0);
+        EXPECT_EQ(e->ShieldRegenBlockTimer, shattered ? 5 : 0);
+        EXPECT_EQ(e->SuppressionRapidStacks, shattered ? 0 : 5);
+    }
+}
 
 // Burning ground: one cloud per slowed splash hit, none once ten burn.
 TEST(SynergyHooks, ThermalCascadeBurningGroundCap) {

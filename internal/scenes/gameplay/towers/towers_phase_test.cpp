@@ -691,6 +691,104 @@ TEST(ProjectilePhase, MissesKeptScreenedOrOrphaned) {
     }
 }
 
+// The sparks a piercing or shattering hit throws (three white and four frost
+// on a direct hit, two and three per enemy of a splash), and the warp an
+// orphaned missile's blast leaves at full quality.
+TEST(ProjectilePhase, HitSparksAndOrphanWarp) {
+    struct Case {
+        const char* name;
+        double splash, pierce, shatter;
+        std::vector<std::pair<uint8_t, int64_t>> bursts;  // (red, count) of each burst
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, 0, {}},
+        {"piercing direct", 0, 0.5, 0, {{255, 3}}},
+        {"shattering direct", 0, 0, 0.2, {{100, 4}}},
+        {"piercing splash", 20, 0.5, 0, {{255, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f(1);
+        f.s.towerSide.effectsShown = true;
+        Enemy* e = f.enemy(500, 500, &f.ground);
+        e->HP = e->MaxHP = 1e6;
+        e->SlowTimer = 1;
+        f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        Projectile* p = getProjectile(f.s);
+        p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
+        p->Pos = {495, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+        p->SplashRadius = c.splash, p->ArmorPiercing = c.pierce, p->ShatterBonus = c.shatter;
+        f.s.projectiles.push_back(p);
+        f.s.updateProjectiles(1.0 / 60);
+        std::vector<std::pair<uint8_t, int64_t>> bursts;
+        f.s.posted.drainVisuals([&](const combatVisual& v) {
+            // Only the sparks are white or frost; the hit's own effects take the tower's colour.
+            const bool spark = v.color == data::Color{255, 255, 255, 255} || v.color == data::Color{100, 200, 255, 255};
+            if (v.kind == combatVisualKind::particleBurst && spark) bursts.push_back({v.color.R, v.count});
+        });
+        EXPECT_EQ(bursts, c.bursts);
+    }
+    Field f(1);
+    f.s.towerSide.effectsShown = true;
+    Projectile* m = getProjectile(f.s);
+    m->TowerDef = data::GetTower("missile"), m->TowerKind = towerKind::missile;
+    m->Pos = {300, 300}, m->SplashRadius = 40, m->Damage = 10;
+    detonateOrphanMissile(f.s, m);
+    std::vector<std::pair<double, double>> warps;
+    f.s.posted.drainVisuals([&](const combatVisual& v) {
+        if (v.kind == combatVisualKind::warpImpulse) warps.push_back({v.size, v.reach});
+    });
+    EXPECT_EQ(warps, (std::vector<std::pair<double, double>>{{12, 25}}));
+
+    // A barrage volley flashes once at its launch point, above the tower.
+    Tower* t = f.tower("pulse", 400, 400);
+    Enemy* e = f.enemy(600, 400, &f.ground);
+    ASSERT_TRUE(launchBarrageMissile(f.s, t, e, 3));
+    std::vector<std::pair<double, double>> launches;
+    f.s.posted.drainVisuals([&](const combatVisual& v) {
+        if (v.kind == combatVisualKind::muzzleFlash && v.flash == muzzleFlash::missileLaunch) launches.push_back({v.x, v.y});
+    });
+    EXPECT_EQ(launches, (std::vector<std::pair<double, double>>{{400, 400 - 2 * t->Def->Size}}));
+
+    // A shot entering a prism field glints there in the prism's colour.
+    Tower* prism = f.tower("prism", 800, 800);
+    f.s.prismTowers.push_back(prism);
+    recomputePrismBounds(f.s);
+    Projectile* q = getProjectile(f.s);
+    q->TowerDef = data::GetTower("rapid"), q->TowerKind = towerKind::rapid;
+    q->Pos = {810, 800}, q->Vel = {60, 0}, q->Speed = 60, q->Damage = 10;
+    f.s.projectiles.push_back(q);
+    f.s.updateProjectiles(1.0 / 60);
+    int64_t glints = 0;
+    f.s.posted.drainVisuals([&](const combatVisual& v) {
+        glints += v.kind == combatVisualKind::particleBurst && v.color == prism->Def->Color && v.count == 3;
+    });
+    EXPECT_EQ(glints, 1);
+}
+
+// A shot that cannot target flyers hits one at the run's ground-fire factor,
+// 0.3 without one; ground enemies take it whole.
+TEST(ProjectilePhase, GroundFireOnFlyers) {
+    const struct {
+        double runMult;
+        bool flying;
+        double dealt;
+    } cases[] = {{0, true, 30}, {0.5, true, 50}, {0.5, false, 100}};
+    for (auto c : cases) {
+        Field f(1);
+        f.s.towerSide.groundFireMult = c.runMult;
+        Enemy* e = f.enemy(500, 500, c.flying ? &f.air : &f.ground);
+        e->HP = e->MaxHP = 1000;
+        f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        Projectile* p = getProjectile(f.s);
+        p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
+        p->Pos = {495, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 100, p->GroundFirePenalty = true;
+        f.s.projectiles.push_back(p);
+        f.s.updateProjectiles(1.0 / 60);
+        EXPECT_NEAR(1000 - e->HP, c.dealt, 1e-9) << c.runMult << c.flying;
+    }
+}
+
 TEST(TowerPhase, ParallelTickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;

@@ -394,7 +394,7 @@ void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
 // ---- per-frame ----
 
 void prepareTowersForFrame(World& s, double dt) {
-    bool prismEnded = false;
+    bool prismEnded = false, nexusEnded = false;
     for (Tower* t : s.towers) {
         if (t->CorruptionEffect != corruptionEffect::none) {
             t->CorruptionTimer += dt;
@@ -418,6 +418,7 @@ void prepareTowersForFrame(World& s, double dt) {
                 t->UltCharge = 0;
                 recalculateStats(*t, s.worldScale);
                 if (t->Kind == towerKind::prism) prismEnded = true;
+                if (t->Kind == towerKind::nexus) nexusEnded = true;
                 if (t->Kind == towerKind::sentinel) {
                     for (Enemy* e : s.enemies) {
                         if (!e->Dead && e->SentinelPinnedBy == t) e->SentinelPinned = false, e->SentinelPinnedBy = nullptr;
@@ -436,6 +437,8 @@ void prepareTowersForFrame(World& s, double dt) {
             t->ARIABoostDamage = b.damage, t->ARIABoostRate = b.rate;
         }
     }
+    // The nexus's tripled aura ends with its ultimate.
+    if (nexusEnded) recalculateNexusBuffsAndStats(s);
     if (prismEnded) recomputePrismBounds(s);
     if (!s.hazards.empty() && !s.towers.empty()) {
         s.ensureTowerSpatialGrid();
@@ -671,10 +674,14 @@ void World::ensureTowerSpatialGrid() {
     towerGridCount = int64_t(towers.size());
 }
 
-double World::lastStandFireRateMult(const Tower*) const {
-    // Two-seat play reads the owner seat's perks once the seat records exist.
-    const data::MasteryPerkMods& m = match.masteryPerks;
-    if (m.LastStandActive && lives <= m.LastStandThreshold) return m.LastStandRateMult;
+double World::lastStandFireRateMult(const Tower* t) const {
+    // Two-seat play reads the owner seat's perks; the lives are the scene's.
+    const data::MasteryPerkMods* m = &match.masteryPerks;
+    const auto& seats = towerSide.sale.seatPerks;
+    if ((gameMode == ModeCoop || gameMode == ModeVersus) && seats[0] != nullptr && t != nullptr && t->OwnerID >= 0 &&
+        t->OwnerID < 2 && seats[size_t(t->OwnerID)] != nullptr)
+        m = seats[size_t(t->OwnerID)];
+    if (m->LastStandActive && lives <= m->LastStandThreshold) return m->LastStandRateMult;
     return 1.0;
 }
 

@@ -41,13 +41,16 @@ enum class plusSynergy : uint8_t {
     perpetualEngine,
     tempoNetwork,
     toxicRefraction,
+    orbitalStrike,
+    shatteredDefenses,
+    suppressionBarrage,
     count
 };
 
 constexpr std::array<std::string_view, size_t(plusSynergy::count)> plusSynergyIDs{
     "chain_reaction", "chaos_engine",  "conductors_baton", "convergent_beam",  "cryogenic_lock",
     "execution_protocol", "frozen_prism", "frozen_symphony", "perpetual_engine", "tempo_network",
-    "toxic_refraction"};
+    "toxic_refraction", "orbital_strike", "shattered_defenses", "suppression_barrage"};
 
 constexpr std::string_view plusSynergyID(plusSynergy which) { return plusSynergyIDs[size_t(which)]; }
 

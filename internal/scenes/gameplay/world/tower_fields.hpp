@@ -140,6 +140,9 @@ struct towerFields {
     bool SynergyPlusResonance = false, SynergyPlusPaintTargets = false, SynergyPlusPrismIlluminate = false;
     double SynergyPlusGravityBoost = 0, SynergyPlusFlyingDmgBoost = 0;
     double SynergyPlusOrbitalStrikeTimer = 0;
+    // The upgraded killzone's stacks on one slowed enemy, by its generation.
+    int64_t SynergyPlusKillzoneStacks = 0;
+    uint64_t SynergyPlusKillzoneTargetGen = 0;
 
     // Per-type state.
     bool IceStormReady = false;

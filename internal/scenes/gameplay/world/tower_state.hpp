@@ -182,6 +182,8 @@ struct towerSideState {
     bool mirrorVisuals = false;
     std::vector<towerVisualEvent> mirrored;
     towerRunHooks* run = nullptr;
+    // What a shot that cannot target flyers deals to one in a run (0: 0.3).
+    double groundFireMult = 0;
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
     towerActionSink* actions = nullptr;
     towerSynergyView* synergies = nullptr;
