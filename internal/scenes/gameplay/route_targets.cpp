@@ -48,7 +48,6 @@ uint64_t RenderTargetAllocations(const sceneHostServices& host) {
     uint64_t n = 0;
     for (const RenderTargetBuffer* b : host.pathTargets)
         if (b != nullptr) n += b->Allocations();
-    // Versus production surfaces join here once versus play exists.
     if (host.waveformMetrics != nullptr) n += host.waveformMetrics->BufferAllocations();
     return n;
 }

@@ -162,6 +162,29 @@ TEST(Mastery, LastStand) {
     EXPECT_EQ(w.lastStandFireRateMult(nullptr), 1.0);
 }
 
+// In two-seat play a tower takes its owner seat's perk, at the scene's lives;
+// a tower of a seat that does not exist takes the scene's.
+TEST(Mastery, LastStandBySeat) {
+    World w;
+    w.gameMode = ModeCoop;
+    w.lives = 5;
+    data::MasteryPerkMods seat0, seat1;
+    seat1.LastStandActive = true, seat1.LastStandThreshold = 5, seat1.LastStandRateMult = 1.4;
+    w.match.masteryPerks = seat1;
+    w.match.masteryPerks.LastStandRateMult = 1.2;
+    Tower t;
+    struct {
+        int64_t owner;
+        bool seats;
+        double want;
+    } cases[] = {{0, true, 1.0}, {1, true, 1.4}, {3, true, 1.2}, {0, false, 1.2}};
+    for (auto c : cases) {
+        w.towerSide.sale.seatPerks = {c.seats ? &seat0 : nullptr, c.seats ? &seat1 : nullptr};
+        t.OwnerID = c.owner;
+        EXPECT_EQ(w.lastStandFireRateMult(&t), c.want) << c.owner << c.seats;
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay
 

@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/parts/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::gameplay {
 
@@ -214,6 +215,8 @@ void Scene::SetAudio(AudioPlayer* player) {
 void Scene::SetSaveManager(SaveManager* manager) {
     hostPart.saveManager = manager;
     hostPart.presetReaderReady = true;
+    // The profile's photosensitive choice calms the UI's glows and surfaces too.
+    if (manager != nullptr) ui::SetReducedMotion(manager->IsPhotosensitiveMode());
     worldPart.numberRules.settings = manager;
     worldPart.numberRules.presets = dynamic_cast<presentationPresetSource*>(manager);
 }

@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -49,8 +50,10 @@ public:
     std::vector<std::string> seen, completed;
     std::vector<MatchStatsReport> reports;
     int64_t crystals = 0;
+    bool photosensitive = false;
     std::string GetSelectedHero() override { return hero; }
     int64_t GetHeroLevel(std::string_view) override { return heroLevel; }
+    bool IsPhotosensitiveMode() override { return photosensitive; }
     void MarkTransmissionSeen(std::string_view id) override { seen.emplace_back(id); }
     void CompleteChallenge(std::string_view id) override { completed.emplace_back(id); }
     void AddCrystals(int64_t n) override { crystals += n; }
@@ -805,6 +808,35 @@ TEST_F(ShellParts, PrePlacedLevelsAndHeroes) {
     EXPECT_EQ(SceneDoor::world(scene).heroTower, SceneDoor::world(scene).towers[1]);
     EXPECT_TRUE(SceneDoor::world(scene).towers[1]->IsHero);
     EXPECT_GE(SceneDoor::world(scene).currency, 100);
+    scene.OnExit();
+}
+
+// The profile's photosensitive choice reaches the UI's reduced motion when
+// the scene takes the manager.
+TEST_F(ShellParts, SaveManagerSetsReducedMotion) {
+    for (bool on : {true, false}) {
+        saves.photosensitive = on;
+        scene.SetSaveManager(&saves);
+        EXPECT_EQ(ui::ReducedMotion(), on);
+    }
+}
+
+// Pre-placed partners stand in their synergy from the start, and that
+// synergy does not meet the challenge's synergy objective.
+TEST_F(ShellParts, PrePlacedTowersFormTheirSynergies) {
+    scene.SetMode(ModeChallenge);
+    scene.SetLevel(1);
+    data::ChallengeDef def;
+    def.ID = "test";
+    def.StartCurrency = 100;
+    def.StartLives = 5;
+    def.PrePlaced = {{.TowerID = "rapid", .X = 600, .Y = 400}, {.TowerID = "slowing", .X = 680, .Y = 400}};
+    def.Objectives = {{.Type = data::ObjectiveType::ObjectiveActivateSynergy, .Label = "Form a synergy", .Param = ""}};
+    SceneDoor::modes(scene).challenge.def = def;
+    scene.OnEnter();
+    ASSERT_EQ(SceneDoor::world(scene).towers.size(), 2u);
+    EXPECT_GT(SceneDoor::world(scene).towers[0]->SynergyDamageMult, 1);
+    EXPECT_FALSE(SceneDoor::modes(scene).challenge.synergyActive);
     scene.OnExit();
 }
 

@@ -77,7 +77,7 @@ void initChallenge(shellStepRoom s) {
         world.towers.push_back(t);
         placed = true;
     }
-    // Synergy recalculation joins here once synergies exist.
+    // Their synergies form once the encounter's synergy rules are in (entry).
     if (placed) world.towerGridDirty = true;
 
     inputRoom player = s.player();

@@ -376,7 +376,14 @@ void Scene::handleDeadEnemy(Enemy* e) { gameplay::handleDeadEnemy(*this, e); }
 void Scene::handleEnemyReachedCore(Enemy* e) { gameplay::handleEnemyReachedCore(*this, e); }
 void Scene::updateEnemiesSequential(double dt) { gameplay::updateEnemiesSequential(*this, dt); }
 void Scene::ensurePathCacheForCount(int64_t layers) { gameplay::ensurePathCacheForCount(*this, layers); }
-uint64_t Scene::RenderTargetAllocations() const { return gameplay::RenderTargetAllocations(hostPart); }
-uint64_t Scene::RenderTargetBytes() const { return gameplay::RenderTargetBytes(hostPart); }
+// A versus root counts its opponent arena's targets with its own.
+uint64_t Scene::RenderTargetAllocations() const {
+    const Scene* o = versusPart.opponent();
+    return gameplay::RenderTargetAllocations(hostPart) + (o != nullptr ? o->RenderTargetAllocations() : 0);
+}
+uint64_t Scene::RenderTargetBytes() const {
+    const Scene* o = versusPart.opponent();
+    return gameplay::RenderTargetBytes(hostPart) + (o != nullptr ? o->RenderTargetBytes() : 0);
+}
 
 }  // namespace hw::gameplay

@@ -116,6 +116,31 @@ struct versusPair : ::testing::Test {
 
 // The guest's RUSH crosses as message 19, is arbitrated for seat 1, comes
 // back in the forced snapshot and, after its telegraph, fills the host's arena.
+// A render target with a fixed root, for the figures the host sums.
+class fixedTarget final : public RenderTargetBuffer {
+public:
+    int root = 0;
+    const void* Root() const override { return &root; }
+    std::pair<int64_t, int64_t> RootSize() const override { return {64, 32}; }
+    void Reserve(int64_t, int64_t) override {}
+    const void* View(int64_t, int64_t) override { return &root; }
+    void ClearTransparent() override {}
+    uint64_t Allocations() const override { return 1; }
+};
+
+// The root's render-target figures take in its opponent arena's.
+TEST_F(versusPair, TheRootCountsItsOpponentArenasTargets) {
+    fixedTarget a, b, c;
+    h.scene.SetRouteTargets(&a, &b, nullptr, nullptr);
+    Scene& opp = other(h.scene);
+    const uint64_t before = h.scene.RenderTargetAllocations(), bytes = h.scene.RenderTargetBytes();
+    opp.SetRouteTargets(&c, nullptr, nullptr, nullptr);
+    EXPECT_EQ(h.scene.RenderTargetAllocations(), before + 1);
+    EXPECT_EQ(h.scene.RenderTargetBytes(), bytes + 4 * 64 * 32);
+    opp.SetRouteTargets(nullptr, nullptr, nullptr, nullptr);
+    h.scene.SetRouteTargets(nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
     SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;  // the target, arena 0, has begun
     ASSERT_TRUE(submitCommand(g.scene, encounterCommand{commandKind::rush}, playerClick));
