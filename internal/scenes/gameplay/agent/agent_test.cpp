@@ -23,6 +23,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/replay/format.hpp"
+#include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
@@ -36,6 +37,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
@@ -1059,6 +1061,29 @@ TEST_F(agentFixture, PerfCarriesTheCapacityFreeze) {
     uint64_t checks = f["checks"];
     // Each snapshot of an armed freeze takes one check.
     EXPECT_EQ(json::parse(a.MCPPerfJSON())["capacity_freeze"]["checks"], checks + 1);
+    // The replay recorder's buffers are the encounter's; level 1 has no Reprise.
+    const replay::Recorder* rec = SceneDoor::replay(enc.scene).recorder();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(f["replay_action_capacity"], rec->ActionCapacity());
+    EXPECT_EQ(f["replay_tower_id_capacity"], rec->TowerIDCapacity());
+    EXPECT_GT(f["replay_action_capacity"].get<int64_t>(), 0);
+    EXPECT_EQ(f["replay_overflowed"], false);
+    EXPECT_EQ(f["reprise_history_slots"], 0);
+}
+
+TEST(PerfCapacityFreeze, ReportsTheReprisesHistory) {
+    headlessEncounter enc;
+    enc.saves.selectedHero = "hero_overture";
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(9, 42, 1, 1);
+    const RepriseState* r = SceneDoor::repriseRun(enc.scene).repriseState;
+    ASSERT_NE(r, nullptr);
+    Agent a{enc.scene};
+    const json f = json::parse(a.MCPPerfJSON())["capacity_freeze"];
+    // A tier-1 Reprise holds its six seconds of snapshots at ten a second.
+    EXPECT_EQ(f["reprise_history_slots"], 60);
+    EXPECT_EQ(f["reprise_history_slots"], r->MaxSnapshots);
+    EXPECT_EQ(f["reprise_skipped_snapshots"], r->SkippedSnapshots);
 }
 
 // The console host on a live encounter, run from a folder outside the source tree.

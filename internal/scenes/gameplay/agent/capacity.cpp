@@ -3,7 +3,10 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/spatial/grid.hpp"
+#include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::agent {
@@ -96,20 +99,21 @@ json capacitySnapshot(agentRoom s) {
                                         gridJSON("swarm_drone", w.swarmDroneGrid.get())});
     doc["map_caveat"] = "hash-map gauges count entries: the bucket capacity of the platform's hash maps cannot be "
                         "observed, so map figures show cardinality, not reserved storage";
-    // The Reprise history and the replay recorder belong to their own packages; without them these read 0.
-    doc["reprise_history_slots"] = 0;
-    doc["reprise_skipped_snapshots"] = 0;
+    const RepriseState* reprise = s.repriseView().repriseState;
+    doc["reprise_history_slots"] = reprise != nullptr ? reprise->MaxSnapshots : 0;
+    doc["reprise_skipped_snapshots"] = reprise != nullptr ? reprise->SkippedSnapshots : 0;
     doc["synergy_skipped_records"] = w.towerSide.synergy.admissionSkipped;
     doc["tower_skipped_placements"] = w.towerAdmissionSkipped;
     doc["enemy_skipped_groups"] = w.enemyAdmissionSkipped;
     doc["swarm_drone_skipped_groups"] = w.swarmDroneAdmissionSkipped;
     doc["omega_path_skipped_mutations"] = w.enemySide.omegaPaths.skipped;
     doc["procedural_wave_skips"] = w.proceduralWaveAdmissionSkipped;
-    doc["replay_actions"] = 0;
-    doc["replay_action_capacity"] = 0;
-    doc["replay_tower_ids"] = 0;
-    doc["replay_tower_id_capacity"] = 0;
-    doc["replay_overflowed"] = false;
+    const replay::Recorder* rec = s.replay().recorder();
+    doc["replay_actions"] = rec != nullptr ? rec->ActionCount() : 0;
+    doc["replay_action_capacity"] = rec != nullptr ? rec->ActionCapacity() : 0;
+    doc["replay_tower_ids"] = rec != nullptr ? rec->TowerIDCount() : 0;
+    doc["replay_tower_id_capacity"] = rec != nullptr ? rec->TowerIDCapacity() : 0;
+    doc["replay_overflowed"] = rec != nullptr && rec->Overflowed();
     return doc;
 }
 

@@ -218,6 +218,7 @@ commandOutcome applyRecordedCommand(commandPort& s, const encounterCommand& c) {
     switch (c.kind) {
         case commandKind::sell:
         case commandKind::cycleMode:
+        case commandKind::ultimate:
         case commandKind::undo:
         case commandKind::targetMode:
         case commandKind::sentinelAim:
@@ -310,8 +311,13 @@ commandOutcome applyRecordedCommand(commandPort& s, const encounterCommand& c) {
                 return refused(Sprintf("the director refused the guest's request %d", c.proposal));
             return {};
         }
-        // Recorded ultimates are applied once their command exists.
-        case commandKind::ultimate: return {};
+        // The recorded press acted only on a charged ultimate.
+        case commandKind::ultimate:
+            if (t->UltReady) {
+                s.activateTowerUltimate(t);
+                s.host().outlet->Sound(soundUltimate);
+            }
+            return {};
         default: break;  // the co-op controls, taken above
     }
     return {};

@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -209,6 +210,8 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
         if (out.refusal) noteReplayDesync(s, *out.refusal);
         if (!out.note.empty()) log::Printf("[REPLAY] %s", out.note);
     });
+    // One sound for the whole record, as the press made it, whatever it raised.
+    if (r.Type == replay::ActionUpgrade) s.host().outlet->Sound(soundUpgrade);
 }
 
 bool handleReplaySpeedInput(replayRoom s) {

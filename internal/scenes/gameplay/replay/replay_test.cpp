@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -172,6 +174,42 @@ TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
     EXPECT_EQ(sh.replayNextIdx, 4);
     EXPECT_EQ(sh.replayDesyncs, 1);
     EXPECT_EQ(sh.replayFirstDesync, "tick 4: recorded tower id 77 not found");
+}
+
+// A recorded ultimate acts on its tower once the tower is charged, with the
+// press's sound; a missing tower is a desync. An upgrade record sounds once,
+// even when it names no tower.
+TEST_F(replayScene, RecordedUltimatesAndUpgradesActAsPressed) {
+    struct soundLog final : neutralAudio {
+        std::vector<int64_t> played;
+        void PlaySound(int64_t id) override { played.push_back(id); }
+        int64_t count(int64_t id) const { return std::count(played.begin(), played.end(), id); }
+    } sounds;
+    replay::ActionRecord place{.Type = replay::ActionPlace, .Tick = 0, .TowerDefID = "hero_overture",
+                               .PosX = 670, .PosY = 400};
+    replay::ActionRecord early{.Type = replay::ActionUltimate, .Tick = 2, .TowerID = 1};
+    replay::ActionRecord ult{.Type = replay::ActionUltimate, .Tick = 3, .TowerID = 1};
+    replay::ActionRecord missing{.Type = replay::ActionUltimate, .Tick = 3, .TowerID = 77};
+    replay::ActionRecord upgradeNone{.Type = replay::ActionUpgrade, .Tick = 4};
+    play({place, early, ult, missing, upgradeNone});
+    SceneDoor::host(s).audio = &sounds;
+    ticks(2);  // tick 2: not charged yet, nothing happens
+    ASSERT_EQ(SceneDoor::world(s).towers.size(), 1u);
+    Tower* t = SceneDoor::world(s).towers[0];
+    ASSERT_EQ(t->ID, 1u);
+    EXPECT_FALSE(t->UltActive);
+    EXPECT_EQ(sounds.count(soundUltimate), 0);
+    t->UltUnlocked = true, t->UltReady = true;
+    ticks(1);
+    EXPECT_TRUE(t->UltActive);
+    EXPECT_EQ(sounds.count(soundUltimate), 1);
+    const sceneReplayState& sh = SceneDoor::replayRun(s);
+    EXPECT_EQ(sh.replayDesyncs, 1);
+    EXPECT_EQ(sh.replayFirstDesync, "tick 3: recorded tower id 77 not found");
+    ticks(1);
+    EXPECT_EQ(sounds.count(soundUpgrade), 1);
+    EXPECT_EQ(sh.replayDesyncs, 1);
+    SceneDoor::host(s).audio = &enc.audio;
 }
 
 TEST_F(replayScene, BadBytesPlayTheEncounterWithoutPlayback) {
