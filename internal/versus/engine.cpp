@@ -73,7 +73,7 @@ Result<VersusMatchStepResult> VersusEngine::Step(const VersusMatchStepInput& in)
 
 void writeVersusSimulation(versusSnapshotWriter& w, const VersusSimulation* s) {
     if (s == nullptr) {
-        w.u8(0);  // nothing that follows can be read back
+        w.fail(Error(ErrInvalidVersusSnapshot));
         return;
     }
     w.u32(s->WaveNumber);

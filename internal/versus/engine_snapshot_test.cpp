@@ -258,5 +258,17 @@ TEST_F(VersusEngineSnapshotTest, PlacementBeamPoisonAndIntermissionRules) {
     EXPECT_FALSE(valid(between, [&](auto& c, auto&) { c.NextWaveTick = T; }));
 }
 
+// A body without a simulation is refused, not written as a stray byte that
+// a digest would then take for a state.
+TEST(VersusEngineSnapshot, AMissingSimulationFailsTheWriter) {
+    versusSnapshotWriter w;
+    w.u8(7);
+    writeVersusSimulation(w, nullptr);
+    ASSERT_TRUE(w.Err().has_value());
+    EXPECT_TRUE(w.Err()->Is(ErrInvalidVersusSnapshot));
+    w.u32(1);
+    EXPECT_EQ(w.Bytes(), std::vector<uint8_t>{7}) << "nothing is written after the failure";
+}
+
 }  // namespace
 }  // namespace hw::versus

@@ -36,6 +36,10 @@ public:
     void i64(int64_t v) { le(static_cast<uint64_t>(v), 8); }
     void fixed(std::span<const uint8_t> b);
     void text(std::string_view s);
+    // Records a failure of the caller's own; the first one stays.
+    void fail(Error e) {
+        if (!err) err = std::move(e);
+    }
     const std::optional<Error>& Err() const { return err; }
     std::vector<uint8_t>& Bytes() { return buffer; }
 

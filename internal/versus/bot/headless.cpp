@@ -277,6 +277,7 @@ Result<Digest> matchDigest(const VersusEngine& engine, const live::VersusDirecto
     for (uint8_t a = 0; a < 2; ++a) {
         const auto* sim = engine.Simulation(a);
         writeVersusSimulation(w, sim);
+        if (sim == nullptr) break;
         for (const auto& e : sim->Enemies) w.u32(e.StunTicks), w.u8(e.Injected ? 1 : 0);
     }
     w.u32(uint32_t(dir->size()));
