@@ -128,15 +128,15 @@ Result<serverInbound> validateServerInbound(const Message& m, serverInbound in, 
 bool guestToHostKindAllows(LobbyMatchKind kind, MsgType t) {
     if (always(t)) return true;
     if (kind.value == LobbyMatchKind::Duet) return in(t, {4, 11, 17, 18});
-    // The versus kind carries the lockstep frames too.
-    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 11, 14, 19});
+    // No kind carries the lockstep frames (14): no endpoint of a session sends them.
+    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 11, 19});
     return false;
 }
 
 bool hostToGuestKindAllows(LobbyMatchKind kind, MsgType t) {
     if (always(t)) return true;
     if (kind.value == LobbyMatchKind::Duet) return in(t, {4, 8, 9, 12, 13, 15, 16, 18});
-    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 8, 9, 13, 14, 20});
+    if (kind.value == LobbyMatchKind::Versus) return in(t, {4, 8, 9, 13, 20});
     return false;
 }
 

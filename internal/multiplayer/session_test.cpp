@@ -115,18 +115,14 @@ TEST(Admission, GuestToHostGuard) {
     EXPECT_FALSE(serverRecoveryOutboundAllowed(versus, true, MsgType::State));
 }
 
-// The lockstep frames ride the versus kind: each side admits the types some
-// phase lets travel its way, and nothing of a duet session.
+// No session admits a lockstep frame: message 14 is in neither kind's
+// lists. Its frame check still judges the direction each type may travel.
 TEST(Admission, LockstepFramesByDirectionAndPhase) {
     const LobbyMatchKind duet{0}, versus{1};
     const GameStartRules rules{"hash", std::nullopt};
     const auto frame = [](V3MessageType t) { return *EncodeV3Frame(t, std::vector<uint8_t>{1, 2, 3}); };
-    const auto fromGuest = [&](std::vector<uint8_t> p, LobbyMatchKind k = LobbyMatchKind{1}) {
-        auto r = sanitizeClientInbound(Message{MsgType::V3Frame, 1, std::move(p)}, false, true, k, true, rules);
-        return r ? std::string("ok") : r.error().Message();
-    };
-    const auto fromHost = [&](std::vector<uint8_t> p, uint8_t phase, LobbyMatchKind k = LobbyMatchKind{1}) {
-        auto r = validateServerInbound(Message{MsgType::V3Frame, 0, std::move(p)}, serverInbound{phase, k, true}, rules);
+    const auto check = [](std::vector<uint8_t> p, uint8_t direction) {
+        auto r = validateV3OuterFrame(p, direction);
         return r ? std::string("ok") : r.error().Message();
     };
     struct Case {
@@ -141,20 +137,29 @@ TEST(Admission, LockstepFramesByDirectionAndPhase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(fromGuest(frame(c.type)), c.guestSends ? "ok" : "v3 frame has invalid transport direction");
-        EXPECT_EQ(fromHost(frame(c.type), 2), c.hostSends ? "ok" : "v3 frame has invalid transport direction");
+        EXPECT_EQ(check(frame(c.type), 1), c.guestSends ? "ok" : "v3 frame has invalid transport direction");
+        EXPECT_EQ(check(frame(c.type), 2), c.hostSends ? "ok" : "v3 frame has invalid transport direction");
     }
-    EXPECT_EQ(fromHost(frame(V3TickBatch), 1), "ok");
-    auto r = validateServerInbound(Message{MsgType::V3Frame, 0, frame(V3TickBatch)}, serverInbound{0, versus, true}, rules);
-    EXPECT_EQ(r ? std::string("ok") : r.error().Message(), "v3 frame before authoritative start/snapshot");
-    EXPECT_EQ(fromHost(frame(V3TickBatch), 2, duet), "message 14 is invalid for duet gameplay");
-    EXPECT_EQ(fromGuest({}), "v3 outer frame exceeds 2097200 bytes");
-    EXPECT_EQ(fromGuest(std::vector<uint8_t>(2097201, 0)), "v3 outer frame exceeds 2097200 bytes");
+    EXPECT_EQ(check({}, 1), "v3 outer frame exceeds 2097200 bytes");
+    EXPECT_EQ(check(std::vector<uint8_t>(2097201, 0), 1), "v3 outer frame exceeds 2097200 bytes");
     auto bad = frame(V3TickAck);
     bad.back() ^= 1;  // the checksum no longer holds
-    EXPECT_EQ(fromGuest(bad), DecodeV3Frame(bad).error().Message());
-    EXPECT_NE(fromGuest(bad), "ok");
-    EXPECT_TRUE(clientRecoveryOutboundAllowed(versus, true, MsgType::FullSyncAck));
+    EXPECT_EQ(check(bad, 1), DecodeV3Frame(bad).error().Message());
+
+    // A frame each side's check would pass still never enters a session.
+    for (const LobbyMatchKind k : {duet, versus}) {
+        SCOPED_TRACE(k.String());
+        const std::string refused = "message 14 is invalid for " + k.String() + " gameplay";
+        auto in = sanitizeClientInbound(Message{MsgType::V3Frame, 1, frame(V3TickAck)}, false, true, k, true, rules);
+        EXPECT_EQ(in ? std::string("ok") : in.error().Message(), refused);
+        for (const uint8_t phase : {uint8_t{1}, uint8_t{2}}) {
+            auto out = validateServerInbound(Message{MsgType::V3Frame, 0, frame(V3TickBatch)},
+                                             serverInbound{phase, k, true}, rules);
+            EXPECT_EQ(out ? std::string("ok") : out.error().Message(), refused);
+        }
+        EXPECT_FALSE(guestToHostKindAllows(k, MsgType::V3Frame));
+        EXPECT_FALSE(hostToGuestKindAllows(k, MsgType::V3Frame));
+    }
     EXPECT_FALSE(clientRecoveryOutboundAllowed(versus, true, MsgType::V3Frame));
 }
 
