@@ -2,6 +2,7 @@
 
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/hud/coop_hud.hpp"
 #include "internal/scenes/gameplay/hud/switchyard_draw.hpp"
@@ -215,6 +216,14 @@ void gameplayScene::readFrameInputs() {
     frameIn.reprise = s.repriseView().repriseState;
     frameIn.connectedGuest = s.modeStates().mp.conn != nullptr && !s.modeStates().mp.isHost;
     frameIn.waveformAudio = waveformAudio;
+    // Both arenas of a versus pair draw from one snapshot of the music a frame.
+    if (waveformAudio != nullptr && s.view().versus().paired()) {
+        versusWaveform.bind(waveformAudio, &s.world().perf.frames);
+        versusWaveform.nextPass();
+        frameIn.waveformAudio = &versusWaveform;
+    }
+    versusPair.setWaveformAudio(frameIn.waveformAudio);
+    frameIn.waveformPalette = hw::gameplay::versusWaveformPaletteOf(s);
     frameIn.worldEffects = this;
     sellAuraFrame.clear();
     for (const auto& a : s.modeStates().rogue.sellAuras)

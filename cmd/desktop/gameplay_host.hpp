@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/versus/waveform.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
@@ -180,6 +181,7 @@ private:
     std::unique_ptr<drovik::Image> crispLayer;
     std::string waveKeycap;
     versusPairDrawer versusPair;  // the opponent's arena of a versus match
+    hw::gameplay::versusWaveformAudio versusWaveform;  // the music both arenas of a pair read
     uint64_t seenReentries = 0;  // retry and next re-enter the scene in place
 };
 

@@ -142,6 +142,8 @@ void versusPairDrawer::drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opp
     frameIn.waveActive = opponent.waveDirector().waveMgr.isActive;
     frameIn.coreBarsRevealed = opponent.world().coreHealthBarsRevealed;  // hidden until its core is first hit
     frameIn.multiplayer = true;
+    frameIn.waveformPalette = hw::gameplay::versusWaveformPaletteOf(opponent);
+    frameIn.waveformAudio = waveformAudio;
     const bool was = hw::ui::SetHoverInteractionsSuppressed(true);
     renderer.drawProductionFrame(dst, opponent.world(), opponent.presentation(), frameIn);
     hw::ui::SetHoverInteractionsSuppressed(was);

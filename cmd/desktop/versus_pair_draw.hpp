@@ -42,6 +42,8 @@ public:
     // Draws the screen of a versus root with its opponent and returns true;
     // false for every other scene, which the caller draws itself.
     bool draw(drovik::Image* screen, hw::gameplay::Scene& root, const std::function<void(drovik::Image*)>& drawLocal);
+    // The music the opponent's waveform follows (the pair's shared one).
+    void setWaveformAudio(hw::shapes::AudioManager* a) { waveformAudio = a; }
     // The opponent's arena is prepared again after the root enters or exits.
     void forget() { prepared = nullptr; }
 
@@ -62,6 +64,7 @@ private:
     hw::gameplay::render::battlefieldRenderer renderer;
     hw::gameplay::render::frameInputs frameIn;
     const hw::gameplay::Scene* prepared = nullptr;
+    hw::shapes::AudioManager* waveformAudio = nullptr;
     std::unique_ptr<drovik::Image> opponentSurface, localSurface;
     // The hints with the player's bindings, built each frame into one buffer.
     std::string_view pipHint(const hw::gameplay::Scene& root);

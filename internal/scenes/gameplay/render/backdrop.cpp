@@ -55,6 +55,7 @@ void drawWaveform(frameCtx& f) {
     if (!f.r.waveform) return;
     // The music runs backwards through a rewind, on the guest as on the host.
     f.r.waveform->SetReversed(f.in.reprise != nullptr && f.in.reprise->RewindActive);
+    f.r.waveform->SetPalette(f.in.waveformPalette);
     // The half-scale band is rendered into its buffer once a frame, then stretched.
     if (f.r.waveformBuffered != nullptr) {
         const auto& l = game::Layout();

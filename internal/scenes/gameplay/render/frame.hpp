@@ -133,6 +133,7 @@ struct frameInputs {
     const RepriseState* reprise = nullptr;
     bool connectedGuest = false;
     shapes::AudioManager* waveformAudio = nullptr;  // the music the backdrop's waveform follows; none: no waveform
+    shapes::WaveformPalette waveformPalette = 0;    // the waveform's colours; 0 the default
     worldEffectsLayer* worldEffects = nullptr;      // none: no such effects
     const particles::System* particles = nullptr;   // the encounter's particles; none: none drawn
     std::span<const coopLinkLine> coopLinks;        // the co-op seats' links, drawn with the synergies

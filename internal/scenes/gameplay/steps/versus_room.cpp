@@ -14,6 +14,8 @@
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/parts/consumed_input.hpp"
@@ -406,6 +408,14 @@ const versus::present::versusCareerPresentation* versusCareerPresentationOf(scen
     return rules != nullptr && rules->career ? &*rules->career : nullptr;
 }
 
+uint8_t versusWaveformPaletteOf(sceneView s) {
+    const sceneVersus& v = s.versus();
+    if (s.world().gameMode != ModeVersus || (!s.world().versusArenaChild && v.session() == nullptr)) return 0;
+    // The career is the root's, and so the local arena's alone.
+    const auto* career = s.world().versusArenaChild ? nullptr : versusCareerPresentationOf(s);
+    return versusWaveformPalette(v.arenaID(), career != nullptr ? career->waveform : 0);
+}
+
 void closeVersusBotLink(versusRoom room) {
     sceneVersusRecords& v = room.part();
     if (!v.bot || room.modes().mp.conn == v.bot.get()) return;  // still the encounter's link
@@ -417,7 +427,12 @@ bool versusProductionDirectLocalPresentation(versusRoom room) {
     if (!room.status().paired()) return false;
     versusPresentationInputs in;
     in.state = room.shell().state;
-    in.reconnecting = recoveryPending(room);
+    // A menu, panel, transmission or dialog of the local scene holds the player.
+    in.modalFocus = gameplayModalFocusOpen(room.stage().arena());
+    const netSession* ns = room.modes().mp.session.get();
+    in.fullSyncPending = ns != nullptr && ns->hostRecovery.FullSyncPending();
+    in.reconnecting = recoveryPending(room) || multiplayerRecoveryPending(room.stage().net()) ||
+                      (ns != nullptr && ns->guestRecovery.Reconnecting());
     in.result = room.part().state.result;
     return versusDirectLocalPresentation(in);
 }

@@ -48,6 +48,11 @@ versusLocalPoint mapVersusSurfacePoint(double x, double y, double vx, double vy,
     return mapReferencePoint(*b, x, y, renderScale);
 }
 
+uint8_t versusWaveformPalette(uint8_t arena, uint8_t careerPalette) {
+    if (careerPalette != 0) return careerPalette;
+    return arena == 1 ? 2 : 1;
+}
+
 bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat) {
     if (mode != ModeVersus) return false;
     if (seat >= 2) return true;

@@ -62,6 +62,10 @@ versusLocalPoint mapVersusSurfacePoint(double x, double y, double vx, double vy,
 // least 8 s, so the cap bounds the count).
 std::vector<data::WaveDef> versusArenaWaves();
 
+// The waveform palette behind an arena of a live pair: the local player's
+// career palette on its own arena when it names one, else one per arena.
+uint8_t versusWaveformPalette(uint8_t arena, uint8_t careerPalette);
+
 bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
 
 // The opponent child's connection: it never touches the wire and reports

@@ -247,6 +247,44 @@ TEST_F(versusPointer, TheHeldPeekKeepsTheKeysFromTheArena) {
     EXPECT_NE(sel.tower, before) << "the same key acts once the local arena shows again";
 }
 
+// While a panel or dialog of the local scene holds the player, the local
+// arena shows alone: the held peek lets go and keeps nothing from the arena.
+TEST_F(versusPointer, APanelOfTheSceneShowsTheLocalArenaAlone) {
+    struct panelCase {
+        const char* name;
+        void (*open)(scenePresentation&, bool);
+    };
+    const panelCase cases[] = {
+        {"the targeting panel", [](scenePresentation& p, bool on) { p.uiAnim.targetingSlide = on ? 1 : 0; }},
+        {"the controls help", [](scenePresentation& p, bool on) { p.uiAnim.showKeybindHelp = on; }},
+    };
+    const feedTick hold{{"opponent_peek"}, {}};
+    for (const panelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        play({feedTick{}, hold});
+        ASSERT_TRUE(SceneDoor::versus(e.scene).inputBlocked());
+        c.open(SceneDoor::presentation(e.scene), true);
+        EXPECT_TRUE(versusProductionDirectLocalPresentation(e.scene));
+        play({hold});
+        EXPECT_FALSE(view().peekHeld);
+        EXPECT_FALSE(SceneDoor::versus(e.scene).inputBlocked());
+        EXPECT_NE(mapLocalPointerPosRef(e.scene, 700, 500).first, versusBlockedPosition);
+        c.open(SceneDoor::presentation(e.scene), false);
+        play({feedTick{}});
+        EXPECT_FALSE(versusProductionDirectLocalPresentation(e.scene)) << "the pair shows again";
+    }
+}
+
+// Each arena of the pair draws its waveform in colours of its own, the
+// local one in the career's when it names them; outside a pair the default.
+TEST_F(versusPointer, EachArenaHasItsWaveformPalette) {
+    EXPECT_EQ(versusWaveformPaletteOf(e.scene), 1) << "the host's arena 0";
+    EXPECT_EQ(versusWaveformPaletteOf(*session().opponent), 2);
+    EXPECT_EQ(versusWaveformPalette(0, 4), 4) << "a career palette wins";
+    headlessEncounter plain;
+    EXPECT_EQ(versusWaveformPaletteOf(plain.scene), 0);
+}
+
 // Clicks and taps on the view's own controls change the view and never
 // reach the arena.
 TEST_F(versusPointer, ClicksAndTapsOnTheViewControls) {

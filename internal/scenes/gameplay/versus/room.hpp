@@ -93,6 +93,9 @@ void resetVersusResult(versusRoom room);
 void prepareVersusDamageCapacity(versusRoom room);
 // The local career's cosmetics a live pair read at entry; null without them.
 const versus::present::versusCareerPresentation* versusCareerPresentationOf(sceneView root);
+// The palette of a scene's waveform backdrop: 0 (the default) but on the
+// arenas of a live versus pair.
+uint8_t versusWaveformPaletteOf(sceneView s);
 // Exit: the bot's link closes with the encounter it was made for.
 void closeVersusBotLink(versusRoom room);
 
