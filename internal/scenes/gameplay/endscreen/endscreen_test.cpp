@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
@@ -331,6 +333,37 @@ TEST_F(EndScreenScene, ScoreBonusesGetTheirProgressCard) {
     EXPECT_EQ(r.sections[progressBonuses].h, 42 * 2 + 52);
     EXPECT_FALSE(r.noBonusNote);
     bonuses.clear();
+}
+
+// The synergy experience earned in the encounter is frozen with the figures:
+// its rows feed the progress card and the row texts.
+TEST_F(EndScreenScene, SynergyProgressIsFrozenWithTheFigures) {
+    struct progressStore final : synergyProgressStore {
+        std::map<std::string, int64_t, std::less<>> xp{{"killzone", 15}};
+        int64_t GetSynergyXP(std::string_view id) override {
+            auto it = xp.find(id);
+            return it != xp.end() ? it->second : 0;
+        }
+        void AddSynergyXP(std::string_view id, int64_t n) override { xp[std::string(id)] += n; }
+        bool IsSynergySeen(std::string_view) override { return true; }
+        void MarkSynergySeen(std::string_view) override {}
+        bool IsSynergyPlusSeen(std::string_view) override { return true; }
+        void MarkSynergyPlusSeen(std::string_view) override {}
+        bool IsFirstEvolutionTutorialSeen() override { return true; }
+        std::vector<std::string> GetActiveEquippedPathIDs() override { return {}; }
+    } store;
+    enter();
+    synergyState& st = SceneDoor::world(enc.scene).towerSide.synergy;
+    st.rules.store = &store;
+    st.rules.earnsXP = true;
+    snapshotSynergyRunStartXP(SceneDoor::world(enc.scene));
+    store.xp["killzone"] += 10;
+    enc.scene.finalizeStats();
+    ASSERT_EQ(es().finalSynergyProgress.size(), 1u);
+    EXPECT_EQ(es().finalSynergyProgress[0].XPDelta, 10);
+    EXPECT_EQ(endScreenRowText(enc.scene, es().syPrefixes[0], "level"), "LV 1 TO 2");
+    EXPECT_EQ(endScreenProgressLayoutOptions(enc.scene, 1000).synergyRows, 1);
+    st.rules = {};
 }
 
 // The pad's X retries while its virtual cursor is active, like R.

@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -261,6 +262,8 @@ void finalizeStats(endOfLevelRoom s) {
     });
 
     computeZiziduStats(s, e.finalZiziduStats);
+    const std::vector<endSynergyProgress> progress = computeEndSynergyProgress(world);
+    e.finalSynergyProgress.assign(progress.begin(), progress.end());
     buildEndScreenTextCache(s);
 }
 
