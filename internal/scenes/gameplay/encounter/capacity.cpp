@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -165,6 +166,7 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
 
     reserveEncounterSlice(w.towers, p.Towers);
     prepareTowerCapacity(w, p, host.towers, host.skills);
+    prepareOvertureOrbitalCapacity(w, p.OrbitalProjectiles);
     prepareSynergyEncounter(w, host.synergies);
 
     reserveEncounterSlice(w.enemies, p.Enemies);

@@ -33,6 +33,9 @@ void snapshotInterpolationState(World& w, interpState& st, interpClockTime now) 
         t->PrevRotation = t->Rotation;
         for (int i = 0; i < t->Drones.size(); ++i)
             if (t->Drones[i] != nullptr) keepPrev(*t->Drones[i]);
+        if (t->HeroOrbitProjectiles != nullptr)
+            for (OrbitalProjectile* o : *t->HeroOrbitProjectiles)
+                if (o != nullptr && !o->Dead) keepPrev(*o);
     }
     for (SwarmDrone* d : w.activeSwarmDrones)
         if (d != nullptr && d->State != 1) keepPrev(*d);

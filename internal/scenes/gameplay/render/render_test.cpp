@@ -106,6 +106,24 @@ TEST_F(worldFixture, SnapshotThenBlend) {
     EXPECT_EQ(interpEnemyPos(fresh, 0.25).X, 7);
 }
 
+// The overture hero's orbitals keep their last position too, so a launched
+// one is drawn between ticks.
+TEST_F(worldFixture, SnapshotKeepsOrbitals) {
+    Tower hero;
+    OrbitalProjectile flying, gone;
+    flying.Pos = {40, 50}, gone.Dead = true;
+    std::vector<OrbitalProjectile*> list{&flying, &gone};
+    hero.HeroOrbitProjectiles = &list;
+    w.towers = {&hero};
+    interpState st;
+    snapshotInterpolationState(w, st, interpClockTime{std::chrono::seconds(1)});
+    EXPECT_TRUE(flying.HasPrevPos);
+    EXPECT_EQ(flying.PrevPos.X, 40);
+    EXPECT_FALSE(gone.HasPrevPos);
+    hero.HeroOrbitProjectiles = nullptr;
+    w.towers.clear();
+}
+
 TEST(Visibility, BoundsIncluded) {
     const gameArea a{300, 70, 1600, 990};
     EXPECT_TRUE(gameplayCircleVisible(a, 300 - 360, 500, 360));

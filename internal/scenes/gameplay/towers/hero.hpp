@@ -57,6 +57,9 @@ bool ensureOvertureOrbitalBuffer(World& s, Tower* hero);
 bool admitOrbitalGroup(World& s, Tower* hero, int64_t orbitals);
 // Gives a departing tower's orbitals and buffer back to the pools.
 void returnOvertureOrbitalBuffer(World& s, Tower* t);
+// Gives every overture hero on the field an orbit list with room for n
+// orbitals before play, keeping what it holds.
+void prepareOvertureOrbitalCapacity(World& s, int64_t n);
 // The co-op relay: the overture's oldest orbiting orbital (a new one when
 // none orbits) launched at the nearest enemy in reach; false when none is
 // in reach or no orbital may be admitted.

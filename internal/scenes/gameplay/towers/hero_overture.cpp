@@ -172,6 +172,19 @@ void returnOvertureOrbitalBuffer(World& s, Tower* t) {
     }
 }
 
+void prepareOvertureOrbitalCapacity(World& s, int64_t n) {
+    if (n < 1) return;
+    auto grow = [&](Tower* t) {
+        if (t == nullptr || t->Kind != towerKind::heroOverture) return;
+        if (t->HeroOrbitProjectiles == nullptr) t->HeroOrbitProjectiles = new std::vector<OrbitalProjectile*>();
+        auto& list = *t->HeroOrbitProjectiles;
+        list.reserve(std::max(size_t(n), list.size()));
+    };
+    grow(s.heroTower);
+    for (Tower* t : s.towers)
+        if (t != s.heroTower) grow(t);
+}
+
 overtureCompanionPlan overtureOrbitalCompanionPlan(World& s) {
     if (!heroRogueRun(s)) return {};
     towerRunHooks& run = *s.towerSide.run;

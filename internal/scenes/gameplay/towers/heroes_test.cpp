@@ -244,6 +244,23 @@ TEST(Heroes, OrbitalsCircleLaunchAndChain) {
     (void)a;
 }
 
+// The capacity preparation gives an overture hero on the field its orbit list
+// before play, so a frozen encounter with no spare buffer still spawns.
+TEST(Heroes, OrbitListPreparedBeforePlay) {
+    heroField f;
+    Tower* h = f.hero("hero_overture", 1);
+    f.s.capacityPlan.OrbitalProjectiles = 32;
+    f.s.capacityFrozen = true;
+    EXPECT_FALSE(ensureOvertureOrbitalBuffer(f.s, h));  // no list and no pooled buffer
+    prepareOvertureOrbitalCapacity(f.s, 32);
+    ASSERT_NE(h->HeroOrbitProjectiles, nullptr);
+    EXPECT_GE(h->HeroOrbitProjectiles->capacity(), 32u);
+    EXPECT_TRUE(ensureOvertureOrbitalBuffer(f.s, h));
+    prepareOvertureOrbitalCapacity(f.s, 0);  // nothing for no room
+    EXPECT_GE(h->HeroOrbitProjectiles->capacity(), 32u);
+    f.s.capacityFrozen = false;
+}
+
 // A run's relics that only add companions to a launch.
 struct companionRelics final : towerRunHooks {
     bool quick = false;
