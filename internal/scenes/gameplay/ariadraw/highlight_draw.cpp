@@ -1,16 +1,20 @@
 #include "internal/scenes/gameplay/ariadraw/highlight_draw.hpp"
 
+#include "internal/data/towers.hpp"
 #include "internal/render/aria/aria.hpp"
+#include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::ariadraw {
 
 namespace {
 
-// ARIA's portrait beside the panel text, at a fifth of its full size.
-constexpr double portraitScale = 0.2;
+// ARIA's portrait beside the panel text, at half its full size.
+constexpr double portraitScale = 0.5;
+constexpr ui::RGBA accent{0, 255, 255, 255};
 
 ui::SpotlightRect toSpot(const guidedRect& r) {
     ui::SpotlightRect o;
@@ -34,10 +38,17 @@ guidedHighlights::guidedHighlights() {
     spot.Text.reserve(1024);
     spot.PortraitW = 300 * portraitScale;
     spot.PortraitH = 450 * portraitScale;
+    spot.PanelColor = accent;
     spot.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
         if (drovik::Image* pic = aria::Portrait(int(portraitEmotion)))
-            aria::DrawPortraitTinted(dst, pic, {}, x, y, portraitScale, 1);
+            aria::DrawPortraitTinted(dst, pic, spot.PanelColor.A == 0 ? accent : spot.PanelColor, x, y, portraitScale, 1);
     };
+}
+
+ui::RGBA spotlightPanelColor(const sceneOverlayView& s) {
+    if (const Tower* h = s.world().heroTower; h != nullptr && h->Def != nullptr) return toRGBA(h->Def->Color);
+    if (const data::TowerDef* d = data::GetTower(s.modeStates().selectedHeroID)) return toRGBA(d->Color);
+    return accent;
 }
 
 void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
@@ -83,6 +94,7 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
 void guidedHighlights::Draw(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
     s.setSpotlightPanelPending(false);
     spot.Time = in.time;
+    spot.PanelColor = spotlightPanelColor(s);
     if (in.cleanCapture) return;
     if (towerShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (missileTutorialHighlight(s, plan)) apply(dst, s, in);

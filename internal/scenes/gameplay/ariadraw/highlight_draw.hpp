@@ -25,6 +25,10 @@ struct guidedDrawInputs {
     tutorialHudRects hud;       // the HUD's rectangles, from its layouts
 };
 
+// The panel's colour: the hero tower's, else the selected hero's, else the
+// interface accent.
+ui::RGBA spotlightPanelColor(const sceneOverlayView& s);
+
 class guidedHighlights {
 public:
     guidedHighlights();

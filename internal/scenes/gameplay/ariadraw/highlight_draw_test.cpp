@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/crisp.hpp"
 
 // Guided play's spotlight and the evolution banner drawn on Mesa, compared
@@ -72,6 +73,30 @@ TEST_F(GuidedGolden, TowerShowcaseSpotlight) {
     EXPECT_TRUE(SceneDoor::ariaRun(enc.scene).guided.spotlightActive);
     EXPECT_FALSE(SceneDoor::ariaRun(enc.scene).guided.spotlightPanelPending);  // the panel pass took it
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "guided_showcase", pixels(), W, H);
+}
+
+// The panel takes the hero's colour: the placed hero's, else the selected
+// one's, else the accent.
+TEST_F(GuidedGolden, PanelColourFollowsTheHero) {
+    enterShowcase();
+    EXPECT_EQ(spotlightPanelColor(enc.scene), (ui::RGBA{0, 255, 255, 255}));
+    const data::TowerDef* overture = data::GetTower("hero_overture");
+    const data::TowerDef* adagio = data::GetTower("hero_adagio");
+    ASSERT_TRUE(overture && adagio);
+    SceneDoor::modes(enc.scene).selectedHeroID = "hero_overture";
+    const ui::RGBA o{overture->Color.R, overture->Color.G, overture->Color.B, overture->Color.A};
+    EXPECT_EQ(spotlightPanelColor(enc.scene), o);
+    Tower hero;
+    hero.Def = adagio;
+    SceneDoor::world(enc.scene).heroTower = &hero;
+    const ui::RGBA a{adagio->Color.R, adagio->Color.G, adagio->Color.B, adagio->Color.A};
+    EXPECT_EQ(spotlightPanelColor(enc.scene), a);
+    guidedDrawInputs in;
+    images(64, 64);
+    frame([&] { painter.Draw(target.get(), enc.scene, in); });
+    EXPECT_EQ(painter.spot.PanelColor, a);
+    SceneDoor::world(enc.scene).heroTower = nullptr;
+    SceneDoor::modes(enc.scene).selectedHeroID.clear();
 }
 
 TEST_F(GuidedGolden, NoSpotlightUnderATransmission) {
