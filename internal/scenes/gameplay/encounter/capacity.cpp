@@ -155,6 +155,19 @@ void prepareSpatialGridCapacity(World& w, const EncounterCapacityPlan& plan) {
     }
 }
 
+void prepareSceneSwarmDroneAdmission(World& w) {
+    w.swarmDroneAdmissionUsed = 0;
+    auto count = [&](Enemy* e) {
+        e->swarmDroneAdmissionOwner = &w;
+        w.swarmDroneAdmissionUsed += e->SwarmDrones.size() + e->EscortDrones.size();
+    };
+    for (Enemy* e : w.enemies)
+        if (e != nullptr) count(e);
+    // A boss waiting for its entrance already holds its drones.
+    if (Enemy* b = w.bossPendingEnemy; b != nullptr && std::find(w.enemies.begin(), w.enemies.end(), b) == w.enemies.end())
+        count(b);
+}
+
 void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacityPlan& plan,
                           const worldCapacityHost& host) {
     if (&plan != &w.capacityPlan) w.capacityPlan = plan;
@@ -200,8 +213,7 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     w.pools.prewarm(p);
     prepareHeroFrostCapacity(w, p);
 
-    w.swarmDroneAdmissionUsed = 0;
-    for (const Enemy* e : w.enemies) w.swarmDroneAdmissionUsed += e->SwarmDrones.size() + e->EscortDrones.size();
+    prepareSceneSwarmDroneAdmission(w);
 
     prepareSpatialGridCapacity(w, p);
 

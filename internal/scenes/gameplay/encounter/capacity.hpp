@@ -42,6 +42,10 @@ struct worldCapacityHost {
     synergyEncounterRules synergies;
 };
 
+// Counts the drones the encounter's enemies already hold (a waiting boss's
+// too) against the plan, and binds those enemies to this World.
+void prepareSceneSwarmDroneAdmission(World& w);
+
 // Sizes the World's pools, indexes, scratch lists, workers' storage and side
 // states, and the director's wave storage, to the plan. What stands on the
 // field is kept; the plan becomes the World's.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
@@ -271,6 +272,24 @@ TEST_F(EnemyAdmission, TooManyDronesPerEnemy) {
     EXPECT_FALSE(world.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 10, 10).second);
     EXPECT_EQ(world.enemyAdmissionSkipped, 1);
     EXPECT_EQ(world.swarmDroneAdmissionSkipped, 1);
+}
+
+// The preparation counts the drones already held, a waiting boss's too.
+TEST_F(EnemyAdmission, PreparationCountsHeldDronesAndTheWaitingBoss) {
+    def.SwarmDroneCount = 3;
+    def.SwarmDroneHealth = 5;
+    auto [adm, ok] = world.reserveEnemyAdmissionForDef(2, admitToEnemies, &def);
+    ASSERT_TRUE(ok);
+    world.commitEnemy(admitToEnemies, adm.newEnemy(&def, 0, 0, 0, 1));
+    auto [boss, bossOK] = world.reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
+    ASSERT_TRUE(bossOK);
+    world.commitEnemy(admitToPendingBoss, boss.newEnemy(&def, 0, 0, 0, 1));
+    ASSERT_EQ(world.bossPendingEnemy->SwarmDrones.size(), 3);
+    world.swarmDroneAdmissionUsed = 0;
+    world.bossPendingEnemy->swarmDroneAdmissionOwner = nullptr;
+    prepareSceneSwarmDroneAdmission(world);
+    EXPECT_EQ(world.swarmDroneAdmissionUsed, 6);
+    EXPECT_EQ(world.bossPendingEnemy->swarmDroneAdmissionOwner, &world);
 }
 
 TEST_F(EnemyAdmission, ZeroAndUnfrozenBoss) {
