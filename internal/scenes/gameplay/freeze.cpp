@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
@@ -70,9 +71,19 @@ int64_t sumWorkerQueryCap(const sceneCapacityView& s) {
     return n;
 }
 
+// The spare buffers and every overture hero's own list, the hero's once.
 int64_t sumOvertureOrbitalCap(const sceneCapacityView& s) {
+    const World& w = s.world();
     int64_t n = 0;
-    for (const auto* b : s.world().pools.orbitalBufferPool) n += cap(*b);
+    for (const auto* b : w.pools.orbitalBufferPool) n += cap(*b);
+    bool heroListed = false;
+    for (const Tower* t : w.towers) {
+        if (t == nullptr) continue;
+        heroListed = heroListed || t == w.heroTower;
+        if (t->HeroOrbitProjectiles != nullptr) n += cap(*t->HeroOrbitProjectiles);
+    }
+    if (w.heroTower != nullptr && !heroListed && w.heroTower->HeroOrbitProjectiles != nullptr)
+        n += cap(*w.heroTower->HeroOrbitProjectiles);
     return n;
 }
 

@@ -510,6 +510,22 @@ TEST_F(GameplayScene, FreezeCountsGrowth) {
     EXPECT_EQ(f.highWaterGrowthCount(), 1);
 }
 
+// A hero's orbit list that grows in play counts as growth.
+TEST_F(GameplayScene, FreezeSeesTheHerosOrbitList) {
+    enter(ModeCampaign, 41);
+    Tower hero;
+    std::vector<OrbitalProjectile*> list;
+    hero.HeroOrbitProjectiles = &list;
+    SceneDoor::world(scene).heroTower = &hero;
+    EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 0);
+    list.reserve(64);
+    EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 1);
+    EXPECT_EQ(sceneCapacityGauges()[23].name, "combat.overture_orbitals");
+    EXPECT_GT(scene.CapacityFreeze().highWater.values[23], scene.CapacityFreeze().baseline.values[23]);
+    hero.HeroOrbitProjectiles = nullptr;
+    SceneDoor::world(scene).heroTower = nullptr;
+}
+
 // The development trace is switched off and emptied with the encounter.
 TEST_F(GameplayScene, ReleaseEndsTheCombatTrace) {
     enter(ModeCampaign, 51);
