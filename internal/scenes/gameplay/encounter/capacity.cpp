@@ -61,6 +61,24 @@ void loadLevelBattlefield(World& w, const LevelDef& level) {
     w.hazards.assign(level.Hazards.begin(), level.Hazards.end());
 }
 
+gameAreaScales transformLevelToGameArea(World& w, double left, double top, double width, double height) {
+    // Levels are authored for the desktop game area.
+    const double sx = width / 1600, sy = height / 990, k = 0.5 * (sx + sy);
+    w.worldScale = k;
+    auto move = [&](double& x, double& y) {
+        x = (x - 300) * sx + left;
+        y = (y - 70) * sy + top;
+    };
+    for (auto& route : w.paths)
+        for (geom::Vec2& p : route) move(p.X, p.Y);
+    for (geom::Vec2& c : w.corePositions) move(c.X, c.Y);
+    for (data::Hazard& h : w.hazards) {
+        move(h.X, h.Y);
+        h.Radius *= k;
+    }
+    return {sx, sy};
+}
+
 void prepareEnemyTallies(World& w) {
     w.ziziduByType.clear();
     w.enemyKillsByType.clear();

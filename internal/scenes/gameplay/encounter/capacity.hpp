@@ -35,6 +35,14 @@ void freezeSpatialGrids(World& w);
 EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector<WaveDef>& waves,
                                                int64_t restoredTowers);
 
+// Moves the loaded battlefield from the desktop game area (300, 70, 1600 by
+// 990) into the given one and sets the world scale to the mean of the axis
+// scales, which it returns.
+struct gameAreaScales {
+    double x = 1, y = 1;
+};
+gameAreaScales transformLevelToGameArea(World& w, double left, double top, double width, double height);
+
 // What preparing the tower side reads of the host; all absent on a bare World.
 struct worldCapacityHost {
     towerHostSources towers;

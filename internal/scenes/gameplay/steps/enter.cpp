@@ -142,6 +142,15 @@ void Scene::loadBattlefield() {
     loadLevelBattlefield(worldPart, *level);
     if (worldPart.gameMode == ModeMaze) recalcMazePaths(worldPart);
     wavesPart.levelDifficulty = level->DifficultyMult;
+    // The compact classes lay the authored field into their own game area.
+    if (hostPart.screenClass != game::ScreenClassDesktop && worldPart.gameMode != ModeCustom &&
+        worldPart.gameMode != ModeMaze) {
+        const layoutMetrics area = hostPart.input != nullptr ? hostPart.input->Layout() : layoutMetrics{};
+        const gameAreaScales k =
+            transformLevelToGameArea(worldPart, area.gameAreaX, area.gameAreaY, area.gameAreaW, area.gameAreaH);
+        modesPart.mp.worldOriginX = area.gameAreaX, modesPart.mp.worldOriginY = area.gameAreaY;
+        modesPart.mp.worldScaleX = k.x, modesPart.mp.worldScaleY = k.y;
+    }
 
     // Starting economy (mode-independent part); truncated toward zero.
     worldPart.currency = int64_t(double(level->StartingCurrency) * worldPart.rules.mods.CurrencyMult * modesPart.starMods.StartCurrencyMul);

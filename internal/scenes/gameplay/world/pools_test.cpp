@@ -101,6 +101,26 @@ TEST(CapacityPlan, SliceRules) {
     EXPECT_EQ(longer.size(), 80u);
 }
 
+// A compact game area takes the authored field: points and hazards move and
+// scale by axis, radii by the mean scale, which becomes the world scale.
+TEST(CapacityPlan, LevelIntoACompactGameArea) {
+    World w;
+    w.paths = {{{300, 70}, {1900, 1060}}};
+    w.corePositions = {{1100, 565}};
+    w.hazards = {{data::HazardType::EMPZone, 700, 565, 40}};
+    const gameAreaScales k = transformLevelToGameArea(w, 10, 100, 800, 990 * 0.25);
+    EXPECT_DOUBLE_EQ(k.x, 0.5);
+    EXPECT_DOUBLE_EQ(k.y, 0.25);
+    EXPECT_DOUBLE_EQ(w.worldScale, 0.375);
+    EXPECT_DOUBLE_EQ(w.paths[0][0].X, 10);
+    EXPECT_DOUBLE_EQ(w.paths[0][0].Y, 100);
+    EXPECT_DOUBLE_EQ(w.paths[0][1].X, 810);
+    EXPECT_DOUBLE_EQ(w.paths[0][1].Y, 100 + 990 * 0.25);
+    EXPECT_DOUBLE_EQ(w.corePositions[0].X, 410);
+    EXPECT_DOUBLE_EQ(w.hazards[0].X, 210);
+    EXPECT_DOUBLE_EQ(w.hazards[0].Radius, 15);
+}
+
 TEST(Pools, EnemyGenerationsAndReturnCap) {
     gameplayPools pools;
     Enemy* a = pools.getEnemy();
