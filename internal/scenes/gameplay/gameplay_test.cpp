@@ -510,6 +510,25 @@ TEST_F(GameplayScene, FreezeCountsGrowth) {
     EXPECT_EQ(f.highWaterGrowthCount(), 1);
 }
 
+// Each entry starts the adaptive quality over.
+TEST_F(GameplayScene, EntryRestartsTheAdaptiveQuality) {
+    enter(ModeCampaign, 41);
+    perfState& perf = SceneDoor::world(scene).perf;
+    perf.adaptivePressure = perf.adaptiveTarget = 3;
+    perf.adaptiveHoldTime = 2;
+    perf.renderLevel = perf.renderTarget = perf.qualityLevel = perf.qualityTarget = 2;
+    perf.qualityFade = 0.25;
+    perf.gpuFrameTimeAvg = perf.gpuAvgUpgrade = 0.03;
+    enter(ModeCampaign, 42);
+    EXPECT_EQ(perf.adaptivePressure, 0);
+    EXPECT_EQ(perf.adaptiveTarget, 0);
+    EXPECT_EQ(perf.adaptiveHoldTime, 0);
+    EXPECT_EQ(perf.renderLevel + perf.renderTarget + perf.qualityLevel + perf.qualityTarget, 0);
+    EXPECT_EQ(perf.qualityFade, 1);
+    EXPECT_EQ(perf.gpuFrameTimeAvg, 0);
+    EXPECT_EQ(perf.gpuAvgUpgrade, 0);
+}
+
 // A hero's orbit list that grows in play counts as growth.
 TEST_F(GameplayScene, FreezeSeesTheHerosOrbitList) {
     enter(ModeCampaign, 41);

@@ -231,6 +231,13 @@ void Scene::OnEnter() {
         hostPart.renderController->RestoreAdaptiveRenderBaseline();
         hostPart.renderController->CaptureAdaptiveRenderBaseline();
     }
+    // The adaptive quality starts over: the last encounter's load says nothing of this one.
+    perfState& perf = worldPart.perf;
+    perf.adaptivePressure = perf.adaptiveTarget = 0;
+    perf.adaptiveHoldTime = 0;
+    perf.renderLevel = perf.renderTarget = perf.qualityLevel = perf.qualityTarget = 0;
+    perf.qualityFade = 1;
+    perf.gpuFrameTimeAvg = perf.gpuAvgUpgrade = 0;
 
     // Before playback takes the manager away for the watched replay.
     configureEncounterAchievements();
