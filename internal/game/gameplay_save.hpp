@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 
 namespace hw::game {
 
@@ -28,6 +29,7 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::profileFlusher,
                                   public gameplay::trainingLessonRecorder,
                                   public gameplay::progressCapacityPreparer,
+                                  public gameplay::enemyProfileSink,
                                   public gameplay::heroXPStore,
                                   public gameplay::phonePlacementPreviewSetting,
                                   public gameplay::autoSendSetting,
@@ -107,6 +109,7 @@ public:
     void UpdateMazeEndlessHighWave(int64_t level, int64_t wave) override;
     bool IsEnemySeen(std::string_view id) override { return m->IsEnemySeen(std::string(id)); }
     void MarkEnemySeen(std::string_view id) override { m->MarkEnemySeen(std::string(id)); }
+    void MarkEnemyIntroShown(std::string_view id) override { m->MarkEnemyIntroShown(std::string(id)); }
     void MarkCorruptionSeen(std::string_view name) override { m->MarkCorruptionSeen(std::string(name)); }
     bool HasSeenFlyingEnemies() override { return m->HasSeenFlyingEnemies(); }
     int64_t GetMusicVolume() override { return m->GetMusicVolume(); }

@@ -475,8 +475,15 @@ TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
     Scene& scene = shellScene();
     data::Init();
     pressInput input;
+    // The profile records the closed card, and the kinds a boss's minions bring.
+    struct codexSaves final : neutralSaveManager, enemyProfileSink {
+        std::vector<std::string> shown, seen;
+        bool HasSeenFlyingEnemies() override { return true; }
+        void MarkEnemyIntroShown(std::string_view id) override { shown.emplace_back(id); }
+        void MarkEnemySeen(std::string_view id) override { seen.emplace_back(id); }
+    } codex;
     scene.SetAudio(&audio);
-    scene.SetSaveManager(&saves);
+    scene.SetSaveManager(&codex);
     scene.SetSceneSetter(&host);
     scene.SetInput(&input);
     scene.SetMode(ModeCampaign);
@@ -507,7 +514,15 @@ TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
     EXPECT_EQ(SceneDoor::world(scene).enemySide.intro.recentBadge.size(), 1u);
     updateEnemyIntros(scene, dt);
     EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);  // one card per kind and visit
+    EXPECT_EQ(codex.shown, std::vector<std::string>{"flying"});
+    codex.seen.clear();
+    Enemy* boss = spawn("boss_stormwing", SceneDoor::world(scene).paths[0].front());
+    SceneDoor::world(scene).spawnBossMinions(boss);
+    const auto& kinds = boss->Def->SpawnMinionTypes;
+    EXPECT_EQ(codex.seen.size(), size_t(boss->Def->SpawnMinionCount));
+    for (const std::string& id : codex.seen) EXPECT_NE(std::find(kinds.begin(), kinds.end(), id), kinds.end()) << id;
     scene.SetInput(nullptr);
+    scene.SetSaveManager(&saves);
 }
 
 TEST_F(EnemyBosses, RepriseIntroAndMissileLessonHoldTheIntroCard) {

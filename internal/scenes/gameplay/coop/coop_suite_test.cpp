@@ -91,6 +91,12 @@ TEST_F(coopSuites, AHeldHelixTwinStandsStillThroughTheWindow) {
     EXPECT_EQ(e->Pos.X, start.X);
     EXPECT_EQ(e->Pos.Y, start.Y);
     EXPECT_EQ(e->StunTimer, 1);
+    // Through the enemy phase it shows no status word either.
+    e->TeslaStunTimer = 1;
+    for (int i = 0; i < 3; ++i) s->updateEnemiesSequential(1.0 / 60);
+    EXPECT_EQ(e->StatusTextCooldown, 0);
+    EXPECT_EQ(e->Pos.X, start.X);
+    e->TeslaStunTimer = 0;
     room.runtime().HelixRecoveryUntilTick = room.runtime().Tick;
     e->StunTimer = 0;
     w.updateEnemyMovement(e, 1.0 / 60);

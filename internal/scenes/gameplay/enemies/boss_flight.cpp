@@ -144,6 +144,7 @@ void updateStormWingSequentialDive(World& s, Enemy* e, double dt) {
         if (e->DivingCore) {
             s.lives = std::max<int64_t>(0, s.lives - 1);
             ++s.match.livesLost;
+            if (s.enemySide.modes != nullptr) s.enemySide.modes->LifeLost();
             s.scoreSkill.livesLost = true;
             s.coreHealthBarsRevealed = true;
             s.shake.Trigger(12, 0.5);

@@ -227,6 +227,7 @@ void World::spawnBossMinions(Enemy* s) {
     for (int64_t j = 0; j < n; ++j) {
         const data::EnemyDef* md = data::GetEnemy(kind(simRNG.Intn(kinds)));
         if (md == nullptr) continue;
+        if (enemySide.profile != nullptr) enemySide.profile->MarkEnemySeen(md->ID);
         double a = twoPi * double(j) / double(n);
         geom::Vec2 at = route.front();
         Enemy* m = adm.newEnemy(md, s->PathID, at.X + 20 * pmath::Cos(a), at.Y + 20 * pmath::Sin(a), s->WaveMult);

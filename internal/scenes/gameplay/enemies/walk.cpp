@@ -109,6 +109,10 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
                 return false;
             }
             world.updateEnemyMovement(e, dt);
+            // The helix twin held down through its partner's window waits as
+            // it is: no status word, no minions, no core.
+            if (e->Kind == enemyKind::bossHelix7 && world.enemySide.coop != nullptr && world.enemySide.coop->HeldDown(*e))
+                return true;
         }
         if (early >= 0 && (early & dueCredit)) {
             const dotCredit& c = world.workers.enemyCredits[i];

@@ -57,6 +57,8 @@ void resetEnemyIntroForLevel(shellStepRoom s) {
     in.recentBadge.reserve(introKinds);
     if (in.active) restoreSpeed(s);
     clearCard(in);
+    const bool records = !s.dev().devConsolePerfTest && world.gameMode != ModeVersus && world.gameMode != ModeCoop;
+    world.enemySide.profile = records ? dynamic_cast<enemyProfileSink*>(s.host().saveManager) : nullptr;
 }
 
 void updateEnemyIntros(shellStepRoom s, double step) {

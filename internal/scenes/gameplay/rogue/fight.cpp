@@ -304,6 +304,11 @@ bool rogueRunHooks::QuicksilverArrayEnabled() {
     return m != nullptr && m->QuicksilverArrayEnabled;
 }
 void rogueRunHooks::TowerPlaced(Tower* t) { rogueOnTowerPlaced(room, t); }
+double rogueRunHooks::CryoLockDamageMult() const {
+    const rogue::RelicMods* m = relicsOf(room);
+    return m != nullptr ? m->CryoLockDamageMult : 0;
+}
+void rogueRunHooks::LifeLost() { rogueOnLifeLost(room); }
 
 const std::vector<int>& rogueQuery(rogueEncounterRoom& room, geom::Vec2 at, double r) {
     World& w = room.world();
@@ -332,6 +337,8 @@ void rogueSetUpFight(rogueEncounterRoom room) {
     sale.salvageTariffIntensity = 0;
     w.towerSide.run = nullptr;
     w.towerSide.groundFireMult = 0;
+    if (auto* old = dynamic_cast<enemyModeView*>(r.runHooks.get()); old != nullptr && w.enemySide.modes == old)
+        w.enemySide.modes = nullptr;
     r.runHooks.reset();
     r.groundFireMult = r.armorPierceBonus = r.bonusCritChance = 0;
     r.fortifiedCharges = r.emergencyShieldCharges = r.waveIntelRange = r.secondWindLives = 0;
@@ -381,6 +388,7 @@ void rogueSetUpFight(rogueEncounterRoom room) {
               [](const data::EnemyDef* a, const data::EnemyDef* b) { return a->ID < b->ID; });
     r.runHooks = hooks;
     w.towerSide.run = hooks.get();
+    w.enemySide.modes = hooks.get();
     w.towerSide.groundFireMult = r.groundFireMult;
 }
 

@@ -706,6 +706,40 @@ TEST_F(rogueFight, LeaksMeetTheRunsProtectionsInOrder) {
     }
 }
 
+// The relics the enemy side answers to: a storm wing's core dive is a life
+// lost to the life-loss relic, and the cryo lock holds a slowed shield.
+TEST_F(rogueFight, RelicsReachTheEnemySide) {
+    enterWithRelics([](rogue::RelicMods& m) {
+        m.DamageOnLifeLost = 0.5;
+        m.DamageOnLifeLostSec = 8;
+        m.CryoLockDamageMult = 1.5;
+    });
+    Enemy* wing = spawn(800, 500, 5000, data::GetEnemy("boss_stormwing"));
+    ASSERT_NE(wing, nullptr);
+    const int64_t lives = w().lives;
+    const geom::Vec2 core = w().paths[0].back();
+    triggerStormWingCoreDive(w(), wing);
+    for (int i = 0; i < 300 && w().lives == lives; ++i) updateStormWingFlight(w(), wing, core.X, core.Y, 1.0 / 60);
+    EXPECT_EQ(w().lives, lives - 1);
+    EXPECT_DOUBLE_EQ(r().lifeLossBuffTimer, 8);
+
+    struct Case {
+        double slow;
+        bool regenerates;
+    };
+    for (const Case c : {Case{0.6, false}, Case{0.4, true}}) {
+        SCOPED_TRACE(c.slow);
+        Enemy* e = spawn(500, 500, 100, data::GetEnemy("shielded"));
+        ASSERT_NE(e, nullptr);
+        e->Shield = 10;
+        e->ShieldRegenTimer = 0;
+        e->SlowAmount = c.slow;
+        e->SlowTimer = 5;
+        w().updateEnemyMovement(e, 0.1);
+        EXPECT_EQ(e->Shield > 10, c.regenerates);
+    }
+}
+
 TEST_F(rogueFight, TheRunKeepsTheShieldChargesTheFightLeft) {
     enter(config());
     r().fortifiedCharges = 0;

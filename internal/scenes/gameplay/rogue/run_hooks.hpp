@@ -11,12 +11,13 @@
 #include "internal/data/enemies.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
 
 // The tower and projectile code's view of the run.
-class rogueRunHooks final : public towerRunHooks {
+class rogueRunHooks final : public towerRunHooks, public enemyModeView {
 public:
     explicit rogueRunHooks(rogueEncounterRoom r) : room(r) {}
     double DamageModifier(const Enemy* e) override;
@@ -29,6 +30,9 @@ public:
     double MirrorShot() override;
     bool QuicksilverArrayEnabled() override;
     void TowerPlaced(Tower* t) override;
+    // The enemy side's view of the run's relics.
+    double CryoLockDamageMult() const override;
+    void LifeLost() override;
 
     // The Reprise remix's scratch of tower positions and its candidate
     // definitions: every non-boss enemy in ID order, so a seed fixes the pick.

@@ -33,7 +33,9 @@ public:
     virtual ~enemyModeView() = default;
     virtual bool HelixTwinsRemix() const { return false; }          // co-op mission "coop_helix_twins_v1"
     virtual double CryoLockDamageMult() const { return 0; }          // roguelike relic modifier
-    virtual double DamageOnLifeLostSec() const { return 0; }         // roguelike relic modifier (0: none)
+    // A boss took a life outside the core handling (the storm wing's core
+    // dive): the run's relics answer as to any life lost.
+    virtual void LifeLost() {}
 };
 
 // What the co-op mode does to the enemies: the Switchyard's spawn route and
@@ -55,11 +57,13 @@ public:
     virtual bool HeldDown(const Enemy&) const { return false; }
 };
 
-// The profile records the enemy side writes. Without one nothing is recorded.
+// The profile records the enemy side writes. Without one nothing is recorded
+// (a performance test, versus and co-op record none).
 class enemyProfileSink {
 public:
     virtual ~enemyProfileSink() = default;
     virtual void MarkEnemyIntroShown(std::string_view id) = 0;
+    virtual void MarkEnemySeen(std::string_view id) = 0;
 };
 
 // The intro card of a new enemy kind.
@@ -179,7 +183,7 @@ struct enemySideState {
     // Whether anything shows the side's particle bursts: without it the side
     // posts none. Its lines for ARIA go out as combat events.
     bool effectsShown = false;
-    const enemyModeView* modes = nullptr;
+    enemyModeView* modes = nullptr;
     coopEnemyHooks* coop = nullptr;
     // One-time alerts of the encounter.
     bool stormWingCoreDiveShown = false;
