@@ -903,7 +903,7 @@ TEST(TowerFiring, OverwatchFollowsTheOwnerSeatsPerks) {
         if (c.mode != ModeCampaign) b.s.towerSide.sale.seatPerks = {&seat0, &seat1};
         Tower* t = b.tower("rapid", 300, 500);
         t->OwnerID = c.owner;
-        fireTowerStandard(b.s, t, 0, 0, 3.0);
+        b.s.updateTowers(3.0);  // the tower phase, as play runs it
         EXPECT_EQ(t->OverwatchNextShot, c.armed) << c.mode << " " << c.owner;
         if (c.armed) {
             EXPECT_DOUBLE_EQ(t->OverwatchDmgMult, 2.5);

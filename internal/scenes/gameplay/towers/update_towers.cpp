@@ -651,7 +651,7 @@ void World::updateTowers(double dt) {
         // Target choice already ran above; the rest of the standard step follows.
         if (t->phaseIdle) {
             t->IdleTime += dt;
-            const data::MasteryPerkMods& perks = match.masteryPerks;
+            const data::MasteryPerkMods& perks = masteryPerksForTower(*this, t);
             if (perks.OverwatchActive && t->IdleTime >= 3) {
                 t->OverwatchNextShot = true;
                 t->OverwatchDmgMult = perks.OverwatchDmgMult;
