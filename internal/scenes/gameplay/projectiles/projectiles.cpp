@@ -825,7 +825,9 @@ bool projectileAlreadyHit(const Projectile* p, const Enemy* e) {
 
 double projectileCollisionSize(const Projectile* p) {
     if (p == nullptr || p->TowerDef == nullptr) return 0;
-    return p->TowerDef->ProjectileSize;
+    // The gravity ultimate's enlarged singularity strikes as large as it is drawn.
+    const double s = p->TowerDef->ProjectileSize;
+    return p->IsGravitySingularity && p->GravityScale > 1 ? s * p->GravityScale : s;
 }
 
 void recordProjectileHit(World& s, Projectile* p, Enemy* e) {

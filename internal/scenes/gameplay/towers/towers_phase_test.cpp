@@ -789,6 +789,24 @@ TEST(ProjectilePhase, GroundFireOnFlyers) {
     }
 }
 
+// A singularity strikes at its drawn size: the gravity ultimate's doubled one
+// reaches an enemy 40 away (sizes 20 and 10), the ordinary one does not.
+TEST(ProjectilePhase, AnEnlargedSingularityStrikesAtItsSize) {
+    for (double scale : {1.0, 2.0}) {
+        Field f(1);
+        Enemy* e = f.enemy(500, 500, &f.ground);
+        e->HP = e->MaxHP = 1000;
+        f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        Projectile* p = getProjectile(f.s);
+        p->TowerDef = data::GetTower("gravity"), p->TowerKind = towerKind::gravity;
+        p->Pos = {460, 500}, p->Vel = {1, 0}, p->Speed = 1, p->Damage = 100;
+        p->IsGravitySingularity = true, p->GravityScale = scale, p->Pierce = 99;
+        f.s.projectiles.push_back(p);
+        f.s.updateProjectiles(1.0 / 60);
+        EXPECT_EQ(e->HP < 1000, scale > 1) << scale;
+    }
+}
+
 TEST(TowerPhase, ParallelTickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;
