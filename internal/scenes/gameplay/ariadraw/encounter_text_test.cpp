@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/textcache/textcache.hpp"
+#include "internal/ui/vave2/vave2.hpp"
 
 // The encounter's text prewarm with ARIA's overlay as its transmission
 // source: it shapes the level's transmissions before play, and a whole HUD
@@ -129,6 +130,23 @@ TEST_F(EncounterTextPrewarm, EmptiesTheCachesThenWarmsInOrder) {
         src.order += "reprise ";
     });
     EXPECT_EQ(src.order, "reprise aria bark overlay ");
+}
+
+// An encounter's procedural bosses get their names and entrance banners
+// shaped with the table's bosses.
+TEST_F(EncounterTextPrewarm, ProceduralBossNamesAreWarmed) {
+    useClass(game::ScreenClassDesktop);
+    data::EnemyDef boss;
+    boss.ID = "rogue_test_warm";
+    boss.BossName = "QUORUM OF ASHEN RELAYS";
+    auto& slots = SceneDoor::world(enc.scene).enemySide.procedural.bossDefs;
+    slots.clear();
+    hud::prewarmEncounterUIText(enc.scene, replayHUDOf(enc.scene), nullptr, [] {});
+    const size_t without = vave2::displayCache().Size();
+    slots.push_back({50, 1, &boss});
+    hud::prewarmEncounterUIText(enc.scene, replayHUDOf(enc.scene), nullptr, [] {});
+    EXPECT_GT(vave2::displayCache().Size(), without);
+    slots.clear();
 }
 
 TEST_F(EncounterTextPrewarm, ViewportsOfBarkAndOverlay) {

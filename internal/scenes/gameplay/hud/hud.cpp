@@ -70,13 +70,16 @@ void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, tra
                                "BURNING", "DESTABILIZED", "MARKED", "SHIELD", "SHATTER"})
         ui::PrewarmVaveText(w, 11);
     std::string entered;
-    for (const data::EnemyTable* table : {&data::BossDefs(), &data::MazeBossDefs()}) {
-        for (const auto& [id, def] : *table) {
-            ui::PrewarmUIText(def->BossName, 18);
-            entered.assign(def->BossName).append(" HAS ENTERED THE FIELD");
-            ui::PrewarmVaveText(entered, 32);
-        }
-    }
+    auto bossBanner = [&](const data::EnemyDef& def) {
+        ui::PrewarmUIText(def.BossName, 18);
+        entered.assign(def.BossName).append(" HAS ENTERED THE FIELD");
+        ui::PrewarmVaveText(entered, 32);
+    };
+    for (const data::EnemyTable* table : {&data::BossDefs(), &data::MazeBossDefs()})
+        for (const auto& [id, def] : *table) bossBanner(*def);
+    // The procedural bosses the encounter made at its entry.
+    for (const proceduralBossDefSlot& slot : s.world().enemySide.procedural.bossDefs)
+        if (slot.def != nullptr) bossBanner(*slot.def);
     ui::PrewarmVaveText("ARIA // LIVE COMMS", 14);
     ui::PrewarmVaveText("ARIA // ", 16);
     ui::PrewarmVaveText("RESONANCE LINK ACTIVE", 16);
