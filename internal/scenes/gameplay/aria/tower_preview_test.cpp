@@ -21,6 +21,7 @@ struct recordingFx : towerEffectSink {
     void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
     void SpawnMuzzleFlash(muzzleFlash, double, double, double, data::Color) override { ++flashes; }
     void SpawnImpact(double, double, data::Color) override {}
+    void SpawnTrail(double, double, double, double, data::Color) override {}
     void ApplyImpulse(double, double, double, double) override {}
 };
 

@@ -247,6 +247,9 @@ void towerPreviewEffects::SpawnMuzzleFlash(muzzleFlash kind, double x, double y,
 }
 
 void towerPreviewEffects::SpawnImpact(double x, double y, data::Color c) { system.SpawnImpact(x, y, rgba(c)); }
+void towerPreviewEffects::SpawnTrail(double x, double y, double vx, double vy, data::Color c) {
+    system.SpawnTrail(x, y, vx, vy, rgba(c));
+}
 
 towerPreviewDrawer::towerPreviewDrawer()
     : lines(shapes::NewLineBatch(100)), circles(shapes::NewCircleBatch(100)), sprites(shapes::NewSpriteBatch(100)) {}

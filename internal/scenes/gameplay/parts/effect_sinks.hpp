@@ -27,6 +27,7 @@ public:
     virtual void SpawnExplosion(double x, double y, int64_t particles, data::Color color) = 0;
     virtual void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color color) = 0;
     virtual void SpawnImpact(double x, double y, data::Color color) = 0;
+    virtual void SpawnTrail(double x, double y, double vx, double vy, data::Color color) = 0;
     virtual void ApplyImpulse(double x, double y, double strength, double radius) = 0;
 };
 

@@ -163,6 +163,9 @@ void showCombatParticle(const combatEffectSinks& fx, const combatVisual& v) {
         case combatVisualKind::particleImpact:
             if (towers != nullptr) towers->SpawnImpact(v.x, v.y, v.color);
             return;
+        case combatVisualKind::particleTrail:
+            if (towers != nullptr) towers->SpawnTrail(v.x, v.y, v.x2, v.y2, v.color);
+            return;
         case combatVisualKind::warpImpulse:
             if (towers != nullptr) towers->ApplyImpulse(v.x, v.y, v.size, v.reach);
             return;

@@ -19,6 +19,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
@@ -612,10 +613,20 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
 }
 
 // Applies one flown slot on the loop thread.
+// A trail particle behind a shot that flies on, from the visual generator:
+// a ghost's at full quality only, a miss's above the two lowest levels.
+void flightTrail(World& s, const Projectile* p) {
+    const bool ghost = p->IsGhostProjectile;
+    if (!s.towerSide.effectsShown || p->TowerDef == nullptr || s.perf.qualityLevel >= (ghost ? 1 : 2)) return;
+    if (ensureVisualRNG(s).Float64() < (ghost ? 0.3 : 0.5))
+        postParticleTrail(s, p->Pos.X, p->Pos.Y, p->Vel.X, p->Vel.Y, p->TowerDef->Color);
+}
+
 void applySlot(World& s, ProjectileHitResult& res) {
     Projectile* p = res.P;
     if (p == nullptr) return;
     if (res.Flying && (!res.Screened || s.activeSwarmDrones.empty() || !s.swarmDroneGrid)) {
+        if (!p->IsBarrageMissile && !p->StasisFrozen) flightTrail(s, p);
         s.aliveProjectiles.push_back(p);
         return;
     }
@@ -662,6 +673,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
             }
             p->OrphanFlyOnly = true;
         }
+        flightTrail(s, p);
         s.aliveProjectiles.push_back(p);
         return;
     }

@@ -29,6 +29,9 @@ void encounterParticles::SpawnMuzzleFlash(muzzleFlash kind, double x, double y, 
 }
 
 void encounterParticles::SpawnImpact(double x, double y, data::Color c) { sys.SpawnImpact(x, y, fromData(c)); }
+void encounterParticles::SpawnTrail(double x, double y, double vx, double vy, data::Color c) {
+    sys.SpawnTrail(x, y, vx, vy, fromData(c));
+}
 
 void encounterParticles::ApplyImpulse(double x, double y, double strength, double radius) {
     if (warp) warp->ApplyImpulse(x, y, strength, radius);

@@ -46,6 +46,7 @@ public:
     void SpawnExplosion(double x, double y, int64_t n, data::Color c) override;
     void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) override;
     void SpawnImpact(double x, double y, data::Color c) override;
+    void SpawnTrail(double x, double y, double vx, double vy, data::Color c) override;
     void ApplyImpulse(double x, double y, double strength, double radius) override;
 
     void AdvanceParticles(double s) override { sys.Update(s); }

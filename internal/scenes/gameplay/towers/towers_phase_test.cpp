@@ -807,6 +807,33 @@ TEST(ProjectilePhase, AnEnlargedSingularityStrikesAtItsSize) {
     }
 }
 
+// Shots flying on leave trail particles: a ghost's only at full quality, a
+// miss's down to the second-lowest level; none without effects shown.
+TEST(ProjectilePhase, TrailsBehindGhostsAndMisses) {
+    const struct {
+        bool ghost, shown;
+        int64_t quality;
+        bool trails;
+    } cases[] = {{true, true, 0, true},  {true, true, 1, false}, {false, true, 1, true},
+                 {false, true, 2, false}, {false, false, 0, false}};
+    for (auto c : cases) {
+        Field f(1);
+        f.s.towerSide.effectsShown = c.shown;
+        f.s.perf.qualityLevel = c.quality;
+        Projectile* p = getProjectile(f.s);
+        p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
+        p->Pos = {300, 300}, p->Vel = {60, 0}, p->Speed = 60, p->IsGhostProjectile = c.ghost;
+        f.s.projectiles.push_back(p);
+        int trails = 0;
+        for (int i = 0; i < 20; ++i) {
+            f.s.updateProjectiles(1.0 / 60);
+            f.s.posted.drainVisuals([&](const combatVisual& v) { trails += v.kind == combatVisualKind::particleTrail; });
+        }
+        EXPECT_EQ(trails > 0, c.trails) << c.ghost << c.shown << c.quality;
+        EXPECT_LT(trails, 20);
+    }
+}
+
 TEST(TowerPhase, ParallelTickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;

@@ -64,6 +64,12 @@ void postParticleImpact(World& w, double x, double y, data::Color c) {
     w.posted.visual(combatVisual{combatVisualKind::particleImpact, c, x, y});
 }
 
+void postParticleTrail(World& w, double x, double y, double vx, double vy, data::Color c) {
+    combatVisual v{combatVisualKind::particleTrail, c, x, y};
+    v.x2 = vx, v.y2 = vy;
+    w.posted.visual(v);
+}
+
 void postWarpImpulse(World& w, double x, double y, double strength, double radius) {
     combatVisual v{combatVisualKind::warpImpulse, {}, x, y, strength};
     v.reach = radius;

@@ -74,6 +74,7 @@ void spawnExplosionFlash(World& w, data::Color tint, double x, double y, double 
 void postParticleBurst(World& w, combatVisualSide side, double x, double y, int64_t n, data::Color c);
 void postMuzzleFlash(World& w, muzzleFlash kind, double x, double y, double angle, data::Color c);
 void postParticleImpact(World& w, double x, double y, data::Color c);
+void postParticleTrail(World& w, double x, double y, double vx, double vy, data::Color c);
 void postWarpImpulse(World& w, double x, double y, double strength, double radius);
 // Drops every posted record, numbers too: for worlds that show none.
 void dropCombatVisuals(World& w);

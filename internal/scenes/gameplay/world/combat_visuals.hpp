@@ -25,6 +25,7 @@ enum class combatVisualKind : uint8_t {
     particleImpact,  // at (x, y)
     warpImpulse,     // of strength size, reaching reach, at (x, y)
     impactEffect,    // of type count and radius size at (x, y), from clock x2 for reach seconds
+    particleTrail,   // one trail particle at (x, y) moving with (x2, y2)
 };
 
 // Whose effects show a particle record: the towers' or the enemies'.
