@@ -13,6 +13,7 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/armory/progression_controls.hpp"
 #include "internal/scenes/stageselect/armory/skills.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -264,8 +265,10 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     st.Accent = c, st.Fill = {10, 15, 25, 230}, st.Elevation = ui::SurfaceRaised, st.Time = time;
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, st);
     ui::DrawUITextInBoxSized(dst, "HERO PROFILE", white, P.X, P.Y + 10, P.W, 20, 18);
-    ui::DrawUITextInBoxSized(dst, d->Name, toRGBA(d->Color), P.X, P.Y + 28, P.W, 24, 18);
-    shapes::DrawLine(dst, alpha(c, 120), J, P.Y + 58, J + Lw, P.Y + 58, 1);
+    // The name's box grows with its line at a larger UI scale, the rule below it by as much.
+    const double ng = ui::TextGrowth(18);
+    ui::DrawUITextInBoxSized(dst, d->Name, toRGBA(d->Color), P.X, P.Y + 28, P.W, 24 + ng, 18);
+    shapes::DrawLine(dst, alpha(c, 120), J, P.Y + 58 + ng, J + Lw, P.Y + 58 + ng, 1);
     double glow = active ? 45 + 10 * ui::GlowPulse(time, 2) : 50;
     if (!shapes::TryDrawHero3D(dst, id, mid, P.Y + 175, t, c, 200))
         shapes::DrawGlowShape(dst, int(d->Shape), c, false, mid, P.Y + 175, glow, 0.5 * t, toRGBA(d->GlowColor));

@@ -9,6 +9,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -85,7 +86,8 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     SaveManager* saveManager = hub.save();
     const auto& P = o.panel;
     ui::DrawNeonPanel(dst, P.X, P.Y, P.W, P.H, palette::cyan, time);
-    ui::DrawUITextInBoxSized(dst, p.title, palette::text, P.X, P.Y + 10, P.W, 28, 18);
+    // The title's box grows with its line at a larger UI scale, above the divider.
+    ui::DrawUITextInBoxSized(dst, p.title, palette::text, P.X, P.Y + 10, P.W, 28 + ui::TextGrowth(18), 18);
     shapes::DrawLine(dst, {100, 200, 255, 120}, o.contentX, P.Y + 54, o.contentX + o.contentW, P.Y + 54, 1);
 
     // Progress.
@@ -182,7 +184,7 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     shapes::DrawLine(dst, {100, 150, 200, 120}, ab.X - 10, ab.Y, ab.X - 10, ab.Y + ab.H, 1);
     int64_t chosen = stages.chosenDifficulty(l.ID);
     RGBA tc = tierColor(chosen);
-    ui::DrawUITextInBoxSized(dst, tierName(chosen), tc, ab.X + 8, ab.Y + 10, ab.W - 16, 18, 14);
+    ui::DrawUITextInBoxSized(dst, tierName(chosen), tc, ab.X + 8, ab.Y + 10, ab.W - 16, 18 + ui::TextGrowth(14), 14);
     bool sh = ui::IsHovered(o.start.X, o.start.Y, o.start.W, o.start.H);
     RGBA edge = sh ? raised(tc, 50) : tc, face = divided(tc, 5, 200);
     if (sh) face = raised(face, 40), face.A = 200;

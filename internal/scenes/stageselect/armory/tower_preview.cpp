@@ -191,7 +191,10 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     textBuf.clear(), appendFixed(textBuf, prof.DPS, 1);
     towerPreviewText(dst, textBuf, white, Q.X + 14, Q.Y + 48, 16);
     double x1 = Q.X + 0.42 * Q.W + 8;
-    shapes::DrawLine(dst, towerPreviewRule, x1 - 10, Q.Y + 12, x1 - 10, Q.Y + Q.H - 12, 1);
+    // The column rule starts below the heading where a larger UI scale's heading reaches it.
+    const auto [hw, hh] = ui::MeasureText("DPS PROFILE", 12);
+    const double ruleTop = Q.X + 12 + hw > x1 - 12 ? Q.Y + 10 + hh + 2 : Q.Y + 12;
+    shapes::DrawLine(dst, towerPreviewRule, x1 - 10, ruleTop, x1 - 10, Q.Y + Q.H - 12, 1);
     towerPreviewText(dst, "BASE", white, x1, Q.Y + 28, 10);
     textBuf.clear(), appendFixed(textBuf, prof.BaseDPS, 1);
     towerPreviewText(dst, textBuf, white, x1, Q.Y + 46, 13);

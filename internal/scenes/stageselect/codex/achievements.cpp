@@ -225,7 +225,10 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
             if (target <= 0) continue;
             const pairText p("%lld/%lld", current, target);
             line(p.view, tx, ty + L + 2, 11, rgb(white, 140));
-            ui::DrawProgressBar(dst, achievementsGold, tx + 50, ty + L + 6, in.W - 80, 4, fraction(current, target));
+            // The bar starts past the count by what the count grows at a larger UI scale.
+            const double grown = ui::TextWidthGrowth(p.view, 11);
+            ui::DrawProgressBar(dst, achievementsGold, tx + 50 + grown, ty + L + 6, in.W - 80 - grown, 4,
+                                fraction(current, target));
         }
     }
     dst = page;

@@ -21,6 +21,15 @@
 namespace hw::stageselect {
 namespace {
 
+// The action buttons: 120 by 30 at 100 %; at a larger UI scale they grow by
+// what their widest label and its line grow.
+double replayButtonW() {
+    double g = 0;
+    for (std::string_view l : {"WATCH VS", "DELETE", "CONFIRM"}) g = std::max(g, ui::TextWidthGrowth(l, 18));
+    return 120 + g;
+}
+double replayButtonH() { return 30 + ui::TextGrowth(18); }
+
 constexpr int replaysTabKeyArrowLeft = 29, replaysTabKeyArrowRight = 30, keyBackspace = 34, keyDelete = 42;
 constexpr RGBA replaysTabFace{10, 15, 25, 230};
 
@@ -151,9 +160,10 @@ void replaysPage::handleClick(hubServices& hub, double x, double y) {
     if (rows.empty() || x < m || x > R || y < T || y > T + H) return;
     if (y >= bar) {
         const bool selected = selectedRow >= 0;
-        if (selected && !deleteConfirm && x >= m + 10 && x <= m + 130 && y >= by && y <= by + 30) {
+        const double bw = replayButtonW(), bh = replayButtonH(), second = m + 20 + bw;
+        if (selected && !deleteConfirm && x >= m + 10 && x <= m + 10 + bw && y >= by && y <= by + bh) {
             watchSelected(hub);
-        } else if (selected && x >= m + 140 && x <= m + 260 && y >= by && y <= by + 30) {
+        } else if (selected && x >= second && x <= second + bw && y >= by && y <= by + bh) {
             if (!deleteConfirm) {
                 deleteConfirm = true;
             } else {
@@ -318,19 +328,20 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
         replayFileInfo& row = rows[size_t(selIndex)];
         ensureReplayParsed(row);
         const bool versus = !row.ParseErr && row.Header != nullptr && row.Header->ReplayKind == "versus-lockstep";
+        const double bw = replayButtonW(), bh = replayButtonH(), second = m + 20 + bw, after = m + 32 + 2 * bw;
         auto button = [&](std::string_view label, RGBA acc, RGBA fill, RGBA labelColor, bool selected, double x) {
-            const bool hovered = ui::IsHovered(x, by, 120, 30);
-            UIRect inner = panelControl(dst, acc, selected, x, by, 120, 30, fill, ui::AccentBottom, leftHeld, time);
+            const bool hovered = ui::IsHovered(x, by, bw, bh);
+            UIRect inner = panelControl(dst, acc, selected, x, by, bw, bh, fill, ui::AccentBottom, leftHeld, time);
             ui::DrawUITextInBoxSized(dst, label, hovered && !selected ? white : labelColor, inner.X, inner.Y, inner.W, inner.H, 18);
         };
         if (!deleteConfirm) {
             button(versus ? "WATCH VS" : "WATCH", {50, 255, 50, 255}, versus ? RGBA{14, 42, 58, 230} : RGBA{20, 50, 35, 220},
                    versus ? RGBA{0, 255, 255, 255} : RGBA{50, 255, 50, 255}, false, m + 10);
-            button("DELETE", red, {40, 20, 20, 220}, rgb(red, 180), false, m + 140);
-            if (versus) ui::drawUITextTwinned(dst, "LOCKSTEP V4 // VERIFIED ON LOAD", amber, m + 272, by + 8, 15);
+            button("DELETE", red, {40, 20, 20, 220}, rgb(red, 180), false, second);
+            if (versus) ui::drawUITextTwinned(dst, "LOCKSTEP V4 // VERIFIED ON LOAD", amber, after, by + 8, 15);
         } else {
-            button("CONFIRM", red, {80, 20, 20, 240}, red, true, m + 140);
-            ui::drawUITextTwinned(dst, "[ESC] Cancel", rgb(white, 100), m + 270, by + 8, 16);
+            button("CONFIRM", red, {80, 20, 20, 240}, red, true, second);
+            ui::drawUITextTwinned(dst, "[ESC] Cancel", rgb(white, 100), after - 2, by + 8, 16);
         }
     }
     auto pageButton = [&](std::string_view label, double x) {

@@ -29,7 +29,8 @@ double transmissionsHeaderH() { return 40 + ui::VaveTextGrowth(16); }
 
 UIRect transmissionsPage::listBounds(hubServices& hub) {
     const UIRect panel = hub.contentPanel();
-    return {panel.X, hub.listTop(), 400, panel.H};
+    // 400 wide at 100 %; at a larger UI scale wider by what the unreceived row's text grows.
+    return {panel.X, hub.listTop(), 400 + ui::TextWidthGrowth(notReceived, 18), panel.H};
 }
 
 std::string transmissionsPage::bodyText(const data::Transmission& t, SaveManager* save) {

@@ -9,6 +9,7 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -136,10 +137,12 @@ void escalationPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServ
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = {10, 15, 25, 230}, st.Time = hub.clock();
     ui::DrawSurface(dst, px, py, pw, ph, st);
-    ui::DrawUITextInBox(dst, p.title, palette::text, px, py + 10, pw, 28);
-    shapes::DrawLine(dst, rgb(accent, 80), px + 18, py + 42, px + pw - 18, py + 42, 1);
+    // The title's box grows with its line at a larger UI scale; the rule and what follows move down by as much.
+    const double tg = ui::TextGrowth(18);
+    ui::DrawUITextInBox(dst, p.title, palette::text, px, py + 10, pw, 28 + tg);
+    shapes::DrawLine(dst, rgb(accent, 80), px + 18, py + 42 + tg, px + pw - 18, py + 42 + tg, 1);
 
-    double y = py + 56;
+    double y = py + 56 + tg;
     if (saveManager != nullptr) {
         auto& r = texts;
         int64_t score = saveManager->GetEscalationHighScore(l.ID), wave = saveManager->GetEscalationHighWave(l.ID);

@@ -10,6 +10,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -27,14 +28,21 @@ bool inRect(double x, double y, double rx, double ry, double rw, double rh) {
 struct mazeButtons {
     UIRect start, endless;
 };
-mazeButtons mazeCardButtons(bool completed, double x, double c, double w, double h) {
+// A title wider than its column beside the buttons (a large UI scale) takes
+// the card's whole top half, and the buttons go down beside the wave line.
+bool mazeTitleAbove(std::string_view title, double w) {
+    return ui::TextGrowth(18) > 0 && ui::MeasureText(title, 18).first > w - 80 - actionReservation(mazeInset) - 2 * mazeInset;
+}
+
+mazeButtons mazeCardButtons(bool completed, double x, double c, double w, double h, bool lowered) {
     mazeButtons b;
     double right = x + w - mazeInset;
+    const double by = lowered ? c + h / 2 : c, bh = lowered ? h / 2 : h;
     if (completed) {
-        b.endless = buttonAt("ENDLESS", right, c, h, mazeTextSize, mazeInset);
+        b.endless = buttonAt("ENDLESS", right, by, bh, mazeTextSize, mazeInset);
         right = b.endless.X - mazeInset;
     }
-    b.start = buttonAt("START", right, c, h, mazeTextSize, mazeInset);
+    b.start = buttonAt("START", right, by, bh, mazeTextSize, mazeInset);
     return b;
 }
 
@@ -137,7 +145,7 @@ void mazePage::handleClick(hubServices& hub, int n, double x, double y) {
         const int64_t id = maps[size_t(i)]->ID;
         if (!unlocked(save, id)) break;
         bool done = completed(save, id);
-        auto b = mazeCardButtons(done, X, c, w, h);
+        auto b = mazeCardButtons(done, X, c, w, h, size_t(i) < texts.size() && mazeTitleAbove(texts[size_t(i)].title, w));
         if (done && mazeContains(b.endless, x, y)) {
             launchEndless(hub, id);
             return;
@@ -214,10 +222,16 @@ void mazePage::drawCard(drovik::Image* dst, hubServices& hub, int i, const maze:
 
     const auto& p = texts[size_t(i)];
     const double r = actionReservation(mazeInset);
-    ui::DrawUITextInBoxSized(dst, p.title, palette::text, X + 80, c, w - 80 - r, h / 2, 18);
+    const bool above = unlocked && mazeTitleAbove(p.title, w);
+    // A locked card's title at a larger UI scale reaches to its LOCKED badge, which is all that is beside it.
+    const double lockedRoom = w - 80 - (ui::MeasureText("LOCKED", mazeTextSize).first + 12) - 6 - mazeInset;
+    const double titleW = above                                        ? w - 80 - mazeInset
+                          : !unlocked && ui::TextGrowth(18) > 0 ? std::max(w - 80 - r, lockedRoom)
+                                                                      : w - 80 - r;
+    ui::DrawUITextInBoxSized(dst, p.title, palette::text, X + 80, c, titleW, h / 2, 18);
     ui::DrawUITextInBoxSized(dst, p.cardLine, palette::text, X + 80, c + h / 2, w - 80 - r, h / 2, 16);
     if (unlocked) {
-        auto b = mazeCardButtons(done, X, c, w, h);
+        auto b = mazeCardButtons(done, X, c, w, h, above);
         ui::DrawTextButtonSized(dst, "START", accent, b.start.X, b.start.Y, mazeTextSize, mazeInset, palette::text,
                                 divided(accent, 6, 180));
         if (done)
@@ -243,7 +257,7 @@ void mazePage::drawPreview(drovik::Image* dst, hubServices& hub, RGBA accent) {
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = mazeDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
     ui::DrawSurface(dst, px, py, pw, ph, st);
-    ui::DrawUITextInBoxSized(dst, pr.title, palette::text, px, py + 10, pw, 28, 18);
+    ui::DrawUITextInBoxSized(dst, pr.title, palette::text, px, py + 10, pw, 28 + ui::TextGrowth(18), 18);
     shapes::DrawLine(dst, rgb(accent, 120), px + 18, py + 54, px + pw - 18, py + 54, 1);
 
     // The picture keeps the grid's aspect, at most half the pane high.

@@ -12,6 +12,7 @@
 #include "internal/scenes/stageselect/multiplayer/lobby_duet.hpp"
 #include "internal/scenes/stageselect/multiplayer/lobby_page.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/ui.hpp"
 
 namespace hw::stageselect {
@@ -224,7 +225,8 @@ void lobbyPage::drawDuetSuiteSelection(drovik::Image* dst, hubServices& hub, RGB
     auto& st = lobby().st;
     const std::string_view title = st.duetSuiteSeat == 1 ? "GUEST COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO"
                                                           : "HOST COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO";
-    const UIRect tb = multiplayerTitleBox(hub, title, cx - 470, T - 34, 940, 24, T);
+    const double g = ui::TextGrowth(18);
+    const UIRect tb = multiplayerTitleBox(hub, title, cx - 470, T - 34 - g, 940, 24 + g, T);
     ui::DrawUITextInBox(dst, title, white, tb.X, tb.Y, tb.W, tb.H);
     for (int i = 0; i < 2; ++i) {
         std::string suite(duetSuiteOrder[size_t(i)]);
@@ -266,7 +268,8 @@ void lobbyPage::drawDuetSuiteSelection(drovik::Image* dst, hubServices& hub, RGB
 
 void lobbyPage::drawDuetActivitySelection(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double T) {
     auto& st = lobby().st;
-    const UIRect tb = multiplayerTitleBox(hub, "CHOOSE ACTIVITY", cx - 380, T - 32, 760, 24, T);
+    const double tg = ui::TextGrowth(18);
+    const UIRect tb = multiplayerTitleBox(hub, "CHOOSE ACTIVITY", cx - 380, T - 32 - tg, 760, 24 + tg, T);
     ui::DrawUITextInBox(dst, "CHOOSE ACTIVITY", white, tb.X, tb.Y, tb.W, tb.H);
     const duetActivityGeometry g = duetActivityLayout(T);
     for (int i = 0; i < 3; ++i) {

@@ -13,6 +13,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/scenes/stageselect/multiplayer/lobby.hpp"
 #include "internal/scenes/stageselect/multiplayer/lobby_page.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
@@ -72,11 +73,13 @@ lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
     // so a larger text scale keeps their labels at one size.
     double widest = 0;
     for (std::string_view label : landingLabels()) widest = std::max(widest, ui::MeasureText(label, 18).first);
-    const double grown = widest * (1 - 100.0 / std::max(100, ui::UIScalePercent()));
+    // Their side margins grow with the line too, so the widest label keeps clear of the edges.
+    const double grown = widest * (1 - 100.0 / std::max(100, ui::UIScalePercent())) + 2 * ui::TextGrowth(18);
     l.bw = std::clamp(300 + grown, 300.0, std::max(300.0, l.W - 40));
     l.x = l.cx - l.bw / 2;
     l.h = std::max(50.0, double(game::Layout().MinTouchSize));
-    l.y1 = panel.Y + 90;
+    // Below the title, the subtitle and a step's own title, each grown with its line at a larger UI scale.
+    l.y1 = panel.Y + 90 + 3 * ui::TextGrowth(18);
     l.y2 = l.y1 + l.h + 10;
     l.y3 = l.y2 + l.h + 10;
     l.kx = l.cx - 96;
@@ -99,8 +102,9 @@ UIRect lobbyPage::multiplayerTitleBox(hubServices& hub, std::string_view title, 
                                       double T) {
     // Both texts are fitted and centred in their boxes, as DrawUITextInBox draws them.
     const std::string_view sub = multiplayerSubtitle();
-    const double subH = ui::MeasureText(sub, ui::fitUITextSize(sub, multiplayerLayout(hub).W, 25, 18)).second;
-    const double subBottom = hub.contentPanel().Y + 40 + (25 + subH) / 2;
+    const double subH =
+        ui::MeasureText(sub, ui::fitUITextSize(sub, multiplayerLayout(hub).W, 25 + ui::TextGrowth(18), 18)).second;
+    const double subBottom = hub.contentPanel().Y + 40 + ui::TextGrowth(18) + (25 + ui::TextGrowth(18) + subH) / 2;
     const double titleH = ui::MeasureText(title, ui::fitUITextSize(title, w, h, 18)).second;
     if (y + (h - titleH) / 2 >= subBottom + 2) return {x, y, w, h};
     // The box's own 2-pixel margin keeps the text that far from the subtitle and from T.
@@ -300,8 +304,10 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     ui::SurfaceStyle s;
     s.Accent = accent, s.Time = hub.clock();
     ui::DrawSurface(dst, m, contentTop, l.W, H, s);
-    ui::DrawUITextInBox(dst, "MULTIPLAYER", primary, m, contentTop + 10, l.W, 30);
-    ui::DrawUITextInBox(dst, multiplayerSubtitle(), lobbyTabSecondary, m, contentTop + 40, l.W, 25);
+    // The title's and the subtitle's boxes grow with their line at a larger UI scale.
+    const double g = ui::TextGrowth(18);
+    ui::DrawUITextInBox(dst, "MULTIPLAYER", primary, m, contentTop + 10, l.W, 30 + g);
+    ui::DrawUITextInBox(dst, multiplayerSubtitle(), lobbyTabSecondary, m, contentTop + 40 + g, l.W, 25 + g);
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + 100, contentTop + 35, 16, 0.5 * hub.clock(),
                           cyan);
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + l.W - 100, contentTop + 35, 16,

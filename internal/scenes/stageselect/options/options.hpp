@@ -161,6 +161,10 @@ std::optional<std::string> osAccountName();
 // larger UI scale.
 inline double optionsHeadingH() { return 26 + ui::TextGrowth(18); }
 
+// A desktop card's control width: 220 at 100 %, wider by what a control's
+// value line grows at a larger UI scale.
+inline double optionsControlW() { return 220 + ui::TextWidthGrowth("screen (0000x0000)", 18); }
+
 // Walks the desktop page's option rows from the list's top y with row height
 // r (headings optionsHeadingH high, 4 apart): f(option, row top) for each row
 // shown, until f returns true. Tap Twice to Place shows only on the phone class.

@@ -87,7 +87,7 @@ std::pair<double, double> optionsPage::desktopColumn(hubServices& hub) {
             const auto& d = optionCatalogue()[size_t(o)];
             T = std::max({T, ui::MeasureText(d.label, 18).first, ui::MeasureText(d.description, 18).first});
         }
-        opts.cachedPanelW = std::min(T + 220 + 40, (double(W) - hub.contentPanel().X - 60) * 0.5);
+        opts.cachedPanelW = std::min(T + optionsControlW() + 40, (double(W) - hub.contentPanel().X - 60) * 0.5);
         opts.cachedPanelWForWidth = W;
     }
     return {(double(W) - opts.cachedPanelW) * 0.5, opts.cachedPanelW};
@@ -302,7 +302,7 @@ void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
         y += optionsHeadingH();
         for (Option o : c.options) {
             if (o == opt::TapTwiceToPlace && !phone) continue;
-            drawCard(dst, hub, o, x, y, w, r, 220);
+            drawCard(dst, hub, o, x, y, w, r, optionsControlW());
             if (ui::IsHovered(x, y, w, r - 6)) focus = o;
             y += r;
         }
@@ -336,7 +336,7 @@ optionsRequest optionsPage::clickDesktop(hubServices& hub, int page, int px, int
     forEachDesktopOptionRow(page, phone, top, r, [&](Option o, double y) {
         if (int(x) > px || px > int(x + w) || int(y) > py || py > int(y + r - 6)) return false;
         opts.selectedOption = o;
-        req = clickOption(o, px, x, w, 220, dynamic_cast<optionsVolume*>(hub.audio()));
+        req = clickOption(o, px, x, w, optionsControlW(), dynamic_cast<optionsVolume*>(hub.audio()));
         return true;
     });
     return req;

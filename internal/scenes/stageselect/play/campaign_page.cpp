@@ -8,6 +8,7 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -24,9 +25,17 @@ double difficultyStrip() { return isTablet() ? std::max(40.0, 16 + minTouch()) :
 struct diffMetrics {
     double w, h, gap, size;
 };
+// At a larger UI scale the chips grow by what their widest name and their line grow.
+double tierWidthGrowth() {
+    double g = 0;
+    for (int t = 0; t < 4; ++t) g = std::max(g, ui::TextWidthGrowth(tierName(t), 18));
+    return g;
+}
+
 diffMetrics difficultyLayout(double) {
-    if (isTablet()) return {std::max(80.0, minTouch()), minTouch(), 8, 18};
-    return {80, 24, 8, 18};
+    const double gw = tierWidthGrowth(), gh = ui::TextGrowth(18);
+    if (isTablet()) return {std::max(80.0 + gw, minTouch()), std::max(minTouch(), 24 + gh), 8, 18};
+    return {80 + gw, 24 + gh, 8, 18};
 }
 
 }  // namespace
@@ -41,8 +50,9 @@ double actionReservation(double inset) {
 
 // A title wider than its column beside the buttons (a large UI scale) takes
 // the card's whole top row, and the buttons go down beside the wave line.
+// It keeps two insets clear of the START button, which 100 % titles always do.
 bool titleAboveButtons(std::string_view title, double colW, double inset) {
-    return ui::MeasureText(title, 18).first > colW - inset;
+    return ui::MeasureText(title, 18).first > colW - 3 * inset;
 }
 
 UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset) {
@@ -87,7 +97,9 @@ campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const Lev
         b.start = buttonAt("START", right, by, bh, 16, inset);
         auto m = difficultyLayout(colW);
         double rowW = 4 * m.w + 3 * m.gap;
-        double rx = colX + (colW - rowW) / 2, ry = y + band + (strip - m.h) / 2;
+        // A row grown past its column centres under the title's whole width instead.
+        const double rowSpan = rowW > colW ? std::max(colW, w - 80 - inset) : colW;
+        double rx = colX + (rowSpan - rowW) / 2, ry = y + band + (strip - m.h) / 2;
         for (int t = 0; t < 4; ++t) b.tiers[size_t(t)] = {rx + t * (m.w + m.gap), ry, m.w, m.h};
         b.hasTiers = true;
     }

@@ -38,7 +38,8 @@ constexpr RGBA grey{127, 127, 127, 255}, endlessDim{85, 85, 85, 255};
 double endlessLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.35; }
 // The heading band above the gates: 70, and what a large UI scale adds to the
 // heading's height, so the help line under it stays clear of the first gate.
-double endlessHeaderH() { return 70 + ui::VaveTextGrowth(24); }
+// At a larger UI scale the help line takes a line of its own under the title.
+double endlessHeaderH() { return 70 + ui::VaveTextGrowth(24) + ui::TextGrowth(16); }
 
 void endlessText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
@@ -192,8 +193,10 @@ void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
     }
     static constexpr std::string_view help =
         "Clear each gate's wave threshold to unlock the next. Towers you've unlocked in Campaign are available here.";
-    double hs = ui::FitUIFontSize(help, P - (24 + K + 40), 16, 9);
-    endlessText(dst, help, M + K + 40, T + 18 + endlessLineH(24), hs, grey);
+    // Beside the title at 100 %; at a larger UI scale across the panel's whole width below it.
+    const double hx = ui::TextGrowth(16) > 0 ? M + 24 : M + K + 40;
+    double hs = ui::FitUIFontSize(help, M + P - 24 - hx, 16, 9);
+    endlessText(dst, help, hx, T + 18 + endlessLineH(24), hs, grey);
 
     auto [px, py] = hub.cursor();
     for (size_t i = 0; i < lay.rows.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -182,13 +183,24 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
         gauntletText(dst, p.stars, L, T + 8, 16, palette::gold);
         shapes::DrawGlowShape(dst, 5, palette::deepOrange, done, L - 12, T + 16, 6, spin, palette::orange);
         RGBA dc = unlocked ? palette::muted : RGBA{127, 127, 127, 255};
-        gauntletText(dst, ui::TruncateUIText(g.Description, r.W - 30, 14), X + 15, T + 30 * k, 14, dc);
-        gauntletText(dst, p.stages, X + 15, T + 48 * k, 14, palette::cyan);
+        // A description wider than the row at a larger UI scale takes a second
+        // line from the row's grown room; the lines below move down by it.
+        double more = 0;
+        if (ui::TextGrowth(14) > 0 && ui::MeasureText(g.Description, 14).first > r.W - 30) {
+            more = ui::DrawUITextWrappedMaxLines(dst, g.Description, dc, 2, X + 15, T + 30 * k, r.W - 30, 14) -
+                   gauntletLineH(14);
+            more = std::max(0.0, more);
+        } else {
+            gauntletText(dst, ui::TruncateUIText(g.Description, r.W - 30, 14), X + 15, T + 30 * k, 14, dc);
+        }
+        gauntletText(dst, p.stages, X + 15, T + 48 * k + more, 14, palette::cyan);
         if (!p.mods.empty())
-            gauntletText(dst, ui::TruncateUIText(p.mods, r.W - 30, 14), X + 15, T + 64 * k, 14, palette::orange);
+            gauntletText(dst, ui::TruncateUIText(p.mods, r.W - 30, 14), X + 15, T + 64 * k + more, 14, palette::orange);
+        // Moved down, the towers line keeps clear of the START button beside it.
+        const double towersRoom = r.W - 30 - (more > 0 ? rowStart(r).W + 10 : 0);
         if (!p.towers.empty())
-            gauntletText(dst, ui::TruncateUIText(p.towers, r.W - 30, 14), X + 15, (p.mods.empty() ? 64 : 80) * k + T,
-                         14, palette::magenta);
+            gauntletText(dst, ui::TruncateUIText(p.towers, towersRoom, 14), X + 15,
+                         (p.mods.empty() ? 64 : 80) * k + T + more, 14, palette::magenta);
         if (unlocked) {
             auto b = rowStart(r);
             ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, 6, palette::text,
@@ -252,7 +264,7 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     auto pane = boxStyle(accent, darkFace, time);
     pane.Elevation = ui::SurfaceRaised;
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, pane);
-    ui::DrawUITextInBoxSized(dst, g.Name, palette::text, P.X, P.Y + 10, P.W, 30, 18);
+    ui::DrawUITextInBoxSized(dst, g.Name, palette::text, P.X, P.Y + 10, P.W, 30 + ui::TextGrowth(18), 18);
     shapes::DrawLine(dst, {100, 150, 200, 120}, o.contentX, P.Y + 54, o.contentX + o.contentW, P.Y + 54, 1);
 
     const auto& sm = o.summary;

@@ -165,9 +165,14 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
     L.relicShowcaseRect = p ? rogueRect{bxx + half + gap, L.recentRunsRect.y, half, hs}
                             : rogueRect{bxx, L.recentRunsRect.y + hr + gap, bw, hs};
     const double py = L.metaRect.y + mh - 30;
-    L.crossoverRect = {bxx + 12, py, 148, 24};
-    L.inheritanceRect = {bxx + 170, py, 148, 24};
-    L.seedMemoryRect = {bxx + 328, py, 148, 24};
+    // 148 wide at 100 %; at a larger UI scale each holds its label and a LOCKED value at their sizes.
+    auto legacyW = [](std::string_view label) {
+        if (!(ui::TextGrowth(11) > 0)) return 148.0;
+        return std::max(148.0, ui::MeasureText(label, 11).first + ui::MeasureText("LOCKED", 10).first + 24);
+    };
+    L.crossoverRect = {bxx + 12, py, legacyW("CROSSOVER"), 24};
+    L.inheritanceRect = {L.crossoverRect.x + L.crossoverRect.w + 10, py, legacyW("INHERITANCE"), 24};
+    L.seedMemoryRect = {L.inheritanceRect.x + L.inheritanceRect.w + 10, py, legacyW("REPLAY"), 24};
     return L;
 }
 
@@ -390,14 +395,20 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
                                  L.historyRect, cyan);
     const std::string_view hint1 = "Enter starts or resumes your run",
                            hint2 = "Spend shards in upgrades, review archetype history, then commit.";
-    const double s1 = ui::FitUIFontSize(hint1, c.w - 24, 15, 9), s2 = ui::FitUIFontSize(hint2, c.w - 24, 15, 8);
+    // At a larger UI scale the first hint keeps its size and wraps when the column is narrower.
+    const bool wrap1 = ui::TextGrowth(15) > 0 && ui::MeasureText(hint1, 15).first > c.w - 24;
+    const double s1 = wrap1 ? 15 : ui::FitUIFontSize(hint1, c.w - 24, 15, 9),
+                 s2 = ui::FitUIFontSize(hint2, c.w - 24, 15, 8);
     // The second hint wraps where even its smallest size is wider than the column.
     const bool wrap2 = ui::MeasureText(hint2, s2).first > c.w - 24;
     const double h2 = wrap2 ? ui::MeasureUITextWrapped(hint2, c.w - 24, s2) : ui::MeasureText(hint2, s2).second;
-    const double h1 = ui::MeasureText(hint1, s1).second;
+    const double h1 = wrap1 ? ui::MeasureUITextWrapped(hint1, c.w - 24, s1) : ui::MeasureText(hint1, s1).second;
     const double hy = std::min(c.y + c.h - 44, c.y + c.h - 6 - h2 - std::max(16.0, h1 + 2));
     shapes::DrawLine(dst, divided(tab, 4, 255), c.x + 18, hy - 10, c.x + c.w - 18, hy - 10, 1);
-    textCentred(dst, hint1, dim(text), mid, hy, s1);
+    if (wrap1)
+        ui::DrawUITextWrappedCentered(dst, hint1, dim(text), c.x + 12, hy, c.w - 24, h1, s1);
+    else
+        textCentred(dst, hint1, dim(text), mid, hy, s1);
     const double y2 = hy + std::max(16.0, h1 + 2);
     if (wrap2)
         ui::DrawUITextWrappedCentered(dst, hint2, faint(text), c.x + 12, y2, c.w - 24, h2, s2);
@@ -452,7 +463,8 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
     const rogueRect& mr = L.metaRect;
     block(dst, mr, ui::SurfaceRecessed, rgb(tab, 125), {30, 40, 50, 180}, 3, hub.clock());
     textAt(dst, "META PROGRESSION", text, mr.x + 12, mr.y + 10, 12);
-    shapes::DrawLine(dst, rogueDashboardSeparator, mr.x + mr.w / 2, mr.y + 12, mr.x + mr.w / 2, mr.y + mr.h - 12, 1);
+    const double split = mr.x + rogueMetaSplit(L);
+    shapes::DrawLine(dst, rogueDashboardSeparator, split, mr.y + 12, split, mr.y + mr.h - 12, 1);
     textAt(dst, s.ascensionTitle, gold, mr.x + 18, mr.y + 34, 17);
     textAt(dst, s.ascensionLevelText, text, mr.x + 18, mr.y + 62, 18);
     double mx = mr.x + 18;
@@ -462,10 +474,10 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
                         : milestoneLevels[i] > s.ascensionLevel ? faint(text)
                                                                 : dim(gold);
         textAt(dst, s.milestoneLabels[i], mc, mx, my, 15);
-        mx += std::max(40.0, ui::MeasureText(s.milestoneLabels[i], 15).first + 6);
+        mx += std::max(40.0, ui::MeasureText(s.milestoneLabels[i], 15).first + 6 + ui::TextGrowth(15));
     }
     // The right half's relic summary, when the archive buttons leave it room.
-    const double sx = mr.x + mr.w / 2 + 18, room = rogueMetaArchiveButtonBounds(0, L).x - sx - 12;
+    const double sx = split + 18, room = rogueMetaArchiveButtonBounds(0, L).x - sx - 12;
     if (room >= 90) {
         textAt(dst, "COMPENDIUM", violet, sx, mr.y + 34, ui::FitUIFontSize("COMPENDIUM", room, 17, 8));
         textAt(dst, s.relicLine, text, sx, mr.y + 62, ui::FitUIFontSize(s.relicLine, room, 18, 8));

@@ -8,6 +8,7 @@
 #include "internal/rogue/events/story.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_draw.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_tables.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -26,12 +27,25 @@ const std::array<std::vector<rogue::events::RogueStoryBeat>, 5>& storyBeats() {
 }
 }  // namespace
 
+double rogueMetaSplit(const rogueDesktopTabLayout& L) {
+    const rogueRect& m = L.metaRect;
+    if (!(ui::TextGrowth(15) > 0)) return m.w / 2;
+    // At a larger UI scale the left part ends past the legacy buttons, leaving the cards the rest.
+    return std::min(m.w / 2, L.seedMemoryRect.x + L.seedMemoryRect.w - m.x + 18);
+}
+
 rogueRect rogueMetaArchiveButtonBounds(int index, const rogueDesktopTabLayout& L) {
     const rogueRect& m = L.metaRect;
-    const double half = m.w / 2, a = half - 36, g = std::clamp(0.58 * a, 248.0, 380.0);
+    const double half = rogueMetaSplit(L), a = m.w - half - 36, g = std::clamp(0.58 * a, 248.0, 380.0);
+    // At a larger UI scale the cards widen by what their longest line grows,
+    // as far as the half lets both, and grow down by their three lines' growth
+    // (into the panel's grown room, right of the legacy buttons).
+    const double grow = ui::TextWidthGrowth("000 / 000 DISCOVERED", 16);
     double b = std::max(96.0, (std::min(a, g) - 8) / 2);
+    if (grow > 0) b = std::max(b, std::min(b + grow, (a - 8) / 2));
     if (a < 2 * b + 8) b = std::max(72.0, (a - 8) / 2);
-    const double h = std::clamp(m.h - 62, 58.0, 82.0);
+    const double lines = ui::TextGrowth(17) + ui::TextGrowth(16) + ui::TextGrowth(15);
+    const double h = lines > 0 ? std::clamp(m.h - 42, 58.0, 82.0 + lines) : std::clamp(m.h - 62, 58.0, 82.0);
     return {m.x + half + 18 + a - (2 * b + 8) + index * (b + 8), m.y + 30, b, h};
 }
 

@@ -207,6 +207,8 @@ double rogueHistoryMaxScrollFor(size_t runs, bool unfolded, double panelH);
 // The memory archive: the dashboard's two archive buttons (0 the card
 // library, 1 the memory archive), an archetype's next-memory status, and the
 // overlay's rectangles.
+// Where the meta panel's left part (ascension, legacy buttons) ends, from the panel's left.
+double rogueMetaSplit(const rogueDesktopTabLayout& L);
 rogueRect rogueMetaArchiveButtonBounds(int index, const rogueDesktopTabLayout& L);
 std::string_view rogueStoryNextText(int64_t step, int64_t wins);
 struct rogueStoryGeometry {
