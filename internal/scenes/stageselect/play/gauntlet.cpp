@@ -183,11 +183,11 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
         gauntletText(dst, p.stars, L, T + 8, 16, palette::gold);
         shapes::DrawGlowShape(dst, 5, palette::deepOrange, done, L - 12, T + 16, 6, spin, palette::orange);
         RGBA dc = unlocked ? palette::muted : RGBA{127, 127, 127, 255};
-        // A description wider than the row at a larger UI scale takes a second
-        // line from the row's grown room; the lines below move down by it.
+        // A description wider than the row at a larger UI scale takes more lines
+        // from the row's grown room; the lines below move down by them.
         double more = 0;
         if (ui::TextGrowth(14) > 0 && ui::MeasureText(g.Description, 14).first > r.W - 30) {
-            more = ui::DrawUITextWrappedMaxLines(dst, g.Description, dc, 2, X + 15, T + 30 * k, r.W - 30, 14) -
+            more = ui::DrawUITextWrappedMaxLines(dst, g.Description, dc, 3, X + 15, T + 30 * k, r.W - 30, 14) -
                    gauntletLineH(14);
             more = std::max(0.0, more);
         } else {
