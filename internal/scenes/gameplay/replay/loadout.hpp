@@ -40,7 +40,7 @@ private:
 };
 
 // Writes the loadout rows of the header for these tower types, each named
-// once (the build roster, then the hero when it is not among them).
+// once: the recorder passes every type, as the live run prepares every one.
 void writeHeaderLoadout(replay::Header& h, towerLoadoutSource& profile, const std::vector<std::string>& types);
 // The profile's experience of each hero that has any.
 void writeHeaderHeroXP(replay::Header& h, heroXPStore& store);

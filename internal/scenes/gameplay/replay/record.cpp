@@ -7,6 +7,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/rogue/encounter/record.hpp"
@@ -62,12 +63,11 @@ replay::Header headerOf(replayRoomView s) {
     h.EquippedEvolutionPaths = w.towerSide.synergy.activePathIDs;
     std::sort(h.EquippedEvolutionPaths.begin(), h.EquippedEvolutionPaths.end());
     if (SaveManager* sm = s.host().saveManager; sm != nullptr) {
-        if (auto* profile = dynamic_cast<towerLoadoutSource*>(sm); profile != nullptr) {
-            std::vector<std::string> types = s.inputView().sel.cachedUnlocked;
-            if (!m.selectedHeroID.empty() && std::find(types.begin(), types.end(), m.selectedHeroID) == types.end())
-                types.push_back(m.selectedHeroID);
-            writeHeaderLoadout(h, *profile, types);
-        }
+        // Every type's, as the encounter prepared them: a tower the entry's
+        // build list lacks (the first flyer's missile, a pre-placed or
+        // console-placed tower) fights with the profile's loadout live too.
+        if (auto* profile = dynamic_cast<towerLoadoutSource*>(sm); profile != nullptr)
+            writeHeaderLoadout(h, *profile, data::TowerOrder());
         for (const ARIAAbility& a : s.aria().abilities) h.ARIASlots.push_back(int64_t(a.Type));
         for (const auto& [id, owned] : s.aria().upgrades)
             if (owned) h.StarUpgrades.push_back(id);

@@ -1047,6 +1047,65 @@ const recordedLevel& levelPlayedToItsEnd() {
     return level;
 }
 
+// A tower the build list gains after entry (the missile the first flyer
+// grants) fights with the profile's skills live, and so in playback: the
+// header carries every type's loadout, and the watch on a bare profile ends
+// with the run's kills, lives, score and state.
+TEST(ReplayRecording, ATowerGrantedAfterEntryPlaysBackWithItsSkills) {
+    struct flyerProfile final : loadoutProfile {
+        void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = {"pulse", "missile"}; }
+        bool HasSeenFlyingEnemies() override { return false; }
+        std::vector<data::SkillID> GetUnlockedSkillsForTower(std::string_view t) override {
+            if (t == "missile") return {"missile_dmg_1", "missile_dmg_2", "missile_spd_1"};
+            return loadoutProfile::GetUnlockedSkillsForTower(t);
+        }
+    };
+    flyerProfile a;
+    a.skills = {"pulse_dmg_1", "pulse_dmg_2"};
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    memorySink sink;
+    SceneDoor::replayRun(live.scene).replaySink = &sink;
+    live.enterCampaign(16, 9, 1, 1);  // flyers come in its second wave
+    const auto& roster = SceneDoor::inputRun(live.scene).sel.cachedUnlocked;
+    ASSERT_EQ(std::count(roster.begin(), roster.end(), "missile"), 0);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    toggleAutoSendFromLocalInput(live.scene);
+    for (int i = 0; i < 20000 && !SceneDoor::waves(live.scene).alerts.flyingShown; ++i)
+        ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "missile"));
+    for (int i = 0; i < 40000 && !encounterOver(live.scene); ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_TRUE(encounterOver(live.scene));
+    ASSERT_FALSE(sink.bytes.empty());
+    auto parsed = replay::ParseReplay(sink.bytes);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->Header.UnlockedSkills.count("missile"), 1u);
+    const World& was = SceneDoor::world(live.scene);
+
+    loadoutProfile b;  // nothing unlocked
+    headlessEncounter back;
+    watchRecording(back, b, sink.bytes);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    for (int i = 0; i < 40000 && !encounterOver(back.scene); ++i) ASSERT_TRUE(back.scene.Update().has_value());
+    ASSERT_TRUE(encounterOver(back.scene));
+    const World& is = SceneDoor::world(back.scene);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    const auto missileDamage = [](const World& w) {
+        for (const Tower* t : w.towers)
+            if (t->Def != nullptr && t->Def->ID == "missile") return t->Damage;
+        return -1.0;
+    };
+    EXPECT_GT(missileDamage(was), 0);
+    EXPECT_DOUBLE_EQ(missileDamage(is), missileDamage(was));
+    EXPECT_EQ(back.scene.State(), live.scene.State());
+    EXPECT_EQ(is.enemiesKilled, was.enemiesKilled);
+    EXPECT_EQ(is.lives, was.lives);
+    EXPECT_EQ(is.score, was.score);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(back.scene).endScreen.finalEnemiesKilled, parsed->Summary.EnemiesKilled);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(back.scene).endScreen.finalScore, parsed->Summary.Score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
 // The build roster and the first-flyer grant read the recorder's profile as
 // it entered: a watcher with other towers unlocked, or who met flyers (or
 // not) when the recorder had not (or had), plays the recorded battle.
@@ -1169,6 +1228,8 @@ TEST(ReplayRecording, AChallengePlaysBackAsRecordedOnAnyProfile) {
     EXPECT_EQ(SceneDoor::inputRun(back.scene).sel.cachedUnlocked, rosterAfterSale);
     for (int i = 0; i < 30000 && !encounterOver(back.scene); ++i) ASSERT_TRUE(back.scene.Update().has_value());
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    ASSERT_NE(pulseOf(back.scene), nullptr);
+    EXPECT_DOUBLE_EQ(pulseOf(back.scene)->Damage, pulseOf(live.scene)->Damage);
     EXPECT_EQ(back.scene.State(), live.scene.State());
     EXPECT_EQ(SceneDoor::world(back.scene).replayTick, w.replayTick);
     EXPECT_EQ(SceneDoor::world(back.scene).score, w.score);
