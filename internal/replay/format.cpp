@@ -169,6 +169,7 @@ void visitHeader(H& h, F&& f) {
     f("flyers_seen", h.FlyersSeen, true);
     f("challenge_id", h.ChallengeID, true);
     f("rogue_encounter", h.RogueEncounter, true);
+    f("daily_date", h.DailyDate, true);
 }
 
 template <class S, class F>

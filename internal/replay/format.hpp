@@ -97,6 +97,9 @@ struct Header {
     // builds that fight, never the live run's. Absent, playback takes the
     // fight in force as before.
     JSONObjectText RogueEncounter;
+    // A daily trial's date ("2025-03-07"): playback plays that day's stage
+    // and modifiers, not today's. Absent, playback takes today's as before.
+    std::string DailyDate;
 
     bool operator==(const Header&) const = default;
 };

@@ -438,7 +438,29 @@ Result<void> CheckHeaderNames(const Header& h) {
         return Fail(Errorf("replay names stage %d, which does not exist", h.LevelNum));
     if (!h.HeroID.empty() && !data::IsHeroTower(h.HeroID))
         return Fail(Errorf("replay names hero %q, which does not exist", h.HeroID));
+    if (!h.DailyDate.empty() && !ParseDailyDate(h.DailyDate))
+        return Fail(Errorf("replay names daily date %q, which is no calendar date", h.DailyDate));
     return Ok();
+}
+
+std::optional<std::tm> ParseDailyDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    auto number = [&](size_t at, size_t n) -> int {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 1900 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > days[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+    std::tm t{};
+    t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
+    return t;
 }
 
 Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data) {

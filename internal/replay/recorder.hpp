@@ -4,8 +4,11 @@
 // into replay file bytes, and reading such files back with every check.
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -98,6 +101,9 @@ Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data);
 // Refuses a header naming a game mode, a campaign stage or a hero this build
 // does not have (the content tables loaded).
 Result<void> CheckHeaderNames(const Header& h);
+// A daily trial's date "YYYY-MM-DD" as the calendar fields it names (year,
+// month and day only); none for any other text or a day the month lacks.
+std::optional<std::tm> ParseDailyDate(std::string_view text);
 
 // A container of the given sections, gzip-compressed through the pooled
 // buffer and writer. Each section names its two write errors, the length

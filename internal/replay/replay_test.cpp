@@ -309,9 +309,12 @@ TEST(ReplayJSON, HeaderKeysInOrderAndEmptyOnesLeftOut) {
     // as the same text, key order kept.
     Header rogue;
     rogue.RogueEncounter.Text = R"({"StartLives":17,"Waves":[{"Number":1}],"Difficulty":0.30000000000000004})";
+    rogue.DailyDate = "2025-03-07";
     auto rj = EncodeHeaderJSON(rogue);
     ASSERT_TRUE(rj);
-    EXPECT_TRUE(rj->ends_with(R"("total_waves":0,"rogue_encounter":)" + rogue.RogueEncounter.Text + "}")) << *rj;
+    EXPECT_TRUE(rj->ends_with(R"("total_waves":0,"rogue_encounter":)" + rogue.RogueEncounter.Text +
+                              R"(,"daily_date":"2025-03-07"})"))
+        << *rj;
     EXPECT_EQ(DecodeHeaderJSON(*rj).value(), rogue);
 
     auto extra = DecodeHeaderJSON(R"({"format_version":2,"future_key":{"x":[1]},"seed":null})");
@@ -424,10 +427,14 @@ TEST(Replay, HeadersNamingWhatDoesNotExistAreRefused) {
     struct Case {
         const char* name;
         int64_t level, mode;
-        std::string hero, want;
+        std::string hero, want, date = {};
     };
     const Case cases[] = {
         {"a real stage", 12, 0, "hero_overture", ""},
+        {"a daily trial's day", 7, 2, "", "", "2024-02-29"},
+        {"a day february lacks", 7, 2, "", "replay names daily date \"2023-02-29\", which is no calendar date",
+         "2023-02-29"},
+        {"no date", 7, 2, "", "replay names daily date \"20240229\", which is no calendar date", "20240229"},
         {"another mode's own level", 9999, 9, "", ""},
         {"no such stage", 9999, 0, "", "replay names stage 9999, which does not exist"},
         {"no such endless stage", -3, 1, "", "replay names stage -3, which does not exist"},
@@ -439,7 +446,7 @@ TEST(Replay, HeadersNamingWhatDoesNotExistAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Header h;
-        h.LevelNum = c.level, h.GameMode = c.mode, h.HeroID = c.hero;
+        h.LevelNum = c.level, h.GameMode = c.mode, h.HeroID = c.hero, h.DailyDate = c.date;
         auto checked = CheckHeaderNames(h);
         if (c.want.empty()) {
             EXPECT_TRUE(checked) << checked.error().Message();

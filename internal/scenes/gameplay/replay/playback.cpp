@@ -3,6 +3,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/data/difficulty.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
@@ -115,6 +116,9 @@ void watchReplay(replayRoom s) {
     const replay::Header& h = *rp.replayHeader;
     s.modes().selectedHeroID = h.HeroID;
     rp.replayHeaderSeed = h.Seed;
+    // A daily trial plays its recorded day; a file without the day plays today's.
+    if (h.GameMode == ModeDaily)
+        if (auto day = replay::ParseDailyDate(h.DailyDate)) s.modes().pendingDailyConfig = data::GetDailyTrialConfigForDate(*day);
     watchOnProfileCopy(s);
 }
 

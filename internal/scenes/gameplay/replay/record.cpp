@@ -57,6 +57,8 @@ replay::Header headerOf(replayRoomView s) {
     h.NumCPU = int64_t(std::thread::hardware_concurrency());
     h.ScenarioID = s.dev().mcpScenarioID;
     if (w.gameMode == ModeChallenge && m.challenge.def) h.ChallengeID = m.challenge.def->ID;
+    // The trial's day, so a watch on another day plays this day's stage and modifiers.
+    if (w.gameMode == ModeDaily) h.DailyDate = m.dailyTrialDate;
     // What the fight was built from, so playback needs no run.
     if (w.gameMode == ModeRoguelike && m.rogue.encounterCfg)
         h.RogueEncounter.Text = rogue::EncounterRecordJSON(*m.rogue.encounterCfg);

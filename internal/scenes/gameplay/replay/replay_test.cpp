@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -1103,6 +1104,49 @@ TEST(ReplayRecording, ATowerGrantedAfterEntryPlaysBackWithItsSkills) {
     EXPECT_EQ(is.score, was.score);
     EXPECT_EQ(SceneDoor::endOfLevelRun(back.scene).endScreen.finalEnemiesKilled, parsed->Summary.EnemiesKilled);
     EXPECT_EQ(SceneDoor::endOfLevelRun(back.scene).endScreen.finalScore, parsed->Summary.Score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// A daily trial names its day: watched on another day, it plays the
+// recorded day's stage and modifiers, not today's, to the recorded state.
+TEST(ReplayRecording, ADailyTrialPlaysBackItsOwnDay) {
+    headlessEncounter live;  // first: the trials draw from the generator it installs
+    const data::DailyTrialConfig today = data::GetDailyTrialConfig();
+    std::tm date{};
+    date.tm_year = 2024 - 1900;
+    data::DailyTrialConfig day;
+    for (int d = 1; d <= 28 && (day.Level == 0 || day.Level == today.Level); ++d) {
+        date.tm_mday = d;
+        day = data::GetDailyTrialConfigForDate(date);
+    }
+    ASSERT_NE(day.Level, today.Level);
+    loadoutProfile a;
+    live.scene.SetSaveManager(&a);
+    live.scene.SetWorkerCount(1);
+    live.scene.SetMode(ModeDaily);
+    live.scene.SetLevel(0);
+    live.scene.SetDailyConfig(day);
+    live.scene.SetForcedSeed(9);
+    live.scene.OnEnter();
+    ASSERT_EQ(SceneDoor::world(live.scene).levelNum, day.Level);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    toggleAutoSendFromLocalInput(live.scene);
+    updateUntilTick(live.scene, 1200);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    EXPECT_EQ(replay::ParseReplay(*bytes)->Header.DailyDate, day.Date);
+
+    loadoutProfile b;
+    headlessEncounter back;
+    watchRecording(back, b, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    EXPECT_EQ(SceneDoor::world(back.scene).levelNum, day.Level);
+    EXPECT_EQ(SceneDoor::modes(back.scene).dailyTrialDate, day.Date);
+    EXPECT_DOUBLE_EQ(SceneDoor::world(back.scene).rules.mods.CurrencyMult, SceneDoor::world(live.scene).rules.mods.CurrencyMult);
+    updateUntilTick(back.scene, 1200);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::world(back.scene).enemiesKilled, SceneDoor::world(live.scene).enemiesKilled);
+    EXPECT_EQ(SceneDoor::world(back.scene).score, SceneDoor::world(live.scene).score);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
