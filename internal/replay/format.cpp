@@ -170,6 +170,7 @@ void visitHeader(H& h, F&& f) {
     f("challenge_id", h.ChallengeID, true);
     f("rogue_encounter", h.RogueEncounter, true);
     f("daily_date", h.DailyDate, true);
+    f("endless_resume", h.EndlessResume, true);
 }
 
 template <class S, class F>

@@ -100,6 +100,9 @@ struct Header {
     // A daily trial's date ("2025-03-07"): playback plays that day's stage
     // and modifiers, not today's. Absent, playback takes today's as before.
     std::string DailyDate;
+    // A resumed endless run's saved snapshot (the profile's form): playback
+    // resumes the same run. Absent, playback starts the run afresh as before.
+    JSONObjectText EndlessResume;
 
     bool operator==(const Header&) const = default;
 };

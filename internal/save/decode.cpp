@@ -203,6 +203,12 @@ Result<void> decodeInto(std::string_view bytes, T& out) {
 Result<void> decodePlayerData(std::string_view bytes, PlayerData& out) { return decodeInto(bytes, out); }
 Result<void> decodeSettings(std::string_view bytes, Settings& out) { return decodeInto(bytes, out); }
 
+Result<EndlessSaveData> DecodeEndlessRunJSON(std::string_view text) {
+    EndlessSaveData run;
+    if (auto r = decodeInto(text, run); !r) return Fail(r.error());
+    return run;
+}
+
 bool isJSONNull(std::string_view bytes) {
     try {
         return json::parse(bytes.begin(), bytes.end()).is_null();

@@ -16,6 +16,8 @@ namespace hw::save {
 
 Result<void> decodePlayerData(std::string_view bytes, PlayerData& out);
 Result<void> decodeSettings(std::string_view bytes, Settings& out);
+// A saved endless run, as EncodeEndlessRunJSON writes it (an object).
+Result<EndlessSaveData> DecodeEndlessRunJSON(std::string_view text);
 
 // The decoded JSON is the literal null (which leaves a record unchanged).
 bool isJSONNull(std::string_view bytes);

@@ -413,6 +413,13 @@ profileEncoder newProfileEncoder() {
     return e;
 }
 
+Result<std::string> EncodeEndlessRunJSON(const EndlessSaveData& run) {
+    profileEncoder e = newSettingsEncoder();
+    e.writeRecord(0, run);
+    if (e.err) return Fail(*e.err);
+    return std::move(e.buffer);
+}
+
 profileEncoder newSettingsEncoder() {
     profileEncoder e;
     e.buffer.reserve(8192);

@@ -76,6 +76,10 @@ private:
 profileEncoder newProfileEncoder();
 profileEncoder newSettingsEncoder();
 
+// A saved endless run as the profile writes it: what a replay of the resumed
+// run carries, so that playback resumes the same run.
+Result<std::string> EncodeEndlessRunJSON(const EndlessSaveData& run);
+
 // Shortest decimal form of a double under the save files' number rule;
 // false for a NaN or an infinity.
 bool formatProfileFloat(std::string& out, double v);

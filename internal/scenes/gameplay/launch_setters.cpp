@@ -12,6 +12,8 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -32,10 +34,12 @@ data::DailyTrialConfig takeDailyConfig(shellStepRoom s) {
 
 void applyPendingEndlessSnapshot(shellStepRoom s) {
     sceneModeStates& modes = s.modes();
+    modes.resumedEndlessRun.reset();
     if (!modes.pendingEndlessSnapshot) return;
     save::EndlessSaveData run = std::move(*modes.pendingEndlessSnapshot);
     modes.pendingEndlessSnapshot.reset();
     applyEndlessSnapshot(s, run);
+    if (s.world().gameMode == ModeEndless) modes.resumedEndlessRun = std::move(run);
     modes.pendingEndlessSnapshotTowers = -1;
 }
 
@@ -60,7 +64,9 @@ void applyEndlessSnapshot(shellStepRoom s, const save::EndlessSaveData& run) {
     if (!run.Towers || run.Towers->empty()) return;  // the level's own set-up stays
 
     s.clearRuntimeTowerRoots();
-    auto* profile = dynamic_cast<towerLoadoutSource*>(host.saveManager);
+    // Playback resumes with the recorder's skills, as it places towers.
+    towerLoadoutSource* profile = dynamic_cast<towerLoadoutSource*>(host.saveManager);
+    if (s.replay().playing() && s.replay().loadout() != nullptr) profile = s.replay().loadout();
     for (const save::SavedEndlessTower& saved : *run.Towers) {
         const data::TowerDef* def = data::GetTower(saved.TowerID);
         if (def == nullptr) continue;  // a tower the content no longer has

@@ -259,6 +259,7 @@ struct sceneModeStates {
     // The saved endless run the next entry resumes, and the daily trial the
     // hub showed (the entry reads the clock only without one).
     std::optional<save::EndlessSaveData> pendingEndlessSnapshot;
+    std::optional<save::EndlessSaveData> resumedEndlessRun;  // this encounter's, for its replay
     save::EndlessSaveData endlessSnapshotScratch;  // every snapshot of the run overwrites it
     std::optional<data::DailyTrialConfig> pendingDailyConfig;
     // The music-generated level of mode 11 and the song's bytes it came from.

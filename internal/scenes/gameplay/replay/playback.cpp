@@ -9,6 +9,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/rogue/encounter/record.hpp"
+#include "internal/save/decode.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
@@ -76,6 +77,12 @@ Result<void> setupReplayPlayback(replayRoom s) {
         if (!cfg) return Fail(Wrap(cfg.error(), "parse replay"));
         fight = std::move(*cfg);
     }
+    std::optional<save::EndlessSaveData> resume;
+    if (parsed->Header.GameMode == ModeEndless && !parsed->Header.EndlessResume.Text.empty()) {
+        auto run = save::DecodeEndlessRunJSON(parsed->Header.EndlessResume.Text);
+        if (!run) return Fail(Wrap(run.error(), "parse replay"));
+        resume = std::move(*run);
+    }
     rp.replayMode = true;
     rp.replayHeader = std::move(parsed->Header);
     rp.replayLoadout.reset();
@@ -86,6 +93,7 @@ Result<void> setupReplayPlayback(replayRoom s) {
     rp.replayMusic = std::move(parsed->Music);
     rp.replayNextIdx = 0;
     rp.replayRogueEncounter = std::move(fight);
+    rp.replayEndlessResume = std::move(resume);
     rp.replayPicksRecorded = std::any_of(rp.replayActions.begin(), rp.replayActions.end(), [](const replay::ActionRecord& r) {
         return r.Type == replay::ActionEscalationPick || r.Type == replay::ActionEscalationPurge;
     });
@@ -119,6 +127,14 @@ void watchReplay(replayRoom s) {
     // A daily trial plays its recorded day; a file without the day plays today's.
     if (h.GameMode == ModeDaily)
         if (auto day = replay::ParseDailyDate(h.DailyDate)) s.modes().pendingDailyConfig = data::GetDailyTrialConfigForDate(*day);
+    // A resumed endless run resumes its recorded snapshot, never one the hub left.
+    sceneModeStates& m = s.modes();
+    if (h.GameMode == ModeEndless) {
+        m.pendingEndlessSnapshot = rp.replayEndlessResume;
+        m.pendingEndlessSnapshotTowers = -1;
+        if (const auto& run = m.pendingEndlessSnapshot; run)
+            m.pendingEndlessSnapshotTowers = run->Towers ? int64_t(run->Towers->size()) : 0;
+    }
     watchOnProfileCopy(s);
 }
 
@@ -135,6 +151,7 @@ void leaveReplayPlayback(replayRoom s) {
     rp.replayData.clear();
     rp.replayNextIdx = 0;
     rp.replayRogueEncounter.reset();
+    rp.replayEndlessResume.reset();
     rp.replayPicksRecorded = false;
 }
 

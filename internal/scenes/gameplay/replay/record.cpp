@@ -10,6 +10,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
+#include "internal/save/encoder.hpp"
 #include "internal/rogue/encounter/record.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
@@ -59,6 +60,13 @@ replay::Header headerOf(replayRoomView s) {
     if (w.gameMode == ModeChallenge && m.challenge.def) h.ChallengeID = m.challenge.def->ID;
     // The trial's day, so a watch on another day plays this day's stage and modifiers.
     if (w.gameMode == ModeDaily) h.DailyDate = m.dailyTrialDate;
+    // A resumed endless run starts from its snapshot, which playback resumes too.
+    if (m.resumedEndlessRun) {
+        if (auto run = save::EncodeEndlessRunJSON(*m.resumedEndlessRun); run)
+            h.EndlessResume.Text = std::move(*run);
+        else
+            log::Printf("[REPLAY] endless snapshot not recorded: %v", run.error());
+    }
     // What the fight was built from, so playback needs no run.
     if (w.gameMode == ModeRoguelike && m.rogue.encounterCfg)
         h.RogueEncounter.Text = rogue::EncounterRecordJSON(*m.rogue.encounterCfg);

@@ -1150,6 +1150,50 @@ TEST(ReplayRecording, ADailyTrialPlaysBackItsOwnDay) {
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
+// A resumed endless run starts from its saved snapshot: its replay carries
+// the snapshot, and a watch on a profile with no saved run resumes the same
+// run (its towers with the recorder's skills) to the recorded state.
+TEST(ReplayRecording, AResumedEndlessRunPlaysBackFromItsSnapshot) {
+    loadoutProfile a;
+    a.skills = {"pulse_dmg_1", "pulse_dmg_2"};
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    live.scene.SetWorkerCount(1);
+    live.scene.SetMode(ModeEndless);
+    live.scene.SetLevel(4);
+    save::EndlessSaveData run;
+    run.LevelID = 4, run.Wave = 6, run.Lives = 9, run.Currency = 700, run.Score = 2500, run.Seed = 77;
+    save::SavedEndlessTower pulse;
+    pulse.TowerID = "pulse", pulse.X = 700, pulse.Y = 500, pulse.Level = 2;
+    run.Towers = std::vector<save::SavedEndlessTower>{pulse};
+    live.scene.SetPendingEndlessSnapshot(run);
+    live.scene.SetForcedSeed(9);
+    live.scene.OnEnter();
+    ASSERT_EQ(SceneDoor::world(live.scene).towers.size(), 1u);
+    toggleAutoSendFromLocalInput(live.scene);
+    updateUntilTick(live.scene, 1500);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    EXPECT_FALSE(replay::ParseReplay(*bytes)->Header.EndlessResume.Text.empty());
+
+    loadoutProfile b;  // no skills, no saved run
+    headlessEncounter back;
+    watchRecording(back, b, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    const World& is = SceneDoor::world(back.scene);
+    ASSERT_EQ(is.towers.size(), 1u);
+    EXPECT_EQ(is.towers.front()->Level, 2);
+    updateUntilTick(back.scene, 1500);
+    const World& was = SceneDoor::world(live.scene);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_DOUBLE_EQ(is.towers.front()->Damage, was.towers.front()->Damage);
+    EXPECT_EQ(SceneDoor::waves(back.scene).waveMgr.WaveNumber, SceneDoor::waves(live.scene).waveMgr.WaveNumber);
+    EXPECT_EQ(is.enemiesKilled, was.enemiesKilled);
+    EXPECT_EQ(is.lives, was.lives);
+    EXPECT_EQ(is.score, was.score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
 // The build roster and the first-flyer grant read the recorder's profile as
 // it entered: a watcher with other towers unlocked, or who met flyers (or
 // not) when the recorder had not (or had), plays the recorded battle.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal/replay/recorder.hpp"
+#include "internal/save/endless_record.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 
@@ -40,6 +41,8 @@ struct sceneReplayState {
     int64_t replayNextIdx = 0;
     // The roguelike fight the header carries; none in older files.
     std::shared_ptr<rogue::RogueEncounterConfig> replayRogueEncounter;
+    // The resumed endless run's snapshot the header carries; none otherwise.
+    std::optional<save::EndlessSaveData> replayEndlessResume;
     // The file keeps the escalation picks (older files do not: the viewer picks).
     bool replayPicksRecorded = false;
     int64_t replayDesyncs = 0;
