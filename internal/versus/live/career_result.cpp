@@ -55,30 +55,11 @@ std::string versusCareerUnlockLabel(const std::vector<std::string>& ids) {
     return out;
 }
 
-void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInputs& in, const VersusCareerStore& store) {
-    if (c.persisted || !in.VersusMode || in.Result == VersusResultNone || in.ReplayPlayback || in.PerformanceTest ||
-        in.DevelopmentFrozen || !store.Present)
-        return;
-    if (!store.Writer) {
-        c.errorText = "profile storage cannot durably apply VS results";
-        return;
-    }
-    const int64_t w = std::max<int64_t>(in.WavesSurvived, 0);
-    VersusCareerOutcome outcome = VersusCareerOutcome::Loss;
-    switch (versusLocalOutcome(in.Result, in.LocalPlayerID, in.VersusMode)) {
-        case VersusLocalOutcome::Victory: outcome = VersusCareerOutcome::Win; break;
-        case VersusLocalOutcome::Draw: outcome = VersusCareerOutcome::Draw; break;
-        default: break;
-    }
-    auto xp = VersusCareerMatchXP(outcome, w, VersusBotDifficulty{in.BotDifficulty}, false);
-    if (!xp) {
-        c.errorText = xp.error().Message();
-        return;
-    }
-    if (!c.writeBackoff.Due(in.Now)) return;
-    auto [session, nonce] = versusCareerResultIdentity(in.SharedSeed, in.EncounterSerial, in.LocalPlayerID, in.Result);
-    save::VersusMatchResult r{std::move(session), std::move(nonce), outcome, *xp, versusTowerMasteryAward(w, in)};
-    auto [app, err] = store.Writer->ApplyVersusMatchResultDurable(r);
+namespace {
+
+void takeCareerWrite(VersusCareerMatchState& c, const VersusCareerInputs& in, const VersusCareerStore& store,
+                     std::pair<save::VersusResultApplication, Result<void>> written) {
+    auto& [app, err] = written;
     if (app.Applied) {
         c.xpAwarded = app.XPAwarded;
         c.previousXP = app.PreviousXP;
@@ -102,6 +83,45 @@ void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInpu
     }
     c.persisted = true;
     c.errorText.clear();
+}
+
+}  // namespace
+
+void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInputs& in, const VersusCareerStore& store) {
+    if (c.writing.valid()) {
+        if (c.writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        takeCareerWrite(c, in, store, c.writing.get());
+        return;
+    }
+    if (c.persisted || !in.VersusMode || in.Result == VersusResultNone || in.ReplayPlayback || in.PerformanceTest ||
+        in.DevelopmentFrozen || !store.Present)
+        return;
+    if (!store.Writer) {
+        c.errorText = "profile storage cannot durably apply VS results";
+        return;
+    }
+    const int64_t w = std::max<int64_t>(in.WavesSurvived, 0);
+    VersusCareerOutcome outcome = VersusCareerOutcome::Loss;
+    switch (versusLocalOutcome(in.Result, in.LocalPlayerID, in.VersusMode)) {
+        case VersusLocalOutcome::Victory: outcome = VersusCareerOutcome::Win; break;
+        case VersusLocalOutcome::Draw: outcome = VersusCareerOutcome::Draw; break;
+        default: break;
+    }
+    auto xp = VersusCareerMatchXP(outcome, w, VersusBotDifficulty{in.BotDifficulty}, false);
+    if (!xp) {
+        c.errorText = xp.error().Message();
+        return;
+    }
+    if (!c.writeBackoff.Due(in.Now)) return;
+    auto [session, nonce] = versusCareerResultIdentity(in.SharedSeed, in.EncounterSerial, in.LocalPlayerID, in.Result);
+    save::VersusMatchResult r{std::move(session), std::move(nonce), outcome, *xp, versusTowerMasteryAward(w, in)};
+    if (store.InlineWrites) {
+        takeCareerWrite(c, in, store, store.Writer->ApplyVersusMatchResultDurable(r));
+        return;
+    }
+    c.writing = std::async(std::launch::async, [writer = store.Writer, r = std::move(r)] {
+        return writer->ApplyVersusMatchResultDurable(r);
+    });
 }
 
 }  // namespace hw::versus::live

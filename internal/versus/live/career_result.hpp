@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,9 +32,12 @@ struct VersusCareerMatchState {
     std::vector<std::string> newUnlocks;  // sorted
     std::string unlockLabel;
     std::string errorText;
-    // A failing durable write blocks its update, so it is tried again only
-    // after a growing pause.
+    // A failing durable write is tried again only after a growing pause.
     save::VersusCareerWriteBackoff writeBackoff;
+    // The durable write runs on a task of its own, looked at by each attempt
+    // and never waited for; a state dropped while one runs waits for it, so
+    // the result still reaches the disk.
+    std::future<std::pair<save::VersusResultApplication, Result<void>>> writing;
 
     bool operator==(const VersusCareerMatchState& o) const {
         return persisted == o.persisted && xpAwarded == o.xpAwarded && previousXP == o.previousXP &&
@@ -68,10 +72,12 @@ private:
 };
 
 // The save manager as the scene has it: absent, or present with what it offers.
+// The writer must outlive every write it was handed.
 struct VersusCareerStore {
     bool Present = false;
     VersusDurableResultWriter* Writer = nullptr;
     VersusCareerProgressReader* Reader = nullptr;
+    bool InlineWrites = false;  // writes in the calling attempt (tests)
 };
 
 struct VersusCareerInputs {
@@ -89,7 +95,7 @@ struct VersusCareerInputs {
     std::chrono::steady_clock::time_point Now{};  // for the write back-off
 };
 
-// One attempt; safe to call every update.
+// One attempt; safe to call every update, and it never waits on the disk.
 void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInputs& in, const VersusCareerStore& store);
 
 // The live summary's local arena wave when it names one, else the scene's

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
@@ -30,8 +33,19 @@ struct FakeCareer : VersusDurableResultWriter, VersusCareerProgressReader {
         p.XP = storedXP;
         return p;
     }
-    VersusCareerStore store() { return {true, this, this}; }
+    VersusCareerStore store() { return {true, this, this, true}; }
 };
+
+// Attempts until the write in flight is taken; bounded.
+void persistUntilTaken(VersusCareerMatchState& st, const VersusCareerInputs& in, const VersusCareerStore& store) {
+    persistVersusCareerResult(st, in, store);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (st.writing.valid() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        persistVersusCareerResult(st, in, store);
+    }
+    ASSERT_FALSE(st.writing.valid()) << "the write never finished";
+}
 
 VersusCareerInputs finished(uint8_t result, int seat = 0) {
     VersusCareerInputs in;
@@ -176,9 +190,53 @@ TEST(VersusCareerResult, FailedWriteKeepsWhatWasAppliedAndADuplicateShowsTheStor
     EXPECT_EQ(fresh.newRank, 3);
     EXPECT_EQ(fresh.xpAwarded, 0);
     VersusCareerMatchState blind;
-    persistVersusCareerResult(blind, finished(1), {true, &again, nullptr});
+    persistVersusCareerResult(blind, finished(1), {true, &again, nullptr, true});
     EXPECT_TRUE(blind.persisted);
     EXPECT_EQ(blind.newRank, 0);
+}
+
+// The profile write runs beside the game loop: an attempt hands it over and
+// returns while the disk is still busy, and a later attempt takes its result.
+TEST(VersusCareerResult, TheDurableWriteNeverHoldsTheAttempt) {
+    struct SlowCareer : FakeCareer {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool released = false, timedOut = false;
+        std::pair<save::VersusResultApplication, Result<void>> ApplyVersusMatchResultDurable(
+            const save::VersusMatchResult& r) override {
+            std::unique_lock l(mu);
+            timedOut = !cv.wait_for(l, std::chrono::seconds(10), [&] { return released; });
+            return FakeCareer::ApplyVersusMatchResultDurable(r);
+        }
+        void release() {
+            std::lock_guard l(mu);
+            released = true;
+            cv.notify_all();
+        }
+    } slow;
+    slow.reply = {true, false, 1000, 0, 1000, 1, 2, {}, std::nullopt};
+    const VersusCareerStore store{true, &slow, &slow};
+    VersusCareerMatchState st;
+    persistVersusCareerResult(st, finished(1), store);
+    persistVersusCareerResult(st, finished(1), store);
+    EXPECT_FALSE(st.persisted);
+    EXPECT_TRUE(st.errorText.empty()) << "a write in flight is pending, not failed";
+    slow.release();
+    ASSERT_NO_FATAL_FAILURE(persistUntilTaken(st, finished(1), store));
+    EXPECT_FALSE(slow.timedOut) << "an attempt waited for the write";
+    EXPECT_TRUE(st.persisted);
+    EXPECT_EQ(st.newXP, 1000);
+    EXPECT_EQ(slow.written.size(), 1u) << "one write for the attempts made while it ran";
+
+    // A state dropped while its write runs waits for it: nothing is lost.
+    SlowCareer late;
+    late.reply = slow.reply;
+    {
+        VersusCareerMatchState gone;
+        persistVersusCareerResult(gone, finished(1), {true, &late, &late});
+        late.release();
+    }
+    EXPECT_EQ(late.written.size(), 1u);
 }
 
 TEST(VersusCareerResult, AppliesThroughTheSaveManagerOnce) {
@@ -196,7 +254,7 @@ TEST(VersusCareerResult, AppliesThroughTheSaveManagerOnce) {
         ASSERT_TRUE(m->LoadProfile(0));
         SaveManagerVersusCareer career(*m);
         VersusCareerMatchState st;
-        persistVersusCareerResult(st, in, {true, &career, &career});
+        ASSERT_NO_FATAL_FAILURE(persistUntilTaken(st, in, {true, &career, &career}));
         ASSERT_TRUE(st.persisted) << st.errorText;
         EXPECT_EQ(st.xpAwarded, 1720);
         EXPECT_EQ(st.newRank, 2);
@@ -213,7 +271,7 @@ TEST(VersusCareerResult, AppliesThroughTheSaveManagerOnce) {
     // The same match entered again: a duplicate, shown as the stored career.
     SaveManagerVersusCareer career(*m);
     VersusCareerMatchState again;
-    persistVersusCareerResult(again, in, {true, &career, &career});
+    ASSERT_NO_FATAL_FAILURE(persistUntilTaken(again, in, {true, &career, &career}));
     EXPECT_TRUE(again.persisted);
     EXPECT_EQ(again.xpAwarded, 0);
     EXPECT_EQ(again.newXP, 1720);

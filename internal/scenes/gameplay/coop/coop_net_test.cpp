@@ -424,6 +424,18 @@ TEST_F(coopLink, TheGuestTakesTheHostsDirectorState) {
     EXPECT_TRUE(SceneDoor::coop(guest.scene).network().directorRecv.Received);
 }
 
+TEST_F(coopLink, TheGuestsTickIsTheHostsAsTheDirectorCarriesIt) {
+    const World& hw = SceneDoor::world(host.scene);
+    const World& gw = SceneDoor::world(guest.scene);
+    for (int i = 0; i < 90; ++i) ASSERT_NO_FATAL_FAILURE(exchange());
+    ASSERT_GE(hw.replayTick, 90u);
+    EXPECT_EQ(rt(host.scene).Tick, hw.replayTick) << "the director counts the encounter's ticks";
+    EXPECT_GT(gw.replayTick, 0u) << "the guest runs no tick of its own";
+    EXPECT_LE(gw.replayTick, hw.replayTick);
+    EXPECT_LE(hw.replayTick - gw.replayTick, coop::DirectorHeartbeatTicks + 1);
+    EXPECT_EQ(gw.replayTick, SceneDoor::coop(host.scene).network().directorLastSentTick);
+}
+
 TEST_F(coopLink, RefusedDirectorSnapshotsAreLoggedOncePerReasonAndCounted) {
     hw::testing::LogCapture log;
     auto snap = coop::buildDirectorSnapshot(rt(host.scene), SceneDoor::coop(host.scene).mission(), 0, false);
@@ -585,6 +597,7 @@ TEST_F(coopLink, TheFullSyncCarriesTheDirector) {
     EXPECT_EQ(g.fullSyncsInstalled, 1);
     EXPECT_EQ(rt(guest.scene).Resonance, 72);
     EXPECT_FALSE(rt(guest.scene).Switchyard.PanelOpen) << "the decision starts afresh";
+    EXPECT_EQ(SceneDoor::world(guest.scene).replayTick, rt(host.scene).Tick) << "the tick comes back with the full sync";
 }
 
 // A tower built through the host seat's mission reserve carries that

@@ -158,6 +158,9 @@ bool installDirector(coopRoom room, bool fromFullSync, const coop::directorSnaps
     n.lastDirectorRefusal = coop::installDirectorSnapshot(room.runtime(), room.mission(), room.modes().mp.encounterSerial,
                                                           n.directorRecv, fromFullSync, snap, pauseResumeWave);
     if (n.lastDirectorRefusal != coop::directorRefusal::None) return false;
+    // The guest runs no tick of its own: its encounter's tick is the host's,
+    // which the director's counter follows from the operation's start.
+    if (!room.modes().mp.isHost) room.world().replayTick = snap.Tick;
     sceneShellState& sh = room.shell();
     sh.prePauseState = pauseResumeWave ? StateWaveComplete : StatePlaying;
     if (sh.state == StateBriefing && room.runtime().BriefingReadyMask == 3) finishBriefingLocal(room.companion());
