@@ -172,6 +172,25 @@ TEST_F(coopSuites, AnUnlinkedOrReserveTowerTakesNoTechnique) {
     EXPECT_NEAR(reserve->CoopLinkRangeMult, 1.05, 1e-12);  // the link's own range, no technique
 }
 
+// The links' objective runs the phase machine on the wave the encounter has
+// reached, as every other objective does: a wave phase already due follows.
+TEST_F(coopSuites, LinksBuiltLateMoveThePhasesOnTheWaveReached) {
+    enter(3);
+    const data::CoopMissionDef* m = SceneDoor::coop(*s).mission();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Phases.size(), 3u);
+    ASSERT_EQ(m->Phases[2].Start.Kind, "wave_complete");
+    SceneDoor::waves(*s).waveMgr.WaveNumber = m->Phases[2].Start.Wave;
+    ASSERT_NE(place(0, "sentinel", 1000, 450), nullptr);
+    ASSERT_NE(place(1, "drone", 1000, 600), nullptr);
+    ASSERT_NE(place(0, "gravity", 1200, 450), nullptr);
+    ASSERT_NE(place(1, "gravity", 1200, 600), nullptr);
+    coopRoom(*s).runtime().Phase = 0;
+    recalculateSynergies(world());
+    ASSERT_EQ(coopRoom(*s).runtime().ActiveLinkCount, 2);
+    EXPECT_EQ(coopRoom(*s).runtime().Phase, 2) << "past the link lesson to the wave's phase";
+}
+
 // The battlefield draws each link between its two towers, brighter under Unison.
 TEST_F(coopSuites, TheFrameDrawsEachLinkBetweenItsTowers) {
     enter(3);

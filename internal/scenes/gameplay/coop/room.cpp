@@ -329,7 +329,7 @@ void enterCoopOperation(coopRoom room) {
     // The seats' suites come from the lobby's session profiles.
     if (const auto* p = coopSessionProfilesOf(room); p != nullptr && room.modes().mp.profilesConfigured)
         resolveCoopSeats(room, {&(*p)[0], &(*p)[1]});
-    hooks.bind(&room.state(), &w, &room.modes().mp);
+    hooks.bind(&room.state(), &w, &room.modes().mp, &room.waves().waveMgr.WaveNumber);
     room.helixDown() = {};
     w.enemySide.coop = &hooks;
     w.enemySide.modes = &hooks;
@@ -896,7 +896,7 @@ void coopWorldHooks::ApplyLinks(World& w) {
         rt.ActiveLinkCount = int64_t(part->linkCount);
         if (const int64_t i = coop::objectiveIndex(*m, "build_links");
             i >= 0 && rt.ActiveLinkCount >= m->Objectives[size_t(i)].RequiredCount)
-            coop::completeObjective(rt, *m, "build_links", 0);
+            coop::completeObjective(rt, *m, "build_links", waveNumber != nullptr ? *waveNumber : 0);
     }
     // The Switchyard's Gunner: its towers in its kill box hit harder.
     if (m->ID != SwitchyardID || !rt.Active || mp == nullptr) return;

@@ -52,12 +52,17 @@ public:
     bool HeldDown(const Enemy& e) const override;
     void ApplyLinks(World& w) override;
     bool InsideBuildZone(uint8_t seat, double x, double y) const override;
-    void bind(sceneCoop* p, World* w, const multiplayerState* m) { part = p, world = w, mp = m; }
+    // wave: the wave manager's count, which the phase machine reads when the
+    // links complete their objective.
+    void bind(sceneCoop* p, World* w, const multiplayerState* m, const int64_t* wave) {
+        part = p, world = w, mp = m, waveNumber = wave;
+    }
 
 private:
     sceneCoop* part = nullptr;
     World* world = nullptr;
     const multiplayerState* mp = nullptr;
+    const int64_t* waveNumber = nullptr;
 };
 
 // The co-op network record of one encounter: the host's director sends,
