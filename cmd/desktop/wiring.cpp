@@ -319,6 +319,7 @@ public:
         if (VirtualCursorActive()) return {pad.CursorX, pad.CursorY};
         return hw::game::CursorPosRef();
     }
+    std::pair<double, double> MousePosition() override { return hw::game::CursorPosRef(); }
     int64_t TouchCount() override {
         touchBuf.clear();
         return int64_t(state().AppendTouchIDs(touchBuf).size());

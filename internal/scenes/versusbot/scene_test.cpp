@@ -52,6 +52,7 @@ protected:
         s.career.Present = true;
         s.career.Writer = &career;
         s.career.Reader = &career;
+        s.career.InlineWrites = true;  // counted per update
         s.playerID = "p-local";
         s.playerName = "Ada";
         s.gameVersion = "test";

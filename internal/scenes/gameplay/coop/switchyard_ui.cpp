@@ -232,12 +232,13 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
     }
     const coopHUDRect b = switchyardHUDButton(m);
     auto inside = [&](double x, double y) { return b.w > 0 && b.h > 0 && x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; };
-    const auto [px, py] = in->PointerPosition();
+    // A mouse click counts at the mouse's own cursor, the pad's confirm at
+    // its virtual cursor while that is active.
     bool press = in->ActionPressed("coop_routes");
-    if (in->VirtualCursorActive())
-        press = press || (in->GamepadActionPressed("confirm") && inside(px, py));
-    else
-        press = press || (in->MouseJustPressed() && inside(px, py));
+    if (const auto [mx, my] = in->MousePosition(); in->MouseJustPressed() && inside(mx, my)) press = true;
+    if (const auto [px, py] = in->PointerPosition();
+        in->VirtualCursorActive() && in->GamepadActionPressed("confirm") && inside(px, py))
+        press = true;
     // A touch on the button opens the panel once it ends as a tap inside.
     const std::span<const int64_t> fresh = room.player().takeFreshTouches(*in);
     const auto tap = st.touch.updateTouch(*in, fresh, {b.x, b.y, b.w, b.h}, 0, m.revision);

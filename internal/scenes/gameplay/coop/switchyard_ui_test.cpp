@@ -185,6 +185,48 @@ TEST_F(switchyardPanel, AClickTapOrKeyOpensThePanelWhichThenTakesAllInput) {
     EXPECT_FALSE(switchyardOverlayOf(other, o));
 }
 
+// While the pad's virtual cursor drives the pointer, a mouse click still
+// opens the panel at the mouse's own cursor, and the pad's confirm at its.
+TEST_F(switchyardPanel, TheMouseAndThePadEachPressAtTheirOwnCursor) {
+    struct padAndMouse final : InputView {
+        bool pad = true, confirm = false, click = false;
+        double padX = 0, padY = 0, mouseX = 0, mouseY = 0;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        bool GamepadActionPressed(std::string_view a) override { return a == "confirm" && confirm; }
+        bool MouseJustPressed() override { return click; }
+        bool VirtualCursorActive() override { return pad; }
+        std::pair<double, double> PointerPosition() override {
+            return pad ? std::pair{padX, padY} : std::pair{mouseX, mouseY};
+        }
+        std::pair<double, double> MousePosition() override { return {mouseX, mouseY}; }
+    };
+    Scene& s = enter();
+    const layoutMetrics m = phoneFingers{}.layout;
+    const coopHUDRect b = switchyardHUDButton(m);
+    const double onX = b.x + 4, onY = b.y + 4, offX = b.x - 50, offY = b.y - 50;
+    struct pressCase {
+        const char* name;
+        bool pad, confirm, click;
+        double padX, padY, mouseX, mouseY;
+        bool opens;
+    } cases[] = {
+        {"a click on the button, the pad's cursor off it", true, false, true, offX, offY, onX, onY, true},
+        {"a click off the button, the pad's cursor on it", true, false, true, onX, onY, offX, offY, false},
+        {"the pad's confirm on the button", true, true, false, onX, onY, offX, offY, true},
+        {"the pad's confirm off the button", true, true, false, offX, offY, onX, onY, false},
+        {"a confirm without the pad's cursor", false, true, false, onX, onY, onX, onY, false},
+    };
+    for (const pressCase& c : cases) {
+        rt().Switchyard.PanelOpen = false;
+        padAndMouse in;
+        in.pad = c.pad, in.confirm = c.confirm, in.click = c.click;
+        in.padX = c.padX, in.padY = c.padY, in.mouseX = c.mouseX, in.mouseY = c.mouseY;
+        EXPECT_EQ(updateSwitchyardUIInput(s, &in, m), c.opens) << c.name;
+        EXPECT_EQ(rt().Switchyard.PanelOpen, c.opens) << c.name;
+    }
+}
+
 // Escape over the open panel closes the panel and does nothing else; the
 // next press opens the pause menu.
 TEST_F(switchyardPanel, OneEscapeClosesThePanelOnly) {

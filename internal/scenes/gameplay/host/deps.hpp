@@ -350,6 +350,9 @@ public:
     virtual bool MouseHeld() { return false; }
     virtual bool MouseJustReleased() { return false; }
     virtual std::pair<double, double> PointerPosition() { return {0, 0}; }
+    // The mouse's own cursor in reference pixels, even while the pad's
+    // virtual cursor drives the pointer (an input without a pad: the pointer).
+    virtual std::pair<double, double> MousePosition() { return PointerPosition(); }
     // Control, ControlLeft or ControlRight held.
     virtual bool CtrlHeld() { return false; }
     // A key held in this tick, by name ("ShiftLeft", "ShiftRight", ...).

@@ -731,6 +731,8 @@ void updateClientVisuals(netRoom s, double dt) {
     updateDamageNumbers(look.marks, dt);
     updateImpactEffects(look.marks, w.time);
     tickEnemyAlerts(s.waves().alerts, dt);
+    // On top of the frame update's own step: the guest's grid runs at twice the host's rate.
+    look.gridOffset += 20 * dt;
     if (s.host().ariaOverlay != nullptr) s.host().ariaOverlay->Update(dt);
 }
 

@@ -41,6 +41,7 @@ public:
     bool CtrlHeld() override { return inner != nullptr && inner->CtrlHeld(); }
     bool KeyHeld(std::string_view k) override { return inner != nullptr && inner->KeyHeld(k); }
     std::pair<double, double> PointerPosition() override { return inner != nullptr ? inner->PointerPosition() : std::pair{0.0, 0.0}; }
+    std::pair<double, double> MousePosition() override { return inner != nullptr ? inner->MousePosition() : std::pair{0.0, 0.0}; }
     bool VirtualCursorActive() override { return inner != nullptr && inner->VirtualCursorActive(); }
     int64_t TouchCount() override { return inner != nullptr ? inner->TouchCount() : 0; }
     void TouchIDs(std::vector<int64_t>& out) override {

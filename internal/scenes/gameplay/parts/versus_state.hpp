@@ -66,6 +66,8 @@ struct sceneVersusRecords {
     consumedInput consumed;
     // The damage race's sources, reserved at entry and rewritten every tick.
     std::vector<versus::live::VersusDamageSource> liveDamage, soldDamage;
+    // The career write runs in the attempt instead of on a task (tests).
+    bool careerWritesInline = false;
 };
 
 class sceneVersus {

@@ -371,6 +371,9 @@ Result<void> initVersusProductionArena(versusRoom room) {
 
 void releaseVersusProductionArena(versusRoom room) {
     sceneVersusRecords& v = room.part();
+    // A career write still running ends here, while the save manager it was
+    // handed is surely there: the result reaches the disk.
+    if (v.state.career.writing.valid()) v.state.career.writing.wait();
     if (!v.production) return;
     std::unique_ptr<versusProductionSession> ses = std::move(v.production);
     if (netSession* ns = room.modes().mp.session.get(); ns != nullptr && ns->rules == ses->rules.get())
@@ -592,6 +595,7 @@ void persistVersusCareer(versusRoom room) {
     store.Present = save != nullptr;
     store.Writer = dynamic_cast<live::VersusDurableResultWriter*>(save);
     store.Reader = dynamic_cast<live::VersusCareerProgressReader*>(save);
+    store.InlineWrites = v.careerWritesInline;
     const bool before = v.state.career.persisted;
     live::persistVersusCareerResult(v.state.career, in, store);
     if (!before && v.state.career.persisted)

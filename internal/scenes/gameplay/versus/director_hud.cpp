@@ -63,8 +63,9 @@ void updateVersusDirectorHUDControls(versusRoom room) {
                                        d.fermata, request);
     const bool pad = in->VirtualCursorActive() && in->GamepadActionPressed("confirm");
     if (in->TouchCount() == 0 && (in->MouseJustPressed() || pad)) {
-        // The pad's cursor while it drives, else the mouse: unmapped, as the panel is drawn.
-        const auto [x, y] = in->PointerPosition();
+        // The pad's cursor when the pad pressed, else the mouse's own cursor:
+        // unmapped, as the panel is drawn.
+        const auto [x, y] = pad ? in->PointerPosition() : in->MousePosition();
         if (present::activateVersusDirectorHUDAt(d.rush, d.fermata, x, y, d.layout, request))
             room.part().inputBlock = true;
     }

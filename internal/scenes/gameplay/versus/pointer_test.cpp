@@ -37,6 +37,9 @@ struct feedTick {
         double x, y;
     };
     std::vector<finger> touches{};
+    // A pad whose virtual cursor drives the pointer, and its confirm held.
+    bool pad = false, padConfirm = false;
+    double padX = -100, padY = -100;
 };
 
 // Plays recorded ticks back as the host's input: presses and releases are
@@ -50,7 +53,14 @@ public:
     bool MouseJustPressed() override { return now.mouse && !prev.mouse; }
     bool MouseHeld() override { return now.mouse; }
     bool MouseJustReleased() override { return !now.mouse && prev.mouse; }
-    std::pair<double, double> PointerPosition() override { return {now.x, now.y}; }
+    std::pair<double, double> PointerPosition() override {
+        return now.pad ? std::pair{now.padX, now.padY} : std::pair{now.x, now.y};
+    }
+    std::pair<double, double> MousePosition() override { return {now.x, now.y}; }
+    bool VirtualCursorActive() override { return now.pad; }
+    bool GamepadActionPressed(std::string_view a) override {
+        return a == "confirm" && now.padConfirm && !prev.padConfirm;
+    }
     int64_t TouchCount() override { return int64_t(now.touches.size()); }
     void TouchIDs(std::vector<int64_t>& out) override {
         out.clear();
@@ -453,6 +463,13 @@ TEST_F(versusDirectorPanel, PressesActOnceAndStayOffTheArena) {
     keys.pressed = {"versus_rush", "versus_fermata"};
     feedTick touch;
     touch.touches = {{7, rush.X, rush.Y}};
+    // The pad's cursor drives the pointer: its confirm acts where it points,
+    // a mouse click where the mouse's own cursor is.
+    feedTick padConfirm;
+    padConfirm.pad = padConfirm.padConfirm = true, padConfirm.padX = rush.X, padConfirm.padY = rush.Y;
+    feedTick clickBesidePad;
+    clickBesidePad.pad = true, clickBesidePad.padX = between.X, clickBesidePad.padY = between.Y;
+    clickBesidePad.mouse = true, clickBesidePad.x = rush.X, clickBesidePad.y = rush.Y;
     struct pressCase {
         const char* name;
         bool armed;
@@ -466,6 +483,8 @@ TEST_F(versusDirectorPanel, PressesActOnceAndStayOffTheArena) {
         {"a click between the buttons", true, {{}, {}, true, between.X, between.Y}, true, 0, 0},
         {"both keys in one tick: rush alone", true, keys, false, 1, 0},
         {"a touch on rush", true, touch, false, 1, 0},
+        {"the pad's confirm on rush", true, padConfirm, true, 1, 0},
+        {"a click on rush with the pad's cursor between the buttons", true, clickBesidePad, true, 1, 0},
     };
     for (const pressCase& c : cases) {
         SCOPED_TRACE(c.name);

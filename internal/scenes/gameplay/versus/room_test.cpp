@@ -78,6 +78,7 @@ struct versusHost : ::testing::Test {
         memoryConn::link(hostConn, guestConn);
         setWorkerCount(SceneDoor::world(e.scene), 1);
         e.scene.SetSaveManager(&profile);
+        versusRoom(e.scene).part().careerWritesInline = true;  // the fake profile, counted per update
         e.scene.SetMultiplayerConn(&hostConn, true, 77, 0);
         e.scene.SetMultiplayerMatchKind(1);
         e.scene.SetMultiplayerMapMode("versus");
@@ -111,6 +112,7 @@ struct versusHost : ::testing::Test {
     void enterGuest(Scene& g, careerProfile& p) {
         setWorkerCount(SceneDoor::world(g), 1);
         g.SetSaveManager(&p);
+        versusRoom(g).part().careerWritesInline = true;
         g.SetMultiplayerConn(&guestConn, false, 77, 1);
         g.SetMultiplayerMatchKind(1);
         g.SetMultiplayerMapMode("versus");
