@@ -290,6 +290,9 @@ let next, built, mine;
         await guest.key("space");
         await host.waitFor(`wave ${wave + 1} to start once both seats are ready`, (x) => x.wave > wave || x.state === "victory" || x.state === "defeat" || null, 60000);
         wave++;
+        // The guest runs no tick of its own: its tick is the host's, read first.
+        const g = (await guest.state()).sim_tick, h = (await host.state()).sim_tick;
+        guest.expect(g > 0 && g <= h, `the guest's tick reads ${g} with the host's at ${h}`);
       }
       await host.ticks(10);
       s = await host.state();
