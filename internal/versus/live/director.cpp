@@ -193,6 +193,8 @@ void VersusDirector::updateHost() {
     if (!scene.LiveVersusRoot() || !scene.IsHost()) return;
     st.ControlTick = scene.MatchTick();
     if (scene.ResultSet()) {
+        // The decided tick goes out once: the guest's match clock ends on the host's.
+        if (!st.ResultPublished) st.ResultPublished = true, raiseRevision();
         sendSnapshot(false);
         return;
     }
@@ -298,7 +300,8 @@ bool VersusDirector::installSnapshot(bool force, const VersusDirectorSnapshotPay
     st.Seats = s.Seats;
     st.Queue.assign(s.Queue.begin(), s.Queue.end());  // keeps the reserved room
     if (localSeat) st.LocalRequestID = std::max(st.LocalRequestID, st.Seats[local].LastRequestID);
-    if (force)
+    // A decided match's clock is the host's: its time reads the same on both ends.
+    if (force || scene.ResultSet())
         scene.SetMatchTick(s.ControlTick);
     else if (localSeat)
         announceCommandResult(previous, st.Seats[local].LastResult);

@@ -35,6 +35,8 @@ struct VersusDirectorState {
     uint64_t LocalRequestID = 0;
     std::array<VersusDirectorSeatState, 2> Seats{};
     std::vector<VersusZiziduPacketState> Queue;
+    // The host has published the tick the match was decided on.
+    bool ResultPublished = false;
 
     VersusDirectorSnapshotPayload snapshot() const;
 };

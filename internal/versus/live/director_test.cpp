@@ -281,6 +281,26 @@ TEST(VersusDirector, OnceTheResultIsSetPacketsWaitAndNoAwardIsPaid) {
     EXPECT_TRUE(h.scene.arenas[1].spawned.empty());
 }
 
+// The host publishes the decided tick once; a decided guest's match clock
+// takes it, an undecided one keeps its own.
+TEST(VersusDirector, TheDecidedTickReachesTheGuestsClock) {
+    Host h;
+    h.step(10);
+    const size_t sent = h.scene.sent.size();
+    h.scene.result = true;
+    h.step(500);
+    ASSERT_EQ(h.scene.sent.size(), sent + 1);
+    h.step(500);
+    EXPECT_EQ(h.scene.sent.size(), sent + 1) << "once";
+    for (const bool decided : {false, true}) {
+        FakeScene gs;
+        gs.host = false, gs.local = 1, gs.result = decided, gs.tick = 560;
+        VersusDirector guest{gs, newVersusDirectorState(false)};
+        ASSERT_TRUE(guest.handleSnapshot(h.scene.sent.back().second));
+        EXPECT_EQ(gs.tick, decided ? 500u : 560u);
+    }
+}
+
 TEST(VersusDirector, PublishesChangedRevisionsOnly) {
     Host h;
     h.step(1);
