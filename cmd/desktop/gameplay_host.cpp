@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
@@ -49,6 +50,12 @@
 namespace desktop {
 
 namespace {
+
+// A full transmission (not the compact bark) holds input until 0.05 s into its fade.
+bool fullTransmissionHolds(const hw::gameplay::sceneView& v) {
+    const auto& a = v.ariaView().aria;
+    return a.overlayActive && !hw::gameplay::usesCompactAriaBark(v) && a.overlayFadeTimer < 0.05;
+}
 
 // The HUD's buttons as the player's commands. The AUTO button, the panels
 // and the help button are taken by input itself; only the wave and speed
@@ -170,8 +177,9 @@ void gameplayScene::readFrameInputs() {
     // NEW THREAT card, the escalation picker) takes the scene's hover as a
     // modal does: nothing under it lights up.
     const bool covered = !hw::ui::PointerReaches(s.view().pointerClaims(), nullptr, cx, cy);
+    // A full transmission holds every input as a modal does.
     frameIn.modal = p.pauseMenuOpen || s.State() == hw::gameplay::StateVictory ||
-                    s.State() == hw::gameplay::StateDefeat || covered;
+                    s.State() == hw::gameplay::StateDefeat || covered || fullTransmissionHolds(s.view());
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
@@ -432,10 +440,13 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The hero showcase's choice and training offer, over the HUD and under its panels.
     aria.drawHeroShowcaseChoice(screen, v);
     aria.drawHeroShowcaseTutorialOffer(screen, v);
-    if (!phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
+    // A full transmission holds input under its veil: the tower panels wait
+    // out of sight until it fades, so ARIA's lines read clear of them.
+    const bool ariaHolds = fullTransmissionHolds(v);
+    if (!ariaHolds && !phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, v, hudIn);
     } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
-               !phone && t != nullptr && anim.upgradePanelSlide > 0.001) {
+               !ariaHolds && !phone && t != nullptr && anim.upgradePanelSlide > 0.001) {
         hud.beginTowerInfoFrame(v);
         hud.drawSingleUpgradeUI(screen, v, hudIn, *t, anim.upgradePanelSlide);
         hud.drawTowerInfoTooltip(screen, v);
@@ -503,15 +514,15 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
     // Achievements granted in play, over every layer; on the end screen in
     // its header's free room.
-    // There they go side by side leftwards while the room holds them, then
-    // down from the first.
+    // There they go side by side leftwards while the room holds them (one
+    // wider than the room left wraps to it), then down from the first.
     const auto& toasts = s.AchievementToasts();
     const hw::ui::ToastAnchor first = endScreen.toastAnchor();
     hw::ui::ToastAnchor at = first;
     for (size_t i = 0, below = 0; i < std::min(hw::ui::toastSlots, toasts.size()); ++i) {
         const auto& t = toasts[i];
-        const double w = hw::ui::ToastWidth(t.title, t.message, t.desc);
-        if (first.Right > 0 && at.Right - w >= first.Left) {
+        const double w = std::min(hw::ui::ToastWidth(t.title, t.message, t.desc), at.Right - first.Left);
+        if (first.Right > 0 && w >= hw::ui::toastLeastWidth) {
             hw::ui::DrawToast(screen, 0, t.title, t.message, t.desc, t.timer, at);
             at.Right -= w + 10;
         } else {

@@ -278,6 +278,25 @@ TEST_F(LayoutCheckTest, ALongToastWrapsOnTheScreen) {
     }
 }
 
+// A toast anchored in a header's free room wraps to the room's left edge
+// rather than run over what stands left of it (a title), at every scale.
+TEST_F(LayoutCheckTest, AnAnchoredToastWrapsToItsRoomsLeft) {
+    constexpr std::string_view desc = "Complete any level spending less than half the starting currency.";
+    const ToastAnchor at{600, 20, 600 - toastLeastWidth - 4};
+    for (int pct : {100, 150}) {
+        SCOPED_TRACE(pct);
+        SetUIScalePercent(pct);
+        ASSERT_GT(ToastWidth("ACHIEVEMENT UNLOCKED", "Frugal Operator", desc), at.Right - at.Left);
+        // The title left of the room, level with the toast's description.
+        EXPECT_EQ(frame([&] {
+                      DrawToast(screen.get(), 0, "ACHIEVEMENT UNLOCKED", "Frugal Operator", desc, 1, at);
+                      DrawUIText(screen.get(), "VICTORY", at.Left - MeasureText("VICTORY", 18).first - 2,
+                                 at.Top + 44, white);
+                  }),
+                  "");
+    }
+}
+
 // Without an installed check nothing is recorded.
 TEST_F(LayoutCheckTest, OffRecordsNothing) {
     SetLayoutCheck(nullptr);

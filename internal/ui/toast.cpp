@@ -83,9 +83,10 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     double gh = gTitle + gMessage + TextGrowth(9);
     double gw = ToastWidth(title, message, desc) - 320;
     const double right = at.Right > 0 ? at.Right : W - 20;
-    // No wider than the room left of its right edge leaves with 20 px: a longer
-    // message or description wraps, and the panel grows down by its extra lines.
-    const double widest = std::max(320.0, right - 20);
+    // No wider than the room left of its right edge leaves with 20 px (or
+    // its anchor's left): a longer message or description wraps, and the
+    // panel grows down by its extra lines.
+    const double widest = std::max(toastLeastWidth, right - std::max(20.0, at.Left));
     const bool wrap = 320 + gw > widest;
     wrappedTextLayout msgLines, descLines;
     double gMessageLines = 0;

@@ -40,6 +40,8 @@ inline constexpr size_t toastSlots = 3;
 struct ToastAnchor {
     double Right = 0, Top = 20, Left = 0;
 };
+// The narrowest a toast's panel is: a longer line wraps to it.
+inline constexpr double toastLeastWidth = 320;
 // A toast's panel width for its three lines at the text scale.
 double ToastWidth(std::string_view title, std::string_view message, std::string_view desc);
 // One toast in its slot from the top, faded and slid by its timer.

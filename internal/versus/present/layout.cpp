@@ -194,6 +194,7 @@ versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& 
     m.ContentBounds = content.valid() ? content : m.SafeBounds;
     m.Aspect = f.EngineW > 0 && f.EngineH > 0 ? f.EngineW / f.EngineH : f.ScreenW / f.ScreenH;
     m.TouchTarget = f.TouchTarget;
+    m.TextScale = f.TextScale;
     return m;
 }
 
@@ -232,11 +233,13 @@ maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentati
     if (!bounds.valid() || !finite(t) || t <= 0) return {};
     const double mg = clampVersusLayout(0.16 * t, 6, 12);
     if (!(bounds.W - 2 * mg > 0) || !(bounds.H - 2 * mg > 0)) return {};
-    const double pw = std::min(660.0, bounds.W - 2 * mg);
-    const double ph = std::min(bounds.H - 2 * mg, clampVersusLayout(t + 48, 96, 116));
+    // Above 100 % the panel grows with its texts, as far as the room allows.
+    const double k = finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.0) : 1;
+    const double pw = std::min(660.0 * k, bounds.W - 2 * mg);
+    const double ph = std::min(bounds.H - 2 * mg, clampVersusLayout(t + 48, 96, 116) * k);
     if (pw < 5.5 * t || ph < t + 26) return {};
     const double u = clampVersusLayout(0.12 * t, 5, 9);
-    const double v = clampVersusLayout(0.23 * ph, 22, 28);
+    const double v = clampVersusLayout(0.23 * ph, 22, 28 * k);
     const double g = clampVersusLayout(0.75 * u, 4, 7);
     const double px = bounds.X + (bounds.W - pw) / 2, py = bottom(bounds) - ph - mg;
     const double rowY = py + v + u, rowH = py + ph - u - rowY, inner = pw - 2 * u;

@@ -62,6 +62,7 @@ struct versusPresentationMetrics {
     ArenaViewportRect ContentBounds;
     double Aspect = 0;
     double TouchTarget = 0;
+    double TextScale = 1;  // the UI text scale: the director's panel grows with its texts
     std::array<double, 2> PIPAnchor{};
     bool PIPAnchorSet = false;
 };
@@ -76,6 +77,7 @@ struct versusScreenFacts {
     double PhoneActionBarTop = 0;    // phone class only
     double EngineW = 0, EngineH = 0; // the engine's layout size
     double TouchTarget = 42;
+    double TextScale = 1;
 };
 
 struct versusDirectorHUDLayout {

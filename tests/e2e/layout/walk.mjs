@@ -8,6 +8,7 @@
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { spawn } from "node:child_process";
 import net from "node:net";
+import dgram from "node:dgram";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { playerDataFolder, lightSettings } from "../mcp/common.mjs";
@@ -107,7 +108,7 @@ async function waitWindowSize(j, w, h) {
   let size = null;
   for (const end = Date.now() + 60000; ; ) {
     const r = await j.call("screenshot", { max_dim: 4096 });
-    if (!r.ok && !/frame capture timed out/.test(r.text)) j.fail(`screenshot: ${r.text}`);
+    if (!r.ok && !/frame capture timed out|did not finish the command in time/.test(r.text)) j.fail(`screenshot: ${r.text}`);
     if (r.ok) {
       size = pngSize(r.result.content.find((x) => x.type === "image").data);
       if (size[0] === w && size[1] === h) return;
@@ -126,26 +127,11 @@ const readLog = (j) => {
 
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
 
-async function walkOne(gamePath, w, h, scale, report) {
-  const folder = playerDataFolder();
-  const settings = { ...lightSettings, window_width: w, window_height: h, window_scale: 1, ui_scale: scale };
-  writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
-  // The X driver by name: without it SDL would fall back to the offscreen
-  // driver when the display cannot be reached, and walk its 1024 by 576.
-  await awayPointer();
-  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11" };
-  let j;
-  try {
-    j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
-  } catch (e) {
-    folder.remove();
-    throw e;
-  }
-  const tag = `${w}x${h}@${scale}`;
-  j.tag = tag;
+// A screen of the game settled for a few frames, then its layout report
+// (and, with --shots, its picture).
+function looker(j, tag, report) {
   const seen = new Set();
-  // A screen settled for a few frames, then its layout report.
-  const look = async (screen) => {
+  return async (screen) => {
     await j.ticks(6);
     const ui = await j.waitUi(`${screen} to report its layout`, (u) => u.layout);
     if (shots) {
@@ -163,6 +149,26 @@ async function walkOne(gamePath, w, h, scale, report) {
     }
     return ui;
   };
+}
+
+async function walkOne(gamePath, w, h, scale, report) {
+  const folder = playerDataFolder();
+  const settings = { ...lightSettings, window_width: w, window_height: h, window_scale: 1, ui_scale: scale };
+  writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
+  // The X driver by name: without it SDL would fall back to the offscreen
+  // driver when the display cannot be reached, and walk its 1024 by 576.
+  await awayPointer();
+  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11" };
+  let j;
+  try {
+    j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
+  } catch (e) {
+    folder.remove();
+    throw e;
+  }
+  const tag = `${w}x${h}@${scale}`;
+  j.tag = tag;
+  const look = looker(j, tag, report);
   try {
     // The walk looks at the size it names, or at nothing.
     await waitWindowSize(j, w, h);
@@ -235,6 +241,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     await j.stop();
     folder.remove();
   }
+  await walkGuests(gamePath, w, h, scale, report);
 }
 
 const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
@@ -411,6 +418,143 @@ async function walkMatches(j, look) {
   await j.key("escape");
   await j.waitFor("the match menu to open", (s) => blocker(s, "pause_menu") && s);
   await look("versus match menu");
+}
+
+
+// ---- The guest's side of a LAN match. Two games at the walk's size, the
+// host and the guest, meet in the hub's MULTIPLAYER lobby by the address and
+// join code the host shows, as the LAN journeys do: each side's versus HUD,
+// the guest's match menu and both end screens; then each side's co-op HUD.
+// The discovery port is held by the walk, so the guest types the address.
+async function startSeat(gamePath, w, h, scale) {
+  const folder = playerDataFolder();
+  const settings = { ...lightSettings, window_width: w, window_height: h, window_scale: 1, ui_scale: scale };
+  writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
+  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11" };
+  let j;
+  try {
+    j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
+  } catch (e) {
+    folder.remove();
+    throw e;
+  }
+  j.tag = tagOf(w, h, scale);
+  j.folder = folder;
+  await waitWindowSize(j, w, h);
+  return j;
+}
+
+const lobbyStatus = (ui) => ui.items?.find((i) => i.kind === "status")?.label ?? "";
+const labelled = (ui, re) => ui.items?.find((i) => re.test(i.label ?? ""));
+// The suite's LOCK SUITE & CONTINUE, reported as no item: where it is at both scales.
+const lockSuite = { x: 0.4745, y: 0.321 };
+
+// From the main menu to the MULTIPLAYER page on the fixture profile.
+async function toMultiplayer(j) {
+  if ((await j.state()).scene !== "stage_select") {
+    await j.waitScene("main_menu", "the main menu to show", 300000);
+    await j.must("load_profile_fixture", { fixture: "mid" });
+    await j.waitScene("stage_select", "the hub to open on the fixture profile");
+  }
+  await j.ticks(20);
+  await j.key("7");
+  await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(20);
+}
+
+// The guest's J, its Command Suite locked, the address and the code typed in.
+async function joinTyped(guest, address, code) {
+  await guest.key("j");
+  await guest.ticks(30);
+  await guest.click(lockSuite.x, lockSuite.y);
+  let ui = await guest.waitUi("the suite to lead to the address entry",
+    (u) => /enter host address|LAN search unavailable/i.test(lobbyStatus(u)) || labelled(u, /ENTER IP MANUALLY/));
+  if (labelled(ui, /ENTER IP MANUALLY/) && !/enter host address/i.test(lobbyStatus(ui))) await guest.clickItem(labelled(ui, /ENTER IP MANUALLY/));
+  await guest.must("type_text", { text: address });
+  await guest.ticks(5);
+  await guest.key("enter");
+  await guest.waitUi("the address to ask for the join code", (u) => /join code/i.test(lobbyStatus(u)));
+  await guest.must("type_text", { text: code });
+  await guest.ticks(5);
+  await guest.key("enter");
+}
+
+const hostedOn = (ui) => lobbyStatus(ui).match(/Hosting on ([\d.]+:\d+) \S+ join code (\d{6})/);
+const inMatch = (s) => s.scene === "gameplay" && !s.transitioning && s;
+
+async function walkGuests(gamePath, w, h, scale, report) {
+  const discovery = dgram.createSocket({ type: "udp4", reuseAddr: false });
+  await new Promise((resolve) => {
+    discovery.once("error", resolve);
+    discovery.bind(42424, "0.0.0.0", resolve);
+  });
+  const seats = [];
+  try {
+    await awayPointer();
+    const host = await startSeat(gamePath, w, h, scale);
+    seats.push(host);
+    const guest = await startSeat(gamePath, w, h, scale);
+    seats.push(guest);
+    const lookHost = looker(host, host.tag, report), lookGuest = looker(guest, guest.tag, report);
+    for (const j of seats) await toMultiplayer(j);
+    // Versus: the host's HOST LAN MATCH on the versus review.
+    await host.key("v");
+    await host.ticks(10);
+    await host.key("enter");
+    const [, address, code] = hostedOn(await host.waitUi("the host to show its address and join code", hostedOn));
+    await joinTyped(guest, address, code);
+    for (const j of seats) await j.waitFor("both seats to enter the versus match", inMatch, 120000);
+    await host.waitFor("the LAN match to tick", (s) => s.sim_tick > 60 && s, 120000);
+    for (const j of seats) await pointerOnField(j);
+    await lookHost("versus HUD, the LAN host");
+    await lookGuest("versus HUD, the guest");
+    await guest.key("escape");
+    await guest.waitFor("the guest's match menu to open", (s) => blocker(s, "pause_menu") && s);
+    await lookGuest("versus match menu, the guest");
+    // LEAVE MATCH from the guest: the host wins, the guest loses.
+    await guest.key("down");
+    await guest.key("enter");
+    for (const j of seats) {
+      await j.waitFor("each seat's end screen", (s) => (s.state === "victory" || s.state === "defeat") && s, 60000);
+      await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+      await j.ticks(60);
+    }
+    await lookHost("versus end screen, the LAN host");
+    await lookGuest("versus end screen, the guest");
+    for (const j of seats) {
+      await j.key("enter");  // LEAVE MATCH
+      await j.waitScene("stage_select", "the end screen to lead to the hub", 60000);
+      await j.ticks(30);
+      if ((await j.ui()).view !== "PLAY/MULTIPLAYER") await toMultiplayer(j);
+    }
+    // Co-op: the host's H, its suite locked, the co-op campaign.
+    await host.key("h");
+    await host.ticks(30);
+    await host.click(lockSuite.x, lockSuite.y);
+    await host.waitUi("the host to offer the co-op activities", (u) => /activity/.test(lobbyStatus(u)));
+    await host.click(0.544, 0.136);  // CAMPAIGN
+    const [, coAddress, coCode] = hostedOn(await host.waitUi("the co-op host to show its join code", hostedOn));
+    await joinTyped(guest, coAddress, coCode);
+    for (const j of seats) await j.waitFor("both seats to enter the co-op match", inMatch, 120000);
+    for (const j of seats)
+      for (let i = 0; i < 6 && (await j.state()).state === "briefing"; i++) {
+        await j.key("enter");
+        await j.ticks(5);
+      }
+    for (const j of seats) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s, 30000);
+    for (const j of seats) await pointerOnField(j);
+    await lookHost("co-op HUD, the LAN host");
+    await lookGuest("co-op HUD, the guest");
+  } catch (e) {
+    unreached.push(`${tagOf(w, h, scale)} the guest's side: ${e.message}`);
+  } finally {
+    for (const j of seats) {
+      await j.stop();
+      j.folder.remove();
+    }
+    discovery.close();
+  }
 }
 
 

@@ -93,7 +93,8 @@ void drawSecondsChip(drovik::Image* dst, std::string_view t, RGBA c, double x, d
 }
 
 void drawCornerChip(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double slot, double size) {
-    const double w = std::max(14.0, 8 + ui::MeasureText(t, size).first), h = size + 4;
+    // The chip holds its figure as measured: it grows with the text scale.
+    const double w = std::max(14.0, 8 + ui::MeasureText(t, size).first), h = std::max(size + 4, ui::TextHeight(size));
     ui::SurfaceStyle st;
     st.Accent = withAlpha(c, 220);
     st.Fill = cardFace;

@@ -11,6 +11,8 @@
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -147,15 +149,30 @@ coopPresenceMark coopPresenceMarkOf(coopRoom room, const layoutMetrics& m) {
     return out;
 }
 
+coopHUDRows coopHUDRowsNow() {
+    coopHUDRows g;
+    g.seats = ui::TextGrowth(12);
+    g.heroes = g.seats + ui::TextGrowth(11);
+    g.meter = g.heroes + ui::TextGrowth(9);
+    // Above 100 % the objective takes a second line rather than shrink and cut.
+    g.objectiveLines = ui::TextGrowth(11) > 0 ? ui::TextHeight(11) : 0;
+    g.prompt = g.meter + ui::TextGrowth(11) + g.objectiveLines;
+    g.buttons = g.prompt + ui::TextGrowth(10);
+    g.buttonH = ui::TextGrowth(11);
+    return g;
+}
+
 coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW) {
     const double w = std::min(720.0, gameW - 20);
-    return {gameX + (gameW - w) / 2, gameY + 8, w, 148};
+    const coopHUDRows g = coopHUDRowsNow();
+    return {gameX + (gameW - w) / 2, gameY + 8, w, 148 + g.buttons + g.buttonH};
 }
 
 std::array<coopHUDRect, 3> coopHUDActionRects(const coopHUDRect& hud) {
     const double bw = (hud.w - 36) / 3;
     std::array<coopHUDRect, 3> out;
-    for (size_t i = 0; i < 3; ++i) out[i] = {hud.x + 12 + double(i) * (bw + 6), hud.y + 116, bw, 24};
+    const coopHUDRows g = coopHUDRowsNow();
+    for (size_t i = 0; i < 3; ++i) out[i] = {hud.x + 12 + double(i) * (bw + 6), hud.y + 116 + g.buttons, bw, 24 + g.buttonH};
     return out;
 }
 

@@ -99,6 +99,12 @@ struct switchyardOverlay {
 };
 
 // The strip at the top of the game area (on the desktop 740, 78, 720, 148).
+// How far each of the co-op strip's rows moves down by what the lines above
+// it grow with the text scale; zero at 100 %.
+struct coopHUDRows {
+    double seats = 0, heroes = 0, meter = 0, objectiveLines = 0, prompt = 0, buttons = 0, buttonH = 0;
+};
+coopHUDRows coopHUDRowsNow();
 coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW);
 // The ping, transfer and Unison buttons along the strip's foot.
 std::array<coopHUDRect, 3> coopHUDActionRects(const coopHUDRect& hud);

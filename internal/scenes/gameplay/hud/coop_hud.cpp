@@ -50,8 +50,10 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     panel.Accent = withAlpha(cyan, 205), panel.Fill = {10, 15, 25, 230};
     panel.Elevation = ui::SurfaceRaised, panel.Time = time;
     ui::DrawSurface(dst, x, y, w, r.h, panel);
-    shapes::DrawRect(dst, {10, 15, 25, 215}, x + 4, y + 4, w - 8, 140);
-    shapes::DrawLine(dst, withAlpha(cyan, 60), x + w / 2, y + 30, x + w / 2, y + 68, 1);
+    // Each row goes down by what the lines above it grow with the text scale.
+    const coopHUDRows g = coopHUDRowsNow();
+    shapes::DrawRect(dst, {10, 15, 25, 215}, x + 4, y + 4, w - 8, r.h - 8);
+    shapes::DrawLine(dst, withAlpha(cyan, 60), x + w / 2, y + 30 + g.seats, x + w / 2, y + 68 + g.meter, 1);
 
     ui::DrawUITextSized(dst, v.header, int(x + 12), int(y + 8), 12, cyan);
     const double statusW = ui::MeasureText(v.status, 18).first * 10 / 18;
@@ -61,18 +63,30 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     const ui::RGBA seatColor[2] = {cyan, magenta};
     for (size_t s = 0; s < 2; ++s) {
         const double sx = x + 12 + double(s) * w / 2;
-        fitted(dst, seatLine(int(s) + 1, v.seats[s]), sx, y + 34, col, 11, 8, seatColor[s]);
-        fitted(dst, v.seats[s].hero + " // " + v.seats[s].aria, sx, y + 50, col, 9, 7, white);
+        fitted(dst, seatLine(int(s) + 1, v.seats[s]), sx, y + 34 + g.seats, col, 11, 8, seatColor[s]);
+        fitted(dst, v.seats[s].hero + " // " + v.seats[s].aria, sx, y + 50 + g.heroes, col, 9, 7, white);
     }
 
     const double fill = v.resonanceMax > 0 ? std::clamp(v.resonance / v.resonanceMax, 0.0, 1.0) : 0;
-    ui::DrawNeonBar(dst, green, {5, 10, 20, 220}, x + 12, y + 75, 0.42 * w, 7, fill);
-    ui::DrawUITextSized(dst, Sprintf("RESONANCE %d%%", int64_t(std::floor(fill * 100 + 0.5))), int(x + 12), int(y + 86),
+    ui::DrawNeonBar(dst, green, {5, 10, 20, 220}, x + 12, y + 75 + g.meter, 0.42 * w, 7, fill);
+    ui::DrawUITextSized(dst, Sprintf("RESONANCE %d%%", int64_t(std::floor(fill * 100 + 0.5))), int(x + 12), int(y + 86 + g.meter),
                         10, green);
 
     const double rx = x + 0.46 * w, rw = 0.54 * w - 12;
-    fitted(dst, v.objective.empty() ? v.phase : v.phase + " // " + v.objective, rx, y + 75, rw, 11, 8, white);
-    fitted(dst, v.prompt, rx, y + 91, rw, 10, 8, yellow);
+    const std::string objective = v.objective.empty() ? v.phase : v.phase + " // " + v.objective;
+    if (g.objectiveLines > 0 && ui::MeasureText(objective, 11).first > rw) {
+        // Two lines at its size, the second cut only past them.
+        const ui::wrappedTextLayout lines = ui::getWrappedTextLayout(objective, rw, 11);
+        for (size_t i = 0; i < std::min<size_t>(2, lines.lines.size()); ++i) {
+            const bool last = i == 1 && lines.lines.size() > 2;
+            std::string line(lines.lines[i]);
+            if (last) line += " ..";
+            fitted(dst, line, rx, y + 75 + g.meter + double(i) * g.objectiveLines, rw, 11, 8, white);
+        }
+    } else {
+        fitted(dst, objective, rx, y + 75 + g.meter, rw, 11, 8, white);
+    }
+    fitted(dst, v.prompt, rx, y + 91 + g.prompt, rw, 10, 8, yellow);
 
     const auto rects = coopHUDActionRects(r);
     const std::string_view labels[3] = {"PING", v.transferPending ? "ACCEPT $100" : "SEND $100",

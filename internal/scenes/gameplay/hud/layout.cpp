@@ -148,8 +148,10 @@ footerLayout desktopFooterLayout(const hudMetrics& m, std::optional<std::pair<do
     }
     if (ariaDeck) {
         auto [deckX, deckW] = *ariaDeck;
-        f.ariaX = std::max(290.0, deckX - 72);
-        f.ariaW = deckW + 72 + 18;
+        // The "ARIA" label's room left of the deck follows the measured label.
+        const double room = std::max(72.0, 16 + ui::MeasureText("ARIA", 17).first + 12);
+        f.ariaX = std::max(290.0, deckX - room);
+        f.ariaW = deckW + room + 18;
         if (f.ariaX + f.ariaW > m.screenW - 290) f.ariaX = m.screenW - 290 - f.ariaW;
         f.contextX = 0;
         f.contextW = desktopFooterContextWidth(m.screenW, f.ariaX - 8);

@@ -1,5 +1,6 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
+#include "internal/ui/text_growth.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +64,16 @@ endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox,
 endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons) {
     double aw = std::max(0.0, vp.width - vp.left - vp.right);
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
-    return computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top, aw, ah,
-                                      minControlHeight(vp.screenClass));
+    endScreenLayout l = computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top,
+                                                   aw, ah, minControlHeight(vp.screenClass));
+    // The buttons grow by what their label and key caption grow, within the footer.
+    const double grow = ui::VaveTextGrowth(16) + ui::VaveTextGrowth(10);
+    for (int i = 0; i < l.buttonCount && grow > 0; ++i) {
+        endScreenRect& r = l.buttonRects[size_t(i)];
+        const double h = std::min(r.h + grow, l.footer.h);
+        r.y = l.footer.y + (l.footer.h - h) / 2, r.h = h;
+    }
+    return l;
 }
 
 endScreenRect endScreenRectBelowHeader(endScreenRect r, double header) {

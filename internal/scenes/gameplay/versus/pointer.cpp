@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
@@ -63,6 +64,7 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     if (m.phone()) f.PhoneActionBarTop = phoneActionBarTop(m);
     f.EngineW = m.screenW, f.EngineH = m.screenH;
     f.TouchTarget = m.minTouchTarget;
+    f.TextScale = ui::UIScalePercent() / 100.0;
     return present::versusPresentationMetricsFor(f);
 }
 

@@ -367,7 +367,10 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         const double capH = 10 * scale * 1.35;
         const double sz = fitVaveSize(actions[i].Label, std::max(0.0, in.W - 12), std::max(0.0, in.H - 10 - capH), 16, 8);
         const double lh = 1.35 * sz * scale;
-        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2;
+        // The label's box holds room above its capitals that grows with the
+        // text: the block goes up by half that growth, so the caption keeps
+        // clear of the button's lower edge.
+        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2 - 0.5 * ui::VaveTextGrowth(16);
         const double lw = ui::MeasureVaveText(actions[i].Label, sz), cw = ui::MeasureVaveText(actions[i].Shortcut, 10);
         ui::DrawVaveText(dst, actions[i].Label, fade(white, 255, o), in.X + (in.W - lw) / 2, top, sz, 1.3);
         ui::DrawVaveText(dst, actions[i].Shortcut, fade(labelColor, 200, o), in.X + (in.W - cw) / 2, top + lh + 6, 10, 1);
@@ -651,7 +654,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
-        const double iconsY = typesY + ui::VaveTextGrowth(10);
+        // The icons' glow clears the label by the 100 % gap: they go down by twice its growth.
+        const double iconsY = typesY + 2 * ui::VaveTextGrowth(10);
         constexpr double spacing = 50;
         const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
         const size_t shown = std::min(types.size(), fit);
@@ -724,13 +728,14 @@ bool rowWhollyVisible(double top, double pitch, double y, double header, double 
     return top >= y + header && top + pitch <= y + header + viewport;
 }
 
-void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o) {
+// The title keeps clear of the "SHOWING" line at its right, when one is drawn.
+void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool showing = true) {
     surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
     const double i = outlineInset(1.5);
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
     sectionDivider(dst, c, r.x, r.w, r.y + 42, o);
-    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - 170), 13), fade(c, 245, o), r.x + 14,
+    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - (showing ? 170 : 28)), 13), fade(c, 245, o), r.x + 14,
                      r.y + 13, 13, 1.2);
 }
 
@@ -1341,9 +1346,9 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
 
     // The ledger.
     const endScreenRect& m = p.master;
-    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
-    const endScreenRect list = endScreenRectBelowHeader(m, 42);
     const int64_t n = int64_t(rows.size());
+    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, n > 0);
+    const endScreenRect list = endScreenRectBelowHeader(m, 42);
     const ledgerWindow win = ledgerRows(s, endLedgerScroll::timelineTypes, t.timelineTypeScroll, m.h, 42, 48, n);
     for (int64_t j = win.first; j < win.last; ++j) {
         const size_t i = size_t(j);

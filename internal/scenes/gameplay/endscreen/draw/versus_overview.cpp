@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/versus/career.hpp"
 
@@ -139,12 +140,14 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     } else {
         ui::DrawVaveText(dst, word, fade(wordColour, 255, o), L + 18, T + 58, 25, 1.5);
     }
+    // The verdict's lines start below the word by what the word grows.
+    const double bodyY = T + 102 + ui::VaveTextGrowth(25);
 
     if (!live) {
         const std::string_view body = f.result == 3
                                           ? "The recorded compatibility match ended without a winner."
                                           : "This compatibility result follows the rules sealed into its original match contract.";
-        ui::DrawUITextWrappedMaxLines(dst, body, fade(labelColor, 220, o), 4, L + 18, T + 102, V - 36, 12);
+        ui::DrawUITextWrappedMaxLines(dst, body, fade(labelColor, 220, o), 4, L + 18, bodyY, V - 36, 12);
         kit::drawCard(dst, "RECORDED FIELD SNAPSHOT", {Lc, T, Wc, cardH}, accent, o);
         const double pw = std::max(0.0, Wc - 32);
         drawMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o, accent);
@@ -156,10 +159,12 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     }
 
     const versus::present::versusEndScreenSummary& sum = *f.live;
-    ui::DrawUITextWrappedMaxLines(dst, sum.verdictDetail(), fade(labelColor, 220, o), 5, L + 18, T + 102, V - 36, 12);
+    const double bodyH =
+        ui::DrawUITextWrappedMaxLines(dst, sum.verdictDetail(), fade(labelColor, 220, o), 5, L + 18, bodyY, V - 36, 12);
 
-    // The career block needs 72 px under its top, its next line 86.
-    const double U = T + 192;
+    // The career block needs 72 px under its top, its next line 86; it
+    // keeps below the verdict's lines as they grow with the text scale.
+    const double U = std::max(T + 192, bodyY + bodyH + 18);
     const versus::live::VersusCareerMatchState* cr = f.careerResult;
     if (cr != nullptr && bottom - U >= 72) {
         ui::drawUITextTwinned(dst, "MIRROR CAREER", fade(labelColor, 220, o), std::trunc(L + 18), std::trunc(U), 10);
