@@ -73,6 +73,19 @@ TEST(VersusLayout, DesktopFigures) {
     expectRect("peek viewport", peek.Opponent.Viewport, {0, 0, 1920, 1080});
 }
 
+// Above 100 % the director's panel and its rows grow with the text scale,
+// within the content; its place above the footer stays.
+TEST(VersusLayout, TheDirectorPanelGrowsWithTheTextScale) {
+    auto m = desktop();
+    m.TextScale = 1.5;
+    const auto hud = newVersusDirectorHUDLayout(m);
+    ASSERT_TRUE(hud.Ok);
+    expectRect("hud panel", hud.Value.Panel, {605, 857.28, 990, 144});
+    EXPECT_NEAR(hud.Value.StatusLine.H, 0.23 * 144 - 2, 1e-6);
+    EXPECT_NEAR(hud.Value.RushButton.H, 144 - 0.23 * 144 - 2 * 5.04, 1e-6);
+    EXPECT_NEAR(versusPIPAvailableBounds(m).H, 857.28 - 12 - 70, 1e-6);
+}
+
 TEST(VersusLayout, LocalWorldInput) {
     const auto pip = build(desktop(), versusViewModePIP);
     const auto t = arena::NewArenaViewportTransform(pip.Local.Viewport);

@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/versus/career.hpp"
 #include "internal/versus/live/career_result.hpp"
 #include "internal/versus/present/career.hpp"
@@ -132,6 +133,21 @@ TEST_F(VersusEndScreenGolden, RankUp) {
     c.persisted = true, c.xpAwarded = 210, c.previousRank = 3, c.newRank = 4;
     c.newXP = versus::VersusCareerXPForRank(4) + 10;
     draw("versus_end_rankup");
+}
+
+// At 150 % the verdict's lines and the career block keep below the grown
+// DEFEAT, the footer's LEAVE MATCH holds its key caption.
+TEST_F(VersusEndScreenGolden, LossAtUIScale150) {
+    struct scaled {
+        scaled() { ui::SetUIScalePercent(150); }
+        ~scaled() { ui::SetUIScalePercent(100); }
+    } at150;
+    enter(true, 0);
+    finish(2, 0, 6, 65000);
+    auto& c = career();
+    c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
+    c.newXP = versus::VersusCareerXPForRank(2) + 40;
+    draw("versus_end_loss_150");
 }
 
 // Rank 15: the bar full and, without an unlock label, no next line; the
