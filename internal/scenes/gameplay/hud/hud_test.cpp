@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
@@ -523,6 +524,17 @@ TEST(HudUpgradePanel, DealtLineAndLayout) {
     EXPECT_NEAR(l.upgradeTop, 440 + 20 + 3 * 21.6, 1e-9);
     tw.modeRow = tw.targetingRow = true;
     EXPECT_NEAR(desktopUpgradePanelLayout(desktop(), t, tw).h, 277.6 + 2 * 47.6, 1e-9);
+    // At 150 % the XP track grows by twice its label's growth, and the panel with it.
+    {
+        ui::SetUIScalePercent(150);
+        tw.modeRow = tw.targetingRow = false;
+        const auto big = desktopUpgradePanelLayout(desktop(), t, tw);
+        const double lh = 1.5 * 18 * 1.2, button = 20 + lh;
+        EXPECT_NEAR(upgradeXPTrackHeight(), 16 + 2 * ui::TextGrowth(10), 1e-9);
+        EXPECT_NEAR(big.h, 12 + 60 + upgradeXPTrackHeight() + 3 * lh + 3 * button, 1e-9);
+        ui::SetUIScalePercent(100);
+        EXPECT_DOUBLE_EQ(upgradeXPTrackHeight(), 16);
+    }
     // Near the bottom the panel flips above: its bottom Size + 10 above the centre.
     tw.modeRow = tw.targetingRow = false;
     tw.posY = 900;

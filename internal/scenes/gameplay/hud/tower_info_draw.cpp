@@ -279,7 +279,7 @@ towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const sceneView& s
     const UIRect ult{l.x + 10, u, l.w - 20, rh};
     if (!t.UltUnlocked && insideInclusive(ult, x, y)) return {towerInfoUltLocked, {}, 0, ult};
     if (measureChipsHeight(infoText, s.world(), t) <= 0) return {};
-    const double c = u + rh + 10 + 16 + 6;
+    const double c = u + rh + 10 + upgradeXPTrackHeight() + 6;
     return infoChipUnderPointInLayout(infoText, s.world(), t, x, y, l.x + 10, c, l.w - 20, c - 1000, c + 10000);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::hud {
@@ -34,7 +35,7 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
     appendInt(b, t.totalKills);
     l.dealt = text.finish();
     l.w = std::max(20 + ui::MeasureText(l.dealt, 18).first, m.tablet() ? 300.0 : 320.0);
-    l.h = 12 + 60 + 16 + 3 * lh + 3 * l.buttonH + (t.modeRow ? row : 0) + (t.targetingRow ? row : 0) +
+    l.h = 12 + 60 + upgradeXPTrackHeight() + 3 * lh + 3 * l.buttonH + (t.modeRow ? row : 0) + (t.targetingRow ? row : 0) +
           (t.chipsHeight > 0 ? 6 + t.chipsHeight : 0);
     // Centred on the tower, but kept 10 px inside the screen's edges: a tower
     // near a side would otherwise push its buttons out of reach.

@@ -204,7 +204,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, co
     }
 
     drawUpgradeProgressTrack(dst, s, in, t, bx, cursor + B + 10, bw);
-    double y1 = cursor + B + 10 + 16;
+    double y1 = cursor + B + 10 + upgradeXPTrackHeight();
     if (l.chipsHeight > 0) y1 = drawTowerInfoChips(dst, s, in, t, bx, y1 + 6, bw, y1 + 6 - 1000, y1 + 6 + 10000);
     const UIRect sell{bx, y1 + 10, bw, B};
     const uint8_t sellState = t.Locked ? 6 : towerControlSurfaceState(true, armed, hovered(in, sell), in.leftHeld);
@@ -308,7 +308,7 @@ void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const sceneView& 
                              : RGBA{100, 180, 255, 255};
     }
     const auto lbl = text.finish();
-    const auto track = drawUpgradeXPTrack(dst, c, x, y, w, 16, progress);
+    const auto track = drawUpgradeXPTrack(dst, c, x, y, w, upgradeXPTrackHeight(), progress);
     const bool dark = hero && c.R / 3 + c.G / 2 + c.B / 6 > 140;
     ui::DrawUITextInBoxSized(dst, lbl, dark ? RGBA{10, 10, 15, 255} : white, track.X, track.Y, track.W, track.H, 10);
 }
