@@ -456,6 +456,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         hud.drawEnemyInfoPanel(screen, v, *e.E, sel.enemyInfoSlide);
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); t != nullptr && anim.targetingSlide > 0.001)
         hud.drawTargetingModal(screen, v, hudIn, *t, anim.targetingSlide);
+    hud.drawTopBarTooltips(screen, v, hudIn);
     hw::ui::SetHoverInteractionsSuppressed(suppressed);
     synergyCard.draw(screen, v, {aria.in.padCursor, aria.in.family});
     if (s.repriseView().reprisePromptActive)

@@ -201,6 +201,9 @@ public:
     // Draws the whole HUD over the battlefield frame; on the phone class it
     // hands the frame to the phone's own HUD.
     void drawUI(drovik::Image* dst, const sceneView& s, const hudInputs& in);
+    // The top bar's hover tooltips (economy, core health), drawn after the
+    // tower panels so a panel's upgrade preview never covers them.
+    void drawTopBarTooltips(drovik::Image* dst, const sceneView& s, const hudInputs& in);
     // The phone class's frame: the band, the rail's drawer, the details, the
     // action bar, the group panel or the chips' tooltip, the alerts, the threat
     // roster, ARIA's hint panel and the boss bar, in that order.
