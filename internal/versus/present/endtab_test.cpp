@@ -33,27 +33,30 @@ TEST(VersusEndTab, CareerBlock) {
     const auto top = saved(15, 15, 40000, 120);
     auto unlocked = saved(4, 5, 5200, 300);
     unlocked.unlockLabel = "UNLOCKED // RESONANT ARENA FRAME";
+    const live::VersusCareerMatchState pending;
+    const auto rankZero = saved(0, 0, 10, 10);
+    // The state holds its write's task, so the cases point at it.
     struct Case {
         const char* name;
-        live::VersusCareerMatchState c;
+        const live::VersusCareerMatchState* c;
         tonedText status;
         double fraction;
         std::string next;
     };
     const Case cases[] = {
-        {"pending", {}, {"CAREER RESULT PENDING", endTone::muted}, 0, ""},
-        {"save failed", failing, {"CAREER SAVE PENDING", endTone::defeat}, 0, ""},
-        {"rank-up 3 to 4", rankUp, {"RANK 4 ACHIEVED   +240 XP", endTone::magenta}, 0.5,
+        {"pending", &pending, {"CAREER RESULT PENDING", endTone::muted}, 0, ""},
+        {"save failed", &failing, {"CAREER SAVE PENDING", endTone::defeat}, 0, ""},
+        {"rank-up 3 to 4", &rankUp, {"RANK 4 ACHIEVED   +240 XP", endTone::magenta}, 0.5,
          "NEXT // RANK 5 \xC2\xB7 RESONANT ARENA FRAME"},
-        {"rank 15", top, {"RANK 15   +120 XP", endTone::cyan}, 1, ""},
-        {"rank 0 shows as 1", saved(0, 0, 10, 10), {"RANK 1   +10 XP", endTone::cyan}, 0.01, ""},
-        {"unlock label first", unlocked, {"RANK 5 ACHIEVED   +300 XP", endTone::magenta}, 0, "UNLOCKED // RESONANT ARENA FRAME"},
+        {"rank 15", &top, {"RANK 15   +120 XP", endTone::cyan}, 1, ""},
+        {"rank 0 shows as 1", &rankZero, {"RANK 1   +10 XP", endTone::cyan}, 0.01, ""},
+        {"unlock label first", &unlocked, {"RANK 5 ACHIEVED   +300 XP", endTone::magenta}, 0, "UNLOCKED // RESONANT ARENA FRAME"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(versusCareerStatusLine(c.c), c.status);
-        EXPECT_NEAR(versusCareerProgressFraction(c.c), c.fraction, 1e-9);
-        EXPECT_EQ(versusCareerNextLine(c.c), c.next);
+        EXPECT_EQ(versusCareerStatusLine(*c.c), c.status);
+        EXPECT_NEAR(versusCareerProgressFraction(*c.c), c.fraction, 1e-9);
+        EXPECT_EQ(versusCareerNextLine(*c.c), c.next);
     }
     EXPECT_EQ(versusCareerBlockFit(171.9, 100), careerBlockFit::none);
     EXPECT_EQ(versusCareerBlockFit(172, 100), careerBlockFit::withoutNextLine);
