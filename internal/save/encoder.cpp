@@ -1,6 +1,7 @@
 #include "internal/save/encoder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -155,6 +156,18 @@ void profileIndent(std::string& out, int n) {
 
 // Flattened: every text of a profile and a full sync passes here a few
 // characters at a time, and the string's appends must not each be a call.
+namespace {
+
+// The bytes a string copies as they are: printable ASCII but the quote, the
+// backslash and the three HTML characters.
+constexpr std::array<bool, 256> plainStringBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c) t[size_t(c)] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    return t;
+}();
+
+}  // namespace
+
 [[gnu::flatten]] void appendProfileString(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
@@ -162,12 +175,11 @@ void profileIndent(std::string& out, int n) {
     size_t i = 0;
     auto flush = [&] { out.append(s.data() + start, i - start); };
     while (i < s.size()) {
+        // A run of plain bytes: one table look each.
+        while (i < s.size() && plainStringBytes[static_cast<unsigned char>(s[i])]) ++i;
+        if (i == s.size()) break;
         auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            if (c >= 0x20 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
-                ++i;
-                continue;
-            }
             flush();
             switch (c) {
                 case '"': out.append("\\\""); break;
