@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <array>
+#include <string_view>
 
 #include "internal/core/format.hpp"
 #include "internal/data/skills.hpp"
@@ -60,11 +62,50 @@ std::string percentLabel(double mult, std::string_view what) {
 }
 
 
-double storyCardHeight(const inventoryStoryPresentation& s, double w) {
-    return std::max(70.0, 48 + ui::MeasureUITextWrapped(s.beat.Desc, w - 20, 15));
-}
 // The fixed steps inside a card at 100 %, widened by a larger UI scale as its text is.
 double uiGrowth() { return std::max(1.0, double(ui::UIScalePercent()) / 100); }
+
+// A memory card's title size, and where its text starts: at 100 % the fixed
+// 30; a larger UI scale moves the text below the title's own height.
+double storyTitleSize(const inventoryStoryPresentation& s, double w) {
+    return ui::FitUIFontSize(s.beat.Title, w - 30 - ui::MeasureText(s.episodeLabel, 14).first, 18, 8);
+}
+double storyTextTop(const inventoryStoryPresentation& s, double w) {
+    return std::max(30.0, 8 + ui::TextHeight(storyTitleSize(s, w)));
+}
+// The deck's tag summary broken into lines at its separators, each line
+// measured whole, so no line runs past the width at any UI scale. The lines
+// are views into the summary (each keeps the "/" of a separator after it),
+// as many as the summary's six tags.
+struct deckSummaryLayout {
+    std::array<std::string_view, 6> lines{};
+    size_t count = 0;
+};
+deckSummaryLayout deckSummaryLines(std::string_view summary, double w, double size) {
+    constexpr std::string_view sep = "   /   ";
+    deckSummaryLayout out;
+    size_t lineStart = 0, segStart = 0;
+    while (segStart < summary.size() && out.count < out.lines.size()) {
+        const size_t at = summary.find(sep, segStart);
+        const size_t segEnd = at == std::string_view::npos ? summary.size() : at + 4;  // through "   /"
+        const bool startsLine = segStart == lineStart;
+        if (!startsLine && ui::MeasureText(summary.substr(lineStart, segEnd - lineStart), size).first > w) {
+            out.lines[out.count++] = summary.substr(lineStart, segStart - 3 - lineStart);
+            lineStart = segStart;
+            continue;
+        }
+        segStart = at == std::string_view::npos ? summary.size() : at + sep.size();
+    }
+    if (lineStart < summary.size() && out.count < out.lines.size()) out.lines[out.count++] = summary.substr(lineStart);
+    return out;
+}
+double deckSummaryHeight(std::string_view summary, double w, double size) {
+    return double(deckSummaryLines(summary, w, size).count) * ui::TextHeight(size);
+}
+
+double storyCardHeight(const inventoryStoryPresentation& s, double w) {
+    return std::max(70.0, storyTextTop(s, w) + 18 + ui::MeasureUITextWrapped(s.beat.Desc, w - 20, 15));
+}
 
 double abilityCardHeight(const inventoryAbilityPresentation& a, double w) {
     const double k = uiGrowth();
@@ -282,7 +323,8 @@ double inventoryTowerCardHeightForSkills(const std::vector<std::string>* skills,
 
 inventoryGrid inventoryRogueCardGridMetrics(double w, ScreenClass cls) {
     const bool phone = cls == ScreenClass::Phone;
-    const double gap = phone ? 10 : 12, minW = phone ? 165 : 210;
+    // The least card width grows with the UI scale, so its names keep their size.
+    const double gap = phone ? 10 : 12, minW = (phone ? 165 : 210) * uiGrowth();
     int cols = std::min(phone ? 2 : 3, std::max(1, int(std::floor((w + gap) / (minW + gap)))));
     double cw = (w - (cols - 1) * gap) / cols;
     if (cw < 120) cols = 1, cw = w;
@@ -312,7 +354,7 @@ double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::
     h += ui::VaveTextHeight(s + 2) + 8 + ui::TextHeight(s - 2) + 8;
     if (c.storyCount == 0) h += 25;
     for (size_t i = 0; i < c.storyCount; ++i) h += storyCardHeight(c.stories[i], w) + 6;
-    h += 10 + hdr + (c.deckTagSummary.empty() ? 25 : ui::MeasureUITextWrapped(c.deckTagSummary, w - 20, s - 2) + 8);
+    h += 10 + hdr + (c.deckTagSummary.empty() ? 25 : deckSummaryHeight(c.deckTagSummary, w - 20, s - 2) + 8);
     h += 15 + hdr + inventoryRogueCardGridHeight(c, w, s, screen.cls);
     h += 10 + hdr;
     for (size_t i = 0; i < c.abilityCount; ++i) h += abilityCardHeight(c.abilities[i], w) + 8;
@@ -395,18 +437,23 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
             const ui::SurfaceRect in =
                 cardSurface(clip, A, faceOf(A, 9, 205), x0, y, w, h, hot(x0, y, w, h), f.leftHeld, f.time);
             const double lw = ui::MeasureText(s.episodeLabel, 14).first;
-            ui::DrawUITextSized(clip, s.beat.Title, int(in.X + 10), int(in.Y + 7),
-                                ui::FitUIFontSize(s.beat.Title, tw - lw - 10, 18, 8), A);
+            ui::DrawUITextSized(clip, s.beat.Title, int(in.X + 10), int(in.Y + 7), storyTitleSize(s, w), A);
             ui::DrawUITextSized(clip, s.episodeLabel, int(in.X + w - lw - 10), int(in.Y + 9), 14, cyan);
-            ui::DrawUITextWrapped(clip, s.beat.Desc, white, int(in.X + 10), int(in.Y + 30), tw, 15);
+            ui::DrawUITextWrapped(clip, s.beat.Desc, white, int(in.X + 10), int(in.Y + storyTextTop(s, w)), tw, 15);
             hit(s.tooltipID, s.beat.Title, s.beat.Desc, s.tooltipFooter, x0, y, w, h, A);
             y += h + 6;
         }
         if (c.storyCount == 0) empty("No ARIA memories recovered yet", y);
         heading("DECK STATUS", cyan, y + 10);
         y += 10 + hdr;
-        if (!c.deckTagSummary.empty())
-            y += ui::DrawUITextWrapped(clip, c.deckTagSummary, cyan, int(tx), int(y), tw, 16) + 8;
+        if (!c.deckTagSummary.empty()) {
+            const deckSummaryLayout d = deckSummaryLines(c.deckTagSummary, tw, 16);
+            for (size_t i = 0; i < d.count; ++i) {
+                ui::DrawUITextSized(clip, d.lines[i], int(tx), int(y), 16, cyan);
+                y += ui::TextHeight(16);
+            }
+            y += 8;
+        }
         else
             empty("No hero cards drafted yet", y);
         heading("CARDS", cyan, y + 15);

@@ -106,7 +106,9 @@ CardColors drawRogueDeckCardFrame(drovik::Image* dst, const rogue::RogueCard* ca
     for (int i = 0; i < 5; ++i) {
         shapes::DrawRect(dst, withAlpha(white, alphaOf(125, a)), x + 0.25 * u, y + (h - 49) / 2 + 11 * i, 0.5 * u, 5);
     }
-    const double bw = w < 260 ? 62 : 84, bx = x + w - bw - 10, by = y + 8;
+    // The rarity badge widens with the UI scale, as its label grows, within the card's top band.
+    const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
+    const double bw = std::min((w < 260 ? 62 : 84) * grow, std::max(62.0, 0.4 * w)), bx = x + w - bw - 10, by = y + 8;
     shapes::DrawRect(dst, dim(R, 5, alphaOf(210, a)), bx, by, bw, 24);
     shapes::DrawRectOutline(dst, R, bx, by, bw, 24, 1);
     std::string_view label = rogueCardRarityBadgeLabel(card);

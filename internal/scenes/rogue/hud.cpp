@@ -83,7 +83,9 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
                          double bottom, double uiScale, double (*measure)(std::string_view, double)) {
     hudLayout l;
     const double usable = std::max(0.0, W - left - right);
-    l.tw = std::min(0.28 * usable, 200.0);
+    // The tower panel widens with the UI scale, as its names grow.
+    const double k = std::max(1.0, uiScale / 100);
+    l.tw = std::min(0.28 * usable, 200.0 * k);
     l.tx = W - right - l.tw - 16;
     l.sx = left + 12;
     l.sy = top + 8;
@@ -117,7 +119,6 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
         if (data::GetTower(t) != nullptr) ++known;
     l.wideTowers = usable >= 900;
     // The rows grow with the UI scale, so a larger text keeps its own line.
-    const double k = std::max(1.0, uiScale / 100);
     l.rowTop = 27 + 30 * (k - 1), l.rowPitch = 20 * k;
     l.th = k * (l.wideTowers ? std::max(46.0, 28 + 20 * double(known)) : 46);
     l.seed = labelled("SEED: ", run.Seed);

@@ -56,6 +56,13 @@ TEST(RogueHUD, NarrowLayoutsWrapAndCountTheTowers) {
     EXPECT_GT(narrow.main[4].y, narrow.main[0].y);
     EXPECT_DOUBLE_EQ(narrow.sh, narrow.main[narrow.mainCount - 1].y + 18 * 1.2 - narrow.sy + 9);
 
+    // The tower panel widens with the UI scale, so a long name keeps its size.
+    const hudLayout large = buildHUDLayout(run, 1920, 1080, 0, 0, 0, 0, 150, fakeWidth);
+    EXPECT_DOUBLE_EQ(wide.tw, 200);
+    EXPECT_DOUBLE_EQ(large.tw, 300);
+    EXPECT_LE(fakeWidth("Missile Launcher", 16 * 1.5), large.tw - 20);
+    EXPECT_DOUBLE_EQ(large.tx + large.tw, wide.tx + wide.tw);
+
     // One chip wider than the whole area is placed, not wrapped.
     hudLayout one;
     one.sx = 12, one.sy = 8;

@@ -15,6 +15,7 @@
 #include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::roguescene {
 
@@ -415,7 +416,8 @@ void Scene::addFloating(std::string text, std::array<uint8_t, 4> col, double dy)
     floatingNumber f;
     f.text = std::move(text);
     f.x = layoutW / 2;
-    f.y = layoutH / 2 + dy;
+    // The offsets part the numbers by their heights, which a larger UI scale grows.
+    f.y = layoutH / 2 + dy * std::max(1.0, double(ui::UIScalePercent()) / 100);
     f.vy = -40;
     f.alpha = 1;
     f.col = col;

@@ -32,6 +32,9 @@ constexpr ui::RGBA panelRGB{10, 15, 25, 255};
 
 using cardLayout = draftCardMetrics;
 
+// The reroll button widens with the UI scale, as its label grows.
+double rerollWidth() { return 240 * std::max(1.0, double(ui::UIScalePercent()) / 100); }
+
 double draftCardsStartY(double h) { return std::min(cy - h / 2 + 20, screenDraftScreenH - T4 - 40 - h); }
 
 double cardX(size_t n, size_t i, const cardLayout& l) {
@@ -169,7 +172,7 @@ void Scene::updateDraft() {
         return;
     }
     if (left < 1) return;
-    if (tapped && rect{screenDraftCx - 120, top + l.h + 20, 240, T4}.contains(tx, ty)) {
+    if (tapped && rect{screenDraftCx - rerollWidth() / 2, top + l.h + 20, rerollWidth(), T4}.contains(tx, ty)) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();
     }
@@ -242,13 +245,14 @@ void Scene::drawDraft(drovik::Image* dst) {
                                    : state == StateDraft ? runState->DraftRerollsLeft
                                                          : 0;
     const double by = top + l.h + 20;
-    const ui::SurfaceRect in = ui::DrawControlSurface(dst, screenDraftCx - 120, by, 240, T4, rs::amber,
-                                                      surfaceState(left > 0, false, hovered(screenDraftCx - 120, by, 240, T4)), time);
+    const double bw = rerollWidth(), bx = screenDraftCx - bw / 2;
+    const ui::SurfaceRect in = ui::DrawControlSurface(dst, bx, by, bw, T4, rs::amber,
+                                                      surfaceState(left > 0, false, hovered(bx, by, bw, T4)), time);
     if (left < 1) {
         ui::DrawUITextInBoxSized(dst, "NO REROLLS", rs::dimColor(rs::white, 3), in.X, in.Y, in.W, in.H, 16);
     } else {
         const ui::FrameText label = ui::FrameString("REROLL [R] (" + std::to_string(left) + " left)");
-        ui::DrawUITextInBoxSized(dst, label, rs::amber, in.X, in.Y, in.W, in.H, ui::FitUIFontSize(label, 222, 17, 9));
+        ui::DrawUITextInBoxSized(dst, label, rs::amber, in.X, in.Y, in.W, in.H, ui::FitUIFontSize(label, bw - 18, 17, 9));
     }
 }
 

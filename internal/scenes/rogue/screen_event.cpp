@@ -67,7 +67,9 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
         rs::fitWrappedTextSize(ev.Desc, l.descWidth, std::min(0.18 * H, 120.0), base - 1, minSize);
     l.descSize = descSize;
     l.descY = l.titleY + 1.35 * scaled(l.titleSize) + 18;
-    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 240, 20, 20, 0, W);
+    // The cards widen with the UI scale where the row has room, as their text grows.
+    const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
+    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 240 * grow, 20, 20, 0, W);
     l.cardWidth = row.cardWidth, l.cardGap = row.gap, l.cardsX = row.x;
     double wanted = 140;
     for (size_t k = 0; k < l.count; ++k) {
@@ -96,8 +98,10 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
 }
 
 eventLayout Scene::eventScreenLayout(int64_t rerolls) const {
-    // The category line starts below the run HUD's stats panel, as the map's title does.
-    const double top = runState ? std::max(46.0, runHUDStatsBottom(*runState) + 12) : 46;
+    // The category line starts below the run HUD's stats panel, as the map's
+    // title does: its measured top clear of the panel's drawn edge.
+    const double top =
+        runState ? std::max(46.0, runHUDStatsBottom(*runState) + 12 + ui::TextHeight(16) / 2) : 46;
     return buildEventLayout(*activeEvent, eventVisibleChoices, 18, rerolls, top);
 }
 

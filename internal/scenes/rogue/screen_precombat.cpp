@@ -12,6 +12,7 @@
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/encounter/previews.hpp"
 #include "internal/rogue/heat.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -78,25 +79,29 @@ constexpr std::string_view heatNote =
     "Gained from victories, clean clears, elites/bosses, elite directives, and strong builds. Rest/events can "
     "vent it.";
 
-// The heat inset's rows below its top: at 100 % the fixed 29 and 47 in a
-// 64-high inset; a larger UI scale moves them down by their own heights and
-// wraps the note when even its smallest size is too wide.
+// The heat inset's rows below its top: at 100 % the fixed 29 in a 64-high
+// inset; a larger UI scale moves them down by their own heights. A line too
+// wide for the inset wraps at its own size rather than shrinking past reading.
 struct heatRows {
     double impactY = 29, impactSize = 14, noteY = 47, noteSize = 13, height = 64;
-    bool noteWraps = false;
+    bool impactWraps = false, noteWraps = false;
 };
 heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
-    r.impactSize = ui::FitUIFontSize(rogue::HeatImpactSummary(run.Heat), O - 20, 14, 8);
+    const std::string impact = rogue::HeatImpactSummary(run.Heat);
     r.impactY = std::max(29.0, 8 + ui::TextHeight(15) + 3);
-    r.noteY = r.impactY + std::max(18.0, ui::TextHeight(r.impactSize) + 1);
-    r.noteSize = ui::FitUIFontSize(heatNote, O - 20, 13, 8);
+    double impactH = ui::TextHeight(r.impactSize);
+    if (ui::MeasureText(impact, r.impactSize).first > O - 20) {
+        r.impactWraps = true;
+        impactH = ui::MeasureUITextWrapped(impact, O - 20, r.impactSize);
+    }
+    r.noteY = r.impactY + std::max(18.0, impactH + 1);
     double noteH = ui::TextHeight(r.noteSize);
     if (ui::MeasureText(heatNote, r.noteSize).first > O - 20) {
-        r.noteWraps = true, r.noteSize = 13;
+        r.noteWraps = true;
         noteH = ui::MeasureUITextWrapped(heatNote, O - 20, r.noteSize);
     }
-    r.height = std::max(64.0, r.noteY + noteH + 2);
+    r.height = std::max(64.0, r.noteY + noteH + (r.noteWraps ? 6 : 2));
     return r;
 }
 
@@ -145,7 +150,7 @@ struct preCombatBlock {
 // leaves too little room, the ones that fit whole are shown from the first
 // scrolled to, and the rest summed up in a line below them.
 struct preCombatLayout {
-    double t = 24, ty = 0, barY = 0, hy = 0;
+    double t = 24, titleY = 0, ty = 0, barY = 0, hy = 0;
     heatRows rows;
     std::vector<inset> insets;
     std::vector<preCombatBlock> shown;
@@ -156,7 +161,9 @@ struct preCombatLayout {
 preCombatLayout layPreCombat(const rogue::RunState& run, const rogue::Node& n, int64_t scroll) {
     preCombatLayout l;
     l.t = rs::fitVaveSize(preCombatTitle(run, n), O, 24);
-    l.ty = screenPrecombatPanelY + 24 + ui::VaveTextHeight(l.t) + 16;
+    // The title keeps clear of the run HUD's stats panel where a larger UI scale deepens it.
+    l.titleY = std::max(screenPrecombatPanelY + 24, runHUDStatsBottom(run) + 12);
+    l.ty = l.titleY + ui::VaveTextHeight(l.t) + 16;
     l.barY = l.ty + ui::TextHeight(17) + 6;
     l.hy = l.barY + 24;
     l.rows = heatInsetRows(run);
@@ -287,7 +294,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const preCombatLayout l = layPreCombat(run, n, preCombatFirstInset);
     const std::string title = preCombatTitle(run, n);
     const double t = l.t;
-    ui::DrawVaveText(dst, title, N, int(safeCX - ui::MeasureVaveText(title, t) / 2), screenPrecombatPanelY + 24, t, 2);
+    ui::DrawVaveText(dst, title, N, int(safeCX - ui::MeasureVaveText(title, t) / 2), l.titleY, t, 2);
     // Threat.
     const std::string role = rs::NormalizeNodePathRole(n);
     double est = rogue::encounter::EstimateDifficultyForPathRole(run.Act, n.Type, role, n.Progress);
@@ -311,7 +318,11 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const double ss = rs::fitVaveSize(status, O / 2, 18);
     ui::DrawVaveText(dst, status, hc, int(R - 10 - ui::MeasureVaveText(status, ss)), int(hy + 5), ss, 1.5);
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
-    ui::DrawUITextSized(dst, impact, int(screenPrecombatC + 10), int(hy + rows.impactY), rows.impactSize, rs::white);
+    if (rows.impactWraps)
+        ui::DrawUITextWrapped(dst, impact, rs::white, int(screenPrecombatC + 10), int(hy + rows.impactY), O - 20,
+                              rows.impactSize);
+    else
+        ui::DrawUITextSized(dst, impact, int(screenPrecombatC + 10), int(hy + rows.impactY), rows.impactSize, rs::white);
     if (rows.noteWraps)
         ui::DrawUITextWrapped(dst, heatNote, rs::dimColor(rs::white, 2), int(screenPrecombatC + 10), int(hy + rows.noteY),
                               O - 20, rows.noteSize);

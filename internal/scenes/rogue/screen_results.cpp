@@ -87,6 +87,8 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
     const double pitch = std::max(35.0, ui::TextHeight(19) + 2);
     const double reasonGap = std::max(22.0, (ui::TextHeight(18) + ui::TextHeight(14)) / 2 + 2);
     const double heatRow = runState ? reasonGap + 33 : 0;
+    // The heat reason's line widens with the UI scale, as its text does.
+    const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
     const double top = (screenResultsH - (titleH + first + 2 * pitch + heatRow + 50 + 14.4)) * 0.5;
     const ui::RGBA tint = t.victory ? rs::green : rs::red;
     if (resultTimer > 0.1)
@@ -118,7 +120,7 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
                                         18);
             if (!counters.heatReason.empty())
                 ui::DrawUITextCenteredSized(dst, counters.heatReason, screenResultsCx, int(y + 3 * pitch + reasonGap), screenResultsWithAlpha(rs::white, a),
-                                            ui::FitUIFontSize(counters.heatReason, std::min(620.0, screenResultsW - 40), 14, 8));
+                                            ui::FitUIFontSize(counters.heatReason, std::min(620.0 * grow, screenResultsW - 40), 14, 8));
         }
     }
     const double promptLine = y + 3 * pitch + heatRow + 50;

@@ -88,7 +88,9 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     rewardLayout l;
     constexpr double minDesc = 8;
     l.count = std::min(choices.size(), Scene::maxRewardChoices);
-    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 300, 30, 40, 0, screenRewardW);
+    // The cards widen with the UI scale where the row has room, as their text grows.
+    const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
+    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 300 * grow, 30, 40, 0, screenRewardW);
     l.cardWidth = row.cardWidth, l.gap = row.gap, l.firstX = row.x;
     const double head = ui::TextHeight(s - 2), hint = ui::TextHeight(s - 3), d = l.cardWidth - 20;
     double wanted = std::max(140.0, 285.0);

@@ -65,7 +65,8 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
     constexpr double T = 0, A = screenShopH, minDesc = 8;
     l.gap = 16;
     l.buttonHeight = 36;
-    const cardRow row = scaledCardRow(2, 280, 16, 20, 0, screenShopW);
+    // The offers widen with the UI scale where the screen has room, as their text grows.
+    const cardRow row = scaledCardRow(2, 280 * std::max(1.0, double(ui::UIScalePercent()) / 100), 16, 20, 0, screenShopW);
     l.cardWidth = row.cardWidth, l.gap = row.gap;
     l.gridWidth = 2 * l.cardWidth + l.gap;
     l.gridX = (screenShopW - l.gridWidth) / 2;

@@ -236,6 +236,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkReplay(j, look);
     await walkBriefing(j, look);
     await walkRun(j, look);
+    await walkRunMemory(j, look);
     await walkMatches(j, look);
   } finally {
     await j.stop();
@@ -399,6 +400,32 @@ async function walkRun(j, look) {
   await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
   await j.ticks(30);
   await look("hub ROGUE, a run active");
+}
+
+// A run's first ARIA memory: an upgrade draft's pick leads to the map, where
+// the archetype's story event opens, whose choice recovers the memory; then the inventory holding
+// its card; the card between acts. Back to the hub's ROGUE tab after, as the
+// walk of the run leaves it.
+async function walkRunMemory(j, look) {
+  await j.must("exec_console", { command: "rogue draft overture" });
+  await j.waitFor("the run's upgrade draft to show", (s) => s.scene === "rogue" && s.view === "draft" && !s.transitioning && s);
+  await j.must("rogue_choose", { index: 1 });
+  await j.waitFor("the story event to follow the draft pick", (s) => s.scene === "rogue" && s.view === "event" && !s.transitioning && s);
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(30);
+  await look("run story event");
+  await j.must("rogue_choose", { index: 1 });
+  await j.must("exec_console", { command: "rogue inventory overture" });
+  await j.waitFor("the run's inventory to show", (s) => s.scene === "rogue" && s.view === "map" && !s.transitioning && s);
+  await j.ticks(30);
+  await look("run inventory, a memory recovered");
+  // The card between acts, its lines all shown.
+  await j.must("exec_console", { command: "rogue act overture" });
+  await j.waitFor("the run's act card to show", (s) => s.scene === "rogue" && s.view === "act_transition" && !s.transitioning && s);
+  await j.ticks(180);
+  await look("run act card");
+  await j.must("exec_console", { command: "rogue hub" });
+  await j.waitScene("stage_select", "the hub to open on the run");
 }
 
 // The co-op HUD, the versus HUD against the bot (two arenas) and its match menu.
