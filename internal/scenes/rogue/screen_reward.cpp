@@ -106,7 +106,8 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     }
     l.titleY = titleY();
     l.top = l.titleY + 76;
-    const double room = std::max(120.0, screenRewardH - l.top - 30);
+    // The row ends above the run HUD's seed chip in the corner.
+    const double room = std::max(120.0, screenRewardH - l.top - 30 - (ui::TextHeight(15) + 18));
     l.cardHeight = std::min(wanted, room);
     for (size_t i = 0; i < l.count; ++i) {
         rewardCardText& t = l.cards[i];

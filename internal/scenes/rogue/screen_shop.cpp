@@ -65,15 +65,17 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
     constexpr double T = 0, A = screenShopH, minDesc = 8;
     l.gap = 16;
     l.buttonHeight = 36;
-    // The offers widen with the UI scale where the screen has room, as their text grows.
-    const cardRow row = scaledCardRow(2, 280 * std::max(1.0, double(ui::UIScalePercent()) / 100), 16, 20, 0, screenShopW);
+    // The offers widen and deepen with the UI scale where the screen has room, as their text grows.
+    const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
+    const cardRow row = scaledCardRow(2, 280 * grow, 16, 20, 0, screenShopW);
     l.cardWidth = row.cardWidth, l.gap = row.gap;
     l.gridWidth = 2 * l.cardWidth + l.gap;
     l.gridX = (screenShopW - l.gridWidth) / 2;
     l.headerTop = T + std::max(20.0, A / 2 - 200);
     const double contentTop = l.headerTop + 56;
-    const double area = std::max(230.0, A + T - contentTop - l.buttonHeight - 44);
-    l.cardHeight = std::clamp((area - l.gap) / 2, 110.0, 150.0);
+    // ARIA's line along the bottom is taller at a larger UI scale: the buttons keep above it.
+    const double area = std::max(230.0, A + T - contentTop - l.buttonHeight - 44 - 200 * (grow - 1));
+    l.cardHeight = std::clamp((area - l.gap) / 2, 110.0, 150.0 * grow);
     l.gridHeight = 2 * l.cardHeight + l.gap;
     l.gridY = contentTop + std::max(18.0, (area - l.gridHeight) / 2);
     l.rerollWidth = l.leaveWidth = std::max(140.0, l.cardWidth);
