@@ -80,7 +80,8 @@ mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutati
         const double ns = rs::fitTextSize(choices[k].Name, d, s);
         const double dh = ui::MeasureUITextWrapped(choices[k].Desc, d, s - 3);
         const double grown = ui::TextGrowth(ns) / 2 + ui::TextGrowth(s - 2);
-        f = std::max(f, ui::TextHeight(ns) + grown + he + 10 + dh + 12 + c + 12);
+        // The painter's band of icons (at least 46 high, 12 below it) stands above the name.
+        f = std::max(f, ui::TextHeight(ns) + grown + he + 10 + dh + 12 + c + 12 + 58);
     }
     const double o = sh / 2 - 60, band = std::max(120.0, screenMutationScreenH - o - 30);
     r.ch = std::min(f, band);
