@@ -403,9 +403,9 @@ async function walkRun(j, look) {
 }
 
 // A run's first ARIA memory: an upgrade draft's pick leads to the map, where
-// the archetype's story event opens, whose choice recovers the memory; then the inventory holding
-// its card; the card between acts. Back to the hub's ROGUE tab after, as the
-// walk of the run leaves it.
+// the archetype's story event opens, whose choice recovers the memory; then
+// the inventory holding its card; then the card between acts. Back to the
+// hub's ROGUE tab after, as the walk of the run leaves it.
 async function walkRunMemory(j, look) {
   await j.must("exec_console", { command: "rogue draft overture" });
   await j.waitFor("the run's upgrade draft to show", (s) => s.scene === "rogue" && s.view === "draft" && !s.transitioning && s);
