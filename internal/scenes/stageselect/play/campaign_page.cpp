@@ -50,9 +50,10 @@ double actionReservation(double inset) {
 
 // A title wider than its column beside the buttons (a large UI scale) takes
 // the card's whole top row, and the buttons go down beside the wave line.
-// It keeps two insets clear of the START button, which 100 % titles always do.
+// Centred in its column, it keeps two insets clear of the START button on
+// each side, which 100 % titles always do.
 bool titleAboveButtons(std::string_view title, double colW, double inset) {
-    return ui::MeasureText(title, 18).first > colW - 3 * inset;
+    return ui::MeasureText(title, 18).first > colW - 4 * inset;
 }
 
 UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset) {

@@ -7,6 +7,8 @@
 #include "internal/data/training.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::stageselect {
 
@@ -253,6 +255,30 @@ TEST_F(HubTest, ListMetricsAtDesktopScale) {
     EXPECT_NEAR(hub->getMaxScroll(), std::max(0.0, 15 * 127.2 - hub->getLevelListHeight()), 1e-9);
     ui::SetUIScalePercent(150);
     EXPECT_NEAR(getActualCardHeight(), 144.8, 1e-9);
+    ui::SetUIScalePercent(100);
+}
+
+// A card's title beside its buttons keeps two insets clear of START; one
+// that cannot goes above them, at each UI scale.
+TEST_F(HubTest, CardTitlesKeepClearOfTheirButtons) {
+    save.complete(15);
+    hub->OnEnter();
+    const double inset = 6;
+    for (int scale : {100, 150}) {
+        ui::SetUIScalePercent(scale);
+        auto& st = hub->stages();
+        const double y = 100, band = st.cardHeight() - 40;
+        for (size_t i = 0; i < hubTestAccess::Levels(*hub).size(); ++i) {
+            const auto& l = hubTestAccess::Levels(*hub)[i];
+            if (!l.Unlocked) continue;
+            auto b = campaignPage::buttons(st, l, y);
+            const auto& title = st.presentation(i).title;
+            if (b.start.Y >= y + band / 2 - 0.5) continue;  // the title took the top row
+            const double colW = st.cardWidth(l) - 80 - actionReservation(inset);
+            const double right = st.cardX() + 80 + (colW + ui::MeasureText(title, 18).first) / 2;
+            EXPECT_GE(b.start.X - right, 2 * inset - 1e-9) << title << " at " << scale << " %";
+        }
+    }
     ui::SetUIScalePercent(100);
 }
 
