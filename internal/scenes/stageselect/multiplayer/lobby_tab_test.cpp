@@ -640,6 +640,41 @@ TEST_F(LobbyTab, ActivityCardLinesKeepApartAndTheirScreenFollows) {
     }
 }
 
+// The review's Core Set names, one long row at 100 %, take two rows at
+// 150 % so they draw larger than at 100 %, above the buttons, which a tap
+// still finds where they are drawn.
+TEST_F(LobbyTab, VersusReviewCoreSetGrowsWithTheTextScale) {
+    host.key(drovik::KeyV);
+    auto& st = host.hub->Lobby().st;
+    ASSERT_TRUE(st.reviewingVersus);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    const std::string roster = versusRosterLabel(), head = roster.substr(0, 8), tail = roster.substr(roster.size() - 8);
+    double tallest100 = 0;
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { host.hub->Draw(img); });
+        double low = 1e9, bottom = 0, host_y = 0;
+        ui::LayoutRect training{};
+        for (const auto& t : check.Texts()) {
+            const bool name = t.text.starts_with(head) || t.text.ends_with(tail);
+            if (name) low = std::min(low, t.box.H), bottom = std::max(bottom, t.box.Y + t.box.H);
+            if (t.text == "HOST LAN MATCH") host_y = t.box.Y;
+            if (t.text == "TRAIN AGAINST BOT") training = t.box;
+        }
+        ASSERT_LT(low, 1e9) << "no Core Set row at " << percent << " %";
+        if (percent == 100) tallest100 = low;
+        else EXPECT_GT(low, 1.3 * tallest100) << "a Core Set row as small as at 100 %";
+        EXPECT_LT(bottom, host_y) << percent << " %";
+        if (percent == 150) {
+            host.tap(training.X + training.W / 2, training.Y + training.H / 2);
+            EXPECT_TRUE(st.selectingVersusTraining) << "TRAIN AGAINST BOT where it is drawn";
+        }
+    }
+}
+
 TEST_F(LobbyPicture, VersusReview) {
     host.key(drovik::KeyV);
     expectPicture(host, "lobby_versus_review");

@@ -4,6 +4,7 @@
 #include "internal/scenes/stageselect/multiplayer/lobby_versus.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
@@ -14,6 +15,7 @@
 #include "internal/scenes/stageselect/multiplayer/lobby.hpp"
 #include "internal/scenes/stageselect/multiplayer/lobby_page.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/versus/career.hpp"
 #include "internal/versus/content.hpp"
@@ -40,14 +42,34 @@ std::string lobbyVersusTabUpper(std::string s) {
 
 std::string botName(uint8_t d) { return lobbyVersusTabUpper(versus::VersusBotDifficulty{d}.String()); }
 
+// The Core Set's names on one row; at a larger UI scale, where one row fits
+// them smaller than 100 % does, on two rows split at the middle name.
+std::array<std::string, 2> versusRosterRows() {
+    std::string one = versusRosterLabel();
+    if (ui::UIScalePercent() <= 100) return {one, ""};
+    constexpr std::string_view sep = "  ·  ";
+    size_t cut = std::string::npos;
+    for (size_t at = one.find(sep); at != std::string::npos; at = one.find(sep, at + 1))
+        if (cut == std::string::npos || std::abs(double(at) - double(one.size()) / 2) < std::abs(double(cut) - double(one.size()) / 2))
+            cut = at;
+    if (cut == std::string::npos) return {one, ""};
+    return {one.substr(0, cut), one.substr(cut + sep.size())};
+}
+
+// One roster row's height, grown with its line.
+double versusRosterRowH() { return 22 + ui::TextGrowth(18); }
+
+// What the second roster row adds below the first, which the buttons make room for.
+double versusRosterExtra() { return versusRosterRows()[1].empty() ? 0 : 2 * versusRosterRowH() - 22; }
+
 }  // namespace
 
 // ---- Package-level pieces ----
 
 std::array<UIRect, 3> versusReviewButtonRects(double cx, double y1, double t) {
-    double hb = std::max(48.0, t);
-    return {UIRect{cx - 305, y1 + 260, 300, hb}, UIRect{cx + 5, y1 + 260, 300, hb},
-            UIRect{cx - 100, y1 + 260 + hb + 6, 200, std::max(40.0, t)}};
+    double hb = std::max(48.0, t), top = y1 + 260 + versusRosterExtra();
+    return {UIRect{cx - 305, top, 300, hb}, UIRect{cx + 5, top, 300, hb},
+            UIRect{cx - 100, top + hb + 6, 200, std::max(40.0, t)}};
 }
 
 std::array<UIRect, 5> versusTrainingDifficultyRects(double cx, double y1, double W, double t) {
@@ -354,7 +376,13 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
     line(career[0], magenta, 146, 20);
     line(career[1], lobbyVersusTabSecondary, 170, 18);
     line("CORE SET", tab, 194, 18);
-    line(versusRosterLabel(), lobbyVersusTabPrimary, 218, 22);
+    auto roster = versusRosterRows();
+    if (roster[1].empty()) {
+        line(roster[0], lobbyVersusTabPrimary, 218, 22);
+    } else {
+        line(roster[0], lobbyVersusTabPrimary, 218, versusRosterRowH());
+        line(roster[1], lobbyVersusTabPrimary, 218 + versusRosterRowH(), versusRosterRowH());
+    }
     auto r = versusReviewButtonRects(cx, y1, minTouch());
     int focus = lobby().st.versusReviewFocus;
     bool nav = padNavigating(hub);
