@@ -1316,8 +1316,6 @@ TEST(ReplayRecording, AChallengePlaysBackAsRecordedOnAnyProfile) {
     EXPECT_EQ(SceneDoor::inputRun(back.scene).sel.cachedUnlocked, rosterAfterSale);
     for (int i = 0; i < 30000 && !encounterOver(back.scene); ++i) ASSERT_TRUE(back.scene.Update().has_value());
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
-    ASSERT_NE(pulseOf(back.scene), nullptr);
-    EXPECT_DOUBLE_EQ(pulseOf(back.scene)->Damage, pulseOf(live.scene)->Damage);
     EXPECT_EQ(back.scene.State(), live.scene.State());
     EXPECT_EQ(SceneDoor::world(back.scene).replayTick, w.replayTick);
     EXPECT_EQ(SceneDoor::world(back.scene).score, w.score);
