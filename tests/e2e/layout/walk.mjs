@@ -473,8 +473,9 @@ async function startSeat(gamePath, w, h, scale) {
 
 const lobbyStatus = (ui) => ui.items?.find((i) => i.kind === "status")?.label ?? "";
 const labelled = (ui, re) => ui.items?.find((i) => re.test(i.label ?? ""));
-// The suite's LOCK SUITE & CONTINUE, reported as no item: where it is at both scales.
-const lockSuite = { x: 0.4745, y: 0.321 };
+// The suite's LOCK SUITE & CONTINUE, reported as no item: where it is at each
+// scale (a larger text scale moves the page's content row down by three lines' growth).
+const lockSuite = (scale) => ({ x: 0.4745, y: scale > 100 ? 0.351 : 0.321 });
 
 // From the main menu to the MULTIPLAYER page on the fixture profile.
 async function toMultiplayer(j) {
@@ -491,10 +492,10 @@ async function toMultiplayer(j) {
 }
 
 // The guest's J, its Command Suite locked, the address and the code typed in.
-async function joinTyped(guest, address, code) {
+async function joinTyped(guest, address, code, scale) {
   await guest.key("j");
   await guest.ticks(30);
-  await guest.click(lockSuite.x, lockSuite.y);
+  await guest.click(lockSuite(scale).x, lockSuite(scale).y);
   let ui = await guest.waitUi("the suite to lead to the address entry",
     (u) => /enter host address|LAN search unavailable/i.test(lobbyStatus(u)) || labelled(u, /ENTER IP MANUALLY/));
   if (labelled(ui, /ENTER IP MANUALLY/) && !/enter host address/i.test(lobbyStatus(ui))) await guest.clickItem(labelled(ui, /ENTER IP MANUALLY/));
@@ -530,7 +531,7 @@ async function walkGuests(gamePath, w, h, scale, report) {
     await host.ticks(10);
     await host.key("enter");
     const [, address, code] = hostedOn(await host.waitUi("the host to show its address and join code", hostedOn));
-    await joinTyped(guest, address, code);
+    await joinTyped(guest, address, code, scale);
     for (const j of seats) await j.waitFor("both seats to enter the versus match", inMatch, 120000);
     await host.waitFor("the LAN match to tick", (s) => s.sim_tick > 60 && s, 120000);
     for (const j of seats) await pointerOnField(j);
@@ -558,11 +559,11 @@ async function walkGuests(gamePath, w, h, scale, report) {
     // Co-op: the host's H, its suite locked, the co-op campaign.
     await host.key("h");
     await host.ticks(30);
-    await host.click(lockSuite.x, lockSuite.y);
+    await host.click(lockSuite(scale).x, lockSuite(scale).y);
     await host.waitUi("the host to offer the co-op activities", (u) => /activity/.test(lobbyStatus(u)));
     await host.click(0.544, 0.136);  // CAMPAIGN
     const [, coAddress, coCode] = hostedOn(await host.waitUi("the co-op host to show its join code", hostedOn));
-    await joinTyped(guest, coAddress, coCode);
+    await joinTyped(guest, coAddress, coCode, scale);
     for (const j of seats) await j.waitFor("both seats to enter the co-op match", inMatch, 120000);
     for (const j of seats)
       for (let i = 0; i < 6 && (await j.state()).state === "briefing"; i++) {
