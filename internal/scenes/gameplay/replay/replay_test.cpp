@@ -11,6 +11,8 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -1470,6 +1472,88 @@ TEST(ReplaySpeed, AFastFramesPressesActOnce) {
     EXPECT_EQ(SceneDoor::world(s).replayTick, tick);
     EXPECT_EQ(switcher.asked, std::vector<SceneID>{2});
     EXPECT_EQ(SceneDoor::host(s).game, &switcher);
+}
+
+// A click on the field for one update: the tick's own input reads it.
+struct fieldClick final : InputView {
+    bool click = false;
+    double x = 0, y = 0;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view) override { return false; }
+    bool KeyJustPressed(std::string_view) override { return false; }
+    bool MouseJustPressed() override { return click; }
+    bool MouseJustReleased() override { return click; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
+// Stage 8's missile tutorial holds the game until launchers cover its
+// markers. The launchers the tick's input builds live are built at that
+// tick's start in playback; the tutorial lets the game go on at the same
+// tick in both, so the playback ends where the run did.
+TEST(ReplayRecording, TheMissileTutorialReleasesTheGameOnTheTickItDidLive) {
+    struct run {
+        headlessEncounter e;
+        ariaTransmissions channel{e.scene};
+        int64_t releasedAt = -1;
+        void enter() {
+            e.scene.SetSkipBriefing(true);
+            e.enterCampaign(8, 42, 1, 1);
+            e.scene.SetAriaOverlay(&channel);
+            updateUntilTick(e.scene, 30);
+            // As the Reprise introduction's end grants and starts it.
+            SceneDoor::world(e.scene).currency += 6 * data::GetTower("missile")->Cost;
+            initMissileTutorial(e.scene);
+        }
+        const missileTutorialState& tutorial() { return SceneDoor::ariaRun(e.scene).missileTutorial; }
+        void update() {
+            ASSERT_TRUE(e.scene.Update().has_value());
+            if (releasedAt < 0 && !tutorial().active) releasedAt = int64_t(SceneDoor::world(e.scene).replayTick);
+        }
+    };
+    constexpr uint64_t endTick = 900;
+    run live;
+    live.enter();
+    const missileTutorialState& m = live.tutorial();
+    ASSERT_TRUE(m.active);
+    ASSERT_GT(m.numPositions, 0);
+    ASSERT_EQ(SceneDoor::shell(live.e.scene).gameSpeed, 0);
+    for (int i = 0; i < 120 && m.step == 0; ++i) {
+        live.e.scene.PressAriaContinue();
+        live.update();
+    }
+    ASSERT_EQ(m.step, 1);
+    fieldClick mouse;
+    live.e.scene.SetInput(&mouse);
+    for (int64_t i = 0; i < m.numPositions; ++i) {
+        const size_t towers = SceneDoor::world(live.e.scene).towers.size();
+        mouse.click = true, mouse.x = m.positions[size_t(i)].X, mouse.y = m.positions[size_t(i)].Y;
+        live.update();
+        mouse.click = false;
+        ASSERT_EQ(SceneDoor::world(live.e.scene).towers.size(), towers + 1) << "marker " << i;
+        for (int k = 0; k < 5; ++k) live.update();
+    }
+    ASSERT_EQ(m.step, 2);
+    for (int i = 0; i < 120 && m.active; ++i) {
+        live.e.scene.PressAriaContinue();
+        live.update();
+    }
+    ASSERT_FALSE(m.active);
+    ASSERT_GT(SceneDoor::shell(live.e.scene).gameSpeed, 0);
+    for (int i = 0; i < 4000 && SceneDoor::world(live.e.scene).replayTick < endTick; ++i) live.update();
+    ASSERT_EQ(SceneDoor::world(live.e.scene).replayTick, endTick);
+    auto bytes = buildReplayFile(live.e.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    run back;
+    SetReplayData(back.e.scene, std::move(*bytes));
+    back.enter();
+    ASSERT_TRUE(SceneDoor::replayRun(back.e.scene).replayMode);
+    for (int i = 0; i < 4000 && SceneDoor::world(back.e.scene).replayTick < endTick; ++i) back.update();
+    ASSERT_EQ(SceneDoor::world(back.e.scene).replayTick, endTick);
+    EXPECT_EQ(SceneDoor::replayRun(back.e.scene).replayDesyncs, 0);
+    EXPECT_EQ(back.releasedAt, live.releasedAt);
+    EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(live.e.scene).currency);
+    EXPECT_EQ(back.e.scene.StateChecksum(), live.e.scene.StateChecksum());
 }
 
 }  // namespace

@@ -213,9 +213,9 @@ void Scene::tickEncounter(double dt) {
     }
     worldPart.lastStepS = s;
     updateTowerShowcase(*this, s);
-    updateMissileTutorial(*this, s);
     updateTutorial(*this, s);
     if (updateTrainingLesson(*this, 1.0 / 60)) {
+        updateMissileTutorial(*this, s);
         if (playClockRuns) shellPart.gamePlayTime += dt;
         tellWorldReports(worldPart, outlet);
         shellPart.inSimTick = false;
@@ -248,6 +248,10 @@ void Scene::tickEncounter(double dt) {
             handleInput();
         }
     });
+    // After the input: a launcher the tick's input built counts in this tick,
+    // as in playback, which builds it at the tick's start, so the tutorial
+    // lets the game go on at the same tick in both.
+    updateMissileTutorial(*this, s);
     if (playClockRuns) shellPart.gamePlayTime += dt;
     const bool dismiss = badgeUp && hostPart.input != nullptr &&
                          (hostPart.input->ActionPressed("confirm") || hostPart.input->ActionPressed("cancel") || hostPart.input->MouseJustPressed());
