@@ -13,6 +13,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -1552,6 +1553,83 @@ TEST(ReplayRecording, TheMissileTutorialReleasesTheGameOnTheTickItDidLive) {
     ASSERT_EQ(SceneDoor::world(back.e.scene).replayTick, endTick);
     EXPECT_EQ(SceneDoor::replayRun(back.e.scene).replayDesyncs, 0);
     EXPECT_EQ(back.releasedAt, live.releasedAt);
+    EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(live.e.scene).currency);
+    EXPECT_EQ(back.e.scene.StateChecksum(), live.e.scene.StateChecksum());
+}
+
+// The hero showcase holds its fight until the player's hero stands at the
+// marker. A hero the tick's input builds live is built at that tick's start
+// in playback; the fight (and its wave) starts at the same tick in both.
+TEST(ReplayRecording, TheHeroShowcaseStartsItsFightOnTheTickItDidLive) {
+    struct clickAndConfirm final : InputView {
+        bool click = false, confirm = false;
+        double x = 0, y = 0;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
+        bool KeyJustPressed(std::string_view) override { return false; }
+        bool MouseJustPressed() override { return click; }
+        bool MouseJustReleased() override { return click; }
+        std::pair<double, double> PointerPosition() override { return {x, y}; }
+    };
+    struct run {
+        headlessEncounter e;
+        ariaTransmissions channel{e.scene};
+        int64_t fightAt = -1;
+        void enter() {
+            e.scene.SetAriaOverlay(&channel);
+            e.scene.SetMode(ModeHeroShowcase);
+            e.scene.SetLevel(1);
+            e.scene.SetForcedSeed(3);
+            e.scene.OnEnter();
+        }
+        const heroShowcaseState& hs() { return SceneDoor::ariaRun(e.scene).heroShowcase; }
+        void update() {
+            ASSERT_TRUE(e.scene.Update().has_value());
+            if (fightAt < 0 && hs().step == 3) fightAt = int64_t(SceneDoor::world(e.scene).replayTick);
+        }
+    };
+    constexpr uint64_t endTick = 1500;
+    run live;
+    clickAndConfirm in;
+    live.e.scene.SetInput(&in);
+    live.enter();
+    const ariaState& a = SceneDoor::ariaRun(live.e.scene).aria;
+    for (int i = 0; i < 600 && !(live.hs().step == 2 && !a.overlayActive); ++i) {
+        in.confirm = a.overlayActive && a.overlayFadeTimer == 0 && i % 2 == 0;
+        live.update();
+        in.confirm = false;
+    }
+    ASSERT_EQ(live.hs().step, 2);
+    ASSERT_FALSE(a.overlayActive);
+    // The player takes a while: the wave's own timer has run out by then.
+    for (int i = 0; i < 300; ++i) live.update();
+    ASSERT_LE(SceneDoor::waves(live.e.scene).waveMgr.NextWaveTimer, 0);
+    ASSERT_EQ(live.hs().step, 2);
+    SceneDoor::inputRun(live.e.scene).sel.tower = "hero_overture";
+    const size_t towers = SceneDoor::world(live.e.scene).towers.size();
+    in.click = true, in.x = live.hs().targetPos.X, in.y = live.hs().targetPos.Y;
+    live.update();
+    in.click = false;
+    ASSERT_EQ(SceneDoor::world(live.e.scene).towers.size(), towers + 1);
+    for (int i = 0; i < 6000 && SceneDoor::world(live.e.scene).replayTick < endTick; ++i) {
+        in.confirm = a.overlayActive && a.overlayFadeTimer == 0 && i % 2 == 0;
+        live.update();
+        in.confirm = false;
+    }
+    ASSERT_EQ(SceneDoor::world(live.e.scene).replayTick, endTick);
+    ASSERT_GT(live.fightAt, 0);
+    auto bytes = buildReplayFile(live.e.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    run back;
+    SetReplayData(back.e.scene, std::move(*bytes));
+    back.enter();
+    ASSERT_TRUE(SceneDoor::replayRun(back.e.scene).replayMode);
+    for (int i = 0; i < 6000 && SceneDoor::world(back.e.scene).replayTick < endTick; ++i) back.update();
+    ASSERT_EQ(SceneDoor::world(back.e.scene).replayTick, endTick);
+    EXPECT_EQ(SceneDoor::replayRun(back.e.scene).replayDesyncs, 0);
+    EXPECT_EQ(back.fightAt, live.fightAt);
+    EXPECT_EQ(SceneDoor::waves(back.e.scene).waveMgr.WaveNumber, SceneDoor::waves(live.e.scene).waveMgr.WaveNumber);
     EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(live.e.scene).currency);
     EXPECT_EQ(back.e.scene.StateChecksum(), live.e.scene.StateChecksum());
 }

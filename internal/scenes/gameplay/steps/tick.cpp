@@ -221,7 +221,6 @@ void Scene::tickEncounter(double dt) {
         shellPart.inSimTick = false;
         return;
     }
-    updateHeroShowcase(*this, s);
     // The sounds so far count against the last frame's budget.
     playTickSounds();
     worldPart.perf.soundsThisFrame = 0;
@@ -248,10 +247,12 @@ void Scene::tickEncounter(double dt) {
             handleInput();
         }
     });
-    // After the input: a launcher the tick's input built counts in this tick,
-    // as in playback, which builds it at the tick's start, so the tutorial
-    // lets the game go on at the same tick in both.
+    // After the input: a launcher or a hero the tick's input built counts in
+    // this tick, as in playback, which builds it at the tick's start, so the
+    // tutorial lets the game go on, and the showcase starts its fight, at the
+    // same tick in both.
     updateMissileTutorial(*this, s);
+    updateHeroShowcase(*this, s);
     if (playClockRuns) shellPart.gamePlayTime += dt;
     const bool dismiss = badgeUp && hostPart.input != nullptr &&
                          (hostPart.input->ActionPressed("confirm") || hostPart.input->ActionPressed("cancel") || hostPart.input->MouseJustPressed());
