@@ -5,6 +5,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -1557,20 +1558,22 @@ TEST(ReplayRecording, TheMissileTutorialReleasesTheGameOnTheTickItDidLive) {
     EXPECT_EQ(back.e.scene.StateChecksum(), live.e.scene.StateChecksum());
 }
 
+// A click on the field and a confirm for one update.
+struct clickAndConfirm final : InputView {
+    bool click = false, confirm = false;
+    double x = 0, y = 0;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
+    bool KeyJustPressed(std::string_view) override { return false; }
+    bool MouseJustPressed() override { return click; }
+    bool MouseJustReleased() override { return click; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
 // The hero showcase holds its fight until the player's hero stands at the
 // marker. A hero the tick's input builds live is built at that tick's start
 // in playback; the fight (and its wave) starts at the same tick in both.
 TEST(ReplayRecording, TheHeroShowcaseStartsItsFightOnTheTickItDidLive) {
-    struct clickAndConfirm final : InputView {
-        bool click = false, confirm = false;
-        double x = 0, y = 0;
-        bool Focused() override { return true; }
-        bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
-        bool KeyJustPressed(std::string_view) override { return false; }
-        bool MouseJustPressed() override { return click; }
-        bool MouseJustReleased() override { return click; }
-        std::pair<double, double> PointerPosition() override { return {x, y}; }
-    };
     struct run {
         headlessEncounter e;
         ariaTransmissions channel{e.scene};
@@ -1632,6 +1635,100 @@ TEST(ReplayRecording, TheHeroShowcaseStartsItsFightOnTheTickItDidLive) {
     EXPECT_EQ(SceneDoor::waves(back.e.scene).waveMgr.WaveNumber, SceneDoor::waves(live.e.scene).waveMgr.WaveNumber);
     EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(live.e.scene).currency);
     EXPECT_EQ(back.e.scene.StateChecksum(), live.e.scene.StateChecksum());
+}
+
+// A new tower's showcase plays before its stage and takes no build: its
+// replay starts with the stage's fresh entry at tick 0, and playback runs no
+// showcase, so nothing the player did during it reaches the playback.
+TEST(ReplayRecording, AStageAfterItsTowerShowcasePlaysBackAsRecorded) {
+    class showcaseProfile final : public neutralSaveManager, public towerShowcaseProfile {
+    public:
+        std::set<std::string, std::less<>> seen;
+        bool HasSeenTowerShowcase(std::string_view t) override { return seen.contains(t); }
+        void SetTowerShowcaseSeen(std::string_view t) override { seen.emplace(t); }
+    };
+    constexpr uint64_t endTick = 900;
+    headlessEncounter live;
+    const data::TowerDef* splash = data::GetTower("splash");
+    ASSERT_NE(splash, nullptr);
+    showcaseProfile profile;
+    clickAndConfirm in;
+    ariaTransmissions channel{live.scene};
+    live.scene.SetSaveManager(&profile);
+    live.scene.SetInput(&in);
+    live.scene.SetAriaOverlay(&channel);
+    live.enterCampaign(splash->UnlockLevel, 7, 1, 1);
+    const towerShowcaseState& ts = SceneDoor::ariaRun(live.scene).towerShowcase;
+    const ariaState& a = SceneDoor::ariaRun(live.scene).aria;
+    ASSERT_EQ(ts.step, 3);
+    ASSERT_FALSE(ts.towers.empty());
+    // Clicks on the field and confirms all through the showcase.
+    const geom::Vec2 at = ts.towers[0]->Pos;
+    for (int i = 0; i < 60 * 240 && ts.step != 0; ++i) {
+        const size_t towers = SceneDoor::world(live.scene).towers.size();
+        in.confirm = i % 2 == 0;
+        in.click = i % 7 == 0, in.x = at.X + 90, in.y = at.Y + 40;
+        ASSERT_TRUE(live.scene.Update().has_value());
+        in.confirm = in.click = false;
+        if (ts.step != 0) {
+            ASSERT_EQ(SceneDoor::world(live.scene).towers.size(), towers) << "update " << i;
+        }
+    }
+    ASSERT_EQ(ts.step, 0);
+    ASSERT_TRUE(profile.seen.contains("splash"));
+    for (int i = 0; i < 6000 && SceneDoor::world(live.scene).replayTick < endTick; ++i) {
+        in.confirm = a.overlayActive && a.overlayFadeTimer == 0 && i % 2 == 0;
+        ASSERT_TRUE(live.scene.Update().has_value());
+        in.confirm = false;
+    }
+    ASSERT_EQ(SceneDoor::world(live.scene).replayTick, endTick);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    headlessEncounter back;
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(splash->UnlockLevel, 7, 1, 1);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    EXPECT_EQ(SceneDoor::ariaRun(back.scene).towerShowcase.step, 0);
+    updateUntilTick(back.scene, endTick);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::world(back.scene).currency, SceneDoor::world(live.scene).currency);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// Stage 1's guided lesson records no replay: there is no playback for its
+// steps to part from.
+TEST(ReplayRecording, TheTutorialRecordsNoReplay) {
+    headlessEncounter e;
+    ariaTransmissions channel{e.scene};
+    clickAndConfirm in;
+    e.scene.SetInput(&in);
+    e.scene.SetAriaOverlay(&channel);
+    e.scene.SetMode(ModeTutorial);
+    e.scene.SetLevel(1);
+    e.scene.SetForcedSeed(5);
+    e.scene.OnEnter();
+    const tutorialState& t = SceneDoor::ariaRun(e.scene).tutorial;
+    const ariaState& a = SceneDoor::ariaRun(e.scene).aria;
+    ASSERT_EQ(t.step, 1);
+    EXPECT_FALSE(SceneDoor::replayRun(e.scene).recorder);
+    // Each line is answered with confirm; the pulse is picked and built.
+    auto update = [&](int i) {
+        in.confirm = a.overlayActive && a.overlayFadeTimer == 0 && i % 2 == 0;
+        ASSERT_TRUE(e.scene.Update().has_value());
+        in.confirm = false;
+    };
+    for (int i = 0; i < 600 && t.step != 2; ++i) update(i);
+    ASSERT_EQ(t.step, 2);
+    SceneDoor::inputRun(e.scene).sel.tower = "pulse";
+    for (int i = 0; i < 600 && (t.step != 3 || a.overlayActive); ++i) update(i);
+    ASSERT_EQ(t.step, 3);
+    ASSERT_NE(placeTowerCore(e.scene, data::GetTower("pulse"), 0, t.targetPos.X, t.targetPos.Y), nullptr);
+    SceneDoor::world(e.scene).markTowerSpatialDirty();
+    for (int i = 0; i < 600 && t.step == 3; ++i) update(i);
+    EXPECT_GE(t.step, 4);
+    EXPECT_FALSE(SceneDoor::replayRun(e.scene).recorder);
+    EXPECT_FALSE(buildReplayFile(e.scene, false).has_value());
 }
 
 }  // namespace
