@@ -48,8 +48,6 @@ void drawTowerSelectionOutline(drovik::Image* dst, ui::RGBA c, bool visible, boo
 // wireframe at heroSize; every other tower as its glowing shape.
 void drawTowerBuildIcon(drovik::Image* dst, const data::TowerDef& def, ui::RGBA c, double x, double y, double time,
                         double heroSize, double size, double turn);
-// The XP track's height: 16, grown above 100 % so its label keeps its size.
-inline double upgradeXPTrackHeight() { return 16 + 2 * ui::TextGrowth(10); }
 ui::SurfaceRect drawUpgradeXPTrack(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,
                                    double fraction);
 

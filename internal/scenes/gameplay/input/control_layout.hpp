@@ -13,12 +13,17 @@
 
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/parts/phone_state.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay {
 
 towerGridLayout currentTowerGridLayout(const layoutMetrics& m, std::span<const std::string> ids);
 // The scroll kept within 0 and the content beyond the clip; NaN gives 0.
 double clampTowerPanelScroll(const towerGridLayout& g, double scroll);
+
+// The upgrade panel's XP track height: 16, grown above 100 % so its label
+// keeps its size; the sell row's hit test sits below it.
+inline double upgradeXPTrackHeight() { return 16 + 2 * ui::TextGrowth(10); }
 
 // The multi-selection panel, centred near the bottom of the screen.
 struct multiUpgradeLayout {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
@@ -343,7 +343,7 @@ bool handleUpgradeClickAt(inputRoom s, double x, double y, const upgradePanelGeo
     if (t->AvailableModeCount >= 2) modeTop = next, next += B + 6;
     if (targetingCapable(s.world(), t)) targetTop = next, next += B + 6;
     const double ultimateTop = next;
-    const double sellTop = ultimateTop + B + 10 + hud::upgradeXPTrackHeight() + (p.chipsHeight > 0 ? p.chipsHeight + 6 : 0) + 10;
+    const double sellTop = ultimateTop + B + 10 + upgradeXPTrackHeight() + (p.chipsHeight > 0 ? p.chipsHeight + 6 : 0) + 10;
 
     if (inRow(upgradeTop)) {
         if (tutorialAllowsUpgrade(s.companionView())) (void)upgradeTowerForPlayer(s, t);

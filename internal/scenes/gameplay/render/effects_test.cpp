@@ -73,6 +73,8 @@ public:
 // missile blasts, poison pools, chained ricochets and muzzle flashes.
 void enterEffectsLevel(headlessEncounter& enc, encounterParticles* fx) {
     enc.enterCampaign(1, 7, 1, 1);
+    // The visual generator takes the clock at entry; a picture needs it fixed.
+    SceneDoor::shell(enc.scene).visualRNG = Rand(1);
     if (fx != nullptr) {
         enc.scene.SetEffectSinks(fx, fx, fx);
         fx->PrepareWarpGrid();
