@@ -649,6 +649,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->input = std::make_unique<inputTick>(*p->pad, *p->actions);
     host.AddTickService(p->input.get());
     hw::shapes::SetLayoutScaleSource(&l.layoutScale);
+    hw::shapes::SetWindowScaleSource(&l.windowScale);
     hw::ui::SetPointer(&p->pointer);
 
     p->achievements = hw::achievement::NewManager(hw::achievement::NewSaveAccess(save), hw::achievement::DetectProvider());

@@ -149,7 +149,7 @@ void Game::Draw(drovik::Image* screen) {
     pointerClaims.BeginFrame();
     if (layoutCheck) {
         const auto [sw, sh] = screen->Size();
-        layoutCheck->BeginFrame(sw, sh, game::Layout().layoutScale);
+        layoutCheck->BeginFrame(sw, sh, game::Layout().layoutScale, game::Layout().windowScale);
     }
     if (heldDark) {
         screen->Fill(rgba8(0, 0, 0, 255));

@@ -111,7 +111,7 @@ void recalcPhoneLayout(int64_t w, int64_t h) {
     if (ph <= 0) ph = s.BaseScreenHeight;
     s.physWidth = s.basePhysWidth = s.ScreenWidth = pw;
     s.physHeight = s.basePhysHeight = s.ScreenHeight = ph;
-    s.layoutScale = 1;
+    s.layoutScale = s.windowScale = 1;
     s.contentOffsetX = std::max<int64_t>(0, (s.ScreenWidth - s.BaseScreenWidth) / 2);
     s.contentOffsetY = std::max<int64_t>(0, (s.ScreenHeight - s.BaseScreenHeight) / 2);
     s.GameAreaX = s.contentOffsetX + 120;
@@ -145,6 +145,7 @@ void RecalcLayout(int64_t w, int64_t h) {
     double bw = static_cast<double>(s.BaseScreenWidth), bh = static_cast<double>(s.BaseScreenHeight);
     double dw = static_cast<double>(w), dh = static_cast<double>(h);
     double m = std::min(dw / bw, dh / bh);
+    s.windowScale = m;
     if (dw / dh > bw / bh) {
         double extra = dw / m - bw;
         if (extra > 1) {

@@ -57,6 +57,9 @@ struct LayoutState {
     int64_t basePhysWidth = 1920, basePhysHeight = 1080;
     int64_t outsideWidth = 1920, outsideHeight = 1080;
     double layoutScale = 1;
+    // The window's pixels per reference pixel (layoutScale before the render
+    // resolution and SSAA factors).
+    double windowScale = 1;
     double SSAARenderScale = 1;
     double renderResolutionScale = 1;
     bool layoutDirty = false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -48,7 +49,7 @@ double LayoutScale() { return vave2::LayoutScale(); }
 
 double EffectiveTextSize(double size) {
     if (!(size > 0)) return size;
-    return UIScalePercent() * size / 100;
+    return std::max(UIScalePercent() * size / 100, ReadableTextSize());
 }
 
 double FixedDisplayTextSize(double size) {
@@ -58,7 +59,7 @@ double FixedDisplayTextSize(double size) {
 
 double TextHeight(double size) { return 1.2 * EffectiveTextSize(size); }
 
-double TextGrowth(double size) { return UIScalePercent() > 100 ? TextHeight(size) - 1.2 * size : 0; }
+double TextGrowth(double size) { return size > 0 ? std::max(0.0, TextHeight(size) - 1.2 * size) : 0; }
 
 double normalizeFontMetric(double v) { return std::trunc(v * 2 + 0.5) / 2; }
 

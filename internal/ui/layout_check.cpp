@@ -19,8 +19,7 @@ constexpr uint8_t faintAlpha = 24;
 constexpr uint8_t tintAlpha = 96;
 // A shape at least this opaque is what a text is read against.
 constexpr uint8_t groundAlpha = 160;
-// Glyphs standing lower than this many screen pixels (the face's line, its
-// ascent and descent) cannot be read.
+// Text whose face stands smaller than this many screen pixels cannot be read.
 constexpr double readableGlyph = 8;
 // A label fitted below this part of its style's size reads as another size.
 constexpr double fitShrink = 0.9;
@@ -151,8 +150,9 @@ LayoutCheck::LayoutCheck(Checks checks) : checks(checks) {
     if (checks == Player) drawn.reserve(4096);
 }
 
-void LayoutCheck::BeginFrame(int w, int h, double layoutScale) {
+void LayoutCheck::BeginFrame(int w, int h, double layoutScale, double windowScale) {
     scale = layoutScale > 0 && std::isfinite(layoutScale) ? layoutScale : 1;
+    shownScale = windowScale > 0 && std::isfinite(windowScale) ? windowScale : scale;
     screenW = w / scale, screenH = h / scale;
     texts.clear();
     containers.clear();
@@ -375,8 +375,11 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         report.push_back({LayoutFinding::Shrunk, t.text, sizeNote("size %.1f of %.1f", t.got, t.wanted), t.box, t.box});
     if (t.text.size() >= 2 && t.text.ends_with("..") && !t.text.ends_with("..."))
         report.push_back({LayoutFinding::Cut, t.text, "..", t.box, t.box});
-    if (t.box.H * scale < readableGlyph - 1e-6)
-        report.push_back({LayoutFinding::Small, t.text, sizeNote("glyph %.1f px of %.0f", t.box.H * scale, readableGlyph),
+    // The UI face's box is its line; its size, the em, is what reads. A
+    // heading's box is about its ink, already lower than its size.
+    const double shown = (t.heading ? t.box.H : t.box.H / UIFaceLine()) * shownScale;
+    if (shown < readableGlyph - 1e-3)
+        report.push_back({LayoutFinding::Small, t.text, sizeNote("face %.1f px of %.0f", shown, readableGlyph),
                           t.box, t.box});
 }
 

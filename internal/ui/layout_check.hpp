@@ -47,7 +47,9 @@ public:
     enum Checks : uint8_t { Geometry, Player };
     explicit LayoutCheck(Checks checks = Geometry);
     // A frame starts drawing onto screen (its size in physical pixels).
-    void BeginFrame(int screenW, int screenH, double layoutScale);
+    // windowScale: the window's pixels per reference pixel, which glyph
+    // heights are read at (0: the layout scale's).
+    void BeginFrame(int screenW, int screenH, double layoutScale, double windowScale = 0);
     // Draws: a panel, card or button surface; a text box drawn onto dst
     // (the screen, a sub-image of it or another image the screen's size).
     void Container(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
@@ -111,7 +113,7 @@ private:
     std::vector<shapeRecord> drawn;  // the shape layer's draws, in order
     std::vector<fitRecord> fits;
     std::vector<LayoutFinding> report;
-    double screenW = 0, screenH = 0, scale = 1;
+    double screenW = 0, screenH = 0, scale = 1, shownScale = 1;
     size_t order = 0;
     bool open = false;
     bool pending = false;  // a finished frame not analysed yet

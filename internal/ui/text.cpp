@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "internal/core/numconv.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/symbol_fallback.hpp"
 #include "internal/ui/textcache/glyph_pool.hpp"
@@ -358,6 +359,22 @@ std::pair<double, double> measureTextUncached(std::string_view text, double n) {
     return drovik::text::Measure(text, *face, 0);
 }
 
+// A face the window would draw smaller than this many pixels cannot be
+// read, so it draws at the least size that reaches it; at the reference
+// window and above the faces are never that small.
+constexpr double readableFacePixels = 8;
+
+double ReadableTextSize() {
+    const double L = shapes::WindowScale();
+    if (!(L > 0)) return 0;
+    return std::ceil(readableFacePixels / L * 2 - 1e-9) / 2;  // the face table steps by halves
+}
+
+double UIFaceLine() {
+    static const double line = measureTextUncached("Hg", 64).second / 64;
+    return line;
+}
+
 std::pair<double, double> MeasureText(std::string_view text, double size) {
     double n = normalizeFontMetric(EffectiveTextSize(size));
     if (isCachedUIText(text)) return measureTextUncached(text, n);
@@ -381,8 +398,10 @@ std::pair<double, double> MeasureText(std::string_view text, double size) {
 }
 
 double TextWidthGrowth(std::string_view text, double size) {
-    if (UIScalePercent() <= 100) return 0;
-    return std::max(0.0, MeasureText(text, size).first - MeasureText(text, FixedDisplayTextSize(size)).first);
+    if (!(size > 0)) return 0;
+    const double grown = MeasureText(text, size).first;
+    if (EffectiveTextSize(size) <= size) return 0;
+    return std::max(0.0, grown - measureTextUncached(text, normalizeFontMetric(size)).first);
 }
 
 std::pair<double, double> MeasureUIText(std::string_view text) { return MeasureText(text, 18); }

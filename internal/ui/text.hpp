@@ -25,6 +25,11 @@ namespace hw::ui {
 // (shapes::SetLayoutScaleSource, installed by the host's layout).
 double LayoutScale();
 
+// The least face size whose glyphs stand readable in this window; smaller
+// sizes draw and measure at it.
+double ReadableTextSize();
+// The UI face's line (ascent and descent) per unit of its size.
+double UIFaceLine();
 double EffectiveTextSize(double size);
 double FixedDisplayTextSize(double size);
 double TextHeight(double size);

@@ -14,6 +14,7 @@ namespace hw::shapes {
 namespace {
 
 const double* layoutScaleSource = nullptr;
+const double* windowScaleSource = nullptr;
 std::atomic<DrawObserver> drawObserver{nullptr};
 
 // Off, a draw costs one load.
@@ -91,6 +92,8 @@ void drawFan(drovik::Image* dst, std::span<drovik::Vertex> v, std::span<std::uin
 void SetLayoutScaleSource(const double* scale) { layoutScaleSource = scale; }
 void SetDrawObserver(DrawObserver o) { drawObserver.store(o); }
 double LayoutScale() { return layoutScaleSource ? *layoutScaleSource : 1.0; }
+void SetWindowScaleSource(const double* scale) { windowScaleSource = scale; }
+double WindowScale() { return windowScaleSource ? *windowScaleSource : LayoutScale(); }
 
 bool waveformDiagnostics() { return tab().waveformDiag; }
 

@@ -25,6 +25,10 @@ struct RGBA {
 // then (and after nullptr) the scale is 1.
 void SetLayoutScaleSource(const double* scale);
 double LayoutScale();
+// Window pixels per reference pixel: what the player sees, whatever size the
+// frame renders at before it is shown. Without a source, the layout scale.
+void SetWindowScaleSource(const double* scale);
+double WindowScale();
 
 // What the layout check sees of a primitive drawn onto dst: its kind, its
 // bounds in reference pixels (a line: its two ends and width) and colour.
