@@ -204,9 +204,12 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              const FrameText t = TruncateUIText("Neon Rampart", MeasureText("Neon Ram..", 14).first + 1, 14);
              DrawUITextSized(s, t.View(), 20, 100, 14, white);
          }, "cut Neon Ram.. / ..;"},
-        {"a footer hint 5 px high", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 5, white); },
-         "small [ESC] Back / glyph 5.8 px of 8;"},
-        {"the same hint on a screen twice as dense", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 5, white); }, "", 2},
+        // The UI face never draws under the readable size; a display heading can.
+        {"a footer hint asked 5 px high", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 5, white); }, ""},
+        {"a text recorded with a 5 px face", [&] { recordLayoutText(s, "[ESC] Back", 20, 100, 30, 5 * UIFaceLine(), white); },
+         "small [ESC] Back / face 5.0 px of 8;"},
+        {"the same text on a screen twice as dense",
+         [&] { recordLayoutText(s, "[ESC] Back", 20, 100, 30, 5 * UIFaceLine(), white); }, "", 2},
         {"yellow on a yellow icon", [&] {
              shapes::DrawCircleFilled(s, yellow, 60, 100 + h / 2, 40);
              DrawUIText(s, "ENABLES", 30, 100, {255, 255, 60, 255});
@@ -232,6 +235,22 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
     }
     // The screens' own checks keep to the texts' geometry.
     EXPECT_EQ(frame(cases[0].draw), "");
+}
+
+// A frame rendered below the window's size (adaptive resolution) is shown at
+// the window's scale: a face is read there, not at the render target's.
+TEST_F(LayoutCheckTest, FacesAreReadAtTheWindowsScale) {
+    drovik::Image* s = screen.get();
+    auto findings = [&](double render, double window) {
+        SetLayoutCheck(&player);
+        player.BeginFrame(W, H, render, window);
+        recordLayoutText(s, "SEND", 20, 100, 30, 12 * UIFaceLine(), white);
+        player.EndFrame();
+        SetLayoutCheck(&check);
+        return player.Report().size();
+    };
+    EXPECT_EQ(findings(2.0 / 3 * 0.9625, 2.0 / 3), 0u);
+    EXPECT_EQ(findings(2.0 / 3 * 0.9625, 0), 1u);
 }
 
 // At 150 % the same draw measures half again as large: a label that fits at 100 % leaves its button.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/uitest_rig.hpp"
 #include "internal/ui/vave2/vave2.hpp"
 
@@ -78,6 +80,27 @@ TEST_F(UITest, MeasureTextFollowsTheCommonAdvance) {
     auto [sw, sh] = MeasureText("CAF\xC3\x89", 16);
     EXPECT_GT(sw, 0);
     EXPECT_EQ(sh, zh);
+}
+
+// A window a third smaller than the reference draws every UI face at 12 or
+// more, and layouts that add the text's growth make room for it at 100 %.
+TEST_F(UITest, FacesBelowTheReadableSizeGrowToIt) {
+    const double window = 2.0 / 3;
+    shapes::SetWindowScaleSource(&window);
+    EXPECT_EQ(ReadableTextSize(), 12);
+    EXPECT_EQ(EffectiveTextSize(7), 12);
+    EXPECT_EQ(EffectiveTextSize(18), 18);
+    EXPECT_EQ(MeasureText("SEND", 7), MeasureText("SEND", 12));
+    EXPECT_DOUBLE_EQ(TextGrowth(7), 1.2 * 5);
+    EXPECT_EQ(TextGrowth(18), 0);
+    EXPECT_GT(TextWidthGrowth("SEND", 7), 0);
+    EXPECT_EQ(TextWidthGrowth("SEND", 18), 0);
+    SetUIScalePercent(150);
+    EXPECT_EQ(EffectiveTextSize(7), 12);
+    EXPECT_EQ(EffectiveTextSize(10), 15);
+    SetUIScalePercent(100);
+    shapes::SetWindowScaleSource(nullptr);
+    EXPECT_EQ(ReadableTextSize(), 8);  // no window: the layout scale's, 1
 }
 
 TEST_F(UITest, MeasureCacheEmptiesWhenFull) {

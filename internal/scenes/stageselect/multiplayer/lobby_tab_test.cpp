@@ -655,7 +655,8 @@ TEST_F(LobbyTab, VersusReviewCoreSetGrowsWithTheTextScale) {
     for (int percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
         ui::LayoutCheck check;
-        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { host.hub->Draw(img); });
+        // At the reference size: in a smaller window the 100 % row already draws at the readable floor.
+        layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) { host.hub->Draw(img); });
         double low = 1e9, bottom = 0, host_y = 0;
         ui::LayoutRect training{};
         for (const auto& t : check.Texts()) {
