@@ -41,7 +41,7 @@ void persistUntilTaken(VersusCareerMatchState& st, const VersusCareerInputs& in,
     persistVersusCareerResult(st, in, store);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (st.writing.valid() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        st.writing.wait_for(std::chrono::milliseconds(5));
         persistVersusCareerResult(st, in, store);
     }
     ASSERT_FALSE(st.writing.valid()) << "the write never finished";
