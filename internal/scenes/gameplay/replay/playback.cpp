@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "internal/core/format.hpp"
@@ -247,6 +248,16 @@ bool handleReplaySpeedInput(replayRoom s) {
         }
     }
     return false;
+}
+
+std::optional<std::chrono::nanoseconds> recordedLevelTime(replayRoomView s) {
+    const sceneReplayState& rp = s.run();
+    if (!rp.replayMode) return std::nullopt;
+    // The summary is the file's word: a figure no run can have counts the ticks instead.
+    constexpr double week = 7 * 24 * 3600;
+    double sec = rp.replaySummary ? rp.replaySummary->DurationSec : 0;
+    if (!(sec > 0 && sec <= week)) sec = std::min(week, double(s.world().replayTick) / 60);
+    return std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(sec));
 }
 
 replayHUDView replayHUDOf(replayRoomView s) {

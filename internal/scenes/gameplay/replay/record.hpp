@@ -3,8 +3,10 @@
 // Recording the encounter for a replay, and playing a replay back inside it.
 // Game-loop thread only; the file saves run on background threads of the sink.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -184,6 +186,10 @@ void noteReplayDesync(replayRoom s, std::string_view message);
 // records up to its recorded answer, when one is due; false when there is
 // none, and the viewer answers.
 bool playRecordedCrescendoAnswer(replayRoom s);
+// In playback, the level time the end screen shows: the recorded game's, as
+// its own end screen showed it, not the watch's, which a faster speed
+// shortens; a file without it counts the ticks played. None outside playback.
+std::optional<std::chrono::nanoseconds> recordedLevelTime(replayRoomView s);
 // Leaving the scene forgets the replay; the desync count stays readable.
 void leaveReplayPlayback(replayRoom s);
 // In playback the digit keys 1 to 4 choose 1x, 2x, 4x or 8x; false outside

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/endscreen/format.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -1474,6 +1477,105 @@ TEST(ReplaySpeed, AFastFramesPressesActOnce) {
     EXPECT_EQ(SceneDoor::world(s).replayTick, tick);
     EXPECT_EQ(switcher.asked, std::vector<SceneID>{2});
     EXPECT_EQ(SceneDoor::host(s).game, &switcher);
+}
+
+// What a game's end screen shows: its texts, its best tower's row and the
+// progress cards' stars, crystals and mastery.
+struct endFigures {
+    std::string time, damage, kills, score, livesLost, waves, towerDPS;
+    double topDPS = 0;
+    int64_t stars = 0, crystals = 0;
+    bool mastery = false;
+};
+
+endFigures endFiguresOf(Scene& s) {
+    const endOfLevelRoomView v(s);
+    const sceneEndOfLevelState& end = SceneDoor::endOfLevelRun(s);
+    endFigures f;
+    f.time = endScreenText(v, "duration"), f.damage = endScreenText(v, "damage_dealt");
+    f.kills = endScreenText(v, "enemies_killed"), f.score = endScreenText(v, "score");
+    f.livesLost = endScreenText(v, "lives_lost"), f.waves = endScreenText(v, "wave_slash");
+    f.towerDPS = endScreenText(v, "tw_0_dps");
+    if (!end.endScreen.finalTowerResults.empty()) f.topDPS = end.endScreen.finalTowerResults[0].DPS;
+    f.stars = end.starsAwarded, f.crystals = end.crystalsAwarded;
+    f.mastery = SceneDoor::world(s).match.masteryEarned;
+    return f;
+}
+
+void expectSameFigures(const endFigures& watched, const endFigures& played) {
+    EXPECT_EQ(watched.time, played.time);
+    EXPECT_EQ(watched.damage, played.damage);
+    EXPECT_EQ(watched.kills, played.kills);
+    EXPECT_EQ(watched.score, played.score);
+    EXPECT_EQ(watched.livesLost, played.livesLost);
+    EXPECT_EQ(watched.waves, played.waves);
+    EXPECT_EQ(watched.towerDPS, played.towerDPS);
+    EXPECT_DOUBLE_EQ(watched.topDPS, played.topDPS);
+    EXPECT_EQ(watched.stars, played.stars);
+    EXPECT_EQ(watched.crystals, played.crystals);
+    EXPECT_EQ(watched.mastery, played.mastery);
+}
+
+// A run of 01:12 watched at 8x (or at 1x after the player paused live) ends
+// on the run's own end screen: its time, and the damage per second figured
+// from it, not the watch's own few seconds.
+TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesTimeAtAnySpeed) {
+    loadoutProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    memorySink sink;
+    SceneDoor::replayRun(live.scene).replaySink = &sink;
+    live.enterCampaign(4, 9, 1, 1);
+    // The level began 72 s ago by the clock the live end screen reads.
+    SceneDoor::endOfLevelRun(live.scene).levelStartTime -= std::chrono::seconds(72);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    updateUntilTick(live.scene, 30);
+    toggleAutoSendFromLocalInput(live.scene);
+    for (int i = 0; i < 30000 && !encounterOver(live.scene); ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_TRUE(encounterOver(live.scene));
+    ASSERT_FALSE(sink.bytes.empty());
+    const endFigures played = endFiguresOf(live.scene);
+    ASSERT_EQ(played.time.substr(0, 4), "01:1");
+    ASSERT_GT(played.topDPS, 0);
+
+    for (std::string key : {"1", "4"}) {
+        SCOPED_TRACE(key);
+        loadoutProfile b;
+        headlessEncounter back;
+        keyInput in;
+        back.scene.SetInput(&in);
+        watchRecording(back, b, sink.bytes);
+        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+        in.down = key;
+        ASSERT_TRUE(back.scene.Update().has_value());
+        in.down.clear();
+        for (int i = 0; i < 30000 && !encounterOver(back.scene); ++i) ASSERT_TRUE(back.scene.Update().has_value());
+        ASSERT_TRUE(encounterOver(back.scene));
+        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+        expectSameFigures(endFiguresOf(back.scene), played);
+    }
+}
+
+// A file whose summary gives no usable time (none, or a figure no run has)
+// shows the time of the ticks it played.
+TEST(ReplayWatching, AFileWithoutATimeShowsTheTicksPlayed) {
+    for (double given : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN(), 1e300}) {
+        SCOPED_TRACE(given);
+        headlessEncounter back;
+        Scene& s = back.scene;
+        back.saves.selectedHero = "hero_overture";
+        SetReplayData(s, replayOf({}));
+        back.enterCampaign(1, 9, 1, 1);
+        ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
+        SceneDoor::replayRun(s).replaySummary->DurationSec = given;
+        updateUntilTick(s, 1830);
+        auto t = recordedLevelTime(s);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(formatDuration(*t), "00:30");
+    }
+    headlessEncounter live;
+    live.enterCampaign(1, 9, 1, 1);
+    EXPECT_FALSE(recordedLevelTime(live.scene).has_value());
 }
 
 // A click on the field for one update: the tick's own input reads it.

@@ -40,6 +40,9 @@ void Scene::settleAfterTick() {
 void Scene::noteElapsed() {
     if (devRun().devConsolePerfTest) {
         endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(shellPart.gamePlayTime));
+    } else if (auto recorded = recordedLevelTime(*this); recorded) {
+        // A watch shows the game it plays, at whatever speed it is watched.
+        endRun().levelElapsedTime = *recorded;
     } else {
         endRun().levelElapsedTime = std::chrono::steady_clock::now() - endRun().levelStartTime;
     }
