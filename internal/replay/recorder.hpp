@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -46,6 +48,9 @@ public:
     int64_t TowerIDCapacity() const { return int64_t(towerIDArena.capacity()); }
     bool Overflowed() const { return overflowed; }
     const replay::Header& Header() const { return header; }
+    // The hero chosen after recording began but before play (a briefing's
+    // choice): the file's encounter starts with it.
+    void SetHeroID(std::string id) { header.HeroID = std::move(id); }
 
     // The file bytes for this recording with the given summary; its
     // "action_count" and "checksum" are computed here. The recorder is left

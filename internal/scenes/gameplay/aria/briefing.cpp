@@ -298,6 +298,7 @@ void finishBriefingLocal(ariaRoom s) {
     if (!a.briefingHeroChoice.empty() && sm != nullptr) {
         sceneModeStates& m = s.modes();
         m.selectedHeroID = twoSeat || s.dev().devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();
+        s.recordStartingHero();
         s.player().refreshBuildRoster();
         s.player().pickFirstBuildTowerIfAny();
         ++s.presentation().uiAnim.towerSidebarRevision;

@@ -66,6 +66,7 @@ public:
     void clearRuntimeCombatEntities() const;
     void clearRuntimeTowerRoots() const;
     void ensureOpeningHeroCurrency() const;
+    void recordStartingHero() const;
     void mcpEmit(std::string_view kind, std::string_view detail) const;
     bool onCrescendoOverlayDismissed(std::string_view id) const;
     Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const;
@@ -182,6 +183,7 @@ public:
     void clearRuntimeCombatEntities() const { steps.clearRuntimeCombatEntities(); }
     void clearRuntimeTowerRoots() const { steps.clearRuntimeTowerRoots(); }
     void ensureOpeningHeroCurrency() const { steps.ensureOpeningHeroCurrency(); }
+    void recordStartingHero() const { steps.recordStartingHero(); }
     void mcpEmit(std::string_view kind, std::string_view detail) const { steps.mcpEmit(kind, detail); }
     const data::CoopMissionDef* coopMission() const { return steps.coopMission(); }
     bool finishCoopBriefing() const { return steps.finishCoopBriefing(); }

@@ -158,6 +158,11 @@ void recordReplayAction(replayRoom s, const replay::Action& a) {
     rp.recorder->RecordSentAction(tick, a);
 }
 
+void recordStartingHero(replayRoom s) {
+    sceneReplayState& rp = s.run();
+    if (rp.recorder && s.world().replayTick == 0) rp.recorder->SetHeroID(s.modes().selectedHeroID);
+}
+
 Result<std::vector<uint8_t>> buildReplayFile(replayRoomView s, bool victory) {
     const sceneReplayState& rp = s.run();
     if (!rp.recorder) return Fail(Error("no replay is being recorded"));

@@ -156,6 +156,9 @@ inline constexpr std::string_view replayGameVersion = "v0.0.182-demo";
 // Recording.
 void initReplayRecorder(replayRoom s);
 void recordReplayAction(replayRoom s, const replay::Action& a);
+// The hero chosen before the first tick (the briefing holds the game) is the
+// one the recording starts with.
+void recordStartingHero(replayRoom s);
 // The file bytes of the recording so far with the encounter's summary.
 Result<std::vector<uint8_t>> buildReplayFile(replayRoomView s, bool victory);
 // Called when the end delay runs out, so what the player did during the

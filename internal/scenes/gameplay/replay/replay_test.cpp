@@ -13,6 +13,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/parts/showcase_state.hpp"
@@ -1576,6 +1577,88 @@ TEST(ReplayWatching, AFileWithoutATimeShowsTheTicksPlayed) {
     headlessEncounter live;
     live.enterCampaign(1, 9, 1, 1);
     EXPECT_FALSE(recordedLevelTime(live.scene).has_value());
+}
+
+// A profile with no hero yet, whose ARIA records keep the hero the
+// briefing's choice writes.
+class firstGameProfile final : public ariaProfile {
+public:
+    explicit firstGameProfile(headlessProfile& s) : saves(s) {}
+    bool IsTransmissionSeen(std::string_view) override { return false; }
+    data::StarUpgradeSet GetStarUpgradesMap() override { return {}; }
+    std::array<data::ARIAAbilityType, 4> GetARIASlots() override { return {}; }
+    void SetARIASlot(int, data::ARIAAbilityType) override {}
+    void SetSelectedHero(std::string_view h) override { saves.selectedHero = std::string(h); }
+
+private:
+    headlessProfile& saves;
+};
+
+// The actions pressed in the next update only.
+struct pressedActions final : InputView {
+    std::set<std::string, std::less<>> now;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return now.contains(a); }
+};
+
+// The first stage on a profile with no hero: the hero is chosen in the
+// briefing, after the header is written. The watch plays the chosen hero,
+// in its build list as live, to the recorded state, whichever hero the
+// watching profile has chosen since.
+TEST(ReplayRecording, AHeroChosenInTheBriefingPlaysBack) {
+    for (int64_t pick = 0; pick < 5; ++pick) {
+        const std::string hero(ariaHeroOrder[size_t(pick)]);
+        SCOPED_TRACE(hero);
+        headlessEncounter live;
+        Scene& s = live.scene;
+        live.saves.selectedHero.clear();
+        firstGameProfile aria(live.saves);
+        SceneDoor::ariaRun(s).aria.profile = &aria;
+        pressedActions in;
+        s.SetInput(&in);
+        ariaTransmissions overlay{s};
+        s.SetAriaOverlay(&overlay);
+        live.enterCampaign(1, 9, 1, 1);
+        ASSERT_EQ(s.State(), StateBriefing);
+        auto press = [&](const char* key) {
+            in.now = {key};
+            ASSERT_TRUE(s.Update().has_value());
+            in.now.clear();
+        };
+        press("confirm"), press("confirm");  // the text, then on to the choice
+        for (int64_t i = 0; i < pick; ++i) {
+            press("nav_right");
+            for (int f = 0; f < 30; ++f) ASSERT_TRUE(s.Update().has_value());  // the carousel settles
+        }
+        press("confirm");
+        ASSERT_EQ(live.saves.selectedHero, hero);
+        press("confirm"), press("confirm");
+        ASSERT_EQ(s.State(), StatePlaying);
+        press("confirm"), press("confirm");  // the stage intro
+        const std::vector<std::string> roster = SceneDoor::inputRun(s).sel.cachedUnlocked;
+        ASSERT_EQ(roster, std::vector<std::string>{hero});
+        updateUntilTick(s, 20);
+        ASSERT_TRUE(placeOnFirstFreeSpot(s, hero));
+        updateUntilTick(s, 900);
+        ASSERT_NE(heroOf(s), nullptr);
+        auto bytes = buildReplayFile(s, false);
+        ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+        headlessEncounter back;
+        back.saves.selectedHero = pick == 2 ? "hero_overture" : "hero_staccato";
+        SetReplayData(back.scene, std::move(*bytes));
+        back.enterCampaign(2, 99, 1, 1);
+        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+        EXPECT_EQ(SceneDoor::modes(back.scene).selectedHeroID, hero);
+        updateUntilTick(back.scene, 20);
+        EXPECT_EQ(SceneDoor::inputRun(back.scene).sel.cachedUnlocked, roster);
+        updateUntilTick(back.scene, 900);
+        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+        ASSERT_NE(heroOf(back.scene), nullptr);
+        EXPECT_EQ(heroOf(back.scene)->Def->ID, hero);
+        EXPECT_EQ(SceneDoor::world(back.scene).currency, SceneDoor::world(s).currency);
+        EXPECT_EQ(back.scene.StateChecksum(), s.StateChecksum());
+    }
 }
 
 // A click on the field for one update: the tick's own input reads it.

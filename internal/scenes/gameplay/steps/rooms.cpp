@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
@@ -125,6 +126,7 @@ void ariaShellSteps::SetDifficulty(int64_t tier) const { scene->SetDifficulty(ti
 void ariaShellSteps::clearRuntimeCombatEntities() const { scene->clearRuntimeCombatEntities(); }
 void ariaShellSteps::clearRuntimeTowerRoots() const { scene->clearRuntimeTowerRoots(); }
 void ariaShellSteps::ensureOpeningHeroCurrency() const { scene->ensureOpeningHeroCurrency(); }
+void ariaShellSteps::recordStartingHero() const { gameplay::recordStartingHero(*scene); }
 void ariaShellSteps::mcpEmit(std::string_view kind, std::string_view detail) const { scene->mcpEmit(kind, detail); }
 bool ariaShellSteps::onCrescendoOverlayDismissed(std::string_view id) const {
     return scene->onCrescendoOverlayDismissed(id);
