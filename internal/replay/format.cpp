@@ -192,6 +192,7 @@ void visitSummary(S& s, F&& f) {
     f("checksum", s.Checksum, false);
     f("music_ticks", s.MusicTicks, true);
     f("music_checksum", s.MusicChecksum, true);
+    f("crystals_awarded", s.CrystalsAwarded, true);
 }
 
 template <class T>

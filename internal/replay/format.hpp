@@ -126,6 +126,10 @@ struct Summary {
     // Format 5 only: the ticks of the music section and its SHA-256.
     int64_t MusicTicks = 0;
     std::string MusicChecksum;
+    // The crystals the run's end screen showed. They follow the profile as
+    // it stood (a first clear pays more), which a later watch no longer has.
+    // Absent in older files.
+    std::optional<int64_t> CrystalsAwarded;
 
     bool operator==(const Summary&) const = default;
 };

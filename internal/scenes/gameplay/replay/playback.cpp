@@ -260,6 +260,12 @@ std::optional<std::chrono::nanoseconds> recordedLevelTime(replayRoomView s) {
     return std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(sec));
 }
 
+std::optional<int64_t> recordedCrystals(replayRoomView s) {
+    const sceneReplayState& rp = s.run();
+    if (!rp.replayMode || !rp.replaySummary || !rp.replaySummary->CrystalsAwarded) return std::nullopt;
+    return std::max<int64_t>(0, *rp.replaySummary->CrystalsAwarded);
+}
+
 replayHUDView replayHUDOf(replayRoomView s) {
     const sceneReplayState& rp = s.run();
     replayHUDView v;

@@ -117,6 +117,7 @@ replay::Summary summaryOf(replayRoomView s, bool victory) {
     sum.CurrencyUsed = w.match.currencySpent;
     sum.FinalCurrency = w.currency;
     sum.FinalLives = w.lives;
+    sum.CrystalsAwarded = end.crystalsAwarded;
     return sum;
 }
 

@@ -193,6 +193,10 @@ bool playRecordedCrescendoAnswer(replayRoom s);
 // its own end screen showed it, not the watch's, which a faster speed
 // shortens; a file without it counts the ticks played. None outside playback.
 std::optional<std::chrono::nanoseconds> recordedLevelTime(replayRoomView s);
+// In playback of a file that keeps them, the crystals the run's end screen
+// showed: the watch settles into a copy of today's profile, which pays
+// another figure. None otherwise.
+std::optional<int64_t> recordedCrystals(replayRoomView s);
 // Leaving the scene forgets the replay; the desync count stays readable.
 void leaveReplayPlayback(replayRoom s);
 // In playback the digit keys 1 to 4 choose 1x, 2x, 4x or 8x; false outside

@@ -1517,19 +1517,30 @@ void expectSameFigures(const endFigures& watched, const endFigures& played) {
     EXPECT_EQ(watched.mastery, played.mastery);
 }
 
+// A profile whose first clear of a level pays more than a repeat; a watch
+// copies it as the run left it, the level cleared.
+struct clearingProfile final : loadoutProfile, profileCopySource {
+    std::set<int64_t> cleared;
+    int64_t CompleteLevelAtDifficulty(int64_t level, int64_t, int64_t) override {
+        return cleared.insert(level).second ? level * 10 + 50 : level * 2 + 10;
+    }
+    std::unique_ptr<SaveManager> NewProfileCopy() override { return std::make_unique<clearingProfile>(*this); }
+};
+
 // A run of 01:12 watched at 8x (or at 1x after the player paused live) ends
 // on the run's own end screen: its time, and the damage per second figured
-// from it, not the watch's own few seconds.
-TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesTimeAtAnySpeed) {
-    loadoutProfile a;
+// from it, not the watch's own few seconds; and the crystals its first clear
+// paid, though the watch settles into a profile that has the level cleared.
+TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
+    clearingProfile a;
     headlessEncounter live;
     live.scene.SetSaveManager(&a);
     memorySink sink;
     SceneDoor::replayRun(live.scene).replaySink = &sink;
-    live.enterCampaign(4, 9, 1, 1);
+    live.enterCampaign(1, 9, 1, 1);
     // The level began 72 s ago by the clock the live end screen reads.
     SceneDoor::endOfLevelRun(live.scene).levelStartTime -= std::chrono::seconds(72);
-    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "hero_overture"));
     updateUntilTick(live.scene, 30);
     toggleAutoSendFromLocalInput(live.scene);
     for (int i = 0; i < 30000 && !encounterOver(live.scene); ++i) ASSERT_TRUE(live.scene.Update().has_value());
@@ -1538,10 +1549,12 @@ TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesTimeAtAnySpeed) {
     const endFigures played = endFiguresOf(live.scene);
     ASSERT_EQ(played.time.substr(0, 4), "01:1");
     ASSERT_GT(played.topDPS, 0);
+    ASSERT_EQ(live.scene.State(), StateVictory);
+    ASSERT_EQ(played.crystals, 1 * 10 + 50);
 
     for (std::string key : {"1", "4"}) {
         SCOPED_TRACE(key);
-        loadoutProfile b;
+        clearingProfile b = a;
         headlessEncounter back;
         keyInput in;
         back.scene.SetInput(&in);
@@ -1558,7 +1571,7 @@ TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesTimeAtAnySpeed) {
 }
 
 // A file whose summary gives no usable time (none, or a figure no run has)
-// shows the time of the ticks it played.
+// shows the time of the ticks it played; one without crystals, the watch's.
 TEST(ReplayWatching, AFileWithoutATimeShowsTheTicksPlayed) {
     for (double given : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN(), 1e300}) {
         SCOPED_TRACE(given);
@@ -1573,6 +1586,7 @@ TEST(ReplayWatching, AFileWithoutATimeShowsTheTicksPlayed) {
         auto t = recordedLevelTime(s);
         ASSERT_TRUE(t.has_value());
         EXPECT_EQ(formatDuration(*t), "00:30");
+        EXPECT_FALSE(recordedCrystals(s).has_value());  // the watch's own settling stands
     }
     headlessEncounter live;
     live.enterCampaign(1, 9, 1, 1);

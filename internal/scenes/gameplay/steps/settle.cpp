@@ -74,6 +74,7 @@ encounterResult Scene::encounterResultOf(bool victory) {
 void Scene::settleRewards(bool victory) {
     const encounterRewards got = settleEncounterRewards(encounterResultOf(victory), *hostPart.saveManager);
     endRun().crystalsAwarded += got.crystals;
+    if (auto shown = recordedCrystals(*this); shown) endRun().crystalsAwarded = *shown;
     if (got.stars != 0) endRun().starsAwarded = got.stars;
     if (got.masteryEarned) worldPart.match.masteryEarned = true;
     if (got.given) endRun().rewardGiven = true;
