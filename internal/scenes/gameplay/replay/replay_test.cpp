@@ -1529,44 +1529,57 @@ struct clearingProfile final : loadoutProfile, profileCopySource {
 
 // A run of 01:12 watched at 8x (or at 1x after the player paused live) ends
 // on the run's own end screen: its time, and the damage per second figured
-// from it, not the watch's own few seconds; and the crystals its first clear
-// paid, though the watch settles into a profile that has the level cleared.
+// from it, not the watch's own few seconds; the crystals its first clear
+// paid, though the watch settles into a profile that has the level cleared;
+// and stage 2's mastery (within 90 seconds) as the run met it or missed it.
 TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
-    clearingProfile a;
-    headlessEncounter live;
-    live.scene.SetSaveManager(&a);
-    memorySink sink;
-    SceneDoor::replayRun(live.scene).replaySink = &sink;
-    live.enterCampaign(1, 9, 1, 1);
-    // The level began 72 s ago by the clock the live end screen reads.
-    SceneDoor::endOfLevelRun(live.scene).levelStartTime -= std::chrono::seconds(72);
-    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "hero_overture"));
-    updateUntilTick(live.scene, 30);
-    toggleAutoSendFromLocalInput(live.scene);
-    for (int i = 0; i < 30000 && !encounterOver(live.scene); ++i) ASSERT_TRUE(live.scene.Update().has_value());
-    ASSERT_TRUE(encounterOver(live.scene));
-    ASSERT_FALSE(sink.bytes.empty());
-    const endFigures played = endFiguresOf(live.scene);
-    ASSERT_EQ(played.time.substr(0, 4), "01:1");
-    ASSERT_GT(played.topDPS, 0);
-    ASSERT_EQ(live.scene.State(), StateVictory);
-    ASSERT_EQ(played.crystals, 1 * 10 + 50);
+    const struct {
+        int64_t level;
+        int64_t secondsBefore;  // how long ago the level began by the live end screen's clock
+        std::string_view time;
+        bool mastery;
+    } runs[] = {{1, 72, "01:1", true}, {2, 120, "02:0", false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.level);
+        clearingProfile a;
+        headlessEncounter live;
+        live.scene.SetSaveManager(&a);
+        memorySink sink;
+        SceneDoor::replayRun(live.scene).replaySink = &sink;
+        live.enterCampaign(run.level, 9, 1, 1);
+        SceneDoor::endOfLevelRun(live.scene).levelStartTime -= std::chrono::seconds(run.secondsBefore);
+        ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "hero_overture"));
+        updateUntilTick(live.scene, 30);
+        toggleAutoSendFromLocalInput(live.scene);
+        // Pulses as the currency allows, where the stage offers them.
+        for (int i = 0; i < 30000 && !encounterOver(live.scene); ++i) {
+            if (i % 120 == 0 && SceneDoor::world(live.scene).currency >= 100) (void)placeOnFirstFreeSpot(live.scene, "pulse");
+            ASSERT_TRUE(live.scene.Update().has_value());
+        }
+        ASSERT_EQ(live.scene.State(), StateVictory);
+        ASSERT_FALSE(sink.bytes.empty());
+        const endFigures played = endFiguresOf(live.scene);
+        ASSERT_EQ(played.time.substr(0, 4), run.time);
+        ASSERT_GT(played.topDPS, 0);
+        ASSERT_EQ(played.crystals, run.level * 10 + 50);
+        ASSERT_EQ(played.mastery, run.mastery);
 
-    for (std::string key : {"1", "4"}) {
-        SCOPED_TRACE(key);
-        clearingProfile b = a;
-        headlessEncounter back;
-        keyInput in;
-        back.scene.SetInput(&in);
-        watchRecording(back, b, sink.bytes);
-        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
-        in.down = key;
-        ASSERT_TRUE(back.scene.Update().has_value());
-        in.down.clear();
-        for (int i = 0; i < 30000 && !encounterOver(back.scene); ++i) ASSERT_TRUE(back.scene.Update().has_value());
-        ASSERT_TRUE(encounterOver(back.scene));
-        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
-        expectSameFigures(endFiguresOf(back.scene), played);
+        for (std::string key : {"1", "4"}) {
+            SCOPED_TRACE(key);
+            clearingProfile b = a;
+            headlessEncounter back;
+            keyInput in;
+            back.scene.SetInput(&in);
+            watchRecording(back, b, sink.bytes);
+            ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+            in.down = key;
+            ASSERT_TRUE(back.scene.Update().has_value());
+            in.down.clear();
+            for (int i = 0; i < 30000 && !encounterOver(back.scene); ++i) ASSERT_TRUE(back.scene.Update().has_value());
+            ASSERT_TRUE(encounterOver(back.scene));
+            EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+            expectSameFigures(endFiguresOf(back.scene), played);
+        }
     }
 }
 
