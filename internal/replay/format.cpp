@@ -104,15 +104,6 @@ Result<void> readInto(std::string_view key, const ojson& v, std::vector<T>& out)
     return Ok();
 }
 
-// A value that may be absent: present once the key is read, even when empty.
-template <class T>
-Result<void> readInto(std::string_view key, const ojson& v, std::optional<T>& out) {
-    T x{};
-    if (auto r = readInto(key, v, x); !r) return r;
-    out = std::move(x);
-    return Ok();
-}
-
 template <class T>
 Result<void> readInto(std::string_view key, const ojson& v, std::map<std::string, T>& out) {
     if (!v.is_object()) return Fail(typeError(key, "object", v));
@@ -124,6 +115,15 @@ Result<void> readInto(std::string_view key, const ojson& v, std::map<std::string
         }
         out[k] = std::move(x);
     }
+    return Ok();
+}
+
+// A value that may be absent: present once the key is read, even when empty.
+template <class T>
+Result<void> readInto(std::string_view key, const ojson& v, std::optional<T>& out) {
+    T x{};
+    if (auto r = readInto(key, v, x); !r) return r;
+    out = std::move(x);
     return Ok();
 }
 
@@ -193,6 +193,8 @@ void visitSummary(S& s, F&& f) {
     f("music_ticks", s.MusicTicks, true);
     f("music_checksum", s.MusicChecksum, true);
     f("crystals_awarded", s.CrystalsAwarded, true);
+    f("synergy_xp_before", s.SynergyXPBefore, true);
+    f("synergy_xp_gained", s.SynergyXPGained, true);
 }
 
 template <class T>

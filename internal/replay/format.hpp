@@ -130,6 +130,11 @@ struct Summary {
     // it stood (a first clear pays more), which a later watch no longer has.
     // Absent in older files.
     std::optional<int64_t> CrystalsAwarded;
+    // The synergy experience the run's end screen showed: each synergy's
+    // before the run and what the run gained, for those that gained any. A
+    // watch earns none, and its profile holds the run's gains already.
+    // Absent in older files.
+    std::optional<std::map<std::string, int64_t>> SynergyXPBefore, SynergyXPGained;
 
     bool operator==(const Summary&) const = default;
 };

@@ -399,6 +399,7 @@ TEST(Replay, FinalizeThenParseGivesBackEverything) {
     s.TowerCounts = {{"pulse", 1}};
     s.TowerDamage = {{"pulse", 9876.5}};
     s.CrystalsAwarded = 0;  // a run that paid none still says so
+    s.SynergyXPBefore = {{"killzone", 15}}, s.SynergyXPGained = {{"killzone", 30}};
     auto file = r->Finalize(s);
     ASSERT_TRUE(file) << file.error().Message();
     EXPECT_EQ(*r->Finalize(s), *file) << "finalize leaves the recorder as it was";
@@ -415,12 +416,15 @@ TEST(Replay, FinalizeThenParseGivesBackEverything) {
     EXPECT_EQ(p->Summary.TowerDamage, s.TowerDamage);
     EXPECT_EQ(p->Summary.Checksum.size(), 64u);
     EXPECT_EQ(p->Summary.CrystalsAwarded, std::optional<int64_t>(0));
+    EXPECT_EQ(p->Summary.SynergyXPBefore, s.SynergyXPBefore);
+    EXPECT_EQ(p->Summary.SynergyXPGained, s.SynergyXPGained);
 
     auto empty = NewRecorderWithCapacity(1, 1, Header{})->Finalize(Summary{});
     auto e = ParseReplay(*empty);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Summary.ActionCount, 0);
     EXPECT_EQ(e->Summary.CrystalsAwarded, std::nullopt);  // an older file's
+    EXPECT_EQ(e->Summary.SynergyXPGained, std::nullopt);
     EXPECT_EQ(e->Summary.Checksum, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 

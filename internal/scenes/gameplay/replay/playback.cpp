@@ -6,6 +6,7 @@
 #include "internal/core/log.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/star_upgrades.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
@@ -20,6 +21,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -264,6 +266,24 @@ std::optional<int64_t> recordedCrystals(replayRoomView s) {
     const sceneReplayState& rp = s.run();
     if (!rp.replayMode || !rp.replaySummary || !rp.replaySummary->CrystalsAwarded) return std::nullopt;
     return std::max<int64_t>(0, *rp.replaySummary->CrystalsAwarded);
+}
+
+std::optional<std::vector<endSynergyProgress>> recordedSynergyProgress(replayRoomView s) {
+    const sceneReplayState& rp = s.run();
+    if (!rp.replayMode || !rp.replaySummary || !rp.replaySummary->SynergyXPGained) return std::nullopt;
+    const replay::Summary& sum = *rp.replaySummary;
+    // The file's figures, bounded so that no sum of them overflows.
+    auto bounded = [](const std::optional<std::map<std::string, int64_t>>& m, const std::string& id) -> int64_t {
+        if (!m) return 0;
+        auto it = m->find(id);
+        return it == m->end() ? 0 : std::clamp<int64_t>(it->second, 0, int64_t(1) << 40);
+    };
+    std::vector<int64_t> before, after;
+    for (const data::SynergyDef* d : data::SynergyDefs()) {
+        before.push_back(bounded(sum.SynergyXPBefore, d->ID));
+        after.push_back(before.back() + bounded(sum.SynergyXPGained, d->ID));
+    }
+    return synergyProgressRows(before, after);
 }
 
 replayHUDView replayHUDOf(replayRoomView s) {

@@ -7,6 +7,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
@@ -118,6 +119,16 @@ replay::Summary summaryOf(replayRoomView s, bool victory) {
     sum.FinalCurrency = w.currency;
     sum.FinalLives = w.lives;
     sum.CrystalsAwarded = end.crystalsAwarded;
+    const synergyState& st = w.towerSide.synergy;
+    const auto& defs = data::SynergyDefs();
+    sum.SynergyXPBefore.emplace(), sum.SynergyXPGained.emplace();
+    for (const endSynergyProgress& row : end.endScreen.finalSynergyProgress) {
+        int64_t before = 0;
+        for (size_t i = 0; i < defs.size() && i < st.runStartXP.size(); ++i)
+            if (defs[i]->ID == row.ID) before = st.runStartXP[i];
+        (*sum.SynergyXPBefore)[std::string(row.ID)] = before;
+        (*sum.SynergyXPGained)[std::string(row.ID)] = row.XPDelta;
+    }
     return sum;
 }
 

@@ -18,6 +18,7 @@
 #include "internal/replay/files.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/world/tallies.hpp"
 
 namespace hw::gameplay {
 
@@ -197,6 +198,9 @@ std::optional<std::chrono::nanoseconds> recordedLevelTime(replayRoomView s);
 // showed: the watch settles into a copy of today's profile, which pays
 // another figure. None otherwise.
 std::optional<int64_t> recordedCrystals(replayRoomView s);
+// In playback of a file that keeps it, the synergy progress the run's end
+// screen showed: a watch earns no synergy experience. None otherwise.
+std::optional<std::vector<endSynergyProgress>> recordedSynergyProgress(replayRoomView s);
 // Leaving the scene forgets the replay; the desync count stays readable.
 void leaveReplayPlayback(replayRoom s);
 // In playback the digit keys 1 to 4 choose 1x, 2x, 4x or 8x; false outside

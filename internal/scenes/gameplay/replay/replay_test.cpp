@@ -1483,7 +1483,8 @@ TEST(ReplaySpeed, AFastFramesPressesActOnce) {
 // What a game's end screen shows: its texts, its best tower's row and the
 // progress cards' stars, crystals and mastery.
 struct endFigures {
-    std::string time, damage, kills, score, livesLost, waves, towerDPS;
+    std::string time, damage, kills, score, livesLost, waves, towerDPS, synergyLevel, synergyXP;
+    size_t synergyRows = 0;
     double topDPS = 0;
     int64_t stars = 0, crystals = 0;
     bool mastery = false;
@@ -1497,6 +1498,8 @@ endFigures endFiguresOf(Scene& s) {
     f.kills = endScreenText(v, "enemies_killed"), f.score = endScreenText(v, "score");
     f.livesLost = endScreenText(v, "lives_lost"), f.waves = endScreenText(v, "wave_slash");
     f.towerDPS = endScreenText(v, "tw_0_dps");
+    f.synergyLevel = endScreenText(v, "sy_0_level"), f.synergyXP = endScreenText(v, "sy_0_xp");
+    f.synergyRows = end.endScreen.finalSynergyProgress.size();
     if (!end.endScreen.finalTowerResults.empty()) f.topDPS = end.endScreen.finalTowerResults[0].DPS;
     f.stars = end.starsAwarded, f.crystals = end.crystalsAwarded;
     f.mastery = SceneDoor::world(s).match.masteryEarned;
@@ -1511,27 +1514,44 @@ void expectSameFigures(const endFigures& watched, const endFigures& played) {
     EXPECT_EQ(watched.livesLost, played.livesLost);
     EXPECT_EQ(watched.waves, played.waves);
     EXPECT_EQ(watched.towerDPS, played.towerDPS);
+    EXPECT_EQ(watched.synergyRows, played.synergyRows);
+    EXPECT_EQ(watched.synergyLevel, played.synergyLevel);
+    EXPECT_EQ(watched.synergyXP, played.synergyXP);
     EXPECT_DOUBLE_EQ(watched.topDPS, played.topDPS);
     EXPECT_EQ(watched.stars, played.stars);
     EXPECT_EQ(watched.crystals, played.crystals);
     EXPECT_EQ(watched.mastery, played.mastery);
 }
 
-// A profile whose first clear of a level pays more than a repeat; a watch
-// copies it as the run left it, the level cleared.
-struct clearingProfile final : loadoutProfile, profileCopySource {
+// A profile whose first clear of a level pays more than a repeat, and that
+// keeps synergy experience; a watch copies it as the run left it, the level
+// cleared and the experience earned.
+struct clearingProfile final : loadoutProfile, profileCopySource, synergyProgressStore {
     std::set<int64_t> cleared;
+    std::map<std::string, int64_t, std::less<>> xp{{"killzone", 15}};
     int64_t CompleteLevelAtDifficulty(int64_t level, int64_t, int64_t) override {
         return cleared.insert(level).second ? level * 10 + 50 : level * 2 + 10;
     }
     std::unique_ptr<SaveManager> NewProfileCopy() override { return std::make_unique<clearingProfile>(*this); }
+    int64_t GetSynergyXP(std::string_view id) override {
+        auto it = xp.find(id);
+        return it != xp.end() ? it->second : 0;
+    }
+    void AddSynergyXP(std::string_view id, int64_t n) override { xp[std::string(id)] += n; }
+    bool IsSynergySeen(std::string_view) override { return true; }
+    void MarkSynergySeen(std::string_view) override {}
+    bool IsSynergyPlusSeen(std::string_view) override { return true; }
+    void MarkSynergyPlusSeen(std::string_view) override {}
+    bool IsFirstEvolutionTutorialSeen() override { return true; }
+    std::vector<std::string> GetActiveEquippedPathIDs() override { return {}; }
 };
 
 // A run of 01:12 watched at 8x (or at 1x after the player paused live) ends
 // on the run's own end screen: its time, and the damage per second figured
 // from it, not the watch's own few seconds; the crystals its first clear
-// paid, though the watch settles into a profile that has the level cleared;
-// and stage 2's mastery (within 90 seconds) as the run met it or missed it.
+// paid and the synergy experience it earned, though the watch earns none and
+// settles into a profile that has the level cleared and the experience; and
+// stage 2's mastery (within 90 seconds) as the run met it or missed it.
 TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
     const struct {
         int64_t level;
@@ -1551,6 +1571,7 @@ TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
         ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "hero_overture"));
         updateUntilTick(live.scene, 30);
         toggleAutoSendFromLocalInput(live.scene);
+        a.AddSynergyXP("killzone", 30);  // as a wave's award would
         // Pulses as the currency allows, where the stage offers them.
         for (int i = 0; i < 30000 && !encounterOver(live.scene); ++i) {
             if (i % 120 == 0 && SceneDoor::world(live.scene).currency >= 100) (void)placeOnFirstFreeSpot(live.scene, "pulse");
@@ -1563,6 +1584,7 @@ TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
         ASSERT_GT(played.topDPS, 0);
         ASSERT_EQ(played.crystals, run.level * 10 + 50);
         ASSERT_EQ(played.mastery, run.mastery);
+        ASSERT_EQ(played.synergyLevel, "LV 1 TO 2");
 
         for (std::string key : {"1", "4"}) {
             SCOPED_TRACE(key);

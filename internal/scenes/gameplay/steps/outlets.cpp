@@ -24,6 +24,7 @@
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/modes/score_bonuses.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -361,7 +362,14 @@ std::span<const endTowerResult> Scene::endTowerResultsForType(std::string_view t
 }
 const std::vector<TowerTypeStats>& Scene::getTowerStatsByType() { return gameplay::getTowerStatsByType(*this); }
 void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const { gameplay::computeZiziduStats(*this, out); }
-void Scene::finalizeStats() { gameplay::finalizeStats(*this); }
+void Scene::finalizeStats() {
+    gameplay::finalizeStats(*this);
+    // A watch earns no synergy experience: its end screen shows the run's.
+    if (auto rows = recordedSynergyProgress(*this); rows) {
+        endRun().endScreen.finalSynergyProgress.assign(rows->begin(), rows->end());
+        buildEndScreenTextCache(*this);
+    }
+}
 void Scene::recordLifetimeStats(bool victory) { gameplay::recordLifetimeStats(*this, victory); }
 void Scene::loadSelectedHeroForLevel() { gameplay::loadSelectedHeroForLevel(*this); }
 std::string Scene::openingHeroTowerID() const { return gameplay::openingHeroTowerID(*this); }

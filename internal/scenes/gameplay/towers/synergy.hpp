@@ -111,6 +111,9 @@ void awardSynergyXP(World& s);
 void awardSynergyBossXP(World& s);
 // One end-screen row per synergy that gained XP, best first.
 std::vector<endSynergyProgress> computeEndSynergyProgress(World& s);
+// The same rows from each synergy's XP before and after the run, by
+// definition index (a missing entry counts as 0).
+std::vector<endSynergyProgress> synergyProgressRows(std::span<const int64_t> before, std::span<const int64_t> after);
 
 // Announcements: shown at once when the card is free, queued otherwise.
 void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus);

@@ -127,12 +127,18 @@ void awardSynergyBossXP(World& s) { addXPToRecords(s, false, 10); }
 
 std::vector<endSynergyProgress> computeEndSynergyProgress(World& s) {
     synergyState& st = s.towerSide.synergy;
+    if (!st.rules.earnsXP || st.rules.store == nullptr || !st.runStartTaken) return {};
+    std::vector<int64_t> after;
+    for (const data::SynergyDef* d : data::SynergyDefs()) after.push_back(st.rules.store->GetSynergyXP(d->ID));
+    return synergyProgressRows(st.runStartXP, after);
+}
+
+std::vector<endSynergyProgress> synergyProgressRows(std::span<const int64_t> before, std::span<const int64_t> after) {
     std::vector<endSynergyProgress> rows;
-    if (!st.rules.earnsXP || st.rules.store == nullptr || !st.runStartTaken) return rows;
     const auto& defs = data::SynergyDefs();
     for (size_t i = 0; i < defs.size(); ++i) {
-        const int64_t start = i < st.runStartXP.size() ? st.runStartXP[i] : 0;
-        const int64_t end = st.rules.store->GetSynergyXP(defs[i]->ID);
+        const int64_t start = i < before.size() ? before[i] : 0;
+        const int64_t end = i < after.size() ? after[i] : 0;
         if (end - start <= 0) continue;
         endSynergyProgress r;
         r.ID = defs[i]->ID;
