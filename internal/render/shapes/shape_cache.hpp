@@ -134,7 +134,9 @@ public:
 private:
     using sub = std::array<spriteBatchData, kSpriteSlots>;
     void queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x, double y,
-               double size, Turn turned, RGBA c);
+               double size, double cs, double sn, RGBA c);
+    void queueTurning(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
+                      double y, double size, double rotation, RGBA c);
     void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex);
     void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
 

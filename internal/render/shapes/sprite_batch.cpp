@@ -110,8 +110,12 @@ std::pair<SpriteBatch::Turn, SpriteBatch::Turn> SpriteBatch::TurnsOf(double a, d
 }
 
 void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
-                        double y, double size, Turn turned, RGBA c) {
+                        double y, double size, double cs, double sn, RGBA c) {
     if (t < 0 || t >= kSpriteSlots) return;
+    // The turn comes as two values, paired here from their registers: a
+    // turn passed whole is stored by halves and loaded at once, and that
+    // load waits for both stores.
+    const __m128d csn = _mm_setr_pd(cs, sn);
     spriteBatchData& b = batches[t];
     if (b.sizedBy != tex) {
         auto [tw, th] = tex->Size();
@@ -138,7 +142,6 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     // side: a negated factor gives the negated product exactly, and adding
     // a negated value is subtracting it, so two products serve all corners.
     const __m128d centre = _mm_mul_pd(_mm_setr_pd(x, y), _mm_set1_pd(s));
-    const __m128d csn = _mm_loadu_pd(&turned.cs);                                        // cos, sin
     const __m128d snc = _mm_xor_pd(_mm_shuffle_pd(csn, csn, 1), _mm_setr_pd(0.0, -0.0));  // sin, -cos
     const __m128d along = _mm_mul_pd(_mm_unpacklo_pd(half, half), csn);
     const __m128d across = _mm_mul_pd(_mm_unpackhi_pd(half, half), snc);
@@ -156,18 +159,24 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     if (n + 1 < maxSprites) _mm_prefetch(reinterpret_cast<const char*>(sprites + n + 1), _MM_HINT_T0);
 }
 
+inline void SpriteBatch::queueTurning(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t,
+                                      double x, double y, double size, double rotation, RGBA c) {
+    const cachedTurn& u = turn(rotation);
+    queue(cache, batches, tex, t, x, y, size, u.cs, u.sn, c);
+}
+
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
     if (drovik::Image* tex = cache->glow(t))
-        return queue(*cache, glowBatches, tex, t, x, y, size, TurnOf(rotation), c);
+        return queueTurning(*cache, glowBatches, tex, t, x, y, size, rotation, c);
     if (dst) DrawGlowShape(dst, t, c, false, x, y, size, rotation, c);
 }
 
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->glow(t)) return queue(*cache, glowBatches, tex, t, x, y, size, turned, c);
+    if (drovik::Image* tex = cache->glow(t)) return queue(*cache, glowBatches, tex, t, x, y, size, turned.cs, turned.sn, c);
     if (dst) DrawGlowShape(dst, t, c, false, x, y, size, rotation, c);
 }
 
@@ -175,7 +184,7 @@ void SpriteBatch::AddTowerSprite(ShapeType t, double x, double y, double size, d
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
     if (drovik::Image* tex = cache->tower(t))
-        return queue(*cache, glowBatches, tex, t, x, y, size, TurnOf(rotation), c);
+        return queueTurning(*cache, glowBatches, tex, t, x, y, size, rotation, c);
     AddGlowSprite(t, x, y, size, rotation, c);
 }
 
@@ -183,14 +192,14 @@ void SpriteBatch::AddSimpleSprite(ShapeType t, double x, double y, double size, 
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
     if (drovik::Image* tex = cache->simple(t))
-        return queue(*cache, simpleBatches, tex, t, x, y, size, TurnOf(rotation), c);
+        return queueTurning(*cache, simpleBatches, tex, t, x, y, size, rotation, c);
     if (dst) DrawShape(dst, t, c, false, x, y, size, rotation, 2);
 }
 
 void SpriteBatch::AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->simple(t)) return queue(*cache, simpleBatches, tex, t, x, y, size, turned, c);
+    if (drovik::Image* tex = cache->simple(t)) return queue(*cache, simpleBatches, tex, t, x, y, size, turned.cs, turned.sn, c);
     if (dst) DrawShape(dst, t, c, false, x, y, size, rotation, 2);
 }
 
@@ -198,7 +207,7 @@ void SpriteBatch::AddFilledGlowSprite(ShapeType t, double x, double y, double si
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
     if (drovik::Image* tex = cache->glowFilled(t))
-        return queue(*cache, filledGlowBatches, tex, t, x, y, size, TurnOf(rotation), c);
+        return queueTurning(*cache, filledGlowBatches, tex, t, x, y, size, rotation, c);
     if (dst) DrawGlowShape(dst, t, c, true, x, y, size, rotation, c);
 }
 
@@ -207,7 +216,7 @@ void SpriteBatch::AddFilledGlowSprite(ShapeType t, double x, double y, double si
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
     if (drovik::Image* tex = cache->glowFilled(t))
-        return queue(*cache, filledGlowBatches, tex, t, x, y, size, turned, c);
+        return queue(*cache, filledGlowBatches, tex, t, x, y, size, turned.cs, turned.sn, c);
     if (dst) DrawGlowShape(dst, t, c, true, x, y, size, rotation, c);
 }
 
@@ -215,7 +224,7 @@ void SpriteBatch::AddFlyerShadowSprite(ShapeType t, double x, double y, double s
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
     if (drovik::Image* tex = cache->flyerShadow(t))
-        queue(*cache, filledGlowBatches, tex, t, x, y, size, TurnOf(rotation), c);
+        queueTurning(*cache, filledGlowBatches, tex, t, x, y, size, rotation, c);
 }
 
 void SpriteBatch::drawSet(drovik::Image* target, sub& batches,

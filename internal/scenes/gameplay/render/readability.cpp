@@ -69,10 +69,12 @@ struct statusShaders {
 };
 
 // The small discs of an ordinary enemy's status: resonance, auras, spawns, virus.
-void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const statusShaders& status, const Enemy& e,
-                       geom::Vec2 P) {
+// The position comes as two values: a pair passed whole is stored by
+// halves and read back at once, and that read waits for both stores.
+void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const statusShaders& status, const Enemy& e, double Px,
+                       double Py) {
     if (f.reduced) return;
-    const double t = f.t, S = e.Def->Size, Px = P.X, Py = P.Y;
+    const double t = f.t, S = e.Def->Size;
     if (auto* tints = status.tints) {
         // Poison, slow, gravity slow, burn, suppressed: one tint circle each, and a ring for two or more.
         const bool on[5] = {e.PoisonTimer > 0, e.SlowTimer > 0 && !e.GravitySlowed, e.GravitySlowed && e.SlowTimer > 0,
@@ -227,7 +229,7 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
         if (bosses)
             drawBossStatus(f, e, P);
         else
-            batchEnemyEffects(f, pulses, status, e, P);
+            batchEnemyEffects(f, pulses, status, e, P.X, P.Y);
         batchEnemyHealthBar(f, e, P);
     };
     auto mark = [&](const Enemy* e) {
