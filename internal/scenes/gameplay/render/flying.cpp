@@ -45,7 +45,8 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
     auto& sprites = *f.r.res.spriteBatch;
     sprites.Reset();
     const auto& a = f.area;
-    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def); })) {
+    // Most enemies are left at their first field: the sweep asks further ahead.
+    for (const Enemy* e : prefetched<16>(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def); })) {
         if (e == nullptr || e->Dead || e->IsPortal || e->Def == nullptr || !e->Def->IsFlying) continue;
         const double m = 110 + enemyVisualReach(*e);
         if (e->Pos.X < a.x - m || e->Pos.X > a.x + a.w + m || e->Pos.Y < a.y - m || e->Pos.Y > a.y + a.h + m) continue;

@@ -21,7 +21,7 @@ inline void prefetchFields(const T*... fields) {
     (prefetchLine(fields), ...);
 }
 
-template <class T, class Fields>
+template <class T, class Fields, std::ptrdiff_t Distance>
 class prefetchedRecords {
 public:
     prefetchedRecords(const std::vector<T*>& records, Fields fields) : records(records), fields(fields) {}
@@ -32,7 +32,7 @@ public:
         const T* operator*() const { return *at; }
         iterator& operator++() {
             ++at;
-            ask(prefetchDistance);
+            ask(Distance);
             return *this;
         }
         bool operator!=(const iterator& o) const { return at != o.at; }
@@ -50,7 +50,7 @@ public:
 
     iterator begin() const {
         iterator it(records.data(), records.data() + records.size(), &fields);
-        for (std::ptrdiff_t k = 0; k <= prefetchDistance; ++k) it.ask(k);
+        for (std::ptrdiff_t k = 0; k <= Distance; ++k) it.ask(k);
         return it;
     }
     iterator end() const {
@@ -63,8 +63,9 @@ private:
     Fields fields;
 };
 
-template <class T, class Fields>
-prefetchedRecords<T, Fields> prefetched(const std::vector<T*>& records, Fields fields) {
+// A sweep that does little for most records asks further ahead.
+template <std::ptrdiff_t Distance = prefetchDistance, class T, class Fields>
+prefetchedRecords<T, Fields, Distance> prefetched(const std::vector<T*>& records, Fields fields) {
     return {records, fields};
 }
 
