@@ -176,7 +176,8 @@ void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, do
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->glow(t)) return queue(*cache, glowBatches, tex, t, x, y, size, turned.cs, turned.sn, c);
+    if (drovik::Image* tex = cache->glow(t))
+        return queue(*cache, glowBatches, tex, t, x, y, size, turned.cs, turned.sn, c);
     if (dst) DrawGlowShape(dst, t, c, false, x, y, size, rotation, c);
 }
 
@@ -199,7 +200,8 @@ void SpriteBatch::AddSimpleSprite(ShapeType t, double x, double y, double size, 
 void SpriteBatch::AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->simple(t)) return queue(*cache, simpleBatches, tex, t, x, y, size, turned.cs, turned.sn, c);
+    if (drovik::Image* tex = cache->simple(t))
+        return queue(*cache, simpleBatches, tex, t, x, y, size, turned.cs, turned.sn, c);
     if (dst) DrawShape(dst, t, c, false, x, y, size, rotation, 2);
 }
 
