@@ -37,6 +37,8 @@ SpatialGrid NewSpatialGridWithCapacity(int capacity, double worldW, double world
     g.inlineArena.resize(k * SpatialGrid::inlineSlots);
     g.overflowHeads.resize(k);
     g.overflowTails.resize(k);
+    g.partStride = (k + 15) / 16 * 16;
+    g.partCells.resize(g.partStride * SpatialGrid::buildParts);
     g.resetCells();
     g.prepareStorage(capacity);
     return g;
@@ -133,9 +135,85 @@ std::pair<int, bool> SpatialGrid::TryInsert(double x, double y) {
 int SpatialGrid::InsertPrepared(double x, double y) { return InsertPreparedAt(cellIndex(x, y)); }
 
 void SpatialGrid::BuildPrepared(const int* cellOf, int n) {
+    // Counted first, each cell's storage is laid out at once and runs of
+    // neighbours sharing a cell are written together.
+    CountPart(cellOf, n, 0, 1);
+    if (LayOutParts(cellOf, n, 1)) return PlacePart(cellOf, n, 0, 1);
     Clear();
     for (int e = 0; e < n; ++e) appendToCellPrepared(cellOf[e], e);
     entityCell.assign(cellOf, cellOf + n);
+}
+
+void SpatialGrid::CountPart(const int* cellOf, int n, int part, int parts) {
+    if (part < 0 || part >= buildParts || partCells.empty()) return;
+    int* counts = partCells.data() + size_t(part) * partStride;
+    std::fill_n(counts, cells.size(), 0);
+    // Neighbours in the list mostly share a cell: a run costs one count.
+    for (int e = PartStart(n, part, parts), end = PartStart(n, part + 1, parts); e < end;) {
+        const int c = cellOf[e];
+        const int from = e;
+        while (++e < end && cellOf[e] == c) {}
+        counts[c] += e - from;
+    }
+}
+
+bool SpatialGrid::LayOutParts(const int* cellOf, int n, int parts) {
+    if (parts < 1 || parts > buildParts || cells.empty() || size_t(n) > entityCell.capacity()) return false;
+    const size_t k = cells.size();
+    int chunks = 0;
+    for (size_t c = 0; c < k; ++c) {
+        int total = 0;
+        for (int p = 0; p < parts; ++p) total += partCells[size_t(p) * partStride + c];
+        if (total > inlineSlots) chunks += (total - inlineSlots + chunkEntries - 1) / chunkEntries;
+    }
+    if (size_t(chunks) > overflow.size()) return false;
+    // Each cell's chunks follow one another, so a position in the cell
+    // finds its chunk without walking the chain.
+    overflowCount = 0;
+    for (size_t c = 0; c < k; ++c) {
+        int total = 0;
+        for (int p = 0; p < parts; ++p) {
+            int& at = partCells[size_t(p) * partStride + c];
+            const int count = at;
+            at = total;
+            total += count;
+        }
+        cells[c] = {int(c) * inlineSlots, std::min(total, inlineSlots)};
+        overflowHeads[c] = overflowTails[c] = -1;
+        for (int left = total - inlineSlots; left > 0; left -= chunkEntries) {
+            const int idx = overflowCount++;
+            overflowChunk& ch = overflow[size_t(idx)];
+            ch.next = -1;
+            ch.count = std::min(left, chunkEntries);
+            if (overflowTails[c] < 0) {
+                overflowHeads[c] = idx;
+            } else {
+                overflow[size_t(overflowTails[c])].next = idx;
+            }
+            overflowTails[c] = idx;
+        }
+    }
+    entityCell.assign(cellOf, cellOf + n);
+    return true;
+}
+
+void SpatialGrid::PlacePart(const int* cellOf, int n, int part, int parts) {
+    if (part < 0 || part >= buildParts || partCells.empty()) return;
+    int* next = partCells.data() + size_t(part) * partStride;
+    for (int e = PartStart(n, part, parts), end = PartStart(n, part + 1, parts); e < end;) {
+        const int c = cellOf[e];
+        int at = next[c];
+        for (; at < inlineSlots && e < end && cellOf[e] == c; ++e, ++at) inlineArena[size_t(c * inlineSlots + at)] = e;
+        if (at >= inlineSlots) {
+            int q = at - inlineSlots;
+            overflowChunk* ch = &overflow[size_t(overflowHeads[size_t(c)] + q / chunkEntries)];
+            for (int k = q % chunkEntries; e < end && cellOf[e] == c; ++e, ++at) {
+                if (k == chunkEntries) ch = &overflow[size_t(ch->next)], k = 0;
+                ch->entries[size_t(k++)] = e;
+            }
+        }
+        next[c] = at;
+    }
 }
 
 int SpatialGrid::InsertPreparedAt(int cell) {

@@ -80,6 +80,17 @@ public:
     // Clears, then inserts n entities in order, entity e into cellOf[e]
     // (cells CellOf gave), into room already prepared.
     void BuildPrepared(const int* cellOf, int n);
+    // The same build cut into parts that threads may run at once: part k
+    // holds entities [n * k / parts, n * (k + 1) / parts). CountPart counts
+    // a part's cells, LayOutParts (alone) lays out every cell's storage and
+    // PlacePart writes a part's entities, so each cell lists its entities in
+    // insertion order as BuildPrepared leaves them. LayOutParts is false, and
+    // the grid left as it was, when the prepared room cannot hold them.
+    static constexpr int buildParts = 4;
+    static int PartStart(int n, int part, int parts) { return int(int64_t(n) * part / parts); }
+    void CountPart(const int* cellOf, int n, int part, int parts);
+    bool LayOutParts(const int* cellOf, int n, int parts);
+    void PlacePart(const int* cellOf, int n, int part, int parts);
     // Grows when full, unless frozen.
     int Insert(double x, double y);
     void FinalizeBuild() {}
@@ -142,6 +153,10 @@ private:
     std::vector<overflowChunk> overflow;
     int overflowCount = 0;
     std::vector<int> entityCell;
+    // Per build part, a count per cell, then where its next entity goes in
+    // the cell; each part's row starts on a cache line of its own.
+    std::vector<int> partCells;
+    size_t partStride = 0;
     bool frozen = false;
 };
 

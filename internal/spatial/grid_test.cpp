@@ -65,30 +65,55 @@ TEST(SpatialGrid, OverflowChunks) {
 }
 
 // Building from the points' cells indexes the same as inserting the points
-// one by one: every cell holds the same entities in the same order, and a
-// build over a used grid leaves nothing of the old one.
+// one by one, whole or in parts: every cell holds the same entities in the
+// same order, a build over a used grid leaves nothing of the old one, and
+// inserts after it go on from there.
 TEST(SpatialGrid, BuildFromCellsMatchesInserts) {
-    auto one = NewSpatialGridWithCapacity(3000, 1000, 500, 100);
-    auto built = NewSpatialGridWithCapacity(3000, 1000, 500, 100);
-    for (int i = 0; i < 700; ++i) built.Insert(double(i % 900), double(i % 400));
-    std::vector<int> cells;
-    for (int i = 0; i < 3000; ++i) {
-        // Most land in a few cells, past their inline room and several chunks.
-        const double x = i % 5 == 0 ? double((i * 37) % 1100) - 50 : 250 + double(i % 7);
-        const double y = i % 5 == 0 ? double((i * 53) % 600) - 50 : 150 + double(i % 3) * 100;
-        one.InsertPrepared(x, y);
-        cells.push_back(built.CellOf(x, y));
+    for (int parts : {0, 1, 2, 3, 4}) {  // 0: BuildPrepared
+        auto one = NewSpatialGridWithCapacity(3200, 1000, 500, 100);
+        auto built = NewSpatialGridWithCapacity(3200, 1000, 500, 100);
+        for (int i = 0; i < 700; ++i) built.Insert(double(i % 900), double(i % 400));
+        std::vector<int> cells;
+        for (int i = 0; i < 3000; ++i) {
+            // Most land in a few cells, past their inline room and several
+            // chunks, in runs and alone.
+            const double x = i % 5 == 0 ? double((i * 37) % 1100) - 50 : 250 + double(i % 7);
+            const double y = i % 5 == 0 ? double((i * 53) % 600) - 50 : 150 + double(i / 40 % 3) * 100;
+            one.InsertPrepared(x, y);
+            cells.push_back(built.CellOf(x, y));
+        }
+        const int n = int(cells.size());
+        if (parts == 0) {
+            built.BuildPrepared(cells.data(), n);
+        } else {
+            for (int k = parts; k-- > 0;) built.CountPart(cells.data(), n, k, parts);
+            ASSERT_TRUE(built.LayOutParts(cells.data(), n, parts));
+            for (int k = parts; k-- > 0;) built.PlacePart(cells.data(), n, k, parts);
+        }
+        for (int i = 0; i < 200; ++i) one.InsertPrepared(252, 151), built.InsertPrepared(252, 151);
+        ASSERT_EQ(built.Count(), one.Count());
+        std::vector<int> a, b;
+        a.reserve(3200), b.reserve(3200);
+        for (int c = 0; c < one.Width() * one.Height(); ++c) {
+            one.QueryCell(a, c);
+            built.QueryCell(b, c);
+            EXPECT_EQ(a, b) << "cell " << c << ", parts " << parts;
+        }
+        for (int e = 0; e < one.Count(); ++e) EXPECT_EQ(built.EntityCell(e), one.EntityCell(e));
     }
-    built.BuildPrepared(cells.data(), int(cells.size()));
-    ASSERT_EQ(built.Count(), one.Count());
-    std::vector<int> a, b;
-    a.reserve(3000), b.reserve(3000);
-    for (int c = 0; c < one.Width() * one.Height(); ++c) {
-        one.QueryCell(a, c);
-        built.QueryCell(b, c);
-        EXPECT_EQ(a, b) << "cell " << c;
-    }
-    for (int e = 0; e < one.Count(); ++e) EXPECT_EQ(built.EntityCell(e), one.EntityCell(e));
+}
+
+// A build in parts past the prepared room refuses and leaves the grid as it was.
+TEST(SpatialGrid, BuildInPartsPastRoomRefuses) {
+    auto g = NewSpatialGridWithCapacity(32, 10, 10, 100);  // one cell, no chunk
+    for (int i = 0; i < 3; ++i) g.InsertPrepared(1, 1);
+    const std::vector<int> cells(40, 0);
+    g.CountPart(cells.data(), 40, 0, 1);
+    EXPECT_FALSE(g.LayOutParts(cells.data(), 40, 1));
+    EXPECT_FALSE(g.LayOutParts(cells.data(), 40, SpatialGrid::buildParts + 1));
+    std::vector<int> buf;
+    EXPECT_EQ(g.QueryCell(buf, 0), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(g.Count(), 3);
 }
 
 TEST(SpatialGrid, TryInsertFullAndClear) {
@@ -180,11 +205,13 @@ TEST(SpatialGrid, FrozenWorkAllocatesNothing) {
     g.FreezeCapacity();
     std::vector<int> buf;
     buf.reserve(512);
+    const std::vector<int> cells(512, 0);
     hw::testing::AllocationCounter count;
     for (int round = 0; round < 3; ++round) {
         g.Clear();
         for (int i = 0; i < 512; ++i) g.InsertPrepared(double(i % 7) * 3, 5);  // all in one cell
         g.QueryRadius(buf, 10, 10, 500);
+        g.BuildPrepared(cells.data(), 512);
     }
     EXPECT_EQ(count.Count(), 0u);
     EXPECT_EQ(buf.size(), 512u);

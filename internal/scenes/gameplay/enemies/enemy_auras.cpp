@@ -46,8 +46,40 @@ void rebuildEnemyGrid(World& s) {
     g.BuildPrepared(cells.data(), int(n));
 }
 
+namespace {
+
+// Below this many enemies the grid's build costs less than the hand-overs.
+constexpr int gridPartsFrom = 2048;
+
+// Builds the grid in parts on the workers; false when it is the caller's.
+bool buildEnemyGridOnWorkers(World& s, const int* cells, int n) {
+    workerState& w = s.workers;
+    if (!w.spreading() || w.pool.passOpen() || n < gridPartsFrom) return false;
+    w.gridCells = cells, w.gridCount = n;
+    w.gridParts = int(std::min<int64_t>(w.count, spatial::SpatialGrid::buildParts));
+    runOnWorkers(s, w.enemyGridCountChan, w.enemyDoneChan, w.gridParts, 0, "enemy_grid");
+    const bool laid = s.enemyGrid->LayOutParts(cells, n, w.gridParts);
+    if (laid) runOnWorkers(s, w.enemyGridPlaceChan, w.enemyDoneChan, w.gridParts, 0, "enemy_grid");
+    w.gridCells = nullptr;
+    return laid;
+}
+
+}  // namespace
+
+void enemyGridCountRange(World& s, int64_t, int64_t start, int64_t end, double) {
+    const workerState& w = s.workers;
+    for (int64_t k = start; k < end; ++k) s.enemyGrid->CountPart(w.gridCells, w.gridCount, int(k), w.gridParts);
+}
+
+void enemyGridPlaceRange(World& s, int64_t, int64_t start, int64_t end, double) {
+    const workerState& w = s.workers;
+    for (int64_t k = start; k < end; ++k) s.enemyGrid->PlacePart(w.gridCells, w.gridCount, int(k), w.gridParts);
+}
+
 void rebuildEnemyGridFromCells(World& s, const int* cells) {
-    if (s.enemyGrid) s.enemyGrid->BuildPrepared(cells, int(s.enemies.size()));
+    if (!s.enemyGrid) return;
+    const int n = int(s.enemies.size());
+    if (!buildEnemyGridOnWorkers(s, cells, n)) s.enemyGrid->BuildPrepared(cells, n);
 }
 
 bool openAuraReset(World& s, double dt) {

@@ -328,7 +328,8 @@ void aheadBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt)
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
       enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
-      enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange), projectileProbeChan(&projectileProbeRange),
+      enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange),
+      enemyGridCountChan(&enemyGridCountRange), enemyGridPlaceChan(&enemyGridPlaceRange), projectileProbeChan(&projectileProbeRange),
       projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
       aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
@@ -337,6 +338,8 @@ workerState::workerState()
     pool.attach(enemyAuraResetChan, enemyDoneChan);
     pool.attach(enemyMarksChan, enemyDoneChan);
     pool.attach(enemyKeepChan, enemyDoneChan);
+    pool.attach(enemyGridCountChan, enemyDoneChan);
+    pool.attach(enemyGridPlaceChan, enemyDoneChan);
     pool.attach(projectileWorkChan, projectileDoneChan);
     pool.attach(projectileProbeChan, projectileDoneChan);
     pool.attach(projectileSplashChan, projectileDoneChan);

@@ -331,6 +331,9 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
 void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyAuraResetRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemySynergyMarksRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+// The enemy grid's build in parts, over the part indices [start, end).
+void enemyGridCountRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void enemyGridPlaceRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 // The projectile side's splash walk over the candidates [start, end).
 void projectileSplashRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 
@@ -379,6 +382,10 @@ struct workerState {
     // The enemy side's own passes: the survey ahead of movement, and the
     // per-enemy resets and countdowns that touch only their own record.
     workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan, enemyKeepChan;
+    // The enemy grid built in parts: each survivor's cell, how many, in how many parts.
+    workQueue enemyGridCountChan, enemyGridPlaceChan;
+    const int* gridCells = nullptr;
+    int gridCount = 0, gridParts = 1;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
     // A large splash's per-enemy half, by candidate, before its in-order half.
     workQueue projectileSplashChan;
