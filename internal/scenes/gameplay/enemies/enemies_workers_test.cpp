@@ -81,15 +81,22 @@ struct mixedField {
 
 // The whole tick on 1, 2 and 4 workers ends in the same state, deaths and
 // damage over time included, whether a barrier stops the enemies moved ahead
-// or every enemy moves ahead.
+// or every enemy moves ahead, and on a field large enough for the grid to be
+// built in parts.
 TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
-    for (bool darters : {true, false}) {
+    struct Case {
+        bool darters;
+        int count;
+    };
+    for (Case c : {Case{true, 1500}, Case{false, 1500}, Case{false, 2600}}) {
+        const bool darters = c.darters;
         SCOPED_TRACE(darters ? "darters" : "walkers only");
+        SCOPED_TRACE(c.count);
         std::vector<uint64_t> digests;
         int64_t killed = 0;
         for (int64_t workers : {1, 2, 4}) {
             SCOPED_TRACE(workers);
-            mixedField f(workers, darters);
+            mixedField f(workers, darters, c.count);
             for (int k = 0; k < 240; ++k) f.t.tick();
             digests.push_back(f.digest());
             const World& w = f.t.w;
