@@ -62,7 +62,7 @@ struct versusPresentationMetrics {
     ArenaViewportRect ContentBounds;
     double Aspect = 0;
     double TouchTarget = 0;
-    double TextScale = 1;  // the UI text scale: the director's panel grows with its texts
+    double TextScale = 1;  // how far its texts grow (UI scale, readable floor): the director's panel grows with them
     std::array<double, 2> PIPAnchor{};
     bool PIPAnchorSet = false;
 };

@@ -4,10 +4,7 @@
 
 namespace hw::gameplay::hud {
 
-double clippedLineHeight(double size) {
-    const double scaled = size > 0 ? ui::UIScalePercent() * size / 100 : size;
-    return 1.2 * scaled;
-}
+double clippedLineHeight(double size) { return size > 0 ? ui::TextHeight(size) : 1.2 * size; }
 
 void drawUITextClipped(drovik::Image* dst, std::string_view text, ui::RGBA c, double x, double y, double size,
                        double bandTop, double bandBottom) {

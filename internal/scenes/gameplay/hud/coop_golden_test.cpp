@@ -8,6 +8,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -112,6 +113,35 @@ TEST_F(CoopHudGolden, FirstOperationAtUIScale150) {
     ui::SetLayoutCheck(&check);
     check.BeginFrame(W, H, 1);
     expectHUDGolden("coop_hud_first_operation_150");
+    check.EndFrame();
+    for (const ui::LayoutFinding& f : check.Report())
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+}
+
+// In a 1280 by 720 window the readable floor grows the strip's small faces:
+// the status at its right end and every line still end inside the strip.
+TEST_F(CoopHudGolden, ItsLinesStayInsideTheStripInASmallWindow) {
+    static constexpr double window = 2.0 / 3;
+    struct restore {
+        ~restore() {
+            shapes::SetWindowScaleSource(nullptr);
+            ui::SetLayoutCheck(nullptr);
+        }
+    } r;
+    shapes::SetWindowScaleSource(&window);
+    const auto view = coopHUDView(enc.scene);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->status, "TWO CHANNELS LINKED");
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1, window);
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                         [&] {
+                                             drawCoopHUD(scene.get(), *view, coopHUDLayout(300, 70, 1600),
+                                                         SceneDoor::world(enc.scene).time);
+                                         });
+    }));
     check.EndFrame();
     for (const ui::LayoutFinding& f : check.Report())
         ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";

@@ -56,7 +56,8 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     shapes::DrawLine(dst, withAlpha(cyan, 60), x + w / 2, y + 30 + g.seats, x + w / 2, y + 68 + g.meter, 1);
 
     ui::DrawUITextSized(dst, v.header, int(x + 12), int(y + 8), 12, cyan);
-    const double statusW = ui::MeasureText(v.status, 18).first * 10 / 18;
+    // Measured at 18 and scaled to the face it draws at (the readable floor may raise a 10).
+    const double statusW = ui::MeasureText(v.status, 18).first * ui::EffectiveTextSize(10) / ui::EffectiveTextSize(18);
     ui::DrawUITextSized(dst, v.status, int(x + w - 12 - statusW), int(y + 10), 10, white);
 
     const double col = w / 2 - 24;

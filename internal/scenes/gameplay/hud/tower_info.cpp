@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -341,10 +342,15 @@ std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const tower
 
 double chipCaptionGrowth() { return ui::TextGrowth(10); }
 
+double perkCardGrowth(bool phone) {
+    const double body = phone ? 10 : 11;
+    return ui::TextGrowth(body) + (phone ? 3 : 2) * ui::TextGrowth(body - 2);
+}
+
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t) {
     const double g = chipCaptionGrowth();
     towerXPPerkCard card;
-    double h = towerXPPerkCardForTower(c, &t, card) ? 82 + g : 0;
+    double h = towerXPPerkCardForTower(c, &t, card) ? 82 + g + perkCardGrowth(currentHUDMetrics().phone()) : 0;
     int64_t n = 0;
     for (const auto& a : w.towerSide.synergy.records) {
         if (a.Def != nullptr && synergyHasTower(w, a, &t)) ++n;
@@ -361,8 +367,9 @@ towerInfoTarget infoChipUnderPointInLayout(const towerInfoTextCaches& c, const W
     const double g = chipCaptionGrowth();
     towerXPPerkCard card;
     if (towerXPPerkCardForTower(c, &t, card)) {
-        if (hit(y, 78 + g)) return {towerInfoPerks, {}, 0, {x, y + 14 + g, width, 64}};
-        y += 82 + g;
+        const double k = perkCardGrowth(currentHUDMetrics().phone());
+        if (hit(y, 78 + g + k)) return {towerInfoPerks, {}, 0, {x, y + 14 + g, width, 64 + k}};
+        y += 82 + g + k;
     }
     bool any = false;
     for (const auto& a : w.towerSide.synergy.records) {

@@ -157,6 +157,9 @@ inline bool corruptionChipShown(int64_t effect) { return effect > 0 && effect < 
 // How much taller the chips' size-10 captions stand than at 100 % (0 there):
 // what follows a caption moves down by it.
 double chipCaptionGrowth();
+// How much taller the perk card stands than its 64 when its title and its
+// description's lines grow (0 at 100 %); the phone's card holds three lines.
+double perkCardGrowth(bool phone);
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t);
 
 struct towerInfoTarget {

@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -107,7 +108,7 @@ void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s
     ui::drawUITextTwinned(dst, card.badge, c, x + w - 8 - bw, y + 8, small);
     ui::drawUITextTwinned(dst, ui::TruncateUIText(card.title, w - 24 - bw, body), white, x + 8, y + 8, body);
     drawUITextWrappedMaxLinesClipped(dst, card.description, {255, 255, 255, 170}, phone ? 3 : 2, x + 8,
-                                     y + 8 + body + 7, w - 16, small, bt, bb);
+                                     y + 8 + body + 7 + ui::TextGrowth(body), w - 16, small, bt, bb);
     const double r = phone ? 3.5 : 4;
     drawInfoMark(dst, x + w - 8 - r, y + h - 8 - r, r, 7, hovered);
 }
@@ -131,13 +132,14 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     if (sceneTowerPerkCard(t, card)) {
         if (visible(bt, bb, y, 14 + g))
             ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), 10);
-        const UIRect r{x, y + 14 + g, w, 64};
+        const double k = perkCardGrowth(currentHUDMetrics().phone());
+        const UIRect r{x, y + 14 + g, w, 64 + k};
         if (visible(bt, bb, r.Y, r.H)) {
             const bool hov = hovered(in, r);
             drawTowerXPPerkInfoCard(dst, s, hov, r.X, r.Y, r.W, r.H, bt, bb, card);
             if (hov && !tip.sticky) tip.hover(towerInfoPerks, t.ID, r);
         }
-        y += 82 + g;
+        y += 82 + g + k;
     }
     bool any = false;
     double row = 0;

@@ -7,6 +7,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
@@ -14,6 +15,7 @@
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 // The selected tower's information chips and their tooltips: the perk
 // cards by level, the column's measure, the endless text, the chip label's
@@ -76,6 +78,34 @@ TEST_F(TowerInfo, LineHeightFollowsTheUIScale) {
     const int was = ui::UIScalePercent();
     ui::SetUIScalePercent(150);
     EXPECT_NEAR(clippedLineHeight(13), 23.4, 1e-9);
+    ui::SetUIScalePercent(was);
+}
+
+// In a small window a face below the readable size draws at it: wrapped
+// lines step by the line it draws, so they never run into each other, and
+// the perk card grows by what its title and two lines grow.
+TEST_F(TowerInfo, LinesAndThePerkCardFollowTheReadableFloor) {
+    const int was = ui::UIScalePercent();
+    struct Case {
+        double window;
+        int percent;
+    };
+    for (const Case c : {Case{2.0 / 3, 100}, Case{2.0 / 3, 150}, Case{1, 100}, Case{4.0 / 3, 100}}) {
+        SCOPED_TRACE(::testing::Message() << c.window << " at " << c.percent);
+        shapes::SetWindowScaleSource(&c.window);
+        ui::SetUIScalePercent(c.percent);
+        for (double size : {7.0, 9.0, 13.0})
+            EXPECT_GE(clippedLineHeight(size) + 1e-9, ui::MeasureText("Hg", size).second) << size;
+        const double grown = ui::TextGrowth(11) + 2 * ui::TextGrowth(9);
+        EXPECT_DOUBLE_EQ(perkCardGrowth(false), grown);
+        if (c.window == 2.0 / 3 && c.percent == 100) {
+            EXPECT_GT(grown, 0);
+        }
+        if (c.window >= 1 && c.percent == 100) {
+            EXPECT_EQ(grown, 0);
+        }
+    }
+    shapes::SetWindowScaleSource(nullptr);
     ui::SetUIScalePercent(was);
 }
 

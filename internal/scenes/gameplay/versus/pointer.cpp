@@ -64,7 +64,9 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     if (m.phone()) f.PhoneActionBarTop = phoneActionBarTop(m);
     f.EngineW = m.screenW, f.EngineH = m.screenH;
     f.TouchTarget = m.minTouchTarget;
-    f.TextScale = ui::UIScalePercent() / 100.0;
+    // How far the director panel's smallest text (size 9) grows: by the UI
+    // scale, or up to the readable floor in a small window.
+    f.TextScale = ui::EffectiveTextSize(9) / 9;
     return present::versusPresentationMetricsFor(f);
 }
 

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "internal/data/data.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/uitest_rig.hpp"
 #include "internal/versus/present/draw/hud_draw.hpp"
 #include "internal/versus/lockstep/lockstep_testing.hpp"
@@ -77,6 +80,44 @@ TEST_F(VersusGolden, DirectorHUDDesktop) {
     f.HoverX = f.Layout.RushButton.X + 20, f.HoverY = f.Layout.RushButton.Y + 20;
     frame(1920, 1080, [&](drovik::Image* s) { drawVersusDirectorHUD(s, f); });
     expectGolden("director_hud_desktop");
+}
+
+// In a 1280 by 720 window every face under the readable size draws at it:
+// the panel laid out for that growth keeps each line at its size inside its
+// box; laid out for 100 % its tier line is fitted small and runs past its box.
+TEST_F(VersusGolden, DirectorHUDGrowsWithTheReadableFloor) {
+    static constexpr double window = 2.0 / 3;
+    struct restore {
+        ~restore() {
+            shapes::SetWindowScaleSource(nullptr);
+            ui::SetLayoutCheck(nullptr);
+        }
+    } r;
+    shapes::SetWindowScaleSource(&window);
+    struct Case {
+        double textScale;
+        bool clean;
+    };
+    for (const Case c : {Case{ui::EffectiveTextSize(9) / 9, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.textScale);
+        versusScreenFacts facts;
+        facts.TextScale = c.textScale;
+        const auto f = midMatchHUD(versusPresentationMetricsFor(facts));
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1920, 1080, 1, window);
+        frame(1920, 1080, [&](drovik::Image* s) { drawVersusDirectorHUD(s, f); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        std::string found;
+        for (const ui::LayoutFinding& x : check.Report())
+            found += std::string(ui::LayoutFindingKindName(x.What)) + " " + x.Text + ";";
+        if (c.clean) {
+            EXPECT_EQ(found, "");
+        } else {
+            EXPECT_NE(found.find("TIER 1 // 96/140 EARNED"), std::string::npos) << found;
+        }
+    }
 }
 
 TEST_F(VersusGolden, DirectorHUDPhoneWithCareerFrame) {
