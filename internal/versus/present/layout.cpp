@@ -33,9 +33,15 @@ versusPresentationMetrics normalise(versusPresentationMetrics m) {
     return m;
 }
 
+// How far the labels and the director's panel grow with their texts: 1 at
+// 100 % in a window large enough for every face.
+double textGrowth(const versusPresentationMetrics& m) {
+    return finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.0) : 1;
+}
+
 ArenaViewportRect localLabel(const versusPresentationMetrics& m, double c, double labelH) {
     const ArenaViewportRect s = m.SafeBounds;
-    return {s.X + c, s.Y + c, std::min(360.0, s.W - 2 * c), labelH};
+    return {s.X + c, s.Y + c, std::min(360.0 * textGrowth(m), s.W - 2 * c), labelH};
 }
 
 VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
@@ -206,7 +212,7 @@ maybe<VersusPresentationLayout> NewVersusPresentationLayoutWithMetrics(const ver
     versusPresentationMetrics m = normalise(in);
     const double touch = std::min(m.TouchTarget, m.SafeBounds.H / 3);
     m.TouchTarget = touch;
-    const double labelH = clampVersusLayout(0.052 * m.ScreenH, touch, std::max(touch, 68.0));
+    const double labelH = clampVersusLayout(0.052 * m.ScreenH, touch, std::max(touch, 68.0)) * textGrowth(m);
     const ArenaID opp = ArenaID(1 - local);
     VersusPresentationLayout l;
     switch (mode) {
@@ -234,7 +240,7 @@ maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentati
     const double mg = clampVersusLayout(0.16 * t, 6, 12);
     if (!(bounds.W - 2 * mg > 0) || !(bounds.H - 2 * mg > 0)) return {};
     // Above 100 % the panel grows with its texts, as far as the room allows.
-    const double k = finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.0) : 1;
+    const double k = textGrowth(m);
     const double pw = std::min(660.0 * k, bounds.W - 2 * mg);
     const double ph = std::min(bounds.H - 2 * mg, clampVersusLayout(t + 48, 96, 116) * k);
     if (pw < 5.5 * t || ph < t + 26) return {};

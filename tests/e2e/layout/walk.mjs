@@ -237,6 +237,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkBriefing(j, look);
     await walkRun(j, look);
     await walkRunMemory(j, look);
+    await walkTraining(j, look);
     await walkMatches(j, look);
   } finally {
     await j.stop();
@@ -426,6 +427,30 @@ async function walkRunMemory(j, look) {
   await look("run act card");
   await j.must("exec_console", { command: "rogue hub" });
   await j.waitScene("stage_select", "the hub to open on the run");
+}
+
+// Bot training from the hub's MULTIPLAYER card, as a player starts it: its
+// HUD over the lockstep match and its match menu; LEAVE MATCH back to the hub.
+const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
+async function walkTraining(j, look) {
+  await toMultiplayer(j);
+  await j.key("v");
+  await j.ticks(10);
+  await j.key("right"); // HOST to BOT TRAINING
+  await j.key("enter");
+  await j.ticks(10);
+  await j.key("down"); // the normal bot to START
+  await j.key("enter");
+  await j.waitScene("versus_bot", "START to open the training match", 120000);
+  await j.waitUi("the training match to start ticking", (u) => u.view === "MATCH" && tickOf(u) > 30, 120000);
+  await pointerOnField(j);
+  await j.ticks(30);
+  await look("bot training HUD");
+  await j.key("escape");
+  await j.waitUi("Escape to open the training match menu", (u) => u.view === "MATCH MENU");
+  const menu = await look("bot training match menu");
+  await j.clickItem(menu.items?.find((i) => i.label === "LEAVE MATCH"));
+  await j.waitScene("stage_select", "LEAVE MATCH to go back to the hub", 60000);
 }
 
 // The co-op HUD, the versus HUD against the bot (two arenas) and its match menu.

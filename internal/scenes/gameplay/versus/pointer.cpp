@@ -64,9 +64,9 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     if (m.phone()) f.PhoneActionBarTop = phoneActionBarTop(m);
     f.EngineW = m.screenW, f.EngineH = m.screenH;
     f.TouchTarget = m.minTouchTarget;
-    // How far the director panel's smallest text (size 9) grows: by the UI
-    // scale, or up to the readable floor in a small window.
-    f.TextScale = ui::EffectiveTextSize(9) / 9;
+    // How far the panels' smallest texts (fitted to about 8.5 at 100 %) grow:
+    // by the UI scale, or up to the readable floor in a small window.
+    f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
     return present::versusPresentationMetricsFor(f);
 }
 

@@ -98,7 +98,7 @@ TEST_F(VersusGolden, DirectorHUDGrowsWithTheReadableFloor) {
         double textScale;
         bool clean;
     };
-    for (const Case c : {Case{ui::EffectiveTextSize(9) / 9, true}, Case{1, false}}) {
+    for (const Case c : {Case{ui::EffectiveTextSize(8.5) / 8.5, true}, Case{1, false}}) {
         SCOPED_TRACE(c.textScale);
         versusScreenFacts facts;
         facts.TextScale = c.textScale;
@@ -163,6 +163,44 @@ versusArenaViews midMatchViews() {
         }
     }
     return v;
+}
+
+// At UI scale 150 % the local arena's label grows with its texts: its title
+// and status stay apart and inside it; at its 100 % size they do not.
+TEST_F(VersusGolden, TheArenaLabelGrowsWithItsTexts) {
+    struct restore {
+        ~restore() {
+            ui::SetUIScalePercent(100);
+            ui::SetLayoutCheck(nullptr);
+        }
+    } r;
+    ui::SetUIScalePercent(150);
+    struct Case {
+        double textScale;
+        bool clean;
+    };
+    for (const Case c : {Case{1.5, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.textScale);
+        versusScreenFacts facts;
+        facts.TextScale = c.textScale;
+        const auto l = NewVersusPresentationLayoutWithMetrics(versusPresentationMetricsFor(facts), versusViewModePIP, 0);
+        ASSERT_TRUE(l.Ok);
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1920, 1080, 1);
+        frame(1920, 1080, [&](drovik::Image* s) { DrawVersusPresentation(s, midMatchViews(), l.Value); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        std::string found;
+        for (const ui::LayoutFinding& x : check.Report())
+            if (x.What == ui::LayoutFinding::Overflow || x.What == ui::LayoutFinding::Overlap)
+                found += std::string(ui::LayoutFindingKindName(x.What)) + " " + x.Text + ";";
+        if (c.clean) {
+            EXPECT_EQ(found, "");
+        } else {
+            EXPECT_NE(found, "");
+        }
+    }
 }
 
 TEST_F(VersusGolden, PanesByViewMode) {
