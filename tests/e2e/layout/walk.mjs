@@ -205,6 +205,7 @@ async function walkOne(gamePath, w, h, scale, report) {
         if (!ui.view?.endsWith(`/${s}`)) unreached.push(`${tag} hub ${g} / ${s} (shows ${ui.view})`);
       }
     }
+    await walkTraining(j, look);
     // A level's HUD, then its pause menu.
     await j.must("load_level", { level: 1, seed: 42 });
     await j.waitScene("gameplay", "level 1 to load");
@@ -237,7 +238,6 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkBriefing(j, look);
     await walkRun(j, look);
     await walkRunMemory(j, look);
-    await walkTraining(j, look);
     await walkMatches(j, look);
   } finally {
     await j.stop();
@@ -433,7 +433,15 @@ async function walkRunMemory(j, look) {
 // HUD over the lockstep match and its match menu; LEAVE MATCH back to the hub.
 const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
 async function walkTraining(j, look) {
-  await toMultiplayer(j);
+  let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
+  await j.clickItem(groupItem(ui, "PLAY"));
+  ui = await j.waitUi("the PLAY group to open", (u) => groupItem(u, "PLAY")?.focused);
+  await j.ticks(15);
+  ui = await j.ui();
+  await j.clickItem(ui.items?.find((i) => i.kind === "sub_tab" && i.label === "MULTIPLAYER"));
+  await j.waitUi("MULTIPLAYER to open", (u) => u.view === "PLAY/MULTIPLAYER");
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(20);
   await j.key("v");
   await j.ticks(10);
   await j.key("right"); // HOST to BOT TRAINING
