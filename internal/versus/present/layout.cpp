@@ -33,7 +33,7 @@ versusPresentationMetrics normalise(versusPresentationMetrics m) {
     return m;
 }
 
-// How far the labels and the director's panel grow with their texts: 1 at
+// How far the local label and the director's panel grow with their texts: 1 at
 // 100 % in a window large enough for every face.
 double textGrowth(const versusPresentationMetrics& m) {
     return finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.0) : 1;
@@ -41,7 +41,8 @@ double textGrowth(const versusPresentationMetrics& m) {
 
 ArenaViewportRect localLabel(const versusPresentationMetrics& m, double c, double labelH) {
     const ArenaViewportRect s = m.SafeBounds;
-    return {s.X + c, s.Y + c, std::min(360.0 * textGrowth(m), s.W - 2 * c), labelH};
+    const double k = textGrowth(m);
+    return {s.X + c, s.Y + c, std::min(360.0 * k, s.W - 2 * c), labelH * k};
 }
 
 VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
@@ -212,7 +213,7 @@ maybe<VersusPresentationLayout> NewVersusPresentationLayoutWithMetrics(const ver
     versusPresentationMetrics m = normalise(in);
     const double touch = std::min(m.TouchTarget, m.SafeBounds.H / 3);
     m.TouchTarget = touch;
-    const double labelH = clampVersusLayout(0.052 * m.ScreenH, touch, std::max(touch, 68.0)) * textGrowth(m);
+    const double labelH = clampVersusLayout(0.052 * m.ScreenH, touch, std::max(touch, 68.0));
     const ArenaID opp = ArenaID(1 - local);
     VersusPresentationLayout l;
     switch (mode) {
