@@ -223,7 +223,8 @@ TEST_F(UITest, WordWrapEdgeCases) {
         {"final newline", "a\n", 500, {"a", ""}},
         {"leading newline", "\nab", 500, {"ab"}},
         {"gaps kept", "one   two", 500, {"one   two"}},
-        {"long word alone", "x ABCDEFGHIJKLMNOP y", 60, {"x", "ABCDEFGHIJKLMNOP", "y"}},
+        {"long word breaks at the edge", "x ABCDEFGHIJKLMNOP y", 60, {"x", "ABCDE", "FGHIJ", "KLMNO", "P y"}},
+        {"narrower than a letter", "AB", 1, {"A", "B"}},
         {"empty", "", 500, {}},
     };
     for (const auto& c : cases) {
@@ -237,6 +238,28 @@ TEST_F(UITest, WordWrapEdgeCases) {
     EXPECT_EQ(linesOf(measureWrappedTextLayoutInto(store, "one   two", w, 18)), (std::vector<std::string>{"one   two"}));
     EXPECT_EQ(linesOf(measureWrappedTextLayoutInto(store, "one two", w - 1, 18)),
               (std::vector<std::string>{"one", "two"}));
+}
+
+// Every line stays within its width, at each UI scale and in a window small
+// enough for the readable floor, also when the same text was wrapped in a
+// larger window first.
+TEST_F(UITest, WrappedLinesStayWithinTheirWidth) {
+    const std::string text = "SYNERGY: RAILGUN + TESLA_COIL_OVERCHARGED chains arc damage through marked targets";
+    double window = 1;
+    shapes::SetWindowScaleSource(&window);
+    for (double w : {window, 2.0 / 3}) {
+        window = w;
+        for (int p : {100, 125, 150}) {
+            SetUIScalePercent(p);
+            for (double size : {8.0, 12.0, 18.0}) {
+                SCOPED_TRACE(::testing::Message() << "window " << w << " scale " << p << " size " << size);
+                for (std::string_view line : getWrappedTextLayout(text, 150, size).lines)
+                    EXPECT_LE(MeasureText(line, size).first, 150) << line;
+            }
+        }
+    }
+    SetUIScalePercent(100);
+    shapes::SetWindowScaleSource(nullptr);
 }
 
 TEST_F(UITest, WrappedLayoutsShareHalfPixelKeysAndFollowTheScale) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -13,7 +14,20 @@ namespace {
 
 bool isBreaking(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Word wrap: calls emit(line) for each line in order; returns nothing.
+// The length of the longest run of whole runes at the start of T that
+// stands within W, at least one rune so a line always advances.
+size_t fittingPrefix(std::string_view T, double W, double S) {
+    size_t cut = runeLenAt(T, 0);
+    for (size_t e = cut; e < T.size();) {
+        size_t next = e + runeLenAt(T, e);
+        if (MeasureText(T.substr(0, next), S).first > W) break;
+        cut = e = next;
+    }
+    return std::min(cut, T.size());
+}
+
+// Word wrap: calls emit(line) for each line in order; returns nothing. A word
+// wider than the whole width breaks where it reaches the edge.
 template <class Emit>
 void wrapLines(std::string_view T, double W, double S, Emit&& emit) {
     double sp = MeasureText(" ", S).first;
@@ -27,6 +41,12 @@ void wrapLines(std::string_view T, double W, double S, Emit&& emit) {
         if (lineOpen && w + sp + ww > W) {
             emit(T.substr(lineStart, lineEnd - lineStart));
             lineOpen = false;
+        }
+        while (!lineOpen && ww > W && end - wordStart > runeLenAt(T, wordStart)) {
+            size_t cut = fittingPrefix(T.substr(wordStart, end - wordStart), W, S);
+            emit(T.substr(wordStart, cut));
+            wordStart += cut;
+            ww = MeasureText(T.substr(wordStart, end - wordStart), S).first;
         }
         if (!lineOpen) {
             lineOpen = true;
@@ -61,34 +81,35 @@ struct cachedLayout {
     double lineHeight = 0, totalHeight = 0;
 };
 
+// Keyed by the size the text measures and draws at, after the UI scale and
+// the readable floor: a layout wrapped in one window is never drawn in another.
 struct wrappedTextKey {
     std::string str;
-    int maxWidth = 0, size = 0, scale = 0;
+    int maxWidth = 0, size = 0;
 };
 struct wrappedTextKeyView {
     std::string_view str;
-    int maxWidth = 0, size = 0, scale = 0;
+    int maxWidth = 0, size = 0;
 };
 struct wrapHash {
     using is_transparent = void;
     size_t operator()(const wrappedTextKeyView& k) const noexcept {
         size_t h = std::hash<std::string_view>{}(k.str);
         h ^= size_t(k.maxWidth) * 0x9E3779B97F4A7C15ull;
-        h ^= size_t(k.size) * 0xC2B2AE3D27D4EB4Full;
-        return h ^ size_t(k.scale);
+        return h ^ size_t(k.size) * 0xC2B2AE3D27D4EB4Full;
     }
     size_t operator()(const wrappedTextKey& k) const noexcept {
-        return (*this)(wrappedTextKeyView{k.str, k.maxWidth, k.size, k.scale});
+        return (*this)(wrappedTextKeyView{k.str, k.maxWidth, k.size});
     }
 };
 struct wrapEqual {
     using is_transparent = void;
-    static wrappedTextKeyView v(const wrappedTextKey& k) { return {k.str, k.maxWidth, k.size, k.scale}; }
+    static wrappedTextKeyView v(const wrappedTextKey& k) { return {k.str, k.maxWidth, k.size}; }
     static wrappedTextKeyView v(const wrappedTextKeyView& k) { return k; }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const noexcept {
         auto x = v(a), y = v(b);
-        return x.maxWidth == y.maxWidth && x.size == y.size && x.scale == y.scale && x.str == y.str;
+        return x.maxWidth == y.maxWidth && x.size == y.size && x.str == y.str;
     }
 };
 
@@ -162,7 +183,7 @@ wrappedTextLayout measureWrappedTextLayoutInto(std::vector<std::string_view>& st
 wrappedTextLayout getWrappedTextLayout(std::string_view text, double maxWidth, double size) {
     double W = normalizeFontMetric(maxWidth), S = normalizeFontMetric(size);
     if (isFrameString(text)) return measureFrameWrappedTextLayout(text, W, S);
-    wrappedTextKeyView key{text, metricCacheKey(W), metricCacheKey(S), UIScalePercent()};
+    wrappedTextKeyView key{text, metricCacheKey(W), metricCacheKey(normalizeFontMetric(EffectiveTextSize(S)))};
     auto& c = layouts();
     {
         std::shared_lock lock(c.mu);
@@ -185,7 +206,7 @@ wrappedTextLayout getWrappedTextLayout(std::string_view text, double maxWidth, d
             c.m.clear();
             c.m.reserve(128);
         }
-        c.m.emplace(wrappedTextKey{l->text, key.maxWidth, key.size, key.scale}, stored);
+        c.m.emplace(wrappedTextKey{l->text, key.maxWidth, key.size}, stored);
     }
     return wrappedTextLayout{stored->lines, stored->lineHeight, stored->totalHeight, stored};
 }
