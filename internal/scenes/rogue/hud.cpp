@@ -55,22 +55,26 @@ std::string_view actName(int64_t act) {
 
 void layoutHUDChips(hudLayout& l, double width, double (*measure)(std::string_view, double), double uiScale) {
     const double r1 = uiScale * 18 / 100 * 1.2, r2 = uiScale * 15 / 100 * 1.2;
+    // The gaps between rows grow as their text does with the UI scale; the
+    // chips' gaps and the padding stay those of 100 %, so the screens below
+    // keep their places and the recovery note its room at the row's end.
+    const double k = std::max(1.0, uiScale / 100);
     const double x0 = l.sx + 10, xr = l.sx + width - 10;
     double x = x0, y = l.sy + 9;
     for (size_t i = 0; i < l.mainCount; ++i) {
         hudChip& c = l.main[i];
         const double w = measure(c.text, 18);
-        if (x > x0 && x + w > xr) x = x0, y += r1 + 4;
+        if (x > x0 && x + w > xr) x = x0, y += r1 + 4 * k;
         c.x = x, c.y = y;
         x += w + 16;
     }
     double b = y + r1;
     if (l.modCount > 0) {
-        x = x0, y = b + 5;
+        x = x0, y = b + 5 * k;
         for (size_t i = 0; i < l.modCount; ++i) {
             hudChip& c = l.mods[i];
             const double w = measure(c.text, 15);
-            if (x > x0 && x + w > xr) x = x0, y += r2 + 3;
+            if (x > x0 && x + w > xr) x = x0, y += r2 + 3 * k;
             c.x = x, c.y = y;
             x += w + 14;
         }
@@ -118,9 +122,10 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
     for (const std::string& t : run.Towers)
         if (data::GetTower(t) != nullptr) ++known;
     l.wideTowers = usable >= 900;
-    // The rows grow with the UI scale, so a larger text keeps its own line.
-    l.rowTop = 27 + 30 * (k - 1), l.rowPitch = 20 * k;
-    l.th = k * (l.wideTowers ? std::max(46.0, 28 + 20 * double(known)) : 46);
+    // The rows grow with the UI scale, and part a little more than the text
+    // does, so the names keep clear of the title and of each other.
+    l.rowTop = 27 * k + 6 * (k - 1), l.rowPitch = 20 * k + 4 * (k - 1);
+    l.th = l.wideTowers ? std::max(46 * k, l.rowTop + k + l.rowPitch * double(known)) : 46 * k;
     l.seed = labelled("SEED: ", run.Seed);
     l.cw = measure(l.seed, 15) + 20;
     l.ch = uiScale * 15 / 100 * 1.2 + 10;
@@ -183,7 +188,7 @@ void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time) {
     panel.Accent = magenta;
     panel.Fill = {15, 9, 29, 218};
     ui::DrawSurface(dst, l.tx, l.sy, l.tw, l.th, panel);
-    ui::drawUITextTwinned(dst, "TOWERS", magenta, std::trunc(l.tx + 10), std::trunc(l.sy + 9), 18);
+    ui::drawUITextTwinned(dst, "TOWERS", magenta, std::trunc(l.tx + 10), std::trunc(l.main[0].y), 18);
     if (!l.wideTowers) {
         const ui::FrameText count = labelled("", int64_t(run.Towers.size()), " DRAFTED");
         ui::drawUITextTwinned(dst, count, white, std::trunc(l.tx + 10), std::trunc(l.sy + l.rowTop),

@@ -54,6 +54,9 @@ TEST(RogueHUD, NarrowLayoutsWrapAndCountTheTowers) {
     EXPECT_FALSE(narrow.wideTowers);
     EXPECT_DOUBLE_EQ(narrow.th, 46);
     EXPECT_GT(narrow.main[4].y, narrow.main[0].y);
+    // Its wrapped rows part as their text grows: 4 px at 100 %.
+    const hudLayout narrowLarge = buildHUDLayout(run, 800, 600, 0, 0, 0, 0, 150, fakeWidth);
+    EXPECT_GE(narrowLarge.main[narrowLarge.mainCount - 1].y - narrowLarge.main[0].y, 18 * 1.5 * 1.2 + 6);
     EXPECT_DOUBLE_EQ(narrow.sh, narrow.main[narrow.mainCount - 1].y + 18 * 1.2 - narrow.sy + 9);
 
     // The tower panel widens with the UI scale, so a long name keeps its size.
@@ -62,6 +65,11 @@ TEST(RogueHUD, NarrowLayoutsWrapAndCountTheTowers) {
     EXPECT_DOUBLE_EQ(large.tw, 300);
     EXPECT_LE(fakeWidth("Missile Launcher", 16 * 1.5), large.tw - 20);
     EXPECT_DOUBLE_EQ(large.tx + large.tw, wide.tx + wide.tw);
+    // Its names part as far as their text grows, and keep clear of the title.
+    EXPECT_DOUBLE_EQ(wide.rowPitch, 20);
+    EXPECT_GT(large.rowPitch - 16 * 1.5 * 1.2, wide.rowPitch - 16 * 1.2);
+    EXPECT_GE(large.rowTop - 9, 18 * 1.5 * 1.2);
+    EXPECT_GE(large.th, large.rowTop + large.rowPitch * 6);
 
     // One chip wider than the whole area is placed, not wrapped.
     hudLayout one;
