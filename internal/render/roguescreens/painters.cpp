@@ -181,11 +181,15 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
     shapes::DrawLine(dst, withAlpha(K, alphaOf(55, a)), x + 30, y + h - 30, x + w - 34, y + h - 30, 1);
     shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, y + 44, x + 0.42 * w, y + 62, 1);
     shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, y + 44, x + 0.52 * w, y + 62, 1);
-    const double bx = x + w - m.cut - m.badgeW - 8;
-    shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, m.badgeW, 24);
-    shapes::DrawRectOutline(dst, K, bx, y + 8, m.badgeW, 24, 1);
+    // The badge widens to its label where the readable floor keeps the label
+    // from fitting, leftwards into the title's band.
     std::string_view label = rogueRelicTierBadgeLabel(relic);
-    textCentered(dst, label, bx, y + 8, m.badgeW, 24, ui::FitUIFontSize(label, m.badgeW - 8, s - 5, 7), white);
+    const double ls = ui::FitUIFontSize(label, m.badgeW - 8, s - 5, 7);
+    const double badgeW = std::min(std::max(m.badgeW, ui::MeasureText(label, ls).first + 8), 0.5 * w);
+    const double bx = x + w - m.cut - badgeW - 8;
+    shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, badgeW, 24);
+    shapes::DrawRectOutline(dst, K, bx, y + 8, badgeW, 24, 1);
+    textCentered(dst, label, bx, y + 8, badgeW, 24, ls, white);
     double tw = bx - (x + 22) - 8;
     if (tw < 0.48 * (w - 42)) tw = 0.72 * (w - 42);
     ui::DrawUITextSized(dst, title, int(x + 22), int(y + 28), ui::FitUIFontSize(title, tw, s, 8), K);
