@@ -373,11 +373,11 @@ async function walkBriefing(j, look) {
 
 // The roguelike run's screens, each staged by the console.
 async function walkRun(j, look) {
-  const staged = async (scenario, view) => {
-    await j.must("exec_console", { command: `rogue ${scenario} overture` });
+  const staged = async (scenario, view, archetype) => {
+    await j.must("exec_console", { command: `rogue ${scenario} ${archetype}` });
     return j.waitFor(`the run's ${view} to show`, (s) => s.scene === "rogue" && s.view === view && !s.transitioning && s);
   };
-  for (const [scenario, view, name = view] of [
+  for (const [scenario, view, name = view, archetype = "overture"] of [
     ["archetypes", "archetype_select"],
     ["starter", "starter_draft"],
     ["map", "map"],
@@ -387,11 +387,13 @@ async function walkRun(j, look) {
     ["reward", "post_combat_reward"],
     ["draft", "draft"],
     ["mutation", "mutation_draft"],
+    // Staccato's draft offers a tower whose pick enables a synergy.
+    ["draft", "draft", "draft, a pick that enables a synergy", "staccato"],
     ["shop", "shop"],
     ["rest", "rest"],
     ["event", "event"],
   ]) {
-    await staged(scenario, view);
+    await staged(scenario, view, archetype);
     await j.ticks(30);  // its fade in done: the picture as a player reads it
     await look(`run ${name}`);
   }
