@@ -458,6 +458,15 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
         L = std::max(L, 285.0);
         P += wrappedH(contractText, L) + step;
     }
+    // A heading the readable floor keeps from shrinking to the box widens it;
+    // the texts below then wrap in no more lines than were counted.
+    auto widen = [&](const std::string& label) {
+        L = std::max(L, ui::MeasureText(label, ui::FitUIFontSize(label, L - 20, S - 3, 8)).first + 20);
+    };
+    if (fight && runState && !rs::PathRoleName(role).empty()) widen("ROUTE: " + std::string(rs::PathRoleName(role)));
+    if (n.EliteDirective) widen("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)));
+    if (!n.Anomalies.empty()) widen("ANOMALY: " + std::string(rs::anomalyName(n.Anomalies[0].ID)));
+    if (!n.Contracts.empty()) widen("CONTRACT: " + std::string(rs::contractName(n.Contracts[0].ID)));
     auto [px, py] = hoverPos();
     double x = px + 20, y = py - 60;
     if (x + L > screenMapScreenW) x = px - L - 10;
