@@ -200,17 +200,32 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     // A tablet's fingers need each side of a control to be a touch target.
     const bool tablet = game::IsTablet();
     const double touch = tablet ? double(game::Layout().MinTouchSize) : 0;
-    // The side buttons widen with their labels where the readable floor or
-    // the UI scale makes them wider than the 100 % button; they are drawn
-    // over the cards, whose side slots reach under them.
+    // The side buttons widen by as much as the readable floor keeps their
+    // labels from shrinking into them.
     const double labelS = 0.55 * C;
-    const double labelW = std::max(ui::MeasureVaveText("PREV", labelS), ui::MeasureVaveText("NEXT", labelS));
-    const double bw = std::max({20 + C, touch, labelW + 12}), bh = std::max(30 + C, touch);
+    const double bw0 = std::max(20 + C, touch), bh = std::max(30 + C, touch);
+    ui::SurfaceStyle idle;
+    idle.Elevation = ui::SurfaceRaised;
+    idle.AccentSide = ui::AccentBottom;
+    idle.Depth = 4;
+    const double inner0 = ui::resolveSurface(0, 0, bw0, bh, idle, true).W - 4;
+    double past = 0;
+    for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")})
+        past = std::max(past, ui::MeasureVaveText(label, rs::fitVaveSize(label, inner0, labelS)) - inner0);
+    // Only in a window smaller than the reference, where the floor lifts the
+    // labels: at the reference and above the buttons keep their own width.
+    const double bw = shapes::WindowScale() < 1 && past > 0 ? bw0 + past + 2 : bw0;
     auto sideButton = [&](double x, std::string_view label) {
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
         ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 4, labelS), 2);
     };
+    // A widened button reaches under the side cards, so it is drawn over them.
+    const bool widened = bw > bw0;
+    if (!widened) {
+        sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
+        sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
+    }
     const rs::ariaAbilityKeys keys = abilityKeys();
     // The fixed gaps below are those of 100 %; a larger UI scale widens them
     // with the text, so a centred line keeps clear of the line above.
@@ -352,8 +367,10 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             ui::DrawScrollbar(dst, x + w - 9, y + p, 4, h - 2 * p, archetypeScrollY, archetypeContentH - (h - 2 * p),
                               archetypeContentH, h - 2 * p);
     }
-    sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
-    sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
+    if (widened) {
+        sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
+        sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
+    }
     const rogue::Archetype& sel = rogue::GetArchetype(rogue::ArchetypeID(archetypeSelected));
     const double sx = cx - startW / 2;
     const ui::SurfaceRect in = ui::DrawControlSurface(dst, sx, startY, startW, T, rs::toRGBA(sel.Color),
