@@ -368,7 +368,13 @@ public:
         d.Push(title, message, description);
     }
     void Update(double step) override { d.Update(step); }
-    void Draw(drovik::Image* screen) override { d.Draw(screen); }
+    // In the current scene's free room where it names one.
+    void Draw(drovik::Image* screen) override {
+        if (d.Items().empty()) return;
+        auto* room = host != nullptr ? dynamic_cast<hw::game::ToastRoomProvider*>(host->CurrentScene()) : nullptr;
+        d.Draw(screen, room != nullptr ? room->ToastRoom() : hw::ui::ToastAnchor{});
+    }
+    const hw::game::Game* host = nullptr;
 
 private:
     hw::ui::ToastDisplay d = hw::ui::NewToastDisplay();
@@ -708,6 +714,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         return !plays || p->shadersBehindMenu.ReadyForPlay();
     });
     host.Toasts = &p->toasts;
+    p->toasts.host = &host;
     host.AddTickService(&p->toasts);
     host.AddFrameOverlay(&p->toasts);
     // The developer console, drawn over the toasts; its scene hosts live in

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/ui/toast.hpp"
 
 namespace drovik {
 class Image;
@@ -52,6 +53,12 @@ class OverlayDrawer {
 public:
     virtual ~OverlayDrawer() = default;
     virtual void DrawOverlay(drovik::Image* image) = 0;
+};
+// A scene whose top right holds text of its own: where toasts drawn over it go.
+class ToastRoomProvider {
+public:
+    virtual ~ToastRoomProvider() = default;
+    virtual ui::ToastAnchor ToastRoom() = 0;
 };
 class LayoutChangeHandler {
 public:

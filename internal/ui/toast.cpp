@@ -55,11 +55,11 @@ std::pair<double, double> toastPhase(double T) {
     return {c, s};
 }
 
-void ToastDisplay::Draw(drovik::Image* dst) const {
+void ToastDisplay::Draw(drovik::Image* dst, const ToastAnchor& at) const {
     if (!dst) return;
     for (size_t i = 0; i < std::min(toastSlots, items.size()); i++) {
         const toastItem& t = items[i];
-        DrawToast(dst, i, t.title, t.message, t.desc, t.timer);
+        DrawToast(dst, i, t.title, t.message, t.desc, t.timer, at);
     }
 }
 

@@ -19,12 +19,20 @@ struct toastItem {
     double timer = 0;
 };
 
+// Where a screen's free room puts a toast, reference pixels: its right edge
+// and top (the stack goes down from there), and how far left a row of them may
+// reach. Zero Right: stacked down the screen's top right, as ever.
+struct ToastAnchor {
+    double Right = 0, Top = 20, Left = 0;
+};
+
 class ToastDisplay {
 public:
     void Reset();
     void Push(std::string_view title, std::string_view message, std::string_view desc);
     void Update(double dt);
-    void Draw(drovik::Image* dst) const;
+    void Draw(drovik::Image* dst) const { Draw(dst, ToastAnchor{}); }
+    void Draw(drovik::Image* dst, const ToastAnchor& at) const;
     const std::vector<toastItem>& Items() const { return items; }
 
 private:
@@ -34,12 +42,6 @@ private:
 ToastDisplay NewToastDisplay();
 // At most this many toasts show at once, the oldest first.
 inline constexpr size_t toastSlots = 3;
-// Where a screen's free room puts a toast, reference pixels: its right edge
-// and top (the stack goes down from there), and how far left a row of them may
-// reach. Zero Right: stacked down the screen's top right, as ever.
-struct ToastAnchor {
-    double Right = 0, Top = 20, Left = 0;
-};
 // The narrowest a toast's panel is: a longer line wraps to it.
 inline constexpr double toastLeastWidth = 320;
 // A toast's panel width for its three lines at the text scale.

@@ -64,7 +64,8 @@ class Scene final : public game::Scene,
                     public game::LayoutChangeHandler,
                     public game::mcpUIProvider,
                     public game::mcpClockProvider,
-                    public game::rogueReturner {
+                    public game::rogueReturner,
+                    public game::ToastRoomProvider {
 public:
     // The development server's hold of the hub's animation clock: frames
     // stay alike while input still runs.
@@ -95,6 +96,8 @@ public:
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a);
     const ui::ToastDisplay& Toasts() const { return achievementToasts; }
+    // Over the campaign preview's map, under its title; elsewhere the top right.
+    ui::ToastAnchor ToastRoom() override { return toastRoom; }
     void SetReturnToRogue() override { returnToRogue = true; }
     // Where a versus ("versus-lockstep") recording is watched: the viewer
     // scene's recording setter and its scene number (may be null: not offered).
@@ -210,6 +213,7 @@ private:
     AchievementFeed* achievementMgr = nullptr;
     achievementBook* achBook = nullptr;  // the feed's catalogue view, when it has one
     ui::ToastDisplay achievementToasts;
+    ui::ToastAnchor toastRoom;  // set by the frame's page
     std::string toastName, toastDesc;
 
     // Clock and navigation.

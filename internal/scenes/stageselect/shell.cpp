@@ -415,6 +415,7 @@ void Scene::Draw(drovik::Image* dst) {
     std::chrono::steady_clock::time_point t0, t1, t2, t3, t4;
     if (perf) t0 = std::chrono::steady_clock::now();
     pages->portrait.visible = false;  // a tab asks for it again in every frame it wants it
+    toastRoom = {};
     chrome.drawBackdrop(dst, time);
     if (perf) t1 = std::chrono::steady_clock::now();
     chrome.drawWaveform(dst, audioManager, clockFrozen, time);
@@ -444,7 +445,7 @@ void Scene::Draw(drovik::Image* dst) {
     pages->rogueTab.drawOverlays(dst, pageHub());
     pages->evolution.draw(dst, pageHub());
     pages->ariaPicker.draw(dst, pageHub());
-    achievementToasts.Draw(dst);
+    achievementToasts.Draw(dst, toastRoom);
     if (perf) {
         t4 = std::chrono::steady_clock::now();
         perfLog.drew(t0, t1, t2, t3, t4);

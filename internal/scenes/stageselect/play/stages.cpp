@@ -38,9 +38,11 @@ void Scene::drawStagePreview(drovik::Image* dst) {
             overlays.drawStage(dst, pageHub(), stages(), l, campaign.presentations[size_t(campaign.selected)]);
         return;
     }
-    campaignPage::drawPreview(dst, pageHub(), stages(), l, campaign.presentations[size_t(campaign.selected)],
-                              campaignPage::previewLayout(pageHub(), stages(), l),
+    const stagePreviewLayout o = campaignPage::previewLayout(pageHub(), stages(), l);
+    campaignPage::drawPreview(dst, pageHub(), stages(), l, campaign.presentations[size_t(campaign.selected)], o,
                               pages->firstVisit.levelOneStartLit());
+    // A toast goes down the map's top right, under the preview's title.
+    toastRoom = {o.map.X + o.map.W - 8, o.map.Y + 8, o.map.X + 8};
 }
 
 

@@ -8,7 +8,9 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/toast.hpp"
 
 namespace hw::stageselect {
 
@@ -278,6 +280,30 @@ TEST_F(HubTest, CardTitlesKeepClearOfTheirButtons) {
             const double right = st.cardX() + 80 + (colW + ui::MeasureText(title, 18).first) / 2;
             EXPECT_GE(b.start.X - right, 2 * inset - 1e-9) << title << " at " << scale << " %";
         }
+    }
+    ui::SetUIScalePercent(100);
+}
+
+// A toast over the campaign page goes down the preview map's top right,
+// under the preview's title, not across its header in the screen's corner.
+TEST_F(HubTest, ToastsOverTheCampaignPreviewKeepClearOfItsTitle) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    for (int scale : {100, 150}) {
+        ui::SetUIScalePercent(scale);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        // The preview's title: the rightmost "STAGE" line.
+        ui::LayoutRect t{};
+        for (const auto& r : check.Texts())
+            if (r.text.starts_with("STAGE ") && r.box.X > t.X) t = r.box;
+        ASSERT_GT(t.W, 0);
+        // The screen's corner puts a toast in the title's band, across the preview's header.
+        const ui::ToastAnchor room = hub->ToastRoom();
+        EXPECT_GT(room.Right, 0) << scale << " %";
+        EXPECT_LE(room.Right, 1920 - 20) << scale << " %";
+        EXPECT_GT(room.Top, t.Y + t.H) << scale << " %";
     }
     ui::SetUIScalePercent(100);
 }
