@@ -203,6 +203,14 @@ async function walkOne(gamePath, w, h, scale, report) {
         await j.ticks(20);
         ui = await look(`hub ${g} / ${s}`);
         if (!ui.view?.endsWith(`/${s}`)) unreached.push(`${tag} hub ${g} / ${s} (shows ${ui.view})`);
+        else if (s === "MULTIPLAYER") {
+          // V on the lobby: the versus review of the rules and the Core Set.
+          await j.key("v");
+          await j.ticks(20);
+          await look(`hub ${g} / ${s}, versus review`);
+          await j.key("escape");
+          await j.ticks(10);
+        }
       }
     }
     await walkTraining(j, look);

@@ -1,7 +1,10 @@
+#include <array>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "fork/drovik/keys.hpp"
 #include "internal/multiplayer/conn.hpp"
@@ -652,24 +655,43 @@ TEST_F(LobbyTab, VersusReviewCoreSetGrowsWithTheTextScale) {
     } guard;
     const std::string roster = versusRosterLabel(), head = roster.substr(0, 8), tail = roster.substr(roster.size() - 8);
     double tallest100 = 0;
+    // The rules' lines above keep their 100 % fit and grow with the scale too.
+    const std::array<std::string, 3> lines = {versusReadinessLabel(), "450 CURRENCY  ·  20 CORE  ·  20s BUILD  ·  8s INTERMISSIONS",
+                                              "CORE SET"};
+    std::array<double, 3> line100{};
+    // At 1280 by 720 the readable least size takes the names to two rows at 100 % as well.
+    for (auto [w, h] : {std::pair{1920, 1080}, {1280, 720}})
     for (int percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
         ui::LayoutCheck check;
-        // At the reference size: in a smaller window the 100 % row already draws at the readable floor.
-        layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) { host.hub->Draw(img); });
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { host.hub->Draw(img); });
         double low = 1e9, bottom = 0, host_y = 0;
         ui::LayoutRect training{};
         for (const auto& t : check.Texts()) {
             const bool name = t.text.starts_with(head) || t.text.ends_with(tail);
-            if (name) low = std::min(low, t.box.H), bottom = std::max(bottom, t.box.Y + t.box.H);
+            if (name) {
+                low = std::min(low, t.box.H), bottom = std::max(bottom, t.box.Y + t.box.H);
+                // At the readable least size one row of every name would pass the window's edge.
+                EXPECT_LE(t.box.X + t.box.W, 1920) << percent << " % in " << w << "x" << h;
+            }
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (t.text != lines[i]) continue;
+                if (percent == 100) line100[i] = t.box.H;
+                else {
+                    EXPECT_GT(t.box.H, 1.3 * line100[i]) << lines[i] << " in " << w << "x" << h;
+                }
+            }
             if (t.text == "HOST LAN MATCH") host_y = t.box.Y;
             if (t.text == "TRAIN AGAINST BOT") training = t.box;
         }
         ASSERT_LT(low, 1e9) << "no Core Set row at " << percent << " %";
-        if (percent == 100) tallest100 = low;
-        else EXPECT_GT(low, 1.3 * tallest100) << "a Core Set row as small as at 100 %";
-        EXPECT_LT(bottom, host_y) << percent << " %";
-        if (percent == 150) {
+        if (percent == 100) {
+            tallest100 = low;
+        } else if (w == 1920) {
+            EXPECT_GT(low, 1.3 * tallest100) << "a Core Set row as small as at 100 %";
+        }
+        EXPECT_LT(bottom, host_y) << percent << " % in " << w << "x" << h;
+        if (percent == 150 && w == 1280) {
             host.tap(training.X + training.W / 2, training.Y + training.H / 2);
             EXPECT_TRUE(st.selectingVersusTraining) << "TRAIN AGAINST BOT where it is drawn";
         }

@@ -13,7 +13,7 @@ namespace hw::stageselect {
 
 // cx the lobby panel's centre, y1 its first button y, t the minimum touch
 // size, W the panel width.
-std::array<game::UIRect, 3> versusReviewButtonRects(double cx, double y1, double t);
+std::array<game::UIRect, 3> versusReviewButtonRects(double cx, double y1, double t, double W);
 std::array<game::UIRect, 5> versusTrainingDifficultyRects(double cx, double y1, double W, double t);
 std::array<game::UIRect, 2> versusTrainingActionRects(double cx, double y1, double W, double t);
 std::string versusBotTrainingDescription(uint8_t difficulty);

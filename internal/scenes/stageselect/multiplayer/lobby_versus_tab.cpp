@@ -42,11 +42,23 @@ std::string lobbyVersusTabUpper(std::string s) {
 
 std::string botName(uint8_t d) { return lobbyVersusTabUpper(versus::VersusBotDifficulty{d}.String()); }
 
+// The review grows with the text scale: every box, and its distance from the
+// title, by the UI face's growth, so each line keeps its 100 % fit and draws larger.
+double versusReviewGrowth() {
+    const double h = ui::TextHeight(18), g = ui::TextGrowth(18);
+    return g > 0 && h > g ? h / (h - g) : 1;
+}
+
+// A review line's top below y1, grown with the text scale (the title stays put).
+double versusReviewLineY(double dy) { return (dy + 30) * versusReviewGrowth() - 30; }
+
 // The Core Set's names on one row; at a larger UI scale, where one row fits
-// them smaller than 100 % does, on two rows split at the middle name.
-std::array<std::string, 2> versusRosterRows() {
+// them smaller than 100 % does, on two rows split at the middle name; so too
+// where the readable least size would draw one row wider than the panel (W).
+std::array<std::string, 2> versusRosterRows(double W) {
     std::string one = versusRosterLabel();
-    if (ui::UIScalePercent() <= 100) return {one, ""};
+    const bool wide = W > 0 && ui::MeasureText(one, ui::FitUIFontSize(one, 1120, 18, 1)).first > W - 40;
+    if (ui::UIScalePercent() <= 100 && !wide) return {one, ""};
     constexpr std::string_view sep = "  ·  ";
     size_t cut = std::string::npos;
     for (size_t at = one.find(sep); at != std::string::npos; at = one.find(sep, at + 1))
@@ -57,17 +69,17 @@ std::array<std::string, 2> versusRosterRows() {
 }
 
 // One roster row's height, grown with its line.
-double versusRosterRowH() { return 22 + ui::TextGrowth(18); }
+double versusRosterRowH() { return 22 * versusReviewGrowth(); }
 
 // What the second roster row adds below the first, which the buttons make room for.
-double versusRosterExtra() { return versusRosterRows()[1].empty() ? 0 : 2 * versusRosterRowH() - 22; }
+double versusRosterExtra(double W) { return versusRosterRows(W)[1].empty() ? 0 : versusRosterRowH(); }
 
 }  // namespace
 
 // ---- Package-level pieces ----
 
-std::array<UIRect, 3> versusReviewButtonRects(double cx, double y1, double t) {
-    double hb = std::max(48.0, t), top = y1 + 260 + versusRosterExtra();
+std::array<UIRect, 3> versusReviewButtonRects(double cx, double y1, double t, double W) {
+    double hb = std::max(48.0, t), top = y1 + versusReviewLineY(218) + versusRosterRowH() + 20 + versusRosterExtra(W);
     return {UIRect{cx - 305, top, 300, hb}, UIRect{cx + 5, top, 300, hb},
             UIRect{cx - 100, top + hb + 6, 200, std::max(40.0, t)}};
 }
@@ -207,7 +219,7 @@ bool lobbyPage::updateVersusScreens(hubServices& hub, bool tapped, int x, int y,
 void lobbyPage::handleVersusReviewTap(hubServices& hub, int x, int y) {
     auto& st = lobby().st;
     auto l = multiplayerLayout(hub);
-    auto r = versusReviewButtonRects(l.cx, l.y1, minTouch());
+    auto r = versusReviewButtonRects(l.cx, l.y1, minTouch(), l.W);
     if (lobbyVersusTabWithin(x, y, r[0])) {
         st.versusReviewFocus = 0;
         return beginVersusHostFlow();
@@ -360,8 +372,9 @@ void lobbyPage::finishVersusTraining(hubServices& hub) {
 
 void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double y1) {
     auto rules = versus::DefaultProductionVersusRules();
+    const double grow = versusReviewGrowth(), W = multiplayerLayout(hub).W;
     auto line = [&](std::string_view text, RGBA c, double dy, double h) {
-        ui::DrawUITextInBox(dst, text, c, cx - 560, y1 + dy, 1120, h);
+        ui::DrawUITextInBox(dst, text, c, cx - 560, y1 + versusReviewLineY(dy), 1120, h * grow);
     };
     line(Sprintf("MIRROR WARDE // RULES v%d", rules.Version), lobbyVersusTabPrimary, -30, 24);
     line(versusReadinessLabel(), cyan, 0, 22);
@@ -376,14 +389,12 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
     line(career[0], magenta, 146, 20);
     line(career[1], lobbyVersusTabSecondary, 170, 18);
     line("CORE SET", tab, 194, 18);
-    auto roster = versusRosterRows();
-    if (roster[1].empty()) {
-        line(roster[0], lobbyVersusTabPrimary, 218, 22);
-    } else {
-        line(roster[0], lobbyVersusTabPrimary, 218, versusRosterRowH());
-        line(roster[1], lobbyVersusTabPrimary, 218 + versusRosterRowH(), versusRosterRowH());
-    }
-    auto r = versusReviewButtonRects(cx, y1, minTouch());
+    auto roster = versusRosterRows(W);
+    line(roster[0], lobbyVersusTabPrimary, 218, 22);
+    if (!roster[1].empty())
+        ui::DrawUITextInBox(dst, roster[1], lobbyVersusTabPrimary, cx - 560, y1 + versusReviewLineY(218) + versusRosterRowH(),
+                            1120, versusRosterRowH());
+    auto r = versusReviewButtonRects(cx, y1, minTouch(), W);
     int focus = lobby().st.versusReviewFocus;
     bool nav = padNavigating(hub);
     auto button = [&](int i, std::string_view label, RGBA accent, RGBA face, RGBA text) {
