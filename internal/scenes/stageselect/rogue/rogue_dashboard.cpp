@@ -207,12 +207,13 @@ rogueDesktopTabLayout roguePage::rogueTabLayout(hubServices& hub, bool active) c
     m.screenWidth = screenW(), m.controlHeight = minTouch(), m.tablet = isTablet();
     m.phone = stageSelectUsesPhoneLayout();
     // Wide enough for the buttons' labels at their size and the text scale,
-    // with the face's margins: a larger scale widens the column, not the label past it.
+    // with the face's margins, which grow with the text: a larger scale widens
+    // the column, not the label to the button's edges.
     if (!m.phone) {
         double widest = 0;
         for (std::string_view label : {"RESUME RUN", "NEW RUN", "ABANDON RUN", "UPGRADES", "HISTORY"})
             widest = std::max(widest, ui::MeasureVaveText(label, 20));
-        m.commandWidth = widest + 28 + 24;
+        m.commandWidth = widest + 28 + 24 + 2 * ui::TextGrowth(20);
     }
     rogueDesktopTabLayout L = computeRogueDesktopTabLayout(active, m);
     // The buttons go down as far as the command column's text needs at the current scale.
