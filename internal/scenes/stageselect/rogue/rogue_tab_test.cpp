@@ -10,6 +10,8 @@
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_page.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
@@ -271,6 +273,20 @@ TEST_F(RogueTabTest, EnterAndResumeInOneTickEnterTheRunOnce) {
     setter.requests.clear();
     key(keyEnter);
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
+}
+
+// The command buttons' labels keep clear of the buttons' edges by half their
+// line at either text scale: a larger scale widens the column for its margins too.
+TEST_F(RogueTabTest, CommandLabelsKeepClearOfTheirButtonEdges) {
+    runs.active = true;
+    for (int scale : {100, 150}) {
+        ui::SetUIScalePercent(scale);
+        const auto L = rogueTabA::layout(*hub, true);
+        for (std::string_view label : {"RESUME RUN", "ABANDON RUN", "UPGRADES", "HISTORY"})
+            EXPECT_GE((L.abandonRect.w - ui::MeasureVaveText(label, 20)) / 2, ui::TextHeight(20) / 2)
+                << label << " at " << scale << " %";
+    }
+    ui::SetUIScalePercent(100);
 }
 
 TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
