@@ -15,6 +15,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/ui/toast.hpp"
 
 namespace drovik {
 class Image;
@@ -64,6 +65,8 @@ public:
     virtual bool padCursorShown() = 0;
     // The connected pad's D-pad held up, and held down.
     virtual std::pair<bool, bool> padUpDown() = 0;
+    // Where this frame's toasts go, when the page's text fills the screen's top right.
+    virtual void setToastRoom(const ui::ToastAnchor&) {}
     // The pointer in reference pixels, and whether its left button is held.
     virtual std::pair<double, double> cursor() = 0;
     virtual bool leftDown() = 0;

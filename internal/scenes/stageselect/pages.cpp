@@ -36,6 +36,7 @@ public:
     explicit pageServices(Scene& s) : s(s) {}
     double wheelY() override { return s.in->WheelY(); }
     std::pair<double, double> cursor() override { return s.in->CursorRef(); }
+    void setToastRoom(const ui::ToastAnchor& at) override { s.toastRoom = at; }
     bool leftDown() override { return s.in != nullptr && s.in->LeftDown(); }
     bool leftJustPressed() override { return s.in->LeftJustPressed(); }
     bool keyJustPressed(int key) override { return s.in->KeyJustPressed(key); }

@@ -691,6 +691,8 @@ TEST_F(LobbyTab, VersusReviewCoreSetGrowsWithTheTextScale) {
             EXPECT_GT(low, 1.3 * tallest100) << "a Core Set row as small as at 100 %";
         }
         EXPECT_LT(bottom, host_y) << percent << " % in " << w << "x" << h;
+        // The lines fill the top right: toasts go down from under the buttons.
+        EXPECT_GT(host.hub->ToastRoom().Top, training.Y + training.H) << percent << " % in " << w << "x" << h;
         if (percent == 150 && w == 1280) {
             host.tap(training.X + training.W / 2, training.Y + training.H / 2);
             EXPECT_TRUE(st.selectingVersusTraining) << "TRAIN AGAINST BOT where it is drawn";

@@ -390,10 +390,15 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
     line(career[1], lobbyVersusTabSecondary, 170, 18);
     line("CORE SET", tab, 194, 18);
     auto roster = versusRosterRows(W);
-    line(roster[0], lobbyVersusTabPrimary, 218, 22);
-    if (!roster[1].empty())
-        ui::DrawUITextInBox(dst, roster[1], lobbyVersusTabPrimary, cx - 560, y1 + versusReviewLineY(218) + versusRosterRowH(),
-                            1120, versusRosterRowH());
+    if (roster[1].empty()) {
+        line(roster[0], lobbyVersusTabPrimary, 218, 22);
+    } else {
+        // Two rows take the panel's width, so they draw as large as the lines above.
+        const double rw = std::max(1120.0, W - 40);
+        for (int i = 0; i < 2; ++i)
+            ui::DrawUITextInBox(dst, roster[size_t(i)], lobbyVersusTabPrimary, cx - rw / 2,
+                                y1 + versusReviewLineY(218) + i * versusRosterRowH(), rw, versusRosterRowH());
+    }
     auto r = versusReviewButtonRects(cx, y1, minTouch(), W);
     int focus = lobby().st.versusReviewFocus;
     bool nav = padNavigating(hub);
@@ -406,6 +411,9 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
     button(0, "HOST LAN MATCH", tab, divided(tab, 3, 220), lobbyVersusTabPrimary);
     button(1, "TRAIN AGAINST BOT", orange, divided(orange, 3, 220), lobbyVersusTabPrimary);
     button(2, "BACK", lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabSecondary);
+    // The rules' lines run across the top right: toasts go down from under BACK.
+    const auto panel = hub.contentPanel();
+    hub.setToastRoom({panel.X + panel.W - 12, r[2].Y + r[2].H + 16, panel.X + 12});
 }
 
 void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double y1) {
