@@ -368,6 +368,19 @@ async function walkReplay(j, look) {
   await pointerOnField(j);
   await j.ticks(30);
   await look("replay HUD");
+  // The recording played out to its own end screen.
+  await j.must("set_time_mode", { mode: "frozen" });
+  for (let i = 0; i < 6; i++) {
+    const s = await j.state();
+    if (s.state === "victory" || s.state === "defeat") break;
+    if (s.overlay_blocking) await j.call("press_continue");
+    await j.must("advance_until", { condition: "victory_or_defeat", max_ticks: 36000 });
+  }
+  await j.must("set_time_mode", { mode: "realtime" });
+  await j.waitFor("the replay's end screen to settle", (s) => (s.state === "victory" || s.state === "defeat") && !s.overlay_blocking && s);
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(60);
+  await look("replay end screen");
 }
 
 // A level entered through its briefing, the text revealed.
@@ -480,6 +493,27 @@ async function walkMatches(j, look) {
   await look("co-op HUD");
   await j.key("escape");
   await look("co-op pause menu");
+  // An undefended operation, one life, played out to its end screen's co-op card.
+  await j.must("load_level", { level: 1, mode: "coop", seed: 7, lives: 1 });
+  await j.waitFor("the co-op operation to reach play", async (s) => {
+    if (s.scene !== "gameplay" || s.transitioning || !s.coop) return false;
+    if (s.overlay_blocking || s.state === "briefing") await j.key("enter");
+    return s.state === "playing" && !s.overlay_blocking && s;
+  }, 60000);
+  await j.must("set_time_mode", { mode: "frozen" });
+  for (let i = 0; i < 40; i++) {
+    const e = await j.state();
+    if (e.state === "victory" || e.state === "defeat") break;
+    for (const b of e.blockers ?? []) if (b.id !== "endscreen") await j.call("resolve_blocker", { id: b.id });
+    if (e.overlay_blocking) await j.call("press_continue");
+    else if ((e.state === "playing" || e.state === "wave_complete") && !e.wave_active) await j.call("start_wave");
+    await j.must("advance_until", { condition: "victory_or_defeat", max_ticks: 1800 });
+  }
+  await j.must("set_time_mode", { mode: "realtime" });
+  await j.waitFor("the co-op end screen's card", (s) => s.coop?.result_card && s, 30000);
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(60);
+  await look("co-op end screen");
   await j.must("load_level", { level: 200, mode: "versus", seed: 7 });
   await j.waitFor("the bot match to start ticking", (s) => s.scene === "gameplay" && !s.transitioning && s.sim_tick > 30 && s, 120000);
   await pointerOnField(j);
