@@ -1,6 +1,7 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/ui/text_growth.hpp"
+#include "internal/ui/vave.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,8 @@ double minControlHeight(int64_t screenClass) {
 }
 
 }  // namespace
+
+double endScreenVaveGrowth(double size) { return size > 0 ? std::max(0.0, ui::VaveTextHeight(size) - 1.35 * size) : 0; }
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {
@@ -67,7 +70,7 @@ endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons)
     endScreenLayout l = computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top,
                                                    aw, ah, minControlHeight(vp.screenClass));
     // The buttons grow by what their label and key caption grow, within the footer.
-    const double grow = ui::VaveTextGrowth(16) + ui::VaveTextGrowth(10);
+    const double grow = endScreenVaveGrowth(16) + endScreenVaveGrowth(10);
     for (int i = 0; i < l.buttonCount && grow > 0; ++i) {
         endScreenRect& r = l.buttonRects[size_t(i)];
         const double h = std::min(r.h + grow, l.footer.h);

@@ -38,6 +38,10 @@ struct endScreenViewport {
     int64_t screenClass = game::ScreenClassDesktop;
 };
 
+// How much taller a vector-face line stands than at its size at 100 %: by the
+// UI scale, or by the least readable size a small window lifts it to.
+double endScreenVaveGrowth(double size);
+
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);
 endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons);

@@ -72,13 +72,16 @@ RGBA lift(RGBA c, int d) {
 RGBA divided(RGBA c, int k) { return {uint8_t(c.R / k), uint8_t(c.G / k), uint8_t(c.B / k), c.A}; }
 
 using kit::fitVaveSize;
+using kit::roomySize;
 
 // A label over a value, centred in the rectangle.
 void drawMetric(drovik::Image* dst, std::string_view label, std::string_view value, endScreenRect r, double labelSize,
                 double valueSize, RGBA labelC, RGBA valueC, double stroke) {
     const double scale = ui::UIScalePercent() / 100.0;
     double vs = fitVaveSize(value, std::max(0.0, r.w - 14), std::max(0.0, r.h - 6), valueSize, valueSize);
-    double lh = ui::TextHeight(labelSize), vh = 1.35 * vs * scale;
+    const double vh = 1.35 * vs * scale;
+    labelSize = roomySize(label, labelSize, r.w - 8, r.h - 4 - (vh + 2));
+    const double lh = ui::TextHeight(labelSize);
     double top = r.y + (r.h - (lh + 2 + vh)) / 2;
     double lw = ui::MeasureText(label, labelSize).first, vw = ui::MeasureVaveText(value, vs);
     ui::drawUITextTwinned(dst, label, labelC, std::trunc(r.x + (r.w - lw) / 2), std::trunc(top), labelSize);
@@ -216,9 +219,12 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         start = hc.x + hc.w - (3 * cw + 20);
     }
     const double scale = ui::UIScalePercent() / 100.0;
-    const double contextH = ui::TextHeight(13);
+    // The context line may grow by the height the full-size title leaves; its width is checked once it is written.
+    double contextSize = roomySize("", 13, 0, hc.h - 4 - 1.35 * 38 * scale);
+    const double contextH = ui::TextHeight(contextSize);
     const double right = std::max(hc.x, std::min(hc.x + hc.w, start));
     drewHeader = true;
+    double contextRight = right;
     const double avail = std::max(0.0, right - hc.x - 18 - (stars ? 135.6 : 0));
     double size = 38;
     while (size > 20 && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
@@ -231,6 +237,7 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         // The stars' centre as they are placed below, and their outer tips.
         const double taken = stars ? std::max(395.0, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
         headerToasts = {right - 12, l.header.y + 6, hc.x + taken + 16};
+        contextRight = std::min(right, hc.x + taken + 8);
     }
     // The context line under the title.
     std::string& b = text.begin();
@@ -248,8 +255,10 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         b += "  //  ";
         b += modeName(w);
     }
-    ui::drawUITextTwinned(dst, text.finish(), fade(labelColor, 225, o), std::trunc(hc.x),
-                          std::trunc(hc.y + 1.35 * size * scale + 4), 13);
+    const ui::FrameText context = text.finish();
+    if (contextSize > 13 && ui::MeasureText(context, contextSize).first > contextRight - hc.x) contextSize = 13;
+    ui::drawUITextTwinned(dst, context, fade(labelColor, 225, o), std::trunc(hc.x),
+                          std::trunc(hc.y + 1.35 * size * scale + 4), contextSize);
     if (stars) {
         const double titleW = ui::MeasureVaveText(title, size);
         double cx = std::max(hc.x + 395, hc.x + titleW + 16 + 59.8);
@@ -338,7 +347,8 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
         }
         ui::SurfaceRect in = surface(dst, {r.x + 3, r.y, r.w - 6, r.h}, edge, face, ui::SurfaceRaised,
                                      on ? ui::StateSelected : hover ? ui::StateHover : ui::StateIdle, ui::AccentBottom, 3);
-        ui::DrawUITextInBoxSized(dst, tabNames[tabs[i] < 5 ? tabs[i] : 0], label, in.X, in.Y, in.W, in.H, 13);
+        const std::string_view name = tabNames[tabs[i] < 5 ? tabs[i] : 0];
+        ui::DrawUITextInBoxSized(dst, name, label, in.X, in.Y, in.W, in.H, roomySize(name, 13, in.W - 16, in.H - 8));
     }
 }
 
@@ -352,9 +362,11 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         hint = "TAB / LB-RB  CHANGE PAGE    LEFT/RIGHT  SWITCH PANE    UP/DOWN  SELECT";
     else if (t.activeTab == endTabTimeline)
         hint = "TAB / LB-RB  CHANGE PAGE    UP/DOWN  SELECT TYPE";
-    ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, f.y + 40, 10);
     const size_t n = std::min<size_t>(actions.size(), 3);
-    const double scale = ui::UIScalePercent() / 100.0;
+    // The hint keeps clear of the first button and of the footer's lower edge.
+    const double hintRight = n > 0 && l.buttonCount > 0 ? l.buttonRects[0].x - 16 : f.x + f.w - 16;
+    ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, f.y + 40,
+                          roomySize(hint, 10, hintRight - (f.x + 16), f.h - 44));
     for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
         const endScreenRect& r = l.buttonRects[i];
         const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
@@ -364,13 +376,13 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         ui::SurfaceRect in = surface(dst, r, edge, face, ui::SurfaceRaised,
                                      hover ? ui::StateHover : lit ? ui::StateFocused : ui::StateIdle, ui::AccentBottom, 4);
         // The label with its key caption below it, centred as one block.
-        const double capH = 10 * scale * 1.35;
+        const double capH = ui::VaveTextHeight(10);
         const double sz = fitVaveSize(actions[i].Label, std::max(0.0, in.W - 12), std::max(0.0, in.H - 10 - capH), 16, 8);
-        const double lh = 1.35 * sz * scale;
+        const double lh = ui::VaveTextHeight(sz);
         // The label's box holds room above its capitals that grows with the
         // text: the block goes up by half that growth, so the caption keeps
         // clear of the button's lower edge.
-        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2 - 0.5 * ui::VaveTextGrowth(16);
+        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2 - 0.5 * endScreenVaveGrowth(16);
         const double lw = ui::MeasureVaveText(actions[i].Label, sz), cw = ui::MeasureVaveText(actions[i].Shortcut, 10);
         ui::DrawVaveText(dst, actions[i].Label, fade(white, 255, o), in.X + (in.W - lw) / 2, top, sz, 1.3);
         ui::DrawVaveText(dst, actions[i].Shortcut, fade(labelColor, 200, o), in.X + (in.W - cw) / 2, top + lh + 6, 10, 1);
@@ -519,7 +531,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                 ui::AccentLeft, 4);
         shapes::DrawRect(dst, fade(c, 245, o), h.x + 2, h.y + 2, 7, h.h - 4);
         shapes::DrawRect(dst, fade(c, 135, o), h.x + 9, h.y + 2, h.w - 11, 3);
-        ui::drawUITextTwinned(dst, caption, fade(c, 235, o), std::trunc(h.x + 20), std::trunc(h.y + 15), 10);
+        ui::drawUITextTwinned(dst, caption, fade(c, 235, o), std::trunc(h.x + 20), std::trunc(h.y + 15),
+                              roomySize(caption, 10, h.w - 40, 25));
         const double N = h.w < 520 ? 18 : 22;
         const double scale = ui::UIScalePercent() / 100.0;
         if (h.w < 620) {
@@ -536,9 +549,10 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             ui::DrawVaveText(dst, shown, fade(c, 255, o), h.x + h.w - 20 - vw, h.y + 48, 20, 1.35);
             ui::DrawVaveText(dst, ui::TruncateVaveText(headline, std::max(120.0, h.w - 60 - std::min(0.4 * h.w, vw)), N),
                              fade(white, 255, o), h.x + 20, h.y + 45, N, 1.45);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(desc, h.w - 40, 10), fade(labelColor, 220, o),
-                                  std::trunc(h.x + 20), std::trunc(h.y + 45 + std::max(1.35 * N, 1.35 * 20) * scale + 8),
-                                  10);
+            const double descY = h.y + 45 + std::max(1.35 * N, 1.35 * 20) * scale + 8;
+            const double descSize = roomySize(desc, 10, h.w - 40, h.y + h.h - 6 - descY);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(desc, h.w - 40, descSize), fade(labelColor, 220, o),
+                                  std::trunc(h.x + 20), std::trunc(descY), descSize);
         }
     }
     {
@@ -569,8 +583,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42 + dy, 13, 1.1);
         const ui::FrameText detail = contextDetail(s);
         const double nameW = ui::MeasureVaveText(name, 13);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, 11), fade(labelColor, 215, o),
-                              std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43 + dy), 11);
+        const double detailSize = roomySize(detail, 11, c.w - 48 - nameW, c.h - 49 - dy);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, detailSize), fade(labelColor, 215, o),
+                              std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43 + dy), detailSize);
     }
     auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
         if (!(c.w > 0)) return;
@@ -650,12 +665,12 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const double statsY = boxTop + boxH + 15;
         ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, 11, 1);
         // Below the stats by the 100 % step and what the stats line grows.
-        const double typesY = statsY + 20 + ui::VaveTextGrowth(11);
+        const double typesY = statsY + 20 + endScreenVaveGrowth(11);
         ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
         // The icons' glow clears the label by the 100 % gap: they go down by twice its growth.
-        const double iconsY = typesY + 2 * ui::VaveTextGrowth(10);
+        const double iconsY = typesY + 2 * endScreenVaveGrowth(10);
         constexpr double spacing = 50;
         const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
         const size_t shown = std::min(types.size(), fit);
@@ -868,7 +883,8 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
             } else {
                 b += "  //  no damage recorded";
             }
-            ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 190, o), std::trunc(m.x + 24), std::trunc(Y + 28), 9);
+            ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 190, o), std::trunc(m.x + 24),
+                                  std::trunc(Y + 28 - kit::floorGrowth(9)), 9);
             std::string& d = text.begin();
             appendLargeNumber(d, r.TotalDamage);
             const ui::FrameText dmg = text.finish();
@@ -932,7 +948,8 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
         shapes::DrawRect(dst, fade(c, 220, o), d.x + 10, Y + 8, 4, 36);
         ui::drawUITextTwinned(dst, text.frameIntText("#", int64_t(r.InstanceID), ""), fade(white, 245, o),
                               std::trunc(d.x + 24), std::trunc(Y + 8), 11);
-        ui::drawUITextTwinned(dst, r.Sold ? "SOLD" : "ACTIVE", fade(c, 210, o), std::trunc(d.x + 24), std::trunc(Y + 29), 9);
+        ui::drawUITextTwinned(dst, r.Sold ? "SOLD" : "ACTIVE", fade(c, 210, o), std::trunc(d.x + 24),
+                              std::trunc(Y + 29 - kit::floorGrowth(9)), 9);
         ui::drawUITextTwinned(dst, text.frameIntText("", r.Level, ""), fade(levelColor, 235, o),
                               std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 16), 11);
         std::string& dm = text.begin();
@@ -1014,7 +1031,9 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
                 b += "-";
                 hud::appendInt(b, hi);
             }
-            ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 195, o), std::trunc(m.x + 24), std::trunc(Y + 28), 9);
+            // The waves line keeps its lower edge as the floor lifts it.
+            ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 195, o), std::trunc(m.x + 24),
+                                  std::trunc(Y + 28 - kit::floorGrowth(9)), 9);
             const ui::FrameText count = text.frameIntText("x", z.Count, "");
             const double cw = ui::MeasureText(count, 13).first;
             ui::drawUITextTwinned(dst, count, fade(rc, 245, o), std::trunc(m.x + m.w - 18 - cw), std::trunc(Y + 14), 13);
@@ -1389,7 +1408,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         hud::appendInt(b, sum > 0 ? int64_t(std::round(rows[i].TotalDamage / sum * 100)) : 0);
         b += "% OUTPUT";
         ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), w - 46, 9), fade(mutedColor, 195, o),
-                              std::trunc(x + 24), std::trunc(top + 28), 9);
+                              std::trunc(x + 24), std::trunc(top + 28 - kit::floorGrowth(9)), 9);
     }
     showingLine(dst, text, win, n, m, o);
     ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.timelineTypeScroll, win);
@@ -1475,8 +1494,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     if (has(progressMastery)) {
         const endScreenRect& c = r.sections[progressMastery];
         progressCard(dst, "STAGE PROGRESS", accent, c, o);
-        ui::drawUITextTwinned(dst, text.frameIntText("", end.starsAwarded, " / 3 STARS"), fade(starYellow, 245, o),
-                              std::trunc(c.x + 18), std::trunc(c.y + 45), 12);
+        const ui::FrameText stars = text.frameIntText("", end.starsAwarded, " / 3 STARS");
+        ui::drawUITextTwinned(dst, stars, fade(starYellow, 245, o), std::trunc(c.x + 18), std::trunc(c.y + 45),
+                              roomySize(stars, 12, 184, c.h - 51));
         const data::MasteryChallengeDef* m = data::GetMasteryChallenge(w.levelNum);
         std::string_view line = "NO MASTERY CHALLENGE";
         RGBA lc = mutedColor;
@@ -1488,8 +1508,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         } else if (m != nullptr) {
             line = m->Name;
         }
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(line, c.w - 240, 11), fade(lc, 235, o), std::trunc(c.x + 210),
-                              std::trunc(c.y + 46), 11);
+        const double ls = roomySize(line, 11, c.w - 240, c.h - 52);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(line, c.w - 240, ls), fade(lc, 235, o), std::trunc(c.x + 210),
+                              std::trunc(c.y + 46), ls);
     }
     if (has(progressBonuses)) {
         const endScreenRect& c = r.sections[progressBonuses];
@@ -1499,10 +1520,12 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
             const double R = c.y + 48 + 42 * double(i);
             if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 36);
             const ui::FrameText amount = text.frameIntText("+", bonuses[i].Amount, "");
-            const double aw = ui::MeasureText(amount, 12).first;
-            rightAligned(dst, amount, fade(bonusGold, 255, o), c.x + c.w - 20, R + 9, 12);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(bonuses[i].Label, std::max(0.0, c.w - 18 - 20 - aw - 16), 11),
-                                  fade(white, 235, o), std::trunc(c.x + 18), std::trunc(R + 10), 11);
+            const double as = roomySize(amount, 12, c.w / 3, 25), aw = ui::MeasureText(amount, as).first;
+            rightAligned(dst, amount, fade(bonusGold, 255, o), c.x + c.w - 20, R + 9, as);
+            const double labelW = std::max(0.0, c.w - 18 - 20 - aw - 16);
+            const double ls = roomySize(bonuses[i].Label, 11, labelW, 24);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(bonuses[i].Label, labelW, ls), fade(white, 235, o),
+                                  std::trunc(c.x + 18), std::trunc(R + 10), ls);
         }
     }
     if (has(progressSynergy)) {
@@ -1568,8 +1591,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         progressCard(dst, "RUN NOTES", accent, c, o);
         double y = c.y + 51;
         auto note = [&](std::string_view label, std::string_view value) {
-            ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(c.x + 18), std::trunc(y), 10);
-            rightAligned(dst, value, fade(mutedColor, 205, o), c.x + c.w - 18, y, 10);
+            ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(c.x + 18), std::trunc(y),
+                                  roomySize(label, 10, c.w / 2 - 24, 26));
+            rightAligned(dst, value, fade(mutedColor, 205, o), c.x + c.w - 18, y, roomySize(value, 10, c.w / 2 - 24, 26));
             y += 28;
         };
         if (r.noBonusNote) note("SCORE BONUSES", "NONE EARNED");
@@ -1585,8 +1609,10 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
             b += "  //  ";
             b += detail.View();
         }
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), d.w - 36, 11), fade(white, 230, o),
-                              std::trunc(d.x + 18), std::trunc(d.y + 45), 11);
+        const ui::FrameText line = text.finish();
+        const double ls = roomySize(line, 11, d.w - 36, 21);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(line, d.w - 36, ls), fade(white, 230, o), std::trunc(d.x + 18),
+                              std::trunc(d.y + 45), ls);
     }
     if (const int64_t seed = s.world().rules.waveSeed; seed != 0) {
         std::string& b = text.begin();
@@ -1594,7 +1620,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         hud::appendInt(b, seed);
         if (end.endScreen.seedCopiedTimer > 0) b += "  //  COPIED";
         else if (s.endScreenView().screenClass != game::ScreenClassPhone) b += "  //  C TO COPY";
-        ui::drawUITextTwinned(dst, text.finish(), fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(d.y + 68), 10);
+        const ui::FrameText line = text.finish();
+        ui::drawUITextTwinned(dst, line, fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(d.y + 68),
+                              roomySize(line, 10, d.w - 36, d.h - 74));
     }
     if (probe.contentHeight > p.master.h && p.master.h > 0)
         ui::DrawScrollbar(full, p.master.x + p.master.w - 5, p.master.y + 6, 3, p.master.h - 12, t.progressScroll,

@@ -9,6 +9,7 @@
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -28,6 +29,30 @@ inline ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, R
     st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.State = state, st.AccentSide = side;
     st.Depth = depth, st.Fixed = true;
     return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
+}
+
+// How much a small text may grow so the window shows it as large as the
+// reference window does: above 1 only where the window is smaller than the
+// reference and the UI scale has not already made up for it. A caller grows
+// a text by it only where the text's box has the room.
+inline double readableLift() {
+    const double k = shapes::WindowScale() * ui::UIScalePercent() / 100;
+    return k > 0 ? std::max(1.0, 1 / k) : 1;
+}
+
+// The size a small UI text takes: lifted toward the reference window's
+// pixels where it still fits the width and height given, else its own.
+inline double roomySize(std::string_view text, double size, double maxW, double maxH) {
+    const double lift = readableLift();
+    if (!(lift > 1)) return size;
+    const double grown = size * lift;
+    return ui::MeasureText(text, grown).first <= maxW && ui::TextHeight(grown) <= maxH ? grown : size;
+}
+
+// How much taller a UI line stands for the readable floor alone, past what
+// the UI scale makes of it.
+inline double floorGrowth(double size) {
+    return std::max(0.0, ui::TextHeight(size) - 1.2 * size * ui::UIScalePercent() / 100);
 }
 
 // A titled card: a recessed surface with the accent on its left edge.

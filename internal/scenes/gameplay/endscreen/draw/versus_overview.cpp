@@ -101,8 +101,10 @@ void endScreenDrawer::drawMetricStrip(drovik::Image* dst, RGBA accent, endScreen
 
 void endScreenDrawer::drawMetricPair(drovik::Image* dst, std::string_view label, std::string_view value, double x,
                                      double y, double w, double o, RGBA colour) {
-    ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(x), std::trunc(y), 9);
-    ui::DrawVaveText(dst, value, fade(colour, 250, o), x + w - ui::MeasureVaveText(value, 14), y - 2, 14, 1.2);
+    const double vw = ui::MeasureVaveText(value, 14);
+    ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(x), std::trunc(y),
+                          kit::roomySize(label, 9, w - vw - 8, 30));
+    ui::DrawVaveText(dst, value, fade(colour, 250, o), x + w - vw, y - 2, 14, 1.2);
 }
 
 void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o,
