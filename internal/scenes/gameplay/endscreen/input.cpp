@@ -164,6 +164,7 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
     o.victoryQuote = endScreenVictory(room) && !end.victoryQuote.empty() &&
                      ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
     o.uiScale = double(pauseLayoutMetrics(room).uiScalePercent) / 100;
+    o.tileGrow = endScreenTileCaptionGrowth(o.uiScale);
     return o;
 }
 

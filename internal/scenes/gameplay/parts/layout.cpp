@@ -1,6 +1,8 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/ui/text_growth.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
 #include <algorithm>
@@ -20,6 +22,16 @@ double minControlHeight(int64_t screenClass) {
 }  // namespace
 
 double endScreenVaveGrowth(double size) { return size > 0 ? std::max(0.0, ui::VaveTextHeight(size) - 1.35 * size) : 0; }
+
+double endScreenReadableLift(double uiScale) {
+    const double k = shapes::WindowScale() * uiScale;
+    return k > 0 ? std::max(1.0, 1 / k) : 1;
+}
+
+double endScreenTileCaptionGrowth(double uiScale) {
+    const double lift = endScreenReadableLift(uiScale);
+    return lift > 1 ? ui::TextHeight(9 * lift) - 1.2 * 9 * uiScale : 0;
+}
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {
@@ -163,8 +175,9 @@ endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOpt
         placed = true;
     };
     card(r.hero, endScreenOverviewHeroHeight(mw, scale));
-    card(r.summary, endScreenOverviewGridHeight(3, 3, mw, 54, scale));
-    if (o.snapshotTiles > 0) card(r.snapshot, endScreenOverviewGridHeight(o.snapshotTiles, 4, mw, 52, scale));
+    card(r.summary, endScreenOverviewGridHeight(3, 3, mw, 54 + o.tileGrow / scale, scale));
+    if (o.snapshotTiles > 0)
+        card(r.snapshot, endScreenOverviewGridHeight(o.snapshotTiles, 4, mw, 52 + o.tileGrow / scale, scale));
     // The wide card grows by what its two heading lines (sizes 12 and 13, 1.35 high) grow.
     card(r.context, mw >= 620 ? 72 + 1.35 * (12 + 13) * std::max(0.0, scale - 1) : 104 + 32 * std::max(0.0, scale - 1));
     if (o.defeatTransmission) card(r.transmission, 112 * scale);

@@ -41,6 +41,12 @@ struct endScreenViewport {
 // How much taller a vector-face line stands than at its size at 100 %: by the
 // UI scale, or by the least readable size a small window lifts it to.
 double endScreenVaveGrowth(double size);
+// How much a small text may grow so the window shows it as large as the
+// reference window does: above 1 only where the window is smaller than the
+// reference and the UI scale has not already made up for it.
+double endScreenReadableLift(double uiScale);
+// What a tile row of the overview gains so its caption takes that size.
+double endScreenTileCaptionGrowth(double uiScale);
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);
@@ -56,6 +62,7 @@ struct endScreenOverviewOptions {
     int snapshotTiles = 0;
     bool nextPreview = false, defeatTransmission = false, victoryQuote = false;
     double uiScale = 1;
+    double tileGrow = 0;  // added to each tile row, as endScreenTileCaptionGrowth
 };
 
 struct endScreenOverviewRects {

@@ -455,6 +455,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     const endScreenTabbedState& t = s.endScreen().tabs;
     endScreenOverviewOptions opts = s.endScreenOverviewLayoutOptions();
     opts.uiScale = double(ui::UIScalePercent()) / 100;  // the scale the page is drawn at
+    opts.tileGrow = endScreenTileCaptionGrowth(opts.uiScale);
     auto probe = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, 0);
     s.setEndOverviewScroll(std::clamp(t.overviewScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h)));
     const auto r = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, t.overviewScroll);
@@ -559,7 +560,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const std::string_view labels[] = {"ENEMIES KILLED", "DAMAGE DEALT", "LIVES LOST"};
         const std::string_view values[] = {s.endScreenText("enemies_killed"), s.endScreenText("damage_dealt"),
                                            s.endScreenText("lives_lost")};
-        drawMetricGrid(dst, "BATTLE AT A GLANCE", labels, values, 3, r.summary, 54, accent, o);
+        drawMetricGrid(dst, "BATTLE AT A GLANCE", labels, values, 3, r.summary, 54 + opts.tileGrow / opts.uiScale, accent, o);
     }
     if (r.snapshot.w > 0) {
         std::array<std::string_view, 4> labels{}, values{};
@@ -570,7 +571,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         if (e.finalFullyUpgraded > 0) add("FULLY UPGRADED", s.endScreenText("fully_upgraded"));
         add("CORE ZIZIDUES", text.frameIntText("", int64_t(e.finalCoreZizidues.size()), ""));
         drawMetricGrid(dst, "DEFENSE PROFILE", std::span(labels.data(), n), std::span(values.data(), n), 4, r.snapshot,
-                       52, accent, o);
+                       52 + opts.tileGrow / opts.uiScale, accent, o);
     }
     if (w.gameMode == ModeCoop) {
         drawCoopEndScreenContext(dst, coopResultView(coopResultInputsOf(s)), r.context, o);
@@ -779,9 +780,9 @@ void emptyState(drovik::Image* dst, std::string_view title, std::string_view mes
     const double tw = ui::MeasureVaveText(title, 20);
     // A large UI scale's taller title rises, clear of the line under it.
     ui::DrawVaveText(dst, title, fade(c, 230, o), r.x + r.w / 2 - tw / 2, r.y + r.h / 2 - 34 - ui::VaveTextGrowth(20), 20, 1.5);
-    const double mw = ui::MeasureText(message, 11).first;
+    const double ms = roomySize(message, 11, r.w - 40, r.h / 2 - 10), mw = ui::MeasureText(message, ms).first;
     ui::drawUITextTwinned(dst, message, fade(mutedColor, 205, o), std::trunc(r.x + r.w / 2 - mw / 2),
-                          std::trunc(r.y + r.h / 2 + 4), 11);
+                          std::trunc(r.y + r.h / 2 + 4), ms);
 }
 
 // Four figures side by side, each a label over its value.

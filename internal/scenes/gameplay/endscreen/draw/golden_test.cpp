@@ -9,6 +9,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
@@ -164,6 +165,35 @@ TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
     checked("end_overview_150", [&] { drawer.drawForScene(scene.get(), enc.scene); });
+}
+
+// In a 1280x720 window the readable floor lifts the small texts: the key
+// captions stay inside their buttons, the enemy icons below their label, and
+// the captions, hints and rows with room grow to the reference window's size.
+TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
+    static const double small = 2.0 / 3;
+    struct windowed {
+        windowed() { shapes::SetWindowScaleSource(&small); }
+        ~windowed() { shapes::SetWindowScaleSource(nullptr); }
+    } window;
+    playToVictory();
+    if (HasFatalFailure()) return;
+    const std::pair<const char*, endScreenTab> pages[] = {
+        {"end_overview_small", endTabOverview}, {"end_towers_small", endTabTowers}, {"end_progress_small", endTabProgress}};
+    for (auto [name, tab] : pages) {
+        SCOPED_TRACE(name);
+        SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+        SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = tab;
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1, small);
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+        expectGolden(name);
+    }
 }
 
 TEST_F(EndScreenGolden, EveryTab) {

@@ -9,7 +9,6 @@
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
-#include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -31,14 +30,9 @@ inline ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, R
     return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
 }
 
-// How much a small text may grow so the window shows it as large as the
-// reference window does: above 1 only where the window is smaller than the
-// reference and the UI scale has not already made up for it. A caller grows
-// a text by it only where the text's box has the room.
-inline double readableLift() {
-    const double k = shapes::WindowScale() * ui::UIScalePercent() / 100;
-    return k > 0 ? std::max(1.0, 1 / k) : 1;
-}
+// The lift at the scale drawn; a caller grows a text by it only where the
+// text's box has the room.
+inline double readableLift() { return endScreenReadableLift(ui::UIScalePercent() / 100.0); }
 
 // The size a small UI text takes: lifted toward the reference window's
 // pixels where it still fits the width and height given, else its own.
