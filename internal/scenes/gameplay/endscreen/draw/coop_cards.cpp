@@ -52,7 +52,8 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
         text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63, 10, fade(muted, 220, f));
     }
     const double statusW = ui::MeasureText(v.status, 9).first;
-    text(dst, v.status, r.x + r.w - 16 - statusW, r.y + r.h - 20, 9, fade(yellow, 225, f));
+    // The status keeps its lower edge as the readable floor lifts it.
+    text(dst, v.status, r.x + r.w - 16 - statusW, r.y + r.h - 20 - kit::floorGrowth(9), 9, fade(yellow, 225, f));
 }
 
 void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& fb, endScreenRect r,

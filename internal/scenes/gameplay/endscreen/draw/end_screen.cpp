@@ -224,21 +224,12 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     const double contextH = ui::TextHeight(contextSize);
     const double right = std::max(hc.x, std::min(hc.x + hc.w, start));
     drewHeader = true;
-    double contextRight = right;
     const double avail = std::max(0.0, right - hc.x - 18 - (stars ? 135.6 : 0));
     double size = 38;
     while (size > 20 && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
         size -= 0.5;
     size = std::max(size, 20.0);
     ui::DrawVaveTextGlow(dst, title, fade(accent, 255, o), hc.x, hc.y, size, 2.2, fade(accent, 125, o));
-    // The toasts in the room between the title (its stars) and the chips.
-    {
-        const double titleW = ui::MeasureVaveText(title, size);
-        // The stars' centre as they are placed below, and their outer tips.
-        const double taken = stars ? std::max(395.0, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
-        headerToasts = {right - 12, l.header.y + 6, hc.x + taken + 16};
-        contextRight = std::min(right, hc.x + taken + 8);
-    }
     // The context line under the title.
     std::string& b = text.begin();
     std::optional<versusEndScreenFacts> vs;
@@ -256,7 +247,20 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         b += modeName(w);
     }
     const ui::FrameText context = text.finish();
-    if (contextSize > 13 && ui::MeasureText(context, contextSize).first > contextRight - hc.x) contextSize = 13;
+    // The toasts in the room between the title (its stars) and the chips; a
+    // grown context line keeps a toast's width of that room, and the toasts
+    // start past it.
+    {
+        const double titleW = ui::MeasureVaveText(title, size);
+        // The stars' centre as they are placed below, and their outer tips.
+        double taken = stars ? std::max(395.0, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
+        if (contextSize > 13) {
+            const double cw = ui::MeasureText(context, contextSize).first;
+            if (cw > right - hc.x - 360) contextSize = 13;
+            else taken = std::max(taken, cw);
+        }
+        headerToasts = {right - 12, l.header.y + 6, hc.x + taken + 16};
+    }
     ui::drawUITextTwinned(dst, context, fade(labelColor, 225, o), std::trunc(hc.x),
                           std::trunc(hc.y + 1.35 * size * scale + 4), contextSize);
     if (stars) {
