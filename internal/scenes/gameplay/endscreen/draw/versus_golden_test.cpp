@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -148,6 +149,22 @@ TEST_F(VersusEndScreenGolden, LossAtUIScale150) {
     c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
     c.newXP = versus::VersusCareerXPForRank(2) + 40;
     draw("versus_end_loss_150");
+}
+
+// In a 1280x720 window the strip's captions, the verdict's lines and the
+// arenas' row labels keep the reference window's size: the cards have room.
+TEST_F(VersusEndScreenGolden, LossInASmallWindow) {
+    static const double small = 2.0 / 3;
+    struct windowed {
+        windowed() { shapes::SetWindowScaleSource(&small); }
+        ~windowed() { shapes::SetWindowScaleSource(nullptr); }
+    } window;
+    enter(true, 0);
+    finish(2, 0, 6, 65000);
+    auto& c = career();
+    c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
+    c.newXP = versus::VersusCareerXPForRank(2) + 40;
+    draw("versus_end_loss_small");
 }
 
 // Rank 15: the bar full and, without an unlock label, no next line; the

@@ -92,7 +92,7 @@ void endScreenDrawer::drawMetricStrip(drovik::Image* dst, RGBA accent, endScreen
     for (size_t i = 0; i < 4; ++i) {
         const endScreenRect cell{in.X + double(i) * cw, in.Y, cw, in.H};
         if (i > 0) shapes::DrawLine(dst, fade(separator, 160, o), cell.x, in.Y + 9, cell.x, in.Y + in.H - 9, 1);
-        const metricStack m = stackMetric(labels[i], values[i], cell, 10, 5, 3, 9, 8, 15, 12);
+        const metricStack m = stackMetric(labels[i], values[i], cell, 10, 5, 3, 9 * kit::readableLift(), 8, 15, 12);
         ui::drawUITextTwinned(dst, labels[i], fade(labelColor, 205, o), std::trunc(m.labelX), std::trunc(m.labelY),
                               m.labelSize);
         ui::DrawVaveText(dst, values[i], fade(accent, 250, o), m.valueX, m.valueY, m.valueSize, 1.2);
@@ -142,14 +142,15 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     } else {
         ui::DrawVaveText(dst, word, fade(wordColour, 255, o), L + 18, T + 58, 25, 1.5);
     }
-    // The verdict's lines start below the word by what the word grows.
-    const double bodyY = T + 102 + ui::VaveTextGrowth(25);
+    // The verdict's lines start below the word by what the word grows; in a
+    // small window they keep the reference window's size, the card has the room.
+    const double bodyY = T + 102 + ui::VaveTextGrowth(25), bodySize = 12 * kit::readableLift();
 
     if (!live) {
         const std::string_view body = f.result == 3
                                           ? "The recorded compatibility match ended without a winner."
                                           : "This compatibility result follows the rules sealed into its original match contract.";
-        ui::DrawUITextWrappedMaxLines(dst, body, fade(labelColor, 220, o), 4, L + 18, bodyY, V - 36, 12);
+        ui::DrawUITextWrappedMaxLines(dst, body, fade(labelColor, 220, o), 4, L + 18, bodyY, V - 36, bodySize);
         kit::drawCard(dst, "RECORDED FIELD SNAPSHOT", {Lc, T, Wc, cardH}, accent, o);
         const double pw = std::max(0.0, Wc - 32);
         drawMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o, accent);
@@ -162,7 +163,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
 
     const versus::present::versusEndScreenSummary& sum = *f.live;
     const double bodyH =
-        ui::DrawUITextWrappedMaxLines(dst, sum.verdictDetail(), fade(labelColor, 220, o), 5, L + 18, bodyY, V - 36, 12);
+        ui::DrawUITextWrappedMaxLines(dst, sum.verdictDetail(), fade(labelColor, 220, o), 5, L + 18, bodyY, V - 36, bodySize);
 
     // The career block needs 72 px under its top, its next line 86; it
     // keeps below the verdict's lines as they grow with the text scale.
