@@ -369,8 +369,10 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
     const size_t n = std::min<size_t>(actions.size(), 3);
     // The hint keeps clear of the first button and of the footer's lower edge.
     const double hintRight = n > 0 && l.buttonCount > 0 ? l.buttonRects[0].x - 16 : f.x + f.w - 16;
-    ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, f.y + 40,
-                          roomySize(hint, 10, hintRight - (f.x + 16), f.h - 44));
+    // Below the page's name by what that name grows.
+    const double hintY = f.y + 40 + endScreenVaveGrowth(13);
+    ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, hintY,
+                          roomySize(hint, 10, hintRight - (f.x + 16), f.y + f.h - 4 - hintY));
     for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
         const endScreenRect& r = l.buttonRects[i];
         const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
@@ -749,14 +751,21 @@ bool rowWhollyVisible(double top, double pitch, double y, double header, double 
 }
 
 // The title keeps clear of the "SHOWING" line at its right, when one is drawn.
+// A ledger row's name over its size-9 line: as its lines grow, the name
+// rises by half its growth and the line under it keeps its lower edge as far
+// as the name leaves room.
+double rowNameY(double nameSize) { return 8 - 0.5 * ui::TextGrowth(nameSize); }
+double rowSubY(double at, double nameSize) { return at - ui::TextGrowth(9) + 0.5 * ui::TextGrowth(nameSize); }
+
 void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool showing = true) {
     surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
     const double i = outlineInset(1.5);
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
     sectionDivider(dst, c, r.x, r.w, r.y + 42, o);
+    // The title rises by half what it grows, clear of the divider under it.
     ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - (showing ? 170 : 28)), 13), fade(c, 245, o), r.x + 14,
-                     r.y + 13, 13, 1.2);
+                     r.y + 13 - 0.5 * endScreenVaveGrowth(13), 13, 1.2);
 }
 
 void showingLine(drovik::Image* dst, hud::frameTextBuilder& text, const ledgerWindow& win, int64_t total,
@@ -877,7 +886,7 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
             const auto [name, c] = towerStyle(r.TowerID, accent);
             masterRowBody(dst, m.x, m.w, Y, i == t.selectedTowerType, c, top > 0 ? r.TotalDamage / top : 0, top > 0, o);
             ui::drawUITextTwinned(dst, ui::TruncateUIText(name, m.w - 150, 12), fade(white, 245, o),
-                                  std::trunc(m.x + 24), std::trunc(Y + 8), 12);
+                                  std::trunc(m.x + 24), std::trunc(Y + rowNameY(12)), 12);
             std::string& b = text.begin();
             hud::appendInt(b, r.Count);
             b += " placed";
@@ -889,7 +898,7 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
                 b += "  //  no damage recorded";
             }
             ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 190, o), std::trunc(m.x + 24),
-                                  std::trunc(Y + 28 - kit::floorGrowth(9)), 9);
+                                  std::trunc(Y + rowSubY(28, 12)), 9);
             std::string& d = text.begin();
             appendLargeNumber(d, r.TotalDamage);
             const ui::FrameText dmg = text.finish();
@@ -952,9 +961,9 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
         if (focused) outlineInside(dst, fade(c, 240, o), d.x + 5, Y + 2, d.w - 10, 48, 1.5);
         shapes::DrawRect(dst, fade(c, 220, o), d.x + 10, Y + 8, 4, 36);
         ui::drawUITextTwinned(dst, text.frameIntText("#", int64_t(r.InstanceID), ""), fade(white, 245, o),
-                              std::trunc(d.x + 24), std::trunc(Y + 8), 11);
+                              std::trunc(d.x + 24), std::trunc(Y + rowNameY(11)), 11);
         ui::drawUITextTwinned(dst, r.Sold ? "SOLD" : "ACTIVE", fade(c, 210, o), std::trunc(d.x + 24),
-                              std::trunc(Y + 29 - kit::floorGrowth(9)), 9);
+                              std::trunc(Y + rowSubY(29, 11)), 9);
         ui::drawUITextTwinned(dst, text.frameIntText("", r.Level, ""), fade(levelColor, 235, o),
                               std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 16), 11);
         std::string& dm = text.begin();
@@ -1019,7 +1028,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
             const RGBA rc = enemyColor(z.EnemyID);
             masterRowBody(dst, m.x, m.w, Y, i == t.selectedZizidu, rc, double(z.Count) / scale, true, o);
             ui::drawUITextTwinned(dst, ui::TruncateUIText(z.Name, m.w - 100, 12), fade(white, 245, o),
-                                  std::trunc(m.x + 24), std::trunc(Y + 8), 12);
+                                  std::trunc(m.x + 24), std::trunc(Y + rowNameY(12)), 12);
             int64_t lo = 0, hi = 0;
             for (const coreZizidu& h : hits) {
                 if (h.EnemyID != z.EnemyID) continue;
@@ -1038,7 +1047,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
             }
             // The waves line keeps its lower edge as the floor lifts it.
             ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 195, o), std::trunc(m.x + 24),
-                                  std::trunc(Y + 28 - kit::floorGrowth(9)), 9);
+                                  std::trunc(Y + rowSubY(28, 12)), 9);
             const ui::FrameText count = text.frameIntText("x", z.Count, "");
             const double cw = ui::MeasureText(count, 13).first;
             ui::drawUITextTwinned(dst, count, fade(rc, 245, o), std::trunc(m.x + m.w - 18 - cw), std::trunc(Y + 14), 13);
@@ -1395,7 +1404,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         const double dw = ui::MeasureText(dmg, 11).first;
         ui::drawUITextTwinned(dst, dmg, fade(k, 245, o), std::trunc(x + w - 18 - dw), std::trunc(top + 9), 11);
         ui::drawUITextTwinned(dst, ui::TruncateUIText(rowName, std::max(0.0, w - 24 - 18 - dw - 12), 12),
-                              fade(white, 245, o), std::trunc(x + 24), std::trunc(top + 8), 12);
+                              fade(white, 245, o), std::trunc(x + 24), std::trunc(top + rowNameY(12)), 12);
         auto v = s.endScreenTimelineForTowerType(rows[i].TowerID);
         int64_t peak = 0;
         double first = -1;
@@ -1413,7 +1422,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         hud::appendInt(b, sum > 0 ? int64_t(std::round(rows[i].TotalDamage / sum * 100)) : 0);
         b += "% OUTPUT";
         ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), w - 46, 9), fade(mutedColor, 195, o),
-                              std::trunc(x + 24), std::trunc(top + 28 - kit::floorGrowth(9)), 9);
+                              std::trunc(x + 24), std::trunc(top + rowSubY(28, 12)), 9);
     }
     showingLine(dst, text, win, n, m, o);
     ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.timelineTypeScroll, win);
