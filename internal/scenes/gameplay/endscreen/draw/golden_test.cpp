@@ -165,6 +165,9 @@ TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
     checked("end_overview_150", [&] { drawer.drawForScene(scene.get(), enc.scene); });
+    // The ledgers' titles clear of their dividers, each row's two lines inside it.
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabTowers;
+    checked("end_towers_150", [&] { drawer.drawForScene(scene.get(), enc.scene); });
 }
 
 // In a 1280x720 window the readable floor lifts the small texts: the key
