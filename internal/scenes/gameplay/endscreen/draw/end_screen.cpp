@@ -599,7 +599,10 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         drawCard(dst, title, c, colour, o);
         const size_t a = body.find_first_not_of(" \t\n"), b = body.find_last_not_of(" \t\n");
         const std::string_view t = a == std::string_view::npos ? "Transmission archived." : body.substr(a, b - a + 1);
-        ui::DrawUITextWrappedMaxLines(dst, t, fade(colour, 215, o), 5, c.x + 16, c.y + 45, c.w - 32, 12);
+        // Lifted for a small window only where every wrapped line still fits the card.
+        double ts = roomySize("", 12, 0, c.h);
+        if (ts > 12 && ui::getWrappedTextLayout(t, c.w - 32, ts).totalHeight > c.h - 53) ts = 12;
+        ui::DrawUITextWrappedMaxLines(dst, t, fade(colour, 215, o), 5, c.x + 16, c.y + 45, c.w - 32, ts);
     };
     if (opts.defeatTransmission)
         transmission(r.transmission, "A.R.I.A. // POST-BATTLE", s.endScreenText("aria_defeat"), {0, 255, 255, 255});
@@ -1085,9 +1088,11 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         if (focused) outlineInside(dst, fade(zc, 240, o), d.x + 5, Y + 2, d.w - 10, 40, 1.5);
         shapes::DrawRect(dst, fade(zc, 220, o), d.x + 12, Y + 7, 3, 30);
         ui::DrawVaveText(dst, text.frameIntText("WAVE ", h.Wave, ""), fade(zc, 245, o), d.x + 26, Y + 11, 12, 1.1);
-        ui::drawUITextTwinned(dst, text.frameIntText("CORE HIT ", i + 1, ""), fade(labelColor, 210, o),
-                              std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 13), 10);
-        ui::drawUITextTwinned(dst, h.Name, fade(white, 230, o), std::trunc(d.x + 0.68 * d.w), std::trunc(Y + 13), 10);
+        const ui::FrameText hit = text.frameIntText("CORE HIT ", i + 1, "");
+        ui::drawUITextTwinned(dst, hit, fade(labelColor, 210, o), std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 13),
+                              roomySize(hit, 10, 0.26 * d.w - 12, 27));
+        ui::drawUITextTwinned(dst, h.Name, fade(white, 230, o), std::trunc(d.x + 0.68 * d.w), std::trunc(Y + 13),
+                              roomySize(h.Name, 10, 0.32 * d.w - 18, 27));
     }
     showingLine(dst, text, win, n, d, o);
     ledgerScrollbar(dst, d.x + d.w - 5, d.y + 66, win.viewport - 8, t.ziziduEventScroll, win);
@@ -1124,10 +1129,11 @@ void drawEmptyState(drovik::Image* dst, std::string_view title, std::string_view
                     double o) {
     const double tw = ui::MeasureVaveText(title, 14);
     ui::DrawVaveText(dst, title, fade(c, 235, o), r.x + (r.w - tw) / 2, r.y + r.h / 2 - 22 - ui::VaveTextGrowth(14), 14, 1.2);
-    const ui::FrameText m = ui::TruncateUIText(message, r.w - 24, 10);
-    const double mw = ui::MeasureText(m, 10).first;
+    const double ms = roomySize(message, 10, r.w - 24, r.h / 2 - 8);
+    const ui::FrameText m = ui::TruncateUIText(message, r.w - 24, ms);
+    const double mw = ui::MeasureText(m, ms).first;
     ui::drawUITextTwinned(dst, m, fade(mutedColor, 200, o), std::trunc(r.x + (r.w - mw) / 2),
-                          std::trunc(r.y + r.h / 2 + 4), 10);
+                          std::trunc(r.y + r.h / 2 + 4), ms);
 }
 
 }  // namespace
