@@ -7,6 +7,7 @@
 #include "internal/core/format.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::gameplay::endscreen {
@@ -41,15 +42,17 @@ void text(drovik::Image* dst, std::string_view s, double x, double y, double siz
 void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, endScreenRect r, double f) {
     if (dst == nullptr || !(r.w > 0 && r.h > 0)) return;
     kit::drawCard(dst, cardTitle, r, cyan, f);
-    ui::DrawVaveText(dst, cutHeading(v.title, 0.48 * r.w, 13), fade(cyan, 245, f), r.x + 16, r.y + 38, 13, 1.1);
+    // The lines under the card's title step down by what the title grows.
+    const double dy = ui::VaveTextGrowth(12);
+    ui::DrawVaveText(dst, cutHeading(v.title, 0.48 * r.w, 13), fade(cyan, 245, f), r.x + 16, r.y + 38 + dy, 13, 1.1);
     if (v.hasResult) {
         std::string line = Sprintf("%s  //  +%d XP", v.suite, v.xp);
         if (v.newRank > 0) AppendSprintf(line, "  //  RANK %d", v.newRank);
         if (v.previousRank > 0 && v.previousRank < v.newRank) line += " UP";
-        text(dst, ui::TruncateUIText(line, 0.52 * r.w - 24, 11), r.x + 0.48 * r.w, r.y + 39, 11, fade(green, 240, f));
+        text(dst, ui::TruncateUIText(line, 0.52 * r.w - 24, 11), r.x + 0.48 * r.w, r.y + 39 + dy, 11, fade(green, 240, f));
         const std::string seats = Sprintf("%s  //  P1 SETUP %d FINISH %d  //  P2 SETUP %d FINISH %d", v.medals, v.setups[0],
                                           v.finishes[0], v.setups[1], v.finishes[1]);
-        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63, 10, fade(muted, 220, f));
+        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63 + dy, 10, fade(muted, 220, f));
     }
     const double statusW = ui::MeasureText(v.status, 9).first;
     // The status keeps its lower edge as the readable floor lifts it.
