@@ -285,6 +285,14 @@ void landingGrids::draw(landing g, drovik::Image* dst, hubServices& hub) {
     const auto& k = lookOf(g);
     double ty = layout(hub, rects, k.cards(), columns(k));
     drawCards(dst, hub, k.title, k.color, grids[size_t(g)].hover, ty, k.cards());
+    // A short last row leaves its right cell free: toasts go down there, not
+    // across the top right card's title in the screen's corner.
+    const size_t cols = size_t(columns(k));
+    if (rects.size() > cols && rects.size() % cols != 0) {
+        const auto& corner = rects[cols - 1];
+        const auto& last = rects.back();
+        hub.setToastRoom({corner.x + corner.w, last.y, last.x + last.w + 10});
+    }
     if (g != landing::experimental) return;
     constexpr std::string_view notice = "These modes are not final. They can and will be changed or removed.";
     double m = hub.contentPanel().X;

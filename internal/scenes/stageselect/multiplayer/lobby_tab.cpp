@@ -308,6 +308,9 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     const double g = ui::TextGrowth(18);
     ui::DrawUITextInBox(dst, "MULTIPLAYER", primary, m, contentTop + 10, l.W, 30 + g);
     ui::DrawUITextInBox(dst, multiplayerSubtitle(), lobbyTabSecondary, m, contentTop + 40 + g, l.W, 25 + g);
+    // Toasts go down the panel's right under the subtitle, clear of the header;
+    // the versus review names its own room.
+    hub.setToastRoom({m + l.W - 12, contentTop + 65 + 2 * g + 8, m + 12});
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + 100, contentTop + 35, 16, 0.5 * hub.clock(),
                           cyan);
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + l.W - 100, contentTop + 35, 16,

@@ -643,6 +643,33 @@ TEST_F(LobbyTab, ActivityCardLinesKeepApartAndTheirScreenFollows) {
     }
 }
 
+// The screen's corner puts a toast over the lobby's header on its pages:
+// toasts go down from under the subtitle, inside the panel.
+TEST_F(LobbyTab, ToastsKeepClearOfTheLobbyHeader) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    // The landing, then the suite screen that JOIN opens.
+    for (int page : {0, 1}) {
+        if (page == 1) host.key(drovik::KeyJ);
+        for (int percent : {100, 150}) {
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { host.hub->Draw(img); });
+            double header = 0;
+            for (const auto& t : check.Texts())
+                if (t.text == "MULTIPLAYER" || t.text.starts_with("RAZU VOZEDAVE CO-OP"))
+                    header = std::max(header, t.box.Y + t.box.H);
+            ASSERT_GT(header, 0);
+            const ui::ToastAnchor room = host.hub->ToastRoom();
+            const auto l = lobbyTabAccess::layout(*host.hub);
+            EXPECT_GT(room.Right, 0) << "page " << page << " at " << percent << " %";
+            EXPECT_LE(room.Right, l.cx + l.W / 2) << "page " << page << " at " << percent << " %";
+            EXPECT_GT(room.Top, header) << "page " << page << " at " << percent << " %";
+        }
+    }
+}
+
 // The review's Core Set names, one long row at 100 %, take two rows at
 // 150 % so they draw larger than at 100 %, above the buttons, which a tap
 // still finds where they are drawn.

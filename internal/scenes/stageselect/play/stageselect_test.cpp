@@ -308,6 +308,32 @@ TEST_F(HubTest, ToastsOverTheCampaignPreviewKeepClearOfItsTitle) {
     ui::SetUIScalePercent(100);
 }
 
+// On the PLAY landing the screen's corner puts a toast over the ENDLESS
+// card's title: toasts take the free cell right of the lone last card.
+TEST_F(HubTest, ToastsOverThePlayLandingTakeTheCellRightOfItsLastCard) {
+    save.complete(15);
+    hub->OnEnter();
+    ASSERT_TRUE(A::PlayGridMode(*hub));
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+    for (int scale : {100, 150}) {
+        ui::SetUIScalePercent(scale);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        ui::LayoutRect top{}, last{};
+        for (const auto& r : check.Texts()) {
+            if (r.text == "ENDLESS" || r.text == "ROGUE") top.Y = std::max(top.Y, r.box.Y + r.box.H);
+            if (r.text == "MULTIPLAYER") last = r.box;
+        }
+        ASSERT_GT(top.Y, 0);
+        ASSERT_GT(last.W, 0);
+        const ui::ToastAnchor room = hub->ToastRoom();
+        EXPECT_GT(room.Right, 0) << w << "x" << h << " at " << scale << " %";
+        EXPECT_GT(room.Top, top.Y) << w << "x" << h << " at " << scale << " %";
+        EXPECT_GT(room.Left, last.X + last.W) << w << "x" << h << " at " << scale << " %";
+    }
+    ui::SetUIScalePercent(100);
+}
+
 TEST_F(HubTest, DragScrollsOneToOneThenCoastsAndStopsAtTheEnds) {
     hub->OnEnter();
     double off = 100;
