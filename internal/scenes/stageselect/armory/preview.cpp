@@ -29,6 +29,14 @@ double notesHeight(const levelPresentation& p, double L) {
     return std::max(110.0, h);
 }
 
+// The progress rows step down by what their lines grow, and the panel with
+// them, so a larger text keeps its rows apart; the values move right by what
+// the widest label grows.
+constexpr double progressRowGap = 15;
+double progressRowGrowth() { return ui::TextGrowth(10); }
+double progressHeight() { return 122 + ui::TextGrowth(12) + 5 * progressRowGrowth(); }
+double progressLabelGrowth() { return ui::TextWidthGrowth("ENDLESS", 10); }
+
 void previewLabel(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
@@ -59,10 +67,11 @@ stagePreviewLayout campaignPage::previewLayout(hubServices& hub, stageServices& 
     double R = o.contentW - L - g;
     double S = std::max(320.0, 0.52 * R);
     double N = notesHeight(stages.presentation(size_t(l.ID - 1)), L);
-    double E = H - 122 - N - 2 * g;
-    if (E < 88) E = 88, N = H - 122 - 88 - 2 * g;
-    o.progress = {o.contentX, o.contentY, L, 122};
-    o.notes = {o.contentX, o.contentY + 122 + g, L, N};
+    const double PH = progressHeight();
+    double E = H - PH - N - 2 * g;
+    if (E < 88) E = 88, N = H - PH - 88 - 2 * g;
+    o.progress = {o.contentX, o.contentY, L, PH};
+    o.notes = {o.contentX, o.contentY + PH + g, L, N};
     o.enemies = {o.contentX, o.notes.Y + N + g, L, E};
     double x2 = o.contentX + L + g;
     o.map = {x2, o.contentY, R, M};
@@ -94,39 +103,43 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     const auto& pr = o.progress;
     ui::DrawSurface(dst, pr.X, pr.Y, pr.W, pr.H, previewRecessed({100, 200, 255, 150}, {30, 40, 50, 180}));
     previewLabel(dst, "PROGRESS", pr.X + 12, pr.Y + 10, 12);
-    shapes::DrawLine(dst, {100, 150, 200, 120}, pr.X + 78, pr.Y + 30, pr.X + 78, pr.Y + pr.H - 12, 1);
-    double vx = pr.X + 90;
-    previewLabel(dst, "STATUS", pr.X + 12, pr.Y + 36, 10);
+    const double lg = progressLabelGrowth(), step = progressRowGap + progressRowGrowth();
+    shapes::DrawLine(dst, {100, 150, 200, 120}, pr.X + 78 + lg, pr.Y + 30 + ui::TextGrowth(12), pr.X + 78 + lg,
+                     pr.Y + pr.H - 12, 1);
+    double vx = pr.X + 90 + lg;
+    const double y0 = pr.Y + 36 + ui::TextGrowth(12);
+    previewLabel(dst, "STATUS", pr.X + 12, y0, 10);
     if (!l.Unlocked) {
-        previewLabel(dst, "LOCKED", vx, pr.Y + 36, 10);
+        previewLabel(dst, "LOCKED", vx, y0, 10);
     } else if (l.Completed) {
-        previewLabel(dst, "CLEARED", vx, pr.Y + 36, 10, palette::yellow);
+        previewLabel(dst, "CLEARED", vx, y0, 10, palette::yellow);
     } else {
-        previewLabel(dst, "READY", vx, pr.Y + 36, 10, palette::green);
+        previewLabel(dst, "READY", vx, y0, 10, palette::green);
     }
-    previewLabel(dst, "BEST", pr.X + 12, pr.Y + 51, 10);
+    previewLabel(dst, "BEST", pr.X + 12, y0 + step, 10);
     if (l.Completed) {
-        previewLabel(dst, p.best, vx, pr.Y + 51, 10, palette::text);
+        previewLabel(dst, p.best, vx, y0 + step, 10, palette::text);
     } else {
-        previewLabel(dst, "No clear yet", vx, pr.Y + 51, 10);
+        previewLabel(dst, "No clear yet", vx, y0 + step, 10);
     }
-    previewLabel(dst, "TOP", pr.X + 12, pr.Y + 66, 10);
+    previewLabel(dst, "TOP", pr.X + 12, y0 + 2 * step, 10);
     int64_t top = l.Completed && saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1;
-    previewLabel(dst, tierName(top), vx, pr.Y + 66, 10, tierColor(top));
-    previewLabel(dst, "ENDLESS", pr.X + 12, pr.Y + 81, 10);
+    previewLabel(dst, tierName(top), vx, y0 + 2 * step, 10, tierColor(top));
+    previewLabel(dst, "ENDLESS", pr.X + 12, y0 + 3 * step, 10);
     if (l.EndlessHighWave > 0) {
-        previewLabel(dst, p.endless, vx, pr.Y + 81, 10, palette::cyan);
+        previewLabel(dst, p.endless, vx, y0 + 3 * step, 10, palette::cyan);
     } else {
-        previewLabel(dst, "Not run", vx, pr.Y + 81, 10);
+        previewLabel(dst, "Not run", vx, y0 + 3 * step, 10);
     }
     double sy = pr.Y + pr.H - 22;
     previewLabel(dst, "STARS", pr.X + 12, sy, 10);
-    drawMiniStars(dst, l.StarRating, 3, vx + 20, sy + 3);
+    const double starY = sy + 3 + progressRowGrowth() / 2;
+    drawMiniStars(dst, l.StarRating, 3, vx + 20, starY);
     double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
     if (l.MasteryCompleted) {
-        shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, true, vx + 62, sy + 3, 5, spin, {255, 150, 0, 255});
+        shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, true, vx + 62, starY, 5, spin, {255, 150, 0, 255});
     } else {
-        shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, vx + 62, sy + 3, 4, 0, 1);
+        shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, vx + 62, starY, 4, 0, 1);
     }
 
     // Notes, with the mastery challenge at the bottom.

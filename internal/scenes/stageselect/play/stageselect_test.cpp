@@ -284,6 +284,48 @@ TEST_F(HubTest, CardTitlesKeepClearOfTheirButtons) {
     ui::SetUIScalePercent(100);
 }
 
+// In a 1280x720 window the readable floor and a larger UI scale grow the
+// preview's PROGRESS rows and the cards' lines: the rows keep apart inside
+// their panel, and the DANGER badge keeps four insets clear of START.
+TEST_F(HubTest, CampaignProgressRowsAndDangerBadgeKeepApartAsTheirTextGrows) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    A::selected(*hub) = 14;
+    const double inset = 6;
+    for (int scale : {100, 150}) {
+        ui::SetUIScalePercent(scale);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+            A::scroll(*hub) = hub->getMaxScroll();  // the last card, STAGE 15, in view
+            hub->Draw(img);
+        });
+        ui::LayoutRect progress{}, notes{}, danger{}, start{};
+        for (const auto& r : check.Texts()) {
+            if (r.text == "PROGRESS") progress = r.box;
+            if (r.text == "NOTES") notes = r.box;
+            if (r.text == "DANGER") danger = r.box;
+        }
+        ASSERT_GT(progress.W, 0) << scale << " %";
+        ASSERT_GT(danger.W, 0) << scale << " %";
+        for (const auto& r : check.Texts())
+            if (r.text == "START" && r.box.X > danger.X && (start.W == 0 || r.box.X < start.X) &&
+                std::abs(r.box.Y + r.box.H / 2 - (danger.Y + danger.H / 2)) < danger.H)
+                start = r.box;  // the card's own, left of the preview's
+        ASSERT_GT(start.W, 0) << scale << " %";
+        // The badge's frame (3 px round its text) four insets from START's (one inset round its text).
+        EXPECT_GE(start.X - (danger.X + danger.W), 5 * inset + 3 - 0.5) << scale << " %";
+        std::vector<ui::LayoutRect> rows;
+        for (const auto& r : check.Texts())
+            if (std::abs(r.box.X - progress.X) < 1 && r.box.Y > progress.Y && r.box.Y < notes.Y) rows.push_back(r.box);
+        ASSERT_EQ(rows.size(), 5u) << scale << " %";  // STATUS, BEST, TOP, ENDLESS, STARS
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.Y < b.Y; });
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].Y, rows[i - 1].Y + rows[i - 1].H) << scale << " %";
+        EXPECT_LT(rows.back().Y + rows.back().H, notes.Y) << scale << " %";
+    }
+    ui::SetUIScalePercent(100);
+}
+
 // A toast over the campaign page goes down the preview map's top right,
 // under the preview's title, not across its header in the screen's corner.
 TEST_F(HubTest, ToastsOverTheCampaignPreviewKeepClearOfItsTitle) {
