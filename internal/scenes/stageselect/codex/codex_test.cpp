@@ -406,6 +406,27 @@ TEST_F(Codex, TowerDetailLinesStayInsideThePane) {
     }
 }
 
+// Every line of a tower's detail ends inside the pane's right margin, the
+// XP progression's long lines wrapping where a larger text makes them wider.
+TEST_F(Codex, TowerDetailLinesEndInsideThePanesWidth) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    for (auto [percent, w, h] : {std::tuple{100, 1920, 1080}, {100, 1280, 720}, {150, 1280, 720}}) {
+        ui::SetUIScalePercent(percent);
+        openSection(GlossaryTowers);
+        for (int i = 0; i < glossaryTowerCount; ++i) {
+            codexA::glossary(*hub).selectedGlossaryTower = i;
+            layoutFindings(w, h);  // lays the detail out
+            const glossaryCardLayout l = codexA::layout(*hub);
+            for (const auto& line : hubTestAccess::glossaryTowerLines(*hub).lines)
+                EXPECT_LE(line.x + ui::MeasureText(line.text, line.size).first, l.detailX + l.detailW - 10 + 0.5)
+                    << "tower " << i << " at " << percent << " % in " << w << "x" << h << ": \"" << line.text << "\"";
+        }
+        hub->OnEnter();
+    }
+}
+
 TEST(StatsFigures, DurationsAndLargeNumbers) {
     struct Case {
         double v;

@@ -135,11 +135,17 @@ void glossaryPage::layoutTowerDetail(const data::TowerDef& d, double x, double w
 
     put("XP PROGRESSION", cyanC, 18, A, y);
     double ly = y + K;
-    auto level = [&](std::string_view head, std::string_view body) {
+    // A body line wider than the pane (a larger text) wraps, its later lines
+    // at the wrapped line's height, and what follows moves down by them.
+    auto body = [&](std::string_view text, RGBA col, double after) {
+        auto lay = ui::getWrappedTextLayout(text, w - 30, 16);
+        for (size_t i = 0; i < lay.lines.size(); ++i) put(lay.lines[i], col, 16, B, ly + double(i) * lay.lineHeight);
+        ly += double(std::max<size_t>(lay.lines.size(), 1) - 1) * lay.lineHeight + after;
+    };
+    auto level = [&](std::string_view head, std::string_view text) {
         put(head, white, 18, A, ly);
         ly += L;
-        put(body, white, 16, B, ly);
-        ly += L;
+        body(text, white, L);
     };
     auto perkLine = [&](const std::optional<data::XPPerk>& p) {
         if (!p) return;
@@ -156,16 +162,15 @@ void glossaryPage::layoutTowerDetail(const data::TowerDef& d, double x, double w
     perkLine(perk4);
     put("Level 5", white, 18, A, ly);
     ly += L;
-    put("+60% Damage, +25% Range, +10% Fire Rate", white, 16, B, ly);
-    ly += K;
+    body("+60% Damage, +25% Range, +10% Fire Rate", white, K);
     put("L5 TOTAL", glossaryTowersGold, 18, A, ly);
     ly += L;
-    put("DMG: " + fixedText(1.6 * d.Damage, 0) + "  Range: " + fixedText(1.25 * d.Range, 0) +
-            "  Rate: " + fixedText(1.1 * d.FireRate, 2) + "/s",
-        white, 16, B, ly);
+    body("DMG: " + fixedText(1.6 * d.Damage, 0) + "  Range: " + fixedText(1.25 * d.Range, 0) +
+             "  Rate: " + fixedText(1.1 * d.FireRate, 2) + "/s",
+         white, 0);
     if (perk4) {
         ly += L;
-        put("Active perk: " + perk4->Name, c, 16, B, ly);
+        body("Active perk: " + perk4->Name, c, 0);
     }
     y = ly + L + 10;
 
