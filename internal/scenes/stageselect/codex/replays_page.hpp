@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/codex/replays.hpp"
 
 namespace drovik {
@@ -51,6 +52,8 @@ public:
     int pages() const;
     int rowsOnPage() const;
     int selectedIndex() const { return pageIndex * pageSize + selectedRow; }
+    // Row i of the page in the content panel, where it is drawn and hit.
+    static game::UIRect rowBox(const game::UIRect& panel, int i);
     // The row on its page, selected.
     void select(int page, int row) { pageIndex = page, selectedRow = row; }
     // The recording at index over all pages, selected on its page.

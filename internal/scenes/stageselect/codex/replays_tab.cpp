@@ -69,6 +69,11 @@ UIRect panelControl(drovik::Image* dst, RGBA accent, bool selected, double x, do
 
 }  // namespace
 
+UIRect replaysPage::rowBox(const UIRect& panel, int i) {
+    const double h = replayRowHeight();
+    return {panel.X + 2, panel.Y + 60 + replaysHeaderGrowth() + i * h, panel.W - 4, h};
+}
+
 std::filesystem::path replaysPage::folder() const {
     return dir.empty() ? std::filesystem::path(save::DefaultSaveDir()) / "replays" : dir;
 }
@@ -179,7 +184,7 @@ void replaysPage::handleClick(hubServices& hub, double x, double y) {
     }
     const int shown = rowsOnPage();
     for (int i = 0; i < shown; ++i) {
-        const double top = T + 64 + replaysHeaderGrowth() + i * h;
+        const double top = rowBox(panel, i).Y;
         if (y < top || y >= top + h) continue;
         if (i == selectedRow) {
             watchSelected(hub);
@@ -288,7 +293,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
     auto [mx, my] = hub.cursor();
     const bool leftHeld = hub.leftDown();
     for (int i = 0; i < shown; ++i) {
-        const double top = T + 60 + head + i * h;
+        const double top = rowBox(panel, i).Y;
         if (top + h < T || top > T + H - 35) continue;
         replayFileInfo& row = rows[size_t(pageIndex * pageSize + i)];
         ensureReplayParsed(row);
@@ -296,7 +301,8 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
         const bool hov = !sel && mx >= m && mx <= R && my >= top && my < top + h;
         const RGBA fill = sel ? RGBA{30, 60, 90, 255} : hov ? RGBA{20, 35, 55, 200} : RGBA{5, 10, 20, 200};
         UIRect inner = panelControl(dst, accent, sel, m + 2, top, W - 4, h, fill, ui::AccentLeft, leftHeld, time);
-        const double inset = inner.X - (m + 2), ty = inner.Y + (inner.H - 18) / 2;
+        // The row's lines centre as their grown line does, not below it.
+        const double inset = inner.X - (m + 2), ty = inner.Y + (inner.H - 18 - ui::TextGrowth(17)) / 2;
         auto col = [&](int j) { return at(E + inset + colX(j)); };
         if (row.ParseErr) {
             ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);

@@ -300,6 +300,34 @@ TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
     EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.files().size(), 1u);
 }
 
+// A row's lines centre in the row as their grown line does, so the selected
+// row's frame does not cut their lower edge at a larger UI scale; a tap just
+// inside a row's top edge takes that row, as it is drawn.
+TEST_F(Replays, RowLinesCentreInTheirRowAndATapTakesTheRowDrawn) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    openReplays();
+    auto& page = hubTestAccess::pages(*hub).replaysTab;
+    const std::string level = "STAGE 1 - " + data::Levels().at(1).Name;
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        page.select(0, 0);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        const UIRect row = replaysPage::rowBox(hub->pageHub().contentPanel(), 0);
+        ui::LayoutRect name{};
+        for (const auto& t : check.Texts())
+            if (t.text == level) name = t.box;
+        ASSERT_GT(name.H, 0) << percent << " % in " << w << "x" << h;
+        EXPECT_NEAR(name.Y + name.H / 2, row.Y + row.H / 2, 2) << percent << " % in " << w << "x" << h;
+        const UIRect second = replaysPage::rowBox(hub->pageHub().contentPanel(), 1);
+        click(second.X + 40, second.Y + 1);
+        EXPECT_EQ(page.selected(), 1) << percent << " % in " << w << "x" << h;
+    }
+}
+
 TEST_F(Replays, Picture) {
     openReplays();
     picture("replays");
