@@ -98,7 +98,9 @@ std::pair<double, double> optionsPage::layout(hubServices& hub, int page) {
     double n = double(visibleOnPage(page).size());
     double c = double(optionsPageCategories(page, isDeveloper()).size());
     double A = H - t0 - 178, G = c * optionsHeadingH() + (c - 1) * 4;
-    double r = n > 0 ? std::min(52.0, (A - G) / n) : 52;
+    // A row grows with its line at a larger UI scale where the page has room.
+    const double most = 52 + ui::TextGrowth(18);
+    double r = n > 0 ? std::min(most, (A - G) / n) : most;
     r = std::max(r, 34.0);
     return {std::max(t0, t0 + (A - (G + n * r)) * 0.5), r};
 }

@@ -695,6 +695,37 @@ TEST_F(Options, CompactListTapsOnlyCardsShownEnough) {
     testing::restoreDesktopLayout();
 }
 
+// Where a page has room, its rows grow with their lines at a larger UI
+// scale: the space between one row's label and the next keeps its 100 % size.
+TEST_F(Options, RowsKeepTheirSpacingAsTheirTextGrows) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    for (int page : {0, 3}) {
+        optionsA::openPage(*hub, page);
+        std::vector<std::string> labels;
+        for (const auto& c : optionsPageCategories(page, false))
+            for (Option o : c.options) labels.emplace_back(optionCatalogue()[size_t(o)].label);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            double least100 = 0;
+            for (int percent : {100, 150}) {
+                ui::SetUIScalePercent(percent);
+                ui::LayoutCheck check;
+                layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+                std::vector<ui::LayoutRect> rows;
+                for (const auto& t : check.Texts())
+                    if (std::find(labels.begin(), labels.end(), t.text) != labels.end()) rows.push_back(t.box);
+                ASSERT_GE(rows.size(), 4u) << "page " << page;  // the rows this platform shows
+                std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.Y < b.Y; });
+                double least = 1e9;
+                for (size_t i = 1; i < rows.size(); ++i) least = std::min(least, rows[i].Y - rows[i - 1].Y - rows[i - 1].H);
+                if (percent == 100) least100 = least;
+                else EXPECT_GE(least, least100 - 0.5) << "page " << page << " in " << w << "x" << h;
+            }
+        }
+    }
+}
+
 class OptionsPicture : public Options {
 public:
     void SetUp() override {
