@@ -499,9 +499,10 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         RGBA accent = white, label = white;
         uint8_t state = ui::StateIdle;
         if (selected || bHover) {
+            // The frame pulses; the label stays whole, so it reads against the lit card.
             double q = 0.6 + 0.4 * ui::GlowPulse(time, 3);
             accent = {0, 255, 255, byte(200 * q)};
-            label = {0, 255, 255, byte(220 * q)};
+            label = {0, 255, 255, 255};
             state = selected ? ui::StateFocused : ui::StateHover;
         }
         if (bHover && pointer->LeftDown()) state = ui::StatePressed;
