@@ -19,14 +19,15 @@ void mix(uint64_t& h, const void* p, size_t n) {
 void mix(uint64_t& h, double v) { mix(h, &v, sizeof v); }
 
 // An open field where the enemy phase meets every case: poisoned and burning
-// enemies, deaths every tick, patterned flyers among the walkers (or none, so
-// every enemy moves ahead and the grid is built from the workers' cells), and
-// enough enemies for the passes to spread.
+// enemies, deaths every tick (or none, so the walk keeps the list as it
+// stands), patterned flyers among the walkers (or none, so every enemy moves
+// ahead and the grid is built from the workers' cells), and enough enemies
+// for the passes to spread.
 struct mixedField {
     testWorld t;
     data::EnemyDef frail, sturdy, flyer, darter;
 
-    mixedField(int64_t workers, bool darters, int count = 1500) {
+    mixedField(int64_t workers, bool darters, int count = 1500, bool deaths = true) {
         auto def = [](const char* id, double hp, double speed) {
             data::EnemyDef d;
             d.ID = id;
@@ -55,6 +56,7 @@ struct mixedField {
         for (int i = 0; i < count; ++i) {
             // A darter every 500: the walkers before it may move ahead, those after it not.
             const data::EnemyDef* d = darters && i % 500 == 250 ? &darter : i % 9 == 0 ? &flyer : i % 3 == 0 ? &sturdy : &frail;
+            if (!deaths) d = &sturdy;
             auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, d);
             if (!ok) ADD_FAILURE() << "admission refused at " << i;
             if (!ok) return;
@@ -81,14 +83,15 @@ struct mixedField {
 
 // The whole tick on 1, 2 and 4 workers ends in the same state, deaths and
 // damage over time included, whether a barrier stops the enemies moved ahead
-// or every enemy moves ahead, and on a field large enough for the grid to be
-// built in parts.
+// or every enemy moves ahead, on a field large enough for the grid to be
+// built in parts, and on one where no enemy dies.
 TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
     struct Case {
         bool darters;
         int count;
+        bool deaths = true;
     };
-    for (Case c : {Case{true, 1500}, Case{false, 1500}, Case{false, 2600}}) {
+    for (Case c : {Case{true, 1500}, Case{false, 1500}, Case{false, 2600}, Case{false, 2600, false}}) {
         const bool darters = c.darters;
         SCOPED_TRACE(darters ? "darters" : "walkers only");
         SCOPED_TRACE(c.count);
@@ -96,7 +99,7 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
         int64_t killed = 0;
         for (int64_t workers : {1, 2, 4}) {
             SCOPED_TRACE(workers);
-            mixedField f(workers, darters, c.count);
+            mixedField f(workers, darters, c.count, c.deaths);
             for (int k = 0; k < 240; ++k) f.t.tick();
             digests.push_back(f.digest());
             const World& w = f.t.w;
@@ -105,7 +108,7 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
                 EXPECT_GT(w.workers.enemyPasses, 0);
             }
         }
-        EXPECT_GT(killed, 0);
+        EXPECT_EQ(killed > 0, c.deaths);
         EXPECT_EQ(digests[0], digests[1]);
         EXPECT_EQ(digests[0], digests[2]);
     }

@@ -94,14 +94,18 @@ void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double d
     uint8_t* step = s.workers.enemySteps.data();
     uint8_t* roles = s.workers.enemyRoles.data();
     int* cells = s.workers.enemyCells.data();
+    dotCredit* credits = s.workers.enemyCredits.data();
+    Enemy* const* list = s.enemies.data();
     const spatial::SpatialGrid* grid = s.enemyGrid.get();
     for (int64_t i = start; i < end; ++i) {
-        prefetchAhead(s.enemies.data(), size_t(i), size_t(end), enemyside::movementLines);
+        prefetchAhead(list, size_t(i), size_t(end), enemyside::movementLines);
         if (step[i] != stepAhead) continue;
-        Enemy* e = s.enemies[size_t(i)];
-        dotCredit& c = s.workers.enemyCredits[size_t(i)];
-        c = {};
+        Enemy* e = list[i];
+        // The walk reads a credit only where the step says one is owed, so
+        // the others leave the array's lines alone.
+        dotCredit c;
         s.updateEnemyMovement(e, dt, &c);
+        if (c.Owed) credits[i] = c;
         const uint8_t credit = c.Owed ? dueCredit : 0;
         step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
         roles[i] = sweepRolesOf(e);

@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/enemies/walk.hpp"
 
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "internal/core/panic.hpp"
@@ -21,6 +22,20 @@ namespace {
 void keep(std::vector<Enemy*>& list, Enemy* e, bool frozen) {
     if (frozen && list.size() >= list.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
     list.push_back(e);
+}
+
+// The union of n role bytes, a word at a time.
+uint8_t unionOfRoles(const uint8_t* roles, size_t n) {
+    uint64_t all = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, roles + i, 8);
+        all |= word;
+    }
+    for (; i < n; ++i) all |= roles[i];
+    for (int shift = 32; shift >= 8; shift /= 2) all |= all >> shift;
+    return uint8_t(all);
 }
 
 }  // namespace
@@ -144,6 +159,10 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
         return true;
     };
     size_t i = 0;
+    // The whole field moved ahead and the walk dropped and added no enemy:
+    // the list stands as it is, and the grid takes the workers' cells.
+    bool standing = false;
+    const int* standingCells = nullptr;
     if (covered > 0) {
         // The enemies moved ahead: the walk steps only those that owe it
         // something, in order, noting the ones it drops and the others'
@@ -162,12 +181,18 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
             aheadRoles[k] = sweepRolesOf(e);
             aheadCells[k] = cells != nullptr ? world.enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0;
         }
-        const size_t kept = covered - dropped.size();
-        if (frozen && kept > world.aliveEnemies.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
-        if (kept > cellsRoom) cellsKept = false;
-        world.aliveEnemies.resize(kept);
-        roles |= keepMovedAhead(world, int64_t(covered), int64_t(kept), world.aliveEnemies.data(),
-                                cellsKept ? cells : nullptr, dt);
+        if (dropped.empty() && covered == n && world.spawnBuffer.empty()) {
+            standing = true;
+            standingCells = cells != nullptr ? aheadCells : nullptr;
+            roles |= unionOfRoles(aheadRoles, covered);
+        } else {
+            const size_t kept = covered - dropped.size();
+            if (frozen && kept > world.aliveEnemies.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
+            if (kept > cellsRoom) cellsKept = false;
+            world.aliveEnemies.resize(kept);
+            roles |= keepMovedAhead(world, int64_t(covered), int64_t(kept), world.aliveEnemies.data(),
+                                    cellsKept ? cells : nullptr, dt);
+        }
         i = covered;
     }
     if (const size_t from = world.aliveEnemies.size(); !cellsKept && world.aliveEnemies.capacity() - from >= n - i) {
@@ -194,13 +219,15 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
     for (Enemy* s : world.spawnBuffer) survive(s);
     world.spawnBuffer.clear();
     // The survivors' list takes over; both keep their storage.
-    world.enemies.swap(world.aliveEnemies);
+    if (!standing) world.enemies.swap(world.aliveEnemies);
     world.aliveEnemies.clear();
     if (profiling) world.perf.timeEnemyMovement = clock::now() - phaseStart;
     // The aura reset reads no position: the helpers run it while the grid is rebuilt.
     const bool resetting = openAuraReset(world, dt);
     timed(world.perf.timeEnemySpatial, [&] {
-        if (cellsKept) {
+        if (standing && standingCells != nullptr) {
+            rebuildEnemyGridFromCells(world, standingCells);
+        } else if (!standing && cellsKept) {
             rebuildEnemyGridFromCells(world, cells);
         } else {
             rebuildEnemyGrid(world);
