@@ -189,6 +189,7 @@ void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt,
         return;
     }
     res.Screened = !p->IsGhostProjectile;
+    res.Trail = p->IsGhostProjectile ? 2 : 1;
     if (p->IsGhostProjectile) {
         res.Flying = !mayOrphan(p);
         return;
@@ -615,9 +616,8 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
 // Applies one flown slot on the loop thread.
 // A trail particle behind a shot that flies on, from the visual generator:
 // a ghost's at full quality only, a miss's above the two lowest levels.
-void flightTrail(World& s, const Projectile* p) {
-    const bool ghost = p->IsGhostProjectile;
-    if (!s.towerSide.effectsShown || p->TowerDef == nullptr || s.perf.qualityLevel >= (ghost ? 1 : 2)) return;
+void flightTrail(World& s, const Projectile* p, bool ghost) {
+    if (!s.towerSide.effectsShown || s.perf.qualityLevel >= (ghost ? 1 : 2) || p->TowerDef == nullptr) return;
     if (ensureVisualRNG(s).Float64() < (ghost ? 0.3 : 0.5))
         postParticleTrail(s, p->Pos.X, p->Pos.Y, p->Vel.X, p->Vel.Y, p->TowerDef->Color);
 }
@@ -626,7 +626,8 @@ void applySlot(World& s, ProjectileHitResult& res) {
     Projectile* p = res.P;
     if (p == nullptr) return;
     if (res.Flying && (!res.Screened || s.activeSwarmDrones.empty() || !s.swarmDroneGrid)) {
-        if (!p->IsBarrageMissile && !p->StasisFrozen) flightTrail(s, p);
+        // The record stays unread: the flight wrote it, on a worker's core.
+        if (res.Trail != 0) flightTrail(s, p, res.Trail == 2);
         s.aliveProjectiles.push_back(p);
         return;
     }
@@ -673,7 +674,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
             }
             p->OrphanFlyOnly = true;
         }
-        flightTrail(s, p);
+        flightTrail(s, p, p->IsGhostProjectile);
         s.aliveProjectiles.push_back(p);
         return;
     }

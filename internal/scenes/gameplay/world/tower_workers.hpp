@@ -146,6 +146,9 @@ struct ProjectileHitResult {
     // screens it (Screened): it need not read the record again.
     bool Flying = false;
     bool Screened = false;
+    // The trail a shot flying on may leave: 0 none (a barrage missile or a
+    // frozen shot), 1 a shot's, 2 a ghost's.
+    uint8_t Trail = 0;
     geom::Vec2 HitPos;
     Enemy* HitEnemy = nullptr;
 };
