@@ -1239,10 +1239,13 @@ namespace {
 // How many records ahead the flight pass asks for one's lines.
 constexpr int64_t flightAhead = 2;
 
-// A flight step reads the record's flight block and what follows it; the
+// A flight step reads the record's flight block and what follows it, and
+// the collision search its size, which a singularity's scale enlarges; the
 // rarer shots (missiles' trails, barrage arcs) read further up.
 void prefetchFlight(const Projectile* p) {
-    if (p != nullptr) prefetchBetween(&p->TowerDef, &p->HitEnemies);
+    if (p == nullptr) return;
+    prefetchBetween(&p->TowerDef, &p->HitEnemies);
+    prefetchBetween(&p->IsGravitySingularity, &p->GravityScale);
 }
 
 }  // namespace

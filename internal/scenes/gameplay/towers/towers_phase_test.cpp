@@ -808,14 +808,17 @@ TEST(ProjectilePhase, AnEnlargedSingularityStrikesAtItsSize) {
 }
 
 // Shots flying on leave trail particles: a ghost's only at full quality, a
-// miss's down to the second-lowest level; none without effects shown.
+// miss's down to the second-lowest level; none without effects shown, and
+// none behind a frozen shot or a barrage missile.
 TEST(ProjectilePhase, TrailsBehindGhostsAndMisses) {
     const struct {
         bool ghost, shown;
         int64_t quality;
         bool trails;
-    } cases[] = {{true, true, 0, true},  {true, true, 1, false}, {false, true, 1, true},
-                 {false, true, 2, false}, {false, false, 0, false}};
+        bool frozen = false, barrage = false;
+    } cases[] = {{true, true, 0, true},   {true, true, 1, false},  {false, true, 1, true},
+                 {false, true, 2, false}, {false, false, 0, false}, {false, true, 0, false, true},
+                 {false, true, 0, false, false, true}};
     for (auto c : cases) {
         Field f(1);
         f.s.towerSide.effectsShown = c.shown;
@@ -823,6 +826,8 @@ TEST(ProjectilePhase, TrailsBehindGhostsAndMisses) {
         Projectile* p = getProjectile(f.s);
         p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
         p->Pos = {300, 300}, p->Vel = {60, 0}, p->Speed = 60, p->IsGhostProjectile = c.ghost;
+        p->StasisFrozen = c.frozen;
+        p->IsBarrageMissile = c.barrage, p->BarrageFlightDuration = 10;
         f.s.projectiles.push_back(p);
         int trails = 0;
         for (int i = 0; i < 20; ++i) {
