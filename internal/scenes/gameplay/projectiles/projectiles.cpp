@@ -1237,7 +1237,7 @@ void fireProjectileGroup(World& s, Tower* t, int64_t count) {
 namespace {
 
 // How many records ahead the flight pass asks for one's lines.
-constexpr int64_t flightAhead = 2;
+constexpr int64_t flightAhead = 4;
 
 // A flight step reads the record's flight block and what follows it, and
 // the collision search its size, which a singularity's scale enlarges; the
