@@ -364,8 +364,9 @@ std::pair<double, double> measureTextUncached(std::string_view text, double n) {
 // window and above the faces are never that small.
 constexpr double readableFacePixels = 8;
 
-double ReadableTextSize() {
-    const double L = shapes::WindowScale();
+double ReadableTextSize() { return ReadableTextSizeAt(shapes::WindowScale()); }
+
+double ReadableTextSizeAt(double L) {
     if (!(L > 0)) return 0;
     return std::ceil(readableFacePixels / L * 2 - 1e-9) / 2;  // the face table steps by halves
 }
@@ -398,10 +399,8 @@ std::pair<double, double> MeasureText(std::string_view text, double size) {
 }
 
 double TextWidthGrowth(std::string_view text, double size) {
-    if (!(size > 0)) return 0;
-    const double grown = MeasureText(text, size).first;
-    if (EffectiveTextSize(size) <= size) return 0;
-    return std::max(0.0, grown - measureTextUncached(text, normalizeFontMetric(size)).first);
+    if (!(size > 0) || EffectiveTextSize(size) <= size) return 0;
+    return std::max(0.0, MeasureText(text, size).first - measureTextUncached(text, normalizeFontMetric(size)).first);
 }
 
 std::pair<double, double> MeasureUIText(std::string_view text) { return MeasureText(text, 18); }

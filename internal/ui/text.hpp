@@ -28,6 +28,8 @@ double LayoutScale();
 // The least face size whose glyphs stand readable in this window; smaller
 // sizes draw and measure at it.
 double ReadableTextSize();
+// The same at a window of the scale given (window pixels per reference pixel).
+double ReadableTextSizeAt(double windowScale);
 // The UI face's line (ascent and descent) per unit of its size.
 double UIFaceLine();
 double EffectiveTextSize(double size);

@@ -1,8 +1,9 @@
 #pragma once
 
-// How much taller (or wider) a text stands at the UI scale than at 100 %: 0
-// at or below it, so a layout that adds it to its offsets keeps its 100 %
-// places exactly and gives a larger scale's taller lines their room.
+// How much taller (or wider) a text stands at the UI scale, or at the least
+// readable size a small window lifts it to, than at its own size: 0 where
+// neither grows it, so a layout that adds it to its offsets keeps its 100 %
+// places exactly and gives taller lines their room.
 
 #include <string_view>
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -199,7 +200,7 @@ std::string_view upperCaseInto(std::string_view text) {
 
 double VaveTextHeight(double size) { return 1.35 * EffectiveTextSize(size); }
 
-double VaveTextGrowth(double size) { return UIScalePercent() > 100 ? VaveTextHeight(size) - 1.35 * size : 0; }
+double VaveTextGrowth(double size) { return size > 0 ? std::max(0.0, VaveTextHeight(size) - 1.35 * size) : 0; }
 
 void drawVaveTextRaw(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size,
                      double thickness) {

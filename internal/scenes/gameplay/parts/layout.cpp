@@ -21,11 +21,10 @@ double minControlHeight(int64_t screenClass) {
 
 }  // namespace
 
-double endScreenVaveGrowth(double size) { return size > 0 ? std::max(0.0, ui::VaveTextHeight(size) - 1.35 * size) : 0; }
-
 double endScreenReadableLift(double uiScale) {
-    const double k = shapes::WindowScale() * uiScale;
-    return k > 0 ? std::max(1.0, 1 / k) : 1;
+    // The window's floor over the reference window's is how much smaller it shows a text.
+    const double k = ui::ReadableTextSizeAt(1) * uiScale;
+    return k > 0 ? std::max(1.0, ui::ReadableTextSize() / k) : 1;
 }
 
 double endScreenTileCaptionGrowth(double uiScale) {
@@ -82,7 +81,7 @@ endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons)
     endScreenLayout l = computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top,
                                                    aw, ah, minControlHeight(vp.screenClass));
     // The buttons grow by what their label and key caption grow, within the footer.
-    const double grow = endScreenVaveGrowth(16) + endScreenVaveGrowth(10);
+    const double grow = ui::VaveTextGrowth(16) + ui::VaveTextGrowth(10);
     for (int i = 0; i < l.buttonCount && grow > 0; ++i) {
         endScreenRect& r = l.buttonRects[size_t(i)];
         const double h = std::min(r.h + grow, l.footer.h);

@@ -38,9 +38,6 @@ struct endScreenViewport {
     int64_t screenClass = game::ScreenClassDesktop;
 };
 
-// How much taller a vector-face line stands than at its size at 100 %: by the
-// UI scale, or by the least readable size a small window lifts it to.
-double endScreenVaveGrowth(double size);
 // How much a small text may grow so the window shows it as large as the
 // reference window does: above 1 only where the window is smaller than the
 // reference and the UI scale has not already made up for it.

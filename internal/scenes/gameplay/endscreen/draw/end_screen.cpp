@@ -370,7 +370,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
     // The hint keeps clear of the first button and of the footer's lower edge.
     const double hintRight = n > 0 && l.buttonCount > 0 ? l.buttonRects[0].x - 16 : f.x + f.w - 16;
     // Below the page's name by what that name grows.
-    const double hintY = f.y + 40 + endScreenVaveGrowth(13);
+    const double hintY = f.y + 40 + ui::VaveTextGrowth(13);
     ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, hintY,
                           roomySize(hint, 10, hintRight - (f.x + 16), f.y + f.h - 4 - hintY));
     for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
@@ -388,7 +388,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         // The label's box holds room above its capitals that grows with the
         // text: the block goes up by half that growth, so the caption keeps
         // clear of the button's lower edge.
-        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2 - 0.5 * endScreenVaveGrowth(16);
+        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2 - 0.5 * ui::VaveTextGrowth(16);
         const double lw = ui::MeasureVaveText(actions[i].Label, sz), cw = ui::MeasureVaveText(actions[i].Shortcut, 10);
         ui::DrawVaveText(dst, actions[i].Label, fade(white, 255, o), in.X + (in.W - lw) / 2, top, sz, 1.3);
         ui::DrawVaveText(dst, actions[i].Shortcut, fade(labelColor, 200, o), in.X + (in.W - cw) / 2, top + lh + 6, 10, 1);
@@ -675,12 +675,12 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const double statsY = boxTop + boxH + 15;
         ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, 11, 1);
         // Below the stats by the 100 % step and what the stats line grows.
-        const double typesY = statsY + 20 + endScreenVaveGrowth(11);
+        const double typesY = statsY + 20 + ui::VaveTextGrowth(11);
         ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
         // The icons' glow clears the label by the 100 % gap: they go down by twice its growth.
-        const double iconsY = typesY + 2 * endScreenVaveGrowth(10);
+        const double iconsY = typesY + 2 * ui::VaveTextGrowth(10);
         constexpr double spacing = 50;
         const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
         const size_t shown = std::min(types.size(), fit);
@@ -768,7 +768,7 @@ void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRe
     sectionDivider(dst, c, r.x, r.w, r.y + 42, o);
     // The title rises by half what it grows, clear of the divider under it.
     ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - (showing ? 170 : 28)), 13), fade(c, 245, o), r.x + 14,
-                     r.y + 13 - 0.5 * endScreenVaveGrowth(13), 13, 1.2);
+                     r.y + 13 - 0.5 * ui::VaveTextGrowth(13), 13, 1.2);
 }
 
 void showingLine(drovik::Image* dst, hud::frameTextBuilder& text, const ledgerWindow& win, int64_t total,
