@@ -1,4 +1,5 @@
 #include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -157,6 +158,7 @@ void LayoutCheck::BeginFrame(int w, int h, double layoutScale, double windowScal
     texts.clear();
     containers.clear();
     drawn.clear();
+    glows.clear();
     fits.clear();
     order = 0;
     open = true;
@@ -186,7 +188,10 @@ void LayoutCheck::Container(drovik::Image* dst, double x, double y, double w, do
 }
 
 void LayoutCheck::Shape(drovik::Image* dst, const shapes::DrawnShape& d) {
-    if (!open || checks != Player || quiet > 0 || d.Colour.A < tintAlpha || drawn.size() >= maxShapes) return;
+    if (!open || checks != Player || quiet > 0 || drawn.size() >= maxShapes) return;
+    if (d.Whole) return wholeShape(dst, d);
+    if (d.Colour.A < tintAlpha) return;
+    glows.clear();
     shapeRecord s{d.Kind, {}, d.X, d.Y, d.X + d.W, d.Y + d.H, 0, d.Colour, 0};
     if (d.Kind == shapes::DrawnKind::Line) {
         // Never thinner than a screen pixel, as it is drawn.
@@ -206,7 +211,37 @@ void LayoutCheck::Shape(drovik::Image* dst, const shapes::DrawnShape& d) {
     drawn.push_back(s);
 }
 
+// A catalogue shape comes whole before its strokes. Its faint glows, drawn
+// just before it about its centre, are part of the icon as a player sees it:
+// the icon then reaches as far as they do. Without a glow its strokes and
+// fans are recorded on their own, as drawn.
+void LayoutCheck::wholeShape(drovik::Image* dst, const shapes::DrawnShape& d) {
+    const LayoutRect box{d.X, d.Y, d.W, d.H};
+    if (!finiteRect(box.X, box.Y, box.W, box.H)) return;
+    const double cx = box.X + box.W / 2, cy = box.Y + box.H / 2;
+    if (d.Colour.A < tintAlpha) {
+        if (d.Colour.A >= faintAlpha && glows.size() < 8) glows.push_back(box);
+        return;
+    }
+    double x0 = box.X, y0 = box.Y, x1 = box.X + box.W, y1 = box.Y + box.H;
+    bool glowed = false;
+    for (const LayoutRect& g : glows) {
+        if (std::abs(g.X + g.W / 2 - cx) > 0.5 || std::abs(g.Y + g.H / 2 - cy) > 0.5) continue;
+        x0 = std::min(x0, g.X), y0 = std::min(y0, g.Y), x1 = std::max(x1, g.X + g.W), y1 = std::max(y1, g.Y + g.H);
+        glowed = true;
+    }
+    glows.clear();
+    if (!glowed) return;
+    LayoutRect clip;
+    if (!clipOf(dst, clip)) return;
+    const LayoutRect seen = intersect({x0, y0, x1 - x0, y1 - y0}, clip);
+    if (!(seen.W > 0) || !(seen.H > 0)) return;
+    drawn.push_back({shapes::DrawnKind::Icon, seen, x0, y0, x1, y1, 0, d.Colour, order++});
+}
+
 void LayoutCheck::Fit(std::string_view text, double wanted, double got) {
+    // As drawn: a fit the readable floor lifts back draws no smaller.
+    wanted = EffectiveTextSize(wanted), got = EffectiveTextSize(got);
     if (!open || checks != Player || text.empty() || !(got < wanted)) return;
     for (fitRecord& f : fits)
         if (f.text == text) {

@@ -102,6 +102,7 @@ private:
     void analyse();
     void playerFindings(const textRecord& t);
     bool outlined(const textRecord& t) const;
+    void wholeShape(drovik::Image* dst, const shapes::DrawnShape& d);
     struct fitRecord {
         std::string text;
         double wanted, got;
@@ -111,6 +112,7 @@ private:
     std::vector<textRecord> texts;
     std::vector<containerRecord> containers;
     std::vector<shapeRecord> drawn;  // the shape layer's draws, in order
+    std::vector<LayoutRect> glows;   // faint whole shapes waiting for the icon they glow around
     std::vector<fitRecord> fits;
     std::vector<LayoutFinding> report;
     double screenW = 0, screenH = 0, scale = 1, shownScale = 1;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
@@ -189,6 +190,21 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
         {"an icon beside its caption", [&] {
              DrawUIText(s, "ENEMY TYPES:", 20, 100, white);
              shapes::DrawCircleFilled(s, {255, 80, 80, 255}, 40, 100 + 2 * h, 8);
+         }, ""},
+        {"an icon's glow over a caption, its core below it", [&] {
+             DrawVaveText(s, "ENEMY TYPES:", white, 20, 100, 10, 1);
+             shapes::DrawGlowShape(s, hw::shapetype::Hexagon, {255, 80, 80, 255}, false, 40,
+                                   100 + 0.9 * VaveTextHeight(10) + 14, 10, 0, {255, 80, 80, 255});
+         }, "covered ENEMY TYPES: / icon;"},
+        {"the same icon with its glow clear of the caption", [&] {
+             DrawVaveText(s, "ENEMY TYPES:", white, 20, 100, 10, 1);
+             shapes::DrawGlowShape(s, hw::shapetype::Hexagon, {255, 80, 80, 255}, false, 40,
+                                   100 + 0.9 * VaveTextHeight(10) + 19, 10, 0, {255, 80, 80, 255});
+         }, ""},
+        {"a caption over a glowing icon drawn before it", [&] {
+             shapes::DrawGlowShape(s, hw::shapetype::Hexagon, {255, 80, 80, 255}, true, 40, 100, 10, 0,
+                                   {255, 80, 80, 255});
+             DrawVaveText(s, "ENEMY TYPES:", white, 20, 100, 10, 1);
          }, ""},
         {"a faint tint over a whole line", [&] {
              DrawUIText(s, "PAUSED", 20, 100, white);

@@ -308,6 +308,7 @@ void drawIconReprise(drovik::Image* dst, RGBA c, double x, double y, double s, d
 void DrawShape(drovik::Image* dst, ShapeType t, RGBA c, bool filled, double x, double y, double r,
                double th, double w) {
     namespace st = shapetype;
+    observeWholeShape(dst, c, x, y, r + (filled ? 0 : w / 2));
     pen p{dst, c, filled, w};
     P q{x, y};
     switch (t) {

@@ -17,6 +17,9 @@ namespace hw::shapes {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
+// A whole catalogue shape, reaching this far from its centre, to the draw observer.
+void observeWholeShape(drovik::Image* dst, RGBA c, double cx, double cy, double reach);
+
 // One triangle draw over the white texel with default options.
 void drawWhite(drovik::Image* dst, std::span<const drovik::Vertex> v, std::span<const std::uint32_t> idx);
 

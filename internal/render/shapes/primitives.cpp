@@ -89,6 +89,11 @@ void drawFan(drovik::Image* dst, std::span<drovik::Vertex> v, std::span<std::uin
 
 }  // namespace
 
+void observeWholeShape(drovik::Image* dst, RGBA c, double cx, double cy, double reach) {
+    if (DrawObserver o = drawObserver.load(std::memory_order_relaxed))
+        o(dst, DrawnShape{DrawnKind::Icon, cx - reach, cy - reach, 2 * reach, 2 * reach, 0, c, true});
+}
+
 void SetLayoutScaleSource(const double* scale) { layoutScaleSource = scale; }
 void SetDrawObserver(DrawObserver o) { drawObserver.store(o); }
 double LayoutScale() { return layoutScaleSource ? *layoutScaleSource : 1.0; }

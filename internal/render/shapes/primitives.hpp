@@ -39,6 +39,7 @@ struct DrawnShape {
     double X = 0, Y = 0, W = 0, H = 0;  // bounds; a line's ends are (X, Y) and (X + W, Y + H)
     double Width = 0;                   // a line's width
     RGBA Colour;
+    bool Whole = false;  // a catalogue shape's reach as one icon; its strokes and fans come besides
 };
 using DrawObserver = void (*)(drovik::Image* dst, const DrawnShape& shape);
 void SetDrawObserver(DrawObserver o);

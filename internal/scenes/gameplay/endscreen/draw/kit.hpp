@@ -9,6 +9,7 @@
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -62,11 +63,16 @@ inline double fitVaveSize(std::string_view text, double maxW, double maxH, doubl
     auto fits = [&](double sz) {
         return ui::MeasureVaveText(text, sz) <= maxW && 1.35 * sz * ui::UIScalePercent() / 100 <= maxH;
     };
+    // What the fit gives up of its size, the check reads as a squeezed label.
+    auto got = [&](double sz) {
+        if (sz < start) ui::recordLayoutFit(text, start, sz);
+        return sz;
+    };
     for (double sz = start; sz > realign; sz -= 0.5)
-        if (fits(sz)) return sz;
+        if (fits(sz)) return got(sz);
     for (double sz = realign; sz > 4; sz -= 0.5)
-        if (fits(sz)) return sz;
-    return 4;
+        if (fits(sz)) return got(sz);
+    return got(4);
 }
 
 }  // namespace hw::gameplay::endscreen::kit
