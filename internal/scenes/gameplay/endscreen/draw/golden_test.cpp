@@ -140,7 +140,7 @@ TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
     } big{150};
     ui::SetUIScalePercent(big.percent);
     auto checked = [&](const char* name, const std::function<void()>& draw) {
-        ui::LayoutCheck check;
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
         check.BeginFrame(W, H, 1);
         frame(draw);
@@ -187,7 +187,7 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
         SCOPED_TRACE(name);
         SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
         SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = tab;
-        ui::LayoutCheck check;
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
         check.BeginFrame(W, H, 1, small);
         frame([&] { drawer.drawForScene(scene.get(), enc.scene); });

@@ -219,7 +219,9 @@ void endScreenDrawer::drawPauseTowerPerformance(drovik::Image* dst, int maxRows,
         pauseStatsUpper(name, d->Name);
         ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), 0.34 * w, size), alphaOf(pausePagesWhite, 220 * f), x + 27, t,
                               size);
-        const double bx = x + 27 + 0.34 * w + 10, bw = w - (bx - x) - (phone ? 92 : 150);
+        // The figures' columns widen as their text grows past its size; the bar gives the room.
+        const double k = ui::EffectiveTextSize(size) / size;
+        const double bx = x + 27 + 0.34 * w + 10, bw = w - (bx - x) - k * (phone ? 92 : 150);
         if (bw > 20) {
             ui::SurfaceRect in = pausePagesSurface(dst, bx, top + (m.rowH - 7) / 2, bw, 7, alphaOf(tc, 230 * f),
                                          alphaOf(pausePagesPanelFace, 140 * f), ui::SurfaceRecessed, ui::AccentNone, 3);
@@ -231,13 +233,13 @@ void endScreenDrawer::drawPauseTowerPerformance(drovik::Image* dst, int maxRows,
         pauseStatsLargeNumber(dmg, row.TotalDamage);
         const ui::FrameText dmgText = text.finish();
         if (phone) {
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(dmgText, 42, size), alphaOf(tc, 230 * f), x + w - 76, t, size);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(text.frameIntText("", row.TotalKills, ""), 28, size),
-                                  alphaOf(labelGrey, 180 * f), x + w - 36, t, size);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(dmgText, k * 42, size), alphaOf(tc, 230 * f), x + w - k * 76, t, size);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(text.frameIntText("", row.TotalKills, ""), k * 28, size),
+                                  alphaOf(labelGrey, 180 * f), x + w - k * 36, t, size);
         } else {
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(dmgText, 70, size), alphaOf(tc, 230 * f), x + w - 150, t, size);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(text.frameIntText("", row.TotalKills, " KILLS"), 82, size),
-                                  alphaOf(labelGrey, 180 * f), x + w - 86, t, size);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(dmgText, k * 70, size), alphaOf(tc, 230 * f), x + w - k * 150, t, size);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(text.frameIntText("", row.TotalKills, " KILLS"), k * 82, size),
+                                  alphaOf(labelGrey, 180 * f), x + w - k * 86, t, size);
         }
         top += m.rowH;
     }
