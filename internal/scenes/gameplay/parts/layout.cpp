@@ -1,5 +1,6 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
+#include "internal/scenes/gameplay/parts/end_rows.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/text.hpp"
@@ -75,7 +76,7 @@ endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox,
     return l;
 }
 
-endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons) {
+endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons, double labelGrowth) {
     double aw = std::max(0.0, vp.width - vp.left - vp.right);
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
     endScreenLayout l = computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top,
@@ -87,7 +88,30 @@ endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons)
         const double h = std::min(r.h + grow, l.footer.h);
         r.y = l.footer.y + (l.footer.h - h) / 2, r.h = h;
     }
+    // And wider by what their widest label grows, from the right edge, keeping
+    // the footer's left part for its page name and hint.
+    const int n = l.buttonCount;
+    if (n > 0 && labelGrowth > 0) {
+        const endScreenRect first = l.buttonRects[0], last = l.buttonRects[size_t(n - 1)];
+        const double right = last.x + last.w, gap = n > 1 ? l.buttonRects[1].x - (first.x + first.w) : 0;
+        const double most = (right - (l.footer.x + 0.4 * l.footer.w) - (n - 1) * gap) / n;
+        const double w = std::max(first.w, std::min(first.w + labelGrowth, most));
+        for (int i = 0; i < n; ++i) {
+            endScreenRect& r = l.buttonRects[size_t(i)];
+            r.x = right - (n - i) * w - (n - 1 - i) * gap, r.w = w;
+        }
+    }
     return l;
+}
+
+double endScreenButtonLabelGrowth(std::span<const endScreenAction> actions) {
+    // The display face's width follows its size: it grows as its size does.
+    const double k = 1 - 16 / ui::EffectiveTextSize(16);
+    if (!(k > 0)) return 0;
+    double widest = 0;
+    for (const endScreenAction& a : actions.first(std::min<size_t>(actions.size(), 3)))
+        widest = std::max(widest, ui::MeasureVaveText(a.Label, 16));
+    return widest * k;
 }
 
 endScreenRect endScreenRectBelowHeader(endScreenRect r, double header) {

@@ -47,7 +47,11 @@ double endScreenTileCaptionGrowth(double uiScale);
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);
-endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons);
+// labelGrowth: how much wider the widest button label stands than at 100 %;
+// the buttons widen by it where the footer has the room.
+endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons, double labelGrowth = 0);
+struct endScreenAction;
+double endScreenButtonLabelGrowth(std::span<const endScreenAction> actions);
 endScreenRect endScreenRectBelowHeader(endScreenRect r, double header);
 endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endScreenLayout& layout);
 double adaptiveEndScreenLedgerHeight(int64_t rows, double paneHeight, double header, double rowHeight);

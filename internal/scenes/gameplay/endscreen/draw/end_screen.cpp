@@ -174,7 +174,7 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& 
     s.normalizeEndScreenTab();
     auto actions = s.endScreenAvailableActions();
     const endScreenViewport vp = s.endScreenView();
-    const endScreenLayout l = currentEndScreenLayout(vp, int(actions.size()));
+    const endScreenLayout l = currentEndScreenLayout(vp, int(actions.size()), endScreenButtonLabelGrowth(actions));
     shapes::DrawRect(dst, fade(dimColor, 220, o), 0, 0, vp.width, vp.height);
     surface(dst, l.panel, fade(accent, 230, o), fade(panelFace, 246, o), ui::SurfaceFloating, ui::StateIdle,
             ui::AccentTop, 5);

@@ -16,6 +16,8 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/parts/end_rows.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -196,6 +198,29 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
         for (const ui::LayoutFinding& f : check.Report())
             ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
         expectGolden(name);
+    }
+}
+
+// A label that grows at 150 % widens its button rather than fitting smaller;
+// at 100 % the buttons keep their width.
+TEST(EndScreenButtons, WidenByWhatTheirLabelsGrow) {
+    struct scaled {
+        ~scaled() { ui::SetUIScalePercent(100); }
+    } reset;
+    const endScreenAction actions[] = {{1, "LEAVE SESSION", "[ESC]", 0, false}, {2, "RETRY TOGETHER", "[R]", 0, true}};
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        const endScreenLayout l = currentEndScreenLayout({}, 2, endScreenButtonLabelGrowth(actions));
+        ASSERT_EQ(l.buttonCount, 2);
+        if (percent == 100) {
+            EXPECT_EQ(l.buttonRects[0].w, 230);
+        }
+        EXPECT_EQ(l.buttonRects[1].x + l.buttonRects[1].w, currentEndScreenLayout({}, 2).buttonRects[1].x + 230);
+        EXPECT_EQ(l.buttonRects[1].x - (l.buttonRects[0].x + l.buttonRects[0].w), 12);
+        // The label keeps nine tenths of its size inside the button's face.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_GE(l.buttonRects[size_t(i)].w - 20, 0.9 * ui::MeasureVaveText(actions[i].Label, 16));
     }
 }
 
