@@ -166,10 +166,12 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         ui::DrawUITextWrappedMaxLines(dst, sum.verdictDetail(), fade(labelColor, 220, o), 5, L + 18, bodyY, V - 36, bodySize);
 
     // The career block needs 72 px under its top, its next line 86; it
-    // keeps below the verdict's lines as they grow with the text scale.
+    // keeps below the verdict's lines as they grow with the text scale, and
+    // its lines step down by what those above them grow.
     const double U = std::max(T + 192, bodyY + bodyH + 18);
+    const double statusDy = ui::TextGrowth(10), barDy = statusDy + ui::TextGrowth(12);
     const versus::live::VersusCareerMatchState* cr = f.careerResult;
-    if (cr != nullptr && bottom - U >= 72) {
+    if (cr != nullptr && bottom - U >= 72 + barDy) {
         ui::drawUITextTwinned(dst, "MIRROR CAREER", fade(labelColor, 220, o), std::trunc(L + 18), std::trunc(U), 10);
         RGBA status = mutedColor;
         std::string& b = text.begin();
@@ -187,16 +189,16 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         } else {
             b += "CAREER RESULT PENDING";
         }
-        ui::drawUITextTwinned(dst, text.finish(), fade(status, 255, o), std::trunc(L + 18), std::trunc(U + 19), 12);
+        ui::drawUITextTwinned(dst, text.finish(), fade(status, 255, o), std::trunc(L + 18), std::trunc(U + 19 + statusDy), 12);
         ui::SurfaceStyle st;
         st.Accent = fade(status, 180, o), st.Elevation = ui::SurfaceRecessed, st.State = ui::StateIdle;
         st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Fixed = true;
-        const ui::SurfaceRect bar = ui::DrawSurface(dst, L + 18, U + 42, V - 36, 12, st);
+        const ui::SurfaceRect bar = ui::DrawSurface(dst, L + 18, U + 42 + barDy, V - 36, 12, st);
         if (cr->persisted && bar.W > 0) {
             const double fill = rankProgress(cr->newRank, cr->newXP);
             if (fill > 0) shapes::DrawRect(dst, fade(status, 190, o), bar.X, bar.Y, bar.W * fill, bar.H);
         }
-        if (bottom - U >= 86) {
+        if (bottom - U >= 86 + barDy + ui::TextGrowth(9)) {
             std::string_view next;
             if (!cr->unlockLabel.empty()) {
                 next = cr->unlockLabel;
@@ -214,7 +216,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
                 }
             }
             if (!next.empty())
-                ui::drawUITextTwinned(dst, next, fade(labelColor, 220, o), std::trunc(L + 18), std::trunc(U + 62),
+                ui::drawUITextTwinned(dst, next, fade(labelColor, 220, o), std::trunc(L + 18), std::trunc(U + 62 + barDy),
                                       ui::FitUIFontSize(next, V - 36, 9, 6));
         }
     }
