@@ -95,6 +95,10 @@ TEST_F(UITest, FacesBelowTheReadableSizeGrowToIt) {
     EXPECT_EQ(TextGrowth(18), 0);
     EXPECT_GT(TextWidthGrowth("SEND", 7), 0);
     EXPECT_EQ(TextWidthGrowth("SEND", 18), 0);
+    // The display face grows to the floor as the UI face does.
+    EXPECT_NEAR(VaveTextGrowth(10), 1.35 * 2, 1e-9);
+    EXPECT_EQ(VaveTextGrowth(16), 0);
+    EXPECT_EQ(ReadableTextSizeAt(1), 8);
     SetUIScalePercent(150);
     EXPECT_EQ(EffectiveTextSize(7), 12);
     EXPECT_EQ(EffectiveTextSize(10), 15);
