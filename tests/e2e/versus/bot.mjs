@@ -9,6 +9,7 @@
 // Usage: node bot.mjs <path to halcyonwarde>
 import { run } from "../journeys/lib.mjs";
 import { playerDataFolder } from "../mcp/common.mjs";
+import { startBotTraining, toMultiplayer, trainingTick as tickOf } from "../lib/multiplayer.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -18,7 +19,6 @@ if (!gamePath) {
 
 // A player's folder: its replays folder and its log are read.
 const folder = playerDataFolder();
-const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
 const ownTowers = (u) => Number((u.hint ?? "").match(/YOU WAVE \d+ \$-?\d+ CORE -?\d+ TOWERS (\d+)/)?.[1] ?? -1);
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
 
@@ -27,22 +27,8 @@ try {
     "versus_bot",
     gamePath,
     async (j) => {
-      await j.waitScene("main_menu", "the main menu to show", 300000);
-      await j.must("load_profile_fixture", { fixture: "mid" });
-      await j.waitScene("stage_select", "the hub to open on the fixture profile");
-      await j.ticks(20);
-      await j.key("7");
-      await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
-      await j.ticks(20);
-      await j.key("v");
-      await j.ticks(10);
-      await j.key("right"); // HOST to BOT TRAINING
-      await j.key("enter");
-      await j.ticks(10);
-      await j.key("down"); // the normal bot to START
-      await j.key("enter");
-      await j.waitScene("versus_bot", "START to open the training match", 120000);
-      const first = await j.waitUi("the match to start ticking", (u) => u.view === "MATCH" && tickOf(u) > 30, 120000);
+      await toMultiplayer(j);
+      const first = await startBotTraining(j);
 
       // Build: the first roster tower, then clicks across the arena until one lands.
       const arena = first.items.find((i) => i.kind === "arena");

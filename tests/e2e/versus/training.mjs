@@ -6,6 +6,7 @@
 // the hub. Every wait is a bounded poll.
 // Usage: node training.mjs <path to halcyonwarde>
 import { run } from "../journeys/lib.mjs";
+import { startBotTraining, toMultiplayer, trainingTick as tickOf } from "../lib/multiplayer.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -13,30 +14,15 @@ if (!gamePath) {
   process.exit(2);
 }
 
-const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
 const row = (u, label) => u.items?.find((i) => i.label === label);
 
 await run(
   "versus_training",
   gamePath,
   async (j) => {
-    await j.waitScene("main_menu", "the main menu to show", 300000);
-    await j.must("load_profile_fixture", { fixture: "mid" });
-    await j.waitScene("stage_select", "the hub to open on the fixture profile");
-    await j.ticks(20);
-    await j.key("7");
-    await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
-    await j.ticks(20);
-    await j.key("v");
-    await j.ticks(10);
-    await j.key("right"); // HOST to BOT TRAINING
-    await j.key("enter");
-    await j.ticks(10);
-    await j.key("down"); // the normal bot to START
-    await j.key("enter");
-    await j.waitScene("versus_bot", "START to open the training match", 120000);
+    await toMultiplayer(j);
+    await startBotTraining(j);
     await j.waitFor("the lockstep match to start", () => /\[VS Bot\] lockstep training match started/.test(j.log()), 60000);
-    await j.waitUi("the match to start ticking", (u) => u.view === "MATCH" && tickOf(u) > 30, 120000);
 
     // The development server's step_ticks holds the match and steps both
     // arenas by exactly the ticks asked; realtime plays it on again.
