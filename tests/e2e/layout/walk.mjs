@@ -14,6 +14,9 @@ import { fileURLToPath } from "node:url";
 import { playerDataFolder, lightSettings } from "../mcp/common.mjs";
 import { startJourney } from "../journeys/lib.mjs";
 import { movePointer } from "./xpointer.mjs";
+import { stage, markGame, gameDone, lap, summary } from "./timing.mjs";
+import { startBotTraining, toMultiplayer } from "../lib/multiplayer.mjs";
+import { contactSheets } from "./sheets.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [gamePath, ...flags] = process.argv.slice(2);
@@ -26,7 +29,6 @@ const shots = flag("--shots");
 
 const tagOf = (w, h, s) => `${w}x${h}@${s}`;
 const fileOf = (screen) => screen.replaceAll(/[^A-Za-z0-9_-]+/g, "_");
-const sheetScreens = new Map();  // file name -> screen, in walking order
 
 const sizes = [
   [1280, 720],
@@ -34,6 +36,7 @@ const sizes = [
   [2560, 1440],
 ];
 const scales = [100, 150];
+const sheets = shots ? contactSheets(shots, sizes, scales, tagOf) : null;
 
 // A known finding: "<screen>|<kind>|<text>" per line; a line starting with # is
 // a comment. A "*" stands for any run of characters: a timer's or a count's
@@ -70,7 +73,7 @@ async function privateDisplay() {
     x.on("exit", (code) => (failed ??= new Error(`Xvfb ended with ${code}`)));
     // Ready once its socket answers; a server that ends lost the number to another.
     for (const end = Date.now() + 30000; !failed; ) {
-      if (await listens(n)) return { name: `:${n}`, stop: () => x.kill() };
+      if (await listens(n)) return { name: `:${n}`, pid: x.pid, stop: () => x.kill() };
       if (Date.now() > end) {
         x.kill();
         throw new Error(`Xvfb :${n} was not ready within 30 s`);
@@ -132,14 +135,18 @@ const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" &&
 function looker(j, tag, report) {
   const seen = new Set();
   return async (screen) => {
+    lap(j, `to ${screen}`);
     await j.ticks(6);
     const ui = await j.waitUi(`${screen} to report its layout`, (u) => u.layout);
     if (shots) {
       mkdirSync(shots, { recursive: true });
       const r = await j.must("screenshot", {});
       const img = r.result.content.find((x) => x.type === "image");
-      if (img) writeFileSync(path.join(shots, `${tag}-${fileOf(screen)}.png`), Buffer.from(img.data, "base64"));
-      sheetScreens.set(fileOf(screen), screen);
+      const png = path.join(shots, `${tag}-${fileOf(screen)}.png`);
+      if (img) {
+        writeFileSync(png, Buffer.from(img.data, "base64"));
+        sheets.add(tag, screen, fileOf(screen), png);
+      }
     }
     for (const f of ui.layout.findings) {
       const key = `${screen}|${f.kind}|${f.text}`;
@@ -147,6 +154,7 @@ function looker(j, tag, report) {
       seen.add(key);
       report.push({ size: tag, screen, ...f, key });
     }
+    lap(j, `look at ${screen}`);
     return ui;
   };
 }
@@ -168,6 +176,7 @@ async function walkOne(gamePath, w, h, scale, report) {
   }
   const tag = `${w}x${h}@${scale}`;
   j.tag = tag;
+  markGame(j);
   const look = looker(j, tag, report);
   try {
     // The walk looks at the size it names, or at nothing.
@@ -248,10 +257,10 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkRunMemory(j, look);
     await walkMatches(j, look);
   } finally {
+    gameDone(j, "walk");
     await j.stop();
     folder.remove();
   }
-  await walkGuests(gamePath, w, h, scale, report);
 }
 
 const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
@@ -386,10 +395,24 @@ async function walkReplay(j, look) {
 // A level entered through its briefing, the text revealed.
 async function walkBriefing(j, look) {
   await j.must("load_level", { level: 2, seed: 7, play_intro: true });
+  await throughShowcase(j);
   await j.waitFor("level 2's briefing to show", (s) => s.scene === "gameplay" && !s.transitioning && s.state === "briefing" && s);
   await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
   await j.ticks(240);
   await look("briefing");
+}
+
+// Level 2 opens on its new tower's showcase, half a minute of real time
+// before the briefing, none of it looked at: it is stepped through held, a
+// second at a time, so the briefing opens as it would, and its text is
+// revealed in real time.
+async function throughShowcase(j) {
+  // The end screen left is gameplay too: the new level is the one playing.
+  const entered = (s) => s.scene === "gameplay" && !s.transitioning && (s.state === "playing" || s.state === "briefing") && s;
+  await j.waitFor("level 2 to load", entered);
+  await j.waitFor("the time to be held", async (s) => entered(s) && (await j.call("set_time_mode", { mode: "frozen" })).ok);
+  for (let i = 0; i < 120 && (await j.state())?.state !== "briefing"; i++) await j.must("step_ticks", { ticks: 60 });
+  await j.must("set_time_mode", { mode: "realtime" });
 }
 
 // The roguelike run's screens, each staged by the console.
@@ -454,26 +477,13 @@ async function walkRunMemory(j, look) {
 
 // Bot training from the hub's MULTIPLAYER card, as a player starts it: its
 // HUD over the lockstep match and its match menu; LEAVE MATCH back to the hub.
-const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
 async function walkTraining(j, look) {
-  let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
+  // The hub was left on its last group, where 7 opens no MULTIPLAYER page.
+  const ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
   await j.clickItem(groupItem(ui, "PLAY"));
-  ui = await j.waitUi("the PLAY group to open", (u) => groupItem(u, "PLAY")?.focused);
-  await j.ticks(15);
-  ui = await j.ui();
-  await j.clickItem(ui.items?.find((i) => i.kind === "sub_tab" && i.label === "MULTIPLAYER"));
-  await j.waitUi("MULTIPLAYER to open", (u) => u.view === "PLAY/MULTIPLAYER");
-  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
-  await j.ticks(20);
-  await j.key("v");
-  await j.ticks(10);
-  await j.key("right"); // HOST to BOT TRAINING
-  await j.key("enter");
-  await j.ticks(10);
-  await j.key("down"); // the normal bot to START
-  await j.key("enter");
-  await j.waitScene("versus_bot", "START to open the training match", 120000);
-  await j.waitUi("the training match to start ticking", (u) => u.view === "MATCH" && tickOf(u) > 30, 120000);
+  await j.waitUi("the PLAY group to open", (u) => groupItem(u, "PLAY")?.focused);
+  await toMultiplayer(j);
+  await startBotTraining(j);
   await pointerOnField(j);
   await j.ticks(30);
   await look("bot training HUD");
@@ -543,6 +553,7 @@ async function startSeat(gamePath, w, h, scale) {
     throw e;
   }
   j.tag = tagOf(w, h, scale);
+  markGame(j);
   j.folder = folder;
   await waitWindowSize(j, w, h);
   return j;
@@ -553,20 +564,6 @@ const labelled = (ui, re) => ui.items?.find((i) => re.test(i.label ?? ""));
 // The suite's LOCK SUITE & CONTINUE, reported as no item: where it is at each
 // scale (a larger text scale moves the page's content row down by three lines' growth).
 const lockSuite = (scale) => ({ x: 0.4745, y: scale > 100 ? 0.351 : 0.321 });
-
-// From the main menu to the MULTIPLAYER page on the fixture profile.
-async function toMultiplayer(j) {
-  if ((await j.state()).scene !== "stage_select") {
-    await j.waitScene("main_menu", "the main menu to show", 300000);
-    await j.must("load_profile_fixture", { fixture: "mid" });
-    await j.waitScene("stage_select", "the hub to open on the fixture profile");
-  }
-  await j.ticks(20);
-  await j.key("7");
-  await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
-  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
-  await j.ticks(20);
-}
 
 // The guest's J, its Command Suite locked, the address and the code typed in.
 async function joinTyped(guest, address, code, scale) {
@@ -655,6 +652,7 @@ async function walkGuests(gamePath, w, h, scale, report) {
     unreached.push(`${tagOf(w, h, scale)} the guest's side: ${e.message}`);
   } finally {
     for (const j of seats) {
+      gameDone(j, j === seats[0] ? "host" : "guest");
       await j.stop();
       j.folder.remove();
     }
@@ -663,49 +661,7 @@ async function walkGuests(gamePath, w, h, scale, report) {
 }
 
 
-// Per screen, its six pictures side by side: the sizes across, 100 % over
-// 150 %, a missing one left blank. Drawn with ImageMagick where it is found.
-async function contactSheets() {
-  const dir = path.join(shots, "sheets");
-  mkdirSync(dir, { recursive: true });
-  let made = 0;
-  const jobs = [];
-  for (const [file, screen] of sheetScreens) {
-    const rows = [];
-    for (const s of scales) {
-      const row = ["("];
-      for (const [w, h] of sizes) {
-        const tag = tagOf(w, h, s), png = path.join(shots, `${tag}-${file}.png`);
-        // Each tile's name in a band of its own above it, over none of the picture.
-        row.push("(", ...(existsSync(png) ? [png, "-resize", "960x540!"] : ["-size", "960x540", "xc:#202020"]),
-                 "-background", "#000000", "-gravity", "North", "-splice", "0x24", "-gravity", "NorthWest",
-                 "-fill", "#ffff00", "-pointsize", "18", "-annotate", "+6+2", `${tag}  ${screen}`, ")");
-      }
-      row.push("-bordercolor", "#808080", "-border", "2", "+append", ")");
-      rows.push(...row);
-    }
-    jobs.push({ screen, args: [...rows, "-append", path.join(dir, `${file}.png`)] });
-  }
-  // A few at once: each is a second of one core.
-  const one = ({ screen, args }) =>
-    new Promise((resolve) => {
-      const c = spawn("convert", args, { stdio: ["ignore", "ignore", "pipe"] });
-      let err = "";
-      c.stderr.on("data", (d) => (err += d));
-      c.on("error", (e) => (console.log(`SHEET ${screen}: ${e.message}`), resolve()));
-      c.on("exit", (code) => {
-        if (code === 0) made++;
-        else console.log(`SHEET ${screen}: ${err.trim().split("\n")[0]}`);
-        resolve();
-      });
-    });
-  const workers = Array.from({ length: 4 }, async () => {
-    for (let job; (job = jobs.shift()); ) await one(job);
-  });
-  await Promise.all(workers);
-  console.log(`${made} contact sheets in ${dir}`);
-}
-
+const walkStart = Date.now();
 display = await privateDisplay();
 const report = [];
 const stopped = [];
@@ -714,14 +670,23 @@ for (const [w, h] of sizes)
   for (const s of scales) {
     if (only && only !== `${w}x${h}@${s}`) continue;
     try {
-      await walkOne(gamePath, w, h, s, report);
+      const tag = tagOf(w, h, s);
+      // The guests' two seats play beside the walk's own game, which leaves
+      // a core idle most of its time.
+      const [walked] = await Promise.allSettled([
+        stage(tag, "walk", () => walkOne(gamePath, w, h, s, report)),
+        stage(tag, "guests", () => walkGuests(gamePath, w, h, s, report)),
+      ]);
+      if (walked.status === "rejected") throw walked.reason;
     } catch (e) {
       console.log(`WALK ${w}x${h}@${s} stopped: ${e.message}`);
       stopped.push(`${w}x${h}@${s}`);
     }
   }
+const xvfbPid = display.pid;
+if (shots) await stage("all", "sheets", () => sheets.finish());
+summary(xvfbPid, walkStart);
 display.stop();
-if (shots) await contactSheets();
 const known = readKnown();
 const fresh = report.filter((f) => !known.has(f.key));
 const r = (a) => `(${a.map((v) => Math.round(v)).join(",")})`;

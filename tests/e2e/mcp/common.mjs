@@ -115,6 +115,7 @@ export async function startGame(gamePath, opts = {}) {
   return {
     port,
     root,
+    pid: child.pid,
     url: new URL(`http://127.0.0.1:${port}/mcp`),
     log: () => log,
     exited: () => exited,
