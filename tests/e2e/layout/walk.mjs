@@ -160,27 +160,11 @@ function looker(j, tag, report) {
 }
 
 async function walkOne(gamePath, w, h, scale, report) {
-  const folder = playerDataFolder();
-  const settings = { ...lightSettings, window_width: w, window_height: h, window_scale: 1, ui_scale: scale };
-  writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
-  // The X driver by name: without it SDL would fall back to the offscreen
-  // driver when the display cannot be reached, and walk its 1024 by 576.
   await awayPointer();
-  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11" };
-  let j;
-  try {
-    j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
-  } catch (e) {
-    folder.remove();
-    throw e;
-  }
-  const tag = `${w}x${h}@${scale}`;
-  j.tag = tag;
-  markGame(j);
+  const j = await startSeat(gamePath, w, h, scale);
+  const tag = j.tag;
   const look = looker(j, tag, report);
   try {
-    // The walk looks at the size it names, or at nothing.
-    await waitWindowSize(j, w, h);
     await j.waitScene("main_menu", "the main menu to show", 300000);
     await look("main_menu");
     await j.key("enter");
@@ -259,7 +243,7 @@ async function walkOne(gamePath, w, h, scale, report) {
   } finally {
     gameDone(j, "walk");
     await j.stop();
-    folder.remove();
+    j.folder.remove();
   }
 }
 
@@ -540,10 +524,16 @@ async function walkMatches(j, look) {
 // join code the host shows, as the LAN journeys do: each side's versus HUD,
 // the guest's match menu and both end screens; then each side's co-op HUD.
 // The discovery port is held by the walk, so the guest types the address.
+
+// A game at the walk's size on a player's data folder of its own, once its
+// window is that size: the walk looks at the size it names, or at nothing.
+// One that never gets there is stopped.
 async function startSeat(gamePath, w, h, scale) {
   const folder = playerDataFolder();
   const settings = { ...lightSettings, window_width: w, window_height: h, window_scale: 1, ui_scale: scale };
   writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
+  // The X driver by name: without it SDL would fall back to the offscreen
+  // driver when the display cannot be reached, and walk its 1024 by 576.
   const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11" };
   let j;
   try {
@@ -555,7 +545,13 @@ async function startSeat(gamePath, w, h, scale) {
   j.tag = tagOf(w, h, scale);
   markGame(j);
   j.folder = folder;
-  await waitWindowSize(j, w, h);
+  try {
+    await waitWindowSize(j, w, h);
+  } catch (e) {
+    await j.stop();
+    folder.remove();
+    throw e;
+  }
   return j;
 }
 
