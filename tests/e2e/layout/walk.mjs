@@ -145,7 +145,7 @@ function looker(j, tag, report) {
       const png = path.join(shots, `${tag}-${fileOf(screen)}.png`);
       if (img) {
         writeFileSync(png, Buffer.from(img.data, "base64"));
-        sheets.add(tag, screen, fileOf(screen), png);
+        sheets.add(screen, fileOf(screen));
       }
     }
     for (const f of ui.layout.findings) {
