@@ -63,7 +63,15 @@ hintPanelPlace placeARIAHintPanel(const layoutMetrics& m, double tb) {
     p.W = hintPanelWidth(m);
     p.H = hintTitleSize * textScale() * 1.2 + 16 + 4 + tb + 10;
     p.X = m.screenW / 2 - p.W / 2;
-    p.Y = m.phone() ? phoneActionBarTop(m) - p.H - 12 : m.screenH - 160;
+    if (m.phone()) {
+        p.Y = phoneActionBarTop(m) - p.H - 12;
+    } else {
+        // A body grown by the text scale lifts the panel off the footer band,
+        // where ARIA's deck and the footer's lines sit.
+        const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
+        const double footerTop = m.screenH - (m.tablet() ? m.insetBottom : 0) - std::max(0.0, footer);
+        p.Y = std::min(m.screenH - 160, footerTop - 8 - p.H);
+    }
     p.Y = std::max(p.Y, m.topBarHeight + 8);
     return p;
 }
