@@ -289,7 +289,7 @@ void gameplayScene::readGuidedInputs() {
     namespace ui = hw::gameplay::hud;
     const auto m = ui::currentHUDMetrics();
     auto& g = guidedIn;
-    g.screenW = m.screenW, g.screenH = m.screenH, g.topBarHeight = m.barHeight();
+    g.screenW = m.screenW, g.screenH = m.screenH, g.topBarHeight = m.barHeight(), g.footerHeight = m.footerHeight;
     g.time = s.world().time;
     g.cleanCapture = s.cleanCapture();
     auto rect = [](double x, double y, double w, double h) {

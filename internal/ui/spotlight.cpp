@@ -244,7 +244,21 @@ std::pair<double, double> Spotlight::bestPosition(double pw, double ph, double s
     for (const auto& c : cand) {
         if (!overlapsAnyRect(c.first, c.second, pw, ph, Rects, AvoidRects)) return c;
     }
-    return cand[0];
+    // Every place covers something: the one that covers least of what it
+    // points at, then least of what it must keep clear (the first on a tie),
+    // so the card never hides a highlighted control to spare a bar.
+    auto covered = [&](const std::pair<double, double>& c, std::span<const SpotlightRect> rs) {
+        double area = 0;
+        for (const auto& R : rs) area += overlapArea(c.first, c.second, pw, ph, R, 20);
+        return area;
+    };
+    const std::pair<double, double>* best = &cand[0];
+    double bestRects = covered(cand[0], Rects), bestAvoid = covered(cand[0], AvoidRects);
+    for (const auto& c : cand) {
+        const double r = covered(c, Rects), a = covered(c, AvoidRects);
+        if (r < bestRects || (r == bestRects && a < bestAvoid)) best = &c, bestRects = r, bestAvoid = a;
+    }
+    return *best;
 }
 
 std::pair<double, double> Spotlight::nativePanelPosition(double pw, double ph) const {

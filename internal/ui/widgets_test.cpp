@@ -256,6 +256,23 @@ TEST(Spotlight, GeometryHelpers) {
     EXPECT_TRUE(std::isinf(s.nearestNeighborGap(0)));
 }
 
+// Where every place covers something, the card takes one that hides none of
+// what it points at over one that hides a bar it keeps clear of.
+TEST(Spotlight, ACrowdedScreenNeverHidesAHighlightedControl) {
+    Spotlight s;
+    const std::vector<SpotlightRect> rects{{700, 5, 120, 50, {}}, {920, 450, 80, 80, {}}};
+    s.SetHighlight(rects, "x");
+    s.AvoidRects = {{0, 0, 1920, 60, {}}, {0, 1008, 1920, 72, {}}};
+    const double pw = 698, ph = 257;
+    const auto [x, y] = s.bestPosition(pw, ph, 1920, 1080);
+    for (const auto& r : rects) {
+        const bool apart = x >= r.X + r.W + 20 || x + pw <= r.X - 20 || y >= r.Y + r.H + 20 || y + ph <= r.Y - 20;
+        EXPECT_TRUE(apart) << "the card at " << x << "," << y << " covers " << r.X << "," << r.Y;
+    }
+    EXPECT_EQ(x, 1920 - pw - 20);  // the top right: it hides only the top bar's end
+    EXPECT_EQ(y, 30);
+}
+
 TEST(Spotlight, AnimationRestartsOnlyOnRealChanges) {
     Spotlight s;
     std::vector<SpotlightRect> r{{100, 100, 50, 50, {}}};

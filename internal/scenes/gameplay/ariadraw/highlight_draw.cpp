@@ -27,6 +27,23 @@ ui::SpotlightRect toSpot(const guidedRect& r) {
 
 }  // namespace
 
+// The card keeps off the HUD's bars and the tower panel, whose labels it
+// would hide: the top bar's controls, the footer with ARIA's deck. What it
+// points at is framed, and kept clear by that already.
+void guidedHighlights::keepHudClear(const guidedDrawInputs& in) {
+    ui::SpotlightRect r;
+    r.X = 0, r.Y = 0, r.W = in.screenW, r.H = in.topBarHeight;
+    spot.AvoidRects.push_back(r);
+    if (in.footerHeight > 0) {
+        r.Y = in.screenH - in.footerHeight, r.H = in.footerHeight;
+        spot.AvoidRects.push_back(r);
+    }
+    if (const auto& p = in.hud.towerPanel; p && p->W > 0 && p->H > 0) {
+        r.X = p->X, r.Y = p->Y, r.W = p->W, r.H = p->H;
+        spot.AvoidRects.push_back(r);
+    }
+}
+
 guidedHighlights::guidedHighlights() {
     plan.rects.reserve(64);
     plan.text.reserve(1024);
@@ -71,6 +88,7 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
             top.X = in.screenW / 2 - 220, top.Y = in.topBarHeight, top.W = 440, top.H = 46;
             spot.AvoidRects.push_back(top);
         }
+        keepHudClear(in);
         s.markSpotlightShown();
         if (plan.framesOnly || plan.text.empty()) {
             spot.DrawBordersOnly(dst);

@@ -19,7 +19,7 @@ namespace hw::gameplay::ariadraw {
 
 struct guidedDrawInputs {
     double screenW = 1920, screenH = 1080;
-    double topBarHeight = 60;
+    double topBarHeight = 60, footerHeight = 72;
     double time = 0;            // the scene clock
     bool cleanCapture = false;  // the development tools take a clean picture
     tutorialHudRects hud;       // the HUD's rectangles, from its layouts
@@ -44,6 +44,7 @@ public:
 
 private:
     void apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
+    void keepHudClear(const guidedDrawInputs& in);
     guidedHighlight plan;
     std::vector<ui::SpotlightRect> rects;
     int64_t portraitEmotion = 1;

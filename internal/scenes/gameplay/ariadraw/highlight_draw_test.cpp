@@ -99,6 +99,41 @@ TEST_F(GuidedGolden, PanelColourFollowsTheHero) {
     SceneDoor::modes(enc.scene).selectedHeroID.clear();
 }
 
+// The tutorial's card over the tower panel keeps off the top bar (the AUTO
+// button's SEND) and the footer, at each text scale; it never covers the panel
+// it points at.
+TEST_F(GuidedGolden, TheTutorialCardKeepsOffTheHudBars) {
+    Scene& s = enc.scene;
+    enc.enterOpenField(1, 1);
+    SceneDoor::world(s).gameMode = ModeTutorial;
+    tutorialState& t = SceneDoor::ariaRun(s).tutorial;
+    t.step = 2, t.stepElapsed = 8;
+    guidedDrawInputs in;
+    in.time = 2.5;
+    guidedRect panel;
+    panel.X = 10, panel.Y = 80, panel.W = 270, panel.H = 220;
+    in.hud.towerPanel = panel;
+    guidedRect autoButton;
+    autoButton.X = 600, autoButton.Y = 4, autoButton.W = 70, autoButton.H = 52;
+    in.hud.autoButton = autoButton;
+    images(64, 64);
+    for (int scale : {100, 150}) {
+        SCOPED_TRACE(scale);
+        ui::SetUIScalePercent(scale);
+        frame([&] {
+            painter.Draw(target.get(), enc.scene, in);
+            painter.DrawPanel(target.get(), enc.scene, in);
+        });
+        const ui::Spotlight& sp = painter.spot;
+        ASSERT_TRUE(sp.panelReady);
+        EXPECT_EQ(sp.Text, "Press [1] or click Pulse Emitter in the tower panel");
+        EXPECT_GE(sp.panelY, in.topBarHeight) << "over the top bar";
+        EXPECT_LE(sp.panelY + sp.panelH, in.screenH - in.footerHeight) << "over the footer";
+        EXPECT_GE(sp.panelX, panel.X + panel.W) << "over the tower panel";
+    }
+    ui::SetUIScalePercent(100);
+}
+
 TEST_F(GuidedGolden, NoSpotlightUnderATransmission) {
     images(64, 64);
     enterShowcase();
