@@ -443,6 +443,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // A full transmission holds input under its veil: the tower panels wait
     // out of sight until it fades, so ARIA's lines read clear of them.
     const bool ariaHolds = fullTransmissionHolds(v);
+    hud.forgetTowerPanels();
     if (!ariaHolds && !phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, v, hudIn);
     } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
@@ -451,6 +452,9 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         hud.drawSingleUpgradeUI(screen, v, hudIn, *t, anim.upgradePanelSlide);
         hud.drawTowerInfoTooltip(screen, v);
     }
+    // ARIA's bark, drawn later and hit-tested on the next update, keeps clear of them.
+    aria.in.keepClear.clear();
+    for (const auto& r : hud.drawnTowerPanels()) aria.in.keepClear.push_back({r.X, r.Y, r.W, r.H});
     // A selected enemy that died fades out with its last values.
     if (const auto& e = sel.selectedEnemy; e.E != nullptr && e.E->Generation == e.Generation && sel.enemyInfoSlide > 0.001)
         hud.drawEnemyInfoPanel(screen, v, *e.E, sel.enemyInfoSlide);

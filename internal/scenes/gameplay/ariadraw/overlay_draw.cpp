@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/hud/mode_overlays.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -89,6 +90,7 @@ RGBA heroColour(std::string_view hero) {
 }  // namespace
 
 ariaOverlayDrawer::ariaOverlayDrawer() {
+    in.keepClear.reserve(4);
     overlayLayout.reserve(ariaTextTokenRoom);
     overlayVisLayout.reserve(ariaTextTokenRoom);
     promptScratch.reserve(96);
@@ -127,7 +129,8 @@ std::span<const std::string> ariaOverlayDrawer::objectiveLines(const sceneView& 
 }
 
 ariaTextViewportBounds ariaOverlayDrawer::currentAriaTextViewportBounds(const sceneView& s) {
-    if (usesCompactAriaBark(s)) return ariaBarkTextViewportBounds(computeAriaBarkLayout(in.metrics), in.metrics);
+    if (usesCompactAriaBark(s))
+        return ariaBarkTextViewportBounds(computeAriaBarkLayout(in.metrics, in.keepClear), in.metrics);
     return ariaOverlayTextViewportBounds(in.metrics, ariaOverlayArea(in.metrics), 0, s.world().bossActive != nullptr,
                                          int64_t(objectiveLines(s).size()));
 }
@@ -160,7 +163,7 @@ bool ariaOverlayDrawer::AdvanceOverlayPage(const sceneView& s) {
 }
 
 bool ariaOverlayDrawer::BarkContains(const sceneView&, double x, double y) {
-    const rect r = ariaBarkArea(in.metrics);
+    const rect r = ariaBarkArea(in.metrics, in.keepClear);
     return r.W > 0 && r.H > 0 && r.contains(x, y);
 }
 
@@ -365,9 +368,13 @@ void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneVi
 void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double a) {
     const ariaState& st = s.ariaView().aria;
     const layoutMetrics& m = in.metrics;
-    ariaBarkLayout l = computeAriaBarkLayout(m);
+    ariaBarkLayout l = computeAriaBarkLayout(m, in.keepClear);
     if (l.W <= 0 || l.H <= 0) return;
     ui::FlushReadableRegion(dst, l.X - 4, l.Y - 4, l.W + 13, l.H + 14);
+    // With no place beside the open panels the bark lies wholly over them, on
+    // a ground of its own that hides what is under it, and takes the pointer there.
+    const bool over = ariaBarkCovers({l.X, l.Y, l.W, l.H}, in.keepClear);
+    ui::TakePointer(s.pointerClaims(), &st, l.X, l.Y, l.W, l.H);
 
     // Lit only where the last shown frame lets the pointer reach the bark (not under the pause menu).
     const hud::modeOverlayPointer p = hud::pointerFor(s, &st, {in.pointerX, in.pointerY, in.mouseHeld});
@@ -378,7 +385,7 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double 
     else if (hovered) state = ui::StateHover;
     const ui::SurfaceRect r = ui::DrawSurface(
         dst, l.X, l.Y, l.W, l.H,
-        ariaSurface(withAlpha(overlayDrawCyan, 235 * a), {2, 7, 16, uint8_t(int(228 * a))}, ui::SurfaceFloating, ui::AccentLeft, 5,
+        ariaSurface(withAlpha(overlayDrawCyan, 235 * a), {2, 7, 16, uint8_t(int((over ? 255 : 228) * a))}, ui::SurfaceFloating, ui::AccentLeft, 5,
                     state, false, in.time));
     const double dx = r.X - l.X, dy = r.Y - l.Y;
     l.portraitX += dx, l.portraitY += dy, l.headerX += dx, l.headerY += dy, l.dividerY += dy;

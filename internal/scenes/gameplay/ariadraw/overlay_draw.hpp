@@ -7,6 +7,7 @@
 // the viewports that the updates page and scroll.
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +62,8 @@ struct overlayInputs {
     double time = 0;                   // the scene clock
     double gameAreaX = 300, gameAreaY = 70, gameAreaW = 1600, gameAreaH = 990;
     ariaSpectrum* spectrum = nullptr;  // null: no equaliser
+    // The tower panels the last frame drew, which the bark keeps clear of.
+    std::vector<rect> keepClear;
 };
 
 // One placed word of the overlay's word layout, relative to the text origin.
@@ -113,8 +116,13 @@ struct ariaBarkLayout {
     double promptY = 0, promptSize = 10;
 };
 double ariaBarkDesiredHeight(const layoutMetrics& m);
-rect ariaBarkArea(const layoutMetrics& m);
-ariaBarkLayout computeAriaBarkLayout(const layoutMetrics& m);
+// The bark's rectangle: the overlay area's bottom right; with a tower panel
+// open there, the first corner or side place clear of every rectangle kept
+// clear, else the bottom right over it.
+rect ariaBarkArea(const layoutMetrics& m, std::span<const rect> keepClear = {});
+// The bark over a kept-clear rectangle (no place was free of them).
+bool ariaBarkCovers(const rect& bark, std::span<const rect> keepClear);
+ariaBarkLayout computeAriaBarkLayout(const layoutMetrics& m, std::span<const rect> keepClear = {});
 ariaTextViewportBounds ariaBarkTextViewportBounds(const ariaBarkLayout& l, const layoutMetrics& m);
 
 // The briefing's geometry for the screen class.

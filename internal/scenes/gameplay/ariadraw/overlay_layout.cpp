@@ -100,7 +100,21 @@ double ariaBarkDesiredHeight(const layoutMetrics& m) {
     return std::max(least, 14 + 1.35 * 14 * s + 8 + 10 + std::max(450 * p, 2 * 1.2 * f * s) + 8 + 1.35 * 10 * s + 10);
 }
 
-rect ariaBarkArea(const layoutMetrics& m) {
+namespace {
+// Apart by at least the gap on some side.
+bool barkMeets(const rect& a, const rect& b, double gap) {
+    return a.X < b.X + b.W + gap && b.X < a.X + a.W + gap && a.Y < b.Y + b.H + gap && b.Y < a.Y + a.H + gap;
+}
+constexpr double barkGap = 8;
+}  // namespace
+
+bool ariaBarkCovers(const rect& bark, std::span<const rect> keepClear) {
+    for (const rect& k : keepClear)
+        if (k.W > 0 && k.H > 0 && barkMeets(bark, k, 0)) return true;
+    return false;
+}
+
+rect ariaBarkArea(const layoutMetrics& m, std::span<const rect> keepClear) {
     const rect a = ariaOverlayArea(m);
     const double margin = m.phone() ? 10 : 18;
     rect r;
@@ -111,12 +125,37 @@ rect ariaBarkArea(const layoutMetrics& m) {
     r.H = std::max(0.0, r.H), r.W = std::max(0.0, r.W);
     r.X = a.X + a.W - r.W - margin;
     r.Y = bottom - r.H;
+    if (m.phone() || r.W <= 0 || r.H <= 0) return r;
+    auto clear = [&](const rect& c) {
+        for (const rect& k : keepClear)
+            if (k.W > 0 && k.H > 0 && barkMeets(c, k, barkGap)) return false;
+        return true;
+    };
+    if (clear(r)) return r;
+    // An open tower panel lies there: its buttons stay in sight and in reach,
+    // and the bark goes where it hides none of them. First the area's other
+    // corners, then up or down either side, past each panel.
+    const double right = r.X, left = a.X + margin, low = r.Y, high = a.Y + margin;
+    const double xs[] = {right, left};
+    auto tryAt = [&](double y, rect& out) {
+        if (y < high || y > low) return false;
+        for (const double x : xs) {
+            rect c = r;
+            c.X = x, c.Y = y;
+            if (clear(c)) return out = c, true;
+        }
+        return false;
+    };
+    rect out;
+    if (tryAt(low, out) || tryAt(high, out)) return out;
+    for (const rect& k : keepClear)
+        if (tryAt(k.Y - barkGap - r.H, out) || tryAt(k.Y + k.H + barkGap, out)) return out;
     return r;
 }
 
-ariaBarkLayout computeAriaBarkLayout(const layoutMetrics& m) {
+ariaBarkLayout computeAriaBarkLayout(const layoutMetrics& m, std::span<const rect> keepClear) {
     const double s = uiScale();
-    const rect r = ariaBarkArea(m);
+    const rect r = ariaBarkArea(m, keepClear);
     ariaBarkLayout l;
     l.X = r.X, l.Y = r.Y, l.W = r.W, l.H = r.H;
     l.portraitScale = m.phone() ? 0.2 : 0.26;

@@ -77,6 +77,42 @@ TEST(AriaOverlayLayout, BarkPlaces) {
     EXPECT_LE(p.Y + p.H, 720 - 34 - 70 - 10 - 12);
 }
 
+// An open tower panel where the bark would stand: the bark takes the first
+// corner, then side place, that hides none of the panels; with none free it
+// stays at the bottom right, over them.
+TEST(AriaOverlayLayout, TheBarkKeepsClearOfAnOpenTowerPanel) {
+    ui::SetUIScalePercent(100);
+    const layoutMetrics m;
+    struct Case {
+        const char* name;
+        std::vector<rect> panels;
+        double x, y;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"no panel", {}, 1142, 770, false},
+        {"a panel left of it", {{700, 640, 320, 400}}, 1142, 770, false},
+        {"a panel under it", {{1376, 640, 320, 400}}, 303, 770, false},
+        {"a panel and its preview across both low corners", {{950, 640, 320, 400}, {1275, 640, 250, 130}}, 1142, 78,
+         false},
+        {"a panel up the middle, past both corners of each side", {{950, 150, 360, 700}}, 1142, 770, true},
+        {"panels across both low and both high corners: up the right side, above the low one",
+         {{950, 600, 360, 400}, {950, 60, 360, 250}}, 1142, 372, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rect r = ariaBarkArea(m, c.panels);
+        EXPECT_EQ(r.X, c.x);
+        EXPECT_EQ(r.Y, c.y);
+        EXPECT_EQ(r.W, 760);
+        EXPECT_EQ(r.H, 220);
+        EXPECT_EQ(ariaBarkCovers(r, c.panels), c.covers);
+        const ariaBarkLayout l = computeAriaBarkLayout(m, c.panels);
+        EXPECT_EQ(l.X, r.X);
+        EXPECT_EQ(l.Y, r.Y);
+    }
+}
+
 TEST(AriaOverlayLayout, BriefingDesktop) {
     layoutMetrics m;
     const briefingLayout l = currentBriefingLayout(m);

@@ -71,14 +71,14 @@ std::pair<double, double> upgradeDeltaBoxOrigin(double panelX, double panelY, do
     return {x0, y0};
 }
 
-void drawUpgradeDeltaBox(drovik::Image* dst, upgradeDeltaMetrics& m, frameTextBuilder& text,
-                         const data::TowerDef& def, const towerFigures& t, double panelX, double panelY,
-                         double panelW, double e, double time, double screenH) {
+std::array<double, 4> drawUpgradeDeltaBox(drovik::Image* dst, upgradeDeltaMetrics& m, frameTextBuilder& text,
+                                          const data::TowerDef& def, const towerFigures& t, double panelX,
+                                          double panelY, double panelW, double e, double time, double screenH) {
     initUpgradeDeltaLayout(m);
     upgradeDeltaFormatter f(text);
     std::array<statRow, 3> rows;
     const size_t n = f.upgradeDeltaRows(def, t, rows);
-    if (n == 0) return;
+    if (n == 0) return {};
     const double W = m.boxW, H = m.boxH[n - 1];
     auto [x0, y0] = upgradeDeltaBoxOrigin(panelX, panelY, panelW, W, H, screenH);
     const ui::ReadableRect flush{x0 - 5, y0 - 5, W + 15, H + 15};
@@ -116,6 +116,7 @@ void drawUpgradeDeltaBox(drovik::Image* dst, upgradeDeltaMetrics& m, frameTextBu
         ui::drawUITextTwinned(dst, rows[i].next, white, whole(cX), whole(y), fs);
         ui::drawUITextTwinned(dst, rows[i].pct, green, whole(cP), whole(y), fs);
     }
+    return {x0, y0, W, H};
 }
 
 }  // namespace hw::gameplay::hud

@@ -55,8 +55,9 @@ private:
 std::pair<double, double> upgradeDeltaBoxOrigin(double panelX, double panelY, double panelW, double boxW, double boxH,
                                                 double screenH);
 
-void drawUpgradeDeltaBox(drovik::Image* dst, upgradeDeltaMetrics& m, frameTextBuilder& text,
-                         const data::TowerDef& def, const towerFigures& t, double panelX, double panelY,
-                         double panelW, double e, double time, double screenH);
+// Returns the box drawn (x, y, w, h), all zero when the tower has no rows.
+std::array<double, 4> drawUpgradeDeltaBox(drovik::Image* dst, upgradeDeltaMetrics& m, frameTextBuilder& text,
+                                          const data::TowerDef& def, const towerFigures& t, double panelX,
+                                          double panelY, double panelW, double e, double time, double screenH);
 
 }  // namespace hw::gameplay::hud

@@ -188,6 +188,12 @@ void drawKeybindHelp(drovik::Image* dst, const sceneView& s);
 
 class gameplayHUD {
 public:
+    gameplayHUD() { towerPanelRects.reserve(4); }
+    // The tower panels the frame drew (a panel, its upgrade preview), which
+    // ARIA's bark keeps clear of; each draw of a panel replaces them, and the
+    // host forgets them in a frame that draws none.
+    std::span<const UIRect> drawnTowerPanels() const { return towerPanelRects; }
+    void forgetTowerPanels() { towerPanelRects.clear(); }
     // Sizes the label lists for every tower type, once per encounter entry.
     void prepareEncounter();
 
@@ -315,6 +321,7 @@ private:
     void drawUpgradeProgressTrack(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double x,
                                   double y, double w);
     drovik::ImageView clipView;
+    std::vector<UIRect> towerPanelRects;
     towerNameCache names;
     upgradeDeltaMetrics deltaMetrics;
     std::string spinTower;  // the build choice the spin clock started for

@@ -46,6 +46,8 @@ void gameplayHUD::drawMultiUpgradeUI(drovik::Image* dst, const sceneView& s, con
     const auto& w = s.world();
     const double time = w.time;
     drawHUDPanel(dst, cyan, 230, l.panelX, l.panelY, l.panelW, l.panelH, time, false);
+    towerPanelRects.clear();
+    towerPanelRects.push_back({l.panelX, l.panelY, l.panelW, l.panelH});
 
     const UIRect close{l.closeX, l.closeY, l.closeSize, l.closeSize};
     const auto ci = drawHUDButton(dst, red, towerControlSurfaceState(true, false, hovered(in, close), in.leftHeld),

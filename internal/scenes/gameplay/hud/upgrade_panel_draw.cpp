@@ -103,6 +103,9 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, co
 
     const RGBA color{def.Color.R, def.Color.G, def.Color.B, 255};
     drawHUDPanel(dst, color, 230, l.x, l.y, l.w, l.h, time, false);
+    // A frame shows one tower panel, the single or the group one.
+    towerPanelRects.clear();
+    towerPanelRects.push_back({l.x, l.y, l.w, l.h});
 
     auto& tb = text.begin();
     tb.append(names.displayName(def.Name, t.Level));
@@ -211,8 +214,9 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, co
     label(dst, sellLabel, drawHUDButton(dst, sellAccent, sellState, sell.X, sell.Y, sell.W, sell.H, time));
 
     if (!maxed) {
-        drawUpgradeDeltaBox(dst, deltaMetrics, text, def, {t.Damage, t.Range, t.FireRate}, l.x, l.y, l.w, e, time,
-                            m.screenH);
+        const auto box = drawUpgradeDeltaBox(dst, deltaMetrics, text, def, {t.Damage, t.Range, t.FireRate}, l.x,
+                                             l.y, l.w, e, time, m.screenH);
+        if (box[2] > 0) towerPanelRects.push_back({box[0], box[1], box[2], box[3]});
     }
 }
 
