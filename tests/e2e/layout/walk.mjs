@@ -237,6 +237,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkEndScreen(j, look);
     await walkReplay(j, look);
     await walkBriefing(j, look);
+    await walkAriaOverHud(j, look);
     await walkRun(j, look);
     await walkRunMemory(j, look);
     await walkMatches(j, look);
@@ -397,6 +398,91 @@ async function throughShowcase(j) {
   await j.waitFor("the time to be held", async (s) => entered(s) && (await j.call("set_time_mode", { mode: "frozen" })).ok);
   for (let i = 0; i < 120 && (await j.state())?.state !== "briefing"; i++) await j.must("step_ticks", { ticks: 60 });
   await j.must("set_time_mode", { mode: "realtime" });
+}
+
+// ARIA over the HUD's controls: her bark while a tower panel stands open
+// where the bark would go, the tutorial's card over the tower panel, and
+// the ability lesson's card and aiming hint over her ability deck.
+async function walkAriaOverHud(j, look) {
+  for (const step of [walkPanelUnderBark, walkTutorialCard, walkAbilityLesson]) {
+    try {
+      await step(j, look);
+    } catch (e) {
+      unreached.push(`${j.tag} ${step.name}: ${e.message}`);
+    }
+  }
+}
+
+// Level 1 with a wave running: a tower placed right of the field's middle,
+// its panel opened below it by a click, where the bark stands; then a combat
+// line, shown as the bark.
+async function walkPanelUnderBark(j, look) {
+  await j.must("load_level", { level: 1, seed: 42, currency: 5000, lives: 100000 });
+  await j.waitFor("level 1 to load for the bark", async (s) => s.scene === "gameplay" && !s.transitioning && (await j.call("start_wave")).ok);
+  await j.waitFor("level 1's wave to bring enemies", (s) => s.enemy_count > 0 && s);
+  await pointerOnField(j);
+  const map = await j.read("get_placement_map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  let at = null, best = Infinity;
+  for (let r = 2; r < map.rows - 2; r++)
+    for (let c = 2; c < map.cols - 2; c++) {
+      if (map.grid[r][c] !== "." || map.grid[r][c + 1] !== "." || map.grid[r + 1][c] !== ".") continue;
+      const p = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+      const d = (p.x - 0.79) ** 2 + (p.y - 0.49) ** 2;
+      if (d < best) (best = d), (at = p);
+    }
+  if (!at) return void unreached.push(`${j.tag} tower panel under ARIA's bark (no free cell)`);
+  await j.key("1");
+  await j.click(at.x, at.y);
+  const placed = await j.waitFor("a tower to be placed for the bark", (s) => s.towers.length > 0 && s, 5000).catch(() => null);
+  if (!placed) return void unreached.push(`${j.tag} tower panel under ARIA's bark (nothing placed)`);
+  await j.ticks(10);
+  await j.click(at.x, at.y);
+  await j.must("move_cursor", { x: 0.3, y: 0.3, ticks: 20 });
+  await j.must("set_clean_capture", { enabled: false });
+  await j.must("show_transmission", { id: "omega_splice" });
+  await j.ticks(30);
+  await look("tower panel under ARIA's bark");
+}
+
+// The tutorial from the console: ARIA's welcome read and closed, then the
+// card of its first step, in its long form (after 7 s).
+async function walkTutorialCard(j, look) {
+  await j.must("exec_console", { command: "tutorial" });
+  await j.waitFor("the tutorial's welcome", (s) => s.scene === "gameplay" && !s.transitioning && s.overlay_blocking && s, 60000);
+  for (let i = 0; i < 4 && (await j.state()).overlay_blocking; i++) {
+    await j.key("enter");
+    await j.ticks(30);
+  }
+  await j.must("move_cursor", { x: 0.6, y: 0.55, ticks: 2 });
+  await j.ticks(480);
+  await look("tutorial card over the HUD");
+}
+
+// The ability lesson from the hub's CODEX / TRAINING list, as its footer
+// says: the third row chosen by the arrows, ENTER to practise. Its card
+// points at ARIA's deck; then Q and the aiming hint.
+async function walkAbilityLesson(j, look) {
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open for the ability lesson");
+  const ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "CODEX"));
+  await j.clickItem(groupItem(ui, "CODEX"));
+  await j.waitUi("CODEX to open", (u) => u.items?.some((i) => i.kind === "sub_tab" && i.label === "TRAINING"));
+  await j.ticks(15);
+  await j.clickItem((await j.ui()).items.find((i) => i.kind === "sub_tab" && i.label === "TRAINING"));
+  await j.waitUi("the TRAINING list to open", (u) => u.view === "CODEX/TRAINING");
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(20);
+  await j.key("down");  // GROUPS & WAVE CONTROLS
+  await j.key("down");  // AIM AN ARIA ABILITY
+  await j.key("enter");
+  await j.waitFor("PRACTICE to open the ability lesson", (s) => s.scene === "gameplay" && !s.transitioning && s.aria?.length > 0 && s, 60000);
+  await j.must("move_cursor", { x: 0.5, y: 0.66, ticks: 2 });
+  await j.ticks(60);
+  await look("ability lesson card over ARIA's deck");
+  await j.key("q");
+  await j.ticks(30);
+  await look("ability lesson, ARIA's aiming hint over her deck");
 }
 
 // The roguelike run's screens, each staged by the console.
