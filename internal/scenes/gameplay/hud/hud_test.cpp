@@ -541,6 +541,25 @@ TEST(HudUpgradePanel, DealtLineAndLayout) {
     auto up = desktopUpgradePanelLayout(desktop(), t, tw);
     EXPECT_NEAR(up.y + up.h, 900 - 20 - 10, 1e-9);
     EXPECT_TRUE(tw.posX - up.w / 2 == up.x);
+    // Taller than the room on either side (150 %, every row): never above the
+    // screen, its top under the top bar, on the roomier side.
+    {
+        ui::SetUIScalePercent(150);
+        tw.modeRow = tw.targetingRow = true;
+        tw.chipsHeight = 120;
+        for (const double y : {300.0, 450.0, 600.0}) {
+            SCOPED_TRACE(y);
+            tw.posY = y;
+            const auto tall = desktopUpgradePanelLayout(desktop(), t, tw);
+            EXPECT_GE(tall.y, 60 + 10);
+        }
+        tw.posY = 450;
+        EXPECT_GE(desktopUpgradePanelLayout(desktop(), t, tw).y, 450 - 20);  // more room below than above
+        ui::SetUIScalePercent(100);
+        tw.modeRow = tw.targetingRow = false;
+        tw.chipsHeight = 0;
+        tw.posY = 900;
+    }
     // Near a side the panel stays 10 px inside the screen; on the tablet inside the safe area.
     struct Side {
         const char* name;

@@ -43,6 +43,14 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
     l.x = std::clamp((std::isfinite(t.posX) ? t.posX : 0) - l.w / 2, minX, maxX);
     const double below = t.posY + t.size + 20;
     l.y = below + l.h > m.screenH - 10 ? t.posY - t.size - l.h - 10 : below;
+    // A panel the text scale made taller than either side's room would leave
+    // its top buttons above the screen: it takes the roomier side and stays
+    // on screen, under the top bar, there.
+    const double least = m.top() + m.barHeight() + 10;
+    if (l.y < least) {
+        const double roomBelow = m.screenH - 10 - below, roomAbove = t.posY - t.size - 10 - least;
+        l.y = roomBelow >= roomAbove ? std::max(least, std::min(below, m.screenH - 10 - l.h)) : least;
+    }
     l.upgradeTop = l.y + 20 + 3 * lh;
     l.modeRow = t.modeRow, l.targetingRow = t.targetingRow;
     l.chipsHeight = t.chipsHeight;
