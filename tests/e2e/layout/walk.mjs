@@ -438,7 +438,8 @@ async function walkPanelUnderBark(j, look) {
   if (!placed) return void unreached.push(`${j.tag} tower panel under ARIA's bark (nothing placed)`);
   await j.ticks(10);
   await j.click(at.x, at.y);
-  await j.must("move_cursor", { x: 0.3, y: 0.3, ticks: 20 });
+  // Held off the panel and the bark for the look, where no tooltip opens.
+  await j.must("move_cursor", { x: 0.3, y: 0.3, ticks: 240 });
   await j.must("set_clean_capture", { enabled: false });
   await j.must("show_transmission", { id: "omega_splice" });
   await j.ticks(30);
@@ -454,8 +455,9 @@ async function walkTutorialCard(j, look) {
     await j.key("enter");
     await j.ticks(30);
   }
-  await j.must("move_cursor", { x: 0.6, y: 0.55, ticks: 2 });
-  await j.ticks(480);
+  await j.ticks(420);
+  await j.must("move_cursor", { x: 0.6, y: 0.55, ticks: 240 });
+  await j.ticks(60);
   await look("tutorial card over the HUD");
 }
 
@@ -477,7 +479,7 @@ async function walkAbilityLesson(j, look) {
   await j.key("down");  // AIM AN ARIA ABILITY
   await j.key("enter");
   await j.waitFor("PRACTICE to open the ability lesson", (s) => s.scene === "gameplay" && !s.transitioning && s.aria?.length > 0 && s, 60000);
-  await j.must("move_cursor", { x: 0.5, y: 0.66, ticks: 2 });
+  await j.must("move_cursor", { x: 0.5, y: 0.66, ticks: 480 });
   await j.ticks(60);
   await look("ability lesson card over ARIA's deck");
   await j.key("q");
