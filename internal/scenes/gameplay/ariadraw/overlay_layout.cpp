@@ -142,7 +142,10 @@ rect ariaBarkArea(const layoutMetrics& m, std::span<const rect> keepClear) {
         for (const double x : xs) {
             rect c = r;
             c.X = x, c.Y = y;
-            if (clear(c)) return out = c, true;
+            if (clear(c)) {
+                out = c;
+                return true;
+            }
         }
         return false;
     };
