@@ -554,7 +554,28 @@ TEST(HudUpgradePanel, DealtLineAndLayout) {
             EXPECT_GE(tall.y, 60 + 10);
         }
         tw.posY = 450;
-        EXPECT_GE(desktopUpgradePanelLayout(desktop(), t, tw).y, 450 - 20);  // more room below than above
+        {
+            // More room below than above: it lies on the lower side, down to the footer band.
+            const auto low = desktopUpgradePanelLayout(desktop(), t, tw);
+            EXPECT_GT(low.y, 60 + 10);
+            EXPECT_NEAR(low.y + low.h, 1080 - 72 - 6, 1e-9);
+        }
+        // Grown, the panel keeps above the footer band (its controls stay
+        // visible), wherever the tower stands; at 100 % it may reach over it.
+        tw.chipsHeight = 0;
+        const double footerTop = 1080 - 72;
+        for (const double y : {300.0, 500.0, 540.0, 700.0, 950.0}) {
+            SCOPED_TRACE(y);
+            tw.posY = y;
+            const auto grown = desktopUpgradePanelLayout(desktop(), t, tw);
+            EXPECT_LE(grown.y + grown.h, footerTop - 6);
+            EXPECT_GE(grown.y, 60 + 10);
+        }
+        ui::SetUIScalePercent(100);
+        tw.posY = 650;
+        const auto ref = desktopUpgradePanelLayout(desktop(), t, tw);
+        EXPECT_DOUBLE_EQ(ref.y, 650 + 20 + 20);
+        EXPECT_GT(ref.y + ref.h, footerTop);
         ui::SetUIScalePercent(100);
         tw.modeRow = tw.targetingRow = false;
         tw.chipsHeight = 0;

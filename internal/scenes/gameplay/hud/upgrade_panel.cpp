@@ -42,14 +42,22 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
     const double minX = m.left() + 10, maxX = std::max(minX, m.rightEdge() - 10 - l.w);
     l.x = std::clamp((std::isfinite(t.posX) ? t.posX : 0) - l.w / 2, minX, maxX);
     const double below = t.posY + t.size + 20;
-    l.y = below + l.h > m.screenH - 10 ? t.posY - t.size - l.h - 10 : below;
+    // At the reference scale the panel may reach over the footer as laid out;
+    // text grown past it makes the panel tall enough to hide the footer's
+    // controls, so then it keeps above the footer band.
+    double bottom = m.screenH - 10;
+    if (ui::UIScalePercent() > 100 && !m.phone() && m.footerHeight > 0) {
+        const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
+        bottom = std::min(bottom, m.screenH - m.insetBottom - footer - 6);
+    }
+    l.y = below + l.h > bottom ? t.posY - t.size - l.h - 10 : below;
     // A panel the text scale made taller than either side's room would leave
     // its top buttons above the screen: it takes the roomier side and stays
     // on screen, under the top bar, there.
     const double least = m.top() + m.barHeight() + 10;
     if (l.y < least) {
-        const double roomBelow = m.screenH - 10 - below, roomAbove = t.posY - t.size - 10 - least;
-        l.y = roomBelow >= roomAbove ? std::max(least, std::min(below, m.screenH - 10 - l.h)) : least;
+        const double roomBelow = bottom - below, roomAbove = t.posY - t.size - 10 - least;
+        l.y = roomBelow >= roomAbove ? std::max(least, std::min(below, bottom - l.h)) : least;
     }
     l.upgradeTop = l.y + 20 + 3 * lh;
     l.modeRow = t.modeRow, l.targetingRow = t.targetingRow;
