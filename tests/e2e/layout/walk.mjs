@@ -411,6 +411,9 @@ async function walkAriaOverHud(j, look) {
       unreached.push(`${j.tag} ${step.name}: ${e.message}`);
     }
   }
+  // The looks' long pointer hold would outlast them into the next screens
+  // and open their hover tooltips: park it in the corner as they expect.
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
 }
 
 // Level 1 with a wave running: a tower placed right of the field's middle,
