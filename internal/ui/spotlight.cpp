@@ -244,6 +244,18 @@ std::pair<double, double> Spotlight::bestPosition(double pw, double ph, double s
     for (const auto& c : cand) {
         if (!overlapsAnyRect(c.first, c.second, pw, ph, Rects, AvoidRects)) return c;
     }
+    // A place that meets only a bar or panel to keep clear moves just past
+    // it, below or above, where that leaves it clear of everything.
+    for (const auto& c : cand) {
+        if (overlapsAnyRect(c.first, c.second, pw, ph, Rects, {})) continue;
+        for (const auto& R : AvoidRects) {
+            if (!overlapsAnyRect(c.first, c.second, pw, ph, std::span(&R, 1), {})) continue;
+            for (const double y : {R.Y + R.H + 20, R.Y - 20 - ph}) {
+                if (y < 0 || y + ph > sh) continue;
+                if (!overlapsAnyRect(c.first, y, pw, ph, Rects, AvoidRects)) return {c.first, y};
+            }
+        }
+    }
     // Every place covers something: the one that covers least of what it
     // points at, then least of what it must keep clear (the first on a tie),
     // so the card never hides a highlighted control to spare a bar.

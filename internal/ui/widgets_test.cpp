@@ -269,8 +269,11 @@ TEST(Spotlight, ACrowdedScreenNeverHidesAHighlightedControl) {
         const bool apart = x >= r.X + r.W + 20 || x + pw <= r.X - 20 || y >= r.Y + r.H + 20 || y + ph <= r.Y - 20;
         EXPECT_TRUE(apart) << "the card at " << x << "," << y << " covers " << r.X << "," << r.Y;
     }
-    EXPECT_EQ(x, 1920 - pw - 20);  // the top right: it hides only the top bar's end
-    EXPECT_EQ(y, 30);
+    // The bottom place, moved up just above the footer, hides neither a control nor a bar.
+    for (const auto& r : s.AvoidRects)
+        EXPECT_TRUE(y >= r.Y + r.H || y + ph <= r.Y) << "the card at " << x << "," << y << " covers a bar at " << r.Y;
+    EXPECT_EQ(x, 1920 / 2 - pw / 2);
+    EXPECT_EQ(y, 1008 - 20 - ph);
 }
 
 TEST(Spotlight, AnimationRestartsOnlyOnRealChanges) {
