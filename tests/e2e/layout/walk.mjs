@@ -253,6 +253,22 @@ const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
 // The HUD's own pages over a running wave, then a tower built by its key and
 // a click, chosen by a click: its panel, ARIA's message box over the field,
 // then her compact bark over the wave.
+// The free cell (with room right of and below it) nearest the point given
+// in window fractions, two cells in from the field's edges; null if none.
+async function freeCellNear(j, fx, fy) {
+  const map = await j.read("get_placement_map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  let at = null, best = Infinity;
+  for (let r = 2; r < map.rows - 2; r++)
+    for (let c = 2; c < map.cols - 2; c++) {
+      if (map.grid[r][c] !== "." || map.grid[r][c + 1] !== "." || map.grid[r + 1][c] !== ".") continue;
+      const p = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+      const d = (p.x - fx) ** 2 + (p.y - fy) ** 2;
+      if (d < best) (best = d), (at = p);
+    }
+  return at;
+}
+
 async function walkHudPages(j, look) {
   for (const [key, page] of [["tab", "telemetry"], ["slash", "controls"]]) {
     await j.key(key);
@@ -261,17 +277,8 @@ async function walkHudPages(j, look) {
     await j.key(key);
     await j.ticks(10);
   }
-  const map = await j.read("get_placement_map");
-  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
   // The free cell nearest the field's lower middle, clear of the HUD's corners.
-  let at = null, best = Infinity;
-  for (let r = 2; r < map.rows - 2; r++)
-    for (let c = 2; c < map.cols - 2; c++) {
-      if (map.grid[r][c] !== "." || map.grid[r][c + 1] !== "." || map.grid[r + 1][c] !== ".") continue;
-      const p = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
-      const d = (p.x - 0.45) ** 2 + (p.y - 0.6) ** 2;
-      if (d < best) (best = d), (at = p);
-    }
+  const at = await freeCellNear(j, 0.45, 0.6);
   if (!at) return void unreached.push(`${j.tag} tower panel (no free cell)`);
   const before = (await j.state()).towers.length;
   await j.key("1");
@@ -424,16 +431,7 @@ async function walkPanelUnderBark(j, look) {
   await j.waitFor("level 1 to load for the bark", async (s) => s.scene === "gameplay" && !s.transitioning && (await j.call("start_wave")).ok);
   await j.waitFor("level 1's wave to bring enemies", (s) => s.enemy_count > 0 && s);
   await pointerOnField(j);
-  const map = await j.read("get_placement_map");
-  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
-  let at = null, best = Infinity;
-  for (let r = 2; r < map.rows - 2; r++)
-    for (let c = 2; c < map.cols - 2; c++) {
-      if (map.grid[r][c] !== "." || map.grid[r][c + 1] !== "." || map.grid[r + 1][c] !== ".") continue;
-      const p = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
-      const d = (p.x - 0.79) ** 2 + (p.y - 0.49) ** 2;
-      if (d < best) (best = d), (at = p);
-    }
+  const at = await freeCellNear(j, 0.79, 0.49);
   if (!at) return void unreached.push(`${j.tag} tower panel under ARIA's bark (no free cell)`);
   await j.key("1");
   await j.click(at.x, at.y);

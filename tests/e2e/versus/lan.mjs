@@ -14,6 +14,7 @@ import dgram from "node:dgram";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { startJourney, JourneyFailure } from "../journeys/lib.mjs";
+import { toMultiplayer } from "../lib/multiplayer.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -84,15 +85,7 @@ const t0 = Date.now();
 const host = await startJourney(gamePath, { waitMs: 60000 });
 const guest = await startJourney(gamePath, { waitMs: 60000 });
 try {
-  for (const j of [host, guest]) {
-    await j.waitScene("main_menu", "the main menu to show", 300000);
-    await j.must("load_profile_fixture", { fixture: "mid" });
-    await j.waitScene("stage_select", "the hub to open on the fixture profile");
-    await j.ticks(20);
-    await j.key("7");
-    await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
-    await j.ticks(20);
-  }
+  for (const j of [host, guest]) await toMultiplayer(j);
   await meet();
   await host.waitFor("the match to tick", (s) => s.sim_tick > 60 && s);
 
