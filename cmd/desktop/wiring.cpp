@@ -793,11 +793,15 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetVersusReplayViewer(&p->versusReplay->hub, hw::game::SceneVersusReplay);
     p->hub.SetVersusTraining(&p->versusBot->hub, hw::game::SceneVersusBot);
     // Two executables on one machine (the journeys) keep their LAN lobby on 127.0.0.1.
-    // A loopback address as the value puts this one's own end there.
+    // A loopback address as the value puts this one's own end there; a
+    // discovery port of their own keeps one test's games from another's.
     if (const std::string lan = hw::desktopapp::processEnv("HALCYONWARDE_LAN_LOOPBACK"); !lan.empty()) {
         const auto ip = hw::multiplayer::parseIPv4(lan);
+        const auto port = hw::stageselect::ParseDiscoveryPort(hw::desktopapp::processEnv("HALCYONWARDE_LAN_DISCOVERY_PORT"));
+        if (!port) hw::log::Printf("[MP] %v: keeping discovery port %d", port.error(), int(hw::multiplayer::DiscoveryPort));
         p->hub.SetLobbyEnvironment(hw::stageselect::LoopbackLobbyEnvironment(
-            ip && (*ip >> 24) == 127 ? hw::multiplayer::formatIPv4(*ip) : std::string("127.0.0.1")));
+            ip && (*ip >> 24) == 127 ? hw::multiplayer::formatIPv4(*ip) : std::string("127.0.0.1"),
+            port ? *port : hw::multiplayer::DiscoveryPort));
     }
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
     p->hub.SetAchievements(p->hubAchievements.get());

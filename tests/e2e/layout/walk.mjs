@@ -612,7 +612,20 @@ async function walkMatches(j, look) {
 // host and the guest, meet in the hub's MULTIPLAYER lobby by the address and
 // join code the host shows, as the LAN journeys do: each side's versus HUD,
 // the guest's match menu and both end screens; then each side's co-op HUD.
-// The discovery port is held by the walk, so the guest types the address.
+// The walk's games announce and look for hosts on a discovery port of the
+// walk's own, which the walk holds: no LAN journey beside it hears them or is
+// heard, and the guest types the address.
+let discoveryPort = 0;
+async function holdDiscoveryPort() {
+  const socket = dgram.createSocket({ type: "udp4", reuseAddr: false });
+  await new Promise((resolve, reject) => {
+    socket.once("error", reject);
+    socket.bind(0, "127.0.0.1", resolve);
+  });
+  socket.unref();
+  discoveryPort = socket.address().port;
+  return socket;
+}
 
 // A game at the walk's size on a player's data folder of its own, once its
 // window is that size: the walk looks at the size it names, or at nothing.
@@ -623,7 +636,7 @@ async function startSeat(gamePath, w, h, scale) {
   writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
   // The X driver by name: without it SDL would fall back to the offscreen
   // driver when the display cannot be reached, and walk its 1024 by 576.
-  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11" };
+  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11", HALCYONWARDE_LAN_DISCOVERY_PORT: String(discoveryPort) };
   let j;
   try {
     j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
@@ -671,11 +684,6 @@ const hostedOn = (ui) => lobbyStatus(ui).match(/Hosting on ([\d.]+:\d+) \S+ join
 const inMatch = (s) => s.scene === "gameplay" && !s.transitioning && s;
 
 async function walkGuests(gamePath, w, h, scale, report) {
-  const discovery = dgram.createSocket({ type: "udp4", reuseAddr: false });
-  await new Promise((resolve) => {
-    discovery.once("error", resolve);
-    discovery.bind(42424, "0.0.0.0", resolve);
-  });
   const seats = [];
   try {
     await awayPointer();
@@ -741,13 +749,13 @@ async function walkGuests(gamePath, w, h, scale, report) {
       await j.stop();
       j.folder.remove();
     }
-    discovery.close();
   }
 }
 
 
 const walkStart = Date.now();
 display = await privateDisplay();
+const discovery = await holdDiscoveryPort();
 const report = [];
 const stopped = [];
 const unreached = [];
@@ -772,6 +780,7 @@ const xvfbPid = display.pid;
 if (shots) await stage("all", "sheets", () => sheets.finish());
 summary(xvfbPid, walkStart);
 display.stop();
+discovery.close();
 const known = readKnown();
 const fresh = report.filter((f) => !known.has(f.key));
 const r = (a) => `(${a.map((v) => Math.round(v)).join(",")})`;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <thread>
 
 #include "internal/core/format.hpp"
@@ -88,14 +89,15 @@ lanLobby::~lanLobby() {
     }
 }
 
-lobbyEnv LoopbackLobbyEnvironment(const std::string& own) {
+lobbyEnv LoopbackLobbyEnvironment(const std::string& own, uint16_t discoveryPort) {
     const uint32_t lo = *mp::parseIPv4("127.0.0.1");
-    auto net = [lo, own] {
+    auto net = [lo, own, discoveryPort] {
         mp::DiscoveryNet n;
         n.BindAddress = own;
+        n.Port = discoveryPort;
         n.Interfaces = [lo] { return std::vector<mp::InterfaceAddr>{{"lo", lo, 0xFF000000u}}; };
         n.LocalAddress = [] { return std::optional<uint32_t>(); };
-        n.Broadcast = std::vector<mp::DiscoveryTarget>{{lo, mp::DiscoveryPort}};
+        n.Broadcast = std::vector<mp::DiscoveryTarget>{{lo, discoveryPort}};
         n.Sweep = std::vector<mp::DiscoveryTarget>{};
         return n;
     };
@@ -104,6 +106,15 @@ lobbyEnv LoopbackLobbyEnvironment(const std::string& own) {
     e.announceNet = net;
     e.discoverNet = net;
     return e;
+}
+
+Result<uint16_t> ParseDiscoveryPort(std::string_view text) {
+    if (text.empty()) return mp::DiscoveryPort;
+    unsigned v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 1024 || v > 65535)
+        return Fail(Errorf("discovery port %q is not a number from 1024 to 65535", std::string(text)));
+    return uint16_t(v);
 }
 
 std::vector<localAddr> lanLobby::getLocalAddrs() {

@@ -100,7 +100,12 @@ struct lobbyEnv {
 // With another loopback address as `own` the lobby hosts and listens there
 // but still sends to 127.0.0.1's discovery port: a guest there finds a host
 // that holds 127.0.0.1's port, which its own socket could not share.
-lobbyEnv LoopbackLobbyEnvironment(const std::string& own = "127.0.0.1");
+// `discoveryPort` moves the port it announces to and listens on, so games
+// kept apart (a test's games beside another's) never hear each other.
+lobbyEnv LoopbackLobbyEnvironment(const std::string& own = "127.0.0.1",
+                                  uint16_t discoveryPort = multiplayer::DiscoveryPort);
+// The discovery port a test names; empty names the usual one.
+Result<uint16_t> ParseDiscoveryPort(std::string_view text);
 
 // The lobby's record; its zero value is the landing step with nothing open.
 struct multiplayerState {

@@ -307,5 +307,29 @@ TEST(LobbyLoopback, HostsAndSendsOnThisMachineOnly) {
     }
 }
 
+// A port of its own moves both the announcements and the listener.
+TEST(LobbyLoopback, ADiscoveryPortOfItsOwn) {
+    const lobbyEnv e = LoopbackLobbyEnvironment("127.0.0.1", 50123);
+    for (const mp::DiscoveryNet& n : {e.announceNet(), e.discoverNet()}) {
+        EXPECT_EQ(n.Port, 50123);
+        ASSERT_TRUE(n.Broadcast);
+        for (const auto& t : *n.Broadcast) EXPECT_EQ(t.Port, 50123);
+    }
+    struct row {
+        const char* text;
+        std::optional<uint16_t> port;
+    };
+    for (const row& r : {row{"", mp::DiscoveryPort}, row{"50123", 50123}, row{"1024", 1024}, row{"65535", 65535},
+                         row{"80", std::nullopt}, row{"65536", std::nullopt}, row{"5x", std::nullopt},
+                         row{"-1", std::nullopt}, row{" 5000", std::nullopt}}) {
+        SCOPED_TRACE(r.text);
+        const auto p = ParseDiscoveryPort(r.text);
+        ASSERT_EQ(bool(p), bool(r.port));
+        if (p) {
+            EXPECT_EQ(*p, *r.port);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw::stageselect
