@@ -10,4 +10,7 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_layout_walk COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/layout/run.sh $<TARGET_FILE:halcyonwarde>
     --shots ${CMAKE_BINARY_DIR}/test-output/layout-walk)
   set_tests_properties(journey_layout_walk PROPERTIES TIMEOUT 3600 LABELS journey)
+  # Which findings the known list hides, and at which scale.
+  add_test(NAME layout_walk_known COMMAND node --test ${CMAKE_SOURCE_DIR}/tests/e2e/layout/known.test.mjs)
+  set_tests_properties(layout_walk_known PROPERTIES TIMEOUT 60 LABELS e2e)
 endif()

@@ -17,6 +17,7 @@ import { movePointer } from "./xpointer.mjs";
 import { stage, markGame, gameDone, lap, summary } from "./timing.mjs";
 import { startBotTraining, toMultiplayer } from "../lib/multiplayer.mjs";
 import { contactSheets } from "./sheets.mjs";
+import { readKnown, keyOf } from "./known.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [gamePath, ...flags] = process.argv.slice(2);
@@ -37,21 +38,6 @@ const sizes = [
 ];
 const scales = [100, 150];
 const sheets = shots ? contactSheets(shots, sizes, scales, tagOf) : null;
-
-// A known finding: "<screen>|<kind>|<text>" per line; a line starting with # is
-// a comment. A "*" stands for any run of characters: a timer's or a count's
-// digits, a size's name.
-function readKnown() {
-  const file = path.join(here, "known.txt");
-  const lines = existsSync(file)
-    ? readFileSync(file, "utf8").split("\n").map((l) => l.trim()).filter((l) => l && !l.startsWith("#"))
-    : [];
-  const exact = new Set(lines.filter((l) => !l.includes("*")));
-  const globs = lines
-    .filter((l) => l.includes("*"))
-    .map((l) => new RegExp(`^${l.split("*").map((p) => p.replace(/[.+?^${}()|[\]\\]/g, "\\$&")).join(".*")}$`));
-  return { has: (key) => exact.has(key) || globs.some((g) => g.test(key)) };
-}
 
 // The offscreen driver's one display is 1024 by 768 and the game fits its
 // window into it, so every size would be walked at 1024 by 576: the games
@@ -149,7 +135,7 @@ function looker(j, tag, report) {
       }
     }
     for (const f of ui.layout.findings) {
-      const key = `${screen}|${f.kind}|${f.text}`;
+      const key = keyOf(screen, f.kind, f.text);
       if (seen.has(key)) continue;
       seen.add(key);
       report.push({ size: tag, screen, ...f, key });
@@ -781,12 +767,12 @@ if (shots) await stage("all", "sheets", () => sheets.finish());
 summary(xvfbPid, walkStart);
 display.stop();
 discovery.close();
-const known = readKnown();
-const fresh = report.filter((f) => !known.has(f.key));
+const known = readKnown(path.join(here, "known.txt"));
+const fresh = report.filter((f) => !known(f));
 const r = (a) => `(${a.map((v) => Math.round(v)).join(",")})`;
 for (const f of report)
   console.log(
-    `${known.has(f.key) ? "known" : "FINDING"} ${f.size} ${f.screen}: ${f.kind} "${f.text}" ${r(f.text_rect)} against ${f.other === "panel" || f.other === "screen" || f.other === "clip" ? f.other : `"${f.other}"`} ${r(f.other_rect)}`,
+    `${known(f) ? "known" : "FINDING"} ${f.size} ${f.screen}: ${f.kind} "${f.text}" ${r(f.text_rect)} against ${f.other === "panel" || f.other === "screen" || f.other === "clip" ? f.other : `"${f.other}"`} ${r(f.other_rect)}`,
   );
 for (const u of unreached) console.log(`UNREACHED ${u}`);
 console.log(`${report.length} findings, ${fresh.length} not known`);
