@@ -1,9 +1,9 @@
 # The layout walk: every screen it reaches at 1280x720, 1920x1080 and
 # 2560x1440, each at UI scale 100 % and 150 %, failing on a layout finding
 # not in known.txt. It shares the end-to-end test's npm client. About 15
-# minutes on two cores of a loaded machine, with up to three games at once
-# (the guests' two seats beside the walk's own) and 20 CPU-minutes; longer
-# beside other work, hence the limit.
+# minutes on two cores of a loaded machine, with up to two games at once
+# (a LAN guest beside the walk's own, which hosts it) and 20 CPU-minutes;
+# longer beside other work, hence the limit.
 # Its pictures and the contact sheets of each screen land in the build
 # folder's test-output/layout-walk, for eyes.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)

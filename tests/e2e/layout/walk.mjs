@@ -150,6 +150,7 @@ async function walkOne(gamePath, w, h, scale, report) {
   const j = await startSeat(gamePath, w, h, scale);
   const tag = j.tag;
   const look = looker(j, tag, report);
+  let guest = null;
   try {
     await j.waitScene("main_menu", "the main menu to show", 300000);
     await look("main_menu");
@@ -226,11 +227,17 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkAriaOverHud(j, look);
     await walkRun(j, look);
     await walkRunMemory(j, look);
+    // The LAN match's guest starts beside the last local matches, on a core
+    // the walk leaves idle; the walk's own game then hosts it.
+    guest = guestSeat(gamePath, w, h, scale);
+    guest.catch(() => {});
     await walkMatches(j, look);
+    const meeting = guest;
+    guest = null;
+    await walkLan(j, meeting, scale, report);
   } finally {
-    gameDone(j, "walk");
-    await j.stop();
-    j.folder.remove();
+    if (guest) await stopSeat(await guest.catch(() => null), "guest");
+    await stopSeat(j, "walk");
   }
 }
 
@@ -594,10 +601,11 @@ async function walkMatches(j, look) {
 }
 
 
-// ---- The guest's side of a LAN match. Two games at the walk's size, the
-// host and the guest, meet in the hub's MULTIPLAYER lobby by the address and
-// join code the host shows, as the LAN journeys do: each side's versus HUD,
-// the guest's match menu and both end screens; then each side's co-op HUD.
+// ---- The guest's side of a LAN match. The walk's own game hosts, and a
+// second game at the walk's size joins it in the hub's MULTIPLAYER lobby by
+// the address and join code the host shows, as the LAN journeys do: each
+// side's versus HUD, the guest's match menu and both end screens; then each
+// side's co-op HUD.
 // The walk's games announce and look for hosts on a discovery port of the
 // walk's own, which the walk holds: no LAN journey beside it hears them or is
 // heard, and the guest types the address.
@@ -669,16 +677,13 @@ async function joinTyped(guest, address, code, scale) {
 const hostedOn = (ui) => lobbyStatus(ui).match(/Hosting on ([\d.]+:\d+) \S+ join code (\d{6})/);
 const inMatch = (s) => s.scene === "gameplay" && !s.transitioning && s;
 
-async function walkGuests(gamePath, w, h, scale, report) {
-  const seats = [];
+async function walkLan(host, meeting, scale, report) {
+  let guest = null;
   try {
-    await awayPointer();
-    const host = await startSeat(gamePath, w, h, scale);
-    seats.push(host);
-    const guest = await startSeat(gamePath, w, h, scale);
-    seats.push(guest);
+    guest = await meeting;
+    const seats = [host, guest];
+    await leaveToMultiplayer(host);
     const lookHost = looker(host, host.tag, report), lookGuest = looker(guest, guest.tag, report);
-    for (const j of seats) await toMultiplayer(j);
     // Versus: the host's HOST LAN MATCH on the versus review.
     await host.key("v");
     await host.ticks(10);
@@ -728,15 +733,44 @@ async function walkGuests(gamePath, w, h, scale, report) {
     await lookHost("co-op HUD, the LAN host");
     await lookGuest("co-op HUD, the guest");
   } catch (e) {
-    unreached.push(`${tagOf(w, h, scale)} the guest's side: ${e.message}`);
+    unreached.push(`${host.tag} the guest's side: ${e.message}`);
   } finally {
-    for (const j of seats) {
-      gameDone(j, j === seats[0] ? "host" : "guest");
-      await j.stop();
-      j.folder.remove();
-    }
+    await stopSeat(guest, "guest");
   }
 }
+
+// The guest's seat, on its MULTIPLAYER page.
+async function guestSeat(gamePath, w, h, scale) {
+  await awayPointer();
+  const guest = await startSeat(gamePath, w, h, scale);
+  try {
+    await toMultiplayer(guest);
+  } catch (e) {
+    await stopSeat(guest, "guest");
+    throw e;
+  }
+  return guest;
+}
+
+async function stopSeat(j, role) {
+  if (!j) return;
+  gameDone(j, role);
+  await j.stop();
+  j.folder.remove();
+}
+
+// From the local versus match's menu, where the walk's matches end: LEAVE
+// MATCH to the hub (on the page it left last), its PLAY group, then MULTIPLAYER.
+async function leaveToMultiplayer(j) {
+  await j.key("down");
+  await j.key("enter");
+  await j.waitScene("stage_select", "LEAVE MATCH to lead to the hub", 60000);
+  const ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
+  await j.clickItem(groupItem(ui, "PLAY"));
+  await j.waitUi("the PLAY group to open", (u) => groupItem(u, "PLAY")?.focused);
+  await toMultiplayer(j);
+}
+
 
 
 const walkStart = Date.now();
@@ -749,14 +783,7 @@ for (const [w, h] of sizes)
   for (const s of scales) {
     if (only && only !== `${w}x${h}@${s}`) continue;
     try {
-      const tag = tagOf(w, h, s);
-      // The guests' two seats play beside the walk's own game, which leaves
-      // a core idle most of its time.
-      const [walked] = await Promise.allSettled([
-        stage(tag, "walk", () => walkOne(gamePath, w, h, s, report)),
-        stage(tag, "guests", () => walkGuests(gamePath, w, h, s, report)),
-      ]);
-      if (walked.status === "rejected") throw walked.reason;
+      await stage(tagOf(w, h, s), "walk", () => walkOne(gamePath, w, h, s, report));
     } catch (e) {
       console.log(`WALK ${w}x${h}@${s} stopped: ${e.message}`);
       stopped.push(`${w}x${h}@${s}`);
