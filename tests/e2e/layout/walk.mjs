@@ -630,7 +630,11 @@ async function startSeat(gamePath, w, h, scale) {
   writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
   // The X driver by name: without it SDL would fall back to the offscreen
   // driver when the display cannot be reached, and walk its 1024 by 576.
-  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11", HALCYONWARDE_LAN_DISCOVERY_PORT: String(discoveryPort) };
+  // Two renderer threads a game: Mesa's software renderer otherwise starts
+  // one per core (four at most here), and two games on CI's two cores would
+  // run eight.
+  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11", HALCYONWARDE_LAN_DISCOVERY_PORT: String(discoveryPort),
+                LP_NUM_THREADS: "2" };
   let j;
   try {
     j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
