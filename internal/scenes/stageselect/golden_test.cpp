@@ -230,6 +230,7 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
              sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
              hubTestAccess::scroll(*hub) = 50;
          }},
+        {"heroes", [&] { sub(GroupArsenal, TabHeroes, "HEROES", hubTestAccess::armoryGrid(*hub)); }},
         {"rogue", [&] { sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); }},
         {"rogue seed memory", [&] {
              sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));

@@ -86,6 +86,10 @@ inline double screenH() { return double(game::Layout().ScreenHeight); }
 
 bool isDangerStage(int64_t id);
 
+// What a preview panel's 20-high heading box grows above 100 % to hold its
+// line at `size`; 0 at 100 %.
+double previewTitleGrowth(double size);
+
 // A byte count as the file lists show it.
 std::string formatFileSize(uint64_t bytes);
 

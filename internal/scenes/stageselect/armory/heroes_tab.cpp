@@ -264,10 +264,12 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     ui::SurfaceStyle st;
     st.Accent = c, st.Fill = {10, 15, 25, 230}, st.Elevation = ui::SurfaceRaised, st.Time = time;
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, st);
-    ui::DrawUITextInBoxSized(dst, "HERO PROFILE", white, P.X, P.Y + 10, P.W, 20, 18);
+    // Above 100 % the heading's box holds it at its size; the name and rule move down by what it grows.
+    const double tg = previewTitleGrowth(18);
+    ui::DrawUITextInBoxSized(dst, "HERO PROFILE", white, P.X, P.Y + 10, P.W, 20 + tg, 18);
     // The name's box grows with its line at a larger UI scale, the rule below it by as much.
-    const double ng = ui::TextGrowth(18);
-    ui::DrawUITextInBoxSized(dst, d->Name, toRGBA(d->Color), P.X, P.Y + 28, P.W, 24 + ng, 18);
+    const double ng = ui::TextGrowth(18) + tg;
+    ui::DrawUITextInBoxSized(dst, d->Name, toRGBA(d->Color), P.X, P.Y + 28 + tg, P.W, 24 + ui::TextGrowth(18), 18);
     shapes::DrawLine(dst, alpha(c, 120), J, P.Y + 58 + ng, J + Lw, P.Y + 58 + ng, 1);
     double glow = active ? 45 + 10 * ui::GlowPulse(time, 2) : 50;
     if (!shapes::TryDrawHero3D(dst, id, mid, P.Y + 175, t, c, 200))

@@ -30,6 +30,12 @@ void towerPreviewText(drovik::Image* dst, std::string_view t, RGBA c, double x, 
 
 }  // namespace
 
+// Above 100 % the heading's two lines take boxes that hold them at their
+// sizes; what each box grows past its 20 moves everything under it down.
+double previewTitleGrowth(double size) {
+    return ui::TextGrowth(size) > 0 ? std::max(0.0, ui::TextHeight(size) + 4 - 20) : 0;
+}
+
 void towersPage::demoDeleter::operator()(gameplay::ariadraw::towerPreviewHost* h) const { delete h; }
 
 towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
@@ -38,9 +44,10 @@ towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
     bool tablet = isTablet();
     double g = tablet ? 16 : 20;
     t.Panel = P;
-    t.ContentX = P.X + 18, t.ContentY = P.Y + 54, t.ContentW = P.W - 36, t.Gap = g;
+    t.HeaderHeight = 54 + previewTitleGrowth(18) + previewTitleGrowth(16);
+    t.ContentX = P.X + 18, t.ContentY = P.Y + t.HeaderHeight, t.ContentW = P.W - 36, t.Gap = g;
     double L = std::clamp(0.31 * t.ContentW, tablet ? 280.0 : 300.0, tablet ? 320.0 : 360.0);
-    double C = P.H - 72;
+    double C = P.H - 18 - t.HeaderHeight;
     t.Left = {t.ContentX, t.ContentY, L, C};
     t.Status = {t.ContentX, t.ContentY, L, 72};
     double v = 92, u = 104, tt = C - 72 - v - u - 3 * g;
@@ -139,9 +146,11 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     st.Accent = tc, st.Fill = {10, 15, 25, 230}, st.Elevation = ui::SurfaceRaised, st.Time = time;
     const UIRect& P = L.Panel;
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, st);
-    ui::DrawUITextInBoxSized(dst, "TOWER PREVIEW", white, P.X, P.Y + 8, P.W, 20, 18);
-    ui::DrawUITextInBoxSized(dst, def->Name, tc, P.X, P.Y + 28, P.W, 20, 16);
-    shapes::DrawLine(dst, towerPreviewRule, L.ContentX, P.Y + 54, L.ContentX + L.ContentW, P.Y + 54, 1);
+    const double g18 = previewTitleGrowth(18), g16 = previewTitleGrowth(16);
+    ui::DrawUITextInBoxSized(dst, "TOWER PREVIEW", white, P.X, P.Y + 8, P.W, 20 + g18, 18);
+    ui::DrawUITextInBoxSized(dst, def->Name, tc, P.X, P.Y + 28 + g18, P.W, 20 + g16, 16);
+    shapes::DrawLine(dst, towerPreviewRule, L.ContentX, P.Y + L.HeaderHeight, L.ContentX + L.ContentW,
+                     P.Y + L.HeaderHeight, 1);
 
     // The demo draws its own box under it; before its first tick only the box shows.
     // A long range ring or a glow stops at the box's outline (the clip is in the image's pixels).

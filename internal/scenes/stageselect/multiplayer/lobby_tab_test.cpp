@@ -727,6 +727,20 @@ TEST_F(LobbyTab, VersusReviewCoreSetGrowsWithTheTextScale) {
     }
 }
 
+// Above 100 % every line of the review draws at its size, as wide as the
+// panel and as tall as the line needs: none is fitted smaller than its style,
+// runs into another or leaves the panel, at any window size.
+TEST_F(LobbyTab, VersusReviewLinesKeepTheirSizeAboveTheReferenceScale) {
+    host.key(drovik::KeyV);
+    ASSERT_TRUE(host.hub->Lobby().st.reviewingVersus);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}})
+        for (const auto& f : layoutFindings(w, h, host.hub.get())) ADD_FAILURE() << w << "x" << h << ": " << f;
+}
+
 TEST_F(LobbyPicture, VersusReview) {
     host.key(drovik::KeyV);
     expectPicture(host, "lobby_versus_review");

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
@@ -52,27 +54,62 @@ double versusReviewGrowth() {
 // A review line's top below y1, grown with the text scale (the title stays put).
 double versusReviewLineY(double dy) { return (dy + 30) * versusReviewGrowth() - 30; }
 
-// The Core Set's names on one row; at a larger UI scale, where one row fits
-// them smaller than 100 % does, on two rows split at the middle name; so too
-// where the readable least size would draw one row wider than the panel (W).
-std::array<std::string, 2> versusRosterRows(double W) {
-    std::string one = versusRosterLabel();
-    const bool wide = W > 0 && ui::MeasureText(one, ui::FitUIFontSize(one, 1120, 18, 1)).first > W - 40;
-    if (ui::UIScalePercent() <= 100 && !wide) return {one, ""};
+// Above 100 % a review line's box holds its text at its size: the grown box,
+// taller where the fit's margin needs it (centred on the grown box), and the
+// panel's width (W) wide.
+bool versusReviewGrown() { return ui::TextGrowth(18) > 0; }
+
+double versusReviewLineH(double h) {
+    const double grown = h * versusReviewGrowth();
+    return versusReviewGrown() ? std::max(grown, ui::TextHeight(18) + 4) : grown;
+}
+
+double versusReviewLineW(double W) { return versusReviewGrown() ? std::max(1120.0, W - 40) : 1120; }
+
+// The Core Set's names split at the separators nearest to even shares, in n rows.
+std::vector<std::string> versusRosterSplit(const std::string& one, size_t n) {
     constexpr std::string_view sep = "  ·  ";
-    size_t cut = std::string::npos;
-    for (size_t at = one.find(sep); at != std::string::npos; at = one.find(sep, at + 1))
-        if (cut == std::string::npos || std::abs(double(at) - double(one.size()) / 2) < std::abs(double(cut) - double(one.size()) / 2))
-            cut = at;
-    if (cut == std::string::npos) return {one, ""};
-    return {one.substr(0, cut), one.substr(cut + sep.size())};
+    std::vector<size_t> at;
+    for (size_t i = one.find(sep); i != std::string::npos; i = one.find(sep, i + 1)) at.push_back(i);
+    std::vector<std::string> rows;
+    size_t from = 0;
+    for (size_t k = 1; k < n && !at.empty(); ++k) {
+        const double aim = double(one.size()) * double(k) / double(n);
+        size_t cut = std::string::npos;
+        for (size_t a : at)
+            if (a > from && (cut == std::string::npos || std::abs(double(a) - aim) < std::abs(double(cut) - aim))) cut = a;
+        if (cut == std::string::npos) break;
+        rows.push_back(one.substr(from, cut - from));
+        from = cut + sep.size();
+    }
+    rows.push_back(one.substr(from));
+    return rows;
+}
+
+// The Core Set's names on one row; at 100 %, where the readable least size
+// would draw one row wider than the panel (W), on two rows split at the middle
+// name; above 100 % on as few rows as hold the names at their size.
+std::vector<std::string> versusRosterRows(double W) {
+    std::string one = versusRosterLabel();
+    if (versusReviewGrown()) {
+        const double room = versusReviewLineW(W) - 4;
+        for (size_t n = 2; n < 4; ++n) {
+            auto rows = versusRosterSplit(one, n);
+            bool fit = true;
+            for (const auto& r : rows) fit = fit && ui::MeasureText(r, 18).first <= room;
+            if (fit) return rows;
+        }
+        return versusRosterSplit(one, 4);
+    }
+    const bool wide = W > 0 && ui::MeasureText(one, ui::FitUIFontSize(one, 1120, 18, 1)).first > W - 40;
+    return versusRosterSplit(one, wide ? 2 : 1);
 }
 
 // One roster row's height, grown with its line.
-double versusRosterRowH() { return 22 * versusReviewGrowth(); }
+double versusRosterRowH() { return versusReviewLineH(22); }
 
-// What the second roster row adds below the first, which the buttons make room for.
-double versusRosterExtra(double W) { return versusRosterRows(W)[1].empty() ? 0 : versusRosterRowH(); }
+// What the rows after the first add below it, which the buttons make room for.
+double versusRosterExtra(double W) { return double(versusRosterRows(W).size() - 1) * versusRosterRowH(); }
 
 }  // namespace
 
@@ -373,8 +410,10 @@ void lobbyPage::finishVersusTraining(hubServices& hub) {
 void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double y1) {
     auto rules = versus::DefaultProductionVersusRules();
     const double grow = versusReviewGrowth(), W = multiplayerLayout(hub).W;
+    const double lw = versusReviewLineW(W);
     auto line = [&](std::string_view text, RGBA c, double dy, double h) {
-        ui::DrawUITextInBox(dst, text, c, cx - 560, y1 + versusReviewLineY(dy), 1120, h * grow);
+        const double bh = versusReviewLineH(h);
+        ui::DrawUITextInBox(dst, text, c, cx - lw / 2, y1 + versusReviewLineY(dy) + (h * grow - bh) / 2, lw, bh);
     };
     line(Sprintf("MIRROR WARDE // RULES v%d", rules.Version), lobbyVersusTabPrimary, -30, 24);
     line(versusReadinessLabel(), cyan, 0, 22);
@@ -390,14 +429,14 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
     line(career[1], lobbyVersusTabSecondary, 170, 18);
     line("CORE SET", tab, 194, 18);
     auto roster = versusRosterRows(W);
-    if (roster[1].empty()) {
+    if (roster.size() == 1) {
         line(roster[0], lobbyVersusTabPrimary, 218, 22);
     } else {
-        // Two rows take the panel's width, so they draw as large as the lines above.
+        // The rows take the panel's width, so they draw as large as the lines above.
         const double rw = std::max(1120.0, W - 40);
-        for (int i = 0; i < 2; ++i)
-            ui::DrawUITextInBox(dst, roster[size_t(i)], lobbyVersusTabPrimary, cx - rw / 2,
-                                y1 + versusReviewLineY(218) + i * versusRosterRowH(), rw, versusRosterRowH());
+        for (size_t i = 0; i < roster.size(); ++i)
+            ui::DrawUITextInBox(dst, roster[i], lobbyVersusTabPrimary, cx - rw / 2,
+                                y1 + versusReviewLineY(218) + double(i) * versusRosterRowH(), rw, versusRosterRowH());
     }
     auto r = versusReviewButtonRects(cx, y1, minTouch(), W);
     int focus = lobby().st.versusReviewFocus;

@@ -44,6 +44,15 @@ bool adjustable(Option o) {
 }
 bool clickSelector(Option o) { return o != opt::MusicVolume && o != opt::SFXVolume && adjustable(o); }
 
+// Above 100 % a selector whose value would be fitted smaller than its size
+// widens to the left, as far as its row's label keeps its own width.
+double selectorControlW(std::string_view value, std::string_view label, double k, double w) {
+    if (!(ui::TextGrowth(18) > 0)) return k;
+    const double need = ui::MeasureText(value, 18).first + 4 + 56 + 10;
+    const double most = w - 30 - ui::MeasureText(label, 18).first;
+    return std::max(k, std::min(need, most));
+}
+
 }  // namespace
 
 // ---- Control surfaces ----
@@ -116,6 +125,7 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
     st.State = sel ? ui::StateSelected : hov ? ui::StateHover : ui::StateIdle;
     st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Time = time;
     ui::DrawSurface(dst, x, y, w, h, st);
+    if (d.kind == optionKind::selector) k = selectorControlW(valueName(o), d.label, k, w);
     auto label = ui::TruncateUIText(d.label, w - k - 20, 18);
     ui::DrawUITextInBox(dst, label.View(), white, x + 10, y, w - k - 20, h);
     // The controls are 28 high at 100 %; at a larger UI scale they grow with
@@ -345,6 +355,8 @@ optionsRequest optionsPage::clickDesktop(hubServices& hub, int page, int px, int
 }
 
 optionsRequest optionsPage::clickOption(Option o, int px, double x, double w, double k, optionsVolume* vol) {
+    if (const auto& d = optionCatalogue()[size_t(o)]; d.kind == optionKind::selector)
+        k = selectorControlW(valueName(o), d.label, k, w);
     double cl = x + w - k - 10, u = k - 10, e = double(px) - cl;
     if (clickSelector(o)) {
         bool inBox = cl <= px && px <= cl + u;

@@ -726,6 +726,29 @@ TEST_F(Options, RowsKeepTheirSpacingAsTheirTextGrows) {
     }
 }
 
+// Above 100 % a selector's value keeps its size: its control widens to the
+// left while its row's label keeps its whole text.
+TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    optionsA::openPage(*hub, 1);
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}}) {
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        bool value = false, label = false;
+        for (const auto& t : check.Texts()) {
+            value = value || t.text == "Classic (restart scene)";
+            label = label || t.text == "Waveform Renderer";
+        }
+        EXPECT_TRUE(value) << w << "x" << h;
+        EXPECT_TRUE(label) << "the label cut short in " << w << "x" << h;
+        for (const auto& f : check.Report())
+            if (f.What == ui::LayoutFinding::Shrunk) ADD_FAILURE() << w << "x" << h << ": \"" << f.Text << "\" " << f.Other;
+    }
+}
+
 class OptionsPicture : public Options {
 public:
     void SetUp() override {
