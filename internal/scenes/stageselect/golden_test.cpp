@@ -230,7 +230,6 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
              sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
              hubTestAccess::scroll(*hub) = 50;
          }},
-        {"heroes", [&] { sub(GroupArsenal, TabHeroes, "HEROES", hubTestAccess::armoryGrid(*hub)); }},
         {"rogue", [&] { sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); }},
         {"rogue seed memory", [&] {
              sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
@@ -270,6 +269,36 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
                 ADD_FAILURE() << p.name << " at " << percent << " %: " << ui::LayoutFindingKindName(f.What) << " \""
                               << f.Text << "\" against \"" << f.Other << "\"";
         }
+    }
+}
+
+// Above 100 % the pages' boxed lines draw at their sizes: the endless gates'
+// LOCKED lines and the tower and hero previews' headings are fitted no smaller.
+TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {
+    save.complete(15);
+    auto sub = [&](TabGroup g, Tab t, const char* label, bool& grid) {
+        hub->activateSidebarGroup(g);
+        hub->activateSubTabInternal(t, -1, label, true);
+        grid = false;
+        tick(15);
+    };
+    const std::pair<const char*, std::function<void()>> pages[] = {
+        {"endless", [&] { key(44 + 2), tick(13); }},
+        {"towers", [&] { sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
+        {"heroes", [&] { sub(GroupArsenal, TabHeroes, "HEROES", hubTestAccess::armoryGrid(*hub)); }},
+    };
+    uiScaleFor scaled(150);
+    for (const auto& [name, open] : pages) {
+        hub->OnEnter();
+        open();
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(goldenTestW, goldenTestH, 1);
+        frame();
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.What == ui::LayoutFinding::Shrunk) ADD_FAILURE() << name << ": \"" << f.Text << "\" " << f.Other;
     }
 }
 

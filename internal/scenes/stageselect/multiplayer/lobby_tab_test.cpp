@@ -737,8 +737,13 @@ TEST_F(LobbyTab, VersusReviewLinesKeepTheirSizeAboveTheReferenceScale) {
         ~restore() { ui::SetUIScalePercent(100); }
     } guard;
     ui::SetUIScalePercent(150);
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}})
-        for (const auto& f : layoutFindings(w, h, host.hub.get())) ADD_FAILURE() << w << "x" << h << ": " << f;
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}}) {
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { host.hub->Draw(img); });
+        for (const auto& f : check.Report())
+            ADD_FAILURE() << w << "x" << h << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" "
+                          << f.Other;
+    }
 }
 
 TEST_F(LobbyPicture, VersusReview) {

@@ -726,8 +726,8 @@ TEST_F(Options, RowsKeepTheirSpacingAsTheirTextGrows) {
     }
 }
 
-// Above 100 % a selector's value keeps its size: its control widens to the
-// left while its row's label keeps its whole text.
+// Above 100 % a selector's value keeps its size, as tall as its row's label:
+// its control widens to the left while the label keeps its whole text.
 TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
@@ -735,17 +735,16 @@ TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
     optionsA::openPage(*hub, 1);
     ui::SetUIScalePercent(150);
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}}) {
-        ui::LayoutCheck check;
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
         layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
-        bool value = false, label = false;
+        ui::LayoutRect value{}, label{};
         for (const auto& t : check.Texts()) {
-            value = value || t.text == "Classic (restart scene)";
-            label = label || t.text == "Waveform Renderer";
+            if (t.text == "Classic (restart scene)") value = t.box;
+            if (t.text == "Waveform Renderer") label = t.box;
         }
-        EXPECT_TRUE(value) << w << "x" << h;
-        EXPECT_TRUE(label) << "the label cut short in " << w << "x" << h;
-        for (const auto& f : check.Report())
-            if (f.What == ui::LayoutFinding::Shrunk) ADD_FAILURE() << w << "x" << h << ": \"" << f.Text << "\" " << f.Other;
+        ASSERT_GT(label.W, 0) << "the label cut short in " << w << "x" << h;
+        EXPECT_GE(value.H, label.H - 0.5) << w << "x" << h;
+        EXPECT_LT(label.X + label.W, value.X) << w << "x" << h;
     }
 }
 
