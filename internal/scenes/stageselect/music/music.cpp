@@ -30,6 +30,14 @@ double musicRowPitch() { return 2 * musicLineH() + 24; }
 double musicFootGrowth() { return 2 * ui::TextGrowth(18) + ui::TextGrowth(12); }
 double at(double v) { return double(int(v)); }
 
+// The transport buttons PREV, play/pause and NEXT: 60 by 22, 70 apart from
+// x, their row's top at y. Above 100 % each grows with its label's face, up
+// from the row's bottom, so its label draws larger and not fitted back.
+std::array<UIRect, 3> musicTransport(double x, double y) {
+    const double k = std::max(1.0, ui::EffectiveTextSize(16) / 16), w = 60 * k, h = 22 * k;
+    return {UIRect{x, y + 22 - h, w, h}, UIRect{x + w + 10, y + 22 - h, w, h}, UIRect{x + 2 * (w + 10), y + 22 - h, w, h}};
+}
+
 // The track list's width: 400, grown at a large UI scale by as much as its
 // widest name and the playing mark beside it grow, so no name is cut there.
 double musicListW(std::span<const musicTrackRow> heard) {
@@ -211,12 +219,13 @@ void musicPage::handleControlClicks(hubServices& hub, int x, int y) {
     const double m = panel.X, T = hub.listTop(), H = panel.H;
     const double D = m + musicListW(heardTracks(hub)) + 20, E = screenW() - D - 50, f = D + 15,
                  by = T + H - 145 - musicFootGrowth();
-    if (y >= by && y <= by + 22) {
-        if (x >= f && x <= f + 60) {
+    const auto b = musicTransport(f, by);
+    if (y >= b[0].Y && y <= b[0].Y + b[0].H) {
+        if (x >= b[0].X && x <= b[0].X + b[0].W) {
             step(hub, -1);
             return;
         }
-        if (x >= f + 70 && x <= f + 130) {
+        if (x >= b[1].X && x <= b[1].X + b[1].W) {
             if (audio->IsMusicPaused()) {
                 p->ResumeMusic();
             } else if (audio->IsMusicPlaying()) {
@@ -224,7 +233,7 @@ void musicPage::handleControlClicks(hubServices& hub, int x, int y) {
             }
             return;
         }
-        if (x >= f + 140 && x <= f + 200) {
+        if (x >= b[2].X && x <= b[2].X + b[2].W) {
             step(hub, +1);
             return;
         }
@@ -320,9 +329,11 @@ void musicPage::drawControls(drovik::Image* dst, hubServices& hub, double x, dou
     const double time = hub.clock();
     const RGBA accent = tabAccentColor(TabMusic);
     const double by = y + h - 145 - musicFootGrowth();
-    drawControlButton(dst, hub, "PREV", x + 15, by, 60, 22);
-    drawControlButton(dst, hub, hub.audio()->IsMusicPlaying() ? "\xE2\x8F\xB8" : "\xE2\x96\xB8", x + 85, by, 60, 22);
-    drawControlButton(dst, hub, "NEXT", x + 155, by, 60, 22);
+    const auto b = musicTransport(x + 15, by);
+    drawControlButton(dst, hub, "PREV", b[0].X, b[0].Y, b[0].W, b[0].H);
+    drawControlButton(dst, hub, hub.audio()->IsMusicPlaying() ? "\xE2\x8F\xB8" : "\xE2\x96\xB8", b[1].X, b[1].Y,
+                      b[1].W, b[1].H);
+    drawControlButton(dst, hub, "NEXT", b[2].X, b[2].Y, b[2].W, b[2].H);
     const int64_t position = p->MusicPositionNanos(), duration = p->MusicDurationNanos();
     const timeText tt(position, duration);
     ui::drawUITextTwinned(dst, tt.view, white, at(x + w - 15 - ui::MeasureText(tt.view, 18).first), at(by + 5), 18);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,6 +215,36 @@ TEST_F(Music, ControlsAndTheProgressBar) {
     player.duration = 0;
     click(f + 10, by + 36);
     EXPECT_TRUE(player.calls.empty()) << "no seek without a known length";
+}
+
+// Above 100 % the transport buttons grow with their labels: PREV and NEXT
+// draw larger than at 100 %, and a click on each grown button's middle acts.
+TEST_F(Music, TheTransportButtonsGrowWithTheTextScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    player.current = 1, player.playing = true, player.duration = 200 * second;
+    std::map<std::string, ui::LayoutRect> at100;
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) { hub->Draw(img); });
+        std::map<std::string, ui::LayoutRect> drawn;
+        for (const auto& t : check.Texts())
+            if (t.text == "PREV" || t.text == "NEXT") drawn[t.text] = t.box;
+        ASSERT_EQ(drawn.size(), 2u) << percent << " %";
+        if (percent == 100) {
+            at100 = drawn;
+            continue;
+        }
+        for (const auto& [label, box] : drawn) EXPECT_GT(box.H, 1.3 * at100[label].H) << label;
+        player.calls.clear();
+        const ui::LayoutRect prev = drawn["PREV"], next = drawn["NEXT"];
+        click(next.X + next.W / 2, next.Y + next.H / 2);
+        click(prev.X + prev.W / 2, prev.Y + prev.H / 2);
+        click((prev.X + prev.W + next.X) / 2, prev.Y + prev.H / 2);  // the play/pause button between them
+        EXPECT_EQ(player.calls, (std::vector<std::string>{"play 2", "play 1", "pause"}));
+    }
 }
 
 TEST(MusicDuration, WholeMinutesAndCutSeconds) {

@@ -396,10 +396,11 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
                                  L.historyRect, cyan);
     const std::string_view hint1 = "Enter starts or resumes your run",
                            hint2 = "Spend shards in upgrades, review archetype history, then commit.";
-    // At a larger UI scale the first hint keeps its size and wraps when the column is narrower.
-    const bool wrap1 = ui::TextGrowth(15) > 0 && ui::MeasureText(hint1, 15).first > c.w - 24;
+    // At a larger UI scale both hints keep their size and wrap when the column is narrower.
+    const bool grown = ui::TextGrowth(15) > 0;
+    const bool wrap1 = grown && ui::MeasureText(hint1, 15).first > c.w - 24;
     const double s1 = wrap1 ? 15 : ui::FitUIFontSize(hint1, c.w - 24, 15, 9),
-                 s2 = ui::FitUIFontSize(hint2, c.w - 24, 15, 8);
+                 s2 = grown ? 15 : ui::FitUIFontSize(hint2, c.w - 24, 15, 8);
     // The second hint wraps where even its smallest size is wider than the column.
     const bool wrap2 = ui::MeasureText(hint2, s2).first > c.w - 24;
     const double h2 = wrap2 ? ui::MeasureUITextWrapped(hint2, c.w - 24, s2) : ui::MeasureText(hint2, s2).second;

@@ -289,6 +289,28 @@ TEST_F(RogueTabTest, CommandLabelsKeepClearOfTheirButtonEdges) {
     ui::SetUIScalePercent(100);
 }
 
+// Above 100 % the column's two hints both keep their size, the second
+// wrapping under the first rather than shrinking to fit one line.
+TEST_F(RogueTabTest, TheColumnHintsKeepTheirSizeAboveTheReferenceScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        ui::LayoutRect first{}, second{};
+        for (const auto& t : check.Texts()) {
+            if (t.text.starts_with("Enter starts")) first = t.box;
+            if (t.text.starts_with("Spend shards")) second = t.box;
+        }
+        ASSERT_GT(first.H, 0) << w << "x" << h;
+        ASSERT_GT(second.H, 0) << w << "x" << h;
+        EXPECT_GE(second.H, first.H - 0.5) << w << "x" << h;
+        EXPECT_GE(second.Y, first.Y + first.H) << w << "x" << h;
+    }
+}
+
 TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
     runs.active = true;
     const auto L = rogueTabA::layout(*hub, true);
