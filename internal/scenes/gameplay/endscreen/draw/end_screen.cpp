@@ -388,10 +388,11 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         // The label's box holds room above its capitals that grows with the
         // text: the block goes up by half that growth, so the caption keeps
         // clear of the button's lower edge.
-        const double top = in.Y + (in.H - (lh + 6 + capH)) / 2 - 0.5 * ui::VaveTextGrowth(16);
+        const double gap = endScreenCaptionGap();
+        const double top = in.Y + (in.H - (lh + gap + capH)) / 2 - 0.5 * ui::VaveTextGrowth(16);
         const double lw = ui::MeasureVaveText(actions[i].Label, sz), cw = ui::MeasureVaveText(actions[i].Shortcut, 10);
         ui::DrawVaveText(dst, actions[i].Label, fade(white, 255, o), in.X + (in.W - lw) / 2, top, sz, 1.3);
-        ui::DrawVaveText(dst, actions[i].Shortcut, fade(labelColor, 200, o), in.X + (in.W - cw) / 2, top + lh + 6, 10, 1);
+        ui::DrawVaveText(dst, actions[i].Shortcut, fade(labelColor, 200, o), in.X + (in.W - cw) / 2, top + lh + gap, 10, 1);
     }
 }
 

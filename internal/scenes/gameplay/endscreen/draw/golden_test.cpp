@@ -201,6 +201,54 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
     }
 }
 
+// Under its label, a button's key caption keeps on screen at least the room
+// the reference window gives it, below it and above it, wherever the floor
+// lifts the caption; it never leaves its button.
+TEST_F(EndScreenGolden, KeyCaptionsKeepTheirRoomInEveryWindow) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
+    struct room {
+        double below = 0, above = 0;  // window pixels to the button's bottom, to the label
+    };
+    auto measure = [&](double window, int percent) {
+        struct reset {
+            ~reset() { shapes::SetWindowScaleSource(nullptr), ui::SetUIScalePercent(100); }
+        } guard;
+        shapes::SetWindowScaleSource(&window);
+        ui::SetUIScalePercent(percent);
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1, window);
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const auto texts = check.Texts();
+        std::vector<room> rooms;
+        for (size_t i = 1; i < texts.size(); ++i) {
+            const auto& cap = texts[i];
+            if (cap.text != "[ENTER]" && cap.text != "[R]" && cap.text != "[N]") continue;
+            const auto& label = texts[i - 1];
+            const double bottom = cap.container.Y + cap.container.H;
+            rooms.push_back({(bottom - (cap.box.Y + cap.box.H)) * window,
+                             (cap.box.Y - (label.box.Y + label.box.H)) * window});
+        }
+        return rooms;
+    };
+    const std::vector<room> reference = measure(1, 100);
+    ASSERT_EQ(reference.size(), 3u);
+    for (auto [window, percent] : {std::pair{2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}, {4.0 / 3, 100}, {4.0 / 3, 150}}) {
+        SCOPED_TRACE(::testing::Message() << window << " " << percent);
+        const std::vector<room> rooms = measure(window, percent);
+        ASSERT_EQ(rooms.size(), reference.size());
+        for (size_t i = 0; i < rooms.size(); ++i) {
+            EXPECT_GE(rooms[i].below, reference[i].below - 0.5);
+            EXPECT_GE(rooms[i].above, reference[i].above - 0.5);
+        }
+    }
+}
+
 // A label that grows at 150 % widens its button rather than fitting smaller;
 // at 100 % the buttons keep their width.
 TEST(EndScreenButtons, WidenByWhatTheirLabelsGrow) {
