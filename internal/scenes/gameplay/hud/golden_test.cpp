@@ -96,7 +96,7 @@ TEST_F(HudGolden, LevelOneRunning) {
 TEST_F(HudGolden, LevelOneAtUIScale150) {
     hudInputs in;
     in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
-    ui::LayoutCheck check;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
     ui::SetLayoutCheck(&check);
     ui::SetUIScalePercent(150);
     check.BeginFrame(W, H, 1);

@@ -216,7 +216,7 @@ bool gameplayHUD::hovered(const hudInputs& in, const UIRect& r) const {
 void gameplayHUD::drawDesktopHUDZones(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m,
                                       bool wavesRemain) {
     const bool grouped = in.groupedBars;
-    auto rects = desktopTopBarMaterials(m, in.showFPS, m.screenW, desktopWaveInfoX(m), desktopWaveInfoW);
+    auto rects = desktopTopBarMaterials(m, in.showFPS, m.screenW, desktopWaveInfoX(m), desktopWaveInfoWidth(m));
     const double t = s.world().time;
     if (grouped) drawHUDGroupedChassis(dst, cyan, ui::AccentBottom, m.left(), m.top(), m.rightEdge() - m.left(),
                                        m.barHeight(), t);
@@ -355,7 +355,7 @@ static const twoSeatReadouts* seatsShown(const sceneView& s, const hudInputs& in
 constexpr double readoutLine = 21;
 
 static double drawLivesHeart(drovik::Image* dst, const hudMetrics& m) {
-    const double hx = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW).X + 24;
+    const double hx = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoWidth(m)).X + 24;
     shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, hx, m.top() + 18, 10, 0, pink);
     return hx;
 }
@@ -508,18 +508,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
                                     controls.waveButton);
     }
     const double limit = tb.X + tb.W - 8;
-    const double room = limit - wx - 8;
-    const double titleSize = room > 24 ? ui::FitUIFontSize(title, room, 18, 8) : 18;
-    // Above 100 % the taller title takes its room from the bar: it rises to
-    // the bar's inset and the pips sink toward its floor, as far as each may.
-    const double grow = ui::TextGrowth(titleSize);
-    const double lift = std::clamp(grow / 2, 0.0, std::max(0.0, oy + 8 - tb.Y - 1));
-    const double sink = std::clamp(grow - lift, 0.0, std::max(0.0, tb.Y + tb.H - 1 - (oy + 31 + 18)));
-    ui::drawUITextTwinned(dst, title, tc, whole(wx), whole(oy + 8 - lift), titleSize);
-    const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy + sink, 18, 6);
-
     // Status line: the first case that holds.
-    const double sx = wx + pw + 12;
     ui::FrameText status;
     RGBA sc = white;
     if (wd.waveBlockedTimer > 0) {
@@ -532,9 +521,31 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     } else {
         status = ui::FrameText(std::string_view("DONE")), sc = green;
     }
-    const double statusRoom = limit - sx - 10;
-    if (!status.View().empty() && statusRoom > 16)
-        ui::drawUITextTwinned(dst, status, sc, whole(sx), whole(oy + 31), ui::FitUIFontSize(status, statusRoom, 17, 8));
+    // Where the bar has no height for two lines the status follows the title.
+    const bool beside = desktopWaveStatusBesideTitle(m) && !status.View().empty();
+    const double statusW = beside ? ui::MeasureText(status, 17).first : 0;
+    const double room = limit - wx - 8 - (beside ? statusW + 22 : 0);
+    const double titleSize = room > 24 ? ui::FitUIFontSize(title, room, 18, 8) : 18;
+    // Above 100 % the taller title takes its room from the bar: it rises to
+    // the bar's inset and the pips sink toward its floor, as far as each may.
+    const double grow = ui::TextGrowth(titleSize);
+    const double lift = std::clamp(grow / 2, 0.0, std::max(0.0, oy + 8 - tb.Y - 1));
+    const double sink = std::clamp(grow - lift, 0.0, std::max(0.0, tb.Y + tb.H - 1 - (oy + 31 + 18)));
+    const double titleY = oy + 8 - lift;
+    ui::drawUITextTwinned(dst, title, tc, whole(wx), whole(titleY), titleSize);
+    const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy + sink, 18, 6);
+
+    if (beside) {
+        const double sx = wx + ui::MeasureText(title, titleSize).first + 12;
+        const double sy = titleY + (ui::TextHeight(titleSize) - ui::TextHeight(17)) / 2;
+        if (limit - sx - 10 > 16)
+            ui::drawUITextTwinned(dst, status, sc, whole(sx), whole(sy), ui::FitUIFontSize(status, limit - sx - 10, 17, 8));
+    } else {
+        const double sx = wx + pw + 12;
+        const double statusRoom = limit - sx - 10;
+        if (!status.View().empty() && statusRoom > 16)
+            ui::drawUITextTwinned(dst, status, sc, whole(sx), whole(oy + 31), ui::FitUIFontSize(status, statusRoom, 17, 8));
+    }
 
     drawWavePreview(dst, s, in, m);
 

@@ -61,14 +61,28 @@ std::optional<std::pair<double, double>> desktopHUDPipSize(double availW, double
     return std::pair{w, h};
 }
 
+bool desktopWaveStatusBesideTitle(const hudMetrics& m) { return m.uiScalePercent > 100; }
+
+double desktopWaveInfoWidth(const hudMetrics& m) {
+    if (!desktopWaveStatusBesideTitle(m)) return desktopWaveInfoW;
+    // Above 100 % the bar has no height for the status under the title, so
+    // it stands after the title: the block widens so a two-digit wave's title
+    // and the widest timer or bonus keep their sizes in the 178 the title
+    // has at the block's own width.
+    const double status = std::max(ui::MeasureText("88.8s", 17).first, ui::MeasureText("+888", 17).first);
+    const double need = ui::MeasureText("WAVE 88/88", 18).first + 12 + status + 10;
+    return desktopWaveInfoW + std::max(0.0, need - 178);
+}
+
 waveControlRects desktopWaveControlsRectLayout(const hudMetrics& m) {
     waveControlRects r;
     double zoneX = 325 + m.left();
     double b = m.topBarHeight > 0 ? m.topBarHeight : 60;
-    auto size = desktopHUDPipSize(desktopWaveInfoW, b);
+    const double zoneW = desktopWaveInfoWidth(m);
+    auto size = desktopHUDPipSize(zoneW, b);
     if (!size) return r;
     auto [bw, bh] = *size;
-    double autoX = zoneX + desktopWaveInfoW - 10 - bw;
+    double autoX = zoneX + zoneW - 10 - bw;
     double waveX = autoX - 8 - bw;
     if (waveX < zoneX + 96) return r;
     double y = (b - bh) / 2 + m.top();
@@ -115,7 +129,7 @@ topBarMaterialRects desktopTopBarMaterials(const hudMetrics& m, bool fpsShown, d
 }
 
 UIRect desktopWaveTelemetryBounds(const hudMetrics& m) {
-    return desktopTopBarMaterials(m, false, m.screenW, desktopWaveInfoX(m), desktopWaveInfoW).telemetry;
+    return desktopTopBarMaterials(m, false, m.screenW, desktopWaveInfoX(m), desktopWaveInfoWidth(m)).telemetry;
 }
 
 double desktopFooterContextWidth(double width, double room) {

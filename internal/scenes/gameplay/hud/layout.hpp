@@ -51,6 +51,10 @@ topBarMaterialRects desktopTopBarMaterials(const hudMetrics& m, bool fpsShown, d
 UIRect desktopWaveTelemetryBounds(const hudMetrics& m);
 inline double desktopWaveInfoX(const hudMetrics& m) { return 325 + m.left(); }
 inline constexpr double desktopWaveInfoW = 360;
+// The telemetry block's width: 360, wider where its status line stands
+// after the wave's title (above 100 %) by what both need to keep their sizes.
+double desktopWaveInfoWidth(const hudMetrics& m);
+bool desktopWaveStatusBesideTitle(const hudMetrics& m);
 
 struct footerLayout {
     double width = 0, y = 0, height = 0;

@@ -169,7 +169,7 @@ TEST_F(HudPanels, ThreatRosterLayout) {
     ASSERT_LT(b.visible.size(), many.size());
     EXPECT_EQ(b.hidden, int64_t(many.size() - b.visible.size()));
     EXPECT_EQ(b.overflow, "+" + std::to_string(b.hidden));
-    const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW);
+    const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoWidth(m));
     EXPECT_GE(b.x, health.X + health.W + 4);
 
     // One icon wider than the whole budget: only the count shows.

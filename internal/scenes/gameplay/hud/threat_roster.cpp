@@ -66,7 +66,7 @@ threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatI
         left = band.X, right = band.Right();
     } else {
         right = m.rightEdge() - 4 - (fpsShown ? 145 : 0);
-        const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoW);
+        const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoWidth(m));
         left = health.X + health.W + 4;
     }
     const double minimum = b + 58;

@@ -159,7 +159,7 @@ void drawDesktopHUDTooltips(drovik::Image* dst, const sceneView& s, frameTextBui
     const double wx = desktopWaveInfoX(m);
     if (const UIRect e = desktopEconomyZoneBounds(m, wx); cx >= e.X && cx <= e.X + e.W) {
         drawEconomyHUDTooltip(dst, s, text, m.screenW, e.X + 10, top + bar + 4, seats);
-    } else if (const UIRect h = desktopHealthZoneBounds(m, wx, desktopWaveInfoW); cx >= h.X && cx <= h.X + h.W) {
+    } else if (const UIRect h = desktopHealthZoneBounds(m, wx, desktopWaveInfoWidth(m)); cx >= h.X && cx <= h.X + h.W) {
         drawHealthHUDTooltip(dst, s, text, m.screenW, h.X + h.W / 2 - 170, top + bar + 4);
     }
 }
