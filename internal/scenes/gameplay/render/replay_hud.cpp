@@ -32,12 +32,15 @@ void drawReplayHUD(drovik::Image* dst, const replayHUDView& v, GameState state, 
     // so both stay inside it and on the screen.
     constexpr double labelSize = 18 * 1.2, speedSize = 18;
     const double gw = ui::TextWidthGrowth("REPLAY", labelSize), gh = ui::TextGrowth(labelSize);
-    const auto in = ui::DrawSurface(dst, W - 104 - gw, 4, 96 + gw, 42 + gh + ui::TextGrowth(speedSize), badge);
+    // At 100 % the speed sits in the label line's lower room; where the label
+    // grows, the speed goes under its whole line instead.
+    const double under = gh > 0 ? std::max(0.0, 4 + ui::TextHeight(labelSize) - (22 + gh)) : 0;
+    const auto in = ui::DrawSurface(dst, W - 104 - gw, 4, 96 + gw, 42 + gh + under + ui::TextGrowth(speedSize), badge);
     ui::drawUITextTwinned(dst, "REPLAY", {255, 60, 60, a}, std::trunc(in.X + 14), std::trunc(in.Y + 4), labelSize);
     char speed[16];
     std::snprintf(speed, sizeof speed, "%.0fx", v.speed);
     const shapes::RGBA sc = v.speed > 1 ? shapes::RGBA{100, 255, 100, 200} : shapes::RGBA{200, 200, 200, 180};
-    ui::drawUITextTwinned(dst, speed, sc, in.X + 34, in.Y + 22 + gh, speedSize);
+    ui::drawUITextTwinned(dst, speed, sc, in.X + 34, in.Y + 22 + gh + under, speedSize);
 
     ui::SurfaceStyle bar;
     bar.Accent = {0, 255, 255, 150};

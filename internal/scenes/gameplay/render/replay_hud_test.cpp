@@ -11,6 +11,8 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::gameplay::render {
 namespace {
@@ -50,6 +52,32 @@ TEST(ReplayHUD, BadgeBarAndName) {
     frame(replayHUDView{});
     auto blank = drovik::testgl::pixels(finalImg.get());
     EXPECT_EQ(blank[(size_t(20) * hudW + (hudW - 60)) * 4], 5);  // the badge's corner shows the clear colour
+}
+
+// At 150 % the badge's speed stands under its grown "REPLAY", both inside it.
+TEST(ReplayHUD, BadgeAtUIScale150KeepsItsLinesApart) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+    shapes::InitRuntimePrimitives();
+    auto scene = drovik::NewImage(hudW, hudH), layer = drovik::NewImage(hudW, hudH), finalImg = drovik::NewImage(hudW, hudH);
+    ui::PrepareCrispUIResources(layer.get());
+    struct reset {
+        ~reset() { ui::SetUIScalePercent(100), ui::SetLayoutCheck(nullptr); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(hudW, hudH, 1);
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff}, [&] {
+            drawReplayHUD(scene.get(), replayHUDView{.active = true, .speed = 1, .progress = 0.5, .playerName = ""}, StatePlaying, 1.25);
+        });
+    }));
+    check.EndFrame();
+    for (const ui::LayoutFinding& f : check.Report())
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
 }
 
 }  // namespace
