@@ -22,6 +22,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 
 // The co-op HUD of the Switchyard in each of its prompt states, drawn from
 // the room's own view on Mesa over a plain backdrop and compared with golden
@@ -102,15 +103,9 @@ TEST_F(CoopHudGolden, FirstOperationAtUIScale150) {
     SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;
     s.OnEnter();
     SceneDoor::world(s).time = 2.5;
-    struct scaled {
-        ~scaled() {
-            ui::SetUIScalePercent(100);
-            ui::SetLayoutCheck(nullptr);
-        }
-    } restore;
-    ui::SetUIScalePercent(150);
+    const testing::scopedUIScale scaled{150};
     ui::LayoutCheck check;
-    ui::SetLayoutCheck(&check);
+    const testing::scopedLayoutCheck checking{check};
     check.BeginFrame(W, H, 1);
     expectHUDGolden("coop_hud_first_operation_150");
     check.EndFrame();
@@ -122,18 +117,12 @@ TEST_F(CoopHudGolden, FirstOperationAtUIScale150) {
 // the status at its right end and every line still end inside the strip.
 TEST_F(CoopHudGolden, ItsLinesStayInsideTheStripInASmallWindow) {
     static constexpr double window = 2.0 / 3;
-    struct restore {
-        ~restore() {
-            shapes::SetWindowScaleSource(nullptr);
-            ui::SetLayoutCheck(nullptr);
-        }
-    } r;
-    shapes::SetWindowScaleSource(&window);
+    const testing::scopedWindowScale windowed{window};
     const auto view = coopHUDView(enc.scene);
     ASSERT_TRUE(view.has_value());
     EXPECT_EQ(view->status, "TWO CHANNELS LINKED");
     ui::LayoutCheck check;
-    ui::SetLayoutCheck(&check);
+    const testing::scopedLayoutCheck checking{check};
     check.BeginFrame(W, H, 1, window);
     ASSERT_TRUE(drovik::testgl::frame([&] {
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
@@ -214,10 +203,7 @@ TEST_F(CoopHudGolden, PartnerPresence) {
 // 150 %: their markers, rings and labels (P2 SELECTED, P2, P2 INTENT) lie
 // under the panel, which covers them.
 TEST_F(CoopHudGolden, PartnerMarksUnderTheStripAtUIScale150) {
-    struct scaled {
-        ~scaled() { ui::SetUIScalePercent(100); }
-    } restore;
-    ui::SetUIScalePercent(150);
+    const testing::scopedUIScale scaled{150};
     const coopPresenceMark p = partnerMark(1, 1200, 110, 1000, 150);
     ASSERT_NE(p.intent, nullptr);
     expectHUDGolden("coop_hud_partner_under_strip_150", p);

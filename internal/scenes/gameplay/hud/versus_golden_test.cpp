@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 
 // The shared-arena versus banner, from the scene's own view, on Mesa at UI
 // scales 100 and 150 %; HW_UPDATE_GOLDEN=1 rewrites the pictures.
@@ -73,10 +74,7 @@ TEST_F(VersusHudGolden, BothSeatsDamageAndCurrency) { expectBannerGolden("versus
 
 // At 150 % the lines fit down toward size 8 and stay inside their halves.
 TEST_F(VersusHudGolden, BothSeatsAtUIScale150) {
-    struct scaled {
-        ~scaled() { ui::SetUIScalePercent(100); }
-    } restore;
-    ui::SetUIScalePercent(150);
+    const testing::scopedUIScale scaled{150};
     SceneDoor::modes(enc.scene).mp.versusBotDifficulty = 5;  // "Impossible BOT"
     expectBannerGolden("versus_damage_race_150");
 }

@@ -25,6 +25,7 @@
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 
 // The pause menu over a running level 1 and every tab of the end screen of a
 // won level 1, drawn on Mesa at the desktop size and compared with golden
@@ -136,11 +137,7 @@ TEST_F(EndScreenGolden, PausePages) {
 // At UI scale 150 % the telemetry's meta line, the controls' subtitle and
 // banner text and the next stage's name stay clear of the titles above them.
 TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
-    struct scaled {
-        int percent;
-        ~scaled() { ui::SetUIScalePercent(100); }
-    } big{150};
-    ui::SetUIScalePercent(big.percent);
+    const hud::testing::scopedUIScale scaled{150};
     auto checked = [&](const char* name, const std::function<void()>& draw) {
         ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
@@ -177,10 +174,7 @@ TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
 // the captions, hints and rows with room grow to the reference window's size.
 TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
     static const double small = 2.0 / 3;
-    struct windowed {
-        windowed() { shapes::SetWindowScaleSource(&small); }
-        ~windowed() { shapes::SetWindowScaleSource(nullptr); }
-    } window;
+    const hud::testing::scopedWindowScale window{small};
     playToVictory();
     if (HasFatalFailure()) return;
     const std::pair<const char*, endScreenTab> pages[] = {
@@ -213,11 +207,8 @@ TEST_F(EndScreenGolden, KeyCaptionsKeepTheirRoomInEveryWindow) {
         double below = 0, above = 0;  // window pixels to the button's bottom, to the label
     };
     auto measure = [&](double window, int percent) {
-        struct reset {
-            ~reset() { shapes::SetWindowScaleSource(nullptr), ui::SetUIScalePercent(100); }
-        } guard;
-        shapes::SetWindowScaleSource(&window);
-        ui::SetUIScalePercent(percent);
+        const hud::testing::scopedWindowScale windowed{window};
+        const hud::testing::scopedUIScale scaled{percent};
         ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
         check.BeginFrame(W, H, 1, window);
@@ -252,9 +243,7 @@ TEST_F(EndScreenGolden, KeyCaptionsKeepTheirRoomInEveryWindow) {
 // A label that grows at 150 % widens its button rather than fitting smaller;
 // at 100 % the buttons keep their width.
 TEST(EndScreenButtons, WidenByWhatTheirLabelsGrow) {
-    struct scaled {
-        ~scaled() { ui::SetUIScalePercent(100); }
-    } reset;
+    const hud::testing::scopedUIScale reset{100};
     const endScreenAction actions[] = {{1, "LEAVE SESSION", "[ESC]", 0, false}, {2, "RETRY TOGETHER", "[R]", 0, true}};
     for (int percent : {100, 150}) {
         SCOPED_TRACE(percent);

@@ -23,6 +23,7 @@
 #include "internal/versus/career.hpp"
 #include "internal/versus/live/career_result.hpp"
 #include "internal/versus/present/career.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 
 // The versus end screen over a live pair on the versus arena, drawn on Mesa
 // at the desktop size: a loss to the bot, a rank-up and rank 15; and the
@@ -139,10 +140,7 @@ TEST_F(VersusEndScreenGolden, RankUp) {
 // At 150 % the verdict's lines and the career block keep below the grown
 // DEFEAT, the footer's LEAVE MATCH holds its key caption.
 TEST_F(VersusEndScreenGolden, LossAtUIScale150) {
-    struct scaled {
-        scaled() { ui::SetUIScalePercent(150); }
-        ~scaled() { ui::SetUIScalePercent(100); }
-    } at150;
+    const hud::testing::scopedUIScale scaled{150};
     enter(true, 0);
     finish(2, 0, 6, 65000);
     auto& c = career();
@@ -155,10 +153,7 @@ TEST_F(VersusEndScreenGolden, LossAtUIScale150) {
 // arenas' row labels keep the reference window's size: the cards have room.
 TEST_F(VersusEndScreenGolden, LossInASmallWindow) {
     static const double small = 2.0 / 3;
-    struct windowed {
-        windowed() { shapes::SetWindowScaleSource(&small); }
-        ~windowed() { shapes::SetWindowScaleSource(nullptr); }
-    } window;
+    const hud::testing::scopedWindowScale window{small};
     enter(true, 0);
     finish(2, 0, 6, 65000);
     auto& c = career();
