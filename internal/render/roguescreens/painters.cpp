@@ -8,6 +8,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/rogue/run_state.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -215,13 +216,15 @@ RGBA heatColor(int64_t heat) {
 
 namespace {
 
+// What the fit gives up of its size, the layout check reads as a squeezed label.
 template <class Measure>
 double fitSize(std::string_view text, double width, double maxSize, Measure measure) {
     const double floor = std::max(maxSize / 2, 6.0);
-    for (double s = maxSize; s >= floor; s -= 0.5) {
-        if (measure(text, s) <= width) return s;
-    }
-    return floor;
+    double s = maxSize;
+    while (s > floor && measure(text, s) > width) s -= 0.5;
+    s = std::max(s, floor);
+    if (s < maxSize) ui::recordLayoutFit(text, maxSize, s);
+    return s;
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "internal/render/roguescreens/tooltips.hpp"
 #include "internal/render/testing/frame_allocations.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/uitest_rig.hpp"
+#include "internal/ui/vave.hpp"
 
 namespace hw::roguescreens {
 namespace {
@@ -123,6 +126,40 @@ public:
         return drovik::testgl::pixels(img.get());
     }
 };
+
+// A label fitted below its style's size is read by the layout check as
+// squeezed; one that fits keeps its size and is not.
+TEST_F(RogueScreensGL, AFittedLabelIsSeenSqueezed) {
+    struct fitCase {
+        const char* name;
+        double (*fit)(std::string_view, double, double);
+        void (*draw)(drovik::Image*, std::string_view, double);
+        double width;
+        const char* want;
+    };
+    auto vave = [](drovik::Image* d, std::string_view t, double s) { ui::DrawVaveText(d, t, white, 20, 100, s, 2); };
+    auto face = [](drovik::Image* d, std::string_view t, double s) { ui::DrawUITextSized(d, t, 20, 100, s, white); };
+    const double vaveW = ui::MeasureVaveText("PURSUIT VECTOR", 24), faceW = ui::MeasureText("PURSUIT VECTOR", 24).first;
+    const fitCase cases[] = {
+        {"a display label with room", fitVaveSize, vave, vaveW + 1, ""},
+        {"a display label in half its width", fitVaveSize, vave, vaveW / 2, "shrunk PURSUIT VECTOR"},
+        {"a label with room", fitTextSize, face, faceW + 1, ""},
+        {"a label in half its width", fitTextSize, face, faceW / 2, "shrunk PURSUIT VECTOR"},
+    };
+    for (const fitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1920, 1080, 1);
+        draw(1920, 1080, [&](drovik::Image* d) { c.draw(d, "PURSUIT VECTOR", c.fit("PURSUIT VECTOR", c.width, 24)); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        std::string got;
+        for (const ui::LayoutFinding& f : check.Report())
+            got += std::string(ui::LayoutFindingKindName(f.What)) + " " + f.Text;
+        EXPECT_EQ(got, c.want);
+    }
+}
 
 const rogue::RogueCard* cardOfRarity(rogue::CardRarity r) {
     for (const auto& c : rogue::AllCards())
