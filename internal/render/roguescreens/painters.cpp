@@ -10,6 +10,7 @@
 #include "internal/rogue/run_state.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::roguescreens {
@@ -183,14 +184,17 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
     shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, y + 44, x + 0.42 * w, y + 62, 1);
     shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, y + 44, x + 0.52 * w, y + 62, 1);
     // The badge widens to its label where the readable floor keeps the label
-    // from fitting, leftwards into the title's band.
+    // from fitting, leftwards into the title's band; above 100 % it grows with
+    // its label, up to half the chip, and deepens by the label's growth.
     std::string_view label = rogueRelicTierBadgeLabel(relic);
-    const double ls = ui::FitUIFontSize(label, m.badgeW - 8, s - 5, 7);
+    const double room = ui::UIScalePercent() > 100 ? std::max(m.badgeW, 0.5 * w) : m.badgeW;
+    const double ls = ui::FitUIFontSize(label, room - 8, s - 5, 7);
     const double badgeW = std::min(std::max(m.badgeW, ui::MeasureText(label, ls).first + 8), 0.5 * w);
+    const double badgeH = 24 + (ui::UIScalePercent() > 100 ? ui::TextGrowth(ls) : 0);
     const double bx = x + w - m.cut - badgeW - 8;
-    shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, badgeW, 24);
-    shapes::DrawRectOutline(dst, K, bx, y + 8, badgeW, 24, 1);
-    textCentered(dst, label, bx, y + 8, badgeW, 24, ls, white);
+    shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, badgeW, badgeH);
+    shapes::DrawRectOutline(dst, K, bx, y + 8, badgeW, badgeH, 1);
+    textCentered(dst, label, bx, y + 8, badgeW, badgeH, ls, white);
     double tw = bx - (x + 22) - 8;
     if (tw < 0.48 * (w - 42)) tw = 0.72 * (w - 42);
     ui::DrawUITextSized(dst, title, int(x + 22), int(y + 28), ui::FitUIFontSize(title, tw, s, 8), K);
@@ -231,6 +235,13 @@ double fitSize(std::string_view text, double width, double maxSize, Measure meas
 
 double fitVaveSize(std::string_view text, double width, double maxSize) {
     return fitSize(text, width, maxSize, [](std::string_view t, double s) { return ui::MeasureVaveText(t, s); });
+}
+
+double vaveWidthGrowth(std::string_view text, double size) {
+    const double e = ui::EffectiveTextSize(size);
+    if (!(size > 0) || e <= size) return 0;
+    // The face's advance is proportional to its size.
+    return ui::MeasureVaveText(text, size) * (1 - size / e);
 }
 
 double fitTextSize(std::string_view text, double width, double maxSize) {

@@ -56,6 +56,9 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
 RGBA heatColor(int64_t heat);
 double fitVaveSize(std::string_view text, double width, double maxSize);
 double fitTextSize(std::string_view text, double width, double maxSize);
+// How much wider a heading label draws at its size than unscaled: what a box
+// laid out for it at 100 % grows by (0 where the face did not grow).
+double vaveWidthGrowth(std::string_view text, double size);
 // The size (from start down by 0.5, not below the floor) at which the text
 // wrapped at the width fits the height, and its wrapped height there.
 std::pair<double, double> fitWrappedTextSize(std::string_view text, double width, double height, double start,

@@ -28,7 +28,9 @@ namespace {
 constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
 constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2;
 constexpr double T = 54;
-constexpr double startW = std::min(screenW - 40, 290.0);
+constexpr std::string_view startLabel = "START PROTOCOL";
+// 290 wide at 100 %; a larger UI scale widens it by what its label grows.
+double startButtonW() { return std::min(screenW - 40, 290 + rs::vaveWidthGrowth(startLabel, 20)); }
 constexpr double C = safeW < 1400 ? 16 : 20;
 constexpr int64_t screenArchetypeSoundConfirm = 11;
 
@@ -167,7 +169,7 @@ void Scene::updateArchetypeSelect() {
     }
     double x = 0, y = 0;
     if (!justTapped(x, y)) return;
-    if (rect{cx - startW / 2, startY, startW, T}.contains(x, y)) {
+    if (const double startW = startButtonW(); rect{cx - startW / 2, startY, startW, T}.contains(x, y)) {
         playSound(screenArchetypeSoundConfirm);
         startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
         return;
@@ -209,12 +211,14 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     idle.AccentSide = ui::AccentBottom;
     idle.Depth = 4;
     const double inner0 = ui::resolveSurface(0, 0, bw0, bh, idle, true).W - 4;
+    // Above 100 % they take their labels whole.
+    const bool scaled = ui::UIScalePercent() > 100;
     double past = 0;
     for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")})
-        past = std::max(past, ui::MeasureVaveText(label, rs::fitVaveSize(label, inner0, labelS)) - inner0);
-    // Only in a window smaller than the reference, where the floor lifts the
-    // labels: at the reference and above the buttons keep their own width.
-    const double bw = shapes::WindowScale() < 1 && past > 0 ? bw0 + past + 2 : bw0;
+        past = std::max(past, ui::MeasureVaveText(label, scaled ? labelS : rs::fitVaveSize(label, inner0, labelS)) - inner0);
+    // Else only in a window smaller than the reference, where the floor lifts
+    // the labels: at the reference the buttons keep their own width.
+    const double bw = (scaled || shapes::WindowScale() < 1) && past > 0 ? bw0 + past + 2 : bw0;
     auto sideButton = [&](double x, std::string_view label) {
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
@@ -337,7 +341,13 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 const rogue::AscensionMods mods = rogue::GetAscensionMods(selectedAscension);
                 pen += 4;
                 ui::DrawUITextSized(clip, "ASCENSION", int(ix), int(pen), sz - 2, rs::amber);
-                const double abw = tablet ? touch : 22, abh = tablet ? touch : 18;
+                // 22 x 18 at 100 %; above it the buttons take their signs whole.
+                double abw = tablet ? touch : 22, abh = tablet ? touch : 18;
+                if (ui::UIScalePercent() > 100) {
+                    const double pad = abh - ui::resolveSurface(0, 0, abw, abh, idle, true).H;
+                    abh = std::max(abh, ui::TextHeight(sz - 1) + 4 + pad);
+                    abw = std::max(abw, abh + 4);
+                }
                 const bool canDown = selectedAscension > 0, canUp = selectedAscension < maxAscension;
                 // The buttons start clear of the label, which a larger text scale widens.
                 const double lbx = ix + std::max(90.0, ui::MeasureText("ASCENSION", sz - 2).first + 8);
@@ -358,7 +368,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 if (!mods.TierName.empty())
                     ui::DrawUITextSized(clip, mods.TierName, int(rx + abw + 12), int(pen + 1), sz - 2,
                                         ascensionTierColor(selectedAscension));
-                pen += abh + 2;
+                pen += (ui::UIScalePercent() > 100 ? std::max(abh, ui::TextHeight(sz - 2)) : abh) + 2;
                 pen += drawRogueAscensionEffectChips(clip, rogueAscensionEffectChips(mods), ix, pen, iw, sz - 4);
             }
         }
@@ -372,11 +382,11 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
         sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
     }
     const rogue::Archetype& sel = rogue::GetArchetype(rogue::ArchetypeID(archetypeSelected));
+    const double startW = startButtonW();
     const double sx = cx - startW / 2;
     const ui::SurfaceRect in = ui::DrawControlSurface(dst, sx, startY, startW, T, rs::toRGBA(sel.Color),
                                                       surfaceState(true, false, hovered(sx, startY, startW, T)), time);
-    constexpr std::string_view start = "START PROTOCOL";
-    ui::DrawVaveTextInBox(dst, start, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(start, startW - 20, 20), 2);
+    ui::DrawVaveTextInBox(dst, startLabel, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(startLabel, startW - 20, 20), 2);
     const std::string_view hint = tablet ? "Tap PREV / NEXT to browse"
                                          : "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
     ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 15).first / 2), int(startY + T + 12), 15,

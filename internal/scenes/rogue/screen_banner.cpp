@@ -25,8 +25,10 @@ namespace rs = roguescreens;
 namespace {
 
 constexpr double screenBannerScreenW = roguescreens::referenceW, screenBannerScreenH = roguescreens::referenceH;
-constexpr double panelW = std::min(720.0, screenBannerScreenW - 40), panelH = std::min(540.0, screenBannerScreenH - 40);
-constexpr double panelX = (screenBannerScreenW - panelW) / 2, panelY = (screenBannerScreenH - panelH) / 2;
+constexpr double panelH = std::min(540.0, screenBannerScreenH - 40), panelY = (screenBannerScreenH - panelH) / 2;
+// 720 wide at 100 %; a larger UI scale widens it with its title and body.
+double briefingW() { return std::min(720.0 * ui::EffectiveTextSize(26) / 26, screenBannerScreenW - 40); }
+double briefingX() { return (screenBannerScreenW - briefingW()) / 2; }
 
 struct briefing {
     std::string_view title, subtitle, body;
@@ -60,7 +62,7 @@ struct bodyBounds {
 bodyBounds briefingBody() {
     // Below the subtitle: its 12 + 18 + 12 at 100 %, and its measured line at a larger UI scale.
     const double by = ruleY() + std::max(42.0, 20 + 1.2 * ui::EffectiveTextSize(17));
-    return {panelX + 24, by, panelW - 48, std::max(panelY + panelH - by - 66, 3 * 1.2 * ui::EffectiveTextSize(17))};
+    return {briefingX() + 24, by, briefingW() - 48, std::max(panelY + panelH - by - 66, 3 * 1.2 * ui::EffectiveTextSize(17))};
 }
 
 }  // namespace
@@ -107,12 +109,12 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     st.Depth = 5;
     st.Fixed = true;
     st.Time = briefingPulse;
-    ui::DrawSurface(dst, panelX, panelY, panelW, panelH, st);
-    // At a larger UI scale a long title shrinks to the panel instead of running out of it.
-    ui::DrawVaveText(dst, b.title, b.accent, panelX + 24, panelY + 20, rs::fitVaveSize(b.title, panelW - 48, 26), 2.5);
-    shapes::DrawRect(dst, {b.accent.R, b.accent.G, b.accent.B, 160}, panelX + 24, ruleY(), panelW - 48, 2);
-    ui::DrawUITextSized(dst, b.subtitle, int(panelX + 24), int(ruleY() + 12),
-                        ui::FitUIFontSize(b.subtitle, panelW - 48, 17, 9), b.accent);
+    ui::DrawSurface(dst, briefingX(), panelY, briefingW(), panelH, st);
+    // A title longer than the panel shrinks to it instead of running out of it.
+    ui::DrawVaveText(dst, b.title, b.accent, briefingX() + 24, panelY + 20, rs::fitVaveSize(b.title, briefingW() - 48, 26), 2.5);
+    shapes::DrawRect(dst, {b.accent.R, b.accent.G, b.accent.B, 160}, briefingX() + 24, ruleY(), briefingW() - 48, 2);
+    ui::DrawUITextSized(dst, b.subtitle, int(briefingX() + 24), int(ruleY() + 12),
+                        ui::FitUIFontSize(b.subtitle, briefingW() - 48, 17, 9), b.accent);
     const bodyBounds bb = briefingBody();
     if (drovik::Image* clip = clipView.Clip(dst, bb.x, bb.y, bb.w, bb.h, shapes::LayoutScale())) {
         ui::DrawUITextWrapped(clip, b.body, rs::white, bb.x, bb.y - briefingScroll, bb.w - 12, 17);
@@ -123,7 +125,7 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     const std::string_view label = briefingFraming ? "CONTINUE" : "BEGIN";
     constexpr double size = 1.6 * 16 + 4;
     const double w = prompts::InlineWidth(prompts::ActionConfirm, label, promptSource().first, promptSource().second, size);
-    prompts::DrawInline(dst, prompts::ActionConfirm, label, promptSource().first, promptSource().second, panelX + (panelW - w) / 2,
+    prompts::DrawInline(dst, prompts::ActionConfirm, label, promptSource().first, promptSource().second, briefingX() + (briefingW() - w) / 2,
                         panelY + panelH - 32 - 14.8, size, {0, 255, 255, pa(200)});
 }
 

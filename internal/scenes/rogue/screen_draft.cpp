@@ -3,6 +3,7 @@
 // the reroll button.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "internal/data/skills.hpp"
@@ -69,14 +70,37 @@ double fittedDescription(drovik::Image* dst, std::string_view text, double x, do
     return ui::DrawUITextWrapped(dst, text, rs::white, int(x), int(y), w, size);
 }
 
+// A card's name in the display face, centred: one line fitted to the card at
+// 100 %; above it, a name too wide for its size takes two lines, parted at the
+// space that leaves the wider one narrowest. Returns the height it takes.
+double drawCardName(drovik::Image* dst, std::string_view name, ui::RGBA K, double x, double y, double w, double tw,
+                    double size) {
+    std::array<std::string_view, 2> lines{name, std::string_view()};
+    if (ui::UIScalePercent() > 100 && ui::MeasureVaveText(name, size) > tw) {
+        double best = ui::MeasureVaveText(name, size);
+        for (size_t i = name.find(' '); i != std::string_view::npos; i = name.find(' ', i + 1)) {
+            const std::string_view a = name.substr(0, i), b = name.substr(i + 1);
+            if (const double wide = std::max(ui::MeasureVaveText(a, size), ui::MeasureVaveText(b, size)); wide < best)
+                best = wide, lines = {a, b};
+        }
+    }
+    double h = 0;
+    for (std::string_view line : lines) {
+        if (line.empty()) continue;
+        if (h > 0) h += 4;
+        const double ns = rs::fitVaveSize(line, tw, size);
+        ui::DrawVaveText(dst, line, K, int(x + (w - ui::MeasureVaveText(line, ns)) / 2), y + h, ns, 2);
+        h += ui::VaveTextHeight(ns);
+    }
+    return h;
+}
+
 // hintTop: where the card's synergy hint lines start (none: its key label);
 // the tower's icon keeps above them, so no line is drawn over its shape.
 void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K, double x, double y, double w,
                         double innerH, double s, double hintTop) {
     const double tw = w - 30, bottom = y - 20 + innerH;
-    const double ns = rs::fitVaveSize(t.Name, tw, s + 2);
-    ui::DrawVaveText(dst, t.Name, K, int(x + (w - ui::MeasureVaveText(t.Name, ns)) / 2), y, ns, 2);
-    const double rule = y + ui::VaveTextHeight(ns) + 15;
+    const double rule = y + drawCardName(dst, t.Name, K, x, y, w, tw, s + 2) + 15;
     shapes::DrawRect(dst, rs::dimColor(K, 3), x + 15, rule, w - 30, 1);
     const double dh = fittedDescription(dst, t.Description, x + 15, rule + 12, tw, bottom - 205 - (rule + 12), s);
     double sy = rule + 12 + dh + 15;
@@ -99,9 +123,7 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
     const double ts = rs::fitTextSize(towerName, tw, s - 2);
     ui::DrawUITextCenteredSized(dst, towerName, int(x + w / 2), int(y), K, ts);
     const double v = y + ui::TextHeight(ts) + 8;
-    const double ns = rs::fitVaveSize(k.Name, tw, s + 2);
-    ui::DrawVaveText(dst, k.Name, K, int(x + (w - ui::MeasureVaveText(k.Name, ns)) / 2), v, ns, 2);
-    const double tierY = v + 15 + ui::VaveTextHeight(ns);
+    const double tierY = v + 15 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2);
     ui::DrawUITextCenteredSized(dst, ui::FrameString("TIER " + std::to_string(k.Tier)), int(x + w / 2), int(tierY),
                                 rs::amber, s - 2);
     const double rule = tierY + 25;

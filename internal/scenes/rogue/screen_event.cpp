@@ -69,13 +69,15 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
     l.descY = l.titleY + 1.35 * scaled(l.titleSize) + 18;
     // The cards widen with the UI scale where the row has room, as their text grows.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
-    // And where the readable floor keeps an effect line from shrinking to the card.
+    // And where the readable floor keeps an effect line from shrinking to the
+    // card; above 100 % to the effect line at its size.
     double cardW = 240 * grow;
     for (size_t k = 0; k < l.count; ++k) {
         const int64_t i = visible[k];
         if (i < 0 || i >= int64_t(ev.Choices.size())) continue;
         const std::string_view e = ev.Choices[size_t(i)].EffectDesc;
-        cardW = std::max(cardW, ui::MeasureText(e, rs::fitTextSize(e, 240 * grow - 24, base - 3)).first + 24);
+        const double es = grow > 1 ? base - 3 : rs::fitTextSize(e, 240 * grow - 24, base - 3);
+        cardW = std::max(cardW, ui::MeasureText(e, es).first + 24);
     }
     const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), cardW, 20, 20, 0, W);
     l.cardWidth = row.cardWidth, l.cardGap = row.gap, l.cardsX = row.x;

@@ -440,22 +440,23 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
     const double statusY = 10 + 25 * k, ratingY = 10 + 45 * k, step = 8 + 20 * k;
     const double pen0 = fight && runState ? 10 + 68 * k : 10 + 48 * k;
-    double L = fight ? 280 : 200, P = (fight ? 10 + 68 * k : 10 + 48 * k) + 12;
+    // Its widths are those of 100 %, widened with the text at a larger UI scale.
+    double L = (fight ? 280 : 200) * k, P = (fight ? 10 + 68 * k : 10 + 48 * k) + 12;
     if (fight && !rs::PathRoleDescription(role).empty()) P += step + wrappedH(rs::PathRoleDescription(role), L);
     const std::string directive = n.EliteDirective ? n.EliteDirective->ID : std::string();
     const std::string anomalyText =
         n.Anomalies.empty() ? std::string() : rogue::AnomalyDetail(n.Anomalies[0].ID, n.Anomalies[0].Intensity);
     const std::string contractText = n.Contracts.empty() ? std::string() : rs::contractRewardDetail(n.Contracts[0]);
     if (n.EliteDirective) {
-        L = std::max(L, 285.0);
+        L = std::max(L, 285 * k);
         P += wrappedH(rs::eliteDirectiveDetail(directive), L) + step;
     }
     if (!n.Anomalies.empty()) {
-        L = std::max(L, 275.0);
+        L = std::max(L, 275 * k);
         P += wrappedH(anomalyText, L) + step - 4;
     }
     if (!n.Contracts.empty()) {
-        L = std::max(L, 285.0);
+        L = std::max(L, 285 * k);
         P += wrappedH(contractText, L) + step;
     }
     // A heading the readable floor keeps from shrinking to the box widens it;

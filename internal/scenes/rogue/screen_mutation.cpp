@@ -39,7 +39,8 @@ double pickerTitleY(const rogue::RunState* run) {
 pickerLayout mutationTowerPickerLayout(size_t n, double titleY) {
     pickerLayout l{};
     const double top = std::max(100.0, titleY + ui::TextHeight(24) / 2 + 12);
-    const double cw0 = std::min(220.0, screenMutationScreenW - 40);
+    // 220 wide at 100 %; a larger UI scale widens the cells with their names.
+    const double cw0 = std::min(220.0 * std::max(1.0, ui::EffectiveTextSize(18) / 18), screenMutationScreenW - 40);
     l.ch = 60;
     l.gap = 10;
     l.px = 20, l.py = top, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sh - 20 - top);

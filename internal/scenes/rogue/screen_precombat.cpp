@@ -28,9 +28,15 @@ namespace {
 
 constexpr double screenPrecombatScreenW = roguescreens::referenceW, screenPrecombatScreenH = roguescreens::referenceH;
 constexpr double screenPrecombatSafeW = screenPrecombatScreenW, screenPrecombatSafeH = screenPrecombatScreenH, safeCX = screenPrecombatScreenW / 2;
-constexpr double screenPrecombatPanelW = std::min(650.0, screenPrecombatSafeW - 60), screenPrecombatPanelX = safeCX - screenPrecombatPanelW / 2, screenPrecombatPanelY = 50,
-                 screenPrecombatPanelH = screenPrecombatSafeH - 160;
-constexpr double screenPrecombatC = screenPrecombatPanelX + 24, O = screenPrecombatPanelW - 48, R = screenPrecombatPanelX + screenPrecombatPanelW - 24;
+constexpr double screenPrecombatPanelY = 50, screenPrecombatPanelH = screenPrecombatSafeH - 160;
+
+// The panel: 650 wide at 100 %; a larger UI scale widens it with its text, so
+// the title, the names and the wrapped lines keep their sizes and rows.
+double preCombatW() { return std::min(650.0 * ui::EffectiveTextSize(16) / 16, screenPrecombatSafeW - 60); }
+double preCombatX() { return safeCX - preCombatW() / 2; }
+double preCombatC() { return preCombatX() + 24; }  // content left, width and right
+double preCombatO() { return preCombatW() - 48; }
+double preCombatR() { return preCombatX() + preCombatW() - 24; }
 constexpr int64_t screenPrecombatSoundConfirm = 11, soundCancel = 12;
 
 using roguescreens::withAlpha;
@@ -90,16 +96,21 @@ heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
     r.impactY = std::max(29.0, 8 + ui::TextHeight(15) + 3);
+    // Above 100 % the wide panel lets the line run under the heat status: it starts below it.
+    if (ui::UIScalePercent() > 100) {
+        const std::string status = rogue::HeatShortStatus(run.Heat);
+        r.impactY = std::max(r.impactY, 5 + ui::VaveTextHeight(rs::fitVaveSize(status, preCombatO() / 2, 18)) + 2);
+    }
     double impactH = ui::TextHeight(r.impactSize);
-    if (ui::MeasureText(impact, r.impactSize).first > O - 20) {
+    if (ui::MeasureText(impact, r.impactSize).first > preCombatO() - 20) {
         r.impactWraps = true;
-        impactH = ui::MeasureUITextWrapped(impact, O - 20, r.impactSize);
+        impactH = ui::MeasureUITextWrapped(impact, preCombatO() - 20, r.impactSize);
     }
     r.noteY = r.impactY + std::max(18.0, impactH + 1);
     double noteH = ui::TextHeight(r.noteSize);
-    if (ui::MeasureText(heatNote, r.noteSize).first > O - 20) {
+    if (ui::MeasureText(heatNote, r.noteSize).first > preCombatO() - 20) {
         r.noteWraps = true;
-        noteH = ui::MeasureUITextWrapped(heatNote, O - 20, r.noteSize);
+        noteH = ui::MeasureUITextWrapped(heatNote, preCombatO() - 20, r.noteSize);
     }
     r.height = std::max(64.0, r.noteY + noteH + (r.noteWraps ? 6 : 2));
     return r;
@@ -112,7 +123,9 @@ std::pair<rs::screenRect, rs::screenRect> preCombatButtons() {
     const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
     const double h = lm.Class == game::ScreenClassDesktop ? 44 : std::max(44.0, lm.TouchTarget);
     const double y = screenPrecombatScreenH - 164;
-    return {rs::screenRect{safeCX + 10, y, 160, h}, rs::screenRect{safeCX - 170, y, 160, h}};
+    // 160 wide at 100 %; a larger UI scale widens both by what their labels grow.
+    const double w = 160 + std::max(rs::vaveWidthGrowth("ENGAGE", 20), rs::vaveWidthGrowth("BACK", 18));
+    return {rs::screenRect{safeCX + 10, y, w, h}, rs::screenRect{safeCX - 10 - w, y, w, h}};
 }
 
 bool phoneClass() { return game::CurrentLayoutMetrics().Class == game::ScreenClassPhone; }
@@ -123,9 +136,15 @@ double insetTextTop(double nameSize) {
     return std::max({30.0, 5 + ui::VaveTextHeight(nameSize), 8 + ui::TextHeight(15) + 2});
 }
 
-double insetNameSize(std::string_view name, double w) { return rs::fitVaveSize(name, 0.45 * w, 18); }
+// The name fits 0.45 of the inset at 100 %; above it, the room right of the
+// inset's label, so it keeps its size.
+double insetNameSize(std::string_view name, double w, std::string_view label) {
+    const double room = ui::UIScalePercent() > 100 ? std::max(0.45 * w, w - 36 - ui::MeasureText(label, 15).first) : 0.45 * w;
+    return rs::fitVaveSize(name, room, 18);
+}
 
 constexpr double insetGap = 16;
+constexpr std::string_view contractLabel = "OPTIONAL CONTRACT";
 
 std::string_view contractToggle(bool accepted) {
     return phoneClass() ? (accepted ? "ACCEPTED - TAP TO DECLINE" : "DECLINED - TAP TO ACCEPT")
@@ -160,7 +179,7 @@ struct preCombatLayout {
 
 preCombatLayout layPreCombat(const rogue::RunState& run, const rogue::Node& n, int64_t scroll) {
     preCombatLayout l;
-    l.t = rs::fitVaveSize(preCombatTitle(run, n), O, 24);
+    l.t = rs::fitVaveSize(preCombatTitle(run, n), preCombatO(), 24);
     // The title keeps clear of the run HUD's stats panel where a larger UI scale deepens it.
     l.titleY = std::max(screenPrecombatPanelY + 24, runHUDStatsBottom(run) + 12);
     l.ty = l.titleY + ui::VaveTextHeight(l.t) + 16;
@@ -170,15 +189,15 @@ preCombatLayout layPreCombat(const rogue::RunState& run, const rogue::Node& n, i
     l.insets = preCombatInsets(n);
     std::vector<preCombatBlock> blocks;
     for (size_t i = 0; i < l.insets.size(); ++i) {
-        const double top = insetTextTop(insetNameSize(l.insets[i].name, O));
-        blocks.push_back({int64_t(i), 0, top + ui::MeasureUITextWrapped(l.insets[i].text, O - 20, 16) + 14, top});
+        const double top = insetTextTop(insetNameSize(l.insets[i].name, preCombatO(), l.insets[i].label));
+        blocks.push_back({int64_t(i), 0, top + ui::MeasureUITextWrapped(l.insets[i].text, preCombatO() - 20, 16) + 14, top});
     }
     if (!n.Contracts.empty()) {
-        const double top = insetTextTop(insetNameSize(rs::contractName(n.Contracts[0].ID), O));
+        const double top = insetTextTop(insetNameSize(rs::contractName(n.Contracts[0].ID), preCombatO(), contractLabel));
         // The toggle line below the text; a phone's box is 8 taller, its toggle the tap target's caption.
         const double toggle = std::max(34.0, 1.2 * ui::EffectiveTextSize(15) + 16);
         blocks.push_back({-1, 0,
-                          top + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16) + toggle +
+                          top + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), preCombatO() - 20, 16) + toggle +
                               (phoneClass() ? 8 : 0),
                           top});
     }
@@ -187,7 +206,7 @@ preCombatLayout layPreCombat(const rogue::RunState& run, const rogue::Node& n, i
     const double promptY = preCombatButtons().first.y - 28.8 - 14;
     const std::string role = rs::NormalizeNodePathRole(n);
     const double below = ui::TextHeight(18) + 16 + 14 + ui::TextHeight(17) + 8 +
-                         ui::MeasureUITextWrapped(enemyList(run, role), O, 16) + 8;
+                         ui::MeasureUITextWrapped(enemyList(run, role), preCombatO(), 16) + 8;
     const double end = promptY - below;
     double total = 0;
     for (const preCombatBlock& b : blocks) total += b.h + insetGap;
@@ -225,7 +244,7 @@ bool Scene::preCombatContractBounds(const rogue::Node& n, rect& out) {
     if (!runState || n.Contracts.empty()) return false;
     for (const preCombatBlock& b : layPreCombat(*runState, n, preCombatFirstInset).shown)
         if (b.inset < 0) {
-            out = {screenPrecombatC, b.y, O, b.h};
+            out = {preCombatC(), b.y, preCombatO(), b.h};
             return true;
         }
     return false;
@@ -289,7 +308,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         st.AccentSide = ui::AccentTop;
         st.Depth = 5;
         st.Time = time;
-        ui::DrawSurface(dst, screenPrecombatPanelX, screenPrecombatPanelY, screenPrecombatPanelW, screenPrecombatPanelH, st);
+        ui::DrawSurface(dst, preCombatX(), screenPrecombatPanelY, preCombatW(), screenPrecombatPanelH, st);
     }
     const preCombatLayout l = layPreCombat(run, n, preCombatFirstInset);
     const std::string title = preCombatTitle(run, n);
@@ -302,42 +321,42 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const std::string_view rating = rs::DifficultyRating(est);
     const ui::RGBA rc = rs::difficultyColor(rating);
     const double ty = l.ty;
-    ui::DrawUITextSized(dst, "THREAT LEVEL", int(screenPrecombatC), int(ty), 17, rs::amber);
+    ui::DrawUITextSized(dst, "THREAT LEVEL", int(preCombatC()), int(ty), 17, rs::amber);
     // At 60 from the right edge, or nearer the left where a larger scale makes it wider.
-    const double rx = std::min(R - 60, R - ui::MeasureText(rating, 17).first);
+    const double rx = std::min(preCombatR() - 60, preCombatR() - ui::MeasureText(rating, 17).first);
     ui::DrawUITextSized(dst, rating, int(rx), int(ty), 17, rc);
     const double barY = l.barY;
-    ui::DrawProgressBar(dst, rc, screenPrecombatC, barY, O, 8, std::min(0.5 * est, 1.0));
+    ui::DrawProgressBar(dst, rc, preCombatC(), barY, preCombatO(), 8, std::min(0.5 * est, 1.0));
     // Heat.
     const double hy = l.hy;
     const ui::RGBA hc = rs::heatColor(run.Heat);
     const heatRows& rows = l.rows;
-    drawPreCombatInset(dst, hc, screenPrecombatC, hy, O, rows.height);
-    ui::DrawUITextSized(dst, "RUN HEAT", int(screenPrecombatC + 10), int(hy + 8), 15, rs::amber);
+    drawPreCombatInset(dst, hc, preCombatC(), hy, preCombatO(), rows.height);
+    ui::DrawUITextSized(dst, "RUN HEAT", int(preCombatC() + 10), int(hy + 8), 15, rs::amber);
     const std::string status = rogue::HeatShortStatus(run.Heat);
-    const double ss = rs::fitVaveSize(status, O / 2, 18);
-    ui::DrawVaveText(dst, status, hc, int(R - 10 - ui::MeasureVaveText(status, ss)), int(hy + 5), ss, 1.5);
+    const double ss = rs::fitVaveSize(status, preCombatO() / 2, 18);
+    ui::DrawVaveText(dst, status, hc, int(preCombatR() - 10 - ui::MeasureVaveText(status, ss)), int(hy + 5), ss, 1.5);
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
     if (rows.impactWraps)
-        ui::DrawUITextWrapped(dst, impact, rs::white, int(screenPrecombatC + 10), int(hy + rows.impactY), O - 20,
+        ui::DrawUITextWrapped(dst, impact, rs::white, int(preCombatC() + 10), int(hy + rows.impactY), preCombatO() - 20,
                               rows.impactSize);
     else
-        ui::DrawUITextSized(dst, impact, int(screenPrecombatC + 10), int(hy + rows.impactY), rows.impactSize, rs::white);
+        ui::DrawUITextSized(dst, impact, int(preCombatC() + 10), int(hy + rows.impactY), rows.impactSize, rs::white);
     if (rows.noteWraps)
-        ui::DrawUITextWrapped(dst, heatNote, rs::dimColor(rs::white, 2), int(screenPrecombatC + 10), int(hy + rows.noteY),
-                              O - 20, rows.noteSize);
+        ui::DrawUITextWrapped(dst, heatNote, rs::dimColor(rs::white, 2), int(preCombatC() + 10), int(hy + rows.noteY),
+                              preCombatO() - 20, rows.noteSize);
     else
-        ui::DrawUITextSized(dst, heatNote, int(screenPrecombatC + 10), int(hy + rows.noteY), rows.noteSize,
+        ui::DrawUITextSized(dst, heatNote, int(preCombatC() + 10), int(hy + rows.noteY), rows.noteSize,
                             rs::dimColor(rs::white, 2));
     for (const preCombatBlock& b : l.shown) {
         if (b.inset < 0) continue;
         const inset& i = l.insets[size_t(b.inset)];
         const double H = b.y;
-        drawPreCombatInset(dst, i.color, screenPrecombatC, H, O, b.h);
-        ui::DrawUITextSized(dst, i.label, int(screenPrecombatC + 10), int(H + 8), 15, rs::amber);
-        const double ns = insetNameSize(i.name, O);
-        ui::DrawVaveText(dst, i.name, i.color, int(R - 10 - ui::MeasureVaveText(i.name, ns)), int(H + 5), ns, 1.5);
-        ui::DrawUITextWrapped(dst, i.text, rs::white, int(screenPrecombatC + 10), int(H + b.textY), O - 20, 16);
+        drawPreCombatInset(dst, i.color, preCombatC(), H, preCombatO(), b.h);
+        ui::DrawUITextSized(dst, i.label, int(preCombatC() + 10), int(H + 8), 15, rs::amber);
+        const double ns = insetNameSize(i.name, preCombatO(), i.label);
+        ui::DrawVaveText(dst, i.name, i.color, int(preCombatR() - 10 - ui::MeasureVaveText(i.name, ns)), int(H + 5), ns, 1.5);
+        ui::DrawUITextWrapped(dst, i.text, rs::white, int(preCombatC() + 10), int(H + b.textY), preCombatO() - 20, 16);
     }
     if (rect box; preCombatContractBounds(n, box)) {
         const ui::RGBA K = preCombatContractAccepted ? rs::green : rs::amber;
@@ -354,9 +373,9 @@ void Scene::drawPreCombat(drovik::Image* dst) {
                                                : ui::StateIdle;
         st.Time = time;
         const ui::SurfaceRect in = ui::DrawSurface(dst, box.x, box.y, box.w, box.h, st);
-        ui::DrawUITextSized(dst, "OPTIONAL CONTRACT", int(in.X + 10), int(in.Y + 8), 15, rs::amber);
+        ui::DrawUITextSized(dst, contractLabel, int(in.X + 10), int(in.Y + 8), 15, rs::amber);
         const std::string_view name = rs::contractName(n.Contracts[0].ID);
-        const double ns = insetNameSize(name, in.W);
+        const double ns = insetNameSize(name, in.W, contractLabel);
         ui::DrawVaveText(dst, name, K, int(in.X + in.W - 10 - ui::MeasureVaveText(name, ns)), int(in.Y + 5), ns, 1.5);
         ui::DrawUITextWrapped(dst, rs::contractRewardDetail(n.Contracts[0]), rs::white, int(in.X + 10),
                               int(in.Y + insetTextTop(ns)), in.W - 20, 16);
@@ -366,19 +385,19 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     }
     if (l.hidden > 0) {
         const std::string more = "+" + std::to_string(l.hidden) + " MORE - SCROLL";
-        ui::DrawUITextSized(dst, more, int(screenPrecombatC + 10), int(l.summaryY), 16, rs::dimColor(rs::white, 2));
+        ui::DrawUITextSized(dst, more, int(preCombatC() + 10), int(l.summaryY), 16, rs::dimColor(rs::white, 2));
     }
     const double H = l.H;
     const std::string waves = rogue::encounter::EstimateWaveCountForPathRole(run.Act, n.Type, role);
     ui::DrawUITextSized(dst, waves, int(safeCX - ui::MeasureText(waves, 18).first / 2), int(H), 18, rs::white);
     double v = H + ui::TextHeight(18) + 16;
-    shapes::DrawLine(dst, withAlpha(N, 50), screenPrecombatC, v, R, v, 1);
-    ui::DrawUITextSized(dst, "EXPECTED THREATS", int(screenPrecombatC), int(v + 14), 17, rs::amber);
+    shapes::DrawLine(dst, withAlpha(N, 50), preCombatC(), v, preCombatR(), v, 1);
+    ui::DrawUITextSized(dst, "EXPECTED THREATS", int(preCombatC()), int(v + 14), 17, rs::amber);
     const std::string enemies = enemyList(run, role);
     const double ey = v + 14 + ui::TextHeight(17) + 8;
-    const double eh = ui::DrawUITextWrapped(dst, enemies, rs::white, int(screenPrecombatC), int(ey), O, 16);
+    const double eh = ui::DrawUITextWrapped(dst, enemies, rs::white, int(preCombatC()), int(ey), preCombatO(), 16);
     v = ey + eh + 16;
-    shapes::DrawLine(dst, withAlpha(N, 50), screenPrecombatC, v, R, v, 1);
+    shapes::DrawLine(dst, withAlpha(N, 50), preCombatC(), v, preCombatR(), v, 1);
     // The tower list stops above the prompts: past six, or where a larger UI
     // scale leaves no room for another row and the summary, the rest is summed
     // up; with no room for a row the list is left out (the run HUD names them).
@@ -386,19 +405,19 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const double rowsEnd = screenPrecombatScreenH - 164 - 28.8 - 14 - 4;
     double y = v + 14 + ui::TextHeight(17) + 10;
     const bool listFits = y + rowStep <= rowsEnd;
-    if (listFits) ui::DrawUITextSized(dst, "YOUR TOWERS", int(screenPrecombatC), int(v + 14), 17, rs::magenta);
+    if (listFits) ui::DrawUITextSized(dst, "YOUR TOWERS", int(preCombatC()), int(v + 14), 17, rs::magenta);
     for (size_t i = 0; listFits && i < run.Towers.size(); ++i) {
         const bool last = i + 1 == run.Towers.size();
         if (i == 6 || y + (last ? 1 : 2) * rowStep > rowsEnd) {
             const std::string more = "+" + std::to_string(run.Towers.size() - i) + " MORE TOWERS";
-            ui::DrawUITextSized(dst, more, int(screenPrecombatC + 28), int(y), 16, rs::dimColor(rs::white, 2));
+            ui::DrawUITextSized(dst, more, int(preCombatC() + 28), int(y), 16, rs::dimColor(rs::white, 2));
             break;
         }
         const data::TowerDef* d = data::GetTower(run.Towers[i]);
         if (d == nullptr) continue;
         const ui::RGBA tc = rs::toRGBA(d->Color);
-        shapes::DrawFilledPolygon(dst, tc, screenPrecombatC + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
-        ui::DrawUITextSized(dst, d->Name, int(screenPrecombatC + 28), int(y), ui::FitUIFontSize(d->Name, R - (screenPrecombatC + 28), 17, 8), tc);
+        shapes::DrawFilledPolygon(dst, tc, preCombatC() + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
+        ui::DrawUITextSized(dst, d->Name, int(preCombatC() + 28), int(y), ui::FitUIFontSize(d->Name, preCombatR() - (preCombatC() + 28), 17, 8), tc);
         y += rowStep;
     }
     const auto [engage, back] = preCombatButtons();

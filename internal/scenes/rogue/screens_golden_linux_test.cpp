@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/game/layout.hpp"
@@ -457,7 +459,8 @@ TEST_F(RogueScreensGolden, TheAbilityTooltipFooterStaysInItsBoxAtALargerScale) {
 }
 
 // Every run screen at both window sizes and at 100 % and 150 %: no text
-// leaves its panel, runs into another's or is cut by a clip.
+// leaves its panel, runs into another's or is cut by a clip; at 150 % none is
+// squeezed below its size or covered by a later draw either.
 template <int W2, int H2>
 void walkRunScreens() {
     struct screen {
@@ -466,11 +469,12 @@ void walkRunScreens() {
         bool scrolls = false;  // a scrolled body: a line at its edge is cut as in any scrolled view
     };
     const screen screens[] = {
+        // The centre card's body scrolls: at 150 % its ascension chips lie below its edge.
         {"archetype select", [](screenstest::rig& r) {
              r.save.maxAscension = 3;
              r.scene->OnEnter();
              r.tick(30);
-         }},
+         }, true},
         {"starter draft", [](screenstest::rig& r) {
              r.scene->OnEnter();
              r.scene->startRun(rogue::ArchetypeID::OVERTURE);
@@ -480,6 +484,11 @@ void walkRunScreens() {
         {"upgrade draft", [](screenstest::rig& r) {
              r.onMap();
              screensTestDoor::openDraft(*r.scene);
+             r.tick(60);
+         }},
+        {"upgrade draft, as staged", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("draft", "overture").has_value());
              r.tick(60);
          }},
         {"map", [](screenstest::rig& r) {
@@ -593,24 +602,35 @@ void walkRunScreens() {
          }},
     };
     game::RecalcLayout(W2, H2);
+    // What a player sees besides the geometry (a label squeezed or covered) is
+    // read at 150 %, where the screens make room for it; a colour against what
+    // lies under it is the same at any scale, so at 150 % only a new one counts.
+    std::set<std::string> colours;
     for (int64_t percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
         for (const screen& s : screens) {
             screenstest::rig r;
             s.open(r);
             auto img = drovik::NewImage(W2, H2);
-            ui::LayoutCheck check;
+            ui::LayoutCheck check(ui::LayoutCheck::Player);
             ui::SetLayoutCheck(&check);
             check.BeginFrame(W2, H2, double(W2) / 1920);
             EXPECT_TRUE(drovik::testgl::frame([&] { r.scene->Draw(img.get()); }));
             check.EndFrame();
             ui::SetLayoutCheck(nullptr);
-            for (const ui::LayoutFinding& f : check.Report())
-                if (!(s.scrolls && f.What == ui::LayoutFinding::Clipped))
-                    ADD_FAILURE() << s.name << " at " << W2 << "x" << H2 << ", " << percent << " %: "
+            for (const ui::LayoutFinding& f : check.Report()) {
+                const bool geometry = f.What == ui::LayoutFinding::Overflow || f.What == ui::LayoutFinding::Overlap ||
+                                      f.What == ui::LayoutFinding::Clipped;
+                const std::string colour = std::string(s.name) + "|" + f.Text;
+                if (f.What == ui::LayoutFinding::Contrast && percent == 100) colours.insert(colour);
+                if ((s.scrolls && f.What == ui::LayoutFinding::Clipped) || (!geometry && percent == 100) ||
+                    (f.What == ui::LayoutFinding::Contrast && colours.contains(colour)))
+                    continue;
+                ADD_FAILURE() << s.name << " at " << W2 << "x" << H2 << ", " << percent << " %: "
                               << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other
                               << "\" at " << f.TextBox.X << "," << f.TextBox.Y << " " << f.TextBox.W << "x" << f.TextBox.H
                               << " / " << f.OtherBox.X << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
+            }
         }
     }
     ui::SetUIScalePercent(100);
