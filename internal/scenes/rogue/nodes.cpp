@@ -319,13 +319,18 @@ void Scene::applyEncounterResult() {
     run.ActiveContract.reset();
 
     const rogue::Node* node = run.Map ? run.Map->Find(run.CurrentNodeID) : nullptr;
+    // Above 100 % the results' title stands higher than the two numbers'
+    // places: they rise from just above it, still apart.
+    const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
+    const double lift =
+        k > 1 ? std::max(0.0, (layoutH / 2 - 95 * k + ui::TextHeight(20) / 2 + 2 - resultsTitleTop()) / k) : 0;
     int64_t eliteCredits = 0;
     if (res.Victory && node != nullptr && node->Type == rogue::NodeType::ELITE && node->EliteDirective) {
         eliteCredits = rogue::EliteDirectiveRewardCredits(node->EliteDirective->ID, node->Act,
                                                           node->EliteDirective->Intensity);
         if (eliteCredits > 0) {
             run.Currency += eliteCredits;
-            addFloating("ELITE +" + std::to_string(eliteCredits), {255, 190, 60, 255}, -130);
+            addFloating("ELITE +" + std::to_string(eliteCredits), {255, 190, 60, 255}, -130 - lift);
         } else {
             eliteCredits = 0;
         }
@@ -340,7 +345,7 @@ void Scene::applyEncounterResult() {
             run.Heat = std::clamp<int64_t>(heatBefore + gain, 0, rogue::heatCap);
             run.HeatPeak = std::max(run.HeatPeak, run.Heat);
             if (run.Heat > heatBefore)
-                addFloating("HEAT +" + std::to_string(run.Heat - heatBefore), {255, 50, 50, 255}, -95);
+                addFloating("HEAT +" + std::to_string(run.Heat - heatBefore), {255, 50, 50, 255}, -95 - lift);
         }
     }
     counters.heatBefore = heatBefore;

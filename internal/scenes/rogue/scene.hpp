@@ -392,6 +392,8 @@ private:
     void startMutationDraft();
     void applyMutation(const std::string& tower, int64_t mutation);
     void addFloating(std::string text, std::array<uint8_t, 4> col, double dy);
+    // The top of the results screen's title.
+    double resultsTitleTop() const;
     void applyArchetypeStartBonus();
     void applyRelicLibraryUpgrade();
     void applyRedundantSystemsInheritance();

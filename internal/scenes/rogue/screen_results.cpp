@@ -79,17 +79,34 @@ void Scene::updatePostCombat() {
     if (countingDone(resultTimer) && resultTimer > 2.2 && confirmOrTap()) continuePostCombat();
 }
 
+namespace {
+
+struct resultsRows {
+    double titleH, first, pitch, reasonGap, heatRow, top;
+};
+resultsRows resultsRowsOf(bool run) {
+    resultsRows r;
+    r.titleH = double(ui::UIScalePercent()) * 26 / 100 * 1.35;
+    // The rows part by their own heights when the UI scale makes them taller than the fixed steps.
+    r.first = std::max(60.0, r.titleH + ui::TextHeight(19) / 2 + 4);
+    r.pitch = std::max(35.0, ui::TextHeight(19) + 2);
+    r.reasonGap = std::max(22.0, (ui::TextHeight(18) + ui::TextHeight(14)) / 2 + 2);
+    r.heatRow = run ? r.reasonGap + 33 : 0;
+    r.top = (screenResultsH - (r.titleH + r.first + 2 * r.pitch + r.heatRow + 50 + 14.4)) * 0.5;
+    return r;
+}
+
+}  // namespace
+
+double Scene::resultsTitleTop() const { return resultsRowsOf(runState != nullptr).top; }
+
 void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
     const resultTargets t = targetsOf(counters, runState.get());
-    const double titleH = double(ui::UIScalePercent()) * 26 / 100 * 1.35;
-    // The rows part by their own heights when the UI scale makes them taller than the fixed steps.
-    const double first = std::max(60.0, titleH + ui::TextHeight(19) / 2 + 4);
-    const double pitch = std::max(35.0, ui::TextHeight(19) + 2);
-    const double reasonGap = std::max(22.0, (ui::TextHeight(18) + ui::TextHeight(14)) / 2 + 2);
-    const double heatRow = runState ? reasonGap + 33 : 0;
+    const resultsRows rows = resultsRowsOf(runState != nullptr);
+    const double titleH = rows.titleH, first = rows.first, pitch = rows.pitch, reasonGap = rows.reasonGap,
+                 heatRow = rows.heatRow, top = rows.top;
     // The heat reason's line widens with the UI scale, as its text does.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
-    const double top = (screenResultsH - (titleH + first + 2 * pitch + heatRow + 50 + 14.4)) * 0.5;
     const ui::RGBA tint = t.victory ? rs::green : rs::red;
     if (resultTimer > 0.1)
         shapes::DrawRect(dst, screenResultsWithAlpha(tint, uint8_t(std::min(0.3 * resultTimer, 0.15) * 255)), screenResultsW / 2 - 250,

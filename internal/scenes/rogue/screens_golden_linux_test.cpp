@@ -467,6 +467,7 @@ void walkRunScreens() {
         const char* name;
         std::function<void(screenstest::rig&)> open;
         bool scrolls = false;  // a scrolled body: a line at its edge is cut as in any scrolled view
+        bool scaledOnly = false;  // read at 150 % only: at 100 % it is drawn as its fixed places put it
     };
     const screen screens[] = {
         // The centre card's body scrolls: at 150 % its ascension chips lie below its edge.
@@ -586,6 +587,17 @@ void walkRunScreens() {
              r.fightWon();
              r.tick(150);
          }},
+        // At 100 % the two numbers start over the title.
+        {"results, as staged: the heat and elite numbers rising", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("results", "overture").has_value());
+             r.tick(30);
+         }, false, true},
+        {"reward, as staged", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("reward", "overture").has_value());
+             r.tick(30);
+         }},
         {"reward", [](screenstest::rig& r) {
              r.onReward();
              r.tick(30);
@@ -609,6 +621,7 @@ void walkRunScreens() {
     for (int64_t percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
         for (const screen& s : screens) {
+            if (s.scaledOnly && percent == 100) continue;
             screenstest::rig r;
             s.open(r);
             auto img = drovik::NewImage(W2, H2);
