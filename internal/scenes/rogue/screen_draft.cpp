@@ -16,6 +16,7 @@
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -71,12 +72,12 @@ double fittedDescription(drovik::Image* dst, std::string_view text, double x, do
 }
 
 // A card's name in the display face, centred: one line fitted to the card at
-// 100 %; above it, a name too wide for its size takes two lines, parted at the
+// 100 %; above it, a name that would shrink by a tenth takes two lines, parted at the
 // space that leaves the wider one narrowest. Returns the height it takes.
 double drawCardName(drovik::Image* dst, std::string_view name, ui::RGBA K, double x, double y, double w, double tw,
                     double size) {
     std::array<std::string_view, 2> lines{name, std::string_view()};
-    if (ui::UIScalePercent() > 100 && ui::MeasureVaveText(name, size) > tw) {
+    if (ui::UIScalePercent() > 100 && 0.9 * ui::MeasureVaveText(name, size) > tw) {
         double best = ui::MeasureVaveText(name, size);
         for (size_t i = name.find(' '); i != std::string_view::npos; i = name.find(' ', i + 1)) {
             const std::string_view a = name.substr(0, i), b = name.substr(i + 1);
@@ -123,10 +124,11 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
     const double ts = rs::fitTextSize(towerName, tw, s - 2);
     ui::DrawUITextCenteredSized(dst, towerName, int(x + w / 2), int(y), K, ts);
     const double v = y + ui::TextHeight(ts) + 8;
-    const double tierY = v + 15 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2);
+    // The tier line is centred on its place: a larger UI scale moves it down by half its growth.
+    const double tierY = v + 15 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2) + ui::TextGrowth(s - 2) / 2;
     ui::DrawUITextCenteredSized(dst, ui::FrameString("TIER " + std::to_string(k.Tier)), int(x + w / 2), int(tierY),
                                 rs::amber, s - 2);
-    const double rule = tierY + 25;
+    const double rule = tierY + 25 + ui::TextGrowth(s - 2) / 2;
     shapes::DrawRect(dst, rs::dimColor(K, 3), x + 15, rule, w - 30, 1);
     fittedDescription(dst, k.Description, x + 15, rule + 12, tw,
                       bottom - 30 - (rule + 12) - (k.IsAlternateMode ? 23 : 0), s);
