@@ -88,7 +88,8 @@ double drawCardName(drovik::Image* dst, std::string_view name, ui::RGBA K, doubl
     double h = 0;
     for (std::string_view line : lines) {
         if (line.empty()) continue;
-        if (h > 0) h += 4;
+        // Stacked headings need a fifth of a line between them to read as two.
+        if (h > 0) h += 0.2 * ui::VaveTextHeight(size);
         const double ns = rs::fitVaveSize(line, tw, size);
         ui::DrawVaveText(dst, line, K, int(x + (w - ui::MeasureVaveText(line, ns)) / 2), y + h, ns, 2);
         h += ui::VaveTextHeight(ns);

@@ -487,9 +487,13 @@ void walkRunScreens() {
              screensTestDoor::openDraft(*r.scene);
              r.tick(60);
          }},
-        {"upgrade draft, as staged", [](screenstest::rig& r) {
+        {"upgrade draft, as staged, two-word skill names", [](screenstest::rig& r) {
              r.scene->OnEnter();
              ASSERT_TRUE(r.scene->LaunchRogueScenario("draft", "overture").has_value());
+             std::vector<rogue::DraftChoice>& d = screensTestDoor::draft(*r.scene);
+             ASSERT_GE(d.size(), 2u);
+             d[0] = {"poison", "poison_spd_1"};  // Quick Injection
+             d[1] = {"poison", "poison_dmg_1"};  // Potent Venom
              r.tick(60);
          }},
         {"map", [](screenstest::rig& r) {

@@ -43,6 +43,7 @@ struct screensTestDoor {
         s.draftHover = s.draftSelected = -1;
         s.state = StateDraft;
     }
+    static std::vector<rogue::DraftChoice>& draft(Scene& s) { return s.draftChoices; }
     static void openRest(Scene& s) {
         s.restHealAmount = 3;
         s.restOldLives = s.runState->Lives;
