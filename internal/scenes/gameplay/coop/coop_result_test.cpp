@@ -333,6 +333,29 @@ TEST_F(coopResult, TheGuestsBattleAtAGlanceReadsTheEncountersFigures) {
               heroMomentCleanCore);
 }
 
+// A defeat settles the host's end screen while its last seconds still run:
+// leaks and kills after the settle reach the world, not the figures shown.
+TEST_F(coopResult, TheGuestsEndScreenReadsTheHostsSettledFiguresNotItsLaterWorld) {
+    World& hw = SceneDoor::world(host.scene);
+    const data::EnemyDef* drone = data::GetEnemy("basic");
+    ASSERT_NE(drone, nullptr);
+    endScreenState& he = SceneDoor::endOfLevelRun(host.scene).endScreen;
+    he.settled = he.statsFinalized = true;
+    he.finalScore = 900, he.finalEnemiesKilled = 40;
+    for (int64_t wave : {3, 5}) he.finalCoreZizidues.push_back({drone->ID, drone->Name, wave});
+    hw.score = 960, hw.enemiesKilled = 43;
+    for (int64_t wave : {3, 5, 5, 5}) hw.coreZizidues.push_back({drone->ID, drone->Name, wave});
+    SceneDoor::shell(host.scene).state = StateDefeat;
+    hw.lives = 0;
+    SceneDoor::world(guest.scene).lives = 0;
+    for (int u = 0; u < 4 && !coopTerminalSettled(guest.scene); ++u) update();
+    ASSERT_TRUE(coopTerminalSettled(guest.scene));
+    const sceneView guestView(guest.scene);
+    EXPECT_EQ(guestView.endScreenText("score"), "900");
+    EXPECT_EQ(guestView.endScreenText("enemies_killed"), "40");
+    EXPECT_EQ(SceneDoor::endOfLevelRun(guest.scene).endScreen.finalCoreZizidues.size(), 2u);
+}
+
 TEST_F(coopResult, AnAgreedNextOperationCarriesTheResultIntoBothSessionProfiles) {
     win(host.scene);
     for (int u = 0; u < 4; ++u) update();

@@ -122,16 +122,19 @@ mp::CoopTerminalStats coopTerminalStatsForSeat(coopRoom room, int64_t seat) {
 mp::CoopTerminalMatch coopTerminalMatchOf(coopRoom room) {
     const World& w = room.world();
     mp::CoopTerminalMatch m;
-    m.Score = coop::clampCoopStat(double(w.score));
-    // The damage the host's end screen shows: its towers' credited total when that is the larger.
+    // The figures the host's end screen shows: once settled they are the
+    // settle's, not the world's, which a defeat's last seconds still add leaks to.
     const endScreenState& e = room.stage().run().endScreen;
+    const bool settled = e.statsFinalized && e.settled;
+    m.Score = coop::clampCoopStat(double(settled ? e.finalScore : w.score));
+    // The damage the host's end screen shows: its towers' credited total when that is the larger.
     m.DamageDealt = coop::clampCoopStat(e.statsFinalized ? endScreenShownDamage(e.finalDamageDealt, e.finalTowerTypeStats)
                                                          : w.totalDamageDealt.load());
-    m.EnemiesKilled = clampCount(w.enemiesKilled);
+    m.EnemiesKilled = clampCount(settled ? e.finalEnemiesKilled : w.enemiesKilled);
     // The latest leaks: the end screen names the last one as the killing blow.
-    const size_t n = w.coreZizidues.size(), from = n > mp::CoopTerminalMaxLeaks ? n - mp::CoopTerminalMaxLeaks : 0;
-    for (size_t i = from; i < n; ++i)
-        m.CoreZizidues.push_back({std::string(w.coreZizidues[i].EnemyID), clampCount(w.coreZizidues[i].Wave)});
+    const auto& leaks = settled ? e.finalCoreZizidues : w.coreZizidues;
+    const size_t n = leaks.size(), from = n > mp::CoopTerminalMaxLeaks ? n - mp::CoopTerminalMaxLeaks : 0;
+    for (size_t i = from; i < n; ++i) m.CoreZizidues.push_back({std::string(leaks[i].EnemyID), clampCount(leaks[i].Wave)});
     return m;
 }
 
