@@ -682,11 +682,11 @@ const hostedOn = (ui) => lobbyStatus(ui).match(/Hosting on ([\d.]+:\d+) \S+ join
 const inMatch = (s) => s.scene === "gameplay" && !s.transitioning && s;
 
 async function walkLan(host, meeting, scale, report) {
-  let guest = null;
   try {
-    guest = await meeting;
-    const seats = [host, guest];
+    // The host's way to its lobby while the guest may still be starting.
     await leaveToMultiplayer(host);
+    const guest = await meeting;
+    const seats = [host, guest];
     const lookHost = looker(host, host.tag, report), lookGuest = looker(guest, guest.tag, report);
     // Versus: the host's HOST LAN MATCH on the versus review.
     await host.key("v");
@@ -739,7 +739,7 @@ async function walkLan(host, meeting, scale, report) {
   } catch (e) {
     unreached.push(`${host.tag} the guest's side: ${e.message}`);
   } finally {
-    await stopSeat(guest, "guest");
+    await stopSeat(await meeting.catch(() => null), "guest");
   }
 }
 
