@@ -49,3 +49,20 @@ test("a line matches its screen, kind and whole text; a star any run of characte
 test("an empty list knows nothing", () => {
   assert.equal(knownMatcher("")({ size: "1280x720@100", key: keyOf("main_menu", "overlap", "WARDE") }), false);
 });
+
+test("the lines under [every scale] hide theirs at every scale, until a [100 %] line", () => {
+  const m = knownMatcher(
+    ["main_menu|overlap|WARDE", "[every scale]", "hub OPTIONS / GAME|contrast|BACK", "co-op HUD|contrast|P2: *", "[100 %]", "level 1 HUD|shrunk|*s"].join("\n"),
+  );
+  const cases = [
+    ["1280x720@150", "hub OPTIONS / GAME", "contrast", "BACK", true],
+    ["2560x1440@100", "hub OPTIONS / GAME", "contrast", "BACK", true],
+    ["1920x1080@150", "co-op HUD", "contrast", "P2: 350", true],
+    ["1920x1080@150", "main_menu", "overlap", "WARDE", false],
+    ["1920x1080@100", "main_menu", "overlap", "WARDE", true],
+    ["1280x720@150", "level 1 HUD", "shrunk", "2.4s", false],
+    ["1280x720@100", "level 1 HUD", "shrunk", "2.4s", true],
+  ];
+  for (const [size, screen, kind, text, want] of cases)
+    assert.equal(m({ size, key: keyOf(screen, kind, text) }), want, `${size} ${screen}|${kind}|${text}`);
+});
