@@ -416,15 +416,16 @@ struct lineCorners {
 template <class Finish>
 void writeLines(const Finish& finish, const LineBatch::line* lines, size_t first, size_t n, float* out) {
     size_t v = first, end = first + n;
-    for (; v < end && v % 4 != 0; v++, out += 12) lineCorners(finish, lines[v / 4]).put(finish, out, v % 4);
-    for (const LineBatch::line* l = lines + v / 4; v + 4 <= end; v += 4, out += 48, l++) {
+    const size_t f = finish.stride;
+    for (; v < end && v % 4 != 0; v++, out += f) lineCorners(finish, lines[v / 4]).put(finish, out, v % 4);
+    for (const LineBatch::line* l = lines + v / 4; v + 4 <= end; v += 4, out += 4 * f, l++) {
         const lineCorners<Finish> c(finish, *l);
         c.put(finish, out, 0);
-        c.put(finish, out + 12, 1);
-        c.put(finish, out + 24, 2);
-        c.put(finish, out + 36, 3);
+        c.put(finish, out + f, 1);
+        c.put(finish, out + 2 * f, 2);
+        c.put(finish, out + 3 * f, 3);
     }
-    for (; v < end; v++, out += 12) lineCorners(finish, lines[v / 4]).put(finish, out, v % 4);
+    for (; v < end; v++, out += f) lineCorners(finish, lines[v / 4]).put(finish, out, v % 4);
 }
 
 void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
@@ -576,15 +577,16 @@ template <class Finish>
 void writeCircles(const Finish& finish, const CircleBatch::circle* circles, size_t first, size_t n, float* out,
                   const double* rims) {
     size_t v = first, end = first + n;
-    for (; v < end && v % 17 != 0; v++, out += 12)
+    const size_t f = finish.stride;
+    for (; v < end && v % 17 != 0; v++, out += f)
         circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
     for (const CircleBatch::circle* e = circles + v / 17; v + 17 <= end; v += 17, e++) {
         const circleVertices<Finish> c(finish, *e);
 #pragma GCC unroll 17
-        for (size_t k = 0; k < 17; k++) c.put(finish, out + 12 * k, k, rims);
-        out += 17 * 12;
+        for (size_t k = 0; k < 17; k++) c.put(finish, out + f * k, k, rims);
+        out += 17 * f;
     }
-    for (; v < end; v++, out += 12) circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
+    for (; v < end; v++, out += f) circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
 }
 
 void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {

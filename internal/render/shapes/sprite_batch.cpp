@@ -53,15 +53,16 @@ template <class Finish>
 void writeSprites(const Finish& finish, const queuedSprite* sprites, size_t first, size_t n, float* out) {
     size_t v = first, end = first + n;
     // Corners one at a time up to the first whole sprite and after the last.
-    for (; v < end && v % 4 != 0; v++, out += 12) spriteCorners(finish, sprites[v / 4]).put(finish, out, v % 4);
-    for (const queuedSprite* q = sprites + v / 4; v + 4 <= end; v += 4, out += 48, q++) {
+    const size_t f = finish.stride;
+    for (; v < end && v % 4 != 0; v++, out += f) spriteCorners(finish, sprites[v / 4]).put(finish, out, v % 4);
+    for (const queuedSprite* q = sprites + v / 4; v + 4 <= end; v += 4, out += 4 * f, q++) {
         const spriteCorners<Finish> c(finish, *q);
         c.put(finish, out, 0);
-        c.put(finish, out + 12, 1);
-        c.put(finish, out + 24, 2);
-        c.put(finish, out + 36, 3);
+        c.put(finish, out + f, 1);
+        c.put(finish, out + 2 * f, 2);
+        c.put(finish, out + 3 * f, 3);
     }
-    for (; v < end; v++, out += 12) spriteCorners(finish, sprites[v / 4]).put(finish, out, v % 4);
+    for (; v < end; v++, out += f) spriteCorners(finish, sprites[v / 4]).put(finish, out, v % 4);
 }
 
 void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {

@@ -18,6 +18,9 @@ namespace drovik::graphics {
 
 // Destination x, y; source x, y; colour r, g, b, a; four custom values.
 inline constexpr int VertexFloatCount = 12;
+// The same without the custom values, for draws whose shader never reads
+// them: a third fewer bytes to write and to hand to the device.
+inline constexpr int ShortVertexFloatCount = 8;
 inline constexpr std::int64_t MaxVerticesCount = 4294967295LL;
 inline constexpr std::int64_t MaxVertexFloatsCount = VertexFloatCount * MaxVerticesCount;
 inline constexpr int ShaderSrcImageCount = 4;
@@ -32,16 +35,17 @@ inline constexpr std::span<const std::uint32_t> QuadIndices{QuadIndicesArray};
 // own that is then read back from memory.
 // One vertex's three lanes of four floats; streamed stores go around the
 // caches (the caller fences).
-template <bool Stream>
+// A short vertex drops the custom lane.
+template <bool Stream, bool Short = false>
 inline void StoreVertex(float* out, __m128 p, __m128 c, __m128 u) {
     if constexpr (Stream) {
         _mm_stream_ps(out, p);
         _mm_stream_ps(out + 4, c);
-        _mm_stream_ps(out + 8, u);
+        if constexpr (!Short) _mm_stream_ps(out + 8, u);
     } else {
         _mm_storeu_ps(out, p);
         _mm_storeu_ps(out + 4, c);
-        _mm_storeu_ps(out + 8, u);
+        if constexpr (!Short) _mm_storeu_ps(out + 8, u);
     }
 }
 
@@ -76,6 +80,9 @@ struct VertexFinish {
     // The steps that would change something; the others are skipped.
     bool subtractOrigin = false, scaleColour = false, moved = false, divide = false;
     bool stream = false;  // stores go around the caches; the caller fences
+    // Floats from one vertex to the next: VertexFloatCount, or
+    // ShortVertexFloatCount where the custom lane is left out.
+    size_t stride = VertexFloatCount;
 
     // One vertex: position and source, colour, custom values.
     void put(float* out, __m128 p, __m128 c, __m128 u) const { putColoured(out, p, colour(c), u); }
@@ -89,10 +96,11 @@ struct VertexFinish {
         u = _mm_and_ps(u, keepCustom);
         if (moved) p = MoveVertexLanes(p, moveLanes, move);
         if (divide) p = _mm_div_ps(p, texels);
+        const bool full = stride == VertexFloatCount;
         if (stream)
-            StoreVertex<true>(out, p, c, u);
+            full ? StoreVertex<true>(out, p, c, u) : StoreVertex<true, true>(out, p, c, u);
         else
-            StoreVertex<false>(out, p, c, u);
+            full ? StoreVertex<false>(out, p, c, u) : StoreVertex<false, true>(out, p, c, u);
     }
     // putColoured for a vertex whose source lanes are never -0 or NaN (a
     // texel's 1, a texture size, +0). A fixed finish then adds the shift to
@@ -109,8 +117,9 @@ struct VertexFinish {
 
 // A finish with no origin, its other steps fixed: the same float operations
 // as VertexFinish::put, in the same order.
-template <bool Scale, bool Moved, bool Divide, bool Stream>
+template <bool Scale, bool Moved, bool Divide, bool Stream, bool Short = false>
 struct FixedVertexFinish {
+    static constexpr size_t stride = Short ? ShortVertexFloatCount : VertexFloatCount;
     __m128 premultiply, scale, keepCustom, moveLanes, move, texels;
 
     __m128 laneMove;  // the shift where it moves, +0 elsewhere
@@ -133,13 +142,13 @@ struct FixedVertexFinish {
         u = _mm_and_ps(u, keepCustom);
         if constexpr (Moved) p = MoveVertexLanes(p, moveLanes, move);
         if constexpr (Divide) p = _mm_div_ps(p, texels);
-        StoreVertex<Stream>(out, p, c, u);
+        StoreVertex<Stream, Short>(out, p, c, u);
     }
     void putColouredPlainSource(float* out, __m128 p, __m128 c, __m128 u) const {
         u = _mm_and_ps(u, keepCustom);
         if constexpr (Moved) p = _mm_add_ps(p, laneMove);
         if constexpr (Divide) p = _mm_div_ps(p, texels);
-        StoreVertex<Stream>(out, p, c, u);
+        StoreVertex<Stream, Short>(out, p, c, u);
     }
 };
 
@@ -149,10 +158,15 @@ void VertexFinish::dispatch(Body&& body) const {
     if (subtractOrigin || (divide && !moved)) return body(*this);
     auto fixed = [&]<bool Moved, bool Divide>() {
         auto go = [&]<bool Scale>() {
-            if (stream)
+            const bool full = stride == VertexFloatCount;
+            if (stream && full)
                 body(FixedVertexFinish<Scale, Moved, Divide, true>(*this));
-            else
+            else if (full)
                 body(FixedVertexFinish<Scale, Moved, Divide, false>(*this));
+            else if (stream)
+                body(FixedVertexFinish<Scale, Moved, Divide, true, true>(*this));
+            else
+                body(FixedVertexFinish<Scale, Moved, Divide, false, true>(*this));
         };
         if (scaleColour)
             go.template operator()<true>();
@@ -168,7 +182,7 @@ void VertexFinish::dispatch(Body&& body) const {
 }
 
 struct VertexSource {
-    // Writes the whole vertices [first, first + n) to out, VertexFloatCount
+    // Writes the whole vertices [first, first + n) to out, finish.stride
     // floats each, every one through finish.put.
     using Writer = void (*)(const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish);
 

@@ -75,7 +75,7 @@ hw::Result<void> drawTrianglesCommand::Exec(commandQueue& cq, gd::Graphics& g, s
     for (int i = 0; i < 4; ++i) ids[i] = driverID(srcs[i]);
     gd::ShaderID sid = shader && shader->shader ? shader->shader->ID() : 0;
     return g.DrawTriangles(driverID(dst), ids, sid, std::span(cq.dstRegions).subspan(rStart, rLen), indexOffset,
-                           blend, uniforms);
+                           blend, uniforms, run);
 }
 
 std::string drawTrianglesCommand::String() const {
@@ -97,6 +97,7 @@ void drawTrianglesCommand::clear() {
     dst.reset();
     for (auto& s : srcs) s.reset();
     vStart = vLen = rStart = rLen = 0;
+    run = gd::VertexRun::Full;
     blend = {};
     shader.reset();
     uniforms = {};
@@ -312,8 +313,8 @@ std::optional<hw::Error> commandQueue::storedError() {
 }
 
 bool commandQueue::holdsAnything() const {
-    return !commands.empty() || !vertices.empty() || !indices.empty() || tmpNumVertexFloats != 0 ||
-           !finalizers.empty();
+    return !commands.empty() || !vertices.empty() || !shortVertices.empty() || !indices.empty() ||
+           tmpNumVertexFloats != 0 || tmpNumShortVertexFloats != 0 || !finalizers.empty();
 }
 
 // Writes the preserved uniforms (sizes, regions, projection) to out.
@@ -479,9 +480,10 @@ namespace {
 // division can take all four lanes of the first.
 enum class prepMode { none, scale, premultiply };
 
-template <prepMode P, VertexShift::Mode S, bool Stream>
+template <prepMode P, VertexShift::Mode S, bool Stream, bool Short>
 void copyVertices(const float* __restrict in, float* __restrict out, size_t n, const VertexPrep* prep,
                   const VertexShift& shift) {
+    constexpr size_t stride = Short ? graphics::ShortVertexFloatCount : VertexFloatCount;
     __m128 origin = _mm_setzero_ps(), factor = _mm_setzero_ps();
     if constexpr (P != prepMode::none) {
         origin = _mm_setr_ps(prep->ox, prep->oy, prep->osx, prep->osy);
@@ -495,7 +497,7 @@ void copyVertices(const float* __restrict in, float* __restrict out, size_t n, c
     const __m128 rgb = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     for (size_t i = 0; i < n; ++i) {
         const float* v = in + i * 12;
-        float* o = out + i * 12;
+        float* o = out + i * stride;
         __m128 p = _mm_loadu_ps(v), c = _mm_loadu_ps(v + 4), u;
         if constexpr (P != prepMode::none) {
             p = _mm_sub_ps(p, origin);
@@ -506,8 +508,10 @@ void copyVertices(const float* __restrict in, float* __restrict out, size_t n, c
             }
             c = _mm_mul_ps(c, factor);
             u = _mm_setzero_ps();
-        } else {
+        } else if constexpr (!Short) {
             u = _mm_loadu_ps(v + 8);
+        } else {
+            u = _mm_setzero_ps();  // not stored
         }
         if constexpr (S == VertexShift::Destination)
             p = _mm_or_ps(_mm_and_ps(xy, _mm_add_ps(p, add)), _mm_andnot_ps(xy, p));
@@ -515,7 +519,7 @@ void copyVertices(const float* __restrict in, float* __restrict out, size_t n, c
             p = _mm_add_ps(p, add);
         else if constexpr (S == VertexShift::DestinationAndSourceTexels)
             p = _mm_div_ps(_mm_add_ps(p, add), div);
-        graphics::StoreVertex<Stream>(o, p, c, u);
+        graphics::StoreVertex<Stream, Short>(o, p, c, u);
     }
 }
 
@@ -525,43 +529,51 @@ constexpr size_t streamedVertices = 256;
 
 template <prepMode P, VertexShift::Mode S>
 void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift,
-                  bool stream) {
-    if (!stream || reinterpret_cast<std::uintptr_t>(out) % 16 != 0)
-        return copyVertices<P, S, false>(in, out, n, prep, shift);
-    copyVertices<P, S, true>(in, out, n, prep, shift);
+                  bool stream, bool shortRun) {
+    const bool streamed = stream && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+    if (shortRun) {
+        if (streamed) return copyVertices<P, S, true, true>(in, out, n, prep, shift);
+        return copyVertices<P, S, false, true>(in, out, n, prep, shift);
+    }
+    if (streamed) return copyVertices<P, S, true, false>(in, out, n, prep, shift);
+    copyVertices<P, S, false, false>(in, out, n, prep, shift);
 }
 
 template <prepMode P>
 void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift,
-                  bool stream) {
+                  bool stream, bool shortRun) {
     switch (shift.mode) {
-        case VertexShift::None: return copyVertices<P, VertexShift::None>(in, out, n, prep, shift, stream);
+        case VertexShift::None:
+            return copyVertices<P, VertexShift::None>(in, out, n, prep, shift, stream, shortRun);
         case VertexShift::Destination:
-            return copyVertices<P, VertexShift::Destination>(in, out, n, prep, shift, stream);
+            return copyVertices<P, VertexShift::Destination>(in, out, n, prep, shift, stream, shortRun);
         case VertexShift::DestinationAndSource:
-            return copyVertices<P, VertexShift::DestinationAndSource>(in, out, n, prep, shift, stream);
+            return copyVertices<P, VertexShift::DestinationAndSource>(in, out, n, prep, shift, stream, shortRun);
         case VertexShift::DestinationAndSourceTexels:
-            return copyVertices<P, VertexShift::DestinationAndSourceTexels>(in, out, n, prep, shift, stream);
+            return copyVertices<P, VertexShift::DestinationAndSourceTexels>(in, out, n, prep, shift, stream,
+                                                                            shortRun);
     }
 }
 
-// stream: the stores go around the caches (the caller fences).
+// stream: the stores go around the caches (the caller fences). shortRun:
+// out takes short vertices.
 void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift,
-                  bool stream) {
+                  bool stream, bool shortRun) {
     if (!prep) {
-        if (shift.mode == VertexShift::None && !stream) {
+        if (shift.mode == VertexShift::None && !stream && !shortRun) {
             std::memcpy(out, in, n * 12 * sizeof(float));
             return;
         }
-        return copyVertices<prepMode::none>(in, out, n, prep, shift, stream);
+        return copyVertices<prepMode::none>(in, out, n, prep, shift, stream, shortRun);
     }
-    if (prep->premultiply) return copyVertices<prepMode::premultiply>(in, out, n, prep, shift, stream);
-    copyVertices<prepMode::scale>(in, out, n, prep, shift, stream);
+    if (prep->premultiply) return copyVertices<prepMode::premultiply>(in, out, n, prep, shift, stream, shortRun);
+    copyVertices<prepMode::scale>(in, out, n, prep, shift, stream, shortRun);
 }
 
-void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift,
+                  bool shortRun = false) {
     const bool stream = n >= streamedVertices;
-    copyVertices(in, out, n, prep, shift, stream);
+    copyVertices(in, out, n, prep, shift, stream, shortRun);
     if (stream) _mm_sfence();
 }
 
@@ -602,39 +614,66 @@ void ApplyVertexPrep(const VertexPrep& prep, const float* in, float* out, size_t
     copyVertices(in, out, n, &prep, VertexShift{});
 }
 
-void commandQueue::appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep) {
+size_t commandQueue::appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep,
+                                    gd::VertexRun run) {
     static_assert(VertexFloatCount == 12);
-    size_t v0 = vertices.size(), nf = vs.size();
-    if (nf == 0) return;
+    const size_t nf = vs.size(), n = nf / VertexFloatCount;
+    if (nf == 0) return 0;
+    if (run == gd::VertexRun::Short) {
+        // Whole vertices alone: a short vertex has no room for a stray float.
+        const size_t v0 = shortVertices.size(), added = n * graphics::ShortVertexFloatCount;
+        shortVertices.resize(v0 + added);
+        copyVertices(vs.data(), shortVertices.data() + v0, n, prep, shift, true);
+        prefetchAfterSmallDraw(shortVertices, n);
+        return added;
+    }
+    size_t v0 = vertices.size();
     vertices.resize(v0 + nf);
     float* out = vertices.data() + v0;
-    const size_t n = nf / VertexFloatCount;
     copyVertices(vs.data(), out, n, prep, shift);
     // Floats past the last whole vertex are carried over as they are.
     for (size_t j = n * 12; j < nf; ++j) out[j] = vs[j];
-    prefetchAfterSmallDraw(n);
+    prefetchAfterSmallDraw(vertices, n);
+    return nf;
 }
 
-void commandQueue::appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep) {
-    if (vs.data) return appendVertices(std::span<const float>(vs.data, vs.floats), shift, prep);
+size_t commandQueue::appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep,
+                                    gd::VertexRun run) {
+    if (vs.data) return appendVertices(std::span<const float>(vs.data, vs.floats), shift, prep, run);
     const size_t n = vs.floats / VertexFloatCount;
-    if (n == 0) return;
-    size_t v0 = vertices.size();
-    vertices.resize(v0 + n * VertexFloatCount);
-    float* out = vertices.data() + v0;
+    if (n == 0) return 0;
+    auto& buf = run == gd::VertexRun::Short ? shortVertices : vertices;
+    const size_t stride = run == gd::VertexRun::Short ? graphics::ShortVertexFloatCount : VertexFloatCount;
+    size_t v0 = buf.size();
+    buf.resize(v0 + n * stride);
+    float* out = buf.data() + v0;
     // The writer finishes each vertex as it puts it in the buffer.
     const bool stream = n >= streamedVertices && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
-    vs.writer(vs.ctx, 0, n, out, finishFor(prep, shift, stream));
+    graphics::VertexFinish finish = finishFor(prep, shift, stream);
+    finish.stride = stride;
+    vs.writer(vs.ctx, 0, n, out, finish);
     if (stream) _mm_sfence();
-    prefetchAfterSmallDraw(n);
+    prefetchAfterSmallDraw(buf, n);
+    return n * stride;
+}
+
+bool commandQueue::overflows(gd::VertexRun run, std::int64_t nv) const {
+    if (run == gd::VertexRun::Full) return tmpNumVertexFloats + nv > MaxVertexFloatsCount;
+    constexpr std::int64_t f = graphics::ShortVertexFloatCount;
+    return tmpNumShortVertexFloats + nv / VertexFloatCount * f > f * MaxVerticesCount;
+}
+
+std::uint32_t commandQueue::indexBase(gd::VertexRun run) const {
+    if (run == gd::VertexRun::Full) return static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount);
+    return static_cast<std::uint32_t>(tmpNumShortVertexFloats / graphics::ShortVertexFloatCount);
 }
 
 // A small draw (a glyph, a sprite) is followed by another: ask for the
 // lines it will write, so its stores do not wait for them under the
 // caller's lock.
-void commandQueue::prefetchAfterSmallDraw(size_t n) {
-    if (n < streamedVertices && vertices.capacity() - vertices.size() >= 48) {
-        const char* next = reinterpret_cast<const char*>(vertices.data() + vertices.size());
+void commandQueue::prefetchAfterSmallDraw(const uninitializedBuffer<float>& buf, size_t n) {
+    if (n < streamedVertices && buf.capacity() - buf.size() >= 48) {
+        const char* next = reinterpret_cast<const char*>(buf.data() + buf.size());
         _mm_prefetch(next, _MM_HINT_T0);
         _mm_prefetch(next + 64, _MM_HINT_T0);
         _mm_prefetch(next + 128, _MM_HINT_T0);
@@ -740,13 +779,15 @@ bool commandQueue::AppendToLastDraw(const Image& dst, const VertexSource& vs, co
     auto nv = static_cast<std::int64_t>(vs.size());
     // A split or an oversized draw takes the whole path, which handles both.
     if (!lastDraw.cmd || commands.empty() || commands.back().get() != lastDraw.cmd || lastDraw.dst != &dst ||
-        nv > MaxVertexFloatsCount || tmpNumVertexFloats + nv > MaxVertexFloatsCount)
+        nv > MaxVertexFloatsCount)
         return false;
-    appendVertices(vs, shift, prep);
-    appendIndices(is, static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount));
-    tmpNumVertexFloats += nv;
-    mergeInto(static_cast<drawTrianglesCommand*>(commands.back().get()), vs.size(),
-              static_cast<std::int64_t>(is.size()), dstRegion);
+    auto* last = static_cast<drawTrianglesCommand*>(commands.back().get());
+    if (overflows(last->run, nv)) return false;
+    const size_t added = appendVertices(vs, shift, prep, last->run);
+    appendIndices(is, indexBase(last->run));
+    (last->run == gd::VertexRun::Full ? tmpNumVertexFloats : tmpNumShortVertexFloats) +=
+        static_cast<std::int64_t>(added);
+    mergeInto(last, added, static_cast<std::int64_t>(is.size()), dstRegion);
     return true;
 }
 
@@ -760,15 +801,17 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
     if (nv > MaxVertexFloatsCount)
         hw::panicf("graphicscommand: len(vertices) must equal to or less than %d but was %d", MaxVertexFloatsCount,
                    nv);
-    bool split = tmpNumVertexFloats + nv > MaxVertexFloatsCount;
-    if (split) tmpNumVertexFloats = 0;
-    appendVertices(vs, shift, prep);
-    appendIndices(is, static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount));
-    tmpNumVertexFloats += nv;
+    const gd::VertexRun run = shader->Run();
+    // A split starts both runs again: the flush hands them over together.
+    bool split = overflows(run, nv);
+    if (split) tmpNumVertexFloats = tmpNumShortVertexFloats = 0;
+    const size_t added = appendVertices(vs, shift, prep, run);
+    appendIndices(is, indexBase(run));
+    (run == gd::VertexRun::Full ? tmpNumVertexFloats : tmpNumShortVertexFloats) += static_cast<std::int64_t>(added);
 
     auto ni = static_cast<std::int64_t>(is.size());
     if (!split && sameAsLastDraw(dst, srcs, shader.get(), blend, dstRegion, srcRegions, uniforms)) {
-        mergeInto(static_cast<drawTrianglesCommand*>(commands.back().get()), vs.size(), ni, dstRegion);
+        mergeInto(static_cast<drawTrianglesCommand*>(commands.back().get()), added, ni, dstRegion);
         return;
     }
 
@@ -788,7 +831,7 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
                     last->srcs[0].get() == srcs[0] && last->srcs[1].get() == srcs[1] &&
                     last->srcs[2].get() == srcs[2] && last->srcs[3].get() == srcs[3] && last->blend == blend;
         if (same) {
-            mergeInto(last, vs.size(), ni, dstRegion);
+            mergeInto(last, added, ni, dstRegion);
             rememberLastDraw(last, dst, srcs, shader.get(), blend, dstRegion, srcRegions, uniforms,
                              !lastUniformFilter->regionsCleared);
             return;
@@ -806,8 +849,9 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
     c->q = this;
     c->dst = dst.shared_from_this();
     for (int i = 0; i < 4; ++i) c->srcs[i] = srcs[i] ? srcs[i]->shared_from_this() : nullptr;
-    c->vStart = vertices.size() - vs.size();
-    c->vLen = vs.size();
+    c->run = run;
+    c->vStart = (run == gd::VertexRun::Full ? vertices.size() : shortVertices.size()) - added;
+    c->vLen = added;
     c->blend = blend;
     dstRegions.push_back({dstRegion, ni});
     c->rStart = dstRegions.size() - 1;
@@ -901,9 +945,10 @@ hw::Result<void> commandQueue::endOfFlush(gd::Graphics* g, bool endFrame, hw::Re
     commands.clear();
     lastDraw.cmd = nullptr;
     vertices.clear();
+    shortVertices.clear();
     indices.clear();
     dstRegions.clear();
-    tmpNumVertexFloats = 0;
+    tmpNumVertexFloats = tmpNumShortVertexFloats = 0;
     if (endFrame) {
         uint32sBuffer.reset();
         for (auto& f : finalizers) f.pool->put(std::move(f.bytes));
@@ -941,26 +986,35 @@ hw::Result<void> commandQueue::flush(gd::Graphics* g, bool endFrame, FrameLogger
     hw::Result<void> result = hw::Ok();
     auto tx = clock::now();
     size_t ci = 0;
-    size_t vOff = 0, iOff = 0;
+    size_t vOff = 0, sOff = 0, iOff = 0;
+    constexpr std::int64_t maxShortFloats = graphics::ShortVertexFloatCount * MaxVerticesCount;
     while (ci < commands.size()) {
-        std::int64_t nv = 0, ne = 0;
+        std::int64_t nv = 0, ns = 0, ne = 0;
         size_t end = ci;
         for (; end < commands.size(); ++end) {
             auto& c = commands[end];
             if (c->kind != command::Draw) continue;
             auto* d = static_cast<drawTrianglesCommand*>(c.get());
-            if (end != ci && nv + static_cast<std::int64_t>(d->vLen) > MaxVertexFloatsCount) break;
-            nv += static_cast<std::int64_t>(d->vLen);
+            const auto len = static_cast<std::int64_t>(d->vLen);
+            if (d->run == gd::VertexRun::Full) {
+                if (end != ci && nv + len > MaxVertexFloatsCount) break;
+                nv += len;
+            } else {
+                if (end != ci && ns + len > maxShortFloats) break;
+                ns += len;
+            }
             ne += d->numIndices();
         }
         if (ne > 0) {
             auto r = g->SetVertices(std::span<const float>(vertices).subspan(vOff, nv),
+                                    std::span<const float>(shortVertices).subspan(sOff, ns),
                                     std::span<const std::uint32_t>(indices).subspan(iOff, ne));
             if (!r) {
                 result = r;
                 break;
             }
             vOff += nv;
+            sOff += ns;
             iOff += ne;
         }
         std::int64_t offset = 0;

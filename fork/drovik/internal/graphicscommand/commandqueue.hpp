@@ -73,7 +73,8 @@ public:
     commandQueue* q = nullptr;
     ImagePtr dst;
     std::array<ImagePtr, 4> srcs;
-    size_t vStart = 0, vLen = 0;  // run of the queue's vertices
+    size_t vStart = 0, vLen = 0;  // floats of the queue's vertices of the draw's run
+    gd::VertexRun run = gd::VertexRun::Full;
     gd::Blend blend;
     size_t rStart = 0, rLen = 0;  // run of the queue's dstRegions
     ShaderPtr shader;
@@ -227,9 +228,12 @@ public:
     // Recorded state (public for the package's commands and tests).
     std::vector<std::unique_ptr<command>> commands;
     uninitializedBuffer<float> vertices;
+    // The draws whose shader never reads the custom values keep their
+    // vertices here, ShortVertexFloatCount floats each.
+    uninitializedBuffer<float> shortVertices;
     uninitializedBuffer<std::uint32_t> indices;
     std::vector<gd::DstRegion> dstRegions;
-    std::int64_t tmpNumVertexFloats = 0;
+    std::int64_t tmpNumVertexFloats = 0, tmpNumShortVertexFloats = 0;
     std::vector<std::unique_ptr<drawTrianglesCommand>> drawTrianglesCommandPool;
     std::vector<std::unique_ptr<mpsBlurCommand>> mpsBlurCommandPool;
     struct uint32sBlock {
@@ -288,9 +292,16 @@ private:
                           const Shader* shader, gd::Blend blend, Rectangle dstRegion,
                           const std::array<Rectangle, 4>& srcRegions, std::span<const std::uint32_t> uniforms,
                           bool regionsMatter);
-    void appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep);
-    void appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep);
-    void prefetchAfterSmallDraw(size_t n);
+    // Both return the floats they added to the run.
+    size_t appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep,
+                          gd::VertexRun run);
+    size_t appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep,
+                          gd::VertexRun run);
+    void prefetchAfterSmallDraw(const uninitializedBuffer<float>& run, size_t n);
+    // Whether n more vertices overflow the run's indices since the last split.
+    bool overflows(gd::VertexRun run, std::int64_t nv) const;
+    // The run's first index for the next draw.
+    std::uint32_t indexBase(gd::VertexRun run) const;
     void appendIndices(const graphics::IndexSource& is, std::uint32_t base);
     void mergeInto(drawTrianglesCommand* last, size_t nv, std::int64_t ni, Rectangle dstRegion);
     struct uniformFilter {

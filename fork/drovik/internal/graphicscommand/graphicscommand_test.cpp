@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
@@ -36,6 +37,25 @@ std::shared_ptr<shaderir::Program> program(shaderir::Unit unit, bool readsRegion
     if (!readsUser) f[46] = f[47] = 0;
     p->uniformFactors = f;
     p->allUniformsReachable = readsRegions && readsUser;
+    return p;
+}
+
+// A program shaped as the engine builds them: position, source, colour and
+// custom values in, the last three out to the fragment entry, which reads
+// its variable read (3 is the custom values).
+std::shared_ptr<shaderir::Program> engineProgram(int read) {
+    auto p = program(shaderir::UnitPixels, false, true);
+    auto v2 = MakeType(BasicType::Vec2), v4 = MakeType(BasicType::Vec4);
+    p->Attributes = {v2, v2, v4, v4};
+    p->Varyings = {v2, v4, v4};
+    p->FragmentFunc.Block = std::make_shared<shaderir::Block>();
+    shaderir::Stmt ret;
+    ret.Type = shaderir::StmtType::StmtReturn;
+    shaderir::Expr e;
+    e.Type = shaderir::ExprType::ExprLocal;
+    e.Index = read;
+    ret.Exprs = {e};
+    p->FragmentFunc.Block->Stmts = {ret};
     return p;
 }
 
@@ -651,23 +671,29 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
     shift.dx = 2.5f, shift.dy = 3, shift.sx = 4, shift.sy = 0.3f, shift.texW = 3, shift.texH = 512;
     auto writer = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
         const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
-        for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+        for (size_t i = 0; i < n; ++i, v += 12, out += finish.stride)
             finish.put(out, _mm_loadu_ps(v), _mm_loadu_ps(v + 4), _mm_loadu_ps(v + 8));
     };
     // The same through the finish with its steps fixed ahead of the loop.
     auto fixedWriter = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
         finish.dispatch([&](const auto& fin) {
             const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
-            for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+            for (size_t i = 0; i < n; ++i, v += 12, out += fin.stride)
                 fin.put(out, _mm_loadu_ps(v), _mm_loadu_ps(v + 4), _mm_loadu_ps(v + 8));
         });
     };
+    // A shader that never reads the custom values takes short vertices: the
+    // driver then draws what the full ones give with custom values of 0.
+    const ShaderPtr full = shader, shortRun = Shader::NewShader(engineProgram(2));
+    std::map<std::pair<const row*, size_t>, std::vector<float>> fullGot;
+    for (const ShaderPtr& s : {full, shortRun})
     for (const row& r : rows) {
+        shader = s;
         shift.mode = r.mode;
         VertexPrep prep = r.prep ? *r.prep : VertexPrep{};
         prep.premultiply = r.premultiply;
         for (size_t n : {3u, 301u}) {
-            SCOPED_TRACE(testing::Message() << r.name << ", " << n << " vertices");
+            SCOPED_TRACE(testing::Message() << r.name << ", " << n << " vertices" << (s == full ? "" : ", short"));
             // -0 in the source lanes stays -0 where nothing is added to them;
             // the custom lanes are kept unless prepared.
             std::vector<float> v(12 * n);
@@ -688,6 +714,15 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
             }
             EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0);
             EXPECT_EQ(std::memcmp(got[0].data(), got[2].data(), got[0].size() * sizeof(float)), 0);
+            EXPECT_EQ(g.Runs.back(), s == full ? gd::VertexRun::Full : gd::VertexRun::Short);
+            if (s == full) {
+                fullGot[{&r, n}] = got[0];
+            } else {
+                std::vector<float> want = fullGot[{&r, n}];
+                for (size_t i = 8; i < want.size(); i += 12) std::fill_n(want.begin() + i, 4, 0.0f);
+                ASSERT_EQ(want.size(), got[0].size());
+                EXPECT_EQ(std::memcmp(want.data(), got[0].data(), want.size() * sizeof(float)), 0);
+            }
             // The colour finished on its own, then the rest: the same again.
             // With the shift in one add, for source lanes that hold no -0.
             std::vector<float> plain = v;
@@ -695,14 +730,14 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
             auto apart = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
                 finish.dispatch([&](const auto& fin) {
                     const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
-                    for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+                    for (size_t i = 0; i < n; ++i, v += 12, out += fin.stride)
                         fin.putColoured(out, _mm_loadu_ps(v), fin.colour(_mm_loadu_ps(v + 4)), _mm_loadu_ps(v + 8));
                 });
             };
             auto plainSource = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
                 finish.dispatch([&](const auto& fin) {
                     const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
-                    for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+                    for (size_t i = 0; i < n; ++i, v += 12, out += fin.stride)
                         fin.putColouredPlainSource(out, _mm_loadu_ps(v), fin.colour(_mm_loadu_ps(v + 4)),
                                                    _mm_loadu_ps(v + 8));
                 });
@@ -722,6 +757,74 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
             EXPECT_EQ(std::memcmp(plainArray.data(), plainGot.data(), plainArray.size() * sizeof(float)), 0);
         }
     }
+}
+
+TEST(ShaderRun, ShortWhereTheFragmentNeverReadsTheCustomValues) {
+    auto nested = engineProgram(2);
+    {
+        // custom values handed to a function, inside an if.
+        shaderir::Expr call;
+        call.Type = shaderir::ExprType::ExprCall;
+        call.Exprs.resize(2);
+        call.Exprs[1].Type = shaderir::ExprType::ExprLocal;
+        call.Exprs[1].Index = 3;
+        shaderir::Stmt inner, branch;
+        inner.Exprs = {call};
+        branch.Type = shaderir::StmtType::StmtIf;
+        branch.Blocks = {std::make_shared<shaderir::Block>()};
+        branch.Blocks[0]->Stmts = {inner};
+        nested->FragmentFunc.Block->Stmts.insert(nested->FragmentFunc.Block->Stmts.begin(), branch);
+    }
+    auto threeInputs = engineProgram(2), noFragment = engineProgram(2);
+    threeInputs->Attributes.pop_back();
+    noFragment->FragmentFunc.Block.reset();
+    const struct {
+        const char* name;
+        std::shared_ptr<shaderir::Program> p;
+        bool reads;
+    } cases[] = {
+        {"colour only", engineProgram(2), false},
+        {"position only", engineProgram(0), false},
+        {"custom values", engineProgram(3), true},
+        {"custom values passed on in a branch", nested, true},
+        {"another shape", threeInputs, true},
+        {"no fragment entry", noFragment, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadsCustomValues(*c.p), c.reads);
+    }
+}
+
+TEST_F(QueueTest, ShortAndFullDrawsKeepRunsOfTheirOwn) {
+    // Every lane of each quad differs; the custom values too.
+    auto quad = [](float base) {
+        std::vector<float> v(48);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = base + static_cast<float>(i);
+        return v;
+    };
+    const auto a = quad(100), b = quad(200), c = quad(300);
+    const ShaderPtr shortRun = Shader::NewShader(engineProgram(2)), full = Shader::NewShader(engineProgram(3));
+    ASSERT_TRUE(FlushCommands(&g, false));
+    g.Calls.clear();
+    const auto region = Rectangle::Rect(0, 0, 100, 50);
+    const std::array<Rectangle, 4> srcRegions{Rectangle::Rect(0, 0, 32, 32), {}, {}, {}};
+    for (const auto& [v, s] : {std::pair{&a, shortRun}, {&b, full}, {&c, shortRun}})
+        dst->DrawTriangles({src, nullptr, nullptr, nullptr}, *v, graphics::QuadIndices, gd::BlendSourceOver, region,
+                           srcRegions, s, std::vector<std::uint32_t>{0, 0});
+    ASSERT_EQ(theCommandQueueManager().current->shortVertices.size(), 64u);
+    ASSERT_TRUE(FlushCommands(&g, true));
+    EXPECT_EQ(g.Calls[1], "SetVertices(144, 18)");
+    EXPECT_EQ(g.Runs, (std::vector<gd::VertexRun>{gd::VertexRun::Short, gd::VertexRun::Full, gd::VertexRun::Short}));
+    // As one buffer: the full quad, then the short ones without their custom values.
+    std::vector<float> want = b;
+    for (const auto* v : {&a, &c}) {
+        std::vector<float> w = *v;
+        for (size_t i = 8; i < w.size(); i += 12) std::fill_n(w.begin() + i, 4, 0.0f);
+        want.insert(want.end(), w.begin(), w.end());
+    }
+    EXPECT_EQ(g.LastVertices, want);
+    EXPECT_EQ(g.LastIndices, (std::vector<std::uint32_t>{4, 5, 6, 5, 6, 7, 0, 1, 2, 1, 2, 3, 8, 9, 10, 9, 10, 11}));
 }
 
 TEST_F(QueueTest, RepeatedIndicesAreRecordedAsTheirTable) {

@@ -223,10 +223,42 @@ hw::Result<std::string> Image::DumpImages(std::span<const ImagePtr> images, gd::
 
 // ---- shaders ----
 
+namespace {
+
+// The fragment entry's variables are its position, then the varyings:
+// source position, colour and custom values, numbered 0 to 3 in every
+// block of the entry.
+constexpr int fragmentCustomValues = 3;
+
+bool readsLocal(const shaderir::Expr& e, int index) {
+    if (e.Type == shaderir::ExprType::ExprLocal && e.Index == index) return true;
+    for (const auto& x : e.Exprs)
+        if (readsLocal(x, index)) return true;
+    return false;
+}
+
+bool readsLocal(const shaderir::Block& b, int index) {
+    for (const auto& s : b.Stmts) {
+        for (const auto& e : s.Exprs)
+            if (readsLocal(e, index)) return true;
+        for (const auto& sub : s.Blocks)
+            if (sub && readsLocal(*sub, index)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadsCustomValues(const shaderir::Program& p) {
+    if (p.Attributes.size() != 4 || p.Varyings.size() != 3 || !p.FragmentFunc.Block) return true;
+    return readsLocal(*p.FragmentFunc.Block, fragmentCustomValues);
+}
+
 ShaderPtr Shader::NewShaderForPrecompile(std::shared_ptr<shaderir::Program> ir, std::string name, bool async) {
     auto s = std::make_shared<Shader>();
     s->id = nextShaderID++;
     s->ir = ir;
+    if (ir && !ReadsCustomValues(*ir)) s->run = gd::VertexRun::Short;
     s->name = std::move(name);
     if (async) {
         s->compilation = std::make_shared<gd::ShaderCompilation>();

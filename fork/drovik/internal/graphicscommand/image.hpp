@@ -76,6 +76,9 @@ public:
     int ID() const { return id; }
     const std::string& Name() const { return name; }
     const std::shared_ptr<shaderir::Program>& IR() const { return ir; }
+    // Short where the fragment entry never reads the custom values: its
+    // draws then take vertices without them.
+    gd::VertexRun Run() const { return run; }
     std::string String() const;
 
     gd::Shader* shader = nullptr;
@@ -85,7 +88,12 @@ private:
     std::shared_ptr<shaderir::Program> ir;
     int id = 0;
     std::string name;
+    gd::VertexRun run = gd::VertexRun::Full;
 };
+
+// Whether a program's fragment entry can read the custom values of its
+// vertices (a program of another shape counts as reading them).
+bool ReadsCustomValues(const shaderir::Program& p);
 
 // "path" or, when it exists, the first free "base_N.ext".
 hw::Result<std::string> availableFilename(const std::string& path);

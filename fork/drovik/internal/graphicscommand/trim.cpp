@@ -26,6 +26,7 @@ void commandQueue::trimMemory(std::uint64_t g) {
     release(commands);
     lastDraw.cmd = nullptr;
     release(vertices);
+    release(shortVertices);
     release(indices);
     release(dstRegions);
     release(drawTrianglesCommandPool);
@@ -42,6 +43,7 @@ void commandQueue::reserve(const BufferCapacity& c) {
         if (static_cast<std::int64_t>(v.capacity()) < n) v.reserve(static_cast<size_t>(n));
     };
     grow(vertices, 12 * c.Vertices);
+    grow(shortVertices, graphics::ShortVertexFloatCount * c.Vertices);
     grow(indices, c.Indices);
     grow(dstRegions, c.Commands);
     grow(commands, c.Commands);

@@ -69,6 +69,12 @@ inline constexpr Blend BlendDestinationAtop = namedBlend(BlendFactorOneMinusDest
 inline constexpr Blend BlendXor = namedBlend(BlendFactorOneMinusDestinationAlpha, BlendFactorOneMinusSourceAlpha);
 inline constexpr Blend BlendLighter = namedBlend(BlendFactorOne, BlendFactorOne);
 
+// The two vertex runs of a flush: full vertices, and short ones without
+// the custom values for draws whose shader never reads them. A short
+// draw's indices count from the start of the short run, and its custom
+// values read as 0.
+enum class VertexRun : std::uint8_t { Full, Short };
+
 // One clipped sub-draw of a draw call.
 struct DstRegion {
     Rectangle Region;
@@ -109,7 +115,8 @@ public:
     virtual int ColorSpace() = 0;
     virtual hw::Result<void> DrawTriangles(ImageID dst, const std::array<ImageID, 4>& srcs, ShaderID shader,
                                            std::span<const DstRegion> dstRegions, std::int64_t indexOffset,
-                                           Blend blend, std::span<const std::uint32_t> uniforms) = 0;
+                                           Blend blend, std::span<const std::uint32_t> uniforms,
+                                           VertexRun run) = 0;
     virtual hw::Result<void> End(bool present) = 0;
     virtual hw::Result<void> Initialize() = 0;
     virtual int MaxImageSize() = 0;
@@ -119,7 +126,10 @@ public:
     virtual std::pair<Image*, hw::Result<void>> NewScreenFramebufferImage(int width, int height) = 0;
     virtual std::pair<Shader*, hw::Result<void>> NewShader(const ProgramPtr& program) = 0;
     virtual void SetTransparent(bool transparent) = 0;
-    virtual hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) = 0;
+    // vertices: VertexFloatCount floats a vertex; shortVertices:
+    // ShortVertexFloatCount.
+    virtual hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                         std::span<const std::uint32_t> indices) = 0;
     virtual void SetVsyncEnabled(bool enabled) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fork/drovik/internal/graphics/vertex.hpp"
 #include "internal/core/panic.hpp"
 
 namespace drovik::directx {
@@ -198,6 +199,29 @@ std::uint32_t bufferSize(std::uint64_t bytes) {
     std::uint32_t size = 1;
     while (size < bytes) size <<= 1;
     return size;
+}
+
+vertexRuns layOutVertexRuns(std::span<const float> vertices, std::span<const float> shortVertices) {
+    constexpr std::size_t full = graphics::VertexFloatCount, part = graphics::ShortVertexFloatCount;
+    const std::size_t shorts = shortVertices.size() / part;
+    if (shorts == 0) return {0, vertices.size()};
+    const std::size_t base = (vertices.size() + full - 1) / full;
+    return {base, (base + shorts) * full};
+}
+
+void writeVertexRuns(float* out, const vertexRuns& runs, std::span<const float> vertices,
+                     std::span<const float> shortVertices) {
+    constexpr std::size_t full = graphics::VertexFloatCount, part = graphics::ShortVertexFloatCount;
+    if (!vertices.empty()) std::memcpy(out, vertices.data(), vertices.size_bytes());
+    if (runs.floats == vertices.size()) return;
+    float* o = out + vertices.size();
+    std::memset(o, 0, (runs.shortBase * full - vertices.size()) * sizeof(float));
+    o = out + runs.shortBase * full;
+    const std::size_t shorts = shortVertices.size() / part;
+    for (std::size_t i = 0; i < shorts; ++i, o += full) {
+        std::memcpy(o, shortVertices.data() + i * part, part * sizeof(float));
+        std::memset(o + part, 0, (full - part) * sizeof(float));
+    }
 }
 
 presentMode choosePresentMode(bool occluded, bool vsync, bool allowTearing) {

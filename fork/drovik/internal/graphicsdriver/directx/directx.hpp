@@ -57,6 +57,18 @@ int maxImageSize11(std::uint32_t featureLevel);
 // past 2^31.
 std::uint32_t bufferSize(std::uint64_t bytes);
 
+// One vertex buffer for both runs of a flush: the full vertices, then the
+// short ones widened to full vertices with custom values of 0. The short
+// run starts at a whole vertex, which a short draw's base vertex names.
+struct vertexRuns {
+    std::size_t shortBase = 0;  // the short run's first vertex
+    std::size_t floats = 0;     // the floats of the whole buffer
+};
+vertexRuns layOutVertexRuns(std::span<const float> vertices, std::span<const float> shortVertices);
+// Writes the buffer layOutVertexRuns measured to out.
+void writeVertexRuns(float* out, const vertexRuns& runs, std::span<const float> vertices,
+                     std::span<const float> shortVertices);
+
 // Present's sync interval and flags.
 struct presentMode {
     unsigned interval = 0;

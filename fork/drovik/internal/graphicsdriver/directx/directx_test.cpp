@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <map>
+#include <vector>
 
 namespace drovik::directx {
 namespace {
@@ -168,6 +169,42 @@ TEST(DirectXPixels, UnionAndRowCopies) {
     gd::PixelsArgs one[] = {{whole, Rectangle::Rect(3, 3, 5, 4)}};
     copyMappedPixels(one, regionsUnion(one), tight.data(), 8);
     EXPECT_EQ(whole, tight);
+}
+
+TEST(DirectXVertices, ShortRunWidenedAfterTheFullOne) {
+    // Every float differs, so a slip of one lane shows.
+    auto floats = [](size_t n, float base) {
+        std::vector<float> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = base + static_cast<float>(i);
+        return v;
+    };
+    const struct {
+        const char* name;
+        size_t full, part;
+        std::size_t base, floats;
+    } cases[] = {
+        {"full alone", 24, 0, 0, 24},
+        {"short alone", 0, 16, 0, 24},
+        {"both", 24, 16, 2, 48},
+        // A stray float of the full run: the short run starts at the next whole vertex.
+        {"full run with a stray float", 13, 8, 2, 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto full = floats(c.full, 1), part = floats(c.part, 1000);
+        const auto runs = layOutVertexRuns(full, part);
+        EXPECT_EQ(runs.shortBase, c.base);
+        ASSERT_EQ(runs.floats, c.floats);
+        std::vector<float> out(runs.floats, -1);
+        writeVertexRuns(out.data(), runs, full, part);
+        for (size_t i = 0; i < out.size(); ++i) {
+            float want = 0;
+            if (i < full.size()) want = full[i];
+            else if (i >= c.base * 12 && (i - c.base * 12) % 12 < 8)
+                want = part[(i - c.base * 12) / 12 * 8 + (i - c.base * 12) % 12];
+            ASSERT_EQ(out[i], want) << i;
+        }
+    }
 }
 
 }  // namespace

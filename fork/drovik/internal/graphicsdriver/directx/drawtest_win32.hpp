@@ -24,6 +24,17 @@ inline void quad(std::vector<float>& v, std::vector<std::uint32_t>& idx, float x
     for (std::uint32_t i : {0u, 1u, 2u, 1u, 2u, 3u}) idx.push_back(first + i);
 }
 
+// Moves the quads after the first full ones to the short run: their
+// vertices without the custom values, their indices counted from the short
+// run's start.
+inline std::vector<float> shortRun(std::vector<float>& v, std::vector<std::uint32_t>& idx, std::size_t fullQuads) {
+    std::vector<float> part;
+    for (std::size_t i = 48 * fullQuads; i < v.size(); i += 12) part.insert(part.end(), &v[i], &v[i] + 8);
+    v.resize(48 * fullQuads);
+    for (std::size_t i = 6 * fullQuads; i < idx.size(); ++i) idx[i] -= static_cast<std::uint32_t>(4 * fullQuads);
+    return part;
+}
+
 // The engine's uniforms for a 16 x 16 destination: its size and projection.
 inline std::vector<std::uint32_t> uniforms16() {
     std::vector<std::uint32_t> u(46);

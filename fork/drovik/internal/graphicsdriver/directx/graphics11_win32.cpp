@@ -126,7 +126,7 @@ public:
     int ColorSpace() override { return 1; }
     hw::Result<void> DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs, gd::ShaderID shader,
                                    std::span<const gd::DstRegion> dstRegions, std::int64_t indexOffset, gd::Blend blend,
-                                   std::span<const std::uint32_t> uniforms) override;
+                                   std::span<const std::uint32_t> uniforms, gd::VertexRun run) override;
     hw::Result<void> End(bool present) override;
     hw::Result<void> Initialize() override { return hw::Ok(); }
     int MaxImageSize() override { return maxImageSize11(featureLevel); }
@@ -135,7 +135,8 @@ public:
     std::pair<gd::Image*, hw::Result<void>> NewScreenFramebufferImage(int width, int height) override;
     std::pair<gd::Shader*, hw::Result<void>> NewShader(const gd::ProgramPtr& program) override;
     void SetTransparent(bool) override {}
-    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) override;
+    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                 std::span<const std::uint32_t> indices) override;
     void SetVsyncEnabled(bool enabled) override { vsyncEnabled = enabled; }
 
     image11* image(gd::ImageID id) {
@@ -161,6 +162,7 @@ public:
     vertexShaderCache vertexShaders;
     ID3D11Buffer* vertexBuffer = nullptr;
     std::uint32_t vertexBufferSizeInBytes = 0;
+    std::size_t shortBase = 0;  // the short run's first vertex in the buffer
     ID3D11Buffer* indexBuffer = nullptr;
     std::uint32_t indexBufferSizeInBytes = 0;
     ID3D11RasterizerState* rasterizerState = nullptr;
@@ -264,8 +266,10 @@ hw::Result<void> graphics11::fillBuffer(ID3D11Buffer* b, const void* data, std::
     return hw::Ok();
 }
 
-hw::Result<void> graphics11::SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) {
-    if (auto r = ensureBuffer(vertexBuffer, vertexBufferSizeInBytes, std::uint64_t{4} * vertices.size(),
+hw::Result<void> graphics11::SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                         std::span<const std::uint32_t> indices) {
+    const vertexRuns runs = layOutVertexRuns(vertices, shortVertices);
+    if (auto r = ensureBuffer(vertexBuffer, vertexBufferSizeInBytes, std::uint64_t{4} * runs.floats,
                               D3D11_BIND_VERTEX_BUFFER);
         !r) {
         return r;
@@ -275,7 +279,19 @@ hw::Result<void> graphics11::SetVertices(std::span<const float> vertices, std::s
         !r) {
         return r;
     }
-    if (auto r = fillBuffer(vertexBuffer, vertices.data(), vertices.size_bytes()); !r) return r;
+    shortBase = runs.shortBase;
+    if (runs.floats == vertices.size()) {
+        if (auto r = fillBuffer(vertexBuffer, vertices.data(), vertices.size_bytes()); !r) return r;
+    } else {
+        D3D11_MAPPED_SUBRESOURCE m{};
+        if (auto r = check(deviceContext->Map(vertexBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &m),
+                           "directx: ID3D11DeviceContext::Map failed: %w");
+            !r) {
+            return r;
+        }
+        writeVertexRuns(static_cast<float*>(m.pData), runs, vertices, shortVertices);
+        deviceContext->Unmap(vertexBuffer, 0);
+    }
     return fillBuffer(indexBuffer, indices.data(), indices.size_bytes());
 }
 
@@ -512,7 +528,7 @@ hw::Result<ID3D11BlendState*> graphics11::blendState(gd::Blend b) {
 hw::Result<void> graphics11::DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs,
                                            gd::ShaderID shader, std::span<const gd::DstRegion> dstRegions,
                                            std::int64_t indexOffset, gd::Blend blend,
-                                           std::span<const std::uint32_t> uniforms) {
+                                           std::span<const std::uint32_t> uniforms, gd::VertexRun run) {
     ID3D11RenderTargetView* noTarget = nullptr;
     deviceContext->OMSetRenderTargets(1, &noTarget, nullptr);
     std::array<ID3D11ShaderResourceView*, 4> noViews{};
@@ -536,11 +552,12 @@ hw::Result<void> graphics11::DrawTriangles(gd::ImageID dst, const std::array<gd:
     if (!bs) return hw::Fail(bs.error());
     deviceContext->OMSetBlendState(*bs, nullptr, 0xFFFFFFFFu);
 
+    const INT base = run == gd::VertexRun::Short ? static_cast<INT>(shortBase) : 0;
     std::int64_t offset = indexOffset;
     for (const auto& region : dstRegions) {
         D3D11_RECT rect{region.Region.Min.X, region.Region.Min.Y, region.Region.Max.X, region.Region.Max.Y};
         deviceContext->RSSetScissorRects(1, &rect);
-        deviceContext->DrawIndexed(static_cast<UINT>(region.IndexCount), static_cast<UINT>(offset), 0);
+        deviceContext->DrawIndexed(static_cast<UINT>(region.IndexCount), static_cast<UINT>(offset), base);
         offset += region.IndexCount;
     }
     return hw::Ok();

@@ -54,22 +54,24 @@ TEST_F(Graphics11, DrawsQuadsWithScissorAndBlend) {
 
     // A full-image quad that clears, then a red quad at (2, 2)-(6, 4) and a
     // half-transparent green one over it, drawn through two scissored
-    // regions of which the second cuts it to x >= 5.
+    // regions of which the second cuts it to x >= 5. The coloured quads
+    // come from the short run.
     std::vector<float> v;
     std::vector<std::uint32_t> idx;
     drawtest::quad(v, idx, 0, 0, 16, 16, 0, 0, 0, 0);
     drawtest::quad(v, idx, 2, 2, 6, 4, 1, 0, 0, 1);
     drawtest::quad(v, idx, 2, 2, 6, 4, 0, 0.5f, 0, 0.5f);
-    ASSERT_TRUE(driver->SetVertices(v, idx).has_value());
+    const std::vector<float> part = drawtest::shortRun(v, idx, 1);
+    ASSERT_TRUE(driver->SetVertices(v, part, idx).has_value());
     const std::vector<std::uint32_t> uniforms = drawtest::uniforms16();
     const std::array<gd::ImageID, 4> none{};
     gd::DstRegion all[] = {{Rectangle::Rect(0, 0, 16, 16), 6}};
     gd::DstRegion copy[] = {{Rectangle::Rect(0, 0, 16, 16), 6}};
     gd::DstRegion cut[] = {{Rectangle::Rect(5, 0, 16, 16), 6}};
-    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), none, shader->ID(), all, 0, gd::BlendCopy, uniforms).has_value());
-    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), none, shader->ID(), copy, 6, gd::BlendCopy, uniforms).has_value());
-    ASSERT_TRUE(
-        driver->DrawTriangles(dst->ID(), none, shader->ID(), cut, 12, gd::BlendSourceOver, uniforms).has_value());
+    const auto full = gd::VertexRun::Full, part8 = gd::VertexRun::Short;
+    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), none, shader->ID(), all, 0, gd::BlendCopy, uniforms, full));
+    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), none, shader->ID(), copy, 6, gd::BlendCopy, uniforms, part8));
+    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), none, shader->ID(), cut, 12, gd::BlendSourceOver, uniforms, part8));
     ASSERT_TRUE(driver->End(false).has_value());
 
     std::vector<std::uint8_t> px(16 * 16 * 4);

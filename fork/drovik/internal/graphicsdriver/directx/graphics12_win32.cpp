@@ -294,9 +294,11 @@ hw::Result<resourceWithSize*> graphics12::uploadSlot(slotList<resourceWithSize>&
     return &slot;
 }
 
-hw::Result<void> graphics12::SetVertices(std::span<const float> vs, std::span<const std::uint32_t> is) {
+hw::Result<void> graphics12::SetVertices(std::span<const float> vs, std::span<const float> shortVs,
+                                         std::span<const std::uint32_t> is) {
     bool vertexCreated = false, indexCreated = false;
-    auto v = uploadSlot(vertices[frameIndex], std::uint64_t{4} * vs.size(), vertexCreated);
+    const vertexRuns runs = layOutVertexRuns(vs, shortVs);
+    auto v = uploadSlot(vertices[frameIndex], std::uint64_t{4} * runs.floats, vertexCreated);
     if (!v) return hw::Fail(v.error());
     auto i = uploadSlot(indices[frameIndex], std::uint64_t{4} * is.size(), indexCreated);
     auto fail = [&](hw::Error e) -> hw::Result<void> {
@@ -306,13 +308,19 @@ hw::Result<void> graphics12::SetVertices(std::span<const float> vs, std::span<co
     };
     if (!i) return fail(i.error());
     const D3D12_RANGE none{0, 0};
-    for (auto [slot, data, bytes] : {std::tuple{*v, static_cast<const void*>(vs.data()), vs.size_bytes()},
-                                     std::tuple{*i, static_cast<const void*>(is.data()), is.size_bytes()}}) {
-        auto m = _Map(slot->value, 0, &none);
+    {
+        auto m = _Map((*v)->value, 0, &none);
         if (!m) return fail(m.error());
-        if (bytes != 0) std::memcpy(*m, data, bytes);
-        slot->value->Unmap(0, nullptr);
+        writeVertexRuns(static_cast<float*>(*m), runs, vs, shortVs);
+        (*v)->value->Unmap(0, nullptr);
     }
+    {
+        auto m = _Map((*i)->value, 0, &none);
+        if (!m) return fail(m.error());
+        if (!is.empty()) std::memcpy(*m, is.data(), is.size_bytes());
+        (*i)->value->Unmap(0, nullptr);
+    }
+    shortBase = runs.shortBase;
     return hw::Ok();
 }
 
@@ -321,7 +329,7 @@ hw::Result<void> graphics12::SetVertices(std::span<const float> vs, std::span<co
 hw::Result<void> graphics12::DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs,
                                            gd::ShaderID shader, std::span<const gd::DstRegion> dstRegions,
                                            std::int64_t indexOffset, gd::Blend blend,
-                                           std::span<const std::uint32_t> uniforms) {
+                                           std::span<const std::uint32_t> uniforms, gd::VertexRun run) {
     if (shader == 0) return hw::Fail(hw::Error("directx: shader ID is invalid"));
     if (auto r = flushCommandList(copyCommandList); !r) return r;
     if (pipelines.constantBuffersInUse(frameIndex) + 1 > static_cast<std::size_t>(maxConstantBuffers12)) {
@@ -360,7 +368,12 @@ hw::Result<void> graphics12::DrawTriangles(gd::ImageID dst, const std::array<gd:
     drawCommandList->RSSetViewports(1, &vp);
     drawCommandList->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     const resourceWithSize& vb = vertices[frameIndex].back();
-    D3D12_VERTEX_BUFFER_VIEW vbv{vb.value->GetGPUVirtualAddress(), vb.sizeInBytes, vertexStride12};
+    // A short draw's indices count from the start of the short run.
+    const std::uint64_t skip =
+        run == gd::VertexRun::Short ? std::uint64_t{shortBase} * std::uint64_t{vertexStride12} : 0;
+    if (skip >= vb.sizeInBytes) return hw::Fail(hw::Error("directx: no short vertices were set for this frame"));
+    D3D12_VERTEX_BUFFER_VIEW vbv{vb.value->GetGPUVirtualAddress() + skip, static_cast<UINT>(vb.sizeInBytes - skip),
+                                 vertexStride12};
     drawCommandList->IASetVertexBuffers(0, 1, &vbv);
     const resourceWithSize& ib = indices[frameIndex].back();
     D3D12_INDEX_BUFFER_VIEW ibv{ib.value->GetGPUVirtualAddress(), ib.sizeInBytes, DXGI_FORMAT_R32_UINT};

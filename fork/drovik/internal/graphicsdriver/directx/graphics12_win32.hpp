@@ -153,7 +153,7 @@ public:
     int ColorSpace() override { return 1; }
     hw::Result<void> DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs, gd::ShaderID shader,
                                    std::span<const gd::DstRegion> dstRegions, std::int64_t indexOffset, gd::Blend blend,
-                                   std::span<const std::uint32_t> uniforms) override;
+                                   std::span<const std::uint32_t> uniforms, gd::VertexRun run) override;
     hw::Result<void> End(bool present) override;
     hw::Result<void> Initialize() override { return hw::Ok(); }
     int MaxImageSize() override { return maxImageSize12; }
@@ -162,7 +162,8 @@ public:
     std::pair<gd::Image*, hw::Result<void>> NewScreenFramebufferImage(int width, int height) override;
     std::pair<gd::Shader*, hw::Result<void>> NewShader(const gd::ProgramPtr& program) override;
     void SetTransparent(bool) override {}
-    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) override;
+    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                 std::span<const std::uint32_t> indices) override;
     void SetVsyncEnabled(bool enabled) override { vsyncEnabled = enabled; }
 
     // Executes the list and waits for it; the copy list's flush then drops
@@ -192,6 +193,7 @@ public:
     ID3D12GraphicsCommandList* copyCommandList = nullptr;
     bool needFlushCopyCommandList = false;
     std::array<slotList<resourceWithSize>, frameCount12> vertices, indices;
+    std::size_t shortBase = 0;  // the short run's first vertex in the last vertex buffer
     std::unique_ptr<graphicsInfra> infra;
     HWND window = nullptr;
     int frameIndex = 0;

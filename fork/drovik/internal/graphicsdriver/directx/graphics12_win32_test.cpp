@@ -72,7 +72,7 @@ TEST_F(Graphics12, ClearErrorsForMisuse) {
     auto [img, err] = driver->NewImage(16, 16);
     ASSERT_TRUE(err.has_value());
     gd::DstRegion region[] = {{Rectangle::Rect(0, 0, 16, 16), 6}};
-    auto d = driver->DrawTriangles(img->ID(), {}, 0, region, 0, gd::BlendCopy, {});
+    auto d = driver->DrawTriangles(img->ID(), {}, 0, region, 0, gd::BlendCopy, {}, gd::VertexRun::Full);
     ASSERT_FALSE(d.has_value());
     EXPECT_EQ(d.error().Message(), "directx: shader ID is invalid");
     ASSERT_TRUE(driver->End(false).has_value());
@@ -88,7 +88,7 @@ TEST_F(Graphics12, UploadPoolsStayForReuseUntilAFrameUsesSixteen) {
     ASSERT_TRUE(driver->Begin().has_value());
     const std::vector<float> ten(120);
     const std::vector<std::uint32_t> six(6);
-    for (int i = 0; i < 15; ++i) ASSERT_TRUE(driver->SetVertices(ten, six).has_value());
+    for (int i = 0; i < 15; ++i) ASSERT_TRUE(driver->SetVertices(ten, {}, six).has_value());
     ASSERT_TRUE(driver->End(false).has_value());
     auto& pool = g->vertices[0];
     ASSERT_EQ(pool.size(), 15u) << "an End without presentation keeps the frame's slots";
@@ -97,14 +97,14 @@ TEST_F(Graphics12, UploadPoolsStayForReuseUntilAFrameUsesSixteen) {
         EXPECT_EQ(s.sizeInBytes, 512u);  // 480 bytes of vertices
     }
     ASSERT_TRUE(driver->Begin().has_value());
-    ASSERT_TRUE(driver->SetVertices(ten, six).has_value());
+    ASSERT_TRUE(driver->SetVertices(ten, {}, six).has_value());
     ASSERT_TRUE(driver->End(false).has_value());
     EXPECT_EQ(pool.size(), 0u);
     for (const auto& s : pool.all()) EXPECT_EQ(s.value, nullptr) << "the sixteenth slot drops the pool";
 
     ASSERT_TRUE(driver->Begin().has_value());
-    ASSERT_TRUE(driver->SetVertices(ten, six).has_value());
-    ASSERT_TRUE(driver->SetVertices(std::vector<float>(1200), six).has_value());
+    ASSERT_TRUE(driver->SetVertices(ten, {}, six).has_value());
+    ASSERT_TRUE(driver->SetVertices(std::vector<float>(1200), {}, six).has_value());
     EXPECT_EQ(pool.back().sizeInBytes, 8192u);
     EXPECT_EQ(g->indices[0].back().sizeInBytes, 32u);
     ASSERT_TRUE(driver->End(false).has_value());
@@ -164,17 +164,22 @@ TEST_F(Graphics12, ShaderCompilesOrFailsWithTheCompilersError) {
     ASSERT_TRUE(derr.has_value());
     ASSERT_TRUE(driver->Begin().has_value());
     // A full-image quad of opaque red, then a scissored half-transparent
-    // green one over x >= 8.
+    // green one over x >= 8 from the short run.
     std::vector<float> v;
     std::vector<std::uint32_t> idx;
     drawtest::quad(v, idx, 0, 0, 16, 16, 1, 0, 0, 1);
     drawtest::quad(v, idx, 0, 0, 16, 16, 0, 0.5f, 0, 0.5f);
-    ASSERT_TRUE(driver->SetVertices(v, idx).has_value());
+    const std::vector<float> part = drawtest::shortRun(v, idx, 1);
+    ASSERT_TRUE(driver->SetVertices(v, part, idx).has_value());
     const std::vector<std::uint32_t> uniforms = drawtest::uniforms16();
     gd::DstRegion all[] = {{Rectangle::Rect(0, 0, 16, 16), 6}};
     gd::DstRegion cut[] = {{Rectangle::Rect(8, 0, 16, 16), 6}};
-    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), {}, shader->ID(), all, 0, gd::BlendCopy, uniforms).has_value());
-    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), {}, shader->ID(), cut, 6, gd::BlendSourceOver, uniforms).has_value());
+    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), {}, shader->ID(), all, 0, gd::BlendCopy, uniforms,
+                                      gd::VertexRun::Full)
+                    .has_value());
+    ASSERT_TRUE(driver->DrawTriangles(dst->ID(), {}, shader->ID(), cut, 6, gd::BlendSourceOver, uniforms,
+                                      gd::VertexRun::Short)
+                    .has_value());
     ASSERT_TRUE(driver->End(false).has_value());
     std::vector<std::uint8_t> px(16 * 16 * 4);
     gd::PixelsArgs r[] = {{px, Rectangle::Rect(0, 0, 16, 16)}};

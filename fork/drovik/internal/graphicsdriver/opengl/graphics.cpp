@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "fork/drovik/internal/graphics/vertex.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/panic.hpp"
 
@@ -171,8 +172,11 @@ hw::Result<void> Graphics::resetState() {
     if (arrayBuffer != 0) ctxw.ctx->DeleteBuffer(arrayBuffer);
     if (elementArrayBuffer != 0) ctxw.ctx->DeleteBuffer(elementArrayBuffer);
     if (vertexArray != 0) ctxw.ctx->DeleteVertexArray(vertexArray);
+    if (shortArrayBuffer != 0) ctxw.ctx->DeleteBuffer(shortArrayBuffer);
+    if (shortVertexArray != 0) ctxw.ctx->DeleteVertexArray(shortVertexArray);
     arrayBuffer = elementArrayBuffer = vertexArray = 0;
-    arrayBufferSizeInBytes = elementArrayBufferSizeInBytes = 0;
+    shortArrayBuffer = shortVertexArray = shortVertexArrayIndices = boundVertexArray = 0;
+    arrayBufferSizeInBytes = elementArrayBufferSizeInBytes = shortArrayBufferSizeInBytes = 0;
     return hw::Ok();
 }
 
@@ -194,10 +198,12 @@ int Graphics::MaxImageSize() {
     return ctxw.maxTextureSize;
 }
 
-hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) {
+hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                       std::span<const std::uint32_t> indices) {
     auto& gl = *ctxw.ctx;
     if (vertexArray == 0) vertexArray = gl.CreateVertexArray();
     gl.BindVertexArray(vertexArray);
+    boundVertexArray = vertexArray;
 
     auto vbytes = static_cast<std::int64_t>(4 * vertices.size());
     if (arrayBufferSizeInBytes < vbytes) {
@@ -225,10 +231,47 @@ hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::spa
         gl.BufferInit(GL_ELEMENT_ARRAY_BUFFER, static_cast<std::intptr_t>(size), GL_DYNAMIC_DRAW);
         elementArrayBufferSizeInBytes = size;
     }
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0,
-                     {reinterpret_cast<const std::uint8_t*>(vertices.data()), static_cast<size_t>(vbytes)});
+    // A frame of short draws alone has no full vertices (and maybe no buffer for them).
+    if (vbytes > 0) {
+        if (shortArrayBuffer != 0) gl.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+        gl.BufferSubData(GL_ARRAY_BUFFER, 0,
+                         {reinterpret_cast<const std::uint8_t*>(vertices.data()), static_cast<size_t>(vbytes)});
+    }
     gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
                      {reinterpret_cast<const std::uint8_t*>(indices.data()), static_cast<size_t>(ibytes)});
+    if (shortVertices.empty()) return hw::Ok();
+
+    // The short run's array reads position, source and colour at a stride
+    // of its own; the custom attributes stay disabled: a shader that draws
+    // from this run never reads them.
+    if (shortVertexArray == 0) shortVertexArray = gl.CreateVertexArray();
+    gl.BindVertexArray(shortVertexArray);
+    auto sbytes = static_cast<std::int64_t>(4 * shortVertices.size());
+    if (shortArrayBufferSizeInBytes < sbytes) {
+        if (shortArrayBuffer != 0) gl.DeleteBuffer(shortArrayBuffer);
+        std::int64_t size = grownSize(sbytes);
+        shortArrayBuffer = gl.CreateBuffer();
+        gl.BindBuffer(GL_ARRAY_BUFFER, shortArrayBuffer);
+        gl.BufferInit(GL_ARRAY_BUFFER, static_cast<std::intptr_t>(size), GL_DYNAMIC_DRAW);
+        shortArrayBufferSizeInBytes = size;
+        const auto& layout = arrayBufferLayout();
+        int offset = 0;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            gl.EnableVertexAttribArray(i);
+            gl.VertexAttribPointer(i, layout[i].num, GL_FLOAT, false, 4 * graphics::ShortVertexFloatCount,
+                                   4 * offset);
+            offset += layout[i].num;
+        }
+    } else {
+        gl.BindBuffer(GL_ARRAY_BUFFER, shortArrayBuffer);
+    }
+    if (shortVertexArrayIndices != elementArrayBuffer) {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementArrayBuffer);
+        shortVertexArrayIndices = elementArrayBuffer;
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0,
+                     {reinterpret_cast<const std::uint8_t*>(shortVertices.data()), static_cast<size_t>(sbytes)});
+    gl.BindVertexArray(vertexArray);
     return hw::Ok();
 }
 
@@ -246,8 +289,12 @@ const std::string& Graphics::textureVariableName(int i) {
 
 hw::Result<void> Graphics::DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs, gd::ShaderID shader,
                                          std::span<const gd::DstRegion> dstRegions, std::int64_t indexOffset,
-                                         gd::Blend blend, std::span<const std::uint32_t> uniforms) {
+                                         gd::Blend blend, std::span<const std::uint32_t> uniforms,
+                                         gd::VertexRun run) {
     if (shader == 0) return hw::Fail(hw::Error("opengl: shader ID is invalid"));
+    const std::uint32_t array = run == gd::VertexRun::Short ? shortVertexArray : vertexArray;
+    if (run == gd::VertexRun::Short && array == 0)
+        return hw::Fail(hw::Error("opengl: no short vertices were set for this draw"));
     Image* d = images.at(dst).get();
     drawCalled = true;
     if (auto r = d->setViewport(); !r) return r;
@@ -282,6 +329,10 @@ hw::Result<void> Graphics::DrawTriangles(gd::ImageID dst, const std::array<gd::I
     uniformVars.clear();
     if (!used) return used;
 
+    if (array != 0 && array != boundVertexArray) {
+        ctxw.ctx->BindVertexArray(array);
+        boundVertexArray = array;
+    }
     std::int64_t offset = indexOffset;
     for (const auto& r : dstRegions) {
         ctxw.ctx->Scissor(r.Region.Min.X, r.Region.Min.Y, r.Region.Max.X - r.Region.Min.X,

@@ -164,7 +164,7 @@ public:
     int ColorSpace() override { return colorSpace; }
     hw::Result<void> DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs, gd::ShaderID shader,
                                    std::span<const gd::DstRegion> dstRegions, std::int64_t indexOffset, gd::Blend blend,
-                                   std::span<const std::uint32_t> uniforms) override;
+                                   std::span<const std::uint32_t> uniforms, gd::VertexRun run) override;
     hw::Result<void> End(bool present) override;
     hw::Result<void> Initialize() override;
     int MaxImageSize() override;
@@ -173,7 +173,8 @@ public:
     std::pair<gd::Image*, hw::Result<void>> NewScreenFramebufferImage(int width, int height) override;
     std::pair<gd::Shader*, hw::Result<void>> NewShader(const gd::ProgramPtr& program) override;
     void SetTransparent(bool) override {}
-    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) override;
+    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                 std::span<const std::uint32_t> indices) override;
     void SetVsyncEnabled(bool enabled) override { vsync = enabled; }
     hw::Result<void> Reset() override { return resetState(); }
     double GPUFrameTime() override { return 0; }
@@ -201,6 +202,13 @@ private:
     std::int64_t arrayBufferSizeInBytes = 0;
     std::uint32_t elementArrayBuffer = 0;
     std::int64_t elementArrayBufferSizeInBytes = 0;
+    // The short run: a buffer and a vertex array of its own (no custom
+    // attributes), the same index buffer.
+    std::uint32_t shortVertexArray = 0;
+    std::uint32_t shortArrayBuffer = 0;
+    std::int64_t shortArrayBufferSizeInBytes = 0;
+    std::uint32_t shortVertexArrayIndices = 0;  // the index buffer bound in it
+    std::uint32_t boundVertexArray = 0;
     std::uint32_t lastProgram = 0;
     // The words last given to each uniform of the program in use, by the
     // uniform's index; forgetting them keeps the storage, so a frame that

@@ -132,10 +132,11 @@ TEST_F(MesaDriver, DrawsAQuadAndReadsItBack) {
         v.insert(v.end(), {x, y, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0});
     }
     std::vector<std::uint32_t> idx = {0, 1, 2, 1, 2, 3};
-    ASSERT_TRUE(g.SetVertices(v, idx));
+    ASSERT_TRUE(g.SetVertices(v, {}, idx));
     auto u = uniformsFor(**prog, 64, 64);
     gd::DstRegion region{Rectangle::Rect(0, 0, 64, 64), 6};
-    ASSERT_TRUE(g.DrawTriangles(screen->ID(), {0, 0, 0, 0}, shader->ID(), {&region, 1}, 0, gd::BlendCopy, u));
+    ASSERT_TRUE(g.DrawTriangles(screen->ID(), {0, 0, 0, 0}, shader->ID(), {&region, 1}, 0, gd::BlendCopy, u,
+            gd::VertexRun::Full));
     ASSERT_TRUE(g.End(true));
     EXPECT_EQ(win.swaps, 1);
 

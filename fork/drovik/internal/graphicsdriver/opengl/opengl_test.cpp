@@ -202,7 +202,7 @@ TEST_F(OpenGLDriver, VertexBufferGrowsByPowersOfTwo) {
     init();
     std::vector<float> v(129);
     std::vector<std::uint32_t> idx(6);
-    ASSERT_TRUE(graphics->SetVertices(std::span(v).first(100), idx));
+    ASSERT_TRUE(graphics->SetVertices(std::span(v).first(100), {}, idx));
     auto data = fake.of("glBufferData");
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data[0][1], 512u);
@@ -213,16 +213,79 @@ TEST_F(OpenGLDriver, VertexBufferGrowsByPowersOfTwo) {
     EXPECT_EQ(ptr[3][5], 32u);  // A3 offset
 
     fake.calls.clear();
-    ASSERT_TRUE(graphics->SetVertices(std::span(v).first(128), idx));
+    ASSERT_TRUE(graphics->SetVertices(std::span(v).first(128), {}, idx));
     EXPECT_EQ(fake.count("glBufferData"), 0);
     EXPECT_EQ(fake.count("glBufferSubData"), 2);
 
     fake.calls.clear();
-    ASSERT_TRUE(graphics->SetVertices(v, idx));
+    ASSERT_TRUE(graphics->SetVertices(v, {}, idx));
     data = fake.of("glBufferData");
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0][1], 1024u);
     EXPECT_EQ(fake.count("glVertexAttribPointer"), 4);
+}
+
+TEST_F(OpenGLDriver, ShortVerticesHaveAnArrayOfTheirOwn) {
+    init();
+    auto [screen, e1] = graphics->NewScreenFramebufferImage(64, 64);
+    auto [sh, e2] = graphics->NewShader(reservedProgram());
+    ASSERT_TRUE(e1 && e2);
+    auto prog = reservedProgram();
+    std::vector<std::uint32_t> u(wordsOf(*prog));
+    gd::DstRegion region{Rectangle::Rect(0, 0, 64, 64), 6};
+    auto draw = [&](gd::VertexRun run) {
+        return graphics->DrawTriangles(screen->ID(), {}, sh->ID(), {&region, 1}, 0, gd::BlendSourceOver, u, run);
+    };
+    auto r = draw(gd::VertexRun::Short);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "opengl: no short vertices were set for this draw");
+
+    std::vector<float> full(48), part(64);
+    std::vector<std::uint32_t> idx(12);
+    fake.calls.clear();
+    ASSERT_TRUE(graphics->SetVertices(full, part, idx));
+    // Position, source and colour at 32 bytes a vertex; no custom attribute.
+    auto ptr = fake.of("glVertexAttribPointer");
+    ASSERT_EQ(ptr.size(), 7u);
+    for (size_t i = 4; i < 7; ++i) {
+        EXPECT_EQ(ptr[i][0], i - 4);
+        EXPECT_EQ(ptr[i][4], 32u);
+    }
+    EXPECT_EQ(ptr[6][5], 16u);
+    auto arrays = fake.of("glBindVertexArray");
+    ASSERT_EQ(arrays.size(), 3u);
+    const W fullArray = arrays[0][0], shortArray = arrays[1][0];
+    EXPECT_NE(fullArray, shortArray);
+    EXPECT_EQ(arrays[2][0], fullArray);
+    EXPECT_EQ(fake.count("glBufferSubData"), 3);
+
+    // Each draw binds its run's array, once while it stays.
+    const std::pair<gd::VertexRun, int> draws[] = {
+        {gd::VertexRun::Short, 1}, {gd::VertexRun::Short, 0}, {gd::VertexRun::Full, 1}};
+    for (auto [run, binds] : draws) {
+        fake.calls.clear();
+        ASSERT_TRUE(draw(run));
+        auto bound = fake.of("glBindVertexArray");
+        ASSERT_EQ(static_cast<int>(bound.size()), binds);
+        if (binds) {
+            EXPECT_EQ(bound[0][0], run == gd::VertexRun::Short ? shortArray : fullArray);
+        }
+    }
+
+    // Grown again: the short array takes the new buffers; no data, no upload.
+    fake.calls.clear();
+    ASSERT_TRUE(graphics->SetVertices(full, std::vector<float>(640), std::vector<std::uint32_t>(600)));
+    EXPECT_EQ(fake.count("glBufferData"), 2);
+    EXPECT_EQ(fake.count("glVertexAttribPointer"), 3);
+    bool inShort = false, indicesBound = false;
+    for (const auto& [name, a] : fake.calls) {
+        if (name == "glBindVertexArray") inShort = a[0] == shortArray;
+        if (inShort && name == "glBindBuffer" && a[0] == 0x8893) indicesBound = true;
+    }
+    EXPECT_TRUE(indicesBound);
+    fake.calls.clear();
+    ASSERT_TRUE(graphics->SetVertices({}, part, idx));
+    EXPECT_EQ(fake.count("glBufferSubData"), 2);
 }
 
 TEST_F(OpenGLDriver, ImagesUsePowerOfTwoTextures) {
@@ -264,7 +327,8 @@ TEST_F(OpenGLDriver, DrawCachesStateAndFlipsScreenProjection) {
     gd::DstRegion regions[] = {{Rectangle::Rect(0, 0, 10, 10), 6}, {Rectangle::Rect(5, 5, 20, 20), 12}};
     std::array<gd::ImageID, 4> srcs{src->ID(), other->ID(), src->ID(), 0};
     fake.calls.clear();
-    ASSERT_TRUE(graphics->DrawTriangles(screen->ID(), srcs, sh->ID(), regions, 30, gd::BlendSourceOver, u));
+    ASSERT_TRUE(graphics->DrawTriangles(screen->ID(), srcs, sh->ID(), regions, 30, gd::BlendSourceOver, u,
+            gd::VertexRun::Full));
 
     EXPECT_EQ(std::bit_cast<float>(u[proj + 5]), -2.0f / 360);
     EXPECT_EQ(std::bit_cast<float>(u[proj + 13]), 1.0f);
@@ -287,7 +351,8 @@ TEST_F(OpenGLDriver, DrawCachesStateAndFlipsScreenProjection) {
 
     // The same draw again onto an off-screen image uploads no uniforms.
     fake.calls.clear();
-    ASSERT_TRUE(graphics->DrawTriangles(other->ID(), srcs, sh->ID(), regions, 0, gd::BlendSourceOver, u));
+    ASSERT_TRUE(graphics->DrawTriangles(other->ID(), srcs, sh->ID(), regions, 0, gd::BlendSourceOver, u,
+            gd::VertexRun::Full));
     int uploads = 0;
     for (const auto& c : fake.calls) uploads += c.first.rfind("glUniform", 0) == 0;
     EXPECT_EQ(uploads, 0);
@@ -299,7 +364,7 @@ TEST_F(OpenGLDriver, ShaderZeroFailsWithoutGLCalls) {
     auto [screen, e1] = graphics->NewScreenFramebufferImage(4, 4);
     fake.calls.clear();
     std::array<gd::ImageID, 4> srcs{};
-    auto r = graphics->DrawTriangles(screen->ID(), srcs, 0, {}, 0, gd::BlendSourceOver, {});
+    auto r = graphics->DrawTriangles(screen->ID(), srcs, 0, {}, 0, gd::BlendSourceOver, {}, gd::VertexRun::Full);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().Message(), "opengl: shader ID is invalid");
     EXPECT_TRUE(fake.calls.empty());

@@ -1,6 +1,9 @@
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 
+#include <algorithm>
 #include <cstring>
+
+#include "fork/drovik/internal/graphics/vertex.hpp"
 
 #include "internal/core/format.hpp"
 
@@ -97,9 +100,18 @@ hw::Result<void> Graphics::Begin() {
 hw::Result<void> Graphics::DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs,
                                          gd::ShaderID shader, std::span<const gd::DstRegion> dstRegions,
                                          std::int64_t indexOffset, gd::Blend blend,
-                                         std::span<const std::uint32_t> uniforms) {
+                                         std::span<const std::uint32_t> uniforms, gd::VertexRun run) {
     ++DrawCalls;
     if (Record) {
+        Runs.push_back(run);
+        if (run == gd::VertexRun::Short) {
+            std::int64_t n = 0;
+            for (const auto& r : dstRegions) n += r.IndexCount;
+            const auto base = static_cast<std::uint32_t>(shortBase);
+            for (std::int64_t i = std::max<std::int64_t>(indexOffset, 0);
+                 i < indexOffset + n && i < static_cast<std::int64_t>(LastIndices.size()); ++i)
+                LastIndices[static_cast<size_t>(i)] += base;
+        }
         std::string rs;
         for (size_t i = 0; i < dstRegions.size(); ++i) {
             if (i) rs += " ";
@@ -165,12 +177,23 @@ std::pair<gd::Shader*, hw::Result<void>> Graphics::NewShader(const gd::ProgramPt
 
 void Graphics::SetTransparent(bool transparent) { log(hw::Sprintf("SetTransparent(%t)", transparent)); }
 
-hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) {
+hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                       std::span<const std::uint32_t> indices) {
     ++SetVerticesCalls;
     if (Record) {
-        log(hw::Sprintf("SetVertices(%d, %d)", static_cast<long long>(vertices.size()),
-                        static_cast<long long>(indices.size())));
+        constexpr size_t full = graphics::VertexFloatCount, part = graphics::ShortVertexFloatCount;
+        const size_t shorts = shortVertices.size() / part;
+        // The short run starts at a whole vertex.
+        const size_t fullVertices = (vertices.size() + full - 1) / full;
+        shortBase = static_cast<std::int64_t>(fullVertices);
         LastVertices.assign(vertices.begin(), vertices.end());
+        if (shorts > 0) {
+            LastVertices.resize((fullVertices + shorts) * full, 0.0f);
+            float* out = LastVertices.data() + fullVertices * full;
+            for (size_t i = 0; i < shorts; ++i) std::copy_n(shortVertices.data() + i * part, part, out + i * full);
+        }
+        log(hw::Sprintf("SetVertices(%d, %d)", static_cast<long long>(LastVertices.size()),
+                        static_cast<long long>(indices.size())));
         LastIndices.assign(indices.begin(), indices.end());
     }
     if (FailSetVertices) {

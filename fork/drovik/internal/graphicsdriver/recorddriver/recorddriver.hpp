@@ -52,7 +52,8 @@ public:
     int ColorSpace() override { return 1; }
     hw::Result<void> DrawTriangles(gd::ImageID dst, const std::array<gd::ImageID, 4>& srcs, gd::ShaderID shader,
                                    std::span<const gd::DstRegion> dstRegions, std::int64_t indexOffset,
-                                   gd::Blend blend, std::span<const std::uint32_t> uniforms) override;
+                                   gd::Blend blend, std::span<const std::uint32_t> uniforms,
+                                   gd::VertexRun run) override;
     hw::Result<void> End(bool present) override;
     hw::Result<void> Initialize() override;
     int MaxImageSize() override { return maxImageSize; }
@@ -61,7 +62,8 @@ public:
     std::pair<gd::Image*, hw::Result<void>> NewScreenFramebufferImage(int width, int height) override;
     std::pair<gd::Shader*, hw::Result<void>> NewShader(const gd::ProgramPtr& program) override;
     void SetTransparent(bool transparent) override;
-    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const std::uint32_t> indices) override;
+    hw::Result<void> SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
+                                 std::span<const std::uint32_t> indices) override;
     void SetVsyncEnabled(bool enabled) override;
 
     // The recorded calls, one line each.
@@ -74,10 +76,15 @@ public:
     // Failures to inject: the next call of that kind returns the error once.
     std::optional<hw::Error> FailBegin, FailEnd, FailDraw, FailSetVertices, FailRead;
 
-    // Data of the last calls, for exact checks.
+    // Data of the last calls, for exact checks. The vertices are kept in
+    // the full form: the full run, then the short run with its custom
+    // values as 0, and a short draw's indices counted from there (what a
+    // device with one vertex buffer draws).
     std::vector<std::uint32_t> LastUniforms;
     std::vector<float> LastVertices;
     std::vector<std::uint32_t> LastIndices;
+    std::vector<gd::VertexRun> Runs;  // of the draws, in order (while recording)
+    std::int64_t shortBase = 0;  // where the short run starts in LastVertices, in vertices
 
     Image* FindImage(gd::ImageID id);
     std::map<gd::ImageID, std::unique_ptr<Image>> images;
