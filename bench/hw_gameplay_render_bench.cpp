@@ -51,7 +51,7 @@ void BM_FullCapacityFrame(benchmark::State& state) {
         static_cast<double>(r.stats.batchFlushes) / static_cast<double>(state.iterations() + 120);
     state.counters["frame_digest"] = static_cast<double>(hw::bench::RecordedFrameDigest(g, frame));
     // What the frame hands the driver: its writing is bound by these bytes.
-    state.counters["vertex_bytes_per_frame"] = static_cast<double>(g.LastVertices.size() * sizeof(float));
+    state.counters["vertex_bytes_per_frame"] = static_cast<double>(g.LastVertexBytes);
     state.counters["index_bytes_per_frame"] = static_cast<double>(g.LastIndices.size() * sizeof(std::uint32_t));
     state.counters["set_vertices_per_frame"] = static_cast<double>(g.SetVerticesCalls) / static_cast<double>(g.Frames);
 }

@@ -180,6 +180,7 @@ void Graphics::SetTransparent(bool transparent) { log(hw::Sprintf("SetTransparen
 hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
                                        std::span<const std::uint32_t> indices) {
     ++SetVerticesCalls;
+    LastVertexBytes = static_cast<std::int64_t>(vertices.size_bytes() + shortVertices.size_bytes());
     if (Record) {
         constexpr size_t full = graphics::VertexFloatCount, part = graphics::ShortVertexFloatCount;
         const size_t shorts = shortVertices.size() / part;

@@ -84,6 +84,7 @@ public:
     std::vector<float> LastVertices;
     std::vector<std::uint32_t> LastIndices;
     std::vector<gd::VertexRun> Runs;  // of the draws, in order (while recording)
+    std::int64_t LastVertexBytes = 0;  // as handed over: both runs, each at its own size
     std::int64_t shortBase = 0;  // where the short run starts in LastVertices, in vertices
 
     Image* FindImage(gd::ImageID id);
