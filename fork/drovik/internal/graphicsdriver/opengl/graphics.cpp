@@ -230,6 +230,9 @@ hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::spa
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementArrayBuffer);
         gl.BufferInit(GL_ELEMENT_ARRAY_BUFFER, static_cast<std::intptr_t>(size), GL_DYNAMIC_DRAW);
         elementArrayBufferSizeInBytes = size;
+        // The short array still holds the old buffer, whose name the new
+        // one may have taken: it is bound there again in any case.
+        shortVertexArrayIndices = 0;
     }
     // A frame of short draws alone has no full vertices (and maybe no buffer for them).
     if (vbytes > 0) {

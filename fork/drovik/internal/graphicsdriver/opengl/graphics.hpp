@@ -207,7 +207,7 @@ private:
     std::uint32_t shortVertexArray = 0;
     std::uint32_t shortArrayBuffer = 0;
     std::int64_t shortArrayBufferSizeInBytes = 0;
-    std::uint32_t shortVertexArrayIndices = 0;  // the index buffer bound in it
+    std::uint32_t shortVertexArrayIndices = 0;  // the index buffer bound in it; 0 once replaced
     std::uint32_t boundVertexArray = 0;
     std::uint32_t lastProgram = 0;
     // The words last given to each uniform of the program in use, by the

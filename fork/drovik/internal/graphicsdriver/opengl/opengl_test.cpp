@@ -273,6 +273,19 @@ TEST_F(OpenGLDriver, ShortVerticesHaveAnArrayOfTheirOwn) {
     }
 
     // Grown again: the short array takes the new buffers; no data, no upload.
+    // Like a driver, the fake hands a deleted buffer's name out again, so
+    // the new index buffer has the old one's name.
+    std::vector<std::uint32_t> freed;
+    fake.behave["glDeleteBuffers"] = [&](const Args& a) {
+        freed.push_back(*reinterpret_cast<const std::uint32_t*>(a[1]));
+        return W{0};
+    };
+    fake.behave["glGenBuffers"] = [&](const Args& a) {
+        auto* out = reinterpret_cast<std::uint32_t*>(a[1]);
+        *out = freed.empty() ? fake.nextName++ : freed.back();
+        if (!freed.empty()) freed.pop_back();
+        return W{0};
+    };
     fake.calls.clear();
     ASSERT_TRUE(graphics->SetVertices(full, std::vector<float>(640), std::vector<std::uint32_t>(600)));
     EXPECT_EQ(fake.count("glBufferData"), 2);
