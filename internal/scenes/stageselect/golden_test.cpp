@@ -87,6 +87,17 @@ public:
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
                                          [&] { hub->Draw(scene.get()); });
     }
+    // One frame under a layout check; the check's findings.
+    std::vector<ui::LayoutFinding> checkedFrame(ui::LayoutCheck::Checks checks = ui::LayoutCheck::Geometry) {
+        ui::LayoutCheck check{checks};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(goldenTestW, goldenTestH, 1);
+        frame();
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const auto found = check.Report();
+        return {found.begin(), found.end()};
+    }
     // The allocations of one frame drawn after eight to warm up.
     uint64_t allocationsOfAWarmFrame() {
         for (int i = 0; i < 8; i++) frame();
@@ -259,13 +270,7 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
             rogueTabState& rogue = hubTestAccess::rogue(*hub);
             rogue.seedReplayOpen = rogue.crossoverOpen = rogue.inheritanceOpen = false;
             p.open();
-            ui::LayoutCheck check;
-            ui::SetLayoutCheck(&check);
-            check.BeginFrame(goldenTestW, goldenTestH, 1);
-            frame();
-            check.EndFrame();
-            ui::SetLayoutCheck(nullptr);
-            for (const ui::LayoutFinding& f : check.Report())
+            for (const ui::LayoutFinding& f : checkedFrame())
                 ADD_FAILURE() << p.name << " at " << percent << " %: " << ui::LayoutFindingKindName(f.What) << " \""
                               << f.Text << "\" against \"" << f.Other << "\"";
         }
@@ -291,13 +296,7 @@ TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {
     for (const auto& [name, open] : pages) {
         hub->OnEnter();
         open();
-        ui::LayoutCheck check{ui::LayoutCheck::Player};
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(goldenTestW, goldenTestH, 1);
-        frame();
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
-        for (const ui::LayoutFinding& f : check.Report())
+        for (const ui::LayoutFinding& f : checkedFrame(ui::LayoutCheck::Player))
             if (f.What == ui::LayoutFinding::Shrunk) ADD_FAILURE() << name << ": \"" << f.Text << "\" " << f.Other;
     }
 }

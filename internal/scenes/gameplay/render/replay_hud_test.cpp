@@ -19,16 +19,24 @@ namespace {
 
 constexpr int hudW = 1920, hudH = 1080;
 
+// A desktop screen with the overlay's three images.
+class ReplayHUD : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& gl = drovik::testgl::start();
+        if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
+        shapes::InitRuntimePrimitives();
+        scene = drovik::NewImage(hudW, hudH), layer = drovik::NewImage(hudW, hudH), finalImg = drovik::NewImage(hudW, hudH);
+        ui::PrepareCrispUIResources(layer.get());
+    }
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+};
+
 // The overlay at 4x, halfway through, with the recording player's name, over
 // a finished encounter (the big "REPLAY" mark shows).
-TEST(ReplayHUD, BadgeBarAndName) {
-    auto& gl = drovik::testgl::start();
-    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
-    game::InitScreenClass(game::ScreenClassDesktop);
-    game::InitLayout();
-    shapes::InitRuntimePrimitives();
-    auto scene = drovik::NewImage(hudW, hudH), layer = drovik::NewImage(hudW, hudH), finalImg = drovik::NewImage(hudW, hudH);
-    ui::PrepareCrispUIResources(layer.get());
+TEST_F(ReplayHUD, BadgeBarAndName) {
     replayHUDView v{.active = true, .speed = 4, .progress = 0.5, .playerName = "ZED"};
     hw::testing::AllocationCounter allocs;
     uint64_t drawAllocs = 0;
@@ -55,14 +63,7 @@ TEST(ReplayHUD, BadgeBarAndName) {
 }
 
 // At 150 % the badge's speed stands under its grown "REPLAY", both inside it.
-TEST(ReplayHUD, BadgeAtUIScale150KeepsItsLinesApart) {
-    auto& gl = drovik::testgl::start();
-    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
-    game::InitScreenClass(game::ScreenClassDesktop);
-    game::InitLayout();
-    shapes::InitRuntimePrimitives();
-    auto scene = drovik::NewImage(hudW, hudH), layer = drovik::NewImage(hudW, hudH), finalImg = drovik::NewImage(hudW, hudH);
-    ui::PrepareCrispUIResources(layer.get());
+TEST_F(ReplayHUD, BadgeAtUIScale150KeepsItsLinesApart) {
     struct reset {
         ~reset() { ui::SetUIScalePercent(100), ui::SetLayoutCheck(nullptr); }
     } guard;
