@@ -282,7 +282,10 @@ void playerImpl::playImpl() {
 }
 
 bool playerImpl::canReadSourceToBuffer() {
-    if (eof) return false;
+    // A read in flight is the only one the player takes; publishing it as
+    // wanting data would send the feed to lock the player for nothing, and a
+    // block the driver reads meanwhile would skip it.
+    if (eof || reading) return false;
     if (reusable && state != playerState::playing) return false;
     return buf.len < static_cast<size_t>(bufferSize);
 }
@@ -290,8 +293,9 @@ bool playerImpl::canReadSourceToBuffer() {
 int playerImpl::readSourceToBuffer() {
     std::unique_lock lk(*this);
     if (err || state == playerState::closed) return 0;
-    if (reusable && state != playerState::playing) return 0;
-    if (buf.len >= static_cast<size_t>(bufferSize) || reading) return 0;
+    // The wish the feed acted on may be stale: a start or seek may have read
+    // to the end meanwhile.
+    if (!canReadSourceToBuffer()) return 0;
     pool::Buffer tmp;
     bool stale = false;
     auto r = readOnce(tmp, stale);
