@@ -292,6 +292,7 @@ public:
     }
     double WheelY() override { return state().Wheel().second; }
     bool VirtualCursorActive() override { return pad.Connected && pad.CursorActive; }
+    int PadFamily() override { return pad.Family; }
     bool PadXPressed() override { return pad.Connected && pad.ActionX; }
     int StickNavStep(bool vertical) override {
         auto& nav = vertical ? pad.NavVertical : pad.NavHorizontal;

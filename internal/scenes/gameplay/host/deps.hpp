@@ -363,6 +363,8 @@ public:
     virtual double WheelY() { return 0; }
     // A connected gamepad drives the virtual cursor; PointerPosition is then that cursor.
     virtual bool VirtualCursorActive() { return false; }
+    // The connected pad's controller family (input::ControllerFamily), for its button art.
+    virtual int PadFamily() { return 0; }
     // The pad's X (west) button went down this tick, whatever it is bound to.
     virtual bool PadXPressed() { return false; }
     // The pad's left stick on one axis as menu steps of this frame, through the

@@ -43,6 +43,7 @@ public:
     std::pair<double, double> PointerPosition() override { return inner != nullptr ? inner->PointerPosition() : std::pair{0.0, 0.0}; }
     std::pair<double, double> MousePosition() override { return inner != nullptr ? inner->MousePosition() : std::pair{0.0, 0.0}; }
     bool VirtualCursorActive() override { return inner != nullptr && inner->VirtualCursorActive(); }
+    int PadFamily() override { return inner != nullptr ? inner->PadFamily() : 0; }
     int64_t TouchCount() override { return inner != nullptr ? inner->TouchCount() : 0; }
     void TouchIDs(std::vector<int64_t>& out) override {
         if (inner != nullptr) inner->TouchIDs(out);

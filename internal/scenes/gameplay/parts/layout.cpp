@@ -33,24 +33,6 @@ double endScreenTileCaptionGrowth(double uiScale) {
     return lift > 1 ? ui::TextHeight(9 * lift) - 1.2 * 9 * uiScale : 0;
 }
 
-namespace {
-
-// How much smaller than the reference window this one shows the layout.
-double windowShrink() {
-    const double L = shapes::WindowScale();
-    return L > 0 && L < 1 ? 1 / L : 1;
-}
-
-}  // namespace
-
-double endScreenCaptionGap() { return 6 * windowShrink(); }
-
-double endScreenCaptionRoomGrowth() {
-    // The gap and the margins the 52-high button leaves around its 16 label
-    // and 10 caption keep their size on screen.
-    return (windowShrink() - 1) * (52 - 1.35 * 16 - 1.35 * 10);
-}
-
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {
     endScreenLayout l;
@@ -99,9 +81,9 @@ endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons,
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
     endScreenLayout l = computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top,
                                                    aw, ah, minControlHeight(vp.screenClass));
-    // The buttons grow by what their label and key caption grow, and by the
-    // room a lifted caption keeps around it, within the footer.
-    const double grow = ui::VaveTextGrowth(16) + ui::VaveTextGrowth(10) + endScreenCaptionRoomGrowth();
+    // The buttons grow by what their label grows, within the footer; the key's
+    // glyph under it keeps its size.
+    const double grow = ui::VaveTextGrowth(16);
     for (int i = 0; i < l.buttonCount && grow > 0; ++i) {
         endScreenRect& r = l.buttonRects[size_t(i)];
         const double h = std::min(r.h + grow, l.footer.h);

@@ -44,10 +44,6 @@ struct endScreenViewport {
 double endScreenReadableLift(double uiScale);
 // What a tile row of the overview gains so its caption takes that size.
 double endScreenTileCaptionGrowth(double uiScale);
-// The gap between an action button's label and its key caption, and what
-// the button grows by, so both keep the room the reference window shows.
-double endScreenCaptionGap();
-double endScreenCaptionRoomGrowth();
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);

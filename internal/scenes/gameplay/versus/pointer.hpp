@@ -47,6 +47,7 @@ public:
     bool RightMouseJustReleased() override { return inner->RightMouseJustReleased(); }
     double WheelY() override { return inner->WheelY(); }
     bool VirtualCursorActive() override { return inner->VirtualCursorActive(); }
+    int PadFamily() override { return inner->PadFamily(); }
     bool PadXPressed() override { return inner->PadXPressed(); }
     int StickNavStep(bool vertical) override { return inner->StickNavStep(vertical); }
     int64_t TouchCount() override { return inner->TouchCount(); }

@@ -12,10 +12,23 @@
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/surface.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 
 namespace hw::gameplay::endscreen {
+
+// A footer button's face: its label, and under it the key's prompt glyph
+// (prompt >= 0) or its key text; a button with no key centres its label.
+struct endScreenButtonFace {
+    int prompt = -1;  // the prompt action of the key, or -1
+    double labelSize = 0, labelX = 0, labelY = 0;
+    double iconX = 0, iconY = 0, iconSize = 0;  // the glyph's square, or where the key text starts
+};
+// The prompt action a key text names, or -1 for any other text.
+int endScreenShortcutPrompt(std::string_view shortcut);
+endScreenButtonFace endScreenButtonFaceFor(const endScreenAction& a, endScreenRect inner);
 
 // The drawer keeps only its text scratch; the screen's state is the scene's.
 class endScreenDrawer {
@@ -46,6 +59,8 @@ private:
     void drawTabs(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawFooter(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l,
                     std::span<const endScreenAction> actions);
+    void drawButtonFace(drovik::Image* dst, const endScreenAction& a, const ui::SurfaceRect& in, double o,
+                        std::pair<prompts::Source, input::ControllerFamily> pad);
     void drawOverview(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawTowers(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     // The detail ledger of the selected tower type, in the detail pane.

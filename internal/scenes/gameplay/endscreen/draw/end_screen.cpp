@@ -33,6 +33,7 @@
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 #include "internal/ui/pointer/claims.hpp"
+#include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::endscreen {
@@ -367,6 +368,11 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
     else if (t.activeTab == endTabTimeline)
         hint = "TAB / LB-RB  CHANGE PAGE    UP/DOWN  SELECT TYPE";
     const size_t n = std::min<size_t>(actions.size(), 3);
+    // The pad's art while its cursor drives the pointer, else the keyboard's.
+    InputView* keys = s.input();
+    const bool padCursor = keys != nullptr && keys->VirtualCursorActive();
+    const std::pair<prompts::Source, input::ControllerFamily> pad{
+        padCursor ? prompts::SourceGamepad : prompts::SourceKeyboard, padCursor ? keys->PadFamily() : input::FamilyNone};
     // The hint keeps clear of the first button and of the footer's lower edge.
     const double hintRight = n > 0 && l.buttonCount > 0 ? l.buttonRects[0].x - 16 : f.x + f.w - 16;
     // Below the page's name by what that name grows.
@@ -381,18 +387,59 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         if (lit) face = lift(face, 30), edge = lift(edge, 40);
         ui::SurfaceRect in = surface(dst, r, edge, face, ui::SurfaceRaised,
                                      hover ? ui::StateHover : lit ? ui::StateFocused : ui::StateIdle, ui::AccentBottom, 4);
-        // The label with its key caption below it, centred as one block.
-        const double capH = ui::VaveTextHeight(10);
-        const double sz = fitVaveSize(actions[i].Label, std::max(0.0, in.W - 12), std::max(0.0, in.H - 10 - capH), 16, 8);
-        const double lh = ui::VaveTextHeight(sz);
-        // The label's box holds room above its capitals that grows with the
-        // text: the block goes up by half that growth, so the caption keeps
-        // clear of the button's lower edge.
-        const double gap = endScreenCaptionGap();
-        const double top = in.Y + (in.H - (lh + gap + capH)) / 2 - 0.5 * ui::VaveTextGrowth(16);
-        const double lw = ui::MeasureVaveText(actions[i].Label, sz), cw = ui::MeasureVaveText(actions[i].Shortcut, 10);
-        ui::DrawVaveText(dst, actions[i].Label, fade(white, 255, o), in.X + (in.W - lw) / 2, top, sz, 1.3);
-        ui::DrawVaveText(dst, actions[i].Shortcut, fade(labelColor, 200, o), in.X + (in.W - cw) / 2, top + lh + gap, 10, 1);
+        drawButtonFace(dst, actions[i], in, o, pad);
+    }
+}
+
+int endScreenShortcutPrompt(std::string_view shortcut) {
+    if (shortcut == "[ENTER]" || shortcut == "[Enter]") return prompts::ActionConfirm;
+    if (shortcut == "[ESC]") return prompts::ActionCancel;
+    if (shortcut == "[R]") return prompts::ActionRetry;
+    if (shortcut == "[N]") return prompts::ActionNext;
+    return -1;
+}
+
+endScreenButtonFace endScreenButtonFaceFor(const endScreenAction& a, endScreenRect in) {
+    endScreenButtonFace f;
+    f.prompt = endScreenShortcutPrompt(a.Shortcut);
+    const double w = std::max(0.0, in.w - 12);
+    if (f.prompt < 0 && a.Shortcut.empty()) {
+        f.labelSize = fitVaveSize(a.Label, w, std::max(0.0, in.h - 8), 14, 8);
+        return f;
+    }
+    double below = 0, gap = 6;
+    if (f.prompt >= 0) {
+        f.labelSize = fitVaveSize(a.Label, w, std::max(0.0, in.h - 24), 16, 8);
+        // The label's line as drawn, so the key's glyph keeps below a label
+        // the readable floor lifts.
+        const double L = ui::VaveTextHeight(f.labelSize);
+        f.iconSize = std::clamp(in.h - L - 10, 14.0, 22.0);
+        below = f.iconSize;
+    } else {
+        below = 1.35 * 10 * ui::UIScalePercent() / 100;
+        f.labelSize = fitVaveSize(a.Label, w, std::max(0.0, in.h - 10 - below), 16, 8);
+        below = ui::VaveTextHeight(10);
+    }
+    const double L = ui::VaveTextHeight(f.labelSize);
+    f.labelY = in.y + (in.h - (L + gap + below)) / 2;
+    f.labelX = in.x + (in.w - ui::MeasureVaveText(a.Label, f.labelSize)) / 2;
+    f.iconY = f.labelY + L + gap;
+    f.iconX = f.prompt >= 0 ? in.x + (in.w - f.iconSize) / 2
+                            : in.x + (in.w - ui::MeasureVaveText(a.Shortcut, 10)) / 2;
+    return f;
+}
+
+void endScreenDrawer::drawButtonFace(drovik::Image* dst, const endScreenAction& a, const ui::SurfaceRect& in, double o,
+                                     std::pair<prompts::Source, input::ControllerFamily> pad) {
+    const endScreenButtonFace face = endScreenButtonFaceFor(a, {in.X, in.Y, in.W, in.H});
+    if (face.prompt >= 0) {
+        ui::DrawVaveText(dst, a.Label, fade(white, 255, o), face.labelX, face.labelY, face.labelSize, 1.3);
+        prompts::DrawPromptWithAlpha(dst, face.prompt, pad.first, pad.second, face.iconX, face.iconY, face.iconSize, o);
+    } else if (a.Shortcut.empty()) {
+        ui::DrawVaveTextInBox(dst, a.Label, fade(white, 255, o), in.X, in.Y, in.W, in.H, face.labelSize, 1.3);
+    } else {
+        ui::DrawVaveText(dst, a.Label, fade(white, 255, o), face.labelX, face.labelY, face.labelSize, 1.3);
+        ui::DrawVaveText(dst, a.Shortcut, fade(labelColor, 200, o), face.iconX, face.iconY, 10, 1);
     }
 }
 

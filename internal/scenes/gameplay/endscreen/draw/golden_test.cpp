@@ -195,18 +195,19 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
     }
 }
 
-// Under its label, a button's key caption keeps on screen at least the room
-// the reference window gives it, below it and above it, wherever the floor
-// lifts the caption; it never leaves its button.
-TEST_F(EndScreenGolden, KeyCaptionsKeepTheirRoomInEveryWindow) {
+// A button's key shows as its prompt glyph under the label, never as text:
+// in every window and at both scales the glyph's square lies inside the
+// button's face, below the label as drawn, and the player's checks find
+// nothing in the footer.
+TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
     playToVictory();
     if (HasFatalFailure()) return;
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
-    struct room {
-        double below = 0, above = 0;  // window pixels to the button's bottom, to the label
-    };
-    auto measure = [&](double window, int percent) {
+    const auto actions = endScreenAvailableActions(enc.scene);
+    ASSERT_EQ(actions.size(), 3u);
+    for (auto [window, percent] : {std::pair{1.0, 100}, {2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}, {4.0 / 3, 150}}) {
+        SCOPED_TRACE(::testing::Message() << window << " " << percent);
         const hud::testing::scopedWindowScale windowed{window};
         const hud::testing::scopedUIScale scaled{percent};
         ui::LayoutCheck check{ui::LayoutCheck::Player};
@@ -215,29 +216,60 @@ TEST_F(EndScreenGolden, KeyCaptionsKeepTheirRoomInEveryWindow) {
         frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
         check.EndFrame();
         ui::SetLayoutCheck(nullptr);
-        const auto texts = check.Texts();
-        std::vector<room> rooms;
-        for (size_t i = 1; i < texts.size(); ++i) {
-            const auto& cap = texts[i];
-            if (cap.text != "[ENTER]" && cap.text != "[R]" && cap.text != "[N]") continue;
-            const auto& label = texts[i - 1];
-            const double bottom = cap.container.Y + cap.container.H;
-            rooms.push_back({(bottom - (cap.box.Y + cap.box.H)) * window,
-                             (cap.box.Y - (label.box.Y + label.box.H)) * window});
+        const endScreenLayout l = currentEndScreenLayout({}, 3, endScreenButtonLabelGrowth(actions));
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.TextBox.Y >= l.footer.y)
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+        size_t labels = 0;
+        for (const auto& t : check.Texts()) {
+            EXPECT_TRUE(t.text.empty() || t.text.front() != '[') << t.text;
+            for (const endScreenAction& a : actions) {
+                if (t.text != a.Label || t.box.Y < l.footer.y) continue;
+                ++labels;
+                const ui::LayoutRect& face = t.container;
+                const endScreenButtonFace g = endScreenButtonFaceFor(a, {face.X, face.Y, face.W, face.H});
+                EXPECT_GE(g.prompt, 0) << a.Label;
+                EXPECT_GE(g.iconY, t.box.Y + t.box.H - 0.5) << a.Label;
+                EXPECT_GE(g.iconX, face.X) << a.Label;
+                EXPECT_LE(g.iconX + g.iconSize, face.X + face.W) << a.Label;
+                EXPECT_LE(g.iconY + g.iconSize, face.Y + face.H + 0.5) << a.Label;
+            }
         }
-        return rooms;
-    };
-    const std::vector<room> reference = measure(1, 100);
-    ASSERT_EQ(reference.size(), 3u);
-    for (auto [window, percent] : {std::pair{2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}, {4.0 / 3, 100}, {4.0 / 3, 150}}) {
-        SCOPED_TRACE(::testing::Message() << window << " " << percent);
-        const std::vector<room> rooms = measure(window, percent);
-        ASSERT_EQ(rooms.size(), reference.size());
-        for (size_t i = 0; i < rooms.size(); ++i) {
-            EXPECT_GE(rooms[i].below, reference[i].below - 0.5);
-            EXPECT_GE(rooms[i].above, reference[i].above - 0.5);
-        }
+        EXPECT_EQ(labels, actions.size());
     }
+}
+
+// The four key forms name their prompts; any other key text stays text, and
+// a button without one centres its label from 14. At the reference window
+// the label fits from 16 and the glyph takes what the face leaves, 14 to 22.
+TEST(EndScreenButtons, KeyFormsAndTheirFaces) {
+    const hud::testing::scopedUIScale reset{100};
+    const std::pair<std::string_view, int> forms[] = {{"[ENTER]", 0}, {"[Enter]", 0}, {"[ESC]", 1}, {"[R]", 7},
+                                                      {"[N]", 8},     {"[TAB]", -1},  {"ENTER", -1}, {"", -1}};
+    for (auto [text, action] : forms) EXPECT_EQ(endScreenShortcutPrompt(text), action) << text;
+    struct Case {
+        double h;
+        double icon;
+    };
+    // 21.6 of label line, 6 of gap: the glyph is h - 31.6, within 14..22.
+    for (const Case c : {Case{46, 14.4}, {50, 18.4}, {70, 22}}) {
+        SCOPED_TRACE(c.h);
+        const endScreenButtonFace f = endScreenButtonFaceFor({1, "RETRY", "[R]", 2, false}, {100, 200, 220, c.h});
+        EXPECT_EQ(f.prompt, 7);
+        EXPECT_EQ(f.labelSize, 16);
+        EXPECT_NEAR(f.iconSize, c.icon, 1e-9);
+        EXPECT_NEAR(f.iconX, 100 + (220 - c.icon) / 2, 1e-9);
+        EXPECT_NEAR(f.labelY, 200 + (c.h - (21.6 + 6 + c.icon)) / 2, 1e-9);
+        EXPECT_NEAR(f.iconY, f.labelY + 21.6 + 6, 1e-9);
+    }
+    // A face too low for both: 24 of its height stays out of the label's fit,
+    // the label gives up size and the glyph keeps 14 or more.
+    const endScreenButtonFace low = endScreenButtonFaceFor({1, "RETRY", "[R]", 2, false}, {0, 0, 220, 44});
+    EXPECT_EQ(low.labelSize, 14.5);
+    EXPECT_GE(low.iconSize, 14);
+    const endScreenButtonFace plain = endScreenButtonFaceFor({1, "RETRY", "", 2, false}, {0, 0, 220, 44});
+    EXPECT_EQ(plain.prompt, -1);
+    EXPECT_EQ(plain.labelSize, 14);
 }
 
 // A label that grows at 150 % widens its button rather than fitting smaller;
