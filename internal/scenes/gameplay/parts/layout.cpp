@@ -33,6 +33,11 @@ double endScreenTileCaptionGrowth(double uiScale) {
     return lift > 1 ? ui::TextHeight(9 * lift) - 1.2 * 9 * uiScale : 0;
 }
 
+double endScreenKeyGlyphScale() {
+    const double L = shapes::WindowScale();
+    return std::max({1.0, ui::UIScalePercent() / 100.0, L > 0 && L < 1 ? 1 / L : 1.0});
+}
+
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {
     endScreenLayout l;
@@ -81,9 +86,9 @@ endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons,
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
     endScreenLayout l = computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top,
                                                    aw, ah, minControlHeight(vp.screenClass));
-    // The buttons grow by what their label grows, within the footer; the key's
-    // glyph under it keeps its size.
-    const double grow = ui::VaveTextGrowth(16);
+    // The buttons grow by what their label and the key's smallest glyph grow,
+    // within the footer.
+    const double grow = ui::VaveTextGrowth(16) + 14 * (endScreenKeyGlyphScale() - 1);
     for (int i = 0; i < l.buttonCount && grow > 0; ++i) {
         endScreenRect& r = l.buttonRects[size_t(i)];
         const double h = std::min(r.h + grow, l.footer.h);

@@ -44,6 +44,10 @@ struct endScreenViewport {
 double endScreenReadableLift(double uiScale);
 // What a tile row of the overview gains so its caption takes that size.
 double endScreenTileCaptionGrowth(double uiScale);
+// How much larger a footer button's key glyph is drawn than the reference
+// window shows it: with the UI scale, and in a smaller window by as much as
+// keeps it its size on screen (its key cap's letter stays readable).
+double endScreenKeyGlyphScale();
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);

@@ -413,7 +413,8 @@ endScreenButtonFace endScreenButtonFaceFor(const endScreenAction& a, endScreenRe
         // The label's line as drawn, so the key's glyph keeps below a label
         // the readable floor lifts.
         const double L = ui::VaveTextHeight(f.labelSize);
-        f.iconSize = std::clamp(in.h - L - 10, 14.0, 22.0);
+        const double g = endScreenKeyGlyphScale();
+        f.iconSize = std::clamp(in.h - L - 10, 14 * g, 22 * g);
         below = f.iconSize;
     } else {
         below = 1.35 * 10 * ui::UIScalePercent() / 100;
