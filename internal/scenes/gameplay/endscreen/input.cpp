@@ -147,7 +147,7 @@ endScreenTabPanes endScreenZiziduPanes(endOfLevelRoom room, const endScreenLayou
                                                    room.host().screenClass == game::ScreenClassPhone, l);
     int64_t detail = selectedEndZiziduEventCount(room);
     adaptiveEndScreenMasterDetailPanes(int64_t(room.endOfLevel().endScreen.finalZiziduStats.size()),
-                                       detail > 0 ? detail : 2, 42, 48, 62, 44, p);
+                                       detail > 0 ? detail : 2, 42, 48, endScreenZiziduDetailHeader(), 44, p);
     return p;
 }
 
@@ -247,7 +247,7 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
             endScreenTabPanes p = endScreenZiziduPanes(room, l);
             if (t.detailFocused) {
                 if (!stepWithin(t.selectedZiziduRow, selectedEndZiziduEventCount(room), step)) return false;
-                scrollIntoView(t.ziziduEventScroll, t.selectedZiziduRow, 44, p.detail.h - 62);
+                scrollIntoView(t.ziziduEventScroll, t.selectedZiziduRow, 44, p.detail.h - endScreenZiziduDetailHeader());
                 return true;
             }
             if (!stepWithin(t.selectedZizidu, int64_t(end.endScreen.finalZiziduStats.size()), step)) return false;
@@ -302,7 +302,7 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
                 t.footerFocused = t.detailFocused = false;
                 return true;
             }
-            if (int64_t r = rowAt(p.detail, 62, 44, t.ziziduEventScroll, selectedEndZiziduEventCount(room)); r >= 0) {
+            if (int64_t r = rowAt(p.detail, endScreenZiziduDetailHeader(), 44, t.ziziduEventScroll, selectedEndZiziduEventCount(room)); r >= 0) {
                 t.selectedZiziduRow = r, t.detailFocused = true, t.footerFocused = false;
                 return true;
             }
@@ -377,7 +377,7 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
         case endTabZizidues: {
             endScreenTabPanes p = endScreenZiziduPanes(room, l);
             region(p.master, 42, &t.ziziduTypeScroll, double(end.endScreen.finalZiziduStats.size()), 48);
-            region(p.detail, 62, &t.ziziduEventScroll, double(selectedEndZiziduEventCount(room)), 44);
+            region(p.detail, endScreenZiziduDetailHeader(), &t.ziziduEventScroll, double(selectedEndZiziduEventCount(room)), 44);
             break;
         }
         default: break;

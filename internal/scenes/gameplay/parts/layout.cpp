@@ -38,6 +38,8 @@ double endScreenKeyGlyphScale() {
     return std::max({1.0, ui::UIScalePercent() / 100.0, L > 0 && L < 1 ? 1 / L : 1.0});
 }
 
+double endScreenZiziduDetailHeader() { return 62 + ui::TextGrowth(10); }
+
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {
     endScreenLayout l;

@@ -48,6 +48,10 @@ double endScreenTileCaptionGrowth(double uiScale);
 // window shows it: with the UI scale, and in a smaller window by as much as
 // keeps it its size on screen (its key cap's letter stays readable).
 double endScreenKeyGlyphScale();
+// The ZIZIDUES tab's detail ledger: its title band, core-hit count and the
+// divider above its rows; the count's line grows with its text and the rows
+// move down by as much.
+double endScreenZiziduDetailHeader();
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);

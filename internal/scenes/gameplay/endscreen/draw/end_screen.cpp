@@ -1121,17 +1121,18 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
     }
     ui::drawUITextTwinned(dst, text.frameIntText("", z.Count, " RECORDED CORE HITS"), fade(labelColor, 220, o),
                           std::trunc(d.x + 16), std::trunc(d.y + 44), 10);
-    sectionDivider(dst, zc, d.x, d.w, d.y + 62, o);
+    const double header = endScreenZiziduDetailHeader();
+    sectionDivider(dst, zc, d.x, d.w, d.y + header, o);
     int64_t n = 0;
     for (const coreZizidu& h : hits) n += h.EnemyID == z.EnemyID ? 1 : 0;
-    const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduEvents, t.ziziduEventScroll, d.h, 62, 44, n);
+    const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduEvents, t.ziziduEventScroll, d.h, header, 44, n);
     int64_t i = -1;
     for (const coreZizidu& h : hits) {
         if (h.EnemyID != z.EnemyID) continue;
         ++i;
         if (i < win.first || i >= win.last) continue;
-        const double Y = d.y + 62 + 44 * double(i) - t.ziziduEventScroll;
-        if (!rowWhollyVisible(Y, 44, d.y, 62, win.viewport)) continue;
+        const double Y = d.y + header + 44 * double(i) - t.ziziduEventScroll;
+        if (!rowWhollyVisible(Y, 44, d.y, header, win.viewport)) continue;
         const bool focused = t.detailFocused && i == t.selectedZiziduRow;
         if (i % 2 == 0 || focused) shapes::DrawRect(dst, fade(rowFace, 145, o), d.x + 5, Y + 2, d.w - 10, 40);
         if (focused) outlineInside(dst, fade(zc, 240, o), d.x + 5, Y + 2, d.w - 10, 40, 1.5);
@@ -1144,7 +1145,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
                               roomySize(h.Name, 10, 0.32 * d.w - 18, 27));
     }
     showingLine(dst, text, win, n, d, o);
-    ledgerScrollbar(dst, d.x + d.w - 5, d.y + 66, win.viewport - 8, t.ziziduEventScroll, win);
+    ledgerScrollbar(dst, d.x + d.w - 5, d.y + header + 4, win.viewport - 8, t.ziziduEventScroll, win);
 }
 
 

@@ -243,6 +243,49 @@ TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
     }
 }
 
+// The ZIZIDUES ledger's core-hit count keeps the reference window's room
+// above the divider over its rows wherever the count's text grows: the rows
+// move down, not the count into the line.
+TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    auto& e = SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    e.statsFinalized = true;
+    e.finalCoreZizidues = {{"basic", "Drone", 6}, {"basic", "Drone", 7}, {"basic", "Drone", 8}};
+    e.finalZiziduStats = {{"basic", "Drone", 3}};
+    e.tabs.initialized = true;
+    e.tabs.activeTab = endTabZizidues;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    for (auto [window, percent] : {std::pair{1.0, 100}, {2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}}) {
+        SCOPED_TRACE(::testing::Message() << window << " " << percent);
+        const hud::testing::scopedWindowScale windowed{window};
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1, window);
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const endScreenLayout l = currentEndScreenLayout({}, int(actions.size()), endScreenButtonLabelGrowth(actions));
+        const endScreenRect d = sceneOverlayView(enc.scene).endScreenZiziduPanes(l).detail;
+        const double divider = d.y + endScreenZiziduDetailHeader();
+        bool seen = false;
+        for (const auto& t : check.Texts()) {
+            if (t.text != "3 RECORDED CORE HITS") continue;
+            seen = true;
+            EXPECT_LE((t.box.Y + t.box.H) * window, (divider - 4) * window) << t.box.Y << " " << t.box.H;
+        }
+        EXPECT_TRUE(seen);
+        size_t rows = 0;
+        for (const auto& t : check.Texts()) {
+            if (!t.text.starts_with("CORE HIT ")) continue;
+            EXPECT_GE(t.box.Y, divider) << t.text;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 3u);
+    }
+}
+
 // The four key forms name their prompts; any other key text stays text, and
 // a button without one centres its label from 14. At the reference window
 // the label fits from 16 and the glyph takes what the face leaves, 14 to 22.
