@@ -243,6 +243,42 @@ TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
     }
 }
 
+// While a pad's cursor drives the pointer the keys show as that pad's
+// buttons: the Xbox family's and the PlayStation family's, each its own.
+TEST_F(EndScreenGolden, APadsCursorShowsItsFamilysButtons) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
+    struct pad final : InputView {
+        int family = input::FamilyXbox;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        bool VirtualCursorActive() override { return true; }
+        int PadFamily() override { return family; }
+        std::pair<double, double> PointerPosition() override { return {-100, -100}; }
+    } in;
+    enc.scene.SetInput(&in);
+    const auto actions = endScreenAvailableActions(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout({}, int(actions.size()), endScreenButtonLabelGrowth(actions));
+    const endScreenRect first = l.buttonRects[0], last = l.buttonRects[size_t(l.buttonCount - 1)];
+    const int x0 = int(first.x) - 4, y0 = int(l.footer.y), cw = int(last.x + last.w) + 4 - x0, ch = int(l.footer.h);
+    for (auto [family, name] : {std::pair{input::FamilyXbox, "end_footer_xbox"}, {input::FamilyPlayStation, "end_footer_playstation"}}) {
+        SCOPED_TRACE(name);
+        in.family = family;
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        const auto px = drovik::testgl::pixels(finalImg.get());
+        std::vector<uint8_t> crop(size_t(cw) * size_t(ch) * 4);
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                for (int c = 0; c < 4; ++c)
+                    crop[(size_t(y) * size_t(cw) + size_t(x)) * 4 + size_t(c)] =
+                        c == 3 ? 255 : px[(size_t(y0 + y) * W + size_t(x0 + x)) * 4 + size_t(c)];
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, crop, cw, ch);
+    }
+    enc.scene.SetInput(nullptr);
+}
+
 // The ZIZIDUES ledger's core-hit count keeps the reference window's room
 // above the divider over its rows wherever the count's text grows: the rows
 // move down, not the count into the line.
