@@ -58,11 +58,14 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
     shapes::DrawRect(dst, scaled(magenta, 14, 105 * a), ax, ay, aw, ah);
     shapes::DrawRectOutline(dst, faded(cyan, 150 * a), ax, ay, aw, ah, 1);
     const double mid = ay + ah / 2, top = mid - 0.24 * ah, bottom = mid + 0.24 * ah;
+    // The five crossings span the box 12 in from each side: the last one's
+    // far end stops where the first one starts from the left.
+    const double cross = 0.125 * aw, step = 0.25 * std::max(0.0, aw - 24 - cross);
     for (int i = 0; i < 5; ++i) {
-        const double hx = ax + 12 + i * 0.25 * (aw - 24);
+        const double hx = ax + 12 + i * step;
         const double p = i % 2 == 0 ? top : bottom, q = i % 2 == 0 ? bottom : top;
-        shapes::DrawLine(dst, faded(cyan, 135 * a), hx, p, hx + 0.125 * aw, q, 1.5);
-        shapes::DrawLine(dst, faded(magenta, 150 * a), hx, q, hx + 0.125 * aw, p, 1.5);
+        shapes::DrawLine(dst, faded(cyan, 135 * a), hx, p, hx + cross, q, 1.5);
+        shapes::DrawLine(dst, faded(magenta, 150 * a), hx, q, hx + cross, p, 1.5);
         shapes::DrawFilledPolygon(dst, faded(green, 110 * a), hx, p, 4, 6, 0);
     }
     const double tw = bw - 32;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -210,6 +211,46 @@ TEST_F(RogueScreensGL, MutationCards) {
     EXPECT_EQ(rogueControlSurfaceState(true, true, true, false), 4);
     EXPECT_EQ(rogueControlSurfaceState(true, false, true, false), 1);
     EXPECT_EQ(rogueControlSurfaceState(true, false, false, true), 0);
+}
+
+// Every crossing of the card's helix stays inside its art box, at the widths
+// the reward row and the mutation draft give the card and at both UI scales.
+std::vector<shapes::DrawnShape> drawnLines;
+void recordLine(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Line) drawnLines.push_back(d);
+}
+
+TEST_F(RogueScreensGL, MutationCardHelixStaysInItsBox) {
+    for (int percent : {100, 150})
+        for (double w : {150.0, 220.0, 320.0}) {
+            SCOPED_TRACE(std::to_string(percent) + "% " + std::to_string(int(w)) + " wide");
+            ui::SetUIScalePercent(percent);
+            drawnLines.clear();
+            shapes::SetDrawObserver(recordLine);
+            draw(360, 440, [&](drovik::Image* img) {
+                drawRogueMutationCard(img, "Split Barrel", "Shots split in two.", false, false, 20, 20, w, 400, 18, 1);
+            });
+            shapes::SetDrawObserver(nullptr);
+            ui::SetUIScalePercent(100);
+            // The art box's outline: the card's first four cyan lines one wide.
+            double left = 1e9, right = -1e9;
+            int sides = 0;
+            for (const shapes::DrawnShape& d : drawnLines)
+                if (sides < 4 && d.Width == 1 && d.Colour.R == 0 && d.Colour.G == 255 && d.Colour.A == 150) {
+                    left = std::min({left, d.X, d.X + d.W});
+                    right = std::max({right, d.X, d.X + d.W});
+                    ++sides;
+                }
+            ASSERT_EQ(sides, 4);
+            int crossings = 0;
+            for (const shapes::DrawnShape& d : drawnLines)
+                if (d.Width == 1.5 && (d.Colour.A == 135 || (d.Colour.R == 255 && d.Colour.A == 150))) {
+                    ++crossings;
+                    EXPECT_GE(std::min(d.X, d.X + d.W), left);
+                    EXPECT_LE(std::max(d.X, d.X + d.W), right);
+                }
+            EXPECT_EQ(crossings, 10);
+        }
 }
 
 // The desktop inventory's card width keeps the minimum height; a phone
