@@ -167,13 +167,14 @@ struct preCombatBlock {
 // Where the screen's parts go. The insets and the contract keep their fixed
 // places while they fit above the waves and threats; where a larger UI scale
 // leaves too little room, the ones that fit whole are shown from the first
-// scrolled to, and the rest summed up in a line below them.
+// scrolled to, and those scrolled past and those still below summed up in a
+// line below them.
 struct preCombatLayout {
     double t = 24, titleY = 0, ty = 0, barY = 0, hy = 0;
     heatRows rows;
     std::vector<inset> insets;
     std::vector<preCombatBlock> shown;
-    int64_t first = 0, lastFirst = 0, hidden = 0;
+    int64_t first = 0, lastFirst = 0, above = 0, below = 0;
     double summaryY = 0, H = 0;
 };
 
@@ -232,10 +233,19 @@ preCombatLayout layPreCombat(const rogue::RunState& run, const rogue::Node& n, i
         b.y = y, y += b.h + insetGap;
         l.shown.push_back(b);
     }
-    l.hidden = int64_t(blocks.size() - l.shown.size());
+    l.above = l.first;
+    l.below = int64_t(blocks.size() - l.shown.size()) - l.above;
     l.summaryY = y;
     l.H = y + summaryH;
     return l;
+}
+
+// The summary of the insets out of view: those scrolled past, those below.
+std::string preCombatMoreLine(int64_t above, int64_t below) {
+    if (above <= 0 && below <= 0) return "";
+    if (above <= 0) return "+" + std::to_string(below) + " MORE - SCROLL";
+    if (below <= 0) return "+" + std::to_string(above) + " ABOVE - SCROLL UP";
+    return "+" + std::to_string(above) + " ABOVE, +" + std::to_string(below) + " MORE - SCROLL";
 }
 
 }  // namespace
@@ -383,10 +393,8 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         const double s = ui::FitUIFontSize(toggle, in.W - 20, 15, 8);
         ui::DrawUITextSized(dst, toggle, int(in.X + 10), int(in.Y + in.H - 1.2 * ui::EffectiveTextSize(s) - 8), s, K);
     }
-    if (l.hidden > 0) {
-        const std::string more = "+" + std::to_string(l.hidden) + " MORE - SCROLL";
+    if (const std::string more = preCombatMoreLine(l.above, l.below); !more.empty())
         ui::DrawUITextSized(dst, more, int(preCombatC() + 10), int(l.summaryY), 16, rs::dimColor(rs::white, 2));
-    }
     const double H = l.H;
     const std::string waves = rogue::encounter::EstimateWaveCountForPathRole(run.Act, n.Type, role);
     ui::DrawUITextSized(dst, waves, int(safeCX - ui::MeasureText(waves, 18).first / 2), int(H), 18, rs::white);

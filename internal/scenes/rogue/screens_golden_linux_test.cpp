@@ -274,6 +274,44 @@ TEST_F(RogueScreensGolden720At150, PreCombatOfAFullEliteNode) {
     expect("pre_combat_full_scrolled_720_150");
 }
 
+// Scrolling the full elite node's insets by the wheel: the summary line
+// counts the insets scrolled past and those still below, as drawn.
+TEST_F(RogueScreensGolden720At150, PreCombatSummaryCountsTheInsetsAboveAndBelow) {
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("precombat", "overture").has_value());
+    r.tick(30);
+    const std::string_view order[] = {"ROUTE PRESSURE", "ELITE DIRECTIVE", "ENCOUNTER ANOMALY", "OPTIONAL CONTRACT"};
+    std::vector<std::string> lines;
+    for (int step = 0; step < 4; ++step) {
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1280, 720, 1280.0 / 1920);
+        frame();
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        int64_t first = -1, last = -1;
+        std::string line;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+            for (int64_t i = 0; i < 4; ++i)
+                if (t.text == order[i]) first = first < 0 ? i : first, last = i;
+            if (t.text.find("SCROLL") != std::string::npos) line = t.text;
+        }
+        ASSERT_GE(first, 0);
+        std::string want;
+        if (first > 0 && last < 3) want = "+" + std::to_string(first) + " ABOVE, +" + std::to_string(3 - last) + " MORE - SCROLL";
+        else if (first > 0) want = "+" + std::to_string(first) + " ABOVE - SCROLL UP";
+        else if (last < 3) want = "+" + std::to_string(3 - last) + " MORE - SCROLL";
+        EXPECT_EQ(line, want) << "after " << step << " turns of the wheel";
+        lines.push_back(line);
+        r.in.wheel = -1;
+        r.tick();
+        r.in.wheel = 0;
+    }
+    // The view did scroll to its end: the first line and the last differ.
+    EXPECT_EQ(lines.front(), "+2 MORE - SCROLL");
+    EXPECT_EQ(lines.back(), "+2 ABOVE - SCROLL UP");
+}
+
 TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
     r.scene->OnEnter();
     ASSERT_TRUE(r.scene->LaunchRogueScenario("mutation_pick", "overture").has_value());
