@@ -55,12 +55,14 @@ double statMax(std::string_view label) {
 
 void drawStat(drovik::Image* dst, std::string_view label, double x, double y, double value, double size, double bw) {
     ui::DrawUITextSized(dst, ui::frameStringJoin(label, ":"), int(x), int(y), size, rs::white);
-    // The bars start past the longest label, which a larger UI scale widens.
+    // The bars start past the longest label, which a larger UI scale widens,
+    // and keep level with their label's middle as its line grows.
     const double lead = std::max(100.0, ui::MeasureText("Fire Rate:", size).first + 8);
     bw = std::max(bw - (lead - 100), 30.0);
-    shapes::DrawRect(dst, {panelRGB.R, panelRGB.G, panelRGB.B, 180}, x + lead, y + 3, bw, 10);
+    const double by = y + 3 + ui::TextGrowth(size) / 2;
+    shapes::DrawRect(dst, {panelRGB.R, panelRGB.G, panelRGB.B, 180}, x + lead, by, bw, 10);
     const double f = std::min(value / statMax(label), 1.0);
-    if (f > 0) shapes::DrawRect(dst, rs::cyan, x + lead, y + 3, bw * f, 10);
+    if (f > 0) shapes::DrawRect(dst, rs::cyan, x + lead, by, bw * f, 10);
 }
 
 // The wrapped description at the largest size (from s − 2 down by 0.5) that fits the room.

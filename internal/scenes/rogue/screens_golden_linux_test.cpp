@@ -237,6 +237,46 @@ TEST_F(RogueScreensGolden720, Inventory) {
     expect("inventory_720");
 }
 
+// The starter draft's stat rows in the small window, as drawn: each bar
+// stands level with its label's ink, not beside its upper half.
+TEST_F(RogueScreensGolden720, DraftStatBarsStandLevelWithTheirLabels) {
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        ui::SetUIScalePercent(percent);
+        r.scene->OnEnter();
+        r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+        r.press(r.k.enter);
+        r.tick(60);
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1280, 720, scale);
+        const std::vector<std::uint8_t> px = frame();
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        ui::SetUIScalePercent(100);
+        int rows = 0;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+            if (t.text != "Fire Rate:" && t.text != "Damage:") continue;
+            ++rows;
+            const int x0 = int(t.box.X * scale), y0 = int(t.box.Y * scale), y1 = int((t.box.Y + t.box.H) * scale);
+            int inkTop = 720, inkBottom = -1, barTop = 720, barBottom = -1;
+            for (int y = std::max(y0, 0); y < std::min(y1, 720); ++y)
+                for (int x = x0; x < std::min(x0 + 300, 1280); ++x) {
+                    const std::uint8_t* p = &px[(size_t(y) * 1280 + size_t(x)) * 4];
+                    if (p[0] > 90 && p[1] > 90 && p[2] > 90) {
+                        inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+                    } else if (p[0] < 60 && p[1] > 200 && p[2] > 200) {
+                        barTop = std::min(barTop, y), barBottom = std::max(barBottom, y);
+                    }
+                }
+            ASSERT_GE(inkBottom, 0) << t.text;
+            ASSERT_GE(barBottom, 0) << t.text;
+            EXPECT_NEAR(0.5 * (barTop + barBottom), 0.5 * (inkTop + inkBottom), 3) << t.text;
+        }
+        EXPECT_GE(rows, 6);  // two rows on each of the three cards
+    }
+}
+
 // A 1280 by 720 window at UI scale 150 %.
 class RogueScreensGolden720At150 : public RogueScreensGolden720 {
 public:
