@@ -179,10 +179,6 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
         if (ty + 7 > y + h - 12) break;
         shapes::DrawRect(dst, withAlpha(white, alphaOf(90, a)), x + m.stripW / 4, ty, m.stripW / 2, 7);
     }
-    shapes::DrawLine(dst, withAlpha(K, alphaOf(85, a)), x + 22, y + 44, x + w - 26, y + 44, 1);
-    shapes::DrawLine(dst, withAlpha(K, alphaOf(55, a)), x + 30, y + h - 30, x + w - 34, y + h - 30, 1);
-    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, y + 44, x + 0.42 * w, y + 62, 1);
-    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, y + 44, x + 0.52 * w, y + 62, 1);
     // The badge widens to its label where the readable floor keeps the label
     // from fitting, leftwards into the title's band; above 100 % it grows with
     // its label, up to half the chip, and deepens by the label's growth.
@@ -192,18 +188,26 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
     const double badgeW = std::min(std::max(m.badgeW, ui::MeasureText(label, ls).first + 8), 0.5 * w);
     const double badgeH = 24 + (ui::UIScalePercent() > 100 ? ui::TextGrowth(ls) : 0);
     const double bx = x + w - m.cut - badgeW - 8;
+    double tw = bx - (x + 22) - 8;
+    if (tw < 0.48 * (w - 42)) tw = 0.72 * (w - 42);
+    const double ts = ui::FitUIFontSize(title, tw, s, 8);
+    // The title's line grows down from its fixed top at a larger UI scale: the
+    // rule under it, its two struts and the text box below move down as far.
+    const double grow = ui::TextGrowth(ts), ry = y + 44 + grow;
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(85, a)), x + 22, ry, x + w - 26, ry, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(55, a)), x + 30, y + h - 30, x + w - 34, y + h - 30, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, ry, x + 0.42 * w, ry + 18, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, ry, x + 0.52 * w, ry + 18, 1);
     shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, badgeW, badgeH);
     shapes::DrawRectOutline(dst, K, bx, y + 8, badgeW, badgeH, 1);
     textCentered(dst, label, bx, y + 8, badgeW, badgeH, ls, white);
-    double tw = bx - (x + 22) - 8;
-    if (tw < 0.48 * (w - 42)) tw = 0.72 * (w - 42);
-    ui::DrawUITextSized(dst, title, int(x + 22), int(y + 28), ui::FitUIFontSize(title, tw, s, 8), K);
-    const double bh = std::max(h - 98, 46.0);
-    shapes::DrawRect(dst, withAlpha(panel, alphaOf(145, a)), x + 20, y + 66, w - 38, bh);
-    shapes::DrawRectOutline(dst, withAlpha(K, alphaOf(120, a)), x + 20, y + 66, w - 38, bh, 1);
+    ui::DrawUITextSized(dst, title, int(x + 22), int(y + 28), ts, K);
+    const double bh = std::max(h - 98 - grow, 46.0);
+    shapes::DrawRect(dst, withAlpha(panel, alphaOf(145, a)), x + 20, y + 66 + grow, w - 38, bh);
+    shapes::DrawRectOutline(dst, withAlpha(K, alphaOf(120, a)), x + 20, y + 66 + grow, w - 38, bh, 1);
     const double budget = std::max(bh - 14, ui::TextHeight(7));
     const double size = fitWrappedTextSize(body, w - 54, budget, s - 3, 7).first;
-    ui::DrawUITextWrapped(dst, body, white, x + 28, y + 73, w - 54, size);
+    ui::DrawUITextWrapped(dst, body, white, x + 28, y + 73 + grow, w - 54, size);
     return K;
 }
 

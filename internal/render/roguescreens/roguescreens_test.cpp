@@ -194,6 +194,43 @@ TEST_F(RogueScreensGL, CardsAndRelicsSheet) {
                                         {rendertesting::golden::Count::Channels, 400});
 }
 
+// The lines a draw makes, as the shape layer reports them.
+std::vector<shapes::DrawnShape> drawnLines;
+void recordLine(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Line) drawnLines.push_back(d);
+}
+
+// A relic chip's rule under its title keeps below the title's glyphs as a
+// larger UI scale deepens the title's line (at 100 % it runs along their foot).
+TEST_F(RogueScreensGL, RelicChipRuleKeepsUnderItsTitle) {
+    const rogue::Relic* relic = relicOfTier(rogue::RelicTier(0));
+    ASSERT_NE(relic, nullptr);
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        ui::SetUIScalePercent(percent);
+        drawnLines.clear();
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(400, 300, 1);
+        shapes::SetDrawObserver(recordLine);
+        draw(400, 300, [&](drovik::Image* img) { drawRogueRelicChipCard(img, relic, "Nano Repair", "", false, 20, 20, 280, 200, 18, 1); });
+        shapes::SetDrawObserver(nullptr);
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        ui::SetUIScalePercent(100);
+        const ui::LayoutCheck::textRecord* title = nullptr;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts())
+            if (t.text == "Nano Repair") title = &t;
+        ASSERT_NE(title, nullptr);
+        // The rule: the first level line across the chip's header, after the title's band starts.
+        const shapes::DrawnShape* rule = nullptr;
+        for (const shapes::DrawnShape& d : drawnLines)
+            if (!rule && d.H == 0 && d.W > 150 && d.Y > title->box.Y) rule = &d;
+        ASSERT_NE(rule, nullptr);
+        EXPECT_GE(rule->Y - title->box.Y, 0.7 * title->box.H);
+    }
+}
+
 // The mutation card idle, hovered and selected.
 TEST_F(RogueScreensGL, MutationCards) {
     constexpr int W = 720, H = 440;
@@ -215,11 +252,6 @@ TEST_F(RogueScreensGL, MutationCards) {
 
 // Every crossing of the card's helix stays inside its art box, at the widths
 // the reward row and the mutation draft give the card and at both UI scales.
-std::vector<shapes::DrawnShape> drawnLines;
-void recordLine(drovik::Image*, const shapes::DrawnShape& d) {
-    if (d.Kind == shapes::DrawnKind::Line) drawnLines.push_back(d);
-}
-
 TEST_F(RogueScreensGL, MutationCardHelixStaysInItsBox) {
     for (int percent : {100, 150})
         for (double w : {150.0, 220.0, 320.0}) {
