@@ -17,6 +17,7 @@
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -121,9 +122,12 @@ int sidesOf(data::ShapeType s) { return rs::towerShapeSides(int64_t(s)); }
 // ENGAGE and BACK; a finger gets the layout's minimum touch size in height.
 std::pair<rs::screenRect, rs::screenRect> preCombatButtons() {
     const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
-    const double h = lm.Class == game::ScreenClassDesktop ? 44 : std::max(44.0, lm.TouchTarget);
-    const double y = screenPrecombatScreenH - 164;
-    // 160 wide at 100 %; a larger UI scale widens both by what their labels grow.
+    // 160 by 44 at 100 %; a larger UI scale widens both by what their labels
+    // grow, and deepens them by the taller label's growth, up from their
+    // bottom, which keeps its room above the panel's edge.
+    const double grow = ui::VaveTextGrowth(20);
+    const double h = (lm.Class == game::ScreenClassDesktop ? 44 : std::max(44.0, lm.TouchTarget)) + grow;
+    const double y = screenPrecombatScreenH - 164 - grow;
     const double w = 160 + std::max(rs::vaveWidthGrowth("ENGAGE", 20), rs::vaveWidthGrowth("BACK", 18));
     return {rs::screenRect{safeCX + 10, y, w, h}, rs::screenRect{safeCX - 10 - w, y, w, h}};
 }
@@ -410,7 +414,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     // scale leaves no room for another row and the summary, the rest is summed
     // up; with no room for a row the list is left out (the run HUD names them).
     const double rowStep = std::max(22.0, ui::TextHeight(17) + 2);
-    const double rowsEnd = screenPrecombatScreenH - 164 - 28.8 - 14 - 4;
+    const double rowsEnd = preCombatButtons().first.y - 28.8 - 14 - 4;
     double y = v + 14 + ui::TextHeight(17) + 10;
     const bool listFits = y + rowStep <= rowsEnd;
     if (listFits) ui::DrawUITextSized(dst, "YOUR TOWERS", int(preCombatC()), int(v + 14), 17, rs::magenta);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -235,6 +237,37 @@ TEST_F(RogueScreensGolden720, Inventory) {
     r.press(r.k.keyI);
     r.tick();
     expect("inventory_720");
+}
+
+// Pre-combat's BACK and ENGAGE at 150 %: each label keeps at least half the
+// room above and below it inside its button that it has at 100 %, the buttons
+// deepening with it.
+TEST_F(RogueScreensGolden720, PreCombatButtonLabelsKeepTheirRoomAtALargerScale) {
+    std::map<std::string, std::pair<double, double>> room[2];
+    for (int k = 0; k < 2; ++k) {
+        ui::SetUIScalePercent(k == 0 ? 100 : 150);
+        screenstest::rig rig;
+        rig.scene->OnEnter();
+        ASSERT_TRUE(rig.scene->LaunchRogueScenario("precombat", "overture").has_value());
+        rig.tick(30);
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1280, 720, scale);
+        auto img = drovik::NewImage(1280, 720);
+        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        ui::SetUIScalePercent(100);
+        for (const ui::LayoutCheck::textRecord& t : check.Texts())
+            if (t.text == "BACK" || t.text == "ENGAGE")
+                room[k][t.text] = {t.box.Y - t.container.Y, t.container.Y + t.container.H - (t.box.Y + t.box.H)};
+    }
+    for (const char* label : {"BACK", "ENGAGE"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(room[0].contains(label) && room[1].contains(label));
+        EXPECT_GE(room[1][label].first, 0.5 * room[0][label].first);
+        EXPECT_GE(room[1][label].second, 0.5 * room[0][label].second);
+    }
 }
 
 // The starter draft's stat rows in the small window, as drawn: each bar
