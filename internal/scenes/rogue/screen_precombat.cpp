@@ -428,7 +428,8 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         const data::TowerDef* d = data::GetTower(run.Towers[i]);
         if (d == nullptr) continue;
         const ui::RGBA tc = rs::toRGBA(d->Color);
-        shapes::DrawFilledPolygon(dst, tc, preCombatC() + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
+        // Level with its name's middle where a larger UI scale deepens the name's line.
+        shapes::DrawFilledPolygon(dst, tc, preCombatC() + 12, y + 8 + ui::TextGrowth(17) / 2, 6, sidesOf(d->Shape), time * 0.3);
         ui::DrawUITextSized(dst, d->Name, int(preCombatC() + 28), int(y), ui::FitUIFontSize(d->Name, preCombatR() - (preCombatC() + 28), 17, 8), tc);
         y += rowStep;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
@@ -267,6 +268,59 @@ TEST_F(RogueScreensGolden720, PreCombatButtonLabelsKeepTheirRoomAtALargerScale) 
         ASSERT_TRUE(room[0].contains(label) && room[1].contains(label));
         EXPECT_GE(room[1][label].first, 0.5 * room[0][label].first);
         EXPECT_GE(room[1][label].second, 0.5 * room[0][label].second);
+    }
+}
+
+// Pre-combat's tower rows at either scale: each tower's spinning mark stands
+// level with its name's middle, not beside its upper half.
+std::vector<shapes::DrawnShape> towerMarks;
+void recordMark(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Icon) towerMarks.push_back(d);
+}
+
+TEST_F(RogueScreensGolden720, PreCombatTowerMarksStandLevelWithTheirNames) {
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        ui::SetUIScalePercent(percent);
+        screenstest::rig rig;
+        rig.onMap();
+        int64_t id = -1;
+        for (int64_t n : rig.scene->ReachableNodes())
+            if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) id = n;
+        ASSERT_GE(id, 0);
+        // Route pressure alone, so the tower list has room at 150 % too.
+        rig.scene->Run()->Map->Find(id)->Anomalies.clear();
+        rig.scene->Run()->Map->Find(id)->Contracts.clear();
+        rig.scene->enterNode(id);
+        rig.tick(30);
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1280, 720, scale);
+        towerMarks.clear();
+        shapes::SetDrawObserver(recordMark);
+        auto img = drovik::NewImage(1280, 720);
+        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+        shapes::SetDrawObserver(nullptr);
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        ui::SetUIScalePercent(100);
+        int rows = 0;
+        for (const std::string& tower : rig.scene->Run()->Towers) {
+            const data::TowerDef* d = data::GetTower(tower);
+            ASSERT_NE(d, nullptr);
+            // The row's name (the run HUD lists it too) and the icon drawn just left of it, within its line.
+            const ui::LayoutCheck::textRecord* name = nullptr;
+            const shapes::DrawnShape* mark = nullptr;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                for (const shapes::DrawnShape& m : towerMarks)
+                    if (t.text == d->Name && !mark && m.X + m.W <= t.box.X && m.X + m.W > t.box.X - 30 &&
+                        m.Y < t.box.Y + t.box.H && m.Y + m.H > t.box.Y)
+                        name = &t, mark = &m;
+            ASSERT_NE(mark, nullptr) << d->Name;
+            EXPECT_NEAR(mark->Y + mark->H / 2, name->box.Y + name->box.H / 2, 2.5) << d->Name;
+            ++rows;
+        }
+        EXPECT_GE(rows, 1);
     }
 }
 
