@@ -135,6 +135,8 @@ private:
     using sub = std::array<spriteBatchData, kSpriteSlots>;
     void queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x, double y,
                double size, double cs, double sn, RGBA c);
+    [[gnu::noinline]] void queueMakingRoom(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex,
+                                           ShapeType t, double x, double y, double size, double cs, double sn, RGBA c);
     void queueTurning(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
                       double y, double size, double rotation, RGBA c);
     void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex);

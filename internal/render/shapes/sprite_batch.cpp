@@ -118,19 +118,10 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     // load waits for both stores.
     const __m128d csn = _mm_setr_pd(cs, sn);
     spriteBatchData& b = batches[t];
-    if (b.sizedBy != tex) {
-        auto [tw, th] = tex->Size();
-        _mm_store_ps(b.tex, _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0));
-        b.sizedBy = tex;
-    }
-    if (b.count >= maxSprites) {
-        if (!dst || maxSprites == 0) {
-            dropped++;
-            return;
-        }
-        drawSub(dst, b, tex);
-        b.count = 0;
-    }
+    // A new texture's size or a full batch: out of line and left by a tail
+    // call, so that the common case calls nothing and saves no registers.
+    if (b.sizedBy != tex || b.count >= maxSprites) [[unlikely]]
+        return queueMakingRoom(cache, batches, tex, t, x, y, size, cs, sn, c);
     // A division per sprite is most of its latency; a power-of-two
     // reference size divides exactly by multiplying.
     const double s = LayoutScale(), inv = cache.exactRefInverse();
@@ -158,6 +149,25 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     _mm_store_ps(q + 12, unitColour(c));
     b.count = n + 1;
     if (n + 1 < maxSprites) _mm_prefetch(reinterpret_cast<const char*>(sprites + n + 1), _MM_HINT_T0);
+}
+
+void SpriteBatch::queueMakingRoom(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t,
+                                  double x, double y, double size, double cs, double sn, RGBA c) {
+    spriteBatchData& b = batches[t];
+    if (b.sizedBy != tex) {
+        auto [tw, th] = tex->Size();
+        _mm_store_ps(b.tex, _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0));
+        b.sizedBy = tex;
+    }
+    if (b.count >= maxSprites) {
+        if (!dst || maxSprites == 0) {
+            dropped++;
+            return;
+        }
+        drawSub(dst, b, tex);
+        b.count = 0;
+    }
+    queue(cache, batches, tex, t, x, y, size, cs, sn, c);
 }
 
 inline void SpriteBatch::queueTurning(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t,
