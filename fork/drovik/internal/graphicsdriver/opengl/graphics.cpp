@@ -198,6 +198,25 @@ int Graphics::MaxImageSize() {
     return ctxw.maxTextureSize;
 }
 
+void Graphics::growArrayBuffer(std::uint32_t& buffer, std::int64_t& sizeInBytes, std::int64_t bytes,
+                               size_t attributes, int vertexFloats) {
+    auto& gl = *ctxw.ctx;
+    if (buffer != 0) gl.DeleteBuffer(buffer);
+    const std::int64_t size = grownSize(bytes);
+    buffer = gl.CreateBuffer();
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl.BufferInit(GL_ARRAY_BUFFER, static_cast<std::intptr_t>(size), GL_DYNAMIC_DRAW);
+    sizeInBytes = size;
+    const auto& layout = arrayBufferLayout();
+    int offset = 0;
+    for (size_t i = 0; i < attributes; ++i) {
+        const auto index = static_cast<std::uint32_t>(i);
+        gl.EnableVertexAttribArray(index);
+        gl.VertexAttribPointer(index, layout[i].num, GL_FLOAT, false, 4 * vertexFloats, 4 * offset);
+        offset += layout[i].num;
+    }
+}
+
 hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::span<const float> shortVertices,
                                        std::span<const std::uint32_t> indices) {
     auto& gl = *ctxw.ctx;
@@ -206,22 +225,9 @@ hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::spa
     boundVertexArray = vertexArray;
 
     auto vbytes = static_cast<std::int64_t>(4 * vertices.size());
-    if (arrayBufferSizeInBytes < vbytes) {
-        if (arrayBuffer != 0) gl.DeleteBuffer(arrayBuffer);
-        std::int64_t size = grownSize(vbytes);
-        arrayBuffer = gl.CreateBuffer();
-        gl.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-        gl.BufferInit(GL_ARRAY_BUFFER, static_cast<std::intptr_t>(size), GL_DYNAMIC_DRAW);
-        arrayBufferSizeInBytes = size;
-        const auto& layout = arrayBufferLayout();
-        for (size_t i = 0; i < layout.size(); ++i) gl.EnableVertexAttribArray(static_cast<std::uint32_t>(i));
-        int offset = 0;
-        for (size_t i = 0; i < layout.size(); ++i) {
-            gl.VertexAttribPointer(static_cast<std::uint32_t>(i), layout[i].num, GL_FLOAT, false,
-                                   4 * arrayBufferLayoutTotal(), 4 * offset);
-            offset += layout[i].num;
-        }
-    }
+    if (arrayBufferSizeInBytes < vbytes)
+        growArrayBuffer(arrayBuffer, arrayBufferSizeInBytes, vbytes, arrayBufferLayout().size(),
+                        arrayBufferLayoutTotal());
     auto ibytes = static_cast<std::int64_t>(4 * indices.size());
     if (elementArrayBufferSizeInBytes < ibytes) {
         if (elementArrayBuffer != 0) gl.DeleteBuffer(elementArrayBuffer);
@@ -251,20 +257,7 @@ hw::Result<void> Graphics::SetVertices(std::span<const float> vertices, std::spa
     gl.BindVertexArray(shortVertexArray);
     auto sbytes = static_cast<std::int64_t>(4 * shortVertices.size());
     if (shortArrayBufferSizeInBytes < sbytes) {
-        if (shortArrayBuffer != 0) gl.DeleteBuffer(shortArrayBuffer);
-        std::int64_t size = grownSize(sbytes);
-        shortArrayBuffer = gl.CreateBuffer();
-        gl.BindBuffer(GL_ARRAY_BUFFER, shortArrayBuffer);
-        gl.BufferInit(GL_ARRAY_BUFFER, static_cast<std::intptr_t>(size), GL_DYNAMIC_DRAW);
-        shortArrayBufferSizeInBytes = size;
-        const auto& layout = arrayBufferLayout();
-        int offset = 0;
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            gl.EnableVertexAttribArray(i);
-            gl.VertexAttribPointer(i, layout[i].num, GL_FLOAT, false, 4 * graphics::ShortVertexFloatCount,
-                                   4 * offset);
-            offset += layout[i].num;
-        }
+        growArrayBuffer(shortArrayBuffer, shortArrayBufferSizeInBytes, sbytes, 3, graphics::ShortVertexFloatCount);
     } else {
         gl.BindBuffer(GL_ARRAY_BUFFER, shortArrayBuffer);
     }

@@ -191,6 +191,11 @@ private:
     void checkSize(int width, int height);
     hw::Result<void> useProgram(std::uint32_t program, std::span<const uniformVariable> vars,
                                 const std::array<textureEntry, 4>& textures);
+    // Replaces buffer by one of at least bytes, bound as the array buffer,
+    // and points the layout's first attributes at it, a vertex
+    // vertexFloats floats apart, in the vertex array bound.
+    void growArrayBuffer(std::uint32_t& buffer, std::int64_t& sizeInBytes, std::int64_t bytes, size_t attributes,
+                         int vertexFloats);
     const std::string& uniformVariableName(int i);
     const std::string& textureVariableName(int i);
     void removeImage(gd::ImageID id) { images.erase(id); }
