@@ -61,6 +61,8 @@ double TextHeight(double size) { return 1.2 * EffectiveTextSize(size); }
 
 double TextGrowth(double size) { return size > 0 ? std::max(0.0, TextHeight(size) - 1.2 * size) : 0; }
 
+double ReadableBaseSize(double size) { return size > 0 ? std::max(size, ReadableTextSize()) : size; }
+
 double normalizeFontMetric(double v) { return std::trunc(v * 2 + 0.5) / 2; }
 
 int metricCacheKey(double v) { return hw::ClampToInt<int>(v * 2 + 0.5); }

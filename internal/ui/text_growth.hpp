@@ -12,5 +12,9 @@ namespace hw::ui {
 double VaveTextGrowth(double size);  // the vector face's line, as VaveTextHeight
 double TextGrowth(double size);      // the UI face's line, as TextHeight
 double TextWidthGrowth(std::string_view text, double size);  // the UI face's width, as MeasureText
+// The size a UI-face text stands at 100 % in this window: its own, or the
+// least readable one where that is larger. Drawn at it, a small text grows
+// with the UI scale from what the player reads at 100 %, not from below it.
+double ReadableBaseSize(double size);
 
 }  // namespace hw::ui

@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
@@ -247,6 +248,35 @@ TEST_F(HudGolden, RogueRunHeatAndShields) {
                                 .waveIntelRange = 0};
     in.cursorX = 1880, in.cursorY = 30;  // over the roster
     expectModeGolden(ModeRoguelike, in, "rogue_heat_shields");
+}
+
+// The same at 150 % in a 1280 by 720 window: the roster's labels grow from
+// the readable size they have at 100 % there and stand centred on it; the
+// credits, score and lives grow as far as the bar holds their two lines.
+TEST_F(HudGolden, RogueRunHeatAndShieldsInASmallWindowAtUIScale150) {
+    static constexpr double window = 2.0 / 3;
+    const testing::scopedWindowScale windowed{window};
+    const testing::scopedUIScale scaled{150};
+    hudInputs in;
+    in.rogue = rogueHUDReadouts{.heatMods = true,
+                                .heatLevel = 12,
+                                .heatImpact = "",
+                                .waveShieldsLeft = 2,
+                                .waveIntelRange = 0};
+    in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    const testing::scopedLayoutCheck checking{check};
+    auto& mode = SceneDoor::world(enc.scene).gameMode;
+    mode = ModeRoguelike;
+    frame(in);
+    check.BeginFrame(W, H, 1, window);
+    frame(in);
+    check.EndFrame();
+    expectFrameGolden("rogue_heat_shields_small_150");
+    for (const ui::LayoutFinding& f : check.Report())
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.X << "," << f.TextBox.Y
+                      << " " << f.TextBox.W << "x" << f.TextBox.H << " against \"" << f.Other << "\" " << f.OtherBox.X
+                      << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
 }
 
 // A fight at ascension 12 and heat 21: the two badges at the game area's top

@@ -351,9 +351,6 @@ static const twoSeatReadouts* seatsShown(const sceneView& s, const hudInputs& in
 }
 
 // The heart of the lives readout; returns its centre x.
-// The top bar's readout line: 20 apart, with a pixel of the font's descent to spare.
-constexpr double readoutLine = 21;
-
 static double drawLivesHeart(drovik::Image* dst, const hudMetrics& m) {
     const double hx = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoWidth(m)).X + 24;
     shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, hx, m.top() + 18, 10, 0, pink);
@@ -366,40 +363,38 @@ double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const sceneView& s
     const auto& w = s.world();
     const auto& ui = s.presentation().uiAnim;
     const double ox = m.left(), oy = m.top();
-    const double x0 = ox + 15, y0 = oy + 10;
-    // The two readout lines sit 20 apart in the top bar; a UI scale whose line
-    // would not fit there draws them no taller than that (18 at 100 %).
-    const double line = ui::MeasureText("0", 18).second;
-    const double k = line > readoutLine ? readoutLine / line : 1, f18 = 18 * k, f16 = 16 * k;
+    const readoutLines rl = desktopReadoutLines(m);
+    const double x0 = ox + 15, y0 = oy + rl.first, y1 = oy + rl.second;
+    const double f18 = rl.size, f16 = rl.scaled(16);
     shapes::DrawGlowShape(dst, shapetype::Diamond, yellow, true, x0 + 5, oy + 18, 10, w.time, orange);
     auto cur = text.frameIntText("", checkedInt(std::round(ui.displayedCurrency)), "");
     ui::drawUITextTwinned(dst, cur, flashColor(yellow, ui.currencyFlashTimer), whole(x0 + 18), whole(y0), f18);
     if (s.waveDirector().income.ratePerSec > 0) {
         double cw = ui::MeasureText(cur, f18).first;
         auto inc = text.frameIntText("+", s.waveDirector().income.ratePerSec, "/sec");
-        ui::drawUITextTwinned(dst, inc, green, whole(x0 + 18 + cw + 8), whole(y0 + 4), f16);
+        ui::drawUITextTwinned(dst, inc, green, whole(x0 + 18 + cw + 8), whole(y0 + rl.scaled(4)), f16);
     }
     auto score = text.frameIntText("SCORE: ", w.score, "");
-    ui::drawUITextTwinned(dst, score, white, whole(x0), whole(oy + 30), f18);
+    ui::drawUITextTwinned(dst, score, white, whole(x0), whole(y1), f18);
     double end = x0 + ui::MeasureText(score, f18).first;
     if (!in.scoreMultText.empty()) {
-        ui::drawUITextTwinned(dst, in.scoreMultText, amber, whole(end + 8), whole(oy + 30), f18);
+        ui::drawUITextTwinned(dst, in.scoreMultText, amber, whole(end + 8), whole(y1), f18);
         end = end + 8 + ui::MeasureText(in.scoreMultText, f18).first;
     }
     if (w.scoreSkill.waveBonusActive && w.scoreSkill.waveBonus > 0)
         ui::drawUITextTwinned(dst, text.frameIntText("+", w.scoreSkill.waveBonus, ""), amber, whole(end + 8),
-                              whole(oy + 30), f16);
+                              whole(y1), f16);
     const double hx = drawLivesHeart(dst, m);
     auto lives = text.frameIntText("", checkedInt(std::round(ui.displayedLives)), "");
-    ui::drawUITextTwinned(dst, lives, flashColor(red, ui.livesFlashTimer), whole(hx) + 18, whole(oy + 10), f18);
+    ui::drawUITextTwinned(dst, lives, flashColor(red, ui.livesFlashTimer), whole(hx) + 18, whole(y0), f18);
     // A roguelike run's wave shields after the lives.
     if (w.gameMode == ModeRoguelike && in.rogue && in.rogue->waveShieldsLeft > 0) {
         const double sx = hx + 18 + ui::MeasureText(lives, f18).first + 16;
         shapes::DrawGlowShape(dst, shapetype::Hexagon, blue, true, sx, oy + 18, 8, w.time, lightBlue);
         ui::drawUITextTwinned(dst, text.frameIntText("x", in.rogue->waveShieldsLeft, ""), blue, whole(sx) + 14,
-                              whole(oy + 10), f18);
+                              whole(y0), f18);
     }
-    return hx + 110;
+    return hx + 110 + 76 * (desktopReadoutGrowth(m) - 1);
 }
 
 // Each seat's credits, the seat not at the controls dimmed; the real lives
@@ -408,19 +403,22 @@ double gameplayHUD::drawTwoSeatEconomyScoreLives(drovik::Image* dst, const scene
                                                  const hudMetrics& m) {
     const double ox = m.left(), oy = m.top();
     constexpr const char* prefixes[2] = {"P1: ", "P2: "};
-    constexpr double xs[2] = {15, 150};
-    const double line = ui::MeasureText("0", 18).second;
-    const double f18 = line > readoutLine ? 18 * readoutLine / line : 18;
+    const readoutLines rl = desktopReadoutLines(m);
+    const double f18 = rl.size;
+    // The second seat's figure follows the first's widest at the size drawn.
+    const double xs[2] = {15, std::max(150.0, 15 + ui::MeasureText("P1: 88888", f18).first + 16)};
     for (int i = 0; i < 2; ++i) {
         RGBA c = seats.seats[i].color;
         if (seats.activePlayerID != i) c = {uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), c.A};
         ui::drawUITextTwinned(dst, text.frameIntText(prefixes[i], seats.seats[i].currency, ""), c, ox + xs[i],
-                              whole(oy + 10), f18);
+                              whole(oy + rl.first), f18);
     }
     const double hx = drawLivesHeart(dst, m);
-    ui::drawUITextTwinned(dst, text.frameIntText("", s.world().lives, ""), red, whole(hx) + 18, whole(oy + 10), f18);
-    ui::drawUITextTwinned(dst, text.frameIntText("SCORE: ", s.world().score, ""), white, ox + 15, whole(oy + 30), f18);
-    return hx + 110;
+    ui::drawUITextTwinned(dst, text.frameIntText("", s.world().lives, ""), red, whole(hx) + 18, whole(oy + rl.first),
+                          f18);
+    ui::drawUITextTwinned(dst, text.frameIntText("SCORE: ", s.world().score, ""), white, ox + 15,
+                          whole(oy + rl.second), f18);
+    return hx + 110 + 76 * (desktopReadoutGrowth(m) - 1);
 }
 
 // The gauntlet's name on a plate between the lives and the threat roster,

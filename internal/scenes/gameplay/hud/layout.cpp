@@ -61,6 +61,30 @@ std::optional<std::pair<double, double>> desktopHUDPipSize(double availW, double
     return std::pair{w, h};
 }
 
+readoutLines desktopReadoutLines(const hudMetrics& m) {
+    // 20 apart with a pixel of the font's descent to spare; the bar's inner
+    // face (3 in from each edge) bounds how tall two lines may grow.
+    constexpr double line100 = 21;
+    const double line = ui::MeasureText("0", 18).second;
+    const double most = std::max(line100, (m.barHeight() - 6) / 2 - 2);
+    const double fitted = std::min(line, most);
+    const double extra = std::max(0.0, fitted - line100);
+    readoutLines r;
+    if (line > fitted) r.size = 18 * fitted / line;
+    r.first = 10 - extra / 2, r.second = 30 + extra / 2;
+    return r;
+}
+
+double desktopReadoutGrowth(const hudMetrics& m) {
+    return std::max(1.0, ui::EffectiveTextSize(desktopReadoutLines(m).size) / 18);
+}
+
+double desktopWaveInfoX(const hudMetrics& m) {
+    // The economy box holds its lines in the 287 from their inset to its
+    // edge at 100 %; it widens as they do.
+    return 325 + m.left() + 287 * (desktopReadoutGrowth(m) - 1);
+}
+
 bool desktopWaveStatusBesideTitle(const hudMetrics& m) { return m.uiScalePercent > 100; }
 
 double desktopWaveInfoWidth(const hudMetrics& m) {
@@ -76,7 +100,7 @@ double desktopWaveInfoWidth(const hudMetrics& m) {
 
 waveControlRects desktopWaveControlsRectLayout(const hudMetrics& m) {
     waveControlRects r;
-    double zoneX = 325 + m.left();
+    double zoneX = desktopWaveInfoX(m);
     double b = m.topBarHeight > 0 ? m.topBarHeight : 60;
     const double zoneW = desktopWaveInfoWidth(m);
     auto size = desktopHUDPipSize(zoneW, b);
@@ -98,7 +122,8 @@ UIRect desktopHealthZoneBounds(const hudMetrics& m, double telemetryX, double te
     if (m.tablet()) {
         if (auto c = desktopWaveControlsRectLayout(m); c.ok) x = c.waveButton.X;
     }
-    return {x, m.top(), 118, m.barHeight()};
+    // The lives stand 42 in, with 76 to the zone's edge at 100 %.
+    return {x, m.top(), 118 + 76 * (desktopReadoutGrowth(m) - 1), m.barHeight()};
 }
 
 UIRect desktopEconomyZoneBounds(const hudMetrics& m, double telemetryX) {

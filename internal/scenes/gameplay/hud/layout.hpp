@@ -38,6 +38,18 @@ struct waveControlRects {
 };
 waveControlRects desktopWaveControlsRectLayout(const hudMetrics& m);
 
+// The top bar's readout lines (credits over score, and the lives): the size
+// they draw at before the text scale and each line's top below the bar's.
+// 18 at rows 10 and 30 at 100 %; above it they grow as far as the bar holds
+// both lines.
+struct readoutLines {
+    double size = 18, first = 10, second = 30;
+    double scaled(double s) const { return s * size / 18; }
+};
+readoutLines desktopReadoutLines(const hudMetrics& m);
+// How much wider the readouts draw than at 100 %: 1 there.
+double desktopReadoutGrowth(const hudMetrics& m);
+
 struct topBarMaterialRects {
     UIRect economy, telemetry, waveButton, autoButton, health, fps;
     bool hasWaveControls = false;
@@ -49,7 +61,9 @@ topBarMaterialRects desktopTopBarMaterials(const hudMetrics& m, bool fpsShown, d
                                            double telemetryW);
 // The telemetry material for the HUD's fixed telemetry block.
 UIRect desktopWaveTelemetryBounds(const hudMetrics& m);
-inline double desktopWaveInfoX(const hudMetrics& m) { return 325 + m.left(); }
+// The telemetry block's left edge: 325, further right above 100 % by what
+// the economy box beside it grows with its readouts.
+double desktopWaveInfoX(const hudMetrics& m);
 inline constexpr double desktopWaveInfoW = 360;
 // The telemetry block's width: 360, wider where its status line stands
 // after the wave's title (above 100 %) by what both need to keep their sizes.

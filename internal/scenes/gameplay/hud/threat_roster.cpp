@@ -24,7 +24,9 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-double w10(std::string_view s) { return ui::MeasureText(s, 10).first; }
+// The strip's labels: 10, grown with the UI scale from what they read at 100 %.
+double label() { return ui::ReadableBaseSize(10); }
+double w10(std::string_view s) { return ui::MeasureText(s, label()).first; }
 double iconWidth(const threatIcon& i) { return w10(i.name) + 18; }
 double wrappedHeight(std::string_view s, double w) {
     return s.empty() ? 0 : ui::getWrappedTextLayout(s, w, 13).totalHeight;
@@ -134,22 +136,23 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
     if (!l.ok) return;
     const double time = s.world().time;
     const double mid = l.y + l.h / 2;
-    const int ty = whole(mid - 6);
+    // Centred on the strip at every size: 6 above its middle at 100 %.
+    const int ty = whole(mid - ui::TextHeight(label()) / 2);
     // A tap opens the phone's details; elsewhere the pointer over the roster does.
     const bool open = m.phone() ? s.inputView().phone.details.showThreatDetails
                                 : insideInclusive({l.x, l.y, l.w, l.h}, cx, cy);
     drawTopHUDMaterial(dst, red, open ? 1 : 0, true, grouped, false, l.x, l.y, l.w, l.h);
     const auto pulse = ui::GlowPulse(time, 6);
     ui::drawUITextTwinned(dst, "THREATS", {255, 80, 80, checkedChannel(int(75 * pulse) + 180)}, whole(l.x + 8), ty,
-                          10);
-    if (heat.present) ui::drawUITextTwinned(dst, heat.label, heat.color, whole(l.x + 8 + w10("THREATS") + 10), ty, 10);
+                          label());
+    if (heat.present) ui::drawUITextTwinned(dst, heat.label, heat.color, whole(l.x + 8 + w10("THREATS") + 10), ty, label());
     double u = l.x + 8 + titleWidth(heat.label) + 14;
     for (size_t i = 0; i < l.visible.size(); ++i) {
         const auto& icon = l.visible[i];
         const double start = u;
         shapes::DrawGlowShape(dst, shapetype::ShapeType(icon.shape), rgba(icon.color), true, u + 5, mid, 10, 0,
                               rgba(icon.glow));
-        ui::drawUITextTwinned(dst, icon.name, rgba(icon.color), whole(u + 18), ty, 10);
+        ui::drawUITextTwinned(dst, icon.name, rgba(icon.color), whole(u + 18), ty, label());
         u += iconWidth(icon) + (i + 1 < l.visible.size() ? 14 : 0);
         if (badgeLeft(s, icon.enemyID) > 0) {
             const uint8_t a = checkedChannel(int(55 * ui::GlowPulse(time, 5)) + 200);
@@ -158,7 +161,7 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
             ui::DrawUITextCenteredSized(dst, "?", whole(start + 11), whole(mid - 10), {12, 16, 24, 255}, 8);
         }
     }
-    if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, amber, whole(l.visible.empty() ? u : u + 14), ty, 10);
+    if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, amber, whole(l.visible.empty() ? u : u + 14), ty, label());
     if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h, heat, rogue != nullptr ? rogue->heatImpact : "");
 }
 
