@@ -149,21 +149,30 @@ coopPresenceMark coopPresenceMarkOf(coopRoom room, const layoutMetrics& m) {
     return out;
 }
 
+namespace {
+
+// How much taller a line of the strip stands than at its Part size: the
+// readable floor at 100 %, and the UI scale on top of that.
+double rowGrowth(double size) { return std::max(0.0, ui::TextHeight(ui::ReadableBaseSize(size)) - 1.2 * size); }
+
+}  // namespace
+
 coopHUDRows coopHUDRowsNow() {
     coopHUDRows g;
-    g.seats = ui::TextGrowth(12);
-    g.heroes = g.seats + ui::TextGrowth(11);
-    g.meter = g.heroes + ui::TextGrowth(9);
+    g.seats = rowGrowth(12);
+    g.heroes = g.seats + rowGrowth(11);
+    g.meter = g.heroes + rowGrowth(9);
     // Above 100 % the objective takes a second line rather than shrink and cut.
-    g.objectiveLines = ui::TextGrowth(11) > 0 ? ui::TextHeight(11) : 0;
-    g.prompt = g.meter + ui::TextGrowth(11) + g.objectiveLines;
-    g.buttons = g.prompt + ui::TextGrowth(10);
-    g.buttonH = ui::TextGrowth(11);
+    g.objectiveLines = rowGrowth(11) > 0 ? ui::TextHeight(ui::ReadableBaseSize(11)) : 0;
+    g.prompt = g.meter + rowGrowth(11) + g.objectiveLines;
+    g.buttons = g.prompt + rowGrowth(10);
+    g.buttonH = rowGrowth(11);
     return g;
 }
 
 coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW) {
-    const double w = std::min(720.0, gameW - 20);
+    // The strip widens with the UI scale, as its lines do, within the game area.
+    const double w = std::min(720.0 * ui::UIScalePercent() / 100, gameW - 20);
     const coopHUDRows g = coopHUDRowsNow();
     return {gameX + (gameW - w) / 2, gameY + 8, w, 148 + g.buttons + g.buttonH};
 }

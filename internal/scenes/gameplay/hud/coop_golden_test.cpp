@@ -33,8 +33,8 @@ namespace {
 
 class CoopHudGolden : public golden::desktopFrameTest {
 public:
-    // The strip and 120 pixels of ground under it.
-    static constexpr int CX = 720, CY = 60, CW = 760, CH = 300;
+    // The strip and the ground under it: 300 high, 20 to each side of the strip.
+    static constexpr int CY = 60, CH = 300;
 
     void SetUp() override {
         desktopFrameTest::SetUp();
@@ -65,6 +65,8 @@ public:
                                              });
         }));
         const auto px = drovik::testgl::pixels(finalImg.get());
+        const coopHUDRect strip = coopHUDLayout(300, 70, 1600);
+        const int CX = int(strip.x) - 20, CW = int(strip.w) + 40;
         std::vector<std::uint8_t> crop(size_t(CW) * CH * 4);
         for (int y = 0; y < CH; ++y)
             for (int x = 0; x < CW; ++x)
@@ -131,6 +133,22 @@ TEST_F(CoopHudGolden, ItsLinesStayInsideTheStripInASmallWindow) {
                                                          SceneDoor::world(enc.scene).time);
                                          });
     }));
+    check.EndFrame();
+    for (const ui::LayoutFinding& f : check.Report())
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+}
+
+// At 150 % in a 1280 by 720 window the lines the readable floor raised at
+// 100 % (the heroes, the prompt, RESONANCE) grow from that size, the strip
+// widening and deepening by what they need, every line inside it.
+TEST_F(CoopHudGolden, InASmallWindowAtUIScale150TheFlooredLinesGrowToo) {
+    static constexpr double window = 2.0 / 3;
+    const testing::scopedWindowScale windowed{window};
+    const testing::scopedUIScale scaled{150};
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    const testing::scopedLayoutCheck checking{check};
+    check.BeginFrame(W, H, 1, window);
+    expectHUDGolden("coop_hud_small_window_150");
     check.EndFrame();
     for (const ui::LayoutFinding& f : check.Report())
         ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";

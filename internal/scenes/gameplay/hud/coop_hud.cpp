@@ -16,9 +16,12 @@ namespace hw::gameplay::hud {
 
 namespace {
 
+// Sizes are the Part's; each line grows with the UI scale from what it reads at 100 %.
+double base(double size) { return ui::ReadableBaseSize(size); }
+
 void fitted(drovik::Image* dst, std::string_view text, double x, double y, double width, double start, double floor,
             ui::RGBA c) {
-    const double size = fitCoopTextSize(text, width, start, floor);
+    const double size = fitCoopTextSize(text, width, base(start), floor);
     // At the smallest size a line still too wide (a large UI scale) ends in an ellipsis inside the panel.
     if (ui::MeasureText(text, size).first > width) {
         ui::DrawUITextSized(dst, ui::TruncateUIText(text, width, size), int(x), int(y), size, c);
@@ -55,10 +58,11 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     shapes::DrawRect(dst, {10, 15, 25, 215}, x + 4, y + 4, w - 8, r.h - 8);
     shapes::DrawLine(dst, withAlpha(cyan, 60), x + w / 2, y + 30 + g.seats, x + w / 2, y + 68 + g.meter, 1);
 
-    ui::DrawUITextSized(dst, v.header, int(x + 12), int(y + 8), 12, cyan);
+    ui::DrawUITextSized(dst, v.header, int(x + 12), int(y + 8), base(12), cyan);
     // Measured at 18 and scaled to the face it draws at (the readable floor may raise a 10).
-    const double statusW = ui::MeasureText(v.status, 18).first * ui::EffectiveTextSize(10) / ui::EffectiveTextSize(18);
-    ui::DrawUITextSized(dst, v.status, int(x + w - 12 - statusW), int(y + 10), 10, white);
+    const double statusW =
+        ui::MeasureText(v.status, 18).first * ui::EffectiveTextSize(base(10)) / ui::EffectiveTextSize(18);
+    ui::DrawUITextSized(dst, v.status, int(x + w - 12 - statusW), int(y + 10), base(10), white);
 
     const double col = w / 2 - 24;
     const ui::RGBA seatColor[2] = {cyan, magenta};
@@ -71,13 +75,13 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     const double fill = v.resonanceMax > 0 ? std::clamp(v.resonance / v.resonanceMax, 0.0, 1.0) : 0;
     ui::DrawNeonBar(dst, green, {5, 10, 20, 220}, x + 12, y + 75 + g.meter, 0.42 * w, 7, fill);
     ui::DrawUITextSized(dst, Sprintf("RESONANCE %d%%", int64_t(std::floor(fill * 100 + 0.5))), int(x + 12), int(y + 86 + g.meter),
-                        10, green);
+                        base(10), green);
 
     const double rx = x + 0.46 * w, rw = 0.54 * w - 12;
     const std::string objective = v.objective.empty() ? v.phase : v.phase + " // " + v.objective;
-    if (g.objectiveLines > 0 && ui::MeasureText(objective, 11).first > rw) {
+    if (g.objectiveLines > 0 && ui::MeasureText(objective, base(11)).first > rw) {
         // Two lines at its size, the second cut only past them.
-        const ui::wrappedTextLayout lines = ui::getWrappedTextLayout(objective, rw, 11);
+        const ui::wrappedTextLayout lines = ui::getWrappedTextLayout(objective, rw, base(11));
         for (size_t i = 0; i < std::min<size_t>(2, lines.lines.size()); ++i) {
             const bool last = i == 1 && lines.lines.size() > 2;
             std::string line(lines.lines[i]);
@@ -100,7 +104,7 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
         const ui::RGBA label = enabled[i] ? colors[i] : ui::RGBA{100, 100, 100, 255};
         const ui::RGBA edge = enabled[i] ? withAlpha(colors[i], 190) : ui::RGBA{60, 100, 140, 120};
         shapes::DrawRectOutline(dst, edge, b.x, b.y, b.w, b.h, 1);
-        const double size = fitCoopTextSize(labels[i], b.w - 8, 11, 7);
+        const double size = fitCoopTextSize(labels[i], b.w - 8, base(11), 7);
         ui::DrawUITextCenteredSized(dst, labels[i], int(b.x + b.w / 2), int(b.y + b.h / 2), label, size);
     }
 }
