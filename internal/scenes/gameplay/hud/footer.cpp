@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -77,7 +78,9 @@ int64_t ariaTargetingSlot(const sceneView& s) {
 void gameplayHUD::drawFooterText(drovik::Image* dst, const footerTextLines& l, double x, double y, double w,
                                  bool right) {
     if (w <= 20) return;
-    double ps = ui::FitUIFontSize(l.primary, w, 13, 8), ss = ui::FitUIFontSize(l.secondary, w, 10, 7);
+    // The second line grows with the UI scale from what it reads at 100 %.
+    double ps = ui::FitUIFontSize(l.primary, w, 13, 8);
+    double ss = ui::FitUIFontSize(l.secondary, w, ui::ReadableBaseSize(10), 7);
     double px = x, sx = x;
     if (right) {
         px = x + w - ui::MeasureText(l.primary, ps).first;
