@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::gameplay::hud {
@@ -128,7 +129,11 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     double rot = 0.3 * t + double(index);
     if (selected && !in.photosensitive) rot = selectedSpin(s.world().time - spinStart);
     const RGBA icon = affordable ? rgba(c, 255) : grey;
-    const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 8;
+    // The price below grows upward with the text scale: the icon rises with
+    // it as far as the cell holds the icon (the hero's short cell does not).
+    const double grow = ui::TextGrowth(15);
+    const double iy0 = inner.Y + inner.H / 2 - 8;
+    const double ix = inner.X + inner.W / 2, iy = iy0 - std::clamp(iy0 - size - inner.Y, 0.0, grow);
     drawTowerBuildIcon(dst, *def, icon, ix, iy, t, 120, size, rot);
     // The hotkey: always on the desktop; on touch screens only for a pad cursor or keyboard hints.
     if (keyHintsShown(s, in)) {
@@ -138,8 +143,15 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
 
     const auto& cost = towerSidebarCosts[size_t(index)];
     const double cw = ui::MeasureText(cost, 15).first;
-    ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(inner.X + (inner.W - cw) / 2),
-                          whole(inner.Y + inner.H) - whole(ui::UIScalePercent() * 15.0 / 100 * 1.2) - 3, 15);
+    const double costY = whole(inner.Y + inner.H) - whole(ui::UIScalePercent() * 15.0 / 100 * 1.2) - 3;
+    // Where the icon could not rise by the price's growth, the price stands
+    // beside it, centred on it, if the cell is wide enough.
+    if (grow > 0 && iy > iy0 - grow && ix + size + 10 + cw <= inner.X + inner.W - 4) {
+        ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(ix + size + 10),
+                              whole(iy - ui::TextHeight(15) / 2), 15);
+        return;
+    }
+    ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(inner.X + (inner.W - cw) / 2), costY, 15);
 }
 
 void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
