@@ -112,6 +112,16 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
     expectFrameGolden("level1_hud_150");
 }
 
+// At 150 % the economy tooltip's rows part by what their face grows, so
+// no row's letters meet the next one's; the panel deepens to hold them.
+TEST_F(HudGolden, EconomyTooltipAtUIScale150) {
+    const testing::scopedUIScale scaled{150};
+    hudInputs in;
+    in.cursorX = 100, in.cursorY = 30;  // over the economy box
+    frame(in);
+    expectFrameGolden("economy_tooltip_150");
+}
+
 // A window smaller than the layout draws it at a scale below 1: the tower
 // grid's clip follows its panel, so the first row keeps its hotkeys and no
 // line is cut.

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -18,7 +19,8 @@ namespace {
 using ui::RGBA;
 constexpr std::string_view livesHelp =
     "Enemies that reach the core remove lives. If core lives reach 0, the run is lost.";
-constexpr double rowPitch = 23;
+// 23 apart at 100 %; the rows part by what their taller face grows.
+double rowPitch() { return 23 + ui::TextGrowth(14); }
 
 size_t add(std::span<hudTooltipRow> out, size_t n, std::string_view label, ui::FrameText value, RGBA c) {
     if (n < out.size()) out[n] = {ui::FrameText(label), std::move(value), c};
@@ -39,11 +41,11 @@ double drawTooltipFrame(drovik::Image* dst, std::string_view title, RGBA accent,
     drawCombatFloatingPanel(dst, accent, x, y, w, h, time);
     ui::drawUITextTwinned(dst, title, accent, whole(x + 14), whole(y + 10), 16);
     const double top = y + 14 + lineHeight(16) + 10;
-    for (size_t i = 0; i < rows.size(); ++i) drawHUDTooltipRow(dst, rows[i], x + 14, top + rowPitch * double(i), w - 28);
-    return top + rowPitch * double(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) drawHUDTooltipRow(dst, rows[i], x + 14, top + rowPitch() * double(i), w - 28);
+    return top + rowPitch() * double(rows.size());
 }
 
-double tooltipHeight(size_t rows) { return lineHeight(16) + 14 + 10 + rowPitch * double(rows) + 14; }
+double tooltipHeight(size_t rows) { return lineHeight(16) + 14 + 10 + rowPitch() * double(rows) + 14; }
 
 }  // namespace
 
