@@ -63,6 +63,10 @@ double TextGrowth(double size) { return size > 0 ? std::max(0.0, TextHeight(size
 
 double ReadableBaseSize(double size) { return size > 0 ? std::max(size, ReadableTextSize()) : size; }
 
+double ReadableBaseGrowth(double size) {
+    return size > 0 ? std::max(0.0, TextHeight(ReadableBaseSize(size)) - 1.2 * size) : 0;
+}
+
 double normalizeFontMetric(double v) { return std::trunc(v * 2 + 0.5) / 2; }
 
 int metricCacheKey(double v) { return hw::ClampToInt<int>(v * 2 + 0.5); }

@@ -16,5 +16,8 @@ double TextWidthGrowth(std::string_view text, double size);  // the UI face's wi
 // least readable one where that is larger. Drawn at it, a small text grows
 // with the UI scale from what the player reads at 100 %, not from below it.
 double ReadableBaseSize(double size);
+// How much taller a text drawn at ReadableBaseSize(size) stands than at its
+// own size: the readable floor's lift at 100 % and the UI scale's on top.
+double ReadableBaseGrowth(double size);
 
 }  // namespace hw::ui

@@ -149,15 +149,8 @@ coopPresenceMark coopPresenceMarkOf(coopRoom room, const layoutMetrics& m) {
     return out;
 }
 
-namespace {
-
-// How much taller a line of the strip stands than at its Part size: the
-// readable floor at 100 %, and the UI scale on top of that.
-double rowGrowth(double size) { return std::max(0.0, ui::TextHeight(ui::ReadableBaseSize(size)) - 1.2 * size); }
-
-}  // namespace
-
 coopHUDRows coopHUDRowsNow() {
+    const auto rowGrowth = ui::ReadableBaseGrowth;
     coopHUDRows g;
     g.seats = rowGrowth(12);
     g.heroes = g.seats + rowGrowth(11);

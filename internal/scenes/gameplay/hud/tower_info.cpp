@@ -340,11 +340,13 @@ std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const tower
     return {x, y};
 }
 
-double chipCaptionGrowth() { return ui::TextGrowth(10); }
+// The captions and the perk card's lines grow with the UI scale from what
+// they read at 100 %.
+double chipCaptionGrowth() { return ui::ReadableBaseGrowth(10); }
 
 double perkCardGrowth(bool phone) {
     const double body = phone ? 10 : 11;
-    return ui::TextGrowth(body) + (phone ? 3 : 2) * ui::TextGrowth(body - 2);
+    return ui::ReadableBaseGrowth(body) + (phone ? 3 : 2) * ui::ReadableBaseGrowth(body - 2);
 }
 
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t) {

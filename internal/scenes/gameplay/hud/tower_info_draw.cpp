@@ -103,12 +103,13 @@ void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s
                     uint8_t(hovered ? 220 : card.active ? 190 : 130)};
     drawTowerInfoChipSurface(dst, {c.R, c.G, c.B, uint8_t(card.active ? 190 : 120)}, face, x, y, w, h,
                              s.world().time, hovered);
-    const double body = phone ? 10 : 11, small = body - 2;
+    const double body = ui::ReadableBaseSize(phone ? 10 : 11), small = ui::ReadableBaseSize((phone ? 10 : 11) - 2);
     const double bw = ui::MeasureText(card.badge, small).first;
     ui::drawUITextTwinned(dst, card.badge, c, x + w - 8 - bw, y + 8, small);
     ui::drawUITextTwinned(dst, ui::TruncateUIText(card.title, w - 24 - bw, body), white, x + 8, y + 8, body);
     drawUITextWrappedMaxLinesClipped(dst, card.description, {255, 255, 255, 170}, phone ? 3 : 2, x + 8,
-                                     y + 8 + body + 7 + ui::TextGrowth(body), w - 16, small, bt, bb);
+                                     y + 8 + (phone ? 10 : 11) + 7 + ui::ReadableBaseGrowth(phone ? 10 : 11), w - 16,
+                                     small, bt, bb);
     const double r = phone ? 3.5 : 4;
     drawInfoMark(dst, x + w - 8 - r, y + h - 8 - r, r, 7, hovered);
 }
@@ -131,7 +132,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     towerXPPerkCard card;
     if (sceneTowerPerkCard(t, card)) {
         if (visible(bt, bb, y, 14 + g))
-            ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), 10);
+            ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), ui::ReadableBaseSize(10));
         const double k = perkCardGrowth(currentHUDMetrics().phone());
         const UIRect r{x, y + 14 + g, w, 64 + k};
         if (visible(bt, bb, r.Y, r.H)) {

@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -314,7 +315,8 @@ void gameplayHUD::drawUpgradeProgressTrack(drovik::Image* dst, const sceneView& 
     const auto lbl = text.finish();
     const auto track = drawUpgradeXPTrack(dst, c, x, y, w, upgradeXPTrackHeight(), progress);
     const bool dark = hero && c.R / 3 + c.G / 2 + c.B / 6 > 140;
-    ui::DrawUITextInBoxSized(dst, lbl, dark ? RGBA{10, 10, 15, 255} : white, track.X, track.Y, track.W, track.H, 10);
+    ui::DrawUITextInBoxSized(dst, lbl, dark ? RGBA{10, 10, 15, 255} : white, track.X, track.Y, track.W, track.H,
+                             ui::ReadableBaseSize(10));
 }
 
 void drawControlProgressOverlay(drovik::Image* dst, ui::RGBA c, double x, double y, double w, double h,

@@ -23,7 +23,7 @@ double clampTowerPanelScroll(const towerGridLayout& g, double scroll);
 
 // The upgrade panel's XP track height: 16, grown above 100 % so its label
 // keeps its size; the sell row's hit test sits below it.
-inline double upgradeXPTrackHeight() { return 16 + 2 * ui::TextGrowth(10); }
+inline double upgradeXPTrackHeight() { return 16 + 2 * ui::ReadableBaseGrowth(10); }
 
 // The multi-selection panel, centred near the bottom of the screen.
 struct multiUpgradeLayout {
