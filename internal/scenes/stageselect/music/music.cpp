@@ -25,9 +25,19 @@ constexpr int keyBracketLeft = 35, keyBracketRight = 36;
 
 double musicLineH() { return ui::UIScalePercent() * 18 / 100 * 1.2; }
 double musicRowPitch() { return 2 * musicLineH() + 24; }
+// Above 100 % ARIA's note grows once more with the text scale, up to the
+// page's own line size, so it reads beside the grown lines around it; grown,
+// it keeps two lines of room and wraps into them.
+double musicNoteSize() { return std::min(18.0, 12 * std::max(1.0, ui::UIScalePercent() / 100.0)); }
+double musicNoteGrowth() {
+    const double size = musicNoteSize();
+    // Grown, the note also gives room to its label's grown face above it.
+    if (size > 12) return 2 * ui::TextHeight(size) - 1.2 * 12 + std::max(0.0, ui::VaveTextHeight(10) + 2 - 16);
+    return ui::TextGrowth(12);
+}
 // How much the foot's lines (the note, the selection, the keys) grow at a large
 // UI scale; the waveform and its controls give way by as much.
-double musicFootGrowth() { return 2 * ui::TextGrowth(18) + ui::TextGrowth(12); }
+double musicFootGrowth() { return 2 * ui::TextGrowth(18) + musicNoteGrowth(); }
 double at(double v) { return double(int(v)); }
 
 // The transport buttons PREV, play/pause and NEXT: 60 by 22, 70 apart from
@@ -304,12 +314,19 @@ void musicPage::draw(drovik::Image* dst, hubServices& hub) {
     const int sel = selectedTrack;
     if (n == 0 || sel < 0 || sel >= n) return;
     const musicTrackRow& r = heard[size_t(sel)];
-    const double Y = T + H, g = ui::TextGrowth(18), up = 2 * g + ui::TextGrowth(12);
+    const double Y = T + H, g = ui::TextGrowth(18), up = 2 * g + musicNoteGrowth();
     if (const std::string_view note = data::GetMusicDescription(r.ID); !note.empty()) {
-        ui::DrawVaveText(dst, "ARIA", rgb(amber, 160), at(D + 15), at(Y - 90 - up), 10, 1);
+        // A grown note of one line sits on the lower of its two, its label with it.
+        const double size = musicNoteSize(), room = 2 * ui::TextHeight(size);
+        const double down = size > 12 ? room - std::min(room, ui::MeasureUITextWrapped(note, E - 30, size)) : 0;
+        ui::DrawVaveText(dst, "ARIA", rgb(amber, 160), at(D + 15), at(Y - 90 - up + down), 10, 1);
         // Below the label's measured height when the UI scale makes it taller than 16.
-        const double noteY = std::max(Y - 74, Y - 90 + ui::VaveTextHeight(10) + 2) - up;
-        ui::DrawUITextWrapped(dst, note, rgb(amber, 140), at(D + 15), at(noteY), E - 30, 12);
+        const double noteY = std::max(Y - 74, Y - 90 + ui::VaveTextHeight(10) + 2) - up + down;
+        if (size > 12) {
+            ui::DrawUITextWrappedMaxLines(dst, note, rgb(amber, 140), 2, at(D + 15), at(noteY), E - 30, size);
+        } else {
+            ui::DrawUITextWrapped(dst, note, rgb(amber, 140), at(D + 15), at(noteY), E - 30, 12);
+        }
     }
     std::array<char, 160> buf{};
     auto joined = [&](std::string_view head, std::string_view tail) {

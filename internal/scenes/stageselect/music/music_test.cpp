@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/narrative.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 
@@ -244,6 +245,42 @@ TEST_F(Music, TheTransportButtonsGrowWithTheTextScale) {
         click(prev.X + prev.W / 2, prev.Y + prev.H / 2);
         click((prev.X + prev.W + next.X) / 2, prev.Y + prev.H / 2);  // the play/pause button between them
         EXPECT_EQ(player.calls, (std::vector<std::string>{"play 2", "play 1", "pause"}));
+    }
+}
+
+// Above 100 % ARIA's note about the selected track grows with the page's
+// lines: as tall as "Selected: …", whole over its wrapped lines, between the
+// transport buttons and the selection line.
+TEST_F(Music, ARIAsNoteGrowsWithThePagesLines) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    player.current = 1, player.playing = true, player.duration = 200 * second;
+    const std::string note(data::GetMusicDescription(1));
+    ASSERT_FALSE(note.empty());
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        ui::SetUIScalePercent(150);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        std::string joined;
+        std::vector<ui::LayoutRect> pieces;
+        ui::LayoutRect selected{}, prev{};
+        for (const auto& t : check.Texts()) {
+            if (t.text.starts_with("Selected: ")) selected = t.box;
+            if (t.text == "PREV") prev = t.box;
+            if (t.text.size() > 3 && note.find(t.text) != std::string::npos) {
+                joined += (joined.empty() ? "" : " ") + t.text;
+                pieces.push_back(t.box);
+            }
+        }
+        ASSERT_FALSE(pieces.empty()) << w;
+        EXPECT_EQ(joined, note) << w;
+        for (const auto& b : pieces) {
+            EXPECT_GE(b.H, 0.9 * selected.H) << w << ": the note stays smaller than the page's lines";
+            EXPECT_GE(b.Y, prev.Y + prev.H) << w;
+            EXPECT_LE(b.Y + b.H, selected.Y) << w;
+        }
+        EXPECT_EQ(layoutFindings(w, h), std::vector<std::string>{}) << w;
     }
 }
 
