@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -298,6 +300,55 @@ TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {
         open();
         for (const ui::LayoutFinding& f : checkedFrame(ui::LayoutCheck::Player))
             if (f.What == ui::LayoutFinding::Shrunk) ADD_FAILURE() << name << ": \"" << f.Text << "\" " << f.Other;
+    }
+}
+
+// Where the text scale grows, the campaign's cards share the widest card's
+// width, so the column keeps one right edge, and one place for its titles
+// and buttons; at 100 % each card keeps its own. A tap at a card's grown
+// right end selects it.
+TEST_F(HubPicture, CampaignCardsShareOneWidthWhereTheTextGrows) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    for (int percent : {100, 150}) {
+        uiScaleFor scaled(percent);
+        std::set<double> rights, rows;
+        std::set<std::string> titles;
+        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            for (const auto& t : check.Texts()) {
+                if (t.text.starts_with("STAGE ")) titles.insert(t.text);
+                // The cards' own, not the preview pane's beside the list.
+                if (t.text == "ENDLESS" && t.box.X + t.box.W < hub->stages().cardX() + 620) {
+                    rights.insert(std::round(t.box.X + t.box.W));
+                    const double pitch = hub->stages().cardHeight() + 4;
+                    rows.insert(std::round(std::fmod(t.box.Y - hubTestAccess::ListTop(*hub) - 4, pitch)));
+                }
+            }
+            EXPECT_LE(*rows.rbegin() - *rows.begin(), 2) << w << " at " << percent << " %: the buttons stand at "
+                                       << ::testing::PrintToString(rows) << " in their cards";
+            rows.clear();
+            EXPECT_GE(titles.size(), 6u);
+            EXPECT_EQ(rights.size(), 1u) << w << " at " << percent << " %: the cards' ENDLESS buttons end at "
+                                         << ::testing::PrintToString(rights);
+            rights.clear();
+        }
+        const auto& levels = hub->stages().levels();
+        double widest = 0;
+        for (const auto& l : levels) widest = std::max(widest, hub->stages().cardWidth(l));
+        if (percent == 100) {
+            EXPECT_EQ(widest, 580) << "the cards' own width at 100 %";
+            continue;
+        }
+        EXPECT_GT(widest, 580);
+        hubTestAccess::selected(*hub) = 0;
+        hubTestAccess::scroll(*hub) = 0;
+        const double y = hubTestAccess::ListTop(*hub) + 4 + 2 * (hub->stages().cardHeight() + 4) + 10;
+        click(hub->stages().cardX() + widest - 3, y);
+        EXPECT_EQ(hubTestAccess::selected(*hub), 2) << "a tap at the third card's right end";
+        picture("campaign_1280_150", 1280, 720);
     }
 }
 

@@ -56,6 +56,23 @@ bool titleAboveButtons(std::string_view title, double colW, double inset) {
     return ui::MeasureText(title, 18).first > colW - 4 * inset;
 }
 
+namespace {
+
+// Where the card texts grow, the list's cards share one width (listCardWidth).
+bool cardTextsGrow() { return ui::TextGrowth(16) > 0 || ui::TextGrowth(18) > 0; }
+
+// Sharing one width, the cards share where their titles go too: one title
+// above its buttons puts every card's there, so the buttons keep one line.
+bool titlesAbove(stageServices& stages, std::string_view title, double colW, double inset) {
+    if (titleAboveButtons(title, colW, inset)) return true;
+    if (!cardTextsGrow()) return false;
+    for (int i = 0; const levelPresentation* p = stages.presentationAt(i); ++i)
+        if (titleAboveButtons(p->title, colW, inset)) return true;
+    return false;
+}
+
+}  // namespace
+
 UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset) {
     auto [w, h] = ui::MeasureText(label, size);
     double bw = w + 2 * inset, bh = h + 2 * inset;
@@ -80,6 +97,13 @@ double campaignPage::desktopCardWidth(const levelPresentation& p) {
     return std::min(620.0, std::max(580.0, std::max(tw, ww) + 80 + actionReservation(actionInset()) + 20));
 }
 
+double campaignPage::listCardWidth(std::span<const levelPresentation> all, const levelPresentation& p) {
+    if (!cardTextsGrow()) return desktopCardWidth(p);
+    double w = desktopCardWidth(p);
+    for (const auto& q : all) w = std::max(w, desktopCardWidth(q));
+    return w;
+}
+
 campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const LevelInfo& l, double y) {
     cardButtons b;
     double x = stages.cardX(), w = stages.cardWidth(l), h = stages.cardHeight();
@@ -89,7 +113,7 @@ campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const Lev
         double right = x + w - inset;
         double colX = x + 80, colW = w - 80 - actionReservation(inset);
         const levelPresentation* p = stages.presentationAt(int(l.ID - 1));
-        const bool above = p != nullptr && titleAboveButtons(p->title, colW, inset);
+        const bool above = p != nullptr && titlesAbove(stages, p->title, colW, inset);
         const double by = above ? y + band / 2 : y, bh = above ? band / 2 : band;
         if (b.hasEndless) {
             b.endless = buttonAt("ENDLESS", right, by, bh, 16, inset);
@@ -160,7 +184,7 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
     }
     double inset = actionInset();
     double colX = x + 80, colW = w - 80 - actionReservation(inset);
-    const double titleW = l.Unlocked && titleAboveButtons(p.title, colW, inset) ? w - 80 - inset : colW;
+    const double titleW = l.Unlocked && titlesAbove(stages, p.title, colW, inset) ? w - 80 - inset : colW;
     if (whole(y, band / 2)) ui::DrawUITextInBoxSized(dst, p.title, palette::text, colX, y, titleW, band / 2, 18);
     // The DANGER badge follows the centred wave line; where a larger text would
     // bring it within four insets of START, the line and badge move left

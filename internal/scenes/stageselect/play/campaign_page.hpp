@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/play/level_rows.hpp"
@@ -32,6 +33,9 @@ public:
     };
     // A desktop card's width for the level's title and wave line.
     static double desktopCardWidth(const levelPresentation& p);
+    // The card's width in the list: its own at 100 %; where the text scale
+    // grows, every card takes the widest card's, so the column keeps one edge.
+    static double listCardWidth(std::span<const levelPresentation> all, const levelPresentation& p);
     static cardButtons buttons(stageServices& stages, const LevelInfo& l, double y);
     // viewTop and viewBottom: the list's visible band; a line not whole inside it is not drawn.
     static void drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, double y,

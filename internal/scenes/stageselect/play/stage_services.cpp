@@ -37,7 +37,7 @@ public:
     double cardHeight() override { return getActualCardHeight(); }
     double cardWidth(const LevelInfo& l) override {
         if (stageSelectUsesPhoneLayout()) return phoneContentPanel(s.listTop, s.getLevelListHeight()).W - 12;
-        return campaignPage::desktopCardWidth(s.campaign.presentations[size_t(l.ID - 1)]);
+        return campaignPage::listCardWidth(s.campaign.presentations, s.campaign.presentations[size_t(l.ID - 1)]);
     }
     double contentMargin() override { return desktopContentMargin(); }
     void startLevel(int64_t level, int64_t mode) override { s.startLevel(level, mode); }
