@@ -293,6 +293,10 @@ TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {
         {"endless", [&] { key(44 + 2), tick(13); }},
         {"towers", [&] { sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
         {"heroes", [&] { sub(GroupArsenal, TabHeroes, "HEROES", hubTestAccess::armoryGrid(*hub)); }},
+        {"towers, the heroes at the list's end", [&] {
+             sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+             press(ActionNavUp);  // the last tower, scrolled into view
+         }},
     };
     uiScaleFor scaled(150);
     for (const auto& [name, open] : pages) {

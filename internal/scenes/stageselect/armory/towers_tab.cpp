@@ -185,17 +185,17 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
     double ns = ui::FitUIFontSize(def->Name, room, 18, 8);
     ui::drawUITextTwinned(dst, def->Name, white, tx, std::trunc(c.Y + (third - ui::TextHeight(ns)) / 2), ns);
     // At a larger UI scale a description wider than its room keeps its size on
-    // two lines, between the name and the stats.
+    // two lines, between the name and the stats; one that needs more is cut
+    // at the second (the preview's LOADOUT shows it whole).
     const double nameBottom = c.Y + (third - ui::TextHeight(ns)) / 2 + ui::TextHeight(ns);
-    const double wrappedH = ui::MeasureUITextWrapped(def->Description, room, 16);
-    const bool wrap = ui::TextGrowth(16) > 0 && ui::MeasureText(def->Description, 16).first > room &&
-                      wrappedH <= 2 * ui::TextHeight(16) + 8;
-    double ds = ui::FitUIFontSize(def->Description, room, 16, 8);
-    double dy = std::trunc(c.Y + third + (third - ui::TextHeight(ds)) / 2);
+    const double wrappedH = std::min(ui::MeasureUITextWrapped(def->Description, room, 16), 2 * ui::TextHeight(16));
+    const bool wrap = ui::TextGrowth(16) > 0 && ui::MeasureText(def->Description, 16).first > room;
     if (wrap) {
         const double wy = std::trunc(std::max(nameBottom + 2, c.Y + third + (third - wrappedH) / 2));
         ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 2, tx, wy, room, 16);
-    } else if (ui::MeasureText(def->Description, ds).first > room) {
+    } else if (const double ds = ui::FitUIFontSize(def->Description, room, 16, 8),
+               dy = std::trunc(c.Y + third + (third - ui::TextHeight(ds)) / 2);
+               ui::MeasureText(def->Description, ds).first > room) {
         ui::drawUITextTwinned(dst, ui::TruncateUIText(def->Description, room, ds), white, tx, dy, ds);
     } else {
         ui::drawUITextTwinned(dst, def->Description, white, tx, dy, ds);
