@@ -148,7 +148,7 @@ void drawRaisedSurface(drovik::Image* dst, double x, double y, double w, double 
         drawSurfaceHoverBloom(dst, f, st.Accent, st.AccentSide);
     }
     drawSurfaceAccent(dst, f, st.Accent, st.AccentSide, st.State, steady);
-    drawSurfaceSeal(dst, f, st.Accent, st.State);
+    if (st.Sealed) drawSurfaceSeal(dst, f, st.Accent, st.State);
 }
 
 void drawRecessedSurface(drovik::Image* dst, double x, double y, double w, double h, const SurfaceRect& f,
@@ -164,7 +164,7 @@ void drawRecessedSurface(drovik::Image* dst, double x, double y, double w, doubl
     shapes::DrawLine(dst, hi, f.X, f.Y + f.H, f.X + f.W, f.Y + f.H, 1);
     shapes::DrawLine(dst, hi, f.X + f.W, f.Y, f.X + f.W, f.Y + f.H, 1);
     drawSurfaceAccent(dst, f, st.Accent, st.AccentSide, st.State, steady);
-    drawSurfaceSeal(dst, f, st.Accent, st.State);
+    if (st.Sealed) drawSurfaceSeal(dst, f, st.Accent, st.State);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct SurfaceStyle {
     double Time = 0;
     bool Fixed = false;
     bool HoldsText = true;  // false: a bar's track, drawn under its value's label and holding no text
+    bool Sealed = true;     // false: a locked face without the seal across its middle, where lines run
 };
 
 struct SurfaceRect {

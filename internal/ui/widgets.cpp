@@ -14,8 +14,10 @@ namespace hw::ui {
 
 namespace {
 
-void drawCardSurface(drovik::Image* dst, double x, double y, double w, double h, RGBA c, int style, double time) {
+void drawCardSurface(drovik::Image* dst, double x, double y, double w, double h, RGBA c, int style, double time,
+                     bool sealed = true) {
     SurfaceStyle st;
+    st.Sealed = sealed;
     st.Accent = c;
     st.Fill = DimColorAlpha(c, 8, 230);
     st.Elevation = SurfaceRaised;
@@ -97,6 +99,11 @@ void DrawCard(drovik::Image* dst, double x, double y, double w, double h, RGBA c
 
 void DrawCardAnimated(drovik::Image* dst, double x, double y, double w, double h, RGBA c, int style, double time) {
     drawCardSurface(dst, x, y, w, h, c, style, time);
+}
+
+void DrawCardAnimatedUnsealed(drovik::Image* dst, double x, double y, double w, double h, RGBA c, int style,
+                              double time) {
+    drawCardSurface(dst, x, y, w, h, c, style, time, false);
 }
 
 void DrawInfoCard(drovik::Image* dst, double x, double y, double w, double h, RGBA accent, RGBA fill) {

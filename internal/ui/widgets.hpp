@@ -26,6 +26,9 @@ std::string FormatCurrency(int64_t amount);
 
 void DrawCard(drovik::Image* dst, double x, double y, double w, double h, RGBA c, int style);
 void DrawCardAnimated(drovik::Image* dst, double x, double y, double w, double h, RGBA c, int style, double time);
+// The same, a locked card (style 3) without the seal across its middle: for a card whose lines run there.
+void DrawCardAnimatedUnsealed(drovik::Image* dst, double x, double y, double w, double h, RGBA c, int style,
+                              double time);
 void DrawInfoCard(drovik::Image* dst, double x, double y, double w, double h, RGBA accent, RGBA fill);
 void DrawNeonPanel(drovik::Image* dst, double x, double y, double w, double h, RGBA accent, double time);
 double DrawSectionHeader(drovik::Image* dst, std::string_view label, RGBA c, double cx, double y, double w);

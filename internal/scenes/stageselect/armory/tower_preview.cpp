@@ -49,15 +49,18 @@ towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
     double L = std::clamp(0.31 * t.ContentW, tablet ? 280.0 : 300.0, tablet ? 320.0 : 360.0);
     double C = P.H - 18 - t.HeaderHeight;
     t.Left = {t.ContentX, t.ContentY, L, C};
-    t.Status = {t.ContentX, t.ContentY, L, 72};
-    double v = 92, u = 104, tt = C - 72 - v - u - 3 * g;
+    // The status box holds its synergies line below the status line: where
+    // the text grows it grows by as much, and the boxes below move down.
+    const double sh = std::max(72.0, std::max(54.0, 36 + ui::TextHeight(14)) + ui::TextHeight(10) + 6);
+    t.Status = {t.ContentX, t.ContentY, L, sh};
+    double v = 92, u = 104, tt = C - sh - v - u - 3 * g;
     if (tt < 126) {
         double s = 126 - tt, fromV = std::min(20.0, s);
         v -= fromV;
         u -= std::min(18.0, s - fromV);
-        tt = C - 72 - v - u - 3 * g;
+        tt = C - sh - v - u - 3 * g;
     }
-    t.Loadout = {t.ContentX, t.ContentY + 72 + g, L, v};
+    t.Loadout = {t.ContentX, t.ContentY + sh + g, L, v};
     t.DPS = {t.ContentX, t.Loadout.Y + v + g, L, u};
     t.Synergies = {t.ContentX, t.DPS.Y + u + g, L, tt};
     double F = tablet ? std::max(68.0, 48 + minTouch()) : 68;
