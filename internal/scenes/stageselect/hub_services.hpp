@@ -106,6 +106,8 @@ public:
     virtual input::Gamepad* gamepad() = 0;
     // The desktop page's panel beside the sidebar, under the header.
     virtual game::UIRect contentPanel() = 0;
+    // The desktop footer band's height (35 with its hints on one line).
+    virtual double footerHeight() = 0;
     // The phone page's panel under the header, across the safe area.
     virtual game::UIRect phonePanel() = 0;
     // Where a list page's content starts below the header.

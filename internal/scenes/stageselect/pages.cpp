@@ -86,6 +86,7 @@ public:
         return {x, s.contentTop, screenW() - x - (isTablet() ? 16 : 20), s.getLevelListHeight()};
     }
     game::UIRect phonePanel() override { return phoneContentPanel(s.listTop, s.getLevelListHeight()); }
+    double footerHeight() override { return hubFooterHeight(s.footerText()); }
     double listTop() override { return s.listTop; }
     double& listScroll() override { return s.lists.offset; }
     void stopListFling() override { s.lists.velocity = 0; }

@@ -321,17 +321,20 @@ void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
     }
     double H = screenH(), W = screenW();
     drawDescPane(dst, hub, focus, x, H - 70 - 96, w, 96);
+    // The notes at the right stand above the footer's band, which grows up
+    // where its hints take more lines, and their lines part by their height.
+    const double up = hub.footerHeight() - 35 + ui::TextGrowth(10), pitch = 14 + ui::TextGrowth(10);
     if ((page == 0 || page == 1) && settings() != nullptr && settings()->Value(optValue::GraphicsPreset) == 3) {
         auto right = [&](std::string_view t, RGBA c, double ly) {
             ui::drawUITextTwinned(dst, t, c, W - 20 - ui::MeasureText(t, 10).first, ly, 10);
         };
-        right("QUALITY preset — if frames drop:", yellow, H - 116);
-        right("• lower Render Scale to 1.5×", white, H - 102);
-        right("• or set Bloom Quality to Half-Res", white, H - 88);
+        right("QUALITY preset — if frames drop:", yellow, H - 88 - up - 2 * pitch);
+        right("• lower Render Scale to 1.5×", white, H - 88 - up - pitch);
+        right("• or set Bloom Quality to Half-Res", white, H - 88 - up);
     }
     if (liveGraphics() != nullptr) {
         auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", liveGraphics()->EstimateVRAMUsageMB());
-        ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, 10).first, H - 52, 10);
+        ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, 10).first, H - 52 - up, 10);
     }
     ui::SetHoverInteractionsSuppressed(restore.prev);
     restore.armed = false;

@@ -748,6 +748,38 @@ TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
     }
 }
 
+// Above 100 % the VIDEO page's notes at its right (the QUALITY preset's hint
+// and the memory estimate) part by their grown height and stay above the
+// footer's band, which takes a second line of hints.
+TEST_F(Options, TheRightNotesStayApartAndAboveTheFooter) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    optionsA::openPage(*hub, 0);
+    tick(13);
+    manager->SetGraphicsPreset(3);
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            std::vector<ui::LayoutRect> notes;
+            double footerTop = 1e9;
+            for (const auto& t : check.Texts()) {
+                if (t.text.starts_with("QUALITY preset") || t.text.starts_with("\xE2\x80\xA2 ") ||
+                    t.text.starts_with("Estimated GPU Memory"))
+                    notes.push_back(t.box);
+                if (t.text.starts_with("[ESC]")) footerTop = std::min(footerTop, t.box.Y);
+            }
+            ASSERT_GE(notes.size(), 3u) << w << " at " << percent << " %";
+            std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.Y < b.Y; });
+            for (size_t i = 0; i + 1 < notes.size(); ++i)
+                EXPECT_LE(notes[i].Y + notes[i].H, notes[i + 1].Y + 0.5) << w << " at " << percent << " %: note " << i;
+            EXPECT_LE(notes.back().Y + notes.back().H, footerTop) << w << " at " << percent << " %";
+        }
+    }
+}
+
 class OptionsPicture : public Options {
 public:
     void SetUp() override {
