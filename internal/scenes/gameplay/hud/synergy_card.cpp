@@ -86,8 +86,15 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
 
     const double W = m.phone() ? 720 : 840;
     const double nh = ui::VaveTextHeight(28), th = ui::MeasureText(title, 20).second;
+    // A line that wraps (the text grows in a small window or at a larger
+    // scale) pushes the next down by its extra lines, and the card by all.
+    auto wrapExtra = [&](std::string_view line, double size) {
+        const ui::wrappedTextLayout lay = ui::getWrappedTextLayout(line, W - 40, size);
+        return lay.lines.size() > 1 ? double(lay.lines.size() - 1) * lay.lineHeight : 0.0;
+    };
     double block = 30 * double(lines.size());
-    if (!plusLine.empty()) block += 26;
+    for (const std::string& line : lines) block += wrapExtra(line, 18);
+    if (!plusLine.empty()) block += 26 + wrapExtra(plusLine, 16);
     const double H = 36 + nh + 30 + th + 20 + 36 + 20 + block + 20 + 40;
     const double X = m.screenW / 2 - W / 2, Y = m.screenH / 2 - H / 2;
 
@@ -125,8 +132,10 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
     }
 
     double p = r + 56;
-    for (size_t i = 0; i < lines.size(); ++i, p += 30)
+    for (size_t i = 0; i < lines.size(); ++i, p += 30) {
         ui::DrawUITextWrapped(dst, lines[i], withCardAlpha(lineColors[i], 255 * a), X + 20, p, W - 40, 18);
+        p += wrapExtra(lines[i], 18);
+    }
     if (!plusLine.empty()) ui::DrawUITextWrapped(dst, plusLine, withCardAlpha(gold, 120 * a), X + 20, p, W - 40, 16);
 
     if (!b.dismissing && b.timer >= 0.8) {
