@@ -416,6 +416,44 @@ TEST_F(HubPicture, DailyTrialOfAFixedDay) {
     picture("daily_1280_150", 1280, 720);
 }
 
+// Above 100 % the daily trial's boxes hold their grown lines: the stage box
+// its endless line, the stats row its values, and the EFFECTS label stays
+// left of its box's divider, the effect lines after it.
+TEST_F(HubPicture, DailyTrialBoxesHoldTheirGrownLines) {
+    save.complete(10);
+    hub->OnEnter();
+    key(44 + 1);
+    tick(13);
+    uiScaleFor big(150);
+    const auto inside = [](const ui::LayoutRect& t, const game::UIRect& r) {
+        return t.X >= r.X && t.Y >= r.Y && t.X + t.W <= r.X + r.W && t.Y + t.H <= r.Y + r.H;
+    };
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        const dailyPage& page = hubTestAccess::pages(*hub).dailyTab;
+        const auto o = page.desktopLayout(hub->pageHub(), hub->stages(), page.trial().Modifiers.size());
+        int values = 0;
+        ui::LayoutRect effects{};
+        double firstEffectX = 1e9;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "ENDLESS - SURVIVE!") {
+                EXPECT_TRUE(inside(t.box, o.stage)) << w << ": " << t.text;
+            }
+            if (t.text == "EFFECTS") effects = t.box;
+            for (const auto& e : page.effects())
+                if (t.text == e) firstEffectX = std::min(firstEffectX, t.box.X);
+            if (t.box.Y > o.stats.Y && t.box.X < o.stats.X + o.stats.W && t.box.X >= o.stats.X) {
+                ++values;
+                EXPECT_TRUE(inside(t.box, o.stats)) << w << ": " << t.text;
+            }
+        }
+        EXPECT_EQ(values, 8) << w << ": the stats row's four labels and values";
+        ASSERT_GT(effects.W, 0) << w;
+        EXPECT_LT(effects.X + effects.W + 4, firstEffectX) << w;
+    }
+}
+
 TEST_F(HubPicture, GauntletListAndPreview) {
     save.complete(15);
     hub->OnEnter();

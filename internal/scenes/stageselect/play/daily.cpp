@@ -9,6 +9,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -46,10 +47,21 @@ void dailyText(drovik::Image* dst, std::string_view t, double x, double y, doubl
 
 // A boxed label at the left and a divider, as the record and effects boxes
 // draw them.
-void labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
+// A box's label at its left, and the divider after it: where the label grows
+// wider than its column the divider moves right of it. The values' x is
+// returned, 14 past the divider.
+double labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
     dailyText(dst, label, r.X + 14, r.Y + r.H / 2 - 6, 13, palette::muted);
-    shapes::DrawLine(dst, {100, 150, 200, 120}, r.X + 96, r.Y + 10, r.X + 96, r.Y + r.H - 10, 1);
+    const double d = std::max(96.0, 14 + ui::MeasureText(label, 13).first + 8);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, r.X + d, r.Y + 10, r.X + d, r.Y + r.H - 10, 1);
+    return r.X + d + 14;
 }
+
+// The stage box holds its label, the stage's title and the endless line, and
+// the stats row its labels over their values: where the text grows, each
+// grows by as much.
+double stageBoxHeight() { return std::max(88.0, 36 + ui::TextHeight(16) + 4 + ui::TextHeight(12) + 4); }
+double statsRowHeight() { return std::max(64.0, 40 + ui::TextHeight(16) + 4); }
 
 }  // namespace
 
@@ -92,21 +104,22 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     double P = screenW() - M - (g + double(l.SafeInsetRight));
     double x0 = M + 18, y0 = T + 58, C = L - 58 - 18;
     double c = std::clamp(0.31 * (P - 36), isTablet() ? 300.0 : 330.0, isTablet() ? 330.0 : 390.0);
-    double x1 = x0 + c + g, v = P - 36 - c - g, u = std::max(240.0, C - 64 - g);
-    double S = C - 88 - 72 - 80 - 3 * g, E = 80;
-    if (S < 120) S = 120, E = C - 88 - 72 - 120 - 3 * g;
+    const double sh = stageBoxHeight(), rh = statsRowHeight();
+    double x1 = x0 + c + g, v = P - 36 - c - g, u = std::max(240.0, C - rh - g);
+    double S = C - sh - 72 - 80 - 3 * g, E = 80;
+    if (S < 120) S = 120, E = C - sh - 72 - 120 - 3 * g;
     double k = double(std::max<size_t>(n, 1));
     double h = std::clamp((S - 8 * (k - 1)) / k, 34.0, 54.0);
     double b = std::clamp(0.36 * v, 250.0, 320.0);
     layout o;
     o.panel = {M, T, P, L};
-    o.stage = {x0, y0, c, 88};
-    o.record = {x0, y0 + 88 + g, c, 72};
-    o.effects = {x0, y0 + 160 + 2 * g, c, E};
+    o.stage = {x0, y0, c, sh};
+    o.record = {x0, y0 + sh + g, c, 72};
+    o.effects = {x0, y0 + sh + 72 + 2 * g, c, E};
     o.list = {x0, o.effects.Y + E + g, c, k * h + 8 * (k - 1)};
     o.map = {x1, y0, v, u};
-    o.stats = {x1, y0 + u + g, v - b - g, 64};
-    o.start = {x1 + v - b, y0 + u + g, b, 64};
+    o.stats = {x1, y0 + u + g, v - b - g, rh};
+    o.start = {x1 + v - b, y0 + u + g, b, rh};
     o.cardH = h;
     return o;
 }
@@ -162,11 +175,11 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
     box(dst, o.stage, {40, 30, 20, 150}, {255, 150, 50, 100});
     dailyText(dst, "STAGE", o.stage.X + 14, o.stage.Y + 12, 13, palette::muted);
     ui::DrawUITextWrapped(dst, p.dailyTitle, palette::text, o.stage.X + 14, o.stage.Y + 36, o.stage.W - 28, 16);
-    dailyText(dst, "ENDLESS - SURVIVE!", o.stage.X + 14, o.stage.Y + o.stage.H - 18, 12, palette::orange);
+    dailyText(dst, "ENDLESS - SURVIVE!", o.stage.X + 14, o.stage.Y + o.stage.H - 18 - ui::TextGrowth(12), 12,
+              palette::orange);
 
     box(dst, o.record, {30, 40, 50, 180}, {100, 200, 255, 150});
-    labelled(dst, o.record, "RECORD");
-    double vx = o.record.X + 110, vw = o.record.W - 124;
+    const double vx = labelled(dst, o.record, "RECORD"), vw = o.record.X + o.record.W - 14 - vx;
     if (record.first < 1) {
         dailyText(dst, ui::TruncateUIText("FIRST RUN", vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
         dailyText(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + 44, 12, palette::muted);
@@ -176,12 +189,12 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
     }
 
     box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
-    labelled(dst, o.effects, "EFFECTS");
+    const double ex = labelled(dst, o.effects, "EFFECTS");
     // A large UI scale's taller lines keep their 4 apart.
     double k = double(effectLines.size()), g = ui::TextGrowth(12);
     double ey = o.effects.Y + 1 + (o.effects.H - ((13 + g) * k + 4 * std::max(0.0, k - 1))) / 2;
     for (const auto& e : effectLines) {
-        dailyText(dst, ui::TruncateUIText(e, o.effects.W - 124, 12), o.effects.X + 110, ey, 12, palette::text);
+        dailyText(dst, ui::TruncateUIText(e, o.effects.X + o.effects.W - 14 - ex, 12), ex, ey, 12, palette::text);
         ey += 17 + g;
     }
 
