@@ -441,12 +441,16 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
         lvX = std::max(lvX, 12 + ui::MeasureText(a.Name, 15).first + 8);
     }
     for (const auto& label : s.masteryLabel) barX = std::max(barX, lvX + ui::MeasureText(label, 15).first + 8);
+    // So do the records beside the names.
+    double recordX = 150;
+    for (int j = 0; j < 5; ++j)
+        recordX = std::max(recordX, 12 + ui::MeasureText(rogue::GetArchetype(rogue::ArchetypeID(j)).Name, 16).first + 12);
     for (int j = 0; j < 5; ++j) {
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
         const RGBA ac = archetypeColor(j);
         const size_t k = size_t(j);
         textAt(dst, a.Name, ac, st.x + 12, st.y + 40 + 34 * j, 16);
-        textAt(dst, s.archetypeRecords[k], text, st.x + 150, st.y + 40 + 34 * j, 15);
+        textAt(dst, s.archetypeRecords[k], text, st.x + recordX, st.y + 40 + 34 * j, 15);
         const double yk = ms.y + 40 + 34 * j;
         textAt(dst, a.Name, ac, ms.x + 12, yk, 15);
         textAt(dst, s.masteryLabel[k], gold, ms.x + lvX, yk, 15);

@@ -311,6 +311,32 @@ TEST_F(RogueTabTest, TheColumnHintsKeepTheirSizeAboveTheReferenceScale) {
     }
 }
 
+// Above 100 % each archetype's record stands clear of its grown name
+// ("CACOPHONY", "CRESCENDO") by more than a space, so the two read as
+// columns, as its mastery level does.
+TEST_F(RogueTabTest, TheArchetypeRecordsFollowTheWidestName) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        const auto texts = check.Texts();
+        int rows = 0;
+        for (const auto& r : texts) {
+            if (r.text != "NO DATA") continue;
+            ++rows;
+            for (const auto& n : texts) {
+                if (n.text != r.text && std::abs(n.box.Y + n.box.H - r.box.Y - r.box.H) < 4 && n.box.X < r.box.X) {
+                    EXPECT_GE(r.box.X, n.box.X + n.box.W + 10) << w << ": \"" << n.text << "\" runs into its record";
+                }
+            }
+        }
+        EXPECT_EQ(rows, 5) << w;
+    }
+}
+
 TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
     runs.active = true;
     const auto L = rogueTabA::layout(*hub, true);
