@@ -139,6 +139,10 @@ Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf, const
 bool takeEnemyProbes(World& s, bool parallel) {
     auto& probes = s.workers.enemyProbes;
     const size_t n = s.enemies.size();
+    // Taken and sorted before the marks sweep, for the same list.
+    const bool ahead = s.workers.probesAhead && s.workers.probesAheadCount == n;
+    s.workers.probesAhead = false;
+    if (ahead) return true;
     if (probes.size() < n) return false;
     if (parallel)
         runOnWorkers(s, s.workers.projectileProbeChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_probes");
@@ -147,6 +151,22 @@ bool takeEnemyProbes(World& s, bool parallel) {
     s.projectileIndex.Sort(probes.data(), n);
     return true;
 }
+
+}  // namespace
+
+bool takeProbesAhead(World& s) {
+    const size_t n = s.enemies.size();
+    if (!s.workers.spreading() || s.workers.pool.passOpen() || s.projectiles.empty() ||
+        s.workers.enemyProbes.size() < n)
+        return false;
+    runOnWorkers(s, s.workers.projectileProbeChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_probes");
+    ++s.workers.probesAheadPasses;
+    return true;
+}
+
+void sortProbes(World& s) { s.projectileIndex.Sort(s.workers.enemyProbes.data(), s.enemies.size()); }
+
+namespace {
 
 // A missile that may lose its target and be decided on in the in-order step.
 bool mayOrphan(const Projectile* p) { return p->IsMissile && p->Homing && !p->OrphanDecided && p->FlightTime > 0.25; }
@@ -1327,6 +1347,7 @@ void World::updateProjectiles(double dt) {
     const bool profiling = perf.timingOn;
     const auto flightStart = profiling ? clock::now() : clock::time_point{};
     workers.probesTaken = n > 0 && takeEnemyProbes(*this, parallel);
+    workers.probesAhead = false;
     if (parallel) {
         runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
                      "projectile_collision");

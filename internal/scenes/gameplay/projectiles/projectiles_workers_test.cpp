@@ -147,10 +147,14 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
             });
             const World& w = f.t.w;
             EXPECT_GT(w.enemiesKilled, 0);
+            // With helpers the flight's probes are taken and sorted before
+            // the marks sweep.
             if (workers > 1) {
                 EXPECT_GT(w.workers.splashPasses, 0);
+                EXPECT_GT(w.workers.probesAheadPasses, 0);
             } else {
                 EXPECT_EQ(w.workers.splashPasses, 0);
+                EXPECT_EQ(w.workers.probesAheadPasses, 0);
             }
         }
         ASSERT_EQ(states[0].size(), states[1].size());

@@ -367,7 +367,20 @@ void World::updateSynergyPlusTimers(double dt) {
     // timer because the synergy that left it was broken. The frozen prism's
     // refraction hits other enemies, so with it the sweep keeps list order.
     const bool frozenPrism = synergyPlusActive(*this, plusSynergy::frozenPrism);
-    if (frozenPrism || !spreadOverEnemies(*this, workers.enemyMarksChan, dt, "enemy_synergy_marks")) {
+    // With neither refraction nothing from here to the projectile phase
+    // moves an enemy: that phase's probes are taken first, and this thread
+    // sorts them while the helpers sweep.
+    const bool toxicRefraction = synergyPlusActive(*this, plusSynergy::toxicRefraction);
+    workers.probesAhead = !frozenPrism && !toxicRefraction && takeProbesAhead(*this);
+    bool swept = false;
+    if (!frozenPrism && openOverEnemies(*this, workers.enemyMarksChan, dt)) {
+        if (workers.probesAhead) sortProbes(*this);
+        finishOverEnemies(*this, "enemy_synergy_marks");
+        swept = true;
+    } else if (workers.probesAhead) {
+        sortProbes(*this);
+    }
+    if (!swept) {
         for (size_t i = 0, n = enemies.size(); i < n; ++i) {
             prefetchAhead(enemies.data(), i, n, synergyMarkLines);
             Enemy* e = enemies[i];
@@ -379,7 +392,8 @@ void World::updateSynergyPlusTimers(double dt) {
             clearTickDamage(e);
         }
     }
-    if (synergyPlusActive(*this, plusSynergy::toxicRefraction)) applyToxicRefractionAoE(*this, dt);
+    workers.probesAheadCount = enemies.size();
+    if (toxicRefraction) applyToxicRefractionAoE(*this, dt);
 }
 
 void onSynergyPlusKill(World& s, Enemy* e, Tower* t) {

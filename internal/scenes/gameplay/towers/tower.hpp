@@ -228,5 +228,10 @@ uint16_t angleDegreesWire(double radians);
 void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end);
 void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+// The projectile phase's enemy probes taken on the workers before it, and
+// their sort into the collision index; false (nothing taken) when the
+// helpers are not spreading, a pass is open or the storage is short.
+bool takeProbesAhead(World& s);
+void sortProbes(World& s);
 
 }  // namespace hw::gameplay

@@ -378,6 +378,12 @@ struct workerState {
     // Per enemy, what the projectile flight pass tests distance against.
     std::vector<enemyProbe> enemyProbes;
     bool probesTaken = false;  // the probes are current for the open flight pass
+    // Taken and sorted into the collision index before the enemies' synergy
+    // marks sweep, which runs right before the projectile phase and moves no
+    // enemy: they hold for the phase while the list has as many enemies as
+    // then.
+    bool probesAhead = false;
+    size_t probesAheadCount = 0;
     // Mutable: searches take the World const and fill entries on first use.
     mutable targetCopy targeting;
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
@@ -425,6 +431,7 @@ struct workerState {
     workerStallSnapshot* stallSnapshot = nullptr;
     // Parallel passes run, for the tools.
     int64_t towerPasses = 0, aimPasses = 0, earlyAimPasses = 0, projectilePasses = 0, enemyPasses = 0, splashPasses = 0;
+    int64_t probesAheadPasses = 0;  // the projectile phase's probes taken before the marks sweep
 
     workerState();
     workerState(const workerState&) = delete;
