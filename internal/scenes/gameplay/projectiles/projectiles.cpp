@@ -263,21 +263,23 @@ void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
 // reach, then its sources' list, then the list's entries.
 constexpr size_t splashTestAhead = 16, splashDamageAhead = 10, splashSourcesAhead = 6, splashEntriesAhead = 3;
 
-const Enemy* splashCandidate(const World& s, const std::vector<int>& buf, size_t i) {
-    if (i >= buf.size()) return nullptr;
+// Candidates at or past `end` are not the walk's: on the workers another
+// slot may be writing them.
+const Enemy* splashCandidate(const World& s, const std::vector<int>& buf, size_t i, size_t end) {
+    if (i >= end || i >= buf.size()) return nullptr;
     const int idx = buf[i];
     return idx < 0 || size_t(idx) >= s.enemies.size() ? nullptr : s.enemies[size_t(idx)];
 }
 
 bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dist2(x->Pos, P) > R * R); }
 
-[[gnu::always_inline]] inline void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, geom::Vec2 P,
-                                                  double R) {
-    if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead); x != nullptr) {
+[[gnu::always_inline]] inline void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, size_t end,
+                                                  geom::Vec2 P, double R) {
+    if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead, end); x != nullptr) {
         prefetchLine(&x->Pos);
         prefetchLine(&x->Blinking);
     }
-    if (const Enemy* x = splashCandidate(s, buf, i + splashDamageAhead); x != nullptr && mayReach(x, P, R)) {
+    if (const Enemy* x = splashCandidate(s, buf, i + splashDamageAhead, end); x != nullptr && mayReach(x, P, R)) {
         for (const void* f : {(const void*)&x->StunTimer, (const void*)&x->SlowTimer, (const void*)&x->PoisonTimer,
                               (const void*)&x->MarkedTimer, (const void*)&x->SlowAmount, (const void*)&x->Armor,
                               (const void*)&x->Shield, (const void*)&x->ShatteredVulnTimer,
@@ -286,10 +288,10 @@ bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dis
                               (const void*)&x->DamageSources})
             prefetchLine(f);
     }
-    if (const Enemy* x = splashCandidate(s, buf, i + splashSourcesAhead);
+    if (const Enemy* x = splashCandidate(s, buf, i + splashSourcesAhead, end);
         x != nullptr && x->DamageSources != nullptr && mayReach(x, P, R))
         prefetchLine(x->DamageSources);
-    if (const Enemy* x = splashCandidate(s, buf, i + splashEntriesAhead);
+    if (const Enemy* x = splashCandidate(s, buf, i + splashEntriesAhead, end);
         x != nullptr && x->DamageSources != nullptr && mayReach(x, P, R)) {
         const damageSourceMap& m = *x->DamageSources;
         if (!m.empty()) prefetchBetween(&*m.begin(), &*(m.end() - 1));
@@ -488,7 +490,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             kills = walkSplashOnWorkers(s, p, tower, id, P, R, splashD, c);
         } else {
             for (size_t i = 0; i < buf.size(); ++i) {
-                prefetchSplash(s, buf, i, P, R);
+                prefetchSplash(s, buf, i, buf.size(), P, R);
                 int idx = buf[i];
                 if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
                 Enemy* x = s.enemies[size_t(idx)];
@@ -1300,7 +1302,7 @@ void projectileSplashRange(World& s, int64_t, int64_t start, int64_t end, double
     const geom::Vec2 P = h.At;
     const double R = h.Radius;
     for (int64_t i = start; i < end; ++i) {
-        prefetchSplash(s, buf, size_t(i), P, R);
+        prefetchSplash(s, buf, size_t(i), size_t(end), P, R);
         splashOutcome& o = out[i];
         o = splashOutcome{};
         const int idx = buf[size_t(i)];

@@ -73,6 +73,7 @@ void workerPool::start(World& s, int64_t workers) {
     stopping.store(false);
     workers = std::min(workers, maxWorkers);
     threads.reserve(size_t(std::max<int64_t>(0, workers - 1)));
+    slotCount = int64_t(threads.size()) + std::max<int64_t>(0, workers - 1) + 1;
     for (int64_t i = 1; i < workers; ++i) threads.emplace_back([this, i] { helper(i); });
 }
 
@@ -85,6 +86,7 @@ void workerPool::stop() {
     wake.notify_all();
     for (auto& th : threads) th.join();
     threads.clear();
+    slotCount = 1;
 }
 
 // Takes one block of a slot's run: its owner from the front, the others from

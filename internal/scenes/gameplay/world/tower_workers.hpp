@@ -111,7 +111,7 @@ private:
     void runBlocks(int64_t worker);
     bool awaitPass(uint32_t seen, uint32_t roused);
     void helper(int64_t worker);
-    int64_t slots() const { return int64_t(threads.size()) + 1; }
+    int64_t slots() const { return slotCount; }
 
     std::array<slotRun, maxWorkers> runs;
     // Bumped once a pass's runs are set: what an idle helper watches.
@@ -134,6 +134,9 @@ private:
     std::mutex m;
     std::condition_variable wake, finished;
     std::vector<std::thread> threads;
+    // The helpers read it while the game thread still starts the others:
+    // set before the first starts and after the last has stopped.
+    int64_t slotCount = 1;
 };
 
 // One slot's result of the projectile flight pass: where the projectile is
