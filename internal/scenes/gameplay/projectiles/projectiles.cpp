@@ -264,7 +264,7 @@ void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
 constexpr size_t splashTestAhead = 16, splashDamageAhead = 10, splashSourcesAhead = 6, splashEntriesAhead = 3;
 
 // Candidates at or past `end` are not the walk's: on the workers another
-// slot may be writing them.
+// slot may be writing them, so only their lines are asked for, unread.
 const Enemy* splashCandidate(const World& s, const std::vector<int>& buf, size_t i, size_t end) {
     if (i >= end || i >= buf.size()) return nullptr;
     const int idx = buf[i];
@@ -275,7 +275,7 @@ bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dis
 
 [[gnu::always_inline]] inline void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, size_t end,
                                                   geom::Vec2 P, double R) {
-    if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead, end); x != nullptr) {
+    if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead, buf.size()); x != nullptr) {
         prefetchLine(&x->Pos);
         prefetchLine(&x->Blinking);
     }
