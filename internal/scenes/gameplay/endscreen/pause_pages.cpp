@@ -20,6 +20,8 @@
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay {
 
@@ -60,12 +62,16 @@ pauseSettingsRowLayout settingsRowLayout(double x, double y, double w, double h,
 
 }  // namespace
 
+double pauseSettingsValueSize() { return ui::ReadableBaseSize(10); }
+
 pauseSettingsRowLayout computePauseSettingsSliderLayout(double x, double y, double w, double h) {
-    return settingsRowLayout(x, y, w, h, 44, 200, 6);
+    const double value = std::max(44.0, ui::MeasureText("100%", pauseSettingsValueSize()).first + 6);
+    return settingsRowLayout(x, y, w, h, value, 200, 6);
 }
 
 pauseSettingsRowLayout computePauseSettingsToggleLayout(double x, double y, double w, double h) {
-    return settingsRowLayout(x, y, w, h, 30, 56, 24);
+    const double value = std::max(30.0, ui::MeasureText("OFF", pauseSettingsValueSize()).first + 6);
+    return settingsRowLayout(x, y, w, h, value, 56, 24);
 }
 
 namespace {

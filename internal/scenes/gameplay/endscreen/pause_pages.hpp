@@ -24,6 +24,9 @@ struct pauseSettingsRowLayout {
 
 pauseSettingsRowLayout computePauseSettingsSliderLayout(double x, double y, double w, double h);
 pauseSettingsRowLayout computePauseSettingsToggleLayout(double x, double y, double w, double h);
+// The size of a settings row's value ("80%", "ON"): 10, grown with the UI
+// scale from what it reads at 100 %; the value boxes widen to hold it.
+double pauseSettingsValueSize();
 // "0%" to "100%" built once; other values formatted into the fallback.
 std::string_view pauseVolumeLabel(int64_t volume, std::string& fallback);
 

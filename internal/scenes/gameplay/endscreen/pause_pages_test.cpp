@@ -6,6 +6,8 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
+#include "internal/ui/text.hpp"
 
 // The pause menu's STATS and SETTINGS pages: their geometry and the stats'
 // value texts.
@@ -48,6 +50,21 @@ TEST(PauseSettingsLayout, SliderGeometry) {
     EXPECT_EQ(pauseVolumeLabel(0, spare), "0%");
     EXPECT_EQ(pauseVolumeLabel(100, spare), "100%");
     EXPECT_EQ(pauseVolumeLabel(140, spare), "140%");
+}
+
+// In a 1280 by 720 window at 150 % a row's value grows from the 12 the
+// readable floor gives it at 100 % there, and its box holds the widest.
+TEST(PauseSettingsLayout, ValuesGrowFromTheirReadableSizeAndKeepTheirRoom) {
+    static constexpr double window = 2.0 / 3;
+    const hud::testing::scopedWindowScale windowed{window};
+    const double at100 = ui::EffectiveTextSize(pauseSettingsValueSize());
+    EXPECT_DOUBLE_EQ(computePauseSettingsToggleLayout(770, 394, 380, 50).value.w, 30);
+    const hud::testing::scopedUIScale scaled{150};
+    EXPECT_DOUBLE_EQ(ui::EffectiveTextSize(pauseSettingsValueSize()), 1.5 * at100);
+    EXPECT_GE(computePauseSettingsToggleLayout(770, 394, 380, 50).value.w,
+              ui::MeasureText("OFF", pauseSettingsValueSize()).first);
+    EXPECT_GE(computePauseSettingsSliderLayout(770, 394, 380, 50).value.w,
+              ui::MeasureText("100%", pauseSettingsValueSize()).first);
 }
 
 TEST(PauseStatsFormat, Values) {

@@ -69,7 +69,8 @@ void drawSlider(drovik::Image* dst, std::string_view label, std::string_view val
     if (selected) shapes::DrawFilledPolygon(dst, alphaOf(bar, 40), kx, ky, 10, 64, 0);
     shapes::DrawFilledPolygon(dst, halved(bar), kx, ky, 7, 64, 0);
     shapes::DrawPolygonOutline(dst, bar, kx, ky, 7, 64, 0, 1.5);
-    ui::DrawUITextInBoxSized(dst, value, textC, sl.value.x, sl.value.y, sl.value.w, sl.value.h, 10);
+    ui::DrawUITextInBoxSized(dst, value, textC, sl.value.x, sl.value.y, sl.value.w, sl.value.h,
+                             pauseSettingsValueSize());
 }
 
 void drawToggle(drovik::Image* dst, std::string_view label, bool on, bool selected, endScreenRect r) {
@@ -84,7 +85,8 @@ void drawToggle(drovik::Image* dst, std::string_view label, bool on, bool select
     const RGBA knob = selected ? pausePagesYellow : pausePagesWhite;
     shapes::DrawFilledPolygon(dst, halved(knob), cx, cy + 1, k - 3, 64, 0);
     shapes::DrawFilledPolygon(dst, knob, cx, cy, k - 4, 64, 0);
-    ui::DrawUITextInBoxSized(dst, on ? "ON" : "OFF", edge, tl.value.x, tl.value.y, tl.value.w, tl.value.h, 10);
+    ui::DrawUITextInBoxSized(dst, on ? "ON" : "OFF", edge, tl.value.x, tl.value.y, tl.value.w, tl.value.h,
+                             pauseSettingsValueSize());
 }
 
 }  // namespace
