@@ -340,13 +340,14 @@ std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const tower
     return {x, y};
 }
 
-// The captions and the perk card's lines grow with the UI scale from what
-// they read at 100 %.
+// The captions and the perk card's title grow with the UI scale from what
+// they read at 100 %; its description keeps its own size, so its lines
+// still hold it whole.
 double chipCaptionGrowth() { return ui::ReadableBaseGrowth(10); }
 
 double perkCardGrowth(bool phone) {
     const double body = phone ? 10 : 11;
-    return ui::ReadableBaseGrowth(body) + (phone ? 3 : 2) * ui::ReadableBaseGrowth(body - 2);
+    return ui::ReadableBaseGrowth(body) + (phone ? 3 : 2) * ui::TextGrowth(body - 2);
 }
 
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t) {

@@ -104,12 +104,13 @@ void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s
     drawTowerInfoChipSurface(dst, {c.R, c.G, c.B, uint8_t(card.active ? 190 : 120)}, face, x, y, w, h,
                              s.world().time, hovered);
     const double body = ui::ReadableBaseSize(phone ? 10 : 11), small = ui::ReadableBaseSize((phone ? 10 : 11) - 2);
+    const double description = (phone ? 10 : 11) - 2;
     const double bw = ui::MeasureText(card.badge, small).first;
     ui::drawUITextTwinned(dst, card.badge, c, x + w - 8 - bw, y + 8, small);
     ui::drawUITextTwinned(dst, ui::TruncateUIText(card.title, w - 24 - bw, body), white, x + 8, y + 8, body);
     drawUITextWrappedMaxLinesClipped(dst, card.description, {255, 255, 255, 170}, phone ? 3 : 2, x + 8,
                                      y + 8 + (phone ? 10 : 11) + 7 + ui::ReadableBaseGrowth(phone ? 10 : 11), w - 16,
-                                     small, bt, bb);
+                                     description, bt, bb);
     const double r = phone ? 3.5 : 4;
     drawInfoMark(dst, x + w - 8 - r, y + h - 8 - r, r, 7, hovered);
 }

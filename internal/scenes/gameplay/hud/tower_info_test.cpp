@@ -97,10 +97,11 @@ TEST_F(TowerInfo, LinesAndThePerkCardFollowTheReadableFloor) {
         for (double size : {7.0, 9.0, 13.0})
             EXPECT_GE(clippedLineHeight(size) + 1e-9, ui::MeasureText("Hg", size).second) << size;
         const double grown = perkCardGrowth(false);
-        // At 150 % the lines grow from the 12 the floor gives them at 100 %
-        // there: 18 high, not the floor's 12 again or 150 % of the 9 and 11.
+        // At 150 % the title grows from the 12 the floor gives it at 100 %
+        // there (18, not 150 % of its 11); the description's two lines from
+        // their own 9, so they still hold it.
         if (c.window == 2.0 / 3 && c.percent == 150) {
-            EXPECT_NEAR(grown, 1.2 * (18 - 11) + 2 * 1.2 * (18 - 9), 1e-9);
+            EXPECT_NEAR(grown, 1.2 * (18 - 11) + 2 * 1.2 * (13.5 - 9), 1e-9);
             continue;
         }
         EXPECT_DOUBLE_EQ(grown, ui::TextGrowth(11) + 2 * ui::TextGrowth(9)) << "at 100 % the floor's own growth";
