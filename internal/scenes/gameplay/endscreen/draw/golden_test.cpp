@@ -82,6 +82,17 @@ public:
             });
         }));
     }
+    // One frame under the player's checks, the window's scale given to the
+    // check (0: the real window).
+    void checkedFrame(ui::LayoutCheck& check, double window, const std::function<void()>& overlay) {
+        const hud::testing::scopedLayoutCheck checking{check};
+        check.BeginFrame(W, H, 1, window);
+        frame(overlay);
+        check.EndFrame();
+    }
+    void checkedEndScreen(ui::LayoutCheck& check, double window) {
+        checkedFrame(check, window, [&] { drawer.drawForScene(scene.get(), enc.scene); });
+    }
     void expectGolden(const std::string& name) {
         auto px = drovik::testgl::pixels(finalImg.get());
         for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // the frame is opaque on screen
@@ -140,11 +151,7 @@ TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
     const hud::testing::scopedUIScale scaled{150};
     auto checked = [&](const char* name, const std::function<void()>& draw) {
         ui::LayoutCheck check{ui::LayoutCheck::Player};
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(W, H, 1);
-        frame(draw);
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
+        checkedFrame(check, 0, draw);
         for (const ui::LayoutFinding& f : check.Report())
             ADD_FAILURE() << name << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \""
                           << f.Other << "\"";
@@ -184,11 +191,7 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
         SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
         SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = tab;
         ui::LayoutCheck check{ui::LayoutCheck::Player};
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(W, H, 1, small);
-        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
+        checkedEndScreen(check, small);
         for (const ui::LayoutFinding& f : check.Report())
             ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
         expectGolden(name);
@@ -212,11 +215,7 @@ TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
         const hud::testing::scopedWindowScale windowed{window};
         const hud::testing::scopedUIScale scaled{percent};
         ui::LayoutCheck check{ui::LayoutCheck::Player};
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(W, H, 1, window);
-        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
+        checkedEndScreen(check, window);
         const endScreenLayout l = currentEndScreenLayout({}, 3, endScreenButtonLabelGrowth(actions));
         for (const ui::LayoutFinding& f : check.Report())
             if (f.TextBox.Y >= l.footer.y)
@@ -297,11 +296,7 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
         const hud::testing::scopedWindowScale windowed{window};
         const hud::testing::scopedUIScale scaled{percent};
         ui::LayoutCheck check{ui::LayoutCheck::Player};
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(W, H, 1, window);
-        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
+        checkedEndScreen(check, window);
         const endScreenLayout l = currentEndScreenLayout({}, int(actions.size()), endScreenButtonLabelGrowth(actions));
         const endScreenRect d = sceneOverlayView(enc.scene).endScreenZiziduPanes(l).detail;
         const double divider = d.y + endScreenZiziduDetailHeader();
