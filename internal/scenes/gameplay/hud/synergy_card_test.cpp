@@ -11,28 +11,39 @@
 namespace hw::gameplay::hud {
 namespace {
 
-using SynergyCardGolden = golden::levelOneFrame;
-
-TEST_F(SynergyCardGolden, KillzoneCardWaitsForThePlayer) {
-    Tower* rapid = placeTowerCore(enc.scene, data::GetTower("rapid"), 0, 800, 640);
-    Tower* slowing = placeTowerCore(enc.scene, data::GetTower("slowing"), 0, 880, 640);
-    ASSERT_TRUE(rapid != nullptr && slowing != nullptr);
-
-    // The card as the tick leaves it once the player is asked to go on.
-    synergyBadgeState& b = SceneDoor::world(enc.scene).towerSide.synergy.badge;
-    b.active = true;
-    b.synergy = data::GetSynergyByID("killzone");
-    b.towers.assign({rapid, slowing});
-    b.timer = 0.8;
+class SynergyCardGolden : public golden::levelOneFrame {
+protected:
+    // Two towers of the synergy side by side, and the card as the tick
+    // leaves it once the player is asked to go on.
+    void announce(const char* synergy, const char* first, const char* second) {
+        Tower* a = placeTowerCore(enc.scene, data::GetTower(first), 0, 800, 640);
+        Tower* b = placeTowerCore(enc.scene, data::GetTower(second), 0, 880, 640);
+        ASSERT_TRUE(a != nullptr && b != nullptr);
+        synergyBadgeState& badge = SceneDoor::world(enc.scene).towerSide.synergy.badge;
+        badge.active = true;
+        badge.synergy = data::GetSynergyByID(synergy);
+        badge.towers.assign({a, b});
+        badge.timer = 0.8;
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        synergyBadgeState& badge = SceneDoor::world(enc.scene).towerSide.synergy.badge;
+        badge.active = false;
+        badge.towers.clear();
+        golden::levelOneFrame::TearDown();
+    }
+    void frame() { drawFrame([&] { card.draw(scene.get(), enc.scene, {}); }); }
 
     synergyDiscoveryCard card;
-    auto frame = [&] { drawFrame([&] { card.draw(scene.get(), enc.scene, {}); }); };
+};
+
+TEST_F(SynergyCardGolden, KillzoneCardWaitsForThePlayer) {
+    announce("killzone", "rapid", "slowing");
+    if (HasFatalFailure()) return;
     frame();
     frame();
     EXPECT_EQ(overAllocs, 0u) << "after the first frame the card allocates nothing";
     expectFrameGolden("synergy_card");
-    b.active = false;
-    b.towers.clear();
 }
 
 // In a 1280 by 720 window the effect lines' text grows to stay readable and
@@ -41,19 +52,10 @@ TEST_F(SynergyCardGolden, KillzoneCardWaitsForThePlayer) {
 TEST_F(SynergyCardGolden, AWrappedEffectLinePushesTheNextDownInASmallWindow) {
     static constexpr double window = 2.0 / 3;
     const testing::scopedWindowScale windowed{window};
-    Tower* pulse = placeTowerCore(enc.scene, data::GetTower("pulse"), 0, 800, 640);
-    Tower* missile = placeTowerCore(enc.scene, data::GetTower("missile"), 0, 880, 640);
-    ASSERT_TRUE(pulse != nullptr && missile != nullptr);
-    synergyBadgeState& b = SceneDoor::world(enc.scene).towerSide.synergy.badge;
-    b.active = true;
-    b.synergy = data::GetSynergyByID("barrage_protocol");
-    b.towers.assign({pulse, missile});
-    b.timer = 0.8;
-
-    synergyDiscoveryCard card;
+    announce("barrage_protocol", "pulse", "missile");
+    if (HasFatalFailure()) return;
     ui::LayoutCheck check{ui::LayoutCheck::Player};
     const testing::scopedLayoutCheck checking{check};
-    auto frame = [&] { drawFrame([&] { card.draw(scene.get(), enc.scene, {}); }); };
     frame();
     check.BeginFrame(W, H, 1, window);
     frame();
@@ -62,8 +64,6 @@ TEST_F(SynergyCardGolden, AWrappedEffectLinePushesTheNextDownInASmallWindow) {
     for (const ui::LayoutFinding& f : check.Report())
         ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y << " against \""
                       << f.Other << "\" " << f.OtherBox.Y;
-    b.active = false;
-    b.towers.clear();
 }
 
 }  // namespace
