@@ -405,13 +405,15 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (const auto coop = hw::gameplay::coopHUDView(s)) {
         const auto& l = hw::game::Layout();
         hw::gameplay::hud::drawCoopHUD(
-            screen, *coop, hw::gameplay::coopHUDLayout(double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW)),
+            screen, *coop,
+            hw::gameplay::coopHUDLayout(double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW),
+                                        hw::gameplay::coopObjectiveLine(coop->phase, coop->objective)),
             s.world().time);
     }
     const bool yard = !s.cleanCapture() && hw::gameplay::switchyardUIAvailable(s);
     if (yard) {
         const hw::gameplay::layoutMetrics lm = hw::gameplay::hud::currentHUDMetrics();
-        hw::gameplay::hud::drawSwitchyardHUD(screen, hw::gameplay::switchyardHUDButton(lm),
+        hw::gameplay::hud::drawSwitchyardHUD(screen, hw::gameplay::switchyardHUDButton(lm, hw::gameplay::coopHUDLayoutOf(s, lm)),
                                              hw::gameplay::switchyardButtonLabel(s),
                                              lm.layoutScale > 0 ? lm.layoutScale : 1, s.world().time);
     }

@@ -6,6 +6,8 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
@@ -13,6 +15,8 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -40,7 +44,7 @@ struct coopHUD : ::testing::Test {
 };
 
 TEST(coopHUDLayout, SitsCentredAtTheTopOfTheGameAreaWithThreeButtons) {
-    const coopHUDRect r = coopHUDLayout(300, 70, 1600);
+    const coopHUDRect r = coopHUDLayout(300, 70, 1600, "OPEN CHANNEL");
     EXPECT_EQ(r.x, 740);
     EXPECT_EQ(r.y, 78);
     EXPECT_EQ(r.w, 720);
@@ -50,7 +54,28 @@ TEST(coopHUDLayout, SitsCentredAtTheTopOfTheGameAreaWithThreeButtons) {
     EXPECT_EQ(b[1].x, 752 + 228 + 6);
     EXPECT_EQ(b[2].y, 194);
     EXPECT_EQ(b[2].w, 228);
-    EXPECT_EQ(coopHUDLayout(0, 0, 500).w, 480);  // a narrow game area keeps 10 on each side
+    EXPECT_EQ(coopHUDLayout(0, 0, 500, "").w, 480);  // a narrow game area keeps 10 on each side
+}
+
+// Above 100 % a long objective line takes a second line and the strip deepens
+// by it; a line that fits the widened column leaves no empty line behind.
+TEST(coopHUDLayout, AboveFullScaleOnlyALongObjectiveDeepensTheStrip) {
+    const std::string shortLine = "Separate Channels // Build in your patterned home sector.";
+    const std::string longLine = shortLine + " Hold the seam until both seats call the wave ready.";
+    EXPECT_EQ(coopHUDLayout(300, 70, 1600, longLine).h, 148) << "at 100 % the line is fitted, never wrapped";
+    const hud::testing::scopedUIScale scaled{150};
+    const coopHUDRect one = coopHUDLayout(300, 70, 1600, shortLine), two = coopHUDLayout(300, 70, 1600, longLine);
+    EXPECT_EQ(one.w, 1080);
+    EXPECT_FALSE(coopObjectiveWraps(shortLine, one.w));
+    EXPECT_TRUE(coopObjectiveWraps(longLine, two.w));
+    EXPECT_DOUBLE_EQ(two.h - one.h, ui::TextHeight(ui::ReadableBaseSize(11)));
+    for (const coopHUDRect& r : {one, two}) {
+        const auto b = coopHUDActionRects(r);
+        EXPECT_DOUBLE_EQ(b[0].y + b[0].h, r.y + r.h - 8) << "the buttons keep to the strip's foot";
+    }
+    // The Switchyard's button keeps below whichever strip is drawn.
+    const layoutMetrics m;
+    EXPECT_GE(switchyardHUDButton(m, two).y, two.y + two.h);
 }
 
 TEST_F(coopHUD, EachPromptStateReadsItsLine) {
@@ -170,7 +195,7 @@ TEST_F(coopHUD, TheViewShowsBothSeatsAndOnlyInPlayOfAnOperation) {
 TEST_F(coopHUD, AClickOnAButtonActsOnceAndAClickBesideThemGoesOn) {
     Scene& s = enter(4);
     const layoutMetrics l;  // the desktop's
-    const auto b = coopHUDActionRects(coopHUDLayout(l.gameAreaX, l.gameAreaY, l.gameAreaW));
+    const auto b = coopHUDActionRects(coopHUDLayoutOf(s, l));
     // The ping button's right edge: a ping at the game area's centre for seat 0.
     EXPECT_TRUE(handleCoopHUDInput(s, l, b[0].x + b[0].w, b[0].y + b[0].h));
     EXPECT_EQ(rt().PingCount[0], 1);
@@ -239,7 +264,7 @@ struct coopHUDChains : coopHUD {
 
 TEST_F(coopHUDChains, AClickOnTheButtonActsOnceAndGoesNoFurther) {
     Scene& s = enter(4);
-    const auto b = coopHUDActionRects(coopHUDLayout(in.layout.gameAreaX, in.layout.gameAreaY, in.layout.gameAreaW));
+    const auto b = coopHUDActionRects(coopHUDLayoutOf(s, in.layout));
     in.mouseClick = true, in.mouseX = b[0].x + 5, in.mouseY = b[0].y + 5;
     dispatch();
     EXPECT_EQ(rt().PingCount[0], 1);
@@ -275,7 +300,7 @@ TEST_F(coopHUDChains, DisarmingARIAEndsTheTickBeforeTheDuetKeys) {
 // no further, so the field under it starts no drag (no selection box, no placement).
 TEST_F(coopHUDChains, APressOnTheStripBesideItsButtonsReachesNothingUnderIt) {
     Scene& s = enter(4);
-    const coopHUDRect hud = coopHUDLayout(in.layout.gameAreaX, in.layout.gameAreaY, in.layout.gameAreaW);
+    const coopHUDRect hud = coopHUDLayoutOf(s, in.layout);
     // Between the seat lines and the meter, left of the divider.
     const double px = hud.x + 40, py = hud.y + 64;
     selectionState& sel = SceneDoor::inputRun(s).sel;
@@ -297,7 +322,7 @@ TEST_F(coopHUDChains, APressOnTheStripBesideItsButtonsReachesNothingUnderIt) {
 TEST_F(coopHUDChains, APhoneTapOnTheButtonActsOnceAndTakesTheTouch) {
     Scene& s = enter(4);
     const layoutMetrics m = phoneClassMetrics();
-    const auto b = coopHUDActionRects(coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW));
+    const auto b = coopHUDActionRects(coopHUDLayoutOf(s, m));
     in.layout = m;
     in.tick({{3, b[1].x + 4, b[1].y + 4, true}});
     updatePhoneTouchFrame(s, &in, m, 1.0 / 60);

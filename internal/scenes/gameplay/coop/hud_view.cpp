@@ -149,32 +149,43 @@ coopPresenceMark coopPresenceMarkOf(coopRoom room, const layoutMetrics& m) {
     return out;
 }
 
-coopHUDRows coopHUDRowsNow() {
+std::string coopObjectiveLine(std::string_view phase, std::string_view objective) {
+    return objective.empty() ? std::string(phase) : std::string(phase) + " // " + std::string(objective);
+}
+
+double coopObjectiveWidth(double stripW) { return 0.54 * stripW - 12; }
+
+bool coopObjectiveWraps(std::string_view line, double stripW) {
+    // Only above 100 %: there the line would rather take a second line than shrink and cut.
+    return ui::ReadableBaseGrowth(11) > 0 &&
+           ui::MeasureText(line, ui::ReadableBaseSize(11)).first > coopObjectiveWidth(stripW);
+}
+
+coopHUDRows coopHUDRowsNow(bool twoObjectiveLines) {
     const auto rowGrowth = ui::ReadableBaseGrowth;
     coopHUDRows g;
     g.seats = rowGrowth(12);
     g.heroes = g.seats + rowGrowth(11);
     g.meter = g.heroes + rowGrowth(9);
-    // Above 100 % the objective takes a second line rather than shrink and cut.
-    g.objectiveLines = rowGrowth(11) > 0 ? ui::TextHeight(ui::ReadableBaseSize(11)) : 0;
+    g.objectiveLines = twoObjectiveLines ? ui::TextHeight(ui::ReadableBaseSize(11)) : 0;
     g.prompt = g.meter + rowGrowth(11) + g.objectiveLines;
     g.buttons = g.prompt + rowGrowth(10);
     g.buttonH = rowGrowth(11);
     return g;
 }
 
-coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW) {
+coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW, std::string_view objectiveLine) {
     // The strip widens with the UI scale, as its lines do, within the game area.
     const double w = std::min(720.0 * ui::UIScalePercent() / 100, gameW - 20);
-    const coopHUDRows g = coopHUDRowsNow();
+    const coopHUDRows g = coopHUDRowsNow(coopObjectiveWraps(objectiveLine, w));
     return {gameX + (gameW - w) / 2, gameY + 8, w, 148 + g.buttons + g.buttonH};
 }
 
 std::array<coopHUDRect, 3> coopHUDActionRects(const coopHUDRect& hud) {
-    const double bw = (hud.w - 36) / 3;
+    // Along the strip's foot, 32 above its bottom edge at 100 %, however deep its rows made it.
+    const double bw = (hud.w - 36) / 3, bh = 24 + ui::ReadableBaseGrowth(11);
     std::array<coopHUDRect, 3> out;
-    const coopHUDRows g = coopHUDRowsNow();
-    for (size_t i = 0; i < 3; ++i) out[i] = {hud.x + 12 + double(i) * (bw + 6), hud.y + 116 + g.buttons, bw, 24 + g.buttonH};
+    for (size_t i = 0; i < 3; ++i) out[i] = {hud.x + 12 + double(i) * (bw + 6), hud.y + hud.h - 8 - bh, bw, bh};
     return out;
 }
 
@@ -241,14 +252,31 @@ bool coopHUDDrawn(coopRoom room) {
 
 }  // namespace
 
+namespace {
+
+const data::CoopPhaseDef* currentPhase(coopRoom room) {
+    const data::CoopMissionDef* m = room.mission();
+    const int64_t p = room.runtime().Phase;
+    return m != nullptr && p >= 0 && p < int64_t(m->Phases.size()) ? &m->Phases[size_t(p)] : nullptr;
+}
+
+}  // namespace
+
+coopHUDRect coopHUDLayoutOf(coopRoom room, const layoutMetrics& m) {
+    const data::CoopPhaseDef* phase = currentPhase(room);
+    const coopHUDViewModel defaults;
+    return coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW,
+                         phase != nullptr ? coopObjectiveLine(phase->Name, phase->ObjectiveText)
+                                          : coopObjectiveLine(defaults.phase, defaults.objective));
+}
+
 std::optional<coopHUDViewModel> coopHUDView(coopRoom room) {
     if (!coopHUDDrawn(room)) return std::nullopt;
     const data::CoopMissionDef* m = room.mission();
     const coop::coopRuntime& rt = room.runtime();
     coopHUDViewModel v;
     v.header = Sprintf("OP %02d  //  %s", m->Ordinal, m->Name);
-    const data::CoopPhaseDef* phase =
-        rt.Phase >= 0 && rt.Phase < int64_t(m->Phases.size()) ? &m->Phases[size_t(rt.Phase)] : nullptr;
+    const data::CoopPhaseDef* phase = currentPhase(room);
     if (phase != nullptr) v.phase = phase->Name, v.objective = phase->ObjectiveText;
     const sceneModeStates& modes = room.modes();
     const bool seats = seatsActive(modes);
@@ -321,7 +349,7 @@ bool activateCoopCommand(coopRoom room, int64_t command, double x, double y) {
 
 bool handleCoopHUDInput(coopRoom room, const layoutMetrics& m, double x, double y) {
     if (room.world().gameMode != ModeCoop || room.mission() == nullptr || !room.runtime().Active) return false;
-    const coopHUDRect hud = coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW);
+    const coopHUDRect hud = coopHUDLayoutOf(room, m);
     const auto rects = coopHUDActionRects(hud);
     for (size_t i = 0; i < rects.size(); ++i) {
         if (!rects[i].contains(x, y)) continue;
@@ -339,7 +367,7 @@ bool handleCoopHUDInput(coopRoom room, const layoutMetrics& m, double x, double 
 }
 
 bool coopHUDCovers(coopRoom room, const layoutMetrics& m, double x, double y) {
-    return coopHUDDrawn(room) && coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW).contains(x, y);
+    return coopHUDDrawn(room) && coopHUDLayoutOf(room, m).contains(x, y);
 }
 
 }  // namespace hw::gameplay

@@ -104,8 +104,16 @@ struct switchyardOverlay {
 struct coopHUDRows {
     double seats = 0, heroes = 0, meter = 0, objectiveLines = 0, prompt = 0, buttons = 0, buttonH = 0;
 };
-coopHUDRows coopHUDRowsNow();
-coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW);
+coopHUDRows coopHUDRowsNow(bool twoObjectiveLines);
+// The right column's first line: the phase, and its objective when it has one.
+std::string coopObjectiveLine(std::string_view phase, std::string_view objective);
+// Whether that line takes two lines in a strip of this width: only where the
+// text scale grows it past the column, so the strip keeps no empty line.
+bool coopObjectiveWraps(std::string_view line, double stripW);
+double coopObjectiveWidth(double stripW);
+coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW, std::string_view objectiveLine);
+// The strip as the room's current phase sizes it.
+coopHUDRect coopHUDLayoutOf(coopRoom room, const layoutMetrics& m);
 // The ping, transfer and Unison buttons along the strip's foot.
 std::array<coopHUDRect, 3> coopHUDActionRects(const coopHUDRect& hud);
 

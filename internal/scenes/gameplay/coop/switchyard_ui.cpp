@@ -87,13 +87,13 @@ bool switchyardPanelHoldsPointer(ariaRoomView v) {
     return c.runtime().Switchyard.PanelOpen && switchyardAvailableOn(v, c);
 }
 
-coopHUDRect switchyardHUDButton(const layoutMetrics& m) {
+coopHUDRect switchyardHUDButton(const layoutMetrics& m, const coopHUDRect& strip) {
     const double s = m.layoutScale > 0 ? m.layoutScale : 1;
     const double safeX = m.left(), safeY = m.top();
     const double safeW = m.rightEdge() - safeX, safeH = m.screenH - (m.tablet() ? m.insetBottom : 0) - safeY;
     const double w = std::min(230 * s, safeW), h = std::max(44 * s, m.minTouchTarget);
-    const coopHUDRect hud = coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW);
-    const double y = std::max(safeY, std::min(hud.y + 148 + 8 * s, safeY + safeH - h));
+    // Under the strip as deep as its grown rows made it (148 at 100 %).
+    const double y = std::max(safeY, std::min(strip.y + strip.h + 8 * s, safeY + safeH - h));
     return {safeX + (safeW - w) / 2, y, w, h};
 }
 
@@ -230,7 +230,7 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
         }
         return true;
     }
-    const coopHUDRect b = switchyardHUDButton(m);
+    const coopHUDRect b = switchyardHUDButton(m, coopHUDLayoutOf(room, m));
     auto inside = [&](double x, double y) { return b.w > 0 && b.h > 0 && x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; };
     // A mouse click counts at the mouse's own cursor, the pad's confirm at
     // its virtual cursor while that is active.

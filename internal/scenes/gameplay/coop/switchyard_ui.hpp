@@ -25,8 +25,8 @@ inline constexpr std::array<std::string_view, 3> switchyardRouteNames{"North box
 
 // Whether the controls may show and take input now.
 bool switchyardUIAvailable(coopRoom room);
-// The button under the co-op HUD, in reference pixels.
-coopHUDRect switchyardHUDButton(const layoutMetrics& m);
+// The button under the co-op HUD's strip, in reference pixels.
+coopHUDRect switchyardHUDButton(const layoutMetrics& m, const coopHUDRect& strip);
 double switchyardTravelSeconds(coopRoom room, int64_t gate, int64_t choice);
 std::string switchyardWaveSummary(const data::WaveDef& wave);
 phoneDecisionContent switchyardDecisionSpec(coopRoom room);

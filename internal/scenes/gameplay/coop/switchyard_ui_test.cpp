@@ -133,23 +133,24 @@ TEST_F(switchyardPanel, TheButtonNamesThePreviewAndConfirmSpendsACharge) {
 
 TEST(switchyardButton, SitsUnderTheHUDAndStaysInsideTheSafeArea) {
     layoutMetrics m;
-    coopHUDRect b = switchyardHUDButton(m);
+    const auto strip = [&] { return coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW, "OPEN CHANNEL"); };
+    coopHUDRect b = switchyardHUDButton(m, strip());
     EXPECT_EQ(b.x, 845);
     EXPECT_EQ(b.y, 78 + 148 + 8);
     EXPECT_EQ(b.w, 230);
     EXPECT_EQ(b.h, 44);
     m.screenClass = game::ScreenClassTablet;
     m.screenH = 250, m.insetTop = 20, m.insetBottom = 10;
-    b = switchyardHUDButton(m);
+    b = switchyardHUDButton(m, strip());
     EXPECT_EQ(b.y, 250 - 10 - 44) << "moves up to stay inside";
     m.screenH = 60;
-    EXPECT_EQ(switchyardHUDButton(m).y, 20) << "never above the safe top";
+    EXPECT_EQ(switchyardHUDButton(m, strip()).y, 20) << "never above the safe top";
 }
 
 TEST_F(switchyardPanel, AClickTapOrKeyOpensThePanelWhichThenTakesAllInput) {
     Scene& s = enter();
     phoneFingers in;
-    const coopHUDRect b = switchyardHUDButton(in.layout);
+    const coopHUDRect b = switchyardHUDButton(in.layout, coopHUDLayoutOf(s, in.layout));
     // The right edge is outside.
     in.mouseClick = true, in.mouseX = b.x + b.w, in.mouseY = b.y + 1;
     EXPECT_FALSE(updateSwitchyardUIInput(s, &in, in.layout));
@@ -203,7 +204,7 @@ TEST_F(switchyardPanel, TheMouseAndThePadEachPressAtTheirOwnCursor) {
     };
     Scene& s = enter();
     const layoutMetrics m = phoneFingers{}.layout;
-    const coopHUDRect b = switchyardHUDButton(m);
+    const coopHUDRect b = switchyardHUDButton(m, coopHUDLayoutOf(s, m));
     const double onX = b.x + 4, onY = b.y + 4, offX = b.x - 50, offY = b.y - 50;
     struct pressCase {
         const char* name;
@@ -263,7 +264,7 @@ TEST_F(switchyardPanel, OnThePhoneTapsPreviewAndConfirmARoute) {
         in.tick({});
         (void)updateSwitchyardUIInput(s, &in, m);
     };
-    const coopHUDRect b = switchyardHUDButton(m);
+    const coopHUDRect b = switchyardHUDButton(m, coopHUDLayoutOf(s, m));
     tapAt(b.x + 5, b.y + 5);
     ASSERT_TRUE(rt().Switchyard.PanelOpen);
     struct : wrappedTextMeasure {

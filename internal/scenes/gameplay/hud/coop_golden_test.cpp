@@ -31,6 +31,11 @@
 namespace hw::gameplay::hud {
 namespace {
 
+// The strip in the desktop's game area, as deep as the view's objective line needs.
+coopHUDRect desktopStrip(const coopHUDViewModel& v) {
+    return coopHUDLayout(300, 70, 1600, coopObjectiveLine(v.phase, v.objective));
+}
+
 class CoopHudGolden : public golden::desktopFrameTest {
 public:
     // The strip and the ground under it: 300 high, 20 to each side of the strip.
@@ -60,12 +65,12 @@ public:
                                              [&] {
                                                  render::drawCoopPartnerPresence(scene.get(), presence);
                                                  render::drawCoopPings(scene.get(), pings);
-                                                 drawCoopHUD(scene.get(), *view, coopHUDLayout(300, 70, 1600),
+                                                 drawCoopHUD(scene.get(), *view, desktopStrip(*view),
                                                              SceneDoor::world(enc.scene).time);
                                              });
         }));
         const auto px = drovik::testgl::pixels(finalImg.get());
-        const coopHUDRect strip = coopHUDLayout(300, 70, 1600);
+        const coopHUDRect strip = desktopStrip(*view);
         const int CX = int(strip.x) - 20, CW = int(strip.w) + 40;
         std::vector<std::uint8_t> crop(size_t(CW) * CH * 4);
         for (int y = 0; y < CH; ++y)
@@ -129,7 +134,7 @@ TEST_F(CoopHudGolden, ItsLinesStayInsideTheStripInASmallWindow) {
     ASSERT_TRUE(drovik::testgl::frame([&] {
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
                                          [&] {
-                                             drawCoopHUD(scene.get(), *view, coopHUDLayout(300, 70, 1600),
+                                             drawCoopHUD(scene.get(), *view, desktopStrip(*view),
                                                          SceneDoor::world(enc.scene).time);
                                          });
     }));

@@ -54,7 +54,9 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     panel.Elevation = ui::SurfaceRaised, panel.Time = time;
     ui::DrawSurface(dst, x, y, w, r.h, panel);
     // Each row goes down by what the lines above it grow with the text scale.
-    const coopHUDRows g = coopHUDRowsNow();
+    const std::string objective = coopObjectiveLine(v.phase, v.objective);
+    const bool twoLines = coopObjectiveWraps(objective, w);
+    const coopHUDRows g = coopHUDRowsNow(twoLines);
     shapes::DrawRect(dst, {10, 15, 25, 215}, x + 4, y + 4, w - 8, r.h - 8);
     shapes::DrawLine(dst, withAlpha(cyan, 60), x + w / 2, y + 30 + g.seats, x + w / 2, y + 68 + g.meter, 1);
 
@@ -77,9 +79,8 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     ui::DrawUITextSized(dst, Sprintf("RESONANCE %d%%", int64_t(std::floor(fill * 100 + 0.5))), int(x + 12), int(y + 86 + g.meter),
                         base(10), green);
 
-    const double rx = x + 0.46 * w, rw = 0.54 * w - 12;
-    const std::string objective = v.objective.empty() ? v.phase : v.phase + " // " + v.objective;
-    if (g.objectiveLines > 0 && ui::MeasureText(objective, base(11)).first > rw) {
+    const double rx = x + 0.46 * w, rw = coopObjectiveWidth(w);
+    if (twoLines) {
         // Two lines at its size, the second cut only past them.
         const ui::wrappedTextLayout lines = ui::getWrappedTextLayout(objective, rw, base(11));
         for (size_t i = 0; i < std::min<size_t>(2, lines.lines.size()); ++i) {

@@ -30,6 +30,11 @@
 namespace hw::gameplay::hud {
 namespace {
 
+// The strip in the desktop's game area, as deep as the view's objective line needs.
+coopHUDRect yardStrip(const coopHUDViewModel& v) {
+    return coopHUDLayout(300, 70, 1600, coopObjectiveLine(v.phase, v.objective));
+}
+
 class SwitchyardGolden : public golden::desktopFrameTest {
 public:
     void enter(memoryConn* conn = nullptr) {
@@ -67,8 +72,8 @@ public:
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
                                              [&] {
                                                  battlefield.drawProductionFrame(scene.get(), s.world(), s.presentation(), in);
-                                                 drawCoopHUD(scene.get(), *view, coopHUDLayout(300, 70, 1600), 2.5);
-                                                 drawSwitchyardHUD(scene.get(), switchyardHUDButton(m),
+                                                 drawCoopHUD(scene.get(), *view, yardStrip(*view), 2.5);
+                                                 drawSwitchyardHUD(scene.get(), switchyardHUDButton(m, yardStrip(*view)),
                                                                    switchyardButtonLabel(s), 1, 2.5);
                                                  if (panel)
                                                      drawSwitchyardDecision(scene.get(), switchyardDecisionSpec(s),
