@@ -162,13 +162,13 @@ void Scene::towerAction(int control, std::vector<versus::VersusAction>& out) {
 void Scene::pointerInput(const Input& in, std::vector<versus::VersusAction>& out) {
     const double x = in.PointerX, y = in.PointerY;
     const auto& rules = match->Engine().Match()->Config().Rules;
-    const auto roster = present::versusRosterRects(in.ScreenW, in.ScreenH);
+    const auto roster = present::versusRosterRects(in.ScreenW, in.ScreenH, present::versusScaleGrowth(in.Metrics));
     for (size_t i = 0; i < roster.size(); ++i)
         if (Contains(roster[i], x, y)) {
             selectedDef = rules.CoreSet[i], selectedTower = 0;
             return;
         }
-    const auto controls = present::versusTowerControlRects(in.ScreenW, in.ScreenH);
+    const auto controls = present::versusTowerControlRects(in.ScreenW, in.ScreenH, present::versusScaleGrowth(in.Metrics));
     for (size_t i = 0; i < controls.size(); ++i)
         if (Contains(controls[i], x, y)) return towerAction(int(i), out);
 
@@ -350,7 +350,8 @@ void Scene::Draw(drovik::Image* screen) {
                                                       career.previousRank, career.newRank)
                                             : career.errorText;
         if (!line.empty())
-            ui::DrawUITextCenteredSized(screen, line, int(f.Modal.Screen.W / 2), int(leaveButton.Y + leaveButton.H + 34),
+            ui::DrawUITextCenteredSized(screen, line, int(f.Modal.Screen.W / 2),
+                                        int(leaveButton.Y + leaveButton.H + 34 * present::versusScaleGrowth(f.Metrics)),
                                         {0, 255, 100, 255}, 13);
     }
     if (!menuOpen) return;
@@ -423,9 +424,9 @@ game::MCPUIState Scene::MCPUIState() {
         st.View = err ? "LOCKSTEP HALTED" : "MATCH";
         if (err) st.Hint += " // " + err->Message();
         const auto& rules = match->Engine().Match()->Config().Rules;
-        const auto roster = present::versusRosterRects(screenW, screenH);
+        const auto roster = present::versusRosterRects(screenW, screenH, present::versusScaleGrowth(metrics));
         for (size_t i = 0; i < roster.size(); ++i) item(rules.CoreSet[i], "tower", roster[i], rules.CoreSet[i] == selectedDef);
-        const auto controls = present::versusTowerControlRects(screenW, screenH);
+        const auto controls = present::versusTowerControlRects(screenW, screenH, present::versusScaleGrowth(metrics));
         const char* names[5] = {"UPGRADE", "SELL", "TARGET", "FILTER", "UNDO"};
         for (size_t i = 0; i < controls.size(); ++i) item(names[i], "button", controls[i]);
         const auto l =

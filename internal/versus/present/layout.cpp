@@ -33,11 +33,11 @@ versusPresentationMetrics normalise(versusPresentationMetrics m) {
     return m;
 }
 
+double growth(double v) { return finite(v) ? std::clamp(v, 1.0, 2.0) : 1; }
+
 // How far the local label and the director's panel grow with their texts: 1 at
 // 100 % in a window large enough for every face.
-double textGrowth(const versusPresentationMetrics& m) {
-    return finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.0) : 1;
-}
+double textGrowth(const versusPresentationMetrics& m) { return growth(m.TextScale); }
 
 ArenaViewportRect localLabel(const versusPresentationMetrics& m, double c, double labelH) {
     const ArenaViewportRect s = m.SafeBounds;
@@ -51,18 +51,20 @@ VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, 
     if (!a.valid()) return {};
     const double c = marginC(a);
     const double d = clampVersusLayout(0.08 * labelH, 3, 6);
+    // The window's label deepens for its grown lines; the window gives way under it.
+    const double ol = labelH * versusScaleGrowth(m);
     const double frac = m.Class == versusClassTablet ? 0.31 : m.Class == versusClassPhone ? 0.34 : 0.28;
     const double touch = m.TouchTarget;
     const double hi = std::min(0.44 * a.W, std::max(1.0, a.W - 2 * c));
     const double lo = std::min(hi, std::max(3.5 * touch, 0.22 * a.W));
     double w = clampVersusLayout(frac * a.W, lo, hi);
-    const double room = a.H - labelH - d - 2 * c;
+    const double room = a.H - ol - d - 2 * c;
     if (room <= 1) return {};
     double h = w / m.Aspect;
     if (h > room) h = room, w = m.Aspect * room;
     const ArenaViewportRect area = insetVersusRect(a, std::max(0.0, c - frameMargin));
     const double travelX = std::max(0.0, area.W - (w + 2 * frameMargin));
-    const double travelY = std::max(0.0, area.H - (d + labelH + h + 2 * frameMargin));
+    const double travelY = std::max(0.0, area.H - (d + ol + h + 2 * frameMargin));
     double ax = 1, ay = 0;
     if (m.PIPAnchorSet && finite(m.PIPAnchor[0]) && finite(m.PIPAnchor[1]))
         ax = std::clamp(m.PIPAnchor[0], 0.0, 1.0), ay = std::clamp(m.PIPAnchor[1], 0.0, 1.0);
@@ -72,7 +74,7 @@ VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, 
     l.Mode = versusViewModePIP;
     l.Local = {local, {0, 0, m.ScreenW, m.ScreenH}, ll, true, true};
     const double x = area.X + frameMargin + ax * travelX, y = area.Y + frameMargin + ay * travelY;
-    l.Opponent = {opp, {x, y + labelH + d, w, h}, {x, y, w, labelH}, true, false};
+    l.Opponent = {opp, {x, y + ol + d, w, h}, {x, y, w, ol}, true, false};
     l.PictureInPicture = true;
     l.SafeBounds = m.SafeBounds;
     l.MinTouchTarget = touch;
@@ -85,9 +87,11 @@ VersusPresentationLayout newVersusLocalLayout(const versusPresentationMetrics& m
     if (!a.valid()) return {};
     const double c = marginC(a);
     const double touch = m.TouchTarget;
-    const double cardH = std::min(a.H - 2 * c, std::max(touch + 14, labelH));
-    const double widest = std::min(360.0, a.W - 2 * c);
-    const double cardW = clampVersusLayout(0.22 * a.W, std::min(3.25 * touch, widest), widest);
+    // The card grows with its lines, as far as the room allows.
+    const double u = versusScaleGrowth(m);
+    const double cardH = std::min(a.H - 2 * c, std::max(touch + 14, labelH) * u);
+    const double widest = std::min(360.0 * u, a.W - 2 * c);
+    const double cardW = clampVersusLayout(0.22 * a.W * u, std::min(3.25 * touch, widest), widest);
     if (!(cardH > 0) || !(cardW > 0)) return {};
     VersusPresentationLayout l;
     l.Mode = versusViewModeCard;
@@ -104,7 +108,8 @@ void peekLayout(VersusPresentationLayout& l, const versusPresentationMetrics& m,
     const ArenaViewportRect s = m.SafeBounds;
     const double i = std::min(6.0, 0.02 * std::min(s.W, s.H));
     l.Local.Arena = local;
-    l.Opponent = {opp, {0, 0, m.ScreenW, m.ScreenH}, {s.X + i, s.Y + i, s.W - 2 * i, labelH}, true, false};
+    l.Opponent = {opp, {0, 0, m.ScreenW, m.ScreenH}, {s.X + i, s.Y + i, s.W - 2 * i, labelH * versusScaleGrowth(m)},
+                  true, false};
 }
 
 void splitLayout(VersusPresentationLayout& l, const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
@@ -115,10 +120,12 @@ void splitLayout(VersusPresentationLayout& l, const versusPresentationMetrics& m
     double bot = bottom(s) - mg;
     if (auto hud = newVersusDirectorHUDLayout(m); hud.Ok) bot = std::min(bot, hud.Value.Panel.Y - 17);
     const double p = 0.5 * (s.W - 2 * mg - g);
-    const double t = s.Y + 5 + labelH + mg;
-    l.Local = {local, {s.X + mg, t, p, bot - t}, {s.X + mg, s.Y + 5, p, labelH}, true, true};
+    // The labels deepen for their grown lines; the viewports start under them.
+    const double lh = labelH * versusScaleGrowth(m);
+    const double t = s.Y + 5 + lh + mg;
+    l.Local = {local, {s.X + mg, t, p, bot - t}, {s.X + mg, s.Y + 5, p, lh}, true, true};
     const double x = s.X + mg + p + g;
-    l.Opponent = {opp, {x, t, p, bot - t}, {x, s.Y + 5, p, labelH}, true, false};
+    l.Opponent = {opp, {x, t, p, bot - t}, {x, s.Y + 5, p, lh}, true, false};
 }
 
 bool paneOnScreen(const VersusArenaPane& p, double w, double h) {
@@ -202,6 +209,7 @@ versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& 
     m.Aspect = f.EngineW > 0 && f.EngineH > 0 ? f.EngineW / f.EngineH : f.ScreenW / f.ScreenH;
     m.TouchTarget = f.TouchTarget;
     m.TextScale = f.TextScale;
+    m.UIScale = f.UIScale;
     return m;
 }
 
@@ -369,21 +377,25 @@ ArenaViewportRect versusOpponentViewButtonRect(const VersusPresentationLayout& l
     return {k.X + k.W - w - p, k.Y + p, w, h};
 }
 
-std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h) {
+double versusScaleGrowth(const versusPresentationMetrics& m) { return growth(m.UIScale); }
+
+std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h, double uiScale) {
     std::array<ArenaViewportRect, 8> out{};
     if (!(w > 0) || !(h > 0)) return out;
     const double p = clampVersusLayout(0.008 * w, 5, 12), g = clampVersusLayout(0.004 * w, 3, 8);
-    const double th = clampVersusLayout(0.075 * h, 48, 68), c = (w - 2 * p - 7 * g) / 8;
+    const double th = clampVersusLayout(0.075 * h, 48, 68) * growth(uiScale), c = (w - 2 * p - 7 * g) / 8;
     for (size_t i = 0; i < out.size(); ++i) out[i] = {p + double(i) * (c + g), h - p - th, c, th};
     return out;
 }
 
-std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h) {
+std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h, double uiScale) {
     std::array<ArenaViewportRect, 5> out{};
     if (!(w > 0) || !(h > 0)) return out;
-    const double g = clampVersusLayout(0.005 * w, 4, 8), s = std::min(520.0, w - 20), b = (s - 4 * g) / 5;
-    const double y = versusRosterRects(w, h)[0].Y - 48;
-    for (size_t i = 0; i < out.size(); ++i) out[i] = {(b + g) * double(i) + 0.5 * (w - s), y, b, 32};
+    // 16 above the roster; the strip widens and the buttons deepen with their labels.
+    const double u = growth(uiScale), bh = 32 * u;
+    const double g = clampVersusLayout(0.005 * w, 4, 8), s = std::min(520.0 * u, w - 20), b = (s - 4 * g) / 5;
+    const double y = versusRosterRects(w, h, u)[0].Y - 16 - bh;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {(b + g) * double(i) + 0.5 * (w - s), y, b, bh};
     return out;
 }
 

@@ -63,6 +63,7 @@ struct versusPresentationMetrics {
     double Aspect = 0;
     double TouchTarget = 0;
     double TextScale = 1;  // how far its texts grow (UI scale, readable floor): the director's panel grows with them
+    double UIScale = 1;    // the UI scale alone: the texts grown from what they read at 100 %, and their boxes with them
     std::array<double, 2> PIPAnchor{};
     bool PIPAnchorSet = false;
 };
@@ -78,6 +79,7 @@ struct versusScreenFacts {
     double EngineW = 0, EngineH = 0; // the engine's layout size
     double TouchTarget = 42;
     double TextScale = 1;
+    double UIScale = 1;
 };
 
 struct versusDirectorHUDLayout {
@@ -112,7 +114,14 @@ ArenaViewportRect versusOpponentViewButtonRect(const VersusPresentationLayout& l
 ArenaViewportRect versusPIPHideButtonRect(const VersusPresentationLayout& l);
 ArenaViewportRect versusPIPDragHandleRect(const VersusPresentationLayout& l);
 
-std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h);
-std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h);
+// How far the pane labels, the status card, the roster and the tower controls
+// grow with the UI scale, their texts growing from what they read at 100 %:
+// 1 at 100 %, so their 100 % geometry stays as it is in every window.
+double versusScaleGrowth(const versusPresentationMetrics& m);
+
+// uiScale: versusScaleGrowth of the screen's metrics; the tiles and buttons
+// deepen by it (and the controls' strip widens) to hold their grown texts.
+std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h, double uiScale);
+std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h, double uiScale);
 
 }  // namespace hw::versus::present

@@ -226,13 +226,47 @@ TEST(VersusLayout, RectPredicatesAndRuntimeControls) {
     EXPECT_FALSE(Intersects({0, 0, 10, 10}, {10, 0, 10, 10}));
     EXPECT_TRUE(Contains({0, 0, 10, 10}, 10, 10));
     EXPECT_FALSE(Contains({0, 0, 0, 10}, 0, 0));
-    const auto roster = versusRosterRects(1920, 1080);
+    const auto roster = versusRosterRects(1920, 1080, 1);
     expectRect("first tile", roster[0], {12, 1000, 230.28, 68});
     expectRect("last tile", roster[7], {1677.72, 1000, 230.28, 68});
-    const auto controls = versusTowerControlRects(1920, 1080);
+    const auto controls = versusTowerControlRects(1920, 1080, 1);
     const double xs[] = {700, 805.6, 911.2, 1016.8, 1122.4};
     for (size_t i = 0; i < controls.size(); ++i) expectRect("control", controls[i], {xs[i], 952, 97.6, 32});
-    expectRect("none", versusRosterRects(0, 1080)[3], {});
+    expectRect("none", versusRosterRects(0, 1080, 1)[3], {});
+}
+
+// At 150 % the tiles and buttons deepen by the scale, the controls' strip
+// widens, and each keeps its 100 % gaps: the controls 16 above the roster.
+TEST(VersusLayout, RuntimeControlsGrowWithTheUIScale) {
+    const auto roster = versusRosterRects(1920, 1080, 1.5);
+    expectRect("first tile", roster[0], {12, 1080 - 12 - 102, 230.28, 102});
+    const auto controls = versusTowerControlRects(1920, 1080, 1.5);
+    expectRect("first control", controls[0], {(1920 - 780) / 2.0, roster[0].Y - 16 - 48, (780 - 32) / 5.0, 48});
+    EXPECT_NEAR(controls[4].X + controls[4].W, (1920 + 780) / 2.0, 1e-9);
+    // A narrow screen keeps 10 on each side of the strip.
+    const auto narrow = versusTowerControlRects(640, 480, 1.5);
+    EXPECT_NEAR(narrow[0].X, 10, 1e-9);
+    EXPECT_NEAR(narrow[4].X + narrow[4].W, 630, 1e-9);
+}
+
+// Above 100 % the picture-in-picture label, the split labels and the status
+// card deepen with their grown lines; the window and the viewports give way.
+TEST(VersusLayout, PaneLabelsAndTheCardGrowWithTheUIScale) {
+    auto m = desktop();
+    m.UIScale = 1.5;
+    const double lh = 56.16 * 1.5;
+    const auto pip = build(m, versusViewModePIP);
+    EXPECT_NEAR(pip.Opponent.Label.H, lh, 1e-9);
+    EXPECT_NEAR(pip.Opponent.Viewport.Y, pip.Opponent.Label.Y + lh + clampVersusLayout(0.08 * 56.16, 3, 6), 1e-9);
+    const auto split = build(m, versusViewModeSplit);
+    for (const VersusArenaPane* p : {&split.Local, &split.Opponent}) {
+        EXPECT_NEAR(p->Label.H, lh, 1e-9);
+        EXPECT_NEAR(p->Viewport.Y, 5 + lh + 12, 1e-9);
+    }
+    const auto card = build(m, versusViewModeCard);
+    EXPECT_NEAR(card.OpponentStatusCard.H, lh, 1e-9);
+    EXPECT_NEAR(card.OpponentStatusCard.W, 528, 1e-9);
+    EXPECT_NEAR(build(m, versusViewModePeek).Opponent.Label.H, lh, 1e-9);
 }
 
 }  // namespace

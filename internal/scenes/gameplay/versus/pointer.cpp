@@ -67,6 +67,9 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     // How far the panels' smallest texts (fitted to about 8.5 at 100 %) grow:
     // by the UI scale, or up to the readable floor in a small window.
     f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
+    // The labels, the card and the runtime controls grow by the UI scale alone,
+    // their texts growing from what they read at 100 %.
+    f.UIScale = ui::UIScalePercent() / 100.0;
     return present::versusPresentationMetricsFor(f);
 }
 

@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "internal/data/data.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
@@ -12,6 +14,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/uitest_rig.hpp"
 #include "internal/versus/present/draw/hud_draw.hpp"
 #include "internal/versus/lockstep/lockstep_testing.hpp"
@@ -48,6 +51,17 @@ public:
         for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
         rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H,
                                             {rendertesting::golden::Count::Channels, 200});
+    }
+    // Only the rectangle given (physical pixels), where a small change tells.
+    void expectGoldenCrop(const std::string& name, int x, int y, int w, int h) {
+        const auto px = drovik::testgl::pixels(finalImg.get());
+        std::vector<std::uint8_t> crop(size_t(w) * size_t(h) * 4);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                for (int k = 0; k < 4; ++k)
+                    crop[(size_t(r) * size_t(w) + size_t(c)) * 4 + size_t(k)] =
+                        k == 3 ? 255 : px[(size_t(r + y) * size_t(W) + size_t(c + x)) * 4 + size_t(k)];
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, crop, w, h, {rendertesting::golden::Count::Channels, 200});
     }
     int W = 0, H = 0;
     std::unique_ptr<drovik::Image> scene, layer, finalImg;
@@ -165,6 +179,47 @@ versusArenaViews midMatchViews() {
     return v;
 }
 
+// The screen facts as the game fills them at the current UI scale and window
+// (grown), or with the boxes kept at their 100 % size (not grown).
+versusScreenFacts scaledFacts(bool grown) {
+    versusScreenFacts f;
+    if (grown) {
+        f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
+        f.UIScale = ui::UIScalePercent() / 100.0;
+    }
+    return f;
+}
+
+// A UI scale, a window scale and a layout check for one frame's drawing.
+struct scaledCheck {
+    explicit scaledCheck(int percent, const double& window) : window(window) {
+        ui::SetUIScalePercent(percent);
+        shapes::SetWindowScaleSource(&window);
+    }
+    ~scaledCheck() {
+        ui::SetUIScalePercent(100);
+        shapes::SetWindowScaleSource(nullptr);
+        ui::SetLayoutCheck(nullptr);
+    }
+    // The findings of one frame drawn under the check, the local label's
+    // full status line aside (fitted to its label at every scale).
+    template <class Draw>
+    std::string findings(VersusGolden& g, Draw draw) {
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1920, 1080, 1, window);
+        g.frame(1920, 1080, draw);
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        std::string found;
+        for (const ui::LayoutFinding& x : check.Report())
+            if (x.What != ui::LayoutFinding::Contrast && !(x.What == ui::LayoutFinding::Shrunk && x.Text.starts_with("CREDITS ")))
+                found += std::string(ui::LayoutFindingKindName(x.What)) + " " + x.Text + ";";
+        return found;
+    }
+    const double& window;
+};
+
 // At UI scale 150 % the local arena's label grows with its texts: its title
 // and status stay apart and inside it; at its 100 % size they do not.
 TEST_F(VersusGolden, TheArenaLabelGrowsWithItsTexts) {
@@ -235,6 +290,112 @@ TEST_F(VersusGolden, RuntimeScreenWithVerdict) {
     frame(1920, 1080, [&](drovik::Image* s) { leave = drawVersusScene(s, f); });
     EXPECT_EQ(leave, (ArenaViewportRect{840, 571, 240, 38}));
     expectGolden("versus_runtime_screen");
+}
+
+// At 150 % the opponent's window label, the split labels and the status card
+// deepen and widen by the scale: their lines grow from what they read at
+// 100 % and stay whole and apart, in a 1920 and a 1280 window; kept at their
+// 100 % size in the small window the grown lines run into each other.
+TEST_F(VersusGolden, AtUIScale150TheLabelsAndTheCardHoldTheirGrownLines) {
+    for (const double window : {1.0, 2.0 / 3}) {
+        for (const bool grown : {true, false}) {
+            if (!grown && window == 1.0) continue;
+            SCOPED_TRACE(testing::Message() << "window " << window << (grown ? " grown" : " at its 100 % size"));
+            scaledCheck at{150, window};
+            std::string found;
+            for (const uint8_t mode : {versusViewModePIP, versusViewModeSplit, versusViewModeCard}) {
+                const auto l = NewVersusPresentationLayoutWithMetrics(versusPresentationMetricsFor(scaledFacts(grown)),
+                                                                      mode, 0);
+                ASSERT_TRUE(l.Ok);
+                found += at.findings(*this, [&](drovik::Image* s) { DrawVersusPresentation(s, midMatchViews(), l.Value); });
+            }
+            if (grown)
+                EXPECT_EQ(found, "");
+            else
+                EXPECT_NE(found.find("OPPONENT // READ ONLY"), std::string::npos) << found;
+        }
+    }
+}
+
+// The runtime screen at 150 % in a 1920 and a 1280 window: the panes, the
+// roster, the tower controls and the hint line drawn with no finding; then
+// the leave prompt over them, its panel and button grown with the scale.
+TEST_F(VersusGolden, RuntimeScreenAtUIScale150) {
+    const VersusEngine e = lockstep_testing::engineAt(600);
+    versusRuntimeScreenFrame f;
+    f.Engine = &e;
+    f.SelectedDef = "pulse";
+    f.Freeze = VersusFreezeState{};
+    f.PIPHint = "DRAG / TAP: SPLIT // V: FOCUS // H: HIDE";
+    for (const double window : {1.0, 2.0 / 3}) {
+        SCOPED_TRACE(testing::Message() << "window " << window);
+        scaledCheck at{150, window};
+        f.Metrics = versusPresentationMetricsFor(scaledFacts(true));
+        f.Modal.LeaveConfirm = false;
+        EXPECT_EQ(at.findings(*this, [&](drovik::Image* s) { (void)drawVersusScene(s, f); }), "");
+        if (window == 1.0) expectGolden("versus_runtime_screen_150");
+        // The leave prompt's long body and its button's label, whole in the grown modal.
+        f.Modal.LeaveConfirm = true;
+        ArenaViewportRect leave;
+        EXPECT_EQ(at.findings(*this, [&](drovik::Image* s) { leave = drawVersusScene(s, f); }), "");
+        EXPECT_EQ(leave, (ArenaViewportRect{780, 540 + 127.5 - 24 - 57, 360, 57}));
+    }
+}
+
+// At 150 % each roster tile's index, name and cost, each tower control's
+// label (the widest a Core Set tower's upgrade reads) and the hint line stand
+// whole and apart inside their boxes, in a 1920 and a 1280 window; the boxes
+// kept at their 100 % size do not hold them in the small window.
+TEST_F(VersusGolden, RuntimeControlsHoldTheirGrownLines) {
+    const VersusRules rules = DefaultVersusRules();
+    std::string widestUpgrade;
+    for (const auto& id : rules.CoreSet)
+        if (const data::TowerDef* d = data::GetTower(id))
+            for (const int64_t cost : d->UpgradeCost) {
+                const std::string label = "UPGRADE $" + std::to_string(cost);
+                if (label.size() > widestUpgrade.size()) widestUpgrade = label;
+            }
+    ASSERT_FALSE(widestUpgrade.empty());
+    const auto spills = [&](double u) {
+        const auto h = [](double size) { return ui::TextHeight(ui::ReadableBaseSize(size)); };
+        std::string out;
+        const auto expect = [&](bool ok, const std::string& what) {
+            if (!ok) out += what + ";";
+        };
+        for (const ArenaViewportRect& r : versusRosterRects(1920, 1080, u)) {
+            const double name = r.Y + 0.36 * r.H, cost = r.Y + r.H - 16 * u;
+            expect(r.Y + 4 * u + h(10) <= name + 0.5, "tile index under its name");
+            expect(name + h(10) <= cost + 0.5, "tile name under its cost");
+            expect(cost + h(9) <= r.Y + r.H + 0.5, "tile cost past its edge");
+        }
+        const auto controls = versusTowerControlRects(1920, 1080, u);
+        for (const ArenaViewportRect& r : controls) {
+            expect(r.Y + 10 * u + h(10) <= r.Y + r.H + 0.5, "control label past its edge");
+            expect(ui::MeasureText(widestUpgrade, ui::ReadableBaseSize(10)).first <= r.W - 12, "control label too wide");
+        }
+        expect(controls[0].Y - 18 * u + h(11) <= controls[0].Y + 0.5, "hint line over the controls");
+        return out;
+    };
+    for (const double window : {1.0, 2.0 / 3}) {
+        SCOPED_TRACE(testing::Message() << "window " << window);
+        scaledCheck at{150, window};
+        EXPECT_EQ(spills(1.5), "");
+        if (window < 1) {
+            EXPECT_NE(spills(1), "");
+        }
+    }
+}
+
+// At 150 % in a 1280 window the director's lines grow from what they read at
+// 100 % (the readable floor) by the scale, each whole in its box of the panel
+// grown with them.
+TEST_F(VersusGolden, DirectorHUDAtUIScale150InASmallWindow) {
+    static constexpr double window = 2.0 / 3;
+    scaledCheck at{150, window};
+    const auto f = midMatchHUD(versusPresentationMetricsFor(scaledFacts(true)));
+    EXPECT_EQ(at.findings(*this, [&](drovik::Image* s) { drawVersusDirectorHUD(s, f); }), "");
+    const ArenaViewportRect p = f.Layout.Panel;
+    expectGoldenCrop("director_hud_small_window_150", int(p.X) - 8, int(p.Y) - 8, int(p.W) + 16, int(p.H) + 16);
 }
 
 }  // namespace

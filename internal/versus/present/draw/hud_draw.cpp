@@ -7,6 +7,7 @@
 
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::versus::present {
@@ -23,9 +24,11 @@ ui::RGBA seatAccent(const versusDirectorHUDFrame& f) {
     return c;
 }
 
+// Each line starts from what it reads at 100 % (the readable floor's lift) and
+// grows with the UI scale from there, as the panel does.
 void boxed(drovik::Image* t, std::string_view s, ui::RGBA c, double x, double y, double w, double h, double start,
            double floor) {
-    ui::DrawUITextInBoxSized(t, s, c, x, y, w, h, ui::FitUIFontSize(s, w, start, floor));
+    ui::DrawUITextInBoxSized(t, s, c, x, y, w, h, ui::FitUIFontSize(s, w, ui::ReadableBaseSize(start), floor));
 }
 
 }  // namespace

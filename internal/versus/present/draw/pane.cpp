@@ -10,6 +10,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/rules.hpp"
 
@@ -38,6 +39,9 @@ struct screenPoint {
 screenPoint toScreen(const arena::ArenaViewportTransform& t, double x, double y) {
     return {x * t.Scale + t.OffsetX, y * t.Scale + t.OffsetY};
 }
+
+// A label's and the card's sizes grow with the UI scale from what they read at 100 %.
+double base(double size) { return ui::ReadableBaseSize(size); }
 
 void text(drovik::Image* s, std::string_view str, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(s, str, int(x), int(y), size, c);
@@ -165,8 +169,8 @@ void drawPaneLabel(drovik::Image* s, std::string_view title, RGBA accent, bool p
     st.Depth = 4;
     const ui::SurfaceRect in = ui::DrawSurface(s, r.X, r.Y, r.W, r.H, st);
     const double p = std::max(7.0, 0.15 * in.H);
-    const double titleSize = pip ? clampVersusLayout(0.31 * in.H, 8, 10) : clampVersusLayout(0.3 * in.H, 9, 15);
-    const double statusSize = pip ? clampVersusLayout(0.26 * in.H, 7, 9) : clampVersusLayout(0.25 * in.H, 8, 13);
+    const double titleSize = base(pip ? clampVersusLayout(0.31 * in.H, 8, 10) : clampVersusLayout(0.3 * in.H, 9, 15));
+    const double statusSize = base(pip ? clampVersusLayout(0.26 * in.H, 7, 9) : clampVersusLayout(0.25 * in.H, 8, 13));
     const double w = in.W - 2 * p;
     text(s, title, in.X + p, in.Y + 0.12 * in.H, ui::FitUIFontSize(title, w, titleSize, 7), accent);
     const std::string status = versusArenaStatusText(pip, view);
@@ -280,15 +284,15 @@ void drawVersusOpponentStatusCard(drovik::Image* s, ArenaViewportRect rect, cons
         const uint8_t state = hover && mouseHeld ? ui::StatePressed : hover ? ui::StateHover : ui::StateIdle;
         const ui::SurfaceRect bi = ui::DrawControlSurface(s, b.X, b.Y, b.W, b.H, vp::opponentAccent, state, 0);
         ui::DrawUITextInBoxSized(s, "VIEW", vp::statusText, bi.X, bi.Y, bi.W, bi.H,
-                                 ui::FitUIFontSize("VIEW", bi.W - 8, 10, 7));
+                                 ui::FitUIFontSize("VIEW", bi.W - 8, base(10), 7));
         textW = b.X - in.X - 2 * p;
     }
     const std::string_view title = "OPPONENT // READ ONLY";
-    text(s, title, in.X + p, in.Y + 0.1 * in.H, ui::FitUIFontSize(title, textW, clampVersusLayout(0.28 * in.H, 9, 14), 7),
+    text(s, title, in.X + p, in.Y + 0.1 * in.H, ui::FitUIFontSize(title, textW, base(clampVersusLayout(0.28 * in.H, 9, 14)), 7),
          vp::opponentAccent);
     const std::string status = versusArenaStatusText(true, view);
     text(s, status, in.X + p, in.Y + 0.5 * in.H,
-         ui::FitUIFontSize(status, textW, clampVersusLayout(0.23 * in.H, 8, 12), 7), vp::statusText);
+         ui::FitUIFontSize(status, textW, base(clampVersusLayout(0.23 * in.H, 8, 12)), 7), vp::statusText);
     const double ratio = versusCoreRatio(view.Foundation.Resources.Integrity);
     shapes::DrawRect(s, {35, 25, 40, 255}, in.X + 1, in.Y + in.H - 4, in.W - 2, 3);
     shapes::DrawRect(s, versusCoreColor(ratio, view.Foundation.Terminal == 1), in.X + 1, in.Y + in.H - 4,

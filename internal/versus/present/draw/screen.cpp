@@ -7,6 +7,7 @@
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::versus::present {
 
@@ -26,6 +27,9 @@ void fitted(drovik::Image* s, std::string_view t, double x, double y, double wid
     ui::DrawUITextSized(s, t, int(x), int(y), ui::FitUIFontSize(t, width, start, floor), c);
 }
 
+// The roster, the controls and the hint grow with the UI scale from what they read at 100 %.
+double readable(double size) { return ui::ReadableBaseSize(size); }
+
 void drawSelection(drovik::Image* s, const VersusPresentationLayout& l, const VersusArenaView& local, uint32_t sel) {
     if (sel == 0 || !l.Local.Visible) return;
     const VersusTowerState* t = versusTowerByID(local, sel);
@@ -38,20 +42,23 @@ void drawSelection(drovik::Image* s, const VersusPresentationLayout& l, const Ve
 }
 
 void drawTowerControls(drovik::Image* s, const versusRuntimeScreenFrame& f, const VersusArenaView& local) {
-    const auto rects = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H);
+    const double u = versusScaleGrowth(f.Metrics);
+    const auto rects = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H, u);
     const versusTowerControlState st = versusTowerControls(f.Engine, f.LocalSeat, f.SelectedTower, local);
     for (size_t i = 0; i < rects.size(); ++i) {
         const auto r = rects[i];
         const bool on = st.Enabled[i];
         shapes::DrawRect(s, on ? RGBA{8, 32, 45, 245} : RGBA{5, 12, 22, 235}, r.X, r.Y, r.W, r.H);
         shapes::DrawRectOutline(s, on ? vp::localAccent : RGBA{50, 70, 82, 255}, r.X, r.Y, r.W, r.H, 1);
-        fitted(s, st.Labels[i], r.X + 6, r.Y + 10, r.W - 12, 10, 7, on ? vp::statusText : RGBA{105, 120, 130, 255});
+        fitted(s, st.Labels[i], r.X + 6, r.Y + 10 * u, r.W - 12, readable(10), 7,
+               on ? vp::statusText : RGBA{105, 120, 130, 255});
     }
 }
 
 void drawRoster(drovik::Image* s, const versusRuntimeScreenFrame& f, const VersusRules& rules,
                 const VersusArenaView& local) {
-    const auto rects = versusRosterRects(f.Modal.Screen.W, f.Modal.Screen.H);
+    const double u = versusScaleGrowth(f.Metrics);
+    const auto rects = versusRosterRects(f.Modal.Screen.W, f.Modal.Screen.H, u);
     for (size_t i = 0; i < rects.size(); ++i) {
         const auto r = rects[i];
         const data::TowerID& id = rules.CoreSet[i];
@@ -61,11 +68,11 @@ void drawRoster(drovik::Image* s, const versusRuntimeScreenFrame& f, const Versu
         const RGBA outline = selected ? RGBA{255, 255, 0, 255} : vp::localAccent;
         shapes::DrawRectOutline(s, outline, r.X, r.Y, r.W, r.H, selected ? 2 : 1);
         const double p = std::max(3.0, 0.05 * r.W);
-        ui::DrawUITextSized(s, Sprintf("%d", i + 1), int(r.X + p), int(r.Y + 4), 10, outline);
+        ui::DrawUITextSized(s, Sprintf("%d", i + 1), int(r.X + p), int(r.Y + 4 * u), readable(10), outline);
         fitted(s, upper(d ? std::string_view(d->Name) : std::string_view(id)), r.X + p, r.Y + 0.36 * r.H, r.W - 2 * p,
-               10, 6, vp::statusText);
+               readable(10), 6, vp::statusText);
         const int64_t cost = d ? d->Cost : 0;
-        ui::DrawUITextSized(s, Sprintf("$%d", cost), int(r.X + p), int(r.Y + r.H - 16), 9,
+        ui::DrawUITextSized(s, Sprintf("$%d", cost), int(r.X + p), int(r.Y + r.H - 16 * u), readable(9),
                             local.Foundation.Resources.Currency < cost ? vp::critical : RGBA{0, 255, 100, 255});
     }
     drawTowerControls(s, f, local);
@@ -75,8 +82,8 @@ void drawRoster(drovik::Image* s, const versusRuntimeScreenFrame& f, const Versu
             hint = Sprintf("TOWER %d // LEVEL %d // %s / %s // U UPGRADE // S SELL // Y TARGET // M FILTER // Z UNDO",
                            t->ID, t->Level, data::Name(data::TargetMode(t->TargetingMode)),
                            versusTargetFilterName(t->TargetingFilter));
-    const double y0 = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H)[0].Y;
-    fitted(s, hint, 14, y0 - 18, f.Modal.Screen.W - 28, 11, 7, vp::statusText);
+    const double y0 = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H, u)[0].Y;
+    fitted(s, hint, 14, y0 - 18 * u, f.Modal.Screen.W - 28, readable(11), 7, vp::statusText);
 }
 
 ArenaViewportRect drawNetworkStatus(drovik::Image* s, const versusRuntimeScreenFrame& f) {
@@ -194,19 +201,21 @@ ArenaViewportRect drawVersusModal(drovik::Image* s, std::string_view title, std:
     }
     const double W = f.Screen.W, H = f.Screen.H;
     shapes::DrawRect(s, {0, 0, 0, 150}, 0, 0, W, H);
-    const double w = std::min(640.0, W - 32), h = showLeave ? 170 : 125;
+    // The panel and its button grow with the UI scale, as their lines do.
+    const double u = std::clamp(ui::UIScalePercent() / 100.0, 1.0, 2.0);
+    const double w = std::min(640.0 * u, W - 32), h = (showLeave ? 170 : 125) * u;
     const double x = (W - w) / 2, y = (H - h) / 2;
     shapes::DrawRect(s, {5, 12, 24, 248}, x, y, w, h);
     shapes::DrawRectOutline(s, vp::localAccent, x, y, w, h, 2);
-    fitted(s, title, x + 20, y + 22, w - 40, 24, 12, vp::localAccent);
-    fitted(s, upper(body), x + 20, y + 68, w - 40, 12, 7, vp::statusText);
+    fitted(s, title, x + 20, y + 22 * u, w - 40, readable(24), 12, vp::localAccent);
+    fitted(s, upper(body), x + 20, y + 68 * u, w - 40, readable(12), 7, vp::statusText);
     if (!showLeave) return {};
-    const double bw = std::min(240.0, w - 40), bh = 38;
-    const ArenaViewportRect b{x + (w - bw) / 2, y + h - bh - 16, bw, bh};
+    const double bw = std::min(240.0 * u, w - 40), bh = 38 * u;
+    const ArenaViewportRect b{x + (w - bw) / 2, y + h - bh - 16 * u, bw, bh};
     shapes::DrawRect(s, {8, 32, 45, 255}, b.X, b.Y, b.W, b.H);
     shapes::DrawRectOutline(s, vp::localAccent, b.X, b.Y, b.W, b.H, 1);
-    fitted(s, f.LeaveConfirm ? "CONFIRM LEAVE  [ENTER]" : "LEAVE MATCH  [ESC]", b.X + 12, b.Y + 11, bw - 20, 12, 8,
-           vp::statusText);
+    fitted(s, f.LeaveConfirm ? "CONFIRM LEAVE  [ENTER]" : "LEAVE MATCH  [ESC]", b.X + 12, b.Y + 11 * u, bw - 20,
+           readable(12), 8, vp::statusText);
     return b;
 }
 
