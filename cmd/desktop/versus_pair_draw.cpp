@@ -17,6 +17,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/versus/present/career.hpp"
 #include "internal/versus/present/draw/hud_draw.hpp"
 #include "internal/versus/present/layout.hpp"
@@ -53,6 +54,10 @@ void drawSurface(drovik::Image* dst, drovik::Image* src, const hw::arena::ArenaV
 }
 
 constexpr RGBA white{255, 255, 255, 255}, labelFace{10, 15, 25, 242}, frameFace{5, 10, 20, 248};
+
+// The labels', the card's and the buttons' lines grow with the UI scale from
+// what they read at 100 %, as their boxes do.
+double readable(double size) { return hw::ui::ReadableBaseSize(size); }
 
 // The two surface presets of the composition: chrome for labels, the card
 // and buttons, the frame around a viewport.
@@ -219,12 +224,12 @@ void versusPairDrawer::drawPaneLabel(drovik::Image* dst, const present::VersusPr
                                             w.currency);
     if (!hint.empty()) {
         hw::ui::DrawUITextInBoxSized(dst, labelText, accent, in.X + 8, in.Y + 3, tw, 0.5 * in.H,
-                                     hw::ui::FitUIFontSize(labelText, tw, 11, 7));
+                                     hw::ui::FitUIFontSize(labelText, tw, readable(11), 7));
         hw::ui::DrawUITextInBoxSized(dst, hint, white, in.X + 8, in.Y + 0.48 * in.H, tw, 0.45 * in.H,
-                                     hw::ui::FitUIFontSize(hint, tw, 9, 6));
+                                     hw::ui::FitUIFontSize(hint, tw, readable(9), 6));
     } else {
         hw::ui::DrawUITextInBoxSized(dst, labelText, accent, in.X + 8, in.Y, tw, in.H,
-                                     hw::ui::FitUIFontSize(labelText, tw, 12, 7));
+                                     hw::ui::FitUIFontSize(labelText, tw, readable(12), 7));
     }
 }
 
@@ -233,7 +238,7 @@ void versusPairDrawer::drawHideControl(drovik::Image* dst, const present::Versus
     if (dst == nullptr || !r.valid()) return;
     const auto in = chrome(dst, r, opponentFrame, {}, pointer);
     hw::ui::DrawUITextInBoxSized(dst, "HIDE", white, in.X + 3, in.Y, std::max(0.0, in.W - 6), in.H,
-                                 hw::ui::FitUIFontSize("HIDE", std::max(0.0, in.W - 8), 9, 6));
+                                 hw::ui::FitUIFontSize("HIDE", std::max(0.0, in.W - 8), readable(9), 6));
 }
 
 void versusPairDrawer::drawStatusCard(drovik::Image* dst, const present::VersusPresentationLayout& l,
@@ -246,7 +251,7 @@ void versusPairDrawer::drawStatusCard(drovik::Image* dst, const present::VersusP
     if (b.valid()) {
         const auto in = chrome(dst, b, opponentFrame, {}, pointer);
         hw::ui::DrawUITextInBoxSized(dst, "SHOW", white, in.X, in.Y, in.W, in.H,
-                                     hw::ui::FitUIFontSize("SHOW", std::max(0.0, in.W - 8), 10, 7));
+                                     hw::ui::FitUIFontSize("SHOW", std::max(0.0, in.W - 8), readable(10), 7));
         tw = b.X - c.X - 16;
     }
     const auto& w = opponent.world();
@@ -254,7 +259,7 @@ void versusPairDrawer::drawStatusCard(drovik::Image* dst, const present::VersusP
     hw::gameplay::appendVersusStatusCardText(labelText, w.lives, opponent.waveDirector().waveMgr.WaveNumber,
                                              phoneClass(), bindingLabel(opponent, "toggle_opponent_pip", "H"));
     hw::ui::drawUITextTwinned(dst, labelText, opponentFrame, std::trunc(c.X + 8), std::trunc(c.Y + 0.35 * c.H),
-                              hw::ui::FitUIFontSize(labelText, std::max(0.0, tw), 11, 7));
+                              hw::ui::FitUIFontSize(labelText, std::max(0.0, tw), readable(11), 7));
 }
 
 std::string_view versusPairDrawer::pipHint(const hw::gameplay::Scene& root) {
