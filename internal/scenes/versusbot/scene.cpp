@@ -37,10 +37,11 @@ const char* menuLabels[2] = {"RETURN TO MATCH", "LEAVE MATCH"};
 
 }  // namespace
 
-std::array<ArenaViewportRect, 2> matchMenuRows(double w, double h) {
-    const double rw = std::min(360.0, w - 64), rh = 50;
+std::array<ArenaViewportRect, 2> matchMenuRows(double w, double h, double uiScale) {
+    const double u = std::clamp(uiScale, 1.0, 2.0);
+    const double rw = std::min(360.0 * u, w - 64), rh = 50 * u;
     const double x = (w - rw) / 2, cy = h / 2;
-    return {ArenaViewportRect{x, cy - 21 - rh / 2, rw, rh}, ArenaViewportRect{x, cy + 41 - rh / 2, rw, rh}};
+    return {ArenaViewportRect{x, cy - 21 * u - rh / 2, rw, rh}, ArenaViewportRect{x, cy + 41 * u - rh / 2, rw, rh}};
 }
 
 Scene::~Scene() {
@@ -113,7 +114,7 @@ void Scene::menuInput(const Input& in) {
     }
     if (in.Up || in.Down) menuRow = 1 - menuRow;
     int pick = in.Confirm ? menuRow : -1;
-    const auto rows = matchMenuRows(in.ScreenW, in.ScreenH);
+    const auto rows = matchMenuRows(in.ScreenW, in.ScreenH, present::versusScaleGrowth(in.Metrics));
     if (in.PointerPressed)
         for (int i = 0; i < 2; ++i)
             if (Contains(rows[size_t(i)], in.PointerX, in.PointerY)) pick = i;
@@ -360,14 +361,16 @@ void Scene::Draw(drovik::Image* screen) {
     ui::FlushReadableLayer(screen);
     const double W = f.Modal.Screen.W, H = f.Modal.Screen.H;
     shapes::DrawRect(screen, {0, 0, 0, 200}, 0, 0, W, H);
-    const auto rows = matchMenuRows(W, H);
-    const double pw = rows[0].W + 40, px = rows[0].X - 20, py = rows[0].Y - 84, ph = rows[1].Y + rows[1].H + 24 - py;
+    const double u = present::versusScaleGrowth(f.Metrics);
+    const auto rows = matchMenuRows(W, H, u);
+    const double pw = rows[0].W + 40 * u, px = rows[0].X - 20 * u, py = rows[0].Y - 84 * u;
+    const double ph = rows[1].Y + rows[1].H + 24 * u - py;
     ui::SurfaceStyle panel;
     panel.Accent = {0, 255, 255, 255};
     panel.Fill = {10, 15, 25, 230};
     panel.Elevation = ui::SurfaceFloating, panel.AccentSide = ui::AccentTop, panel.Depth = 5, panel.Fixed = true;
     ui::DrawSurface(screen, px, py, pw, ph, panel);
-    ui::DrawUITextCenteredSized(screen, "VERSUS // MATCH MENU", int(px + pw / 2), int(py + 42), {0, 255, 255, 255}, 20);
+    ui::DrawUITextCenteredSized(screen, "VERSUS // MATCH MENU", int(px + pw / 2), int(py + 42 * u), {0, 255, 255, 255}, 20);
     const shapes::RGBA colours[2] = {{0, 255, 100, 255}, {255, 50, 50, 255}};
     for (int i = 0; i < 2; ++i) {
         const auto r = rows[size_t(i)];
@@ -418,7 +421,7 @@ game::MCPUIState Scene::MCPUIState() {
         if (leaveButton.W > 0) item("LEAVE MATCH", "button", leaveButton);
     } else if (menuOpen) {
         st.View = "MATCH MENU";
-        const auto rows = matchMenuRows(screenW, screenH);
+        const auto rows = matchMenuRows(screenW, screenH, present::versusScaleGrowth(metrics));
         for (int i = 0; i < 2; ++i) item(menuLabels[i], "button", rows[size_t(i)], i == menuRow);
     } else {
         st.View = err ? "LOCKSTEP HALTED" : "MATCH";

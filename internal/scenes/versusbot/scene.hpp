@@ -71,8 +71,9 @@ struct Services {
     std::string playerID, playerName, gameVersion;
 };
 
-// The match menu's two rows, centred on the screen.
-std::array<versus::present::ArenaViewportRect, 2> matchMenuRows(double w, double h);
+// The match menu's two rows, centred on the screen; they and their gaps grow
+// by uiScale (versusScaleGrowth of the screen's metrics) with their labels.
+std::array<versus::present::ArenaViewportRect, 2> matchMenuRows(double w, double h, double uiScale);
 
 class Scene final : public game::Scene,
                     public game::mcpUIProvider,

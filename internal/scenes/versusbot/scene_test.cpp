@@ -136,6 +136,16 @@ TEST_F(VersusBotScene, ThePlayersInputBecomesTheEnginesActions) {
 // arena under the menu places nothing; RETURN TO MATCH by a press closes it;
 // P opens it again and LEAVE MATCH by Enter goes to the hub, the match left
 // recorded once with the host's ending and no career result.
+// At 150 % the menu's rows widen and deepen with their labels, their gap with
+// them, still centred on the screen.
+TEST(VersusBotMenu, ItsRowsGrowWithTheUIScale) {
+    const auto at100 = matchMenuRows(1920, 1080, 1), at150 = matchMenuRows(1920, 1080, 1.5);
+    EXPECT_EQ(at100[0], (versus::present::ArenaViewportRect{780, 494, 360, 50}));
+    EXPECT_EQ(at150[0], (versus::present::ArenaViewportRect{690, 540 - 31.5 - 37.5, 540, 75}));
+    EXPECT_EQ(at150[1].Y - at150[0].Y, 1.5 * (at100[1].Y - at100[0].Y));
+    EXPECT_EQ(matchMenuRows(520, 400, 1.5)[0].W, 520 - 64) << "a narrow screen keeps its margins";
+}
+
 TEST_F(VersusBotScene, TheMatchMenuTakesThePointerAndLeaving) {
     const auto [wx, wy] = openSpot(700, 800);  // under the menu's dimmed screen, off its rows
     const auto [sx, sy] = onScreen(wx, wy);
@@ -150,7 +160,7 @@ TEST_F(VersusBotScene, TheMatchMenuTakesThePointerAndLeaving) {
     EXPECT_GE(tick(), opened + 30);
     EXPECT_TRUE(local().Towers.empty());
     ASSERT_TRUE(scene.MenuOpen());
-    const auto rows = matchMenuRows(1920, 1080);
+    const auto rows = matchMenuRows(1920, 1080, 1);
     press(rows[0].X + rows[0].W / 2, rows[0].Y + rows[0].H / 2);
     EXPECT_FALSE(scene.MenuOpen());
     EXPECT_TRUE(setter.asked.empty());
