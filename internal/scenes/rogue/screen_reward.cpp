@@ -14,6 +14,7 @@
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::roguescene {
 
@@ -149,6 +150,9 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
     const std::span<const std::string> owned =
         runState ? std::span<const std::string>(runState->Towers) : std::span<const std::string>();
     const double w = l.cardWidth, h = l.cardHeight;
+    // A card's key hint: 18 above its bottom at 100 %; a larger UI scale grows
+    // its line down from the same top, so it keeps clear of the card's text box.
+    const double hintRise = 18 - ui::TextGrowth(15) / 2;
     for (size_t i = 0; i < l.count; ++i) {
         const RewardChoice& c = rewardChoices[i];
         const auto [offset, a] = rs::cardAnimProgress(cardAnimTimer, i);
@@ -193,14 +197,14 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
             const ui::RGBA accent = rs::drawRogueRelicChipCard(dst, r, "", c.Desc, hover, x, y, w, h, 18, a);
             addTooltipHitRect(tipID, x, y, w, h, r != nullptr ? std::string_view(r->Name) : std::string_view(c.Label),
                             c.Desc, tierName(r), accent);
-            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), screenRewardHalfCyan, 15);
+            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - hintRise), screenRewardHalfCyan, 15);
             continue;
         }
         if (c.Type == kindMutation) {
             const ui::RGBA accent = rs::drawRogueMutationCard(dst, c.Label, c.Desc, hover, false, x, y, w, h, 18, a,
                                                               leftHeld());
             addTooltipHitRect(tipID, x, y, w, h, c.Label, c.Desc, "Tower mutation", accent);
-            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), screenRewardHalfCyan, 15);
+            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - hintRise), screenRewardHalfCyan, 15);
             continue;
         }
         const ui::RGBA col = kindColor(c);
@@ -231,7 +235,7 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
                                         ui::FitUIFontSize(sh.Label, w - 16, 14, 7));
         }
         addTooltipHitRect(tipID, x, y, w, h, c.Label, c.Desc, syn.footer, col);
-        ui::DrawUITextCenteredSized(dst, hint, mx, int(in.Y + h - 18), screenRewardHalfCyan, 15);
+        ui::DrawUITextCenteredSized(dst, hint, mx, int(in.Y + h - hintRise), screenRewardHalfCyan, 15);
     }
 }
 
