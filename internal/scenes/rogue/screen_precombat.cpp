@@ -412,21 +412,35 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     shapes::DrawLine(dst, withAlpha(N, 50), preCombatC(), v, preCombatR(), v, 1);
     // The tower list stops above the prompts: past six, or where a larger UI
     // scale leaves no room for another row and the summary, the rest is summed
-    // up; with no room for a row the list is left out (the run HUD names them).
+    // up. The summary never stands alone under the heading: with no room for a
+    // row and, where more follow, the summary, the list is left out (the run
+    // HUD names them).
     const double rowStep = std::max(22.0, ui::TextHeight(17) + 2);
     const double rowsEnd = preCombatButtons().first.y - 28.8 - 14 - 4;
     double y = v + 14 + ui::TextHeight(17) + 10;
-    const bool listFits = y + rowStep <= rowsEnd;
+    size_t firstRow = run.Towers.size(), lastRow = run.Towers.size();
+    for (size_t i = 0; i < run.Towers.size(); ++i)
+        if (data::GetTower(run.Towers[i]) != nullptr) {
+            if (firstRow == run.Towers.size()) firstRow = i;
+            lastRow = i;
+        }
+    const bool listFits = y + (firstRow < lastRow ? 2 : 1) * rowStep <= rowsEnd;
     if (listFits) ui::DrawUITextSized(dst, "YOUR TOWERS", int(preCombatC()), int(v + 14), 17, rs::magenta);
+    auto summary = [&](size_t from) {
+        const std::string more = "+" + std::to_string(run.Towers.size() - from) + " MORE TOWERS";
+        ui::DrawUITextSized(dst, more, int(preCombatC() + 28), int(y), 16, rs::dimColor(rs::white, 2));
+    };
     for (size_t i = 0; listFits && i < run.Towers.size(); ++i) {
-        const bool last = i + 1 == run.Towers.size();
-        if (i == 6 || y + (last ? 1 : 2) * rowStep > rowsEnd) {
-            const std::string more = "+" + std::to_string(run.Towers.size() - i) + " MORE TOWERS";
-            ui::DrawUITextSized(dst, more, int(preCombatC() + 28), int(y), 16, rs::dimColor(rs::white, 2));
+        if (i == 6) {
+            summary(i);
             break;
         }
         const data::TowerDef* d = data::GetTower(run.Towers[i]);
         if (d == nullptr) continue;
+        if (y + (i == lastRow ? 1 : 2) * rowStep > rowsEnd) {
+            summary(i);
+            break;
+        }
         const ui::RGBA tc = rs::toRGBA(d->Color);
         // Level with its name's middle where a larger UI scale deepens the name's line.
         shapes::DrawFilledPolygon(dst, tc, preCombatC() + 12, y + 8 + ui::TextGrowth(17) / 2, 6, sidesOf(d->Shape), time * 0.3);

@@ -383,6 +383,100 @@ TEST_F(RogueScreensGolden720, PreCombatTowerMarksStandLevelWithTheirNames) {
     }
 }
 
+// Pre-combat's tower list, as drawn: the rows in the run's order under the
+// heading, and a summary only below a row. The full elite node of a run with
+// thirteen towers, scrolled or not, leaves room at 150 % for one line at most
+// below the heading; seven towers on a plain node show six rows and "+1".
+TEST_F(RogueScreensGolden720, PreCombatTowerSummaryStandsBelowARow) {
+    struct scenario {
+        int w, h, percent, turns;
+        bool fullElite;
+        size_t towers;  // 0: as staged
+        int rows;       // -1: any number of rows, at least one where the heading shows
+        const char* summary;
+    };
+    const scenario cases[] = {
+        {1280, 720, 100, 0, true, 0, -1, nullptr},
+        {1920, 1080, 150, 0, true, 0, -1, nullptr},
+        {1280, 720, 150, 0, true, 0, -1, nullptr},
+        {1280, 720, 150, 1, true, 0, -1, nullptr},
+        {1280, 720, 150, 2, true, 0, -1, nullptr},
+        {1280, 720, 150, 3, true, 0, -1, nullptr},
+        {1920, 1080, 100, 0, false, 7, 6, "+1 MORE TOWERS"},
+    };
+    for (const scenario& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " wide, " + std::to_string(c.percent) + " %, " + std::to_string(c.turns) +
+                     " turns of the wheel");
+        game::RecalcLayout(c.w, c.h);
+        const double k = double(c.w) / 1920;
+        scale = k;
+        ui::SetUIScalePercent(c.percent);
+        screenstest::rig rig;
+        if (c.fullElite) {
+            rig.scene->OnEnter();
+            ASSERT_TRUE(rig.scene->LaunchRogueScenario("precombat", "overture").has_value());
+        } else {
+            rig.onMap();
+            rogue::RunState& run = *rig.scene->Run();
+            for (const std::string& t : data::TowerOrder()) {
+                if (run.Towers.size() >= c.towers) break;
+                if (std::find(run.Towers.begin(), run.Towers.end(), t) == run.Towers.end()) run.AddTower(t);
+            }
+            ASSERT_EQ(run.Towers.size(), c.towers);
+            for (int64_t n : rig.scene->ReachableNodes())
+                if (run.Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+                    run.Map->Find(n)->Anomalies.clear();
+                    run.Map->Find(n)->Contracts.clear();
+                    rig.scene->enterNode(n);
+                    break;
+                }
+        }
+        rig.tick(30);
+        for (int i = 0; i < c.turns; ++i) {
+            rig.in.wheel = -1;
+            rig.tick();
+        }
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(c.w, c.h, k);
+        auto img = drovik::NewImage(c.w, c.h);
+        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        ui::SetUIScalePercent(100);
+        const ui::LayoutCheck::textRecord *heading = nullptr, *summary = nullptr;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+            if (t.text == "YOUR TOWERS") heading = &t;
+            if (t.text.ends_with(" MORE TOWERS")) summary = &t;
+        }
+        if (heading == nullptr) {
+            EXPECT_EQ(summary, nullptr) << summary->text << " without its heading";
+            EXPECT_EQ(c.rows, -1);
+            continue;
+        }
+        // The rows: the run's tower names in the list's column, between the heading and the summary.
+        std::vector<std::string> names;
+        for (const std::string& id : rig.scene->Run()->Towers)
+            if (const data::TowerDef* d = data::GetTower(id)) names.push_back(d->Name);
+        int rows = 0;
+        double lastRow = heading->box.Y;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts())
+            if (t.box.Y > heading->box.Y && t.box.X > heading->box.X && t.box.X < heading->box.X + 40 &&
+                static_cast<size_t>(rows) < names.size() && t.text == names[size_t(rows)]) {
+                ++rows;
+                lastRow = t.box.Y;
+            }
+        EXPECT_GE(rows, 1);
+        if (c.rows >= 0) { EXPECT_EQ(rows, c.rows); }
+        if (summary != nullptr) { EXPECT_GT(summary->box.Y, lastRow) << summary->text; }
+        if (c.summary != nullptr) {
+            ASSERT_NE(summary, nullptr);
+            EXPECT_EQ(summary->text, c.summary);
+        }
+    }
+    game::RecalcLayout(1280, 720);
+}
+
 // The starter draft's stat rows in the small window, as drawn: each bar
 // stands level with its label's ink, not beside its upper half.
 TEST_F(RogueScreensGolden720, DraftStatBarsStandLevelWithTheirLabels) {
