@@ -17,6 +17,7 @@
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -87,8 +88,10 @@ struct resultsRows {
 resultsRows resultsRowsOf(bool run) {
     resultsRows r;
     r.titleH = double(ui::UIScalePercent()) * 26 / 100 * 1.35;
-    // The rows part by their own heights when the UI scale makes them taller than the fixed steps.
-    r.first = std::max(60.0, r.titleH + ui::TextHeight(19) / 2 + 4);
+    // The rows part by their own heights when the UI scale makes them taller
+    // than the fixed steps; the first keeps below the title's band, which
+    // deepens with the title.
+    r.first = std::max(60 + ui::VaveTextGrowth(26) + ui::TextGrowth(19) / 2, r.titleH + ui::TextHeight(19) / 2 + 4);
     r.pitch = std::max(35.0, ui::TextHeight(19) + 2);
     r.reasonGap = std::max(22.0, (ui::TextHeight(18) + ui::TextHeight(14)) / 2 + 2);
     r.heatRow = run ? r.reasonGap + 33 : 0;
@@ -108,10 +111,12 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
     // The heat reason's line widens with the UI scale, as its text does.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
     const ui::RGBA tint = t.victory ? rs::green : rs::red;
-    if (resultTimer > 0.1)
-        shapes::DrawRect(dst, screenResultsWithAlpha(tint, uint8_t(std::min(0.3 * resultTimer, 0.15) * 255)), screenResultsW / 2 - 250,
-                         top + titleH / 2 - 30, 500, 60);
     const std::string_view title = t.victory ? "ENCOUNTER COMPLETE" : "SYSTEM ZIZIDU";
+    // The flash band: 500 by 60 at 100 %; a larger UI scale grows it with the title.
+    const double bandW = 500 + rs::vaveWidthGrowth(title, 26), bandH = 60 + ui::VaveTextGrowth(26);
+    if (resultTimer > 0.1)
+        shapes::DrawRect(dst, screenResultsWithAlpha(tint, uint8_t(std::min(0.3 * resultTimer, 0.15) * 255)),
+                         screenResultsW / 2 - bandW / 2, top + titleH / 2 - bandH / 2, bandW, bandH);
     ui::DrawVaveText(dst, title, screenResultsWithAlpha(tint, alpha(2 * resultTimer)), (screenResultsW - ui::MeasureVaveText(title, 26)) / 2,
                      top, 26, 2);
     double y = top + first;

@@ -477,6 +477,57 @@ TEST_F(RogueScreensGolden720, PreCombatTowerSummaryStandsBelowARow) {
     game::RecalcLayout(1280, 720);
 }
 
+// The results' flash band behind the title: 500 by 60 at 100 %; at 150 % it
+// still holds the grown title, and the first row keeps below it.
+std::vector<shapes::DrawnShape> bands;
+void recordBand(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Surface && d.Colour.G == 255 && d.Colour.A < 60) bands.push_back(d);
+}
+
+TEST_F(RogueScreensGolden720, ResultsBandHoldsItsTitleAtEitherScale) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(percent);
+            screenstest::rig rig;
+            rig.onMap();
+            rig.fightWon();
+            rig.tick(150);
+            ui::LayoutCheck check;
+            ui::SetLayoutCheck(&check);
+            check.BeginFrame(w, h, scale);
+            bands.clear();
+            shapes::SetDrawObserver(recordBand);
+            auto img = drovik::NewImage(w, h);
+            EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+            shapes::SetDrawObserver(nullptr);
+            check.EndFrame();
+            ui::SetLayoutCheck(nullptr);
+            ui::SetUIScalePercent(100);
+            ASSERT_EQ(bands.size(), 1u);
+            const shapes::DrawnShape& b = bands[0];
+            if (percent == 100) {
+                EXPECT_DOUBLE_EQ(b.W, 500);
+                EXPECT_DOUBLE_EQ(b.H, 60);
+            }
+            const ui::LayoutCheck::textRecord *title = nullptr, *first = nullptr;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text == "ENCOUNTER COMPLETE") title = &t;
+                if (t.text.starts_with("LIVES REMAINING")) first = &t;
+            }
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(first, nullptr);
+            EXPECT_LE(b.X, title->box.X);
+            EXPECT_GE(b.X + b.W, title->box.X + title->box.W);
+            EXPECT_LE(b.Y, title->box.Y);
+            EXPECT_GE(b.Y + b.H, title->box.Y + title->box.H);
+            EXPECT_GE(first->box.Y, b.Y + b.H);
+        }
+    game::RecalcLayout(1280, 720);
+}
+
 // The starter draft's stat rows in the small window, as drawn: each bar
 // stands level with its label's ink, not beside its upper half.
 TEST_F(RogueScreensGolden720, DraftStatBarsStandLevelWithTheirLabels) {
