@@ -462,7 +462,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         hud.drawEnemyInfoPanel(screen, v, *e.E, sel.enemyInfoSlide);
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); t != nullptr && anim.targetingSlide > 0.001)
         hud.drawTargetingModal(screen, v, hudIn, *t, anim.targetingSlide);
-    hud.drawTopBarTooltips(screen, v, hudIn);
     hw::ui::SetHoverInteractionsSuppressed(suppressed);
     synergyCard.draw(screen, v, {aria.in.padCursor, aria.in.family});
     if (s.repriseView().reprisePromptActive)
@@ -504,6 +503,13 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The guided highlights over every panel but their own text, which follows.
     guided.Draw(screen, overlay, guidedIn);
     guided.DrawPanel(screen, overlay, guidedIn);
+    // The top bar's hover tooltips over the panels and the guided frames:
+    // what the pointer opened reads whole, no ring through its rows.
+    {
+        const bool prev = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
+        hud.drawTopBarTooltips(screen, v, hudIn);
+        hw::ui::SetHoverInteractionsSuppressed(prev);
+    }
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
     // The modal layers over every overlay: the pause screen, the boss
@@ -693,7 +699,7 @@ hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gamepla
     const auto l = hud.upgradePanelPlace(sc, t);
     hw::gameplay::upgradePanelGeometry g;
     g.x = l.x, g.y = l.y, g.w = l.w, g.h = l.h, g.buttonH = l.buttonH;
-    g.chipsHeight = hw::gameplay::hud::measureChipsHeight(hud.infoText, sc.world(), t);
+    g.chipsHeight = l.chipsHeight;
     g.lineH = hw::ui::UIScalePercent() * 18.0 / 100 * 1.2;
     return g;
 }

@@ -38,6 +38,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/versus/rules.hpp"
@@ -354,6 +355,38 @@ TEST_F(GameplayHostFrame, TutorialStepsAdvanceOnTheDesktop) {
     t.step = 13;
     EXPECT_TRUE(hw::gameplay::requestGameSpeedFromLocalInput(enc.scene, speed + 1));
     EXPECT_TRUE(t.speedChanged);
+}
+
+// The tutorial frames the tower panel while the pointer holds the economy
+// tooltip open under the top bar: the tooltip draws over the frame's lines
+// and the dimmed backdrop, so no line runs through its rows.
+TEST_F(GameplayHostFrame, TheEconomyTooltipCoversTheTutorialsFrames) {
+    enc.scene.SetMode(hw::gameplay::ModeTutorial);
+    enc.scene.SetLevel(1);
+    entry.OnEnter();
+    auto& t = hw::gameplay::SceneDoor::ariaRun(enc.scene).tutorial;
+    t.step = 2, t.pendingStep = 0;
+    hw::gameplay::SceneDoor::ariaRun(enc.scene).aria.overlayActive = false;
+    entry.cursorSource = [] { return std::pair<double, double>{100, 30}; };  // over the economy box
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    draw();  // the spotlight's entry starts
+    for (int i = 0; i < 30; ++i) (void)entry.Update();
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    ASSERT_TRUE(entry.guided.spot.Active) << "no spotlight to frame the tower panel";
+    bool tooltip = false;
+    for (const auto& r : check.Texts()) tooltip = tooltip || r.text == "ECONOMY";
+    ASSERT_TRUE(tooltip) << "no economy tooltip drawn";
+    const std::string_view rows[] = {"ECONOMY",   "CREDITS", "INCOME / SEC", "THIS WAVE",  "LAST WAVE",
+                                     "SCORE",     "KILLS",   "SCORE MULT",   "TIME BONUS", "RUSHED WAVES"};
+    for (const hw::ui::LayoutFinding& f : check.Report())
+        if (std::find(std::begin(rows), std::end(rows), f.Text) != std::end(rows))
+            ADD_FAILURE() << hw::ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against " << f.Other
+                          << " at " << f.OtherBox.X << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x"
+                          << f.OtherBox.H;
 }
 
 // The guided highlights find ARIA's first deck card where the deck draws it,
