@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -194,6 +195,59 @@ TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
     EXPECT_FALSE(hud.towerInfoTip.sticky);
     sel.towers.clear();
     sel.showingUpgradeUI = false;
+}
+
+// In a 1280 by 720 window at 150 % the perk card's description grows from
+// the 12 the floor gives it at 100 % there, and the card deepens by the lines
+// it takes: every word of it is drawn, no line cut, nothing over the panel.
+TEST_F(HudGolden, UpgradePanelPerkCardInASmallWindowAtUIScale150) {
+    static constexpr double window = 2.0 / 3;
+    const testing::scopedWindowScale windowed{window};
+    const testing::scopedUIScale scaled{150};
+    Tower* t = SceneDoor::world(enc.scene).towers[2];
+    const int64_t xp = t->XPLevel;
+    t->XPLevel = 5;  // the longest card of a pulse emitter
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    towerXPPerkCard card;
+    ASSERT_TRUE(towerXPPerkCardForTower(hud.infoText, t, card));
+    const std::string description(card.description);
+    hudInputs in;
+    in.cursorX = 5, in.cursorY = 500;  // off the panel: no tooltip
+    auto panel = [&] {
+        hud.beginTowerInfoFrame(enc.scene);
+        hud.drawSingleUpgradeUI(scene.get(), enc.scene, in, *t, 1);
+    };
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    const testing::scopedLayoutCheck checking{check};
+    frame(in, panel);
+    check.BeginFrame(W, H, 1, window);
+    frame(in, panel);
+    check.EndFrame();
+    const double textX = std::trunc(hud.upgradePanelPlace(enc.scene, *t).x + 10 + 8);  // the card's text column
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    sel.placed = nullptr;
+    t->XPLevel = xp;
+    // The description's lines as drawn, in order, make the whole text.
+    std::string drawn;
+    int lines = 0;
+    for (const auto& r : check.Texts()) {
+        if (std::abs(r.box.X - textX) > 1.5 || description.find(r.text) == std::string::npos) continue;
+        EXPECT_GT(r.box.H, ui::MeasureText(r.text, 9).second + 3) << r.text << ": not grown from its own 9";
+        if (!drawn.empty()) drawn.push_back(' ');
+        drawn += r.text;
+        ++lines;
+    }
+    EXPECT_EQ(drawn, description);
+    EXPECT_GT(lines, 2) << "the grown description fits two lines: no line to add";
+    for (const ui::LayoutFinding& f : check.Report())
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.X << "," << f.TextBox.Y
+                      << " " << f.TextBox.W << "x" << f.TextBox.H << " against \"" << f.Other << "\" " << f.OtherBox.X
+                      << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
+    expectFrameGolden("upgrade_perk_card_small_150");
 }
 
 // The first flyers' alert, the hive split's under it, and two new kinds'

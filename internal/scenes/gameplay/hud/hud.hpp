@@ -315,7 +315,7 @@ private:
     void drawChip(drovik::Image* dst, const sceneView& s, std::string_view label, ui::RGBA c, bool hovered, double x,
                   double y, double w, double h);
     void drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s, bool hovered, double x, double y, double w,
-                                 double h, double bt, double bb, const towerXPPerkCard& card);
+                                 double h, double bt, double bb, const towerXPPerkCard& card, int lines);
     // The card with the endless growth text added to a level 5 card.
     bool sceneTowerPerkCard(const Tower& t, towerXPPerkCard& card);
     void drawUpgradeProgressTrack(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double x,

@@ -340,20 +340,40 @@ std::pair<double, double> placeTowerInfoTooltip(const hudMetrics& m, const tower
     return {x, y};
 }
 
-// The captions and the perk card's title grow with the UI scale from what
-// they read at 100 %; its description keeps its own size, so its lines
-// still hold it whole.
+// The captions and the perk card's lines grow with the UI scale from what
+// they read at 100 %; the card deepens by the lines its grown description
+// takes.
 double chipCaptionGrowth() { return ui::ReadableBaseGrowth(10); }
 
-double perkCardGrowth(bool phone) {
-    const double body = phone ? 10 : 11;
-    return ui::ReadableBaseGrowth(body) + (phone ? 3 : 2) * ui::TextGrowth(body - 2);
+double perkDescriptionSize(bool phone) { return ui::ReadableBaseSize((phone ? 10 : 11) - 2); }
+
+int perkDescriptionLines(bool phone, std::string_view description, double width) {
+    const int least = phone ? 3 : 2;
+    if (ui::UIScalePercent() <= 100) return least;
+    int n = 0;
+    walkWrappedText(description, 0, [&](std::string_view, int, bool) { ++n; }, width - 16, perkDescriptionSize(phone));
+    return std::clamp(n, least, least + 2);
 }
 
-double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t) {
-    const double g = chipCaptionGrowth();
+int perkDescriptionLines(const towerInfoTextCaches& c, const Tower& t, bool phone, double width) {
     towerXPPerkCard card;
-    double h = towerXPPerkCardForTower(c, &t, card) ? 82 + g + perkCardGrowth(currentHUDMetrics().phone()) : 0;
+    return towerXPPerkCardForTower(c, &t, card) ? perkDescriptionLines(phone, card.description, width) : 0;
+}
+
+double perkCardGrowth(bool phone, int lines) {
+    const double body = phone ? 10 : 11, description = body - 2;
+    const int least = phone ? 3 : 2;
+    return ui::ReadableBaseGrowth(body) + lines * ui::ReadableBaseGrowth(description) +
+           std::max(0, lines - least) * 1.2 * description;
+}
+
+double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t, double width) {
+    const double g = chipCaptionGrowth();
+    const bool phone = currentHUDMetrics().phone();
+    towerXPPerkCard card;
+    double h = towerXPPerkCardForTower(c, &t, card)
+                   ? 82 + g + perkCardGrowth(phone, perkDescriptionLines(phone, card.description, width))
+                   : 0;
     int64_t n = 0;
     for (const auto& a : w.towerSide.synergy.records) {
         if (a.Def != nullptr && synergyHasTower(w, a, &t)) ++n;
@@ -370,7 +390,8 @@ towerInfoTarget infoChipUnderPointInLayout(const towerInfoTextCaches& c, const W
     const double g = chipCaptionGrowth();
     towerXPPerkCard card;
     if (towerXPPerkCardForTower(c, &t, card)) {
-        const double k = perkCardGrowth(currentHUDMetrics().phone());
+        const bool phone = currentHUDMetrics().phone();
+        const double k = perkCardGrowth(phone, perkDescriptionLines(phone, card.description, width));
         if (hit(y, 78 + g + k)) return {towerInfoPerks, {}, 0, {x, y + 14 + g, width, 64 + k}};
         y += 82 + g + k;
     }

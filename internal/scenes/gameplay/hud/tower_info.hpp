@@ -157,10 +157,19 @@ inline bool corruptionChipShown(int64_t effect) { return effect > 0 && effect < 
 // How much taller the chips' size-10 captions stand than at 100 % (0 there):
 // what follows a caption moves down by it.
 double chipCaptionGrowth();
+// The perk card's description size: what it reads at 100 %, grown with the
+// UI scale from there.
+double perkDescriptionSize(bool phone);
+// The lines the card gives its description in a chip column that wide: two
+// (the phone's three) at 100 %; above it as many as the grown text takes,
+// two more at most, so it reads whole where it fitted at 100 %.
+int perkDescriptionLines(bool phone, std::string_view description, double width);
+int perkDescriptionLines(const towerInfoTextCaches& c, const Tower& t, bool phone, double width);
 // How much taller the perk card stands than its 64 when its title and its
-// description's lines grow (0 at 100 %); the phone's card holds three lines.
-double perkCardGrowth(bool phone);
-double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t);
+// description's lines grow (0 at 100 %).
+double perkCardGrowth(bool phone, int lines);
+// The chip column's height in a column that wide.
+double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t, double width);
 
 struct towerInfoTarget {
     towerInfoKind kind = towerInfoNone;

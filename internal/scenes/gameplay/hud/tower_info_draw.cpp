@@ -94,7 +94,8 @@ void gameplayHUD::drawChip(drovik::Image* dst, const sceneView& s, std::string_v
 }
 
 void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s, bool hovered, double x, double y,
-                                          double w, double h, double bt, double bb, const towerXPPerkCard& card) {
+                                          double w, double h, double bt, double bb, const towerXPPerkCard& card,
+                                          int lines) {
     if (dst == nullptr) return;
     const bool phone = currentHUDMetrics().phone();
     const RGBA c = card.color;
@@ -103,14 +104,13 @@ void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s
                     uint8_t(hovered ? 220 : card.active ? 190 : 130)};
     drawTowerInfoChipSurface(dst, {c.R, c.G, c.B, uint8_t(card.active ? 190 : 120)}, face, x, y, w, h,
                              s.world().time, hovered);
-    const double body = ui::ReadableBaseSize(phone ? 10 : 11), small = ui::ReadableBaseSize((phone ? 10 : 11) - 2);
-    const double description = (phone ? 10 : 11) - 2;
+    const double body = ui::ReadableBaseSize(phone ? 10 : 11), small = perkDescriptionSize(phone);
     const double bw = ui::MeasureText(card.badge, small).first;
     ui::drawUITextTwinned(dst, card.badge, c, x + w - 8 - bw, y + 8, small);
     ui::drawUITextTwinned(dst, ui::TruncateUIText(card.title, w - 24 - bw, body), white, x + 8, y + 8, body);
-    drawUITextWrappedMaxLinesClipped(dst, card.description, {255, 255, 255, 170}, phone ? 3 : 2, x + 8,
+    drawUITextWrappedMaxLinesClipped(dst, card.description, {255, 255, 255, 170}, lines, x + 8,
                                      y + 8 + (phone ? 10 : 11) + 7 + ui::ReadableBaseGrowth(phone ? 10 : 11), w - 16,
-                                     description, bt, bb);
+                                     small, bt, bb);
     const double r = phone ? 3.5 : 4;
     drawInfoMark(dst, x + w - 8 - r, y + h - 8 - r, r, 7, hovered);
 }
@@ -134,11 +134,14 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     if (sceneTowerPerkCard(t, card)) {
         if (visible(bt, bb, y, 14 + g))
             ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), ui::ReadableBaseSize(10));
-        const double k = perkCardGrowth(currentHUDMetrics().phone());
+        // Lines as measured: from the card's own description, an endless run's addition cut to them.
+        const bool phone = currentHUDMetrics().phone();
+        const int lines = perkDescriptionLines(infoText, t, phone, w);
+        const double k = perkCardGrowth(phone, lines);
         const UIRect r{x, y + 14 + g, w, 64 + k};
         if (visible(bt, bb, r.Y, r.H)) {
             const bool hov = hovered(in, r);
-            drawTowerXPPerkInfoCard(dst, s, hov, r.X, r.Y, r.W, r.H, bt, bb, card);
+            drawTowerXPPerkInfoCard(dst, s, hov, r.X, r.Y, r.W, r.H, bt, bb, card, lines);
             if (hov && !tip.sticky) tip.hover(towerInfoPerks, t.ID, r);
         }
         y += 82 + g + k;
@@ -282,7 +285,7 @@ towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const sceneView& s
     if (l.targetingRow) u += 6 + rh;
     const UIRect ult{l.x + 10, u, l.w - 20, rh};
     if (!t.UltUnlocked && insideInclusive(ult, x, y)) return {towerInfoUltLocked, {}, 0, ult};
-    if (measureChipsHeight(infoText, s.world(), t) <= 0) return {};
+    if (measureChipsHeight(infoText, s.world(), t, l.w - 20) <= 0) return {};
     const double c = u + rh + 10 + upgradeXPTrackHeight() + 6;
     return infoChipUnderPointInLayout(infoText, s.world(), t, x, y, l.x + 10, c, l.w - 20, c - 1000, c + 10000);
 }

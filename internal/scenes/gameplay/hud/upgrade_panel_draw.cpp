@@ -86,8 +86,12 @@ upgradePanelLayout gameplayHUD::upgradePanelPlace(const sceneView& s, const Towe
     const auto g = s.world().gameMode;
     view.targetingRow = t.Def != nullptr && (g == ModeRoguelike || g == ModeVersus || t.ManualTargetUnlock);
     view.modeRow = t.AvailableModeCount >= 2;
-    view.chipsHeight = measureChipsHeight(infoText, s.world(), t);
-    return desktopUpgradePanelLayout(currentHUDMetrics(), text, view);
+    // The chips' height follows the wrap of the panel's width, which its
+    // text sets: laid out once without them for it.
+    const hudMetrics m = currentHUDMetrics();
+    const double w = desktopUpgradePanelLayout(m, text, view).w;
+    view.chipsHeight = measureChipsHeight(infoText, s.world(), t, w - 20);
+    return desktopUpgradePanelLayout(m, text, view);
 }
 
 void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
