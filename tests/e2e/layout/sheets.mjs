@@ -3,7 +3,7 @@
 // ImageMagick once the walk is done. (Each picture's tile made by a convert
 // of its own as the walk went took a fifth more CPU in all: a process, and a
 // PNG written and read again, per picture.)
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import path from "node:path";
 
@@ -17,11 +17,26 @@ const convert = (args) =>
     c.on("exit", (code) => resolve(code === 0 ? null : err.trim().split("\n")[0] || `convert ended with ${code}`));
   });
 
+// The face the tiles are named in: ImageMagick's default (Helvetica) is
+// missing where no PostScript fonts are installed, and convert then fails,
+// so the first face it lists; none named, its default.
+let face;
+const faceArgs = () => {
+  if (face === undefined) {
+    try {
+      face = execFileSync("convert", ["-list", "font"], { encoding: "utf8" }).match(/^\s*Font: (\S+)/m)?.[1] ?? null;
+    } catch {
+      face = null;
+    }
+  }
+  return face ? ["-font", face] : [];
+};
+
 // A tile: the picture read by `source`, 960 by 540, its name in a band of
 // its own above it (over none of the picture), framed.
 const tile = (source, name) => [
   ...source, "-background", "#000000", "-gravity", "North", "-splice", "0x24",
-  "-gravity", "NorthWest", "-fill", "#ffff00", "-pointsize", "18", "-annotate", "+6+2", name,
+  "-gravity", "NorthWest", ...faceArgs(), "-fill", "#ffff00", "-pointsize", "18", "-annotate", "+6+2", name,
   "-bordercolor", "#808080", "-border", "2",
 ];
 // Written at zlib's fastest level: a sheet takes three fifths of the CPU
