@@ -221,6 +221,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     await j.key("escape");
     await j.waitFor("the pause menu to close", (s) => !blocker(s, "pause_menu") && s);
     await walkHudPages(j, look);
+    await walkSynergyCard(j, look);
     await walkEndScreen(j, look);
     await walkReplay(j, look);
     await walkBriefing(j, look);
@@ -293,6 +294,35 @@ async function walkHudPages(j, look) {
   await j.must("show_transmission", { id: "omega_splice" });
   await j.ticks(30);
   await look("ARIA's bark over a wave");
+}
+
+// A pulse emitter and a missile launcher built side by side on level 1
+// form Barrage Protocol, new to the profile: its discovery card over the
+// held field, then Enter goes on.
+async function walkSynergyCard(j, look) {
+  await j.must("load_level", { level: 1, seed: 42, currency: 5000, lives: 100000 });
+  await j.waitFor("level 1 to load for the synergy", (s) => s.scene === "gameplay" && !s.transitioning && s.state === "playing" && s);
+  const map = await j.read("get_placement_map");
+  const cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  const at = await freeCellNear(j, 0.45, 0.5);
+  if (!at) return void unreached.push(`${j.tag} synergy card (no free cell)`);
+  const placed = [];
+  for (const [id, dx] of [["pulse", 0], ["missile", 1], ["missile", 2], ["missile", -1], ["missile", -2]]) {
+    if (placed.length === 2) break;
+    if (placed.length === 1 && id === "pulse") continue;
+    const r = await j.call("place_tower", { tower_id: id, x: at.x * 1920 + dx * cell, y: at.y * 1080 });
+    if (r.ok) placed.push(id);
+    else if (id === "pulse") break;
+  }
+  if (placed.length < 2) return void unreached.push(`${j.tag} synergy card (placed ${placed.join(", ") || "nothing"})`);
+  const shown = await j.waitFor("the synergy's discovery card", (s) => blocker(s, "synergy_badge") && s, 15000).catch(() => null);
+  if (!shown) return void unreached.push(`${j.tag} synergy card (no discovery card)`);
+  // The pointer on the field beside the card: in the corner it would open the economy tooltip.
+  await j.must("move_cursor", { x: 0.2, y: 0.8, ticks: 2 });
+  await j.ticks(90);  // drawn from half a second on, its lines and prompt in
+  await look("synergy card");
+  await j.key("enter");
+  await j.waitFor("Enter to dismiss the synergy card", (s) => !blocker(s, "synergy_badge") && s, 15000);
 }
 
 // The pointer left where the hub's last tab was would open the economy
@@ -736,10 +766,49 @@ async function walkLan(host, meeting, scale, report) {
     for (const j of seats) await pointerOnField(j);
     await lookHost("co-op HUD, the LAN host");
     await lookGuest("co-op HUD, the guest");
+    // The operation left undefended to its end, each side's end screen with its card.
+    await playCoopOut(host, guest);
+    for (const j of seats) {
+      await j.waitFor("each seat's co-op end screen card", (s) => s.coop?.result_card && s, 120000);
+      await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+      await j.ticks(60);
+    }
+    await lookHost("co-op end screen, the LAN host");
+    await lookGuest("co-op end screen, the guest");
   } catch (e) {
     unreached.push(`${host.tag} the guest's side: ${e.message}`);
   } finally {
     await stopSeat(await meeting.catch(() => null), "guest");
+  }
+}
+
+// A LAN co-op operation played out with no tower built, in real time (the
+// development server steers no networked match): at the fastest speed both
+// seats agree to, each wave asked for by both, as a wave starts once both
+// are ready; a card that holds a seat confirmed.
+async function playCoopOut(host, guest) {
+  for (let index = 2; index <= 4; index++)
+    await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
+      if (s.game_speed_index >= index) return s;
+      await host.key("equal");
+      await host.ticks(8);
+      await guest.key("equal");
+      await host.ticks(8);
+      return null;
+    }, 60000);
+  const end = Date.now() + 600000;
+  for (let s = await host.state(); s.state !== "victory" && s.state !== "defeat"; s = await host.state()) {
+    if (Date.now() > end) host.fail(`the undefended co-op operation did not end in 10 minutes (wave ${s.wave}, lives ${s.lives})`);
+    for (const j of [host, guest]) {
+      // Not the end screen, where Enter leaves for the hub.
+      const e = await j.state();
+      if (e.overlay_blocking && e.state !== "victory" && e.state !== "defeat" && !blocker(e, "endscreen")) await j.key("enter");
+    }
+    if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active) {
+      await host.key("space");
+      await guest.key("space");
+    }
+    await host.ticks(30);
   }
 }
 
