@@ -89,6 +89,13 @@ public:
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
                                          [&] { hub->Draw(scene.get()); });
     }
+    // A hub tab's sub-tab opened as the sidebar opens it, past the tab's grid.
+    void openSubTab(TabGroup g, Tab t, const char* label, bool& grid) {
+        hub->activateSidebarGroup(g);
+        hub->activateSubTabInternal(t, -1, label, true);
+        grid = false;
+        tick(15);
+    }
     // One frame under a layout check; the check's findings.
     std::vector<ui::LayoutFinding> checkedFrame(ui::LayoutCheck::Checks checks = ui::LayoutCheck::Geometry) {
         ui::LayoutCheck check{checks};
@@ -221,12 +228,6 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
         const char* name;
         std::function<void()> open;
     };
-    auto sub = [&](TabGroup g, Tab t, const char* label, bool& grid) {
-        hub->activateSidebarGroup(g);
-        hub->activateSubTabInternal(t, -1, label, true);
-        grid = false;
-        tick(15);
-    };
     const page pages[] = {
         {"campaign, a card half above the list", [&] {
              openCampaign();
@@ -240,12 +241,12 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
          }},
         {"endless", [&] { key(44 + 2), tick(13); }},
         {"towers, scrolled part of a card", [&] {
-             sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+             openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
              hubTestAccess::scroll(*hub) = 50;
          }},
-        {"rogue", [&] { sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); }},
+        {"rogue", [&] { openSubTab(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); }},
         {"rogue seed memory", [&] {
-             sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
+             openSubTab(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
              rogueTabState& t = hubTestAccess::rogue(*hub);
              t.seedReplayOpen = t.seedReplayReady = true;
              t.seedReplayCount = 3;
@@ -253,17 +254,17 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
                  t.seedReplayRows[i] = rogueSeedReplayRow({int64_t(20260518 + i), int64_t(i), 12, 48210, int64_t(i + 1), 0});
          }},
         {"rogue crossover picker", [&] {
-             sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
+             openSubTab(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
              hubTestAccess::rogue(*hub).crossoverOpen = true;
          }},
         {"rogue inheritance picker", [&] {
-             sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
+             openSubTab(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
              hubTestAccess::rogue(*hub).inheritanceOpen = true;
          }},
-        {"aria", [&] { sub(GroupCodex, TabARIA, "ARIA", hubTestAccess::codexGrid(*hub)); }},
-        {"escalation", [&] { sub(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub)); }},
-        {"maze", [&] { sub(GroupExperimental, TabMaze, "MAZE", hubTestAccess::experimentalGrid(*hub)); }},
-        {"synesthesia", [&] { sub(GroupExperimental, TabSynesthesia, "SYNESTHESIA", hubTestAccess::experimentalGrid(*hub)); }},
+        {"aria", [&] { openSubTab(GroupCodex, TabARIA, "ARIA", hubTestAccess::codexGrid(*hub)); }},
+        {"escalation", [&] { openSubTab(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub)); }},
+        {"maze", [&] { openSubTab(GroupExperimental, TabMaze, "MAZE", hubTestAccess::experimentalGrid(*hub)); }},
+        {"synesthesia", [&] { openSubTab(GroupExperimental, TabSynesthesia, "SYNESTHESIA", hubTestAccess::experimentalGrid(*hub)); }},
     };
     for (int percent : {100, 150}) {
         uiScaleFor scaled(percent);
@@ -283,18 +284,12 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
 // LOCKED lines and the tower and hero previews' headings are fitted no smaller.
 TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {
     save.complete(15);
-    auto sub = [&](TabGroup g, Tab t, const char* label, bool& grid) {
-        hub->activateSidebarGroup(g);
-        hub->activateSubTabInternal(t, -1, label, true);
-        grid = false;
-        tick(15);
-    };
     const std::pair<const char*, std::function<void()>> pages[] = {
         {"endless", [&] { key(44 + 2), tick(13); }},
-        {"towers", [&] { sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
-        {"heroes", [&] { sub(GroupArsenal, TabHeroes, "HEROES", hubTestAccess::armoryGrid(*hub)); }},
+        {"towers", [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
+        {"heroes", [&] { openSubTab(GroupArsenal, TabHeroes, "HEROES", hubTestAccess::armoryGrid(*hub)); }},
         {"towers, the heroes at the list's end", [&] {
-             sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+             openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
              press(ActionNavUp);  // the last tower, scrolled into view
          }},
     };
@@ -365,15 +360,9 @@ void recordLongLevelLine(drovik::Image*, const shapes::DrawnShape& s) {
 // gauntlet rows and the tower list draw no line through a text's middle
 // (a locked card's seal is a line across it).
 TEST_F(HubPicture, NoLineRunsThroughAGrownLockedCardsText) {
-    auto sub = [&](TabGroup g, Tab t, const char* label, bool& grid) {
-        hub->activateSidebarGroup(g);
-        hub->activateSubTabInternal(t, -1, label, true);
-        grid = false;
-        tick(15);
-    };
     const std::pair<const char*, std::function<void()>> pages[] = {
         {"gauntlets", [&] { openGauntlets(); }},  // the second and third locked
-        {"towers", [&] { sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
+        {"towers", [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
     };
     save.complete(15);
     uiScaleFor scaled(150);

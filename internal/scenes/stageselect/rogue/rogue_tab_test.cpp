@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <span>
 
 #include "internal/input/gamepad.hpp"
 #include "internal/rogue/archetypes.hpp"
@@ -257,6 +259,20 @@ public:
         tick(13);
     }
     void clickRect(const rogueRect& r) { click(r.x + r.w / 2, r.y + r.h / 2); }
+    using Texts = std::span<const ui::LayoutCheck::textRecord>;
+    // The tab drawn at 150 % in a 1280 by 720 and a 1920 by 1080 window, each
+    // frame's texts handed on with its width; 100 % again afterwards.
+    void atScale150InTwoWindows(const std::function<void(Texts, int)>& each) {
+        struct restore {
+            ~restore() { ui::SetUIScalePercent(100); }
+        } guard;
+        ui::SetUIScalePercent(150);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            each(check.Texts(), w);
+        }
+    }
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<saveView> view;
     rogueTabTestRunChecker runs;
@@ -292,37 +308,24 @@ TEST_F(RogueTabTest, CommandLabelsKeepClearOfTheirButtonEdges) {
 // Above 100 % the column's two hints both keep their size, the second
 // wrapping under the first rather than shrinking to fit one line.
 TEST_F(RogueTabTest, TheColumnHintsKeepTheirSizeAboveTheReferenceScale) {
-    struct restore {
-        ~restore() { ui::SetUIScalePercent(100); }
-    } guard;
-    ui::SetUIScalePercent(150);
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        ui::LayoutCheck check;
-        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+    atScale150InTwoWindows([](Texts texts, int w) {
         ui::LayoutRect first{}, second{};
-        for (const auto& t : check.Texts()) {
+        for (const auto& t : texts) {
             if (t.text.starts_with("Enter starts")) first = t.box;
             if (t.text.starts_with("Spend shards")) second = t.box;
         }
-        ASSERT_GT(first.H, 0) << w << "x" << h;
-        ASSERT_GT(second.H, 0) << w << "x" << h;
-        EXPECT_GE(second.H, first.H - 0.5) << w << "x" << h;
-        EXPECT_GE(second.Y, first.Y + first.H) << w << "x" << h;
-    }
+        ASSERT_GT(first.H, 0) << w;
+        ASSERT_GT(second.H, 0) << w;
+        EXPECT_GE(second.H, first.H - 0.5) << w;
+        EXPECT_GE(second.Y, first.Y + first.H) << w;
+    });
 }
 
 // Above 100 % each archetype's record stands clear of its grown name
 // ("CACOPHONY", "CRESCENDO") by more than a space, so the two read as
 // columns, as its mastery level does.
 TEST_F(RogueTabTest, TheArchetypeRecordsFollowTheWidestName) {
-    struct restore {
-        ~restore() { ui::SetUIScalePercent(100); }
-    } guard;
-    ui::SetUIScalePercent(150);
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        ui::LayoutCheck check;
-        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
-        const auto texts = check.Texts();
+    atScale150InTwoWindows([](Texts texts, int w) {
         int rows = 0;
         for (const auto& r : texts) {
             if (r.text != "NO DATA") continue;
@@ -334,7 +337,7 @@ TEST_F(RogueTabTest, TheArchetypeRecordsFollowTheWidestName) {
             }
         }
         EXPECT_EQ(rows, 5) << w;
-    }
+    });
 }
 
 TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
