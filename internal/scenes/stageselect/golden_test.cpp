@@ -356,34 +356,37 @@ void recordLongLevelLine(drovik::Image*, const shapes::DrawnShape& s) {
     if (s.Kind == shapes::DrawnKind::Line && std::abs(s.H) < 0.5 && std::abs(s.W) > 40) recordedLines->push_back(s);
 }
 
-// Where the text grows, a locked card's lines run through its middle: the
-// gauntlet rows and the tower list draw no line through a text's middle
-// (a locked card's seal is a line across it).
-TEST_F(HubPicture, NoLineRunsThroughAGrownLockedCardsText) {
+// A locked card's lines run through its middle (a gauntlet row's at either
+// scale, a tower's where the text grows): the gauntlet rows and the tower list
+// draw no line through a text's middle (a locked card's seal is a line across it).
+TEST_F(HubPicture, NoLineRunsThroughALockedCardsText) {
     const std::pair<const char*, std::function<void()>> pages[] = {
         {"gauntlets", [&] { openGauntlets(); }},  // the second and third locked
         {"towers", [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
     };
     save.complete(15);
-    uiScaleFor scaled(150);
-    for (const auto& [name, open] : pages) {
-        hub->OnEnter();
-        open();
-        ui::LayoutCheck check;
-        layoutCheckFrame(check, goldenTestW, goldenTestH, [&](drovik::Image* img) { hub->Draw(img); });
-        std::vector<shapes::DrawnShape> lines;
-        recordedLines = &lines;
-        shapes::SetDrawObserver(&recordLongLevelLine);
-        frame();
-        shapes::SetDrawObserver(nullptr);
-        recordedLines = nullptr;
-        ASSERT_FALSE(lines.empty()) << name;
-        for (const auto& l : lines) {
-            const double x0 = std::min(l.X, l.X + l.W), x1 = std::max(l.X, l.X + l.W);
-            for (const auto& t : check.Texts())
-                if (l.Y > t.box.Y + 0.25 * t.box.H && l.Y < t.box.Y + 0.75 * t.box.H && x0 < t.box.X + t.box.W &&
-                    x1 > t.box.X)
-                    ADD_FAILURE() << name << ": a line at y " << l.Y << " runs through \"" << t.text << "\"";
+    for (int percent : {100, 150}) {
+        for (const auto& [name, open] : pages) {
+            uiScaleFor scaled(percent);
+            hub->OnEnter();
+            open();
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, goldenTestW, goldenTestH, [&](drovik::Image* img) { hub->Draw(img); });
+            std::vector<shapes::DrawnShape> lines;
+            recordedLines = &lines;
+            shapes::SetDrawObserver(&recordLongLevelLine);
+            frame();
+            shapes::SetDrawObserver(nullptr);
+            recordedLines = nullptr;
+            ASSERT_FALSE(lines.empty()) << name << " at " << percent << " %";
+            for (const auto& l : lines) {
+                const double x0 = std::min(l.X, l.X + l.W), x1 = std::max(l.X, l.X + l.W);
+                for (const auto& t : check.Texts())
+                    if (l.Y > t.box.Y + 0.25 * t.box.H && l.Y < t.box.Y + 0.75 * t.box.H && x0 < t.box.X + t.box.W &&
+                        x1 > t.box.X)
+                        ADD_FAILURE() << name << " at " << percent << " %: a line at y " << l.Y << " runs through \""
+                                      << t.text << "\"";
+            }
         }
     }
 }

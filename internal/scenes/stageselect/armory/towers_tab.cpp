@@ -170,9 +170,8 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
     bool hovered = ui::IsHovered(c.X, c.Y, c.W, c.H);
     int style = selected ? 2 : !unlocked ? 3 : hovered ? 1 : 0;
     RGBA tc = toRGBA(def->Color);
-    // Grown, a locked card's description runs through its middle: no seal across it.
-    (ui::TextGrowth(16) > 0 ? ui::DrawCardAnimatedUnsealed : ui::DrawCardAnimated)(dst, c.X, c.Y, c.W, c.H, tc, style,
-                                                                                    time);
+    // A locked card's description runs through its middle: no seal across it.
+    ui::DrawCardAnimatedUnsealed(dst, c.X, c.Y, c.W, c.H, tc, style, time);
     double cx = c.X + 45, cy = c.Y + h / 2;
     if (!(def->IsHero && shapes::TryDrawHero3D(dst, tower, cx, cy, time, tc, 100))) {
         RGBA core = unlocked ? tc : RGBA{60, 60, 70, 255}, glow = unlocked ? toRGBA(def->GlowColor) : RGBA{50, 50, 60, 255};

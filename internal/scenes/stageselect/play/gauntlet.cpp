@@ -169,9 +169,8 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
         bool unlocked = gauntletPage::unlocked(save, i), done = completed(save, i), selected = int(i) == selectedRow;
         RGBA accent = !unlocked ? palette::muted : selected ? palette::cyan : done ? palette::green : steel;
         int style = selected ? 2 : !unlocked ? 3 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
-        // Grown lines run through a locked row's middle: no seal across them.
-        (ui::TextGrowth(14) > 0 ? ui::DrawCardAnimatedUnsealed : ui::DrawCardAnimated)(dst, r.X, r.Y, r.W, r.H, accent,
-                                                                                        style, time);
+        // A locked row's stage line runs through its middle: no seal across it.
+        ui::DrawCardAnimatedUnsealed(dst, r.X, r.Y, r.W, r.H, accent, style, time);
         double X = r.X, T = r.Y;
         const double k = gauntletRowGrowth();
         gauntletText(dst, g.Name, X + 15, T + 8, 16, unlocked ? palette::text : palette::muted);
