@@ -523,6 +523,42 @@ TEST_F(HubPicture, MazeListAndPreview) {
     goldenTestExpectGolden("maze", finalImg.get());
 }
 
+// In a 1280 by 720 window the experimental pages' small lines read at 100 %
+// at the readable floor; at 150 % they grow from it by the whole scale, and the
+// lines and panels around them make room: nothing runs into anything.
+TEST_F(HubPicture, ExperimentalSmallLinesGrowFromWhatTheyReadAt100) {
+    save.complete(15);
+    save.mazesCleared = {1, 2};
+    save.mazeScores = {{1, 5400}};
+    save.mazeEndlessWaves = {{1, 22}};
+    const struct {
+        Tab tab;
+        const char* label;
+        std::string_view line;
+    } pages[] = {
+        {TabEscalation, "ESCALATION", "Modifiers stack permanently."},
+        {TabMaze, "MAZE", "WAVES: "},
+        {TabSynesthesia, "SYNESTHESIA", "Import music."},
+    };
+    for (const auto& p : pages) {
+        hub->OnEnter();
+        openSubTab(GroupExperimental, p.tab, p.label, hubTestAccess::experimentalGrid(*hub));
+        double h[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            uiScaleFor scaled(k == 0 ? 100 : 150);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+            for (const auto& t : check.Texts())
+                if (t.text.starts_with(p.line)) h[k] = t.box.H;
+            if (k == 1) {
+                EXPECT_EQ(layoutFindings(1280, 720), std::vector<std::string>{}) << p.label;
+            }
+        }
+        ASSERT_GT(h[0], 0) << p.label;
+        EXPECT_GE(h[1], 1.5 * h[0] - 0.5) << p.label << ": \"" << p.line << "\"";
+    }
+}
+
 // A folder of this run's own, so that runs side by side never share it: a
 // fixed stem and a tail of fixed length, so the path on screen keeps its place
 // and width. The picture leaves the tail out of its compare.

@@ -160,9 +160,12 @@ void escalationPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServ
             y += 58;
         }
     }
+    // Above 100 % the rules grow from what they read at 100 %, their lines
+    // parting by their height where it passes 16; the map gives way.
+    const double rs = ui::ReadableBaseSize(10), rh = std::max(16.0, ui::TextHeight(rs));
     for (size_t i = 0; i < std::size(escalationRules); ++i)
-        ui::DrawUITextSized(dst, escalationRules[i], int(px + 20), int(y + 16 * double(i)), 10, palette::muted);
-    y += 64;
+        ui::DrawUITextSized(dst, escalationRules[i], int(px + 20), int(y + rh * double(i)), rs, palette::muted);
+    y += rh * double(std::size(escalationRules));
 
     y += 8;
     const double mh = ph - (y - py) - 80;

@@ -288,16 +288,26 @@ void mazePage::drawPreview(drovik::Image* dst, hubServices& hub, RGBA accent) {
         ui::DrawUITextSized(dst, "LOCKED", int(mx + (F - lw) / 2), int(my + (D - lh) / 2), 20, palette::muted);
     }
 
+    // Above 100 % the lines grow from what they read at 100 %; each stands
+    // below the one before by its height where that passes the gap, and a
+    // second column starts after the first's measured text.
     const int x0 = int(px + 28);
-    const double base = my + D;
-    ui::DrawUITextSized(dst, m.Description, x0, int(base + 20), 12, palette::muted);
-    ui::DrawUITextSized(dst, pr.difficulty, x0, int(base + 44), 11, {255, 200, 50, 200});
-    ui::DrawUITextSized(dst, pr.waves, x0, int(base + 64), 11, palette::text);
-    ui::DrawUITextSized(dst, pr.lives, x0 + 120, int(base + 64), 11, palette::text);
-    ui::DrawUITextSized(dst, pr.grid, x0, int(base + 84), 11, palette::muted);
-    const int sy = int(base + 104);
+    const double ds = ui::ReadableBaseSize(12), ls = ui::ReadableBaseSize(11);
+    const auto below = [](double gap, double size) { return std::max(gap, ui::TextHeight(size) + 3); };
+    const auto after = [&](std::string_view first) { return x0 + std::max(120.0, ui::MeasureText(first, ls).first + 20); };
+    double ly = my + D + 20;
+    ui::DrawUITextSized(dst, m.Description, x0, int(ly), ds, palette::muted);
+    ly += below(24, ds);
+    ui::DrawUITextSized(dst, pr.difficulty, x0, int(ly), ls, {255, 200, 50, 200});
+    ly += below(20, ls);
+    ui::DrawUITextSized(dst, pr.waves, x0, int(ly), ls, palette::text);
+    ui::DrawUITextSized(dst, pr.lives, int(after(pr.waves)), int(ly), ls, palette::text);
+    ly += below(20, ls);
+    ui::DrawUITextSized(dst, pr.grid, x0, int(ly), ls, palette::muted);
+    ly += below(20, ls);
+    const int sy = int(ly);
     if (done) {
-        ui::DrawUITextSized(dst, "CLEARED", x0, sy, 11, palette::green);
+        ui::DrawUITextSized(dst, "CLEARED", x0, sy, ls, palette::green);
         auto& rec = recordTexts;
         int64_t best = saveManager->GetMazeHighScore(m.ID), wave = saveManager->GetMazeEndlessHighWave(m.ID),
                 pts = saveManager->GetMazeEndlessHighScore(m.ID);
@@ -307,12 +317,12 @@ void mazePage::drawPreview(drovik::Image* dst, hubServices& hub, RGBA accent) {
             rec.endlessLine = fmt::format("ENDLESS BEST: WAVE {}", wave);
             if (pts > 0) rec.endlessLine += fmt::format("  |  {} PTS", pts);
         }
-        if (best > 0) ui::DrawUITextSized(dst, rec.bestLine, x0 + 120, sy, 11, palette::text);
-        if (wave > 0) ui::DrawUITextSized(dst, rec.endlessLine, x0, sy + 18, 11, rgb(palette::magenta, 200));
+        if (best > 0) ui::DrawUITextSized(dst, rec.bestLine, int(after("CLEARED")), sy, ls, palette::text);
+        if (wave > 0) ui::DrawUITextSized(dst, rec.endlessLine, x0, int(sy + below(18, ls)), ls, rgb(palette::magenta, 200));
     } else if (unlocked) {
-        ui::DrawUITextSized(dst, "READY", x0, sy, 11, palette::yellow);
+        ui::DrawUITextSized(dst, "READY", x0, sy, ls, palette::yellow);
     } else {
-        ui::DrawUITextSized(dst, "LOCKED", x0, sy, 11, palette::muted);
+        ui::DrawUITextSized(dst, "LOCKED", x0, sy, ls, palette::muted);
     }
 
     if (!unlocked) return;

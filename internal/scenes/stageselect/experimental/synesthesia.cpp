@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr RGBA synesthesiaDarkFace{10, 15, 25, 230};
-constexpr double synesthesiaRowH = 28, boxW = 668, boxH = 360;
+constexpr double synesthesiaRowH = 28, boxW = 668, fullBoxH = 360;
 constexpr int rowsShown = 14;
 // Files are read in pieces so that a cancelled analysis stops reading soon.
 constexpr size_t readChunk = 1 << 20;
@@ -42,12 +42,20 @@ struct panelPos {
 };
 panelPos panel(double listTop) { return {(screenW() - 700) / 2, listTop + 10}; }
 
-// What the header's small lines grow by at a large UI scale (0 at 100 %), and
-// the list's top below them.
-double headerGrowth() { return ui::TextGrowth(10); }
+// The panel's small lines grow with the UI scale from what they read at 100 %.
+double small() { return ui::ReadableBaseSize(10); }
+// What the header's small lines grow by (0 at 100 % where they keep their
+// size), and the list's top below them.
+double headerGrowth() { return ui::ReadableBaseGrowth(10); }
 double boxTop(double T) {
     const double g = headerGrowth();
     return T + 80 + (g > 0 ? 3 : 0) + 2 * g;
+}
+// The list's height: the summary under it, grown, keeps clear of PLAY, taking
+// its room from the list.
+double listH() {
+    const double g = headerGrowth();
+    return std::min(fullBoxH, 381 - (g > 0 ? 3 : 0) - 3 * g);
 }
 
 std::string lower(std::string_view s) {
@@ -264,7 +272,7 @@ void synesthesiaPage::openEntry(size_t i) {
     }
 }
 
-double synesthesiaPage::maxScroll() const { return std::max(0.0, synesthesiaRowH * double(files.size()) - boxH); }
+double synesthesiaPage::maxScroll() const { return std::max(0.0, synesthesiaRowH * double(files.size()) - listH()); }
 
 void synesthesiaPage::update(hubServices& hub) {
     initBrowser();
@@ -276,7 +284,7 @@ void synesthesiaPage::update(hubServices& hub) {
 void synesthesiaPage::handleClick(hubServices& hub, double x, double y) {
     const double listTop = hub.listTop();
     auto [P, T] = panel(listTop);
-    if (const double Y = boxTop(T); x >= P + 16 && x <= P + 684 && y >= Y && y <= Y + boxH) {
+    if (const double Y = boxTop(T); x >= P + 16 && x <= P + 684 && y >= Y && y <= Y + listH()) {
         int r = int((y - Y + scroll) / synesthesiaRowH);
         if (r < 0 || r >= int(files.size())) return;
         openEntry(size_t(r));
@@ -389,7 +397,7 @@ void synesthesiaPage::pollAnalysis() {
     if (!r->err.empty()) {
         err = std::move(r->err);
         errShown = synFitMessage(
-            err, [](std::string_view t) { return ui::MeasureText(t, 10).first; }, 660);
+            err, [](std::string_view t) { return ui::MeasureText(t, small()).first; }, 660);
         return;
     }
     songProfile = std::move(r->profile);
@@ -444,26 +452,29 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
     // A larger scale's taller lines push the rest down, with a gap under the title.
     const double g = headerGrowth(), gap = g > 0 ? 3 : 0;
     constexpr std::string_view tagline = "Import music. Generate a level. Play to the beat.";
-    ui::DrawUITextSized(dst, tagline, int(P + (700 - ui::MeasureText(tagline, 10).first) / 2), int(T + 40 + gap), 10,
-                        palette::muted);
+    ui::DrawUITextSized(dst, tagline, int(P + (700 - ui::MeasureText(tagline, small()).first) / 2), int(T + 40 + gap),
+                        small(), palette::muted);
     shapes::DrawLine(dst, rgb(A, 80), P + 16, T + 56 + gap + g, P + 684, T + 56 + gap + g, 1);
 
     if (pathKey != browseDir || pathKey.empty()) {
         pathKey = browseDir;
         pathShown = synDisplayPath(browseDir, userHomeDir(),
-                                      [](std::string_view s) { return ui::MeasureText(s, 10).first; }, 660);
+                                      [](std::string_view s) { return ui::MeasureText(s, small()).first; }, 660);
     }
-    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), 10, rgb(A, 180));
+    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), small(), rgb(A, 180));
 
-    const double X = P + 16, Y = boxTop(T);
+    const double X = P + 16, Y = boxTop(T), boxH = listH();
     shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);
     shapes::DrawRectOutline(dst, rgb(A, 60), X, Y, boxW, boxH, 1);
+    // A grown size rises within its row.
+    const double sizeY = std::min(8.0, synesthesiaRowH - ui::TextHeight(small()) - 1);
     const int first = int(scroll / synesthesiaRowH);
     const int last = std::min(int(files.size()), first + rowsShown);
     for (int i = first; i < last; ++i) {
         const auto& e = files[size_t(i)];
         const double y = Y + synesthesiaRowH * i - scroll;
-        if (y + synesthesiaRowH < Y || y > Y + boxH) continue;
+        // A row whose name would pass the list's end is left for the scroll.
+        if (y + synesthesiaRowH < Y || y + 6 + ui::TextHeight(12) > Y + boxH + 0.5) continue;
         const bool chosen = !path.empty() && e.Path == path, up = e.Name == "..";
         if (chosen) {
             shapes::DrawRect(dst, divided(A, 4, 140), X + 1, y, 666, synesthesiaRowH);
@@ -482,8 +493,8 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
         RGBA nameColor = up ? palette::muted : e.IsDir ? palette::gold : palette::text;
         ui::DrawUITextSized(dst, e.Name, int(X + 32), int(y + 6), 12, nameColor);
         if (!e.Size.empty()) {
-            double sw = ui::MeasureText(e.Size, 10).first;
-            ui::DrawUITextSized(dst, e.Size, int(X + boxW - 10 - sw), int(y + 8), 10, palette::muted);
+            double sw = ui::MeasureText(e.Size, small()).first;
+            ui::DrawUITextSized(dst, e.Size, int(X + boxW - 10 - sw), int(y + sizeY), small(), palette::muted);
         }
     }
     if (synesthesiaRowH * double(files.size()) > boxH) {
@@ -497,7 +508,7 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
         double w = ui::MeasureText(statusText, 12).first;
         ui::DrawUITextSized(dst, statusText, int(P + (700 - w) / 2), int(S), 12, rgb(A, a));
     } else if (!err.empty()) {
-        ui::DrawUITextSized(dst, errShown, int(P + 20), int(S), 10, palette::red);
+        ui::DrawUITextSized(dst, errShown, int(P + 20), int(S), small(), palette::red);
     } else if (songProfile != nullptr) {
         drawSummary(dst, hub, A, P, S);
     } else {
@@ -511,9 +522,10 @@ void synesthesiaPage::drawSummary(drovik::Image* dst, hubServices& hub, RGBA acc
     ui::DrawUITextSized(dst, selected, int(P + 20), int(S), 12, palette::green);
     double x = P + 20;
     for (size_t i = 0; i < 5; ++i) {
-        ui::DrawUITextSized(dst, summaryLabels[i], int(x), int(S + 20), 10, palette::muted);
-        ui::DrawUITextSized(dst, summaryValues[i], int(x), int(S + 34 + headerGrowth()), 10, palette::text);
-        x += std::max(ui::MeasureText(summaryLabels[i], 10).first, ui::MeasureText(summaryValues[i], 10).first) + 24;
+        ui::DrawUITextSized(dst, summaryLabels[i], int(x), int(S + 20), small(), palette::muted);
+        ui::DrawUITextSized(dst, summaryValues[i], int(x), int(S + 34 + headerGrowth()), small(), palette::text);
+        x += std::max(ui::MeasureText(summaryLabels[i], small()).first, ui::MeasureText(summaryValues[i], small()).first) +
+             24;
     }
     ui::DrawProgressBar(dst, accent, P + 20, S + 56 + headerGrowth(), 660, 6, songProfile->OverallEnergy);
     const double bx = P + 480, by = hub.listTop() + 550;
