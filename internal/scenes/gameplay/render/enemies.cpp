@@ -185,12 +185,15 @@ void drawEnemies(frameCtx& f) {
         std::optional<shapes::SpriteBatch::Turn> bodyTurn;
         if (!d.IsBoss && f.quality < 2) {
             auto* headings = f.r.res.kernelHeadings.get();
-            const uint64_t seed = headings != nullptr ? headings->seedOf(e) : enemyZiziduVisualSeed(e);
+            // The kernel's seed, terms and heading come from one slot.
+            ziziduHeadings::slot* kept = headings != nullptr ? &headings->identify(e) : nullptr;
+            const uint64_t seed = kept != nullptr ? kept->identitySeed : enemyZiziduVisualSeed(e);
             const bool poured = liquid != nullptr && liquid->Add(shape, look.body, pos.X, pos.Y, d.Size, rot,
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
                 const auto& colours = inner.of(look);
-                const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t, headings);
+                const auto k = kept != nullptr ? enemyZiziduKernelMotion(*e, *kept, preset, f.t)
+                                               : enemyZiziduKernelMotion(e, seed, preset, f.t, nullptr);
                 if (k.visible) {
                     const double kernelRot = rot + k.rotation;
                     const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);

@@ -330,6 +330,8 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t pres
 // The same taking the heading from headings when it holds it (none: always turned).
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t preset, double t,
                                      ziziduHeadings* headings);
+// The same for an enemy whose type is set, from the slot headings.identify gave it.
+ziziduKernel enemyZiziduKernelMotion(const Enemy& e, ziziduHeadings::slot& kept, int64_t preset, double t);
 inline RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t kernelAlpha) {
     auto ch = [](int b, int g) { return std::uint8_t(((75 * g + 25 * b) / 100 * 88 + 3060) / 100); };
     return RGBA{ch(body.R, glow.R), ch(body.G, glow.G), ch(body.B, glow.B), std::min({body.A, glow.A, kernelAlpha})};

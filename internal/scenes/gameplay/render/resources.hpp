@@ -56,8 +56,8 @@ struct bossDrawScratch {
 // of its type's ID), the terms the seed alone gives (eight draws of the
 // seed's mixer) and the heading for the cycle it is in, which holds for
 // seconds and costs a cosine and a sine or two. A slot is picked by the
-// enemy's generation and answers only for the type, seed (and cycle) it
-// was filled with, so two enemies sharing one merely recompute.
+// enemy's generation and answers only for the type and generation (and
+// cycle) it was filled with, so two enemies sharing one merely recompute.
 class ziziduHeadings {
 public:
     struct heading {
@@ -70,56 +70,50 @@ public:
         double turn;           // A = 2 pi u
         double driftX, driftY, breathe, sway, spin;
     };
-    // enemyZiziduVisualSeed(e), hashed once a life: a live enemy's
-    // generation is its own, and a bare record's (generation 0) seed
-    // follows from its type alone.
+    // What a slot keeps for the type and generation it was filled for:
+    // the seed and its terms always, the heading for the cycle it holds.
+    struct slot {
+        const void* seedDef = nullptr;  // the type the seed was hashed for
+        uint64_t seedGeneration = 0, identitySeed = 0;
+        terms t{};
+        double cycle = 0;
+        heading h{};
+        bool set = false, swayed = false;
+    };
+    // The slot of an enemy whose type is set, its seed and terms filled,
+    // in one look-up: a live enemy's generation is its own, and a bare
+    // record's (generation 0) seed follows from its type alone.
     // (A template only so that it reads the record where Enemy is complete.)
     template <class E>
-    uint64_t seedOf(const E* e) {
-        if (e == nullptr || e->Def == nullptr) return hashSeed(nullptr, e);
+    slot& identify(const E* e) {
         const uint64_t g = e->Generation;
         slot& h = slots[(g != 0 ? g : uint64_t(reinterpret_cast<std::uintptr_t>(e->Def) >> 4)) % slotCount];
-        if (h.seedDef != e->Def || h.seedGeneration != g) return hashSeed(&h, e);
-        return h.identitySeed;
+        if (h.seedDef != e->Def || h.seedGeneration != g) [[unlikely]]
+            fillIdentity(h, e);
+        return h;
     }
-    // The terms of seed.
-    const terms& termsOf(uint64_t generation, uint64_t seed) {
-        slot& h = slotOf(generation, seed);
-        if (!h.hasTerms || h.termsSeed != seed) fillTerms(h, seed);
-        return h.t;
+    // enemyZiziduVisualSeed(e), hashed once a life.
+    template <class E>
+    uint64_t seedOf(const E* e) {
+        if (e == nullptr || e->Def == nullptr) return hashSeed(e);
+        return identify(e).identitySeed;
     }
-    // The heading the seed and cycle give; turn is the seed's own phase,
-    // and the sway is worked out only when withSway.
-    const heading& of(uint64_t generation, uint64_t seed, double cycle, double turn, bool withSway) {
-        slot& h = slotOf(generation, seed);
-        if (!h.set || h.seed != seed || h.cycle != cycle) fillHeading(h, seed, cycle);
-        if (withSway && !h.swayed) fillSway(h, seed, cycle, turn);
+    // The heading the slot's seed and cycle give; turn is the seed's own
+    // phase, and the sway is worked out only when withSway.
+    static const heading& of(slot& h, double cycle, double turn, bool withSway) {
+        if (!h.set || h.cycle != cycle) [[unlikely]]
+            fillHeading(h, cycle);
+        if (withSway && !h.swayed) [[unlikely]]
+            fillSway(h, cycle, turn);
         return h.h;
     }
 
 private:
-    struct slot {
-        const void* seedDef = nullptr;  // the type the identity seed was hashed for
-        uint64_t seedGeneration = 0, identitySeed = 0;
-        uint64_t seed = 0;
-        double cycle = 0;
-        heading h{};
-        bool set = false, swayed = false;
-        uint64_t termsSeed = 0;
-        bool hasTerms = false;
-        terms t{};
-    };
-    slot& slotOf(uint64_t generation, uint64_t seed) {
-        // Live enemies' generations run on from each other, so they rarely
-        // share a slot; a bare record (generation 0) has its seed alone.
-        return slots[(generation != 0 ? generation : seed) % slotCount];
-    }
-    // A slot's misses, out of line: a cycle lasts seconds. hashSeed fills h
-    // (when there is one) with e's seed.
-    static uint64_t hashSeed(slot* h, const Enemy* e);
-    static void fillTerms(slot& h, uint64_t seed);
-    static void fillHeading(slot& h, uint64_t seed, double cycle);
-    static void fillSway(slot& h, uint64_t seed, double cycle, double turn);
+    // A slot's misses, out of line: a cycle lasts seconds, a life longer.
+    static uint64_t hashSeed(const Enemy* e);
+    [[gnu::noinline]] static void fillIdentity(slot& h, const Enemy* e);
+    [[gnu::noinline]] static void fillHeading(slot& h, double cycle);
+    [[gnu::noinline]] static void fillSway(slot& h, double cycle, double turn);
     static constexpr size_t slotCount = 8192;
     std::array<slot, slotCount> slots{};
 };

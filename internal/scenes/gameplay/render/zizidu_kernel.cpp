@@ -83,22 +83,22 @@ ziziduHeadings::terms ziziduTerms(uint64_t s) {
 
 }  // namespace
 
-uint64_t ziziduHeadings::hashSeed(slot* h, const Enemy* e) {
-    const uint64_t seed = enemyZiziduVisualSeed(e);
-    if (h != nullptr) h->seedDef = e->Def, h->seedGeneration = e->Generation, h->identitySeed = seed;
-    return seed;
+uint64_t ziziduHeadings::hashSeed(const Enemy* e) { return enemyZiziduVisualSeed(e); }
+
+void ziziduHeadings::fillIdentity(slot& h, const Enemy* e) {
+    h.seedDef = e->Def, h.seedGeneration = e->Generation, h.identitySeed = enemyZiziduVisualSeed(e);
+    h.t = ziziduTerms(h.identitySeed);
+    h.set = h.swayed = false;
 }
 
-void ziziduHeadings::fillTerms(slot& h, uint64_t seed) { h.termsSeed = seed, h.hasTerms = true, h.t = ziziduTerms(seed); }
-
-void ziziduHeadings::fillHeading(slot& h, uint64_t seed, double cycle) {
-    const double M = ziziduHeading(seed, cycle);
-    h.seed = seed, h.cycle = cycle, h.set = true, h.swayed = false;
+void ziziduHeadings::fillHeading(slot& h, double cycle) {
+    const double M = ziziduHeading(h.identitySeed, cycle);
+    h.cycle = cycle, h.set = true, h.swayed = false;
     std::tie(h.h.cs, h.h.sn) = shapes::DrawingCosSin(M);
 }
 
-void ziziduHeadings::fillSway(slot& h, uint64_t seed, double cycle, double turn) {
-    h.h.snTurned = shapes::DrawingSin(ziziduHeading(seed, cycle) + turn);
+void ziziduHeadings::fillSway(slot& h, double cycle, double turn) {
+    h.h.snTurned = shapes::DrawingSin(ziziduHeading(h.identitySeed, cycle) + turn);
     h.swayed = true;
 }
 
@@ -106,27 +106,23 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
     return enemyZiziduKernelMotion(e, s, preset, t, nullptr);
 }
 
-ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t, ziziduHeadings* headings) {
+namespace {
+
+// The motion from the seed's terms; heading(K, A, hull) gives the cycle
+// K's heading, with the sway's sine for a hull.
+template <class Heading>
+inline ziziduKernel kernelMotion(const Enemy& e, uint64_t s, const ziziduHeadings::terms& T, int64_t preset, double t,
+                                 Heading&& heading) {
     ziziduKernel k;
-    if (e == nullptr || e->Def == nullptr || !supportsKernel(*e)) return k;
-    const ziziduHeadings::terms fresh = headings != nullptr ? ziziduHeadings::terms{} : ziziduTerms(s);
-    const ziziduHeadings::terms& T = headings != nullptr ? headings->termsOf(e->Generation, s) : fresh;
-    const double S = e->Def->Size;
+    const double S = e.Def->Size;
     const double w = std::max(t, 0.0) / T.period + T.phase;
     // w is not negative but for a NaN time: there truncation is the floor.
     const double K = w >= 0 && w < 0x1p52 ? double(int64_t(w)) : std::floor(w), f = w - K;
     const double A = T.turn;
     const double rise = clamp01((f - 0.52) / 0.18), fall = clamp01((f - 0.78) / 0.16);
     const double B = smoothstepF(rise) * (1 - smoothstepF(fall));
-    const bool hull = enemyHasDirectionalHull(e->Kind);
-    ziziduHeadings::heading h;
-    if (headings != nullptr) {
-        h = headings->of(e->Generation, s, K, A, hull);
-    } else {
-        const double M = ziziduHeading(s, K);
-        const auto [cs, sn] = shapes::DrawingCosSin(M);
-        h = {cs, sn, hull ? shapes::DrawingSin(M + A) : 0};
-    }
+    const bool hull = enemyHasDirectionalHull(e.Kind);
+    const ziziduHeadings::heading& h = heading(K, A, hull);
     const double cosM = h.cs, sinM = h.sn;
     // The four sways, two at a time.
     const auto [driftX, driftY] = shapes::DrawingSin2(T.driftX * t + A, 1.71 * A + T.driftY * t);
@@ -141,11 +137,32 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
         const double d = (s & 1) != 0 ? 1 : -1;
         k.rotation = 0.08 * sway + T.spin * d * t + A;
     }
-    k.shape = enemyZiziduKernelShape(int(e->Def->Shape));
+    k.shape = enemyZiziduKernelShape(int(e.Def->Shape));
     k.alpha = enemyZiziduKernelAlpha(preset, B);
     k.pulse = B;
     k.visible = true;
     return k;
+}
+
+}  // namespace
+
+ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t, ziziduHeadings* headings) {
+    if (e == nullptr || e->Def == nullptr || !supportsKernel(*e)) return {};
+    if (headings != nullptr) return enemyZiziduKernelMotion(*e, headings->identify(e), preset, t);
+    ziziduHeadings::heading fresh;
+    return kernelMotion(*e, s, ziziduTerms(s), preset, t, [&](double K, double A, bool hull) -> const auto& {
+        const double M = ziziduHeading(s, K);
+        const auto [cs, sn] = shapes::DrawingCosSin(M);
+        fresh = {cs, sn, hull ? shapes::DrawingSin(M + A) : 0};
+        return fresh;
+    });
+}
+
+ziziduKernel enemyZiziduKernelMotion(const Enemy& e, ziziduHeadings::slot& kept, int64_t preset, double t) {
+    if (!supportsKernel(e)) return {};
+    return kernelMotion(e, kept.identitySeed, kept.t, preset, t, [&](double K, double A, bool hull) -> const auto& {
+        return ziziduHeadings::of(kept, K, A, hull);
+    });
 }
 
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha) {
