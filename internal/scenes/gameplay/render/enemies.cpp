@@ -178,7 +178,7 @@ void drawEnemies(frameCtx& f) {
             ++f.r.stats.bossesAsEnemies;
             scratch.holdsEveryBoss = false;
         }
-        const double rot = enemyMotionRotation(f.w, e, f.alpha);
+        const double rot = enemyTurnOf(f.w, *e, f.alpha);
         const auto shape = shapes::ShapeType(d.Shape);
         // The body's fill and outline share one turn, worked out once, and
         // with a kernel beside it the kernel's in the same step.

@@ -7,8 +7,11 @@
 #include <algorithm>
 
 #include "internal/data/enemies.hpp"
+#include "internal/render/shapes/trig.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::render {
 
@@ -34,6 +37,21 @@ inline bool enemyInView(const gameArea& a, const Enemy& e) {
 inline bool enemyMarksInView(const gameArea& a, const Enemy& e) {
     const double r = enemyVisualReach(e);
     return !(e.Pos.X < a.x - r || e.Pos.X > a.x + a.w + r || e.Pos.Y < a.y - r || e.Pos.Y > a.y + a.h + r);
+}
+
+// enemyMotionRotation of an enemy whose type is set: inline in the enemy
+// pass, which turns every enemy by it.
+inline double enemyTurnOf(const World& w, const Enemy& e, double alpha) {
+    if (e.Kind == enemyKind::flying) return 3 * w.time;
+    if (e.Def->IsFlying) return e.FlightFacingAngle;
+    if (e.HasMotionFacing) return interpolatedGroundEnemyFacing(&e, alpha);
+    const int64_t i = std::max<int64_t>(e.PathIndex, 0);
+    if (e.PathID < 0 || e.PathID >= int64_t(w.paths.size())) return 0;
+    const auto& path = w.paths[size_t(e.PathID)];
+    if (i + 1 >= int64_t(path.size())) return 0;
+    const double dx = path[size_t(i + 1)].X - e.Pos.X, dy = path[size_t(i + 1)].Y - e.Pos.Y;
+    if (dx * dx + dy * dy <= 0.01 * 0.01) return 0;
+    return shapes::DrawingAtan2(dy, dx);
 }
 
 }  // namespace hw::gameplay::render

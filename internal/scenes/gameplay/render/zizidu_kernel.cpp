@@ -5,6 +5,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/trig.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -167,16 +168,7 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy& e, ziziduHeadings::slot& kept,
 
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha) {
     if (e == nullptr || e->Def == nullptr) return 0;
-    if (e->Kind == enemyKind::flying) return 3 * w.time;
-    if (e->Def->IsFlying) return e->FlightFacingAngle;
-    if (e->HasMotionFacing) return interpolatedGroundEnemyFacing(e, alpha);
-    const int64_t i = std::max<int64_t>(e->PathIndex, 0);
-    if (e->PathID < 0 || e->PathID >= int64_t(w.paths.size())) return 0;
-    const auto& path = w.paths[size_t(e->PathID)];
-    if (i + 1 >= int64_t(path.size())) return 0;
-    const double dx = path[size_t(i + 1)].X - e->Pos.X, dy = path[size_t(i + 1)].Y - e->Pos.Y;
-    if (dx * dx + dy * dy <= 0.01 * 0.01) return 0;
-    return shapes::DrawingAtan2(dy, dx);
+    return enemyTurnOf(w, *e, alpha);
 }
 
 }  // namespace hw::gameplay::render
