@@ -52,7 +52,7 @@ VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, 
     const double c = marginC(a);
     const double d = clampVersusLayout(0.08 * labelH, 3, 6);
     // The window's label deepens for its grown lines; the window gives way under it.
-    const double ol = labelH * versusScaleGrowth(m);
+    const double u = versusScaleGrowth(m), ol = labelH * u;
     const double frac = m.Class == versusClassTablet ? 0.31 : m.Class == versusClassPhone ? 0.34 : 0.28;
     const double touch = m.TouchTarget;
     const double hi = std::min(0.44 * a.W, std::max(1.0, a.W - 2 * c));
@@ -62,6 +62,9 @@ VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, 
     if (room <= 1) return {};
     double h = w / m.Aspect;
     if (h > room) h = room, w = m.Aspect * room;
+    // It widens for the label's grown line, as far as the room allows; the
+    // arena keeps its picture's size, centred in the wider window.
+    w = std::max(w, std::min(w * u, hi));
     const ArenaViewportRect area = insetVersusRect(a, std::max(0.0, c - frameMargin));
     const double travelX = std::max(0.0, area.W - (w + 2 * frameMargin));
     const double travelY = std::max(0.0, area.H - (d + ol + h + 2 * frameMargin));

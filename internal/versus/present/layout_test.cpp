@@ -257,6 +257,8 @@ TEST(VersusLayout, PaneLabelsAndTheCardGrowWithTheUIScale) {
     const double lh = 56.16 * 1.5;
     const auto pip = build(m, versusViewModePIP);
     EXPECT_NEAR(pip.Opponent.Label.H, lh, 1e-9);
+    EXPECT_NEAR(pip.Opponent.Label.W, 0.28 * 1600 * 1.5, 1e-9);
+    EXPECT_NEAR(pip.Opponent.Viewport.H, 252, 1e-9) << "the arena's picture keeps its size";
     EXPECT_NEAR(pip.Opponent.Viewport.Y, pip.Opponent.Label.Y + lh + clampVersusLayout(0.08 * 56.16, 3, 6), 1e-9);
     const auto split = build(m, versusViewModeSplit);
     for (const VersusArenaPane* p : {&split.Local, &split.Opponent}) {

@@ -398,5 +398,26 @@ TEST_F(VersusGolden, DirectorHUDAtUIScale150InASmallWindow) {
     expectGoldenCrop("director_hud_small_window_150", int(p.X) - 8, int(p.Y) - 8, int(p.W) + 16, int(p.H) + 16);
 }
 
+// At 150 % the picture-in-picture window widens with its label: the live
+// match's longest label line (its title and the opponent's figures) keeps its
+// grown size left of the hide button; at the window's 100 % width it would not.
+TEST_F(VersusGolden, AtUIScale150TheWindowsLabelHoldsTheLiveLine) {
+    const std::string line = "OPPONENT // LIVE   CORE 20   WAVE 15   $9999";
+    for (const double window : {1.0, 2.0 / 3}) {
+        SCOPED_TRACE(testing::Message() << "window " << window);
+        scaledCheck at{150, window};
+        const auto room = [&](bool grown) {
+            const auto l = NewVersusPresentationLayoutWithMetrics(versusPresentationMetricsFor(scaledFacts(grown)),
+                                                                  versusViewModePIP, 0);
+            EXPECT_TRUE(l.Ok);
+            // Inside the label's surface, 8 in from its left and 12 short of the hide button.
+            return versusPIPHideButtonRect(l.Value).X - l.Value.Opponent.Label.X - 24;
+        };
+        const double wide = ui::MeasureText(line, ui::ReadableBaseSize(11)).first;
+        EXPECT_LE(wide, room(true));
+        EXPECT_GT(wide, room(false));
+    }
+}
+
 }  // namespace
 }  // namespace hw::versus::present
