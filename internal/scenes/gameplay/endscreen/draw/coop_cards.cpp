@@ -54,9 +54,10 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
                                           v.finishes[0], v.setups[1], v.finishes[1]);
         text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63 + dy, 10, fade(muted, 220, f));
     }
-    const double statusW = ui::MeasureText(v.status, 9).first;
-    // The status keeps its lower edge as the readable floor lifts it.
-    text(dst, v.status, r.x + r.w - 16 - statusW, r.y + r.h - 20 - kit::floorGrowth(9), 9, fade(yellow, 225, f));
+    // The status grows with the UI scale from what it reads at 100 % and keeps its lower edge.
+    const double statusSize = ui::ReadableBaseSize(9), statusW = ui::MeasureText(v.status, statusSize).first;
+    text(dst, v.status, r.x + r.w - 16 - statusW, r.y + r.h - 20 - ui::ReadableBaseGrowth(9), statusSize,
+         fade(yellow, 225, f));
 }
 
 void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& fb, endScreenRect r,

@@ -17,6 +17,8 @@
 // (finalizing, saved and waiting for the partner, both profiles saved) on
 // Mesa and compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
 
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
+
 namespace hw::gameplay::endscreen {
 namespace {
 
@@ -94,6 +96,17 @@ TEST_F(CoopCardsGolden, BothProfilesSaved) {
     in.terminal.localPersisted = true, in.terminal.ackMask = 3;
     in.terminal.applied = {true, false, 5500, 500, 5, 9};
     expectCardsGolden(in, "coop_result_both_saved");
+}
+
+// At 150 % in a 1280x720 window the finalizing line grows from what it reads
+// at 100 % (the readable floor), its lower edge kept inside the card.
+TEST_F(CoopCardsGolden, FinalizingAtUIScale150InASmallWindow) {
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    const hud::testing::scopedUIScale scaled{150};
+    coopResultInputs in = result(0, 0);
+    in.terminal = {};
+    expectCardsGolden(in, "coop_result_finalizing_small_150");
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ TEST_F(VersusEndScreenGolden, LossInASmallWindow) {
     draw("versus_end_loss_small");
 }
 
+// At 150 % in a 1280x720 window they grow by the scale from that size, the
+// career block's lines from the readable floor: each still in its card.
+TEST_F(VersusEndScreenGolden, LossInASmallWindowAtUIScale150) {
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    const hud::testing::scopedUIScale scaled{150};
+    enter(true, 0);
+    finish(2, 0, 6, 65000);
+    auto& c = career();
+    c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
+    c.newXP = versus::VersusCareerXPForRank(2) + 40;
+    draw("versus_end_loss_small_150");
+}
+
 // Rank 15: the bar full and, without an unlock label, no next line; the
 // career's RESONANT frame and verdict glow light the verdict in orange.
 TEST_F(VersusEndScreenGolden, RankFifteen) {

@@ -70,6 +70,18 @@ RGBA frameGlow(std::string_view frame, RGBA verdict) {
     return verdict;
 }
 
+// The lift a small window gives the captions and the verdict's lines at
+// 100 %: above it they grow by the UI scale from there, as their cards have
+// the room, rather than fall back to their own sizes.
+double windowLift() { return endScreenReadableLift(1); }
+
+// A row label at its lifted size where it fits, else at what it reads at 100 %.
+double roomyLabel(std::string_view text, double size, double maxW, double maxH) {
+    const double grown = size * windowLift();
+    if (windowLift() > 1 && ui::MeasureText(text, grown).first <= maxW && ui::TextHeight(grown) <= maxH) return grown;
+    return ui::ReadableBaseSize(size);
+}
+
 // How far the rank's XP band is filled.
 double rankProgress(int64_t rank, int64_t xp) {
     const int r = int(std::clamp<int64_t>(rank, 1, 15));
@@ -92,7 +104,7 @@ void endScreenDrawer::drawMetricStrip(drovik::Image* dst, RGBA accent, endScreen
     for (size_t i = 0; i < 4; ++i) {
         const endScreenRect cell{in.X + double(i) * cw, in.Y, cw, in.H};
         if (i > 0) shapes::DrawLine(dst, fade(separator, 160, o), cell.x, in.Y + 9, cell.x, in.Y + in.H - 9, 1);
-        const metricStack m = stackMetric(labels[i], values[i], cell, 10, 5, 3, 9 * kit::readableLift(), 8, 15, 12);
+        const metricStack m = stackMetric(labels[i], values[i], cell, 10, 5, 3, 9 * windowLift(), 8, 15, 12);
         ui::drawUITextTwinned(dst, labels[i], fade(labelColor, 205, o), std::trunc(m.labelX), std::trunc(m.labelY),
                               m.labelSize);
         ui::DrawVaveText(dst, values[i], fade(accent, 250, o), m.valueX, m.valueY, m.valueSize, 1.2);
@@ -103,7 +115,7 @@ void endScreenDrawer::drawMetricPair(drovik::Image* dst, std::string_view label,
                                      double y, double w, double o, RGBA colour) {
     const double vw = ui::MeasureVaveText(value, 14);
     ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(x), std::trunc(y),
-                          kit::roomySize(label, 9, w - vw - 8, 30));
+                          roomyLabel(label, 9, w - vw - 8, 30));
     ui::DrawVaveText(dst, value, fade(colour, 250, o), x + w - vw, y - 2, 14, 1.2);
 }
 
@@ -144,7 +156,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     }
     // The verdict's lines start below the word by what the word grows; in a
     // small window they keep the reference window's size, the card has the room.
-    const double bodyY = T + 102 + ui::VaveTextGrowth(25), bodySize = 12 * kit::readableLift();
+    const double bodyY = T + 102 + ui::VaveTextGrowth(25), bodySize = 12 * windowLift();
 
     if (!live) {
         const std::string_view body = f.result == 3
@@ -169,10 +181,11 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     // keeps below the verdict's lines as they grow with the text scale, and
     // its lines step down by what those above them grow.
     const double U = std::max(T + 192, bodyY + bodyH + 18);
-    const double statusDy = ui::TextGrowth(10), barDy = statusDy + ui::TextGrowth(12);
+    const double statusDy = ui::ReadableBaseGrowth(10), barDy = statusDy + ui::ReadableBaseGrowth(12);
     const versus::live::VersusCareerMatchState* cr = f.careerResult;
     if (cr != nullptr && bottom - U >= 72 + barDy) {
-        ui::drawUITextTwinned(dst, "MIRROR CAREER", fade(labelColor, 220, o), std::trunc(L + 18), std::trunc(U), 10);
+        ui::drawUITextTwinned(dst, "MIRROR CAREER", fade(labelColor, 220, o), std::trunc(L + 18), std::trunc(U),
+                              ui::ReadableBaseSize(10));
         RGBA status = mutedColor;
         std::string& b = text.begin();
         if (cr->persisted) {
@@ -189,7 +202,8 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         } else {
             b += "CAREER RESULT PENDING";
         }
-        ui::drawUITextTwinned(dst, text.finish(), fade(status, 255, o), std::trunc(L + 18), std::trunc(U + 19 + statusDy), 12);
+        ui::drawUITextTwinned(dst, text.finish(), fade(status, 255, o), std::trunc(L + 18),
+                              std::trunc(U + 19 + statusDy), ui::ReadableBaseSize(12));
         ui::SurfaceStyle st;
         st.Accent = fade(status, 180, o), st.Elevation = ui::SurfaceRecessed, st.State = ui::StateIdle;
         st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Fixed = true;
@@ -198,7 +212,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
             const double fill = rankProgress(cr->newRank, cr->newXP);
             if (fill > 0) shapes::DrawRect(dst, fade(status, 190, o), bar.X, bar.Y, bar.W * fill, bar.H);
         }
-        if (bottom - U >= 86 + barDy + ui::TextGrowth(9)) {
+        if (bottom - U >= 86 + barDy + ui::ReadableBaseGrowth(9)) {
             std::string_view next;
             if (!cr->unlockLabel.empty()) {
                 next = cr->unlockLabel;
@@ -217,7 +231,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
             }
             if (!next.empty())
                 ui::drawUITextTwinned(dst, next, fade(labelColor, 220, o), std::trunc(L + 18), std::trunc(U + 62 + barDy),
-                                      ui::FitUIFontSize(next, V - 36, 9, 6));
+                                      ui::FitUIFontSize(next, V - 36, ui::ReadableBaseSize(9), 6));
         }
     }
 
