@@ -11,7 +11,6 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/ui/text.hpp"
-#include "internal/ui/text_growth.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
@@ -66,8 +65,10 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     f.EngineW = m.screenW, f.EngineH = m.screenH;
     f.TouchTarget = m.minTouchTarget;
     // How far the panels' smallest texts (fitted to about 8.5 at 100 %) grow:
-    // up to the readable floor in a small window, and by the UI scale from there.
-    f.TextScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
+    // by the UI scale, or up to the readable floor in a small window. (Their
+    // lines grown from the floor by the scale still fit a panel grown so far;
+    // grown further it would cover the arena's lower route.)
+    f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
     // The labels, the card and the runtime controls grow by the UI scale alone,
     // their texts growing from what they read at 100 %.
     f.UIScale = ui::UIScalePercent() / 100.0;

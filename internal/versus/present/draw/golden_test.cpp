@@ -184,7 +184,7 @@ versusArenaViews midMatchViews() {
 versusScreenFacts scaledFacts(bool grown) {
     versusScreenFacts f;
     if (grown) {
-        f.TextScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
+        f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
         f.UIScale = ui::UIScalePercent() / 100.0;
     }
     return f;
