@@ -271,62 +271,92 @@ TEST_F(RogueScreensGolden720, PreCombatButtonLabelsKeepTheirRoomAtALargerScale) 
     }
 }
 
-// The reward row's key hints under the relic's and the mutation's text boxes,
-// in the small window and the reference one: at 150 % the hint's ink keeps at
-// least the clear rows above it that it has at 100 %, and stays inside its card.
-TEST_F(RogueScreensGolden720, RewardKeyHintsKeepClearOfTheTextBoxAbove) {
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        std::map<std::string, int> clearAbove[2];
-        for (int s = 0; s < 2; ++s) {
-            SCOPED_TRACE(std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
-            game::RecalcLayout(w, h);
-            const double k = double(w) / 1920;
-            scale = k;
-            ui::SetUIScalePercent(s == 0 ? 100 : 150);
-            screenstest::rig rig;
-            rig.scene->OnEnter();
-            ASSERT_TRUE(rig.scene->LaunchRogueScenario("reward", "overture").has_value());
-            rig.tick(30);
-            auto img = drovik::NewImage(w, h);
-            ui::LayoutCheck check;
-            ui::SetLayoutCheck(&check);
-            check.BeginFrame(w, h, k);
-            EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-            check.EndFrame();
-            ui::SetLayoutCheck(nullptr);
-            ui::SetUIScalePercent(100);
-            const std::vector<std::uint8_t> px = drovik::testgl::pixels(img.get());
-            auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
-            auto hintInk = [](const std::uint8_t* p) { return p[0] < 40 && p[1] > 70 && p[2] > 70 && p[1] - p[2] < 30; };
-            auto lit = [&](const std::uint8_t* p) { return !hintInk(p) && std::max({p[0], p[1], p[2]}) > 70; };
-            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
-                if (t.text != "[3]" && t.text != "[4]") continue;
-                SCOPED_TRACE(t.text);
-                const int x0 = int(t.box.X * k), x1 = int((t.box.X + t.box.W) * k) + 1;
-                int top = h, bottom = -1;
-                for (int y = int(t.box.Y * k) - 4; y < int((t.box.Y + t.box.H) * k) + 4; ++y)
-                    for (int x = x0; x < x1; ++x)
-                        if (hintInk(at(x, y))) top = std::min(top, y), bottom = std::max(bottom, y);
-                ASSERT_GE(bottom, 0);
-                // The nearest drawn line above the ink (the text box's edge) and below it (the card's).
-                auto rowLit = [&](int y) {
-                    for (int x = x0; x < x1; ++x)
-                        if (lit(at(x, y))) return true;
-                    return false;
-                };
-                int above = top - 1, below = bottom + 1;
-                while (above > 0 && !rowLit(above)) --above;
-                while (below < h - 1 && !rowLit(below)) ++below;
-                clearAbove[s][t.text] = top - above - 1;
-                EXPECT_GE(below - bottom - 1, 1) << "rows clear below";
+// The clear rows between a text's ink and the nearest lit row above and below
+// it, in the text's columns of a drawn frame; -1 where no ink is found.
+struct inkRoom {
+    int above = -1, below = -1;
+};
+inkRoom inkRoomOf(const std::vector<std::uint8_t>& px, int w, int h, double k, const ui::LayoutCheck::textRecord& t) {
+    auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    auto ink = [&](const std::uint8_t* p) {
+        return std::abs(p[0] - t.colour.R) + std::abs(p[1] - t.colour.G) + std::abs(p[2] - t.colour.B) < 90;
+    };
+    // Lit: bright and of another hue than the ink (its own blended edges share the hue).
+    auto lit = [&](const std::uint8_t* p) {
+        if (ink(p) || std::max({p[0], p[1], p[2]}) <= 45) return false;
+        const double dot = double(p[0]) * t.colour.R + double(p[1]) * t.colour.G + double(p[2]) * t.colour.B;
+        const double n = std::hypot(p[0], p[1], p[2]) * std::hypot(t.colour.R, t.colour.G, t.colour.B);
+        return dot < 0.95 * n;
+    };
+    const int x0 = std::max(0, int(t.box.X * k)), x1 = std::min(w, int((t.box.X + t.box.W) * k) + 1);
+    int top = h, bottom = -1;
+    for (int y = std::max(0, int(t.box.Y * k) - 4); y < std::min(h, int((t.box.Y + t.box.H) * k) + 4); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (ink(at(x, y))) top = std::min(top, y), bottom = std::max(bottom, y);
+    if (bottom < 0) return {};
+    auto rowLit = [&](int y) {
+        for (int x = x0; x < x1; ++x)
+            if (lit(at(x, y))) return true;
+        return false;
+    };
+    int above = top - 1, below = bottom + 1;
+    while (above > 0 && !rowLit(above)) --above;
+    while (below < h - 1 && !rowLit(below)) ++below;
+    return {top - above - 1, below - bottom - 1};
+}
+
+// Lines that sit just under a drawn edge, in the small window and the
+// reference one: at 150 % each keeps at least the clear rows above its ink
+// that it has at 100 %, and two at the least (the reward's key hints under the
+// relic's and the mutation's text boxes), and a clear row below.
+TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
+    struct screen {
+        const char* name;
+        std::function<void(screenstest::rig&)> open;
+        std::vector<std::string> texts;
+    };
+    const screen screens[] = {
+        {"reward", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("reward", "overture").has_value());
+             r.tick(30);
+         }, {"[3]", "[4]"}},
+    };
+    for (const screen& sc : screens)
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            std::map<std::string, int> clearAbove[2];
+            for (int s = 0; s < 2; ++s) {
+                SCOPED_TRACE(std::string(sc.name) + ", " + std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
+                game::RecalcLayout(w, h);
+                const double k = double(w) / 1920;
+                scale = k;
+                ui::SetUIScalePercent(s == 0 ? 100 : 150);
+                screenstest::rig rig;
+                sc.open(rig);
+                auto img = drovik::NewImage(w, h);
+                ui::LayoutCheck check;
+                ui::SetLayoutCheck(&check);
+                check.BeginFrame(w, h, k);
+                EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+                check.EndFrame();
+                ui::SetLayoutCheck(nullptr);
+                ui::SetUIScalePercent(100);
+                const std::vector<std::uint8_t> px = drovik::testgl::pixels(img.get());
+                for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                    if (std::find(sc.texts.begin(), sc.texts.end(), t.text) == sc.texts.end()) continue;
+                    SCOPED_TRACE(t.text);
+                    const inkRoom room = inkRoomOf(px, w, h, k, t);
+                    ASSERT_GE(room.above, 0) << "no ink";
+                    clearAbove[s][t.text] = room.above;
+                    EXPECT_GE(room.below, 1) << "rows clear below";
+                }
+            }
+            for (const std::string& text : sc.texts) {
+                SCOPED_TRACE(text + ", " + std::to_string(w) + " wide");
+                ASSERT_TRUE(clearAbove[0].contains(text) && clearAbove[1].contains(text));
+                EXPECT_GE(clearAbove[1][text], std::max(clearAbove[0][text], 2));
             }
         }
-        for (const char* hint : {"[3]", "[4]"}) {
-            SCOPED_TRACE(std::string(hint) + ", " + std::to_string(w) + " wide");
-            ASSERT_TRUE(clearAbove[0].contains(hint) && clearAbove[1].contains(hint));
-            EXPECT_GE(clearAbove[1][hint], std::max(clearAbove[0][hint], 1));
-        }
-    }
     game::RecalcLayout(1280, 720);
 }
 
