@@ -15,6 +15,7 @@
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::roguescene {
@@ -186,10 +187,16 @@ void Scene::drawShop(drovik::Image* dst) {
         }
         const ui::RGBA costColor = currency >= it.Cost ? rs::cyan : rs::red;
         const int mx = int(in.X + in.W / 2);
-        const double costY = in.Y + in.H - 18;
+        // The price 18 above the bottom at 100 %. A larger UI scale grows it
+        // down from the same top, clear of a relic chip's text box above it;
+        // where its line would pass the card's bottom it rises with the chip,
+        // which gives up as much of its height.
+        const double rise = 18 - ui::TextGrowth(t.costSize) / 2;
+        const double lift = std::max(0.0, 1 + ui::TextHeight(t.costSize) / 2 - rise);
+        const double costY = in.Y + in.H - lift - rise;
         if (it.Type == ShopItemRelic) {
             rs::drawRogueRelicChipCard(dst, rogue::FindRelic(it.RelicID), it.Label, it.Desc, hover, in.X, in.Y, in.W,
-                                       in.H, 18, a);
+                                       in.H - lift, 18, a);
             ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
             continue;
         }

@@ -308,7 +308,8 @@ inkRoom inkRoomOf(const std::vector<std::uint8_t>& px, int w, int h, double k, c
 // Lines that sit just under a drawn edge, in the small window and the
 // reference one: at 150 % each keeps at least the clear rows above its ink
 // that it has at 100 %, and two at the least (the reward's key hints under the
-// relic's and the mutation's text boxes), and a clear row below.
+// relic's and the mutation's text boxes, the price under the shop's relic
+// chip), and a clear row below.
 TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
     struct screen {
         const char* name;
@@ -321,6 +322,11 @@ TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
              ASSERT_TRUE(r.scene->LaunchRogueScenario("reward", "overture").has_value());
              r.tick(30);
          }, {"[3]", "[4]"}},
+        {"shop", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("shop", "overture").has_value());
+             r.tick(60);
+         }, {"120 credits"}},
     };
     for (const screen& sc : screens)
         for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
