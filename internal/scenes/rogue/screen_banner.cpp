@@ -9,6 +9,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/dialogue.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -143,8 +144,9 @@ void Scene::advanceDialogueBanner() {
 
 double Scene::dialogueBannerYFor(double bh) {
     const double y = screenBannerScreenH - bh - 10;
-    // On the map the line would sit over the prompt at its foot.
+    // On the map and on the act card the line would sit over the prompt at its foot.
     if (state == StateMap) return std::min(y, mapFootTop() - 6 - bh);
+    if (state == StateActTransition) return std::min(y, actCardPromptTop() - 6 - bh);
     return y;
 }
 

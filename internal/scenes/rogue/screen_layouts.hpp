@@ -35,6 +35,8 @@ struct actCardRows {
     double titleY = 0, titleBottom = 0, taglineY = 0, shift = 0;
 };
 actCardRows actCardLayout();
+// The top of the act card's CONTINUE prompt at its foot.
+double actCardPromptTop();
 
 inline constexpr size_t maxEventCards = 4;
 

@@ -79,6 +79,8 @@ void Scene::drawRest(drovik::Image* dst) {
 // The act card's tagline: centred 10 below the middle at 100 %; lower where a
 // larger UI scale or a small window makes the title reach it, with the rows
 // below moved down as much.
+double actCardPromptTop() { return screenRestH - 60 - 14.4; }
+
 actCardRows actCardLayout() {
     actCardRows r;
     r.titleY = screenRestH / 2 - 60;
@@ -135,7 +137,7 @@ void Scene::drawActTransition(drovik::Image* dst) {
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));
-        continuePrompt(dst, promptSource(), screenRestH - 60, screenRestWithAlpha(rs::white, alpha));
+        continuePrompt(dst, promptSource(), actCardPromptTop() + 14.4, screenRestWithAlpha(rs::white, alpha));
     }
 }
 

@@ -564,6 +564,38 @@ TEST_F(RogueScreensGolden720, ResultsBandHoldsItsTitleAtEitherScale) {
     game::RecalcLayout(1280, 720);
 }
 
+// ARIA speaking over the act card, at either scale: her banner stands above
+// the card's CONTINUE prompt, not over it.
+TEST_F(RogueScreensGolden720, TheBannerKeepsAboveTheActCardPrompt) {
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        ui::SetUIScalePercent(percent);
+        screenstest::rig rig;
+        rig.onMap();
+        screensTestDoor::openActCard(*rig.scene, 0);
+        rig.tick(150);
+        screensTestDoor::aria(*rig.scene, "Second sector. They move faster here.");
+        rig.tick(30);  // faded in
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1280, 720, scale);
+        auto img = drovik::NewImage(1280, 720);
+        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        ui::SetUIScalePercent(100);
+        const ui::LayoutCheck::textRecord *prompt = nullptr, *aria = nullptr;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+            if (t.text == "CONTINUE") prompt = &t;
+            if (t.text == "ARIA") aria = &t;
+        }
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_NE(aria, nullptr);
+        ASSERT_EQ(aria->containerKind, 1) << "the banner's label lies in its panel";
+        EXPECT_LE(aria->container.Y + aria->container.H, prompt->box.Y);
+    }
+}
+
 // The starter draft's stat rows in the small window, as drawn: each bar
 // stands level with its label's ink, not beside its upper half.
 TEST_F(RogueScreensGolden720, DraftStatBarsStandLevelWithTheirLabels) {
