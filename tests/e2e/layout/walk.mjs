@@ -221,9 +221,9 @@ async function walkOne(gamePath, w, h, scale, report) {
     await j.key("escape");
     await j.waitFor("the pause menu to close", (s) => !blocker(s, "pause_menu") && s);
     await walkHudPages(j, look);
-    await walkSynergyCard(j, look);
     await walkEndScreen(j, look);
     await walkReplay(j, look);
+    await walkSynergyCard(j, look);
     await walkBriefing(j, look);
     await walkAriaOverHud(j, look);
     await walkRun(j, look);
@@ -301,7 +301,9 @@ async function walkHudPages(j, look) {
 // held field, then Enter goes on.
 async function walkSynergyCard(j, look) {
   await j.must("load_level", { level: 1, seed: 42, currency: 5000, lives: 100000 });
-  await j.waitFor("level 1 to load for the synergy", (s) => s.scene === "gameplay" && !s.transitioning && s.state === "playing" && s);
+  // From a level the load fades out first: the new one is the field without towers, its credits as asked.
+  await j.waitFor("level 1 to load for the synergy", (s) =>
+    s.scene === "gameplay" && !s.transitioning && s.state === "playing" && s.currency === 5000 && s.towers?.length === 0 && s);
   const map = await j.read("get_placement_map");
   const cell = map.cell_size ?? map.world_xywh[2] / map.cols;
   const at = await freeCellNear(j, 0.45, 0.5);
@@ -323,6 +325,8 @@ async function walkSynergyCard(j, look) {
   await look("synergy card");
   await j.key("enter");
   await j.waitFor("Enter to dismiss the synergy card", (s) => !blocker(s, "synergy_badge") && s, 15000);
+  // The first synergy's achievement toast gone before the next screens.
+  await j.ticks(600);
 }
 
 // The pointer left where the hub's last tab was would open the economy
@@ -804,7 +808,9 @@ async function playCoopOut(host, guest) {
       const e = await j.state();
       if (e.overlay_blocking && e.state !== "victory" && e.state !== "defeat" && !blocker(e, "endscreen")) await j.key("enter");
     }
-    if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active) {
+    // Only with the field empty: a key that lands on the end screen, come
+    // in the meantime, would vote for a retry there.
+    if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && !(s.enemy_count > 0)) {
       await host.key("space");
       await guest.key("space");
     }
