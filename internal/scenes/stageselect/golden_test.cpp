@@ -506,6 +506,38 @@ TEST_F(HubPicture, TrainingLessons) {
     picture("training_1280_150", 1280, 720);
 }
 
+std::vector<shapes::DrawnShape>* recordedFaces = nullptr;
+void recordFace(drovik::Image*, const shapes::DrawnShape& s) {
+    if (s.Kind == shapes::DrawnKind::Surface && s.Colour.A >= 200) recordedFaces->push_back(s);
+}
+
+// Where its text grows, the TRAINING header reaches down into the waveform
+// behind the page: its intro then stands on a face of its own; at 100 % the
+// page draws as it was.
+TEST_F(HubPicture, TheTrainingIntroStandsOnAFaceWhereItGrows) {
+    hub->OnEnter();
+    openSubTab(GroupCodex, TabTraining, "TRAINING", hubTestAccess::codexGrid(*hub));
+    for (const auto& [percent, face] : {std::pair{100, false}, {150, true}}) {
+        uiScaleFor scaled(percent);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, goldenTestW, goldenTestH, [&](drovik::Image* img) { hub->Draw(img); });
+        std::vector<shapes::DrawnShape> faces;
+        recordedFaces = &faces;
+        shapes::SetDrawObserver(&recordFace);
+        frame();
+        shapes::SetDrawObserver(nullptr);
+        recordedFaces = nullptr;
+        ui::LayoutRect intro{};
+        for (const auto& t : check.Texts())
+            if (t.text.starts_with("Replay any lesson")) intro = t.box;
+        ASSERT_GT(intro.H, 0) << percent;
+        const bool under = std::ranges::any_of(faces, [&](const shapes::DrawnShape& f) {
+            return f.X <= intro.X && f.Y <= intro.Y && f.X + f.W >= intro.X + intro.W && f.Y + f.H >= intro.Y + intro.H;
+        });
+        EXPECT_EQ(under, face) << percent << " %";
+    }
+}
+
 TEST_F(HubPicture, MazeListAndPreview) {
     save.complete(15);
     save.mazesCleared = {1, 2};

@@ -7,12 +7,13 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA trainingGrey{150, 150, 150, 255};
+constexpr RGBA trainingGrey{150, 150, 150, 255}, trainingFace{10, 15, 25, 230};
 constexpr std::string_view trainingIntro =
     "Replay any lesson. Practice does not spend currency or change campaign progress.";
 
@@ -133,6 +134,10 @@ void trainingPage::update(hubServices& hub) {
 
 void trainingPage::draw(drovik::Image* dst, hubServices& hub) {
     const auto& t = currentLayout(hub);
+    // Grown, the intro reaches down into the waveform behind the page: the
+    // header stands on a face of its own.
+    if (ui::TextGrowth(t.bodySize) > 0)
+        shapes::DrawRect(dst, trainingFace, t.content.X, t.content.Y, t.content.W, t.intro.Y + t.intro.H + 4 - t.content.Y);
     ui::DrawUITextWrapped(dst, "TRAINING", green, t.heading.X, t.heading.Y, t.heading.W, t.headingSize);
     ui::DrawUITextWrapped(dst, trainingIntro, palette::muted, t.intro.X, t.intro.Y, t.intro.W, t.bodySize);
     const auto& lessons = data::TrainingLessons();
