@@ -12,6 +12,8 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/render/shapes/primitives.hpp"
 
 // The end screen's two co-op cards drawn from fixtures of the result's life
 // (finalizing, saved and waiting for the partner, both profiles saved) on
@@ -107,6 +109,35 @@ TEST_F(CoopCardsGolden, FinalizingAtUIScale150InASmallWindow) {
     coopResultInputs in = result(0, 0);
     in.terminal = {};
     expectCardsGolden(in, "coop_result_finalizing_small_150");
+}
+
+// In the overview's card, 72 high as the end screen lays it out at 100 %,
+// the seats' line stays inside its card in a 1920 by 1080 window and in a
+// 1280 by 720 one, where the readable floor lifts it: nothing leaves the card.
+TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
+    coopResultInputs in = result(1500, 1000);
+    in.terminal.localPersisted = true, in.terminal.ackMask = 3;
+    for (const double window : {1.0, 2.0 / 3}) {
+        SCOPED_TRACE(window);
+        shapes::SetWindowScaleSource(&window);
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1, window);
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] { drawCoopEndScreenContext(scene.get(), coopResultView(in), {114, 529, 1692, 72}, 1); });
+        }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        shapes::SetWindowScaleSource(nullptr);
+        bool seats = false;
+        for (const auto& t : check.Texts()) seats = seats || t.text.find("P1 SETUP") != std::string::npos;
+        EXPECT_TRUE(seats) << "no seats line drawn";
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.What != ui::LayoutFinding::Contrast)
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y << "+"
+                              << f.TextBox.H << " against " << f.Other << " " << f.OtherBox.Y << "+" << f.OtherBox.H;
+    }
 }
 
 }  // namespace
