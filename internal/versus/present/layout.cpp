@@ -41,7 +41,8 @@ double textGrowth(const versusPresentationMetrics& m) { return growth(m.TextScal
 
 ArenaViewportRect localLabel(const versusPresentationMetrics& m, double c, double labelH) {
     const ArenaViewportRect s = m.SafeBounds;
-    const double k = textGrowth(m);
+    // Its lines grow from what they read at 100 %, the readable floor's lift with them.
+    const double k = std::max(textGrowth(m), growth(m.LabelScale));
     return {s.X + c, s.Y + c, std::min(360.0 * k, s.W - 2 * c), labelH * k};
 }
 
@@ -213,6 +214,7 @@ versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& 
     m.TouchTarget = f.TouchTarget;
     m.TextScale = f.TextScale;
     m.UIScale = f.UIScale;
+    m.LabelScale = f.LabelScale;
     return m;
 }
 

@@ -64,6 +64,7 @@ struct versusPresentationMetrics {
     double TouchTarget = 0;
     double TextScale = 1;  // how far its texts grow (UI scale, readable floor): the director's panel grows with them
     double UIScale = 1;    // the UI scale alone: the texts grown from what they read at 100 %, and their boxes with them
+    double LabelScale = 1; // the readable floor's lift and the UI scale over it: the local label grows as far
     std::array<double, 2> PIPAnchor{};
     bool PIPAnchorSet = false;
 };
@@ -80,6 +81,7 @@ struct versusScreenFacts {
     double TouchTarget = 42;
     double TextScale = 1;
     double UIScale = 1;
+    double LabelScale = 1;
 };
 
 struct versusDirectorHUDLayout {

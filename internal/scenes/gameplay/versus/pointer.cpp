@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
@@ -72,6 +73,7 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     // The labels, the card and the runtime controls grow by the UI scale alone,
     // their texts growing from what they read at 100 %.
     f.UIScale = ui::UIScalePercent() / 100.0;
+    f.LabelScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
     return present::versusPresentationMetricsFor(f);
 }
 

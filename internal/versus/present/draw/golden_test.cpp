@@ -186,6 +186,7 @@ versusScreenFacts scaledFacts(bool grown) {
     if (grown) {
         f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
         f.UIScale = ui::UIScalePercent() / 100.0;
+        f.LabelScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
     }
     return f;
 }
@@ -202,7 +203,8 @@ struct scaledCheck {
         ui::SetLayoutCheck(nullptr);
     }
     // The findings of one frame drawn under the check, the local label's
-    // full status line aside (fitted to its label at every scale).
+    // full status line aside while creditsFitted (fitted to its label at
+    // every scale but in a small window, where the label grows past it).
     template <class Draw>
     std::string findings(VersusGolden& g, Draw draw) {
         ui::LayoutCheck check{ui::LayoutCheck::Player};
@@ -213,11 +215,13 @@ struct scaledCheck {
         ui::SetLayoutCheck(nullptr);
         std::string found;
         for (const ui::LayoutFinding& x : check.Report())
-            if (x.What != ui::LayoutFinding::Contrast && !(x.What == ui::LayoutFinding::Shrunk && x.Text.starts_with("CREDITS ")))
+            if (x.What != ui::LayoutFinding::Contrast &&
+                !(creditsFitted && x.What == ui::LayoutFinding::Shrunk && x.Text.starts_with("CREDITS ")))
                 found += std::string(ui::LayoutFindingKindName(x.What)) + " " + x.Text + ";";
         return found;
     }
     const double& window;
+    bool creditsFitted = true;
 };
 
 // At UI scale 150 % the local arena's label grows with its texts: its title
@@ -302,6 +306,7 @@ TEST_F(VersusGolden, AtUIScale150TheLabelsAndTheCardHoldTheirGrownLines) {
             if (!grown && window == 1.0) continue;
             SCOPED_TRACE(testing::Message() << "window " << window << (grown ? " grown" : " at its 100 % size"));
             scaledCheck at{150, window};
+            at.creditsFitted = window == 1.0;
             std::string found;
             for (const uint8_t mode : {versusViewModePIP, versusViewModeSplit, versusViewModeCard}) {
                 const auto l = NewVersusPresentationLayoutWithMetrics(versusPresentationMetricsFor(scaledFacts(grown)),
