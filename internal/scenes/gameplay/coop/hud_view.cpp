@@ -156,7 +156,8 @@ std::string coopObjectiveLine(std::string_view phase, std::string_view objective
 double coopObjectiveWidth(double stripW) { return 0.54 * stripW - 12; }
 
 bool coopObjectiveWraps(std::string_view line, double stripW) {
-    // Only above 100 %: there the line would rather take a second line than shrink and cut.
+    // Only where the text scale grows it (the UI scale, a small window's floor):
+    // there the line would rather take a second line than shrink and cut.
     return ui::ReadableBaseGrowth(11) > 0 &&
            ui::MeasureText(line, ui::ReadableBaseSize(11)).first > coopObjectiveWidth(stripW);
 }
@@ -249,10 +250,6 @@ bool coopHUDDrawn(coopRoom room) {
     if (room.world().gameMode != ModeCoop || room.mission() == nullptr || room.dev().mcpCleanCapture) return false;
     return st == StatePlaying || st == StateWaveComplete || st == StatePaused;
 }
-
-}  // namespace
-
-namespace {
 
 const data::CoopPhaseDef* currentPhase(coopRoom room) {
     const data::CoopMissionDef* m = room.mission();
