@@ -153,7 +153,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
         if (!any) {
             any = true;
             if (visible(bt, bb, y, 14 + g))
-                ui::drawUITextTwinned(dst, "SYNERGIES", cyan, towardZero(x), towardZero(y), 10);
+                ui::drawUITextTwinned(dst, "SYNERGIES", cyan, towardZero(x), towardZero(y), ui::ReadableBaseSize(10));
             row = y + 14 + g;
         }
         const UIRect r{x, row, w, 22};
@@ -173,7 +173,8 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     if (!corruptionChipShown(e)) return y;
     const auto& def = data::CorruptionEffects()[size_t(e)];
     const RGBA c = corruptionColor(def.Category);
-    if (visible(bt, bb, y, 14 + g)) ui::drawUITextTwinned(dst, "CORRUPTION", c, towardZero(x), towardZero(y), 10);
+    if (visible(bt, bb, y, 14 + g))
+        ui::drawUITextTwinned(dst, "CORRUPTION", c, towardZero(x), towardZero(y), ui::ReadableBaseSize(10));
     const UIRect r{x, y + 14 + g, w, 22};
     if (visible(bt, bb, r.Y, r.H)) {
         const bool hov = hovered(in, r);
