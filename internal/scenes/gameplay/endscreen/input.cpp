@@ -165,6 +165,7 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
                      ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
     o.uiScale = double(pauseLayoutMetrics(room).uiScalePercent) / 100;
     o.tileGrow = endScreenTileCaptionGrowth(o.uiScale);
+    if (w.gameMode == ModeCoop) o.contextLeast = coopEndScreenContextLeastHeight();
     return o;
 }
 

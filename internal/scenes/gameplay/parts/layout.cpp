@@ -183,6 +183,8 @@ double endScreenOverviewGridHeight(int count, int maxColumns, double width, doub
     return rows * rowHeight * scale + 58;
 }
 
+double coopEndScreenContextLeastHeight() { return 63 + ui::VaveTextGrowth(12) + ui::TextHeight(10) + 4; }
+
 endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,
                                                       double h, double scroll) {
     endScreenOverviewRects r;
@@ -210,7 +212,8 @@ endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOpt
     if (o.snapshotTiles > 0)
         card(r.snapshot, endScreenOverviewGridHeight(o.snapshotTiles, 4, mw, 52 + o.tileGrow / scale, scale));
     // The wide card grows by what its two heading lines (sizes 12 and 13, 1.35 high) grow.
-    card(r.context, mw >= 620 ? 72 + 1.35 * (12 + 13) * std::max(0.0, scale - 1) : 104 + 32 * std::max(0.0, scale - 1));
+    card(r.context, std::max(o.contextLeast, mw >= 620 ? 72 + 1.35 * (12 + 13) * std::max(0.0, scale - 1)
+                                                       : 104 + 32 * std::max(0.0, scale - 1)));
     if (o.defeatTransmission) card(r.transmission, 112 * scale);
     if (o.victoryQuote) card(r.quote, 158 * scale);
     if (o.nextPreview && !r.sideColumn) card(r.preview, 230);

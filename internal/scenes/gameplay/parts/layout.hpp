@@ -72,6 +72,7 @@ struct endScreenOverviewOptions {
     bool nextPreview = false, defeatTransmission = false, victoryQuote = false;
     double uiScale = 1;
     double tileGrow = 0;  // added to each tile row, as endScreenTileCaptionGrowth
+    double contextLeast = 0;  // the least height of the context card (its lines' room), 0: its own
 };
 
 struct endScreenOverviewRects {
@@ -82,6 +83,9 @@ struct endScreenOverviewRects {
 
 double endScreenOverviewHeroHeight(double width, double scale);
 double endScreenOverviewGridHeight(int count, int maxColumns, double width, double rowHeight, double scale);
+// The co-op context card's least height: its seats' line, under the title
+// and the operation's heading, 4 above its bottom edge.
+double coopEndScreenContextLeastHeight();
 endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,
                                                       double h, double scroll);
 

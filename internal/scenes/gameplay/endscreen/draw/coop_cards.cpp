@@ -1,6 +1,5 @@
 #include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -53,9 +52,7 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
         text(dst, ui::TruncateUIText(line, 0.52 * r.w - 24, 11), r.x + 0.48 * r.w, r.y + 39 + dy, 11, fade(green, 240, f));
         const std::string seats = Sprintf("%s  //  P1 SETUP %d FINISH %d  //  P2 SETUP %d FINISH %d", v.medals, v.setups[0],
                                           v.finishes[0], v.setups[1], v.finishes[1]);
-        // In the overview's low card the line would hang past its bottom edge: it rises to stay inside.
-        const double seatsY = std::min(r.y + 63 + dy, r.y + r.h - 3 - ui::TextHeight(10));
-        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, seatsY, 10, fade(muted, 220, f));
+        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63 + dy, 10, fade(muted, 220, f));
     }
     // The status grows with the UI scale from what it reads at 100 % and keeps its lower edge.
     const double statusSize = ui::ReadableBaseSize(9), statusW = ui::MeasureText(v.status, statusSize).first;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
@@ -13,6 +14,7 @@
 #include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/render/shapes/primitives.hpp"
 
 // The end screen's two co-op cards drawn from fixtures of the result's life
@@ -111,24 +113,31 @@ TEST_F(CoopCardsGolden, FinalizingAtUIScale150InASmallWindow) {
     expectCardsGolden(in, "coop_result_finalizing_small_150");
 }
 
-// In the overview's card, 72 high as the end screen lays it out at 100 %,
-// the seats' line stays inside its card in a 1920 by 1080 window and in a
-// 1280 by 720 one, where the readable floor lifts it: nothing leaves the card.
+// The overview's context card, as the end screen lays it out in co-op (72
+// high at 100 % elsewhere), holds the seats' line in a 1920 by 1080 window
+// and in a 1280 by 720 one, where the readable floor lifts it, at 100 % and
+// 150 %: nothing leaves the card or meets another line.
 TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
     coopResultInputs in = result(1500, 1000);
     in.terminal.localPersisted = true, in.terminal.ackMask = 3;
-    for (const double window : {1.0, 2.0 / 3}) {
-        SCOPED_TRACE(window);
+    for (const auto& [window, percent] : {std::pair{1.0, 100}, {2.0 / 3, 100}, {1.0, 150}, {2.0 / 3, 150}}) {
+        SCOPED_TRACE(::testing::Message() << window << " at " << percent);
         shapes::SetWindowScaleSource(&window);
+        ui::SetUIScalePercent(percent);
+        endScreenOverviewOptions o;
+        o.uiScale = percent / 100.0;
+        o.contextLeast = coopEndScreenContextLeastHeight();
+        const endScreenRect card = computeEndScreenOverviewLayout(o, 114, 160, 1692, 800, 0).context;
         ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
         check.BeginFrame(W, H, 1, window);
         ASSERT_TRUE(drovik::testgl::frame([&] {
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
-                                             [&] { drawCoopEndScreenContext(scene.get(), coopResultView(in), {114, 529, 1692, 72}, 1); });
+                                             [&] { drawCoopEndScreenContext(scene.get(), coopResultView(in), card, 1); });
         }));
         check.EndFrame();
         ui::SetLayoutCheck(nullptr);
+        ui::SetUIScalePercent(100);
         shapes::SetWindowScaleSource(nullptr);
         bool seats = false;
         for (const auto& t : check.Texts()) seats = seats || t.text.find("P1 SETUP") != std::string::npos;
