@@ -391,6 +391,27 @@ TEST_F(HubPicture, NoLineRunsThroughALockedCardsText) {
     }
 }
 
+// Above 100 % a tower card holds three lines of its description: the heroes'
+// long ones read whole, none cut with "..".
+TEST_F(HubPicture, TheHeroesDescriptionsReadWholeAboveTheReferenceScale) {
+    save.complete(15);
+    uiScaleFor scaled(150);
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    press(ActionNavUp);  // the last hero, the list scrolled to its end
+    tick(30);
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        int heroes = 0;
+        for (const auto& t : check.Texts()) {
+            if (t.text.starts_with("The ") && t.box.H > 20) ++heroes;
+            EXPECT_FALSE(t.text.ends_with("..")) << w << ": \"" << t.text << "\"";
+        }
+        EXPECT_GE(heroes, 3) << w;
+    }
+}
+
 TEST_F(HubPicture, DailyTrialOfAFixedDay) {
     save.complete(10);
     hubTestAccess::pages(*hub).dailyClock = [] {

@@ -346,6 +346,4 @@ double getActualCardHeight() {
     return p * 18 / 100 * 1.2 * 2 + 20 + 20 + b;
 }
 
-double getActualTowerCardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30; }
-
 }  // namespace hw::stageselect

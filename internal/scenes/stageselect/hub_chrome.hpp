@@ -101,9 +101,8 @@ struct twoPane {
     double margin = 0, gap = 0;
     game::UIRect list, preview;
 };
-// A campaign card's height, and a TOWERS card's, at the UI scale.
+// A campaign card's height at the UI scale.
 double getActualCardHeight();
-double getActualTowerCardHeight();
 
 // What the hub draws around its pages, in the order the frame draws it.
 class hubChrome {

@@ -22,10 +22,14 @@ constexpr std::string_view towerRoster[21] = {
     "sniper", "tesla",    "disruptor", "gravity",    "drone",       "prism",         "sentinel",
     "nexus",  "tempo",    "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony"};
 
+// Where the text grows, a card holds a third line of its description (the
+// heroes' run that long) between its name and its stats; none at 100 %.
+double descriptionRoom() { return ui::TextGrowth(16) > 0 ? ui::TextHeight(16) : 0; }
+
 }  // namespace
 
 double towersPage::listWidth() { return isTablet() ? 620 : 700; }
-double towersPage::cardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30; }
+double towersPage::cardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30 + descriptionRoom(); }
 
 const std::vector<std::string>& towersPage::visibleTowers(hubServices& hub) {
     if (cachedVisibleTowers) return *cachedVisibleTowers;
@@ -180,22 +184,25 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
     }
     auto [lw, lhgt] = ui::MeasureText(textBuf, 16);
     auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
-    double tx = c.X + 90, tw = c.W - 90 - (lw + 40), third = h / 3;
+    // The name and the stats keep their thirds of the card's own height; the
+    // description has the middle and the room a grown card adds.
+    const double extra = descriptionRoom(), h0 = h - extra;
+    double tx = c.X + 90, tw = c.W - 90 - (lw + 40), third = h0 / 3;
     // The texts stop short of the buttons, which are sized for the longest label.
     const double room = std::min(tw, c.X + c.W - (bw + 20) - 10 - 10 - tx);
     double ns = ui::FitUIFontSize(def->Name, room, 18, 8);
     ui::drawUITextTwinned(dst, def->Name, white, tx, std::trunc(c.Y + (third - ui::TextHeight(ns)) / 2), ns);
     // At a larger UI scale a description wider than its room keeps its size on
-    // two lines, between the name and the stats; one that needs more is cut
-    // at the second (the preview's LOADOUT shows it whole).
+    // up to three lines, between the name and the stats; one that needs more
+    // is cut at the third (the preview's LOADOUT shows it whole).
     const double nameBottom = c.Y + (third - ui::TextHeight(ns)) / 2 + ui::TextHeight(ns);
-    const double wrappedH = std::min(ui::MeasureUITextWrapped(def->Description, room, 16), 2 * ui::TextHeight(16));
+    const double wrappedH = std::min(ui::MeasureUITextWrapped(def->Description, room, 16), 3 * ui::TextHeight(16));
     const bool wrap = ui::TextGrowth(16) > 0 && ui::MeasureText(def->Description, 16).first > room;
     if (wrap) {
-        const double wy = std::trunc(std::max(nameBottom + 2, c.Y + third + (third - wrappedH) / 2));
-        ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 2, tx, wy, room, 16);
+        const double wy = std::trunc(std::max(nameBottom + 2, c.Y + third + (third + extra - wrappedH) / 2));
+        ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 3, tx, wy, room, 16);
     } else if (const double ds = ui::FitUIFontSize(def->Description, room, 16, 8),
-               dy = std::trunc(c.Y + third + (third - ui::TextHeight(ds)) / 2);
+               dy = std::trunc(c.Y + third + (third + extra - ui::TextHeight(ds)) / 2);
                ui::MeasureText(def->Description, ds).first > room) {
         ui::drawUITextTwinned(dst, ui::TruncateUIText(def->Description, room, ds), white, tx, dy, ds);
     } else {
@@ -221,7 +228,7 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
         if (packed) ss -= 1;
         packed = true;
     }
-    double sy = std::trunc(c.Y + 2 * h / 3 + (h / 3 - ui::MeasureText("DMG", ss).second) / 2);
+    double sy = std::trunc(c.Y + 2 * h0 / 3 + extra + (h0 / 3 - ui::MeasureText("DMG", ss).second) / 2);
     for (int k = 0; k < 4; ++k) ui::drawUITextTwinned(dst, statBuf[k], white, tx + columns[k], sy, ss);
     double bx = c.X + c.W - (bw + 20) - 10;
     ui::DrawTextButtonSizedWithMinWidth(dst, textBuf, labelColor, bx, c.Y + h / 2 - (20 + lhgt) - 2, 16, 10, white,
