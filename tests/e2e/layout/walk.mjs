@@ -319,8 +319,9 @@ async function walkSynergyCard(j, look) {
   if (placed.length < 2) return void unreached.push(`${j.tag} synergy card (placed ${placed.join(", ") || "nothing"})`);
   const shown = await j.waitFor("the synergy's discovery card", (s) => blocker(s, "synergy_badge") && s, 15000).catch(() => null);
   if (!shown) return void unreached.push(`${j.tag} synergy card (no discovery card)`);
-  // The pointer on the field beside the card: in the corner it would open the economy tooltip.
-  await j.must("move_cursor", { x: 0.2, y: 0.8, ticks: 2 });
+  // The pointer held on the field beside the card through the look: let go,
+  // the X pointer off the window reads as its corner, on the economy box.
+  await j.must("move_cursor", { x: 0.2, y: 0.8, ticks: 240 });
   await j.ticks(90);  // drawn from half a second on, its lines and prompt in
   await look("synergy card");
   await j.key("enter");
@@ -803,13 +804,18 @@ async function playCoopOut(host, guest) {
   const end = Date.now() + 600000;
   for (let s = await host.state(); s.state !== "victory" && s.state !== "defeat"; s = await host.state()) {
     if (Date.now() > end) host.fail(`the undefended co-op operation did not end in 10 minutes (wave ${s.wave}, lives ${s.lives})`);
+    // No key once the last life is gone: the end screen follows its delay
+    // with the state still playing, and a key landing on it would leave
+    // (Enter) or vote for a retry (Space).
+    if (!(s.lives > 0)) {
+      await host.ticks(30);
+      continue;
+    }
     for (const j of [host, guest]) {
-      // Not the end screen, where Enter leaves for the hub.
       const e = await j.state();
       if (e.overlay_blocking && e.state !== "victory" && e.state !== "defeat" && !blocker(e, "endscreen")) await j.key("enter");
     }
-    // Only with the field empty: a key that lands on the end screen, come
-    // in the meantime, would vote for a retry there.
+    // Only with the field empty, as the last life may go while enemies walk.
     if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && !(s.enemy_count > 0)) {
       await host.key("space");
       await guest.key("space");
