@@ -183,7 +183,9 @@ double endScreenOverviewGridHeight(int count, int maxColumns, double width, doub
     return rows * rowHeight * scale + 58;
 }
 
-double coopEndScreenContextLeastHeight() { return 63 + ui::VaveTextGrowth(12) + ui::TextHeight(10) + 4; }
+double coopEndScreenContextLeastHeight() {
+    return 63 + ui::VaveTextGrowth(12) + ui::VaveTextGrowth(13) + ui::TextHeight(10) + 4;
+}
 
 endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,
                                                       double h, double scroll) {

@@ -52,7 +52,9 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
         text(dst, ui::TruncateUIText(line, 0.52 * r.w - 24, 11), r.x + 0.48 * r.w, r.y + 39 + dy, 11, fade(green, 240, f));
         const std::string seats = Sprintf("%s  //  P1 SETUP %d FINISH %d  //  P2 SETUP %d FINISH %d", v.medals, v.setups[0],
                                           v.finishes[0], v.setups[1], v.finishes[1]);
-        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63 + dy, 10, fade(muted, 220, f));
+        // Below the heading by what it grows, so the two never touch.
+        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63 + dy + ui::VaveTextGrowth(13), 10,
+             fade(muted, 220, f));
     }
     // The status grows with the UI scale from what it reads at 100 % and keeps its lower edge.
     const double statusSize = ui::ReadableBaseSize(9), statusW = ui::MeasureText(v.status, statusSize).first;

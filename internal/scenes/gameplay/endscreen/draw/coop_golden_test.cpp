@@ -139,9 +139,13 @@ TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
         ui::SetLayoutCheck(nullptr);
         ui::SetUIScalePercent(100);
         shapes::SetWindowScaleSource(nullptr);
-        bool seats = false;
-        for (const auto& t : check.Texts()) seats = seats || t.text.find("P1 SETUP") != std::string::npos;
-        EXPECT_TRUE(seats) << "no seats line drawn";
+        const ui::LayoutCheck::textRecord *seats = nullptr, *heading = nullptr;
+        for (const auto& t : check.Texts()) {
+            if (t.text.find("P1 SETUP") != std::string::npos) seats = &t;
+            if (t.text.starts_with("OP 01")) heading = &t;
+        }
+        ASSERT_TRUE(seats != nullptr && heading != nullptr) << "no seats line or heading drawn";
+        EXPECT_GE(seats->box.Y, heading->box.Y + heading->box.H + 2) << "the seats' line touches the heading";
         for (const ui::LayoutFinding& f : check.Report())
             if (f.What != ui::LayoutFinding::Contrast)
                 ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y << "+"
