@@ -18,6 +18,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/audio/synesthesia/analyze.hpp"
+#include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -476,6 +477,35 @@ TEST_F(HubPicture, GauntletListAndPreview) {
     // At 1280 by 720 and 150 % the rows grow with their lines, and the run status follows its label.
     uiScaleFor big(150);
     picture("gauntlet_1280_150", 1280, 720);
+}
+
+// Above 100 % the preview's SUMMARY rows part by their grown line, each clear
+// of the one above, and the box grows to hold the last.
+TEST_F(HubPicture, TheGauntletSummaryHoldsItsGrownRows) {
+    save.complete(15);
+    uiScaleFor big(150);
+    hub->OnEnter();
+    openGauntlets();
+    const auto& page = hubTestAccess::pages(*hub).gauntletTab;
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        ui::LayoutCheck check;
+        game::UIRect sm;  // as the frame lays it out, at the window's readable floor
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+            sm = page.previewLayout(hub->pageHub(), data::AllGauntlets()[0]).summary;
+            hub->Draw(img);
+        });
+        std::vector<ui::LayoutRect> rows;
+        for (std::string_view label : {"STATUS", "REWARD", "STAGES", "MODE"})
+            for (const auto& t : check.Texts())
+                if (t.text == label && t.box.X < sm.X + 20 && t.box.Y > sm.Y) {
+                    rows.push_back(t.box);
+                    break;
+                }
+        ASSERT_EQ(rows.size(), 4u) << w;
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_GE(rows[i].Y, rows[i - 1].Y + rows[i - 1].H - 0.5) << w << ": row " << i;
+        EXPECT_LE(rows.back().Y + rows.back().H, sm.Y + sm.H) << w;
+    }
 }
 
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {

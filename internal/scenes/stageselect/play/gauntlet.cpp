@@ -28,6 +28,12 @@ double gauntletLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
 // scale grows the text's height, so the offsets and the row grow with it.
 double gauntletRowGrowth() { return std::max(1.0, ui::UIScalePercent() / 100.0); }
 
+// The preview's SUMMARY rows grow with the UI scale from what they read at
+// 100 %, parting by their line where it passes 16; the box grows by as much.
+double summarySize() { return ui::ReadableBaseSize(10); }
+double summaryPitch() { return std::max(16.0, ui::TextHeight(summarySize())); }
+double summaryHeight() { return 102 + 4 * (summaryPitch() - 16); }
+
 void gauntletText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
@@ -235,13 +241,14 @@ gauntletPage::layout gauntletPage::previewLayout(hubServices& hub, const data::G
     double S = std::max(isTablet() ? 270.0 : 290.0, std::min(0.31 * W, isTablet() ? 300.0 : 340.0));
     double A = isTablet() ? std::max(92.0, 50 + minTouch()) : 92;
     double G = std::max(260.0, H - A - gap);
-    double M = modifiersHeight(g, S), R = H - 102 - M - 2 * gap;
-    if (R < 96) R = 96, M = H - 102 - 96 - 2 * gap;
+    const double SH = summaryHeight();
+    double M = modifiersHeight(g, S), R = H - SH - M - 2 * gap;
+    if (R < 96) R = 96, M = H - SH - 96 - 2 * gap;
     double V = W - S - gap, K = std::max(260.0, 0.4 * V);
     o.contentX = x, o.contentW = W;
-    o.summary = {x, y, S, 102};
-    o.modifiers = {x, y + 102 + gap, S, M};
-    o.towerRules = {x, y + 102 + gap + M + gap, S, R};
+    o.summary = {x, y, S, SH};
+    o.modifiers = {x, y + SH + gap, S, M};
+    o.towerRules = {x, y + SH + gap + M + gap, S, R};
     o.stages = {x + S + gap, y, V, G};
     o.stats = {x + S + gap, y + G + gap, K, A};
     o.status = {x + S + gap + K + gap, y + G + gap, V - K - gap, A};
@@ -273,11 +280,13 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     gauntletText(dst, "SUMMARY", sm.X + 12, sm.Y + 10, 12, palette::muted);
     shapes::DrawLine(dst, {100, 150, 200, 120}, sm.X + 86, sm.Y + 30, sm.X + 86, sm.Y + sm.H - 12, 1);
     const std::string_view labels[4] = {"STATUS", "REWARD", "STAGES", "MODE"};
-    for (int i = 0; i < 4; ++i) gauntletText(dst, labels[i], sm.X + 12, sm.Y + 36 + 16 * i, 10, palette::muted);
-    gauntletText(dst, word, sm.X + 98, sm.Y + 36, 10, statusColor);
-    gauntletText(dst, p.starsLine, sm.X + 98, sm.Y + 52, 10, palette::gold);
-    gauntletText(dst, p.stageCount, sm.X + 98, sm.Y + 68, 10, palette::text);
-    gauntletText(dst, "Gauntlet run", sm.X + 98, sm.Y + 84, 10, palette::text);
+    const double rs = summarySize(), sp = summaryPitch();
+    const std::string_view values[4] = {word, p.starsLine, p.stageCount, "Gauntlet run"};
+    const RGBA valueColors[4] = {statusColor, palette::gold, palette::text, palette::text};
+    for (int i = 0; i < 4; ++i) {
+        gauntletText(dst, labels[i], sm.X + 12, sm.Y + 36 + sp * i, rs, palette::muted);
+        gauntletText(dst, values[i], sm.X + 98, sm.Y + 36 + sp * i, rs, valueColors[i]);
+    }
 
     const auto& md = o.modifiers;
     ui::DrawSurface(dst, md.X, md.Y, md.W, md.H, boxStyle({100, 150, 200, 100}, {25, 30, 35, 150}));
