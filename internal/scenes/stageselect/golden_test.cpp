@@ -65,6 +65,15 @@ void expectGoldenOutside(const std::string& name, drovik::Image* img, pixelRect 
     expectGoldenPixelsOutside(name, drovik::testgl::pixels(img), r);
 }
 
+// Where a frame's shapes go while a test records them: the ones `keep` picks.
+struct {
+    std::vector<shapes::DrawnShape>* out = nullptr;
+    bool (*keep)(const shapes::DrawnShape&) = nullptr;
+} shapeSink;
+void recordKept(drovik::Image*, const shapes::DrawnShape& s) {
+    if (shapeSink.keep(s)) shapeSink.out->push_back(s);
+}
+
 class HubPicture : public HubTest {
 public:
     void SetUp() override {
@@ -96,6 +105,19 @@ public:
         hub->activateSubTabInternal(t, -1, label, true);
         grid = false;
         tick(15);
+    }
+    // One frame's texts under the layout check, then the shapes `keep` picks
+    // of the same frame drawn again.
+    std::vector<shapes::DrawnShape> checkedTextsAndShapes(ui::LayoutCheck& check,
+                                                          bool (*keep)(const shapes::DrawnShape&)) {
+        layoutCheckFrame(check, goldenTestW, goldenTestH, [&](drovik::Image* img) { hub->Draw(img); });
+        std::vector<shapes::DrawnShape> kept;
+        shapeSink = {&kept, keep};
+        shapes::SetDrawObserver(&recordKept);
+        frame();
+        shapes::SetDrawObserver(nullptr);
+        shapeSink = {};
+        return kept;
     }
     // One frame under a layout check; the check's findings.
     std::vector<ui::LayoutFinding> checkedFrame(ui::LayoutCheck::Checks checks = ui::LayoutCheck::Geometry) {
@@ -352,9 +374,8 @@ TEST_F(HubPicture, CampaignCardsShareOneWidthWhereTheTextGrows) {
     }
 }
 
-std::vector<shapes::DrawnShape>* recordedLines = nullptr;
-void recordLongLevelLine(drovik::Image*, const shapes::DrawnShape& s) {
-    if (s.Kind == shapes::DrawnKind::Line && std::abs(s.H) < 0.5 && std::abs(s.W) > 40) recordedLines->push_back(s);
+bool longLevelLine(const shapes::DrawnShape& s) {
+    return s.Kind == shapes::DrawnKind::Line && std::abs(s.H) < 0.5 && std::abs(s.W) > 40;
 }
 
 // A locked card's lines run through its middle (a gauntlet row's at either
@@ -372,13 +393,7 @@ TEST_F(HubPicture, NoLineRunsThroughALockedCardsText) {
             hub->OnEnter();
             open();
             ui::LayoutCheck check;
-            layoutCheckFrame(check, goldenTestW, goldenTestH, [&](drovik::Image* img) { hub->Draw(img); });
-            std::vector<shapes::DrawnShape> lines;
-            recordedLines = &lines;
-            shapes::SetDrawObserver(&recordLongLevelLine);
-            frame();
-            shapes::SetDrawObserver(nullptr);
-            recordedLines = nullptr;
+            const auto lines = checkedTextsAndShapes(check, longLevelLine);
             ASSERT_FALSE(lines.empty()) << name << " at " << percent << " %";
             for (const auto& l : lines) {
                 const double x0 = std::min(l.X, l.X + l.W), x1 = std::max(l.X, l.X + l.W);
@@ -557,10 +572,7 @@ TEST_F(HubPicture, TrainingLessons) {
     picture("training_1280_150", 1280, 720);
 }
 
-std::vector<shapes::DrawnShape>* recordedFaces = nullptr;
-void recordFace(drovik::Image*, const shapes::DrawnShape& s) {
-    if (s.Kind == shapes::DrawnKind::Surface && s.Colour.A >= 200) recordedFaces->push_back(s);
-}
+bool opaqueSurface(const shapes::DrawnShape& s) { return s.Kind == shapes::DrawnKind::Surface && s.Colour.A >= 200; }
 
 // Where its text grows, the TRAINING header reaches down into the waveform
 // behind the page: its intro then stands on a face of its own; at 100 % the
@@ -571,13 +583,7 @@ TEST_F(HubPicture, TheTrainingIntroStandsOnAFaceWhereItGrows) {
     for (const auto& [percent, face] : {std::pair{100, false}, {150, true}}) {
         uiScaleFor scaled(percent);
         ui::LayoutCheck check;
-        layoutCheckFrame(check, goldenTestW, goldenTestH, [&](drovik::Image* img) { hub->Draw(img); });
-        std::vector<shapes::DrawnShape> faces;
-        recordedFaces = &faces;
-        shapes::SetDrawObserver(&recordFace);
-        frame();
-        shapes::SetDrawObserver(nullptr);
-        recordedFaces = nullptr;
+        const auto faces = checkedTextsAndShapes(check, opaqueSurface);
         ui::LayoutRect intro{};
         for (const auto& t : check.Texts())
             if (t.text.starts_with("Replay any lesson")) intro = t.box;
