@@ -196,6 +196,19 @@ TEST_F(RogueScreensGolden, BriefingOverlay) {
     expect("briefing_framing");
 }
 
+// Draws the rig's scene once under the layout check, in a w by h window at
+// scale k, leaves the UI scale at 100 % and hands back the picture's pixels.
+std::vector<std::uint8_t> drawChecked(screenstest::rig& rig, ui::LayoutCheck& check, int w, int h, double k) {
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(w, h, k);
+    auto img = drovik::NewImage(w, h);
+    EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    ui::SetUIScalePercent(100);
+    return drovik::testgl::pixels(img.get());
+}
+
 // The same screens in a 1280 by 720 window: drawn at two thirds of the
 // reference size, their scrolled and clipped panels show the whole of it.
 class RogueScreensGolden720 : public goldenFixture<screenstest::rig, 1280, 720> {
@@ -252,13 +265,7 @@ TEST_F(RogueScreensGolden720, PreCombatButtonLabelsKeepTheirRoomAtALargerScale) 
         ASSERT_TRUE(rig.scene->LaunchRogueScenario("precombat", "overture").has_value());
         rig.tick(30);
         ui::LayoutCheck check;
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(1280, 720, scale);
-        auto img = drovik::NewImage(1280, 720);
-        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
-        ui::SetUIScalePercent(100);
+        drawChecked(rig, check, 1280, 720, scale);
         for (const ui::LayoutCheck::textRecord& t : check.Texts())
             if (t.text == "BACK" || t.text == "ENGAGE")
                 room[k][t.text] = {t.box.Y - t.container.Y, t.container.Y + t.container.H - (t.box.Y + t.box.H)};
@@ -339,15 +346,8 @@ TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
                 ui::SetUIScalePercent(s == 0 ? 100 : 150);
                 screenstest::rig rig;
                 sc.open(rig);
-                auto img = drovik::NewImage(w, h);
                 ui::LayoutCheck check;
-                ui::SetLayoutCheck(&check);
-                check.BeginFrame(w, h, k);
-                EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-                check.EndFrame();
-                ui::SetLayoutCheck(nullptr);
-                ui::SetUIScalePercent(100);
-                const std::vector<std::uint8_t> px = drovik::testgl::pixels(img.get());
+                const std::vector<std::uint8_t> px = drawChecked(rig, check, w, h, k);
                 for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
                     if (std::find(sc.texts.begin(), sc.texts.end(), t.text) == sc.texts.end()) continue;
                     SCOPED_TRACE(t.text);
@@ -473,13 +473,7 @@ TEST_F(RogueScreensGolden720, PreCombatTowerSummaryStandsBelowARow) {
             rig.tick();
         }
         ui::LayoutCheck check;
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(c.w, c.h, k);
-        auto img = drovik::NewImage(c.w, c.h);
-        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
-        ui::SetUIScalePercent(100);
+        drawChecked(rig, check, c.w, c.h, k);
         const ui::LayoutCheck::textRecord *heading = nullptr, *summary = nullptr;
         for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
             if (t.text == "YOUR TOWERS") heading = &t;
@@ -577,13 +571,7 @@ TEST_F(RogueScreensGolden720, TheBannerKeepsAboveTheActCardPrompt) {
         screensTestDoor::aria(*rig.scene, "Second sector. They move faster here.");
         rig.tick(30);  // faded in
         ui::LayoutCheck check;
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(1280, 720, scale);
-        auto img = drovik::NewImage(1280, 720);
-        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
-        ui::SetUIScalePercent(100);
+        drawChecked(rig, check, 1280, 720, scale);
         const ui::LayoutCheck::textRecord *prompt = nullptr, *aria = nullptr;
         for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
             if (t.text == "CONTINUE") prompt = &t;

@@ -99,6 +99,15 @@ public:
         for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
         rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, versusW, versusH);
     }
+    // Arena 0 lost over the link, 0 lives to 6, with the career saved at rank 2.
+    void drawLoss(const std::string& name) {
+        enter(true, 0);
+        finish(2, 0, 6, 65000);
+        auto& c = career();
+        c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
+        c.newXP = versus::VersusCareerXPForRank(2) + 40;
+        draw(name);
+    }
 
     careerProfile profile;
     headlessEncounter enc;
@@ -141,12 +150,7 @@ TEST_F(VersusEndScreenGolden, RankUp) {
 // DEFEAT, the footer's LEAVE MATCH holds its key caption.
 TEST_F(VersusEndScreenGolden, LossAtUIScale150) {
     const hud::testing::scopedUIScale scaled{150};
-    enter(true, 0);
-    finish(2, 0, 6, 65000);
-    auto& c = career();
-    c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
-    c.newXP = versus::VersusCareerXPForRank(2) + 40;
-    draw("versus_end_loss_150");
+    drawLoss("versus_end_loss_150");
 }
 
 // In a 1280x720 window the strip's captions, the verdict's lines and the
@@ -154,12 +158,7 @@ TEST_F(VersusEndScreenGolden, LossAtUIScale150) {
 TEST_F(VersusEndScreenGolden, LossInASmallWindow) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
-    enter(true, 0);
-    finish(2, 0, 6, 65000);
-    auto& c = career();
-    c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
-    c.newXP = versus::VersusCareerXPForRank(2) + 40;
-    draw("versus_end_loss_small");
+    drawLoss("versus_end_loss_small");
 }
 
 // At 150 % in a 1280x720 window they grow by the scale from that size, the
@@ -168,12 +167,7 @@ TEST_F(VersusEndScreenGolden, LossInASmallWindowAtUIScale150) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
     const hud::testing::scopedUIScale scaled{150};
-    enter(true, 0);
-    finish(2, 0, 6, 65000);
-    auto& c = career();
-    c.persisted = true, c.xpAwarded = 60, c.previousRank = 2, c.newRank = 2;
-    c.newXP = versus::VersusCareerXPForRank(2) + 40;
-    draw("versus_end_loss_small_150");
+    drawLoss("versus_end_loss_small_150");
 }
 
 // Rank 15: the bar full and, without an unlock label, no next line; the
