@@ -67,7 +67,7 @@ double Scene::getMaxScroll() const {
     if (nav.tab() == TabTowers) {
         const auto shown = pages->towersTab.visibleCount();
         double n = shown ? double(*shown) : 20;
-        content = n * (towersPage::cardHeight() + 4);
+        content = n * (towersPage::getActualTowerCardHeight() + 4);
     } else if (nav.tab() == TabStages && nav.stagesSub() == 1) {
         content = double(data::AllGauntlets().size()) * (gauntletPage::rowHeight() + 4);
     } else {

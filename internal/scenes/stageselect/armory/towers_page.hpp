@@ -40,7 +40,7 @@ public:
     }
     void forgetTowers() { cachedVisibleTowers.reset(); }
 
-    static double cardHeight();
+    static double getActualTowerCardHeight();
     static double listWidth();
     static game::UIRect cardBounds(hubServices& hub, int index);
     void ensureSelectedVisible(hubServices& hub);

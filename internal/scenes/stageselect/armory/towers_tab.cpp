@@ -29,7 +29,7 @@ double descriptionRoom() { return ui::TextGrowth(16) > 0 ? ui::TextHeight(16) : 
 }  // namespace
 
 double towersPage::listWidth() { return isTablet() ? 620 : 700; }
-double towersPage::cardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30 + descriptionRoom(); }
+double towersPage::getActualTowerCardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30 + descriptionRoom(); }
 
 const std::vector<std::string>& towersPage::visibleTowers(hubServices& hub) {
     if (cachedVisibleTowers) return *cachedVisibleTowers;
@@ -45,7 +45,7 @@ const std::vector<std::string>& towersPage::visibleTowers(hubServices& hub) {
 }
 
 UIRect towersPage::cardBounds(hubServices& hub, int i) {
-    double h = cardHeight(), y = hub.listTop() + i * (h + 4) - hub.listScroll();
+    double h = getActualTowerCardHeight(), y = hub.listTop() + i * (h + 4) - hub.listScroll();
     if (stageSelectUsesPhoneLayout()) {
         UIRect P = hub.phonePanel();
         return {P.X + 6, y, P.W - 12, h};
@@ -57,7 +57,7 @@ void towersPage::update(hubServices& hub) {
     const auto& towers = visibleTowers(hub);
     int n = int(towers.size());
     const double listTop = hub.listTop();
-    double h = cardHeight(), lh = hub.contentPanel().H;
+    double h = getActualTowerCardHeight(), lh = hub.contentPanel().H;
     hub.scrollListByWheelAndStick();
     hub.dragScroll(hub.listScroll(), hub.listScrollLimit(), 50, listTop, screenW(), listTop + lh);
     if (n > 0) {
@@ -119,7 +119,7 @@ void towersPage::update(hubServices& hub) {
 
 void towersPage::ensureSelectedVisible(hubServices& hub) {
     double& scrollOffset = hub.listScroll();
-    double pitch = cardHeight() + 4, top = selectedTower * pitch, lh = hub.contentPanel().H;
+    double pitch = getActualTowerCardHeight() + 4, top = selectedTower * pitch, lh = hub.contentPanel().H;
     if (scrollOffset > top) {
         scrollOffset = top;
     } else if (top > lh + scrollOffset - pitch) {
@@ -131,7 +131,7 @@ void towersPage::ensureSelectedVisible(hubServices& hub) {
 void towersPage::draw(drovik::Image* dst, hubServices& hub) {
     const auto& towers = visibleTowers(hub);
     const double listTop = hub.listTop(), scrollOffset = hub.listScroll();
-    double h = cardHeight(), lh = hub.contentPanel().H;
+    double h = getActualTowerCardHeight(), lh = hub.contentPanel().H;
     bool phone = stageSelectUsesPhoneLayout();
     UIRect pane = phone ? hub.phonePanel() : UIRect{hub.contentPanel().X, listTop, listWidth(), lh};
     if (phone) {
@@ -155,7 +155,7 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
     const data::TowerDef* def = data::GetTower(tower);
     if (def == nullptr) return;
     const double listTop = hub.listTop(), time = hub.clock();
-    double h = cardHeight(), lh = hub.contentPanel().H;
+    double h = getActualTowerCardHeight(), lh = hub.contentPanel().H;
     progressionStore* p = progressionOf(hub);
     bool unlocked = hub.save() != nullptr && hub.save()->IsTowerUnlocked(tower);
     RGBA labelColor = unlocked ? RGBA{60, 80, 100, 255} : RGBA{80, 40, 40, 255};
