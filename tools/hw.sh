@@ -113,6 +113,19 @@ build_windows() {
   # Every package, not only what the executable links yet, so Windows code
   # never rots.
   cmake --build "$dir" -j "$(jobs)"
+  # This toolchain frees a thread's thread-local storage before it runs the
+  # destructors registered for it, so a thread_local with a destructor reads
+  # freed memory when its thread ends (one corrupted the heap at start-up,
+  # now and then). A binary that registers one is refused here; a string a
+  # thread keeps goes in ThreadScratch.
+  local exe bad=()
+  while IFS= read -r exe; do
+    if x86_64-w64-mingw32-nm -g "$exe" 2>/dev/null | grep -q ' T __cxa_thread_atexit$'; then bad+=("$exe"); fi
+  done < <(find "$dir" -name '*.exe' | sort)
+  if ((${#bad[@]})); then
+    echo "hw: these Windows binaries register thread_local destructors, which read freed memory there: ${bad[*]}" >&2
+    return 1
+  fi
   echo "hw: built $dir/cmd/desktop/halcyonwarde.exe ($opt)"
 }
 

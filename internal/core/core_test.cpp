@@ -14,6 +14,7 @@
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/core/threadscratch.hpp"
 
 namespace hw {
 namespace {
@@ -188,6 +189,44 @@ TEST(AllocationCounter, CountsThisThread) {
     for (int x : v) sum += x;
     EXPECT_EQ(c.Count(), 0u);
     EXPECT_EQ(sum, 0);
+}
+
+struct scratchA;
+struct scratchB;
+
+// A thread's scratch keeps its storage from call to call; each thread and each
+// tag has its own; and threads that end, their strings grown, leave the next
+// ones a working string (on Windows the end of a thread-local string once
+// freed memory twice over).
+TEST(ThreadScratch, OwnPerThreadAndTagAndKeptBetweenCalls) {
+    std::string& a = ThreadScratch<scratchA>();
+    a.assign(300, 'a');
+    const char* storage = a.data();
+    {
+        testing::AllocationCounter c;
+        std::string& again = ThreadScratch<scratchA>();
+        again.clear();
+        again.append(200, 'b');
+        EXPECT_EQ(&again, &a);
+        EXPECT_EQ(again.data(), storage);
+        EXPECT_EQ(c.Count(), 0u);
+    }
+    EXPECT_NE(&ThreadScratch<scratchB>(), &a);
+    EXPECT_TRUE(ThreadScratch<scratchB>().empty());
+    for (int round = 0; round < 50; ++round) {
+        std::string* seen = nullptr;
+        bool wasEmpty = false;
+        std::thread t([&] {
+            std::string& mine = ThreadScratch<scratchA>();
+            wasEmpty = mine.empty();
+            seen = &mine;
+            mine.assign(1000, 'x');
+        });
+        t.join();
+        EXPECT_NE(seen, &a);
+        EXPECT_TRUE(wasEmpty);
+    }
+    EXPECT_EQ(ThreadScratch<scratchA>(), std::string(200, 'b'));
 }
 
 TEST(Assets, AbsentPathIsEmpty) {

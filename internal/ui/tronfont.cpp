@@ -9,6 +9,7 @@
 #include "internal/ui/utf8util.hpp"
 #include "internal/ui/vave2/vave2.hpp"
 #include "internal/core/numconv.hpp"
+#include "internal/core/threadscratch.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text_growth.hpp"
 
@@ -179,11 +180,9 @@ const LetterDef* vectorLetter(char32_t r) {
 }
 
 std::string_view upperCaseInto(std::string_view text) {
-    thread_local std::string scratch = [] {
-        std::string s;
-        s.reserve(4096);
-        return s;
-    }();
+    struct upperCaseTag;
+    std::string& scratch = ThreadScratch<upperCaseTag>();
+    if (scratch.capacity() < 4096) scratch.reserve(4096);
     scratch.clear();
     for (size_t i = 0; i < text.size();) {
         size_t n = 1;

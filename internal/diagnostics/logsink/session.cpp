@@ -152,7 +152,9 @@ Result<size_t> fanoutWriter::Write(std::string_view line) {
     }
     // Repeats beyond their budget are left out of the file (where standard
     // error is redirected, of standard error too); the relay gets every line.
-    thread_local std::string note;
+    // A plain local, not a thread-local: empty it owns no storage, and on
+    // Windows a thread-local string's end read freed memory.
+    std::string note;
     if (file && s->budget.admit(line, note)) {
         if (!note.empty()) (void)file->Write(note);
         auto r = file->Write(line);

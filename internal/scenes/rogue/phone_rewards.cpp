@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "internal/core/threadscratch.hpp"
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
@@ -130,14 +131,16 @@ std::string_view phoneRewardWrap(std::string_view text, double w, double size, s
 
 double phoneRewardMeasure(std::string_view text, double w, double size) {
     if (text.empty()) return 0;
-    static thread_local std::string scratch;
+    struct measureTag;
+    std::string& scratch = ThreadScratch<measureTag>();
     return ui::getWrappedTextLayout(phoneRewardWrap(text, w, size, scratch), std::max(w, 1.0), size).totalHeight;
 }
 
 double phoneRewardDraw(drovik::Image* dst, std::string_view text, ui::RGBA c, double x, double y, double w,
                        double size) {
     if (text.empty()) return 0;
-    static thread_local std::string scratch;
+    struct drawTag;
+    std::string& scratch = ThreadScratch<drawTag>();
     return ui::DrawUITextWrapped(dst, phoneRewardWrap(text, w, size, scratch), c, x, y, std::max(w, 1.0), size);
 }
 
