@@ -379,12 +379,14 @@ bool longLevelLine(const shapes::DrawnShape& s) {
 }
 
 // A locked card's lines run through its middle (a gauntlet row's at either
-// scale, a tower's where the text grows): the gauntlet rows and the tower list
-// draw no line through a text's middle (a locked card's seal is a line across it).
+// scale, a tower's where the text grows): the gauntlet rows, the tower list and
+// the maze cards draw no line through a text's middle (a locked card's seal is
+// a line across it, between a maze card's two lines).
 TEST_F(HubPicture, NoLineRunsThroughALockedCardsText) {
     const std::pair<const char*, std::function<void()>> pages[] = {
-        {"gauntlets", [&] { openGauntlets(); }},  // the second and third locked
+        {"gauntlets", [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openGauntlets(); }},  // two locked
         {"towers", [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
+        {"mazes", [&] { openSubTab(GroupExperimental, TabMaze, "MAZE", hubTestAccess::experimentalGrid(*hub)); }},
     };
     save.complete(15);
     for (int percent : {100, 150}) {
@@ -592,6 +594,43 @@ TEST_F(HubPicture, TheTrainingIntroStandsOnAFaceWhereItGrows) {
             return f.X <= intro.X && f.Y <= intro.Y && f.X + f.W >= intro.X + intro.W && f.Y + f.H >= intro.Y + intro.H;
         });
         EXPECT_EQ(under, face) << percent << " %";
+    }
+}
+
+bool wholeFace(const shapes::DrawnShape& s) { return s.Kind == shapes::DrawnKind::Surface && s.Colour.A == 255; }
+
+// A locked row's grey text, and the experimental notice, stand on a face
+// nothing shows through: over the hub's waveform a translucent face lets its
+// peaks run behind the letters.
+TEST_F(HubPicture, LockedRowsAndTheExperimentalNoticeStandOnAWholeFace) {
+    save.complete(15);
+    using picks = bool (*)(std::string_view);
+    const std::tuple<const char*, picks, std::function<void()>> pages[] = {
+        {"gauntlets", [](std::string_view t) { return t.starts_with("Complete five levels"); },  // Speed Demon's
+         [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openGauntlets(); }},
+        {"mazes", [](std::string_view t) { return t.starts_with("MAZE ") && !t.starts_with("MAZE 1:"); },  // all locked
+         [&] { openSubTab(GroupExperimental, TabMaze, "MAZE", hubTestAccess::experimentalGrid(*hub)); }},
+        {"experimental", [](std::string_view t) { return t.starts_with("These modes are not final."); },
+         [&] { hub->activateSidebarGroup(GroupExperimental), tick(15); }},
+    };
+    for (int percent : {100, 150}) {
+        for (const auto& [line, picked, open] : pages) {
+            uiScaleFor scaled(percent);
+            hub->OnEnter();
+            open();
+            ui::LayoutCheck check;
+            const auto faces = checkedTextsAndShapes(check, wholeFace);
+            int seen = 0;
+            for (const auto& t : check.Texts()) {
+                if (!picked(t.text)) continue;
+                ++seen;
+                EXPECT_TRUE(std::ranges::any_of(faces, [&](const shapes::DrawnShape& f) {
+                    return f.X <= t.box.X && f.Y <= t.box.Y && f.X + f.W >= t.box.X + t.box.W &&
+                           f.Y + f.H >= t.box.Y + t.box.H;
+                })) << "\"" << t.text << "\" at " << percent << " %";
+            }
+            EXPECT_GT(seen, 0) << line << " at " << percent << " %";
+        }
     }
 }
 

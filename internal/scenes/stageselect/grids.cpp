@@ -300,7 +300,9 @@ void landingGrids::draw(landing g, drovik::Image* dst, hubServices& hub) {
     double w = gridWidth(m) - 48;
     double top = ty + ui::UIScalePercent() * 15.0 / 100 * 1.35 + 6;
     double size = ui::FitUIFontSize(notice, w, 13, 10);
-    double nw = ui::MeasureText(notice, size).first;
+    const auto [nw, nh] = ui::MeasureText(notice, size);
+    // Grey on the waveform's peaks reads as neither: the line stands on the page's ground.
+    drawCardGround(dst, x + (w - nw) / 2 - 10, top - 3, nw + 20, nh + 6);
     ui::drawUITextTwinned(dst, notice, {127, 127, 127, 255}, x + (w - nw) / 2, top, size);
 }
 

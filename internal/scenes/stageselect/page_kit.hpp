@@ -98,6 +98,10 @@ std::string formatFileSize(uint64_t bytes);
 double actionReservation(double inset);
 UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset);
 void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y);
+// The page's own dark ground under a card whose face lets what lies below
+// show through: a locked card's grey text over the hub's waveform reads as
+// neither, over the ground as the card's face was meant to.
+void drawCardGround(drovik::Image* dst, double x, double y, double w, double h);
 
 // The difficulty tiers' names and colours; any other value reads as NORMAL.
 std::string_view tierName(int64_t t);

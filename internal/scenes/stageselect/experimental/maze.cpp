@@ -204,13 +204,17 @@ void mazePage::drawCard(drovik::Image* dst, hubServices& hub, int i, const maze:
     const bool selected = i == selectedMap, unlocked = mazePage::unlocked(saveManager, m.ID),
                done = unlocked && completed(saveManager, m.ID);
     const RGBA col = selected ? (unlocked ? accent : palette::yellow) : (unlocked ? mazeSteel : lockedGrey);
+    if (!unlocked) drawCardGround(dst, X, c, w, h);
     if (selected) {
         ui::SurfaceStyle st;
         st.Accent = col, st.Fill = mazeDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
         ui::DrawSurface(dst, X, c, w, h, st);
+    } else if (!unlocked) {
+        // The locked card's own face, as every locked list card has it.
+        ui::DrawCardAnimated(dst, X, c, w, h, col, 3, time);
     } else {
         bool hov = ui::IsHovered(X, c, w, h);
-        RGBA face = unlocked ? RGBA{15, 25, 40, 200} : RGBA{15, 15, 20, 180};
+        RGBA face{15, 25, 40, 200};
         shapes::DrawRect(dst, hov ? raised(face, 20) : face, X, c, w, h);
         shapes::DrawRectOutline(dst, hov ? raised(col, 30) : col, X, c, w, h, 1);
     }

@@ -44,6 +44,10 @@ bool isDangerStage(int64_t id) {
     return id == 15 || id == 30 || id == 45 || id == 55 || id == 60 || id == 65 || id == 75;
 }
 
+void drawCardGround(drovik::Image* dst, double x, double y, double w, double h) {
+    shapes::DrawRect(dst, {8, 12, 20, 255}, x, y, w, h);
+}
+
 double actionReservation(double inset) {
     return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
 }

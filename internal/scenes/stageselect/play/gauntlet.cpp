@@ -175,6 +175,7 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
         bool unlocked = gauntletPage::unlocked(save, i), done = completed(save, i), selected = int(i) == selectedRow;
         RGBA accent = !unlocked ? palette::muted : selected ? palette::cyan : done ? palette::green : steel;
         int style = selected ? 2 : !unlocked ? 3 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
+        if (!unlocked) drawCardGround(dst, r.X, r.Y, r.W, r.H);
         // A locked row's stage line runs through its middle: no seal across it.
         ui::DrawCardAnimatedUnsealed(dst, r.X, r.Y, r.W, r.H, accent, style, time);
         double X = r.X, T = r.Y;
