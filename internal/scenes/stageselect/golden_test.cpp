@@ -26,6 +26,7 @@
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
+#include "internal/scenes/stageselect/hub_chrome.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
 // Golden pictures of the hub at 1920 by 1080, drawn on Mesa;
@@ -522,6 +523,33 @@ TEST_F(HubPicture, TheGauntletSummaryHoldsItsGrownRows) {
         for (size_t i = 1; i < rows.size(); ++i)
             EXPECT_GE(rows[i].Y, rows[i - 1].Y + rows[i - 1].H - 0.5) << w << ": row " << i;
         EXPECT_LE(rows.back().Y + rows.back().H, sm.Y + sm.H) << w;
+    }
+}
+
+// Above 100 % the footer's hints grow as far as one line holds them, never
+// below their 100 % size: the longest hints of the hub keep one row.
+TEST_F(HubPicture, TheFooterKeepsItsHintsOnOneLineAsTheyGrow) {
+    save.complete(15);
+    const std::pair<const char*, std::function<void()>> pages[] = {
+        {"campaign", [&] { openCampaign(); }},
+        {"replays", [&] { openSubTab(GroupCodex, TabReplays, "REPLAYS", hubTestAccess::codexGrid(*hub)); }},
+        {"music", [&] { hub->activateSidebarGroup(GroupMusic), tick(15); }},
+    };
+    for (const auto& [name, open] : pages) {
+        hub->OnEnter();
+        open();
+        const std::string hints = hub->footerText();
+        double line[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            uiScaleFor scaled(k == 0 ? 100 : 150);
+            EXPECT_EQ(hubFooterHeight(hints), 35) << name << " at " << (k ? 150 : 100) << " %";
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+            for (const auto& t : check.Texts())
+                if (t.text.starts_with("[ESC] Back")) line[k] = t.box.H;
+        }
+        ASSERT_GT(line[0], 0) << name;
+        EXPECT_GE(line[1], line[0]) << name;
     }
 }
 

@@ -284,28 +284,31 @@ double footerTextWidth() {
 
 // The next line of the hints from 'from': as many whole hints as fit in maxW
 // (at least one), and where the line after it starts.
-std::pair<std::string_view, size_t> footerLine(std::string_view text, size_t from, double maxW) {
+std::pair<std::string_view, size_t> footerLine(std::string_view text, size_t from, double maxW, double size) {
     constexpr std::string_view sep = "  |  ";
     size_t end = text.find(sep, from);
     if (end == std::string_view::npos) return {text.substr(from), text.size()};
     for (;;) {
         const size_t next = text.find(sep, end + sep.size());
         const size_t stop = next == std::string_view::npos ? text.size() : next;
-        if (ui::MeasureText(text.substr(from, stop - from), 18).first > maxW) break;
+        if (ui::MeasureText(text.substr(from, stop - from), size).first > maxW) break;
         end = stop;
         if (stop == text.size()) return {text.substr(from), text.size()};
     }
     return {text.substr(from, end - from), end + sep.size()};
 }
 
+// The hints grow with the UI scale as far as one line still holds them.
+double footerSize(std::string_view text, double maxW) { return grownToFit(text, 18, maxW); }
+
 }  // namespace
 
 double hubFooterHeight(std::string_view hints) {
-    const double maxW = footerTextWidth();
-    if (ui::MeasureText(hints, 18).first <= maxW) return 35;
+    const double maxW = footerTextWidth(), size = footerSize(hints, maxW);
+    if (ui::MeasureText(hints, size).first <= maxW) return 35;
     int lines = 0;
-    for (size_t at = 0; at < hints.size(); ++lines) at = footerLine(hints, at, maxW).second;
-    return 35 + double(std::max(0, lines - 1)) * ui::MeasureText("|", 18).second;
+    for (size_t at = 0; at < hints.size(); ++lines) at = footerLine(hints, at, maxW, size).second;
+    return 35 + double(std::max(0, lines - 1)) * ui::MeasureText("|", size).second;
 }
 
 void hubChrome::drawFooter(drovik::Image* dst, const std::string& text) {
@@ -315,19 +318,20 @@ void hubChrome::drawFooter(drovik::Image* dst, const std::string& text) {
     double top = screenH() - double(l.SafeInsetBottom) - h;
     shapes::DrawRect(dst, {5, 10, 20, 255}, sw, top, W - sw, h);
     shapes::DrawLine(dst, {40, 60, 90, 200}, sw, top, W, top, 1);
-    double maxW = footerTextWidth();
+    const double maxW = footerTextWidth(), size = footerSize(text, maxW);
     if (h == 35) {
-        auto shown = ui::TruncateUIText(text, maxW, 18);
-        double th = ui::MeasureText(shown, 18).second;
-        ui::DrawUITextSized(dst, shown, int(sw + 16), int(top + (35 - th) / 2), 18, {255, 255, 255, 255});
+        auto shown = ui::TruncateUIText(text, maxW, size);
+        double th = ui::MeasureText(shown, size).second;
+        ui::DrawUITextSized(dst, shown, int(sw + 16), int(top + (35 - th) / 2), size, {255, 255, 255, 255});
         return;
     }
     // One line a row of whole hints, the rows centred in the band as one block.
-    const double lh = ui::MeasureText("|", 18).second;
+    const double lh = ui::MeasureText("|", size).second;
     double y = top + (35 - lh) / 2;
     for (size_t at = 0; at < text.size(); y += lh) {
-        const auto [line, next] = footerLine(text, at, maxW);
-        ui::DrawUITextSized(dst, ui::TruncateUIText(line, maxW, 18), int(sw + 16), int(y), 18, {255, 255, 255, 255});
+        const auto [line, next] = footerLine(text, at, maxW, size);
+        ui::DrawUITextSized(dst, ui::TruncateUIText(line, maxW, size), int(sw + 16), int(y), size,
+                            {255, 255, 255, 255});
         at = next;
     }
 }

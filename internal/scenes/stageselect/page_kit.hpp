@@ -102,6 +102,10 @@ void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx,
 // show through: a locked card's grey text over the hub's waveform reads as
 // neither, over the ground as the card's face was meant to.
 void drawCardGround(drovik::Image* dst, double x, double y, double w, double h);
+// The size a one-line text of style size `size` is drawn at in maxW: its
+// own, or at a larger UI scale the largest below it that fits, never below
+// what `size` reads at 100 % (which may not fit either).
+double grownToFit(std::string_view text, double size, double maxW);
 
 // The difficulty tiers' names and colours; any other value reads as NORMAL.
 std::string_view tierName(int64_t t);

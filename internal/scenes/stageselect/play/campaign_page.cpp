@@ -48,6 +48,17 @@ void drawCardGround(drovik::Image* dst, double x, double y, double w, double h) 
     shapes::DrawRect(dst, {8, 12, 20, 255}, x, y, w, h);
 }
 
+double grownToFit(std::string_view text, double size, double maxW) {
+    const double w = ui::MeasureText(text, size).first;
+    if (w <= maxW || !(w > 0)) return size;
+    const double p = ui::UIScalePercent() / 100.0;
+    const double least = std::min(size, std::max(size, ui::ReadableTextSize()) / p);
+    double s = std::max(least, size * maxW / w);
+    // The faces step by halves of a pixel: down one at a time to the first that fits.
+    while (s > least && ui::MeasureText(text, s).first > maxW) s = std::max(least, s - 0.5 / p);
+    return s;
+}
+
 double actionReservation(double inset) {
     return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
 }
