@@ -526,6 +526,39 @@ TEST_F(HubPicture, TheGauntletSummaryHoldsItsGrownRows) {
     }
 }
 
+// Above 100 % the preview's stage titles grow from what they read at 100 %,
+// onto a second line in a narrow cell, and the run status word stays above
+// START GAUNTLET; nothing on the page runs into anything or is cut.
+TEST_F(HubPicture, TheGauntletPreviewsGrownLinesKeepTheirRoom) {
+    save.complete(15);
+    hub->OnEnter();
+    openGauntlets();
+    const auto& page = hubTestAccess::pages(*hub).gauntletTab;
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        double title[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            uiScaleFor scaled(k == 0 ? 100 : 150);
+            ui::LayoutCheck check;
+            game::UIRect start;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                start = page.previewLayout(hub->pageHub(), data::AllGauntlets()[0]).start;
+                hub->Draw(img);
+            });
+            for (const auto& t : check.Texts()) {
+                if (t.text.starts_with("STAGE 1:")) title[k] = t.box.H;
+                if (t.text == "READY" || t.text == "RUN STATUS -") {
+                    EXPECT_LE(t.box.Y + t.box.H, start.Y) << w << " at " << (k ? 150 : 100) << " %: " << t.text;
+                }
+            }
+            if (k == 1) {
+                EXPECT_EQ(layoutFindings(w, h), std::vector<std::string>{}) << w;
+            }
+        }
+        ASSERT_GT(title[0], 0) << w;
+        EXPECT_GE(title[1], 1.5 * title[0] - 0.5) << w;
+    }
+}
+
 // Above 100 % the footer's hints grow as far as one line holds them, never
 // below their 100 % size: the longest hints of the hub keep one row.
 TEST_F(HubPicture, TheFooterKeepsItsHintsOnOneLineAsTheyGrow) {

@@ -240,7 +240,8 @@ gauntletPage::layout gauntletPage::previewLayout(hubServices& hub, const data::G
     double gap = isTablet() ? 16 : 20;
     double x = o.panel.X + 18, y = o.panel.Y + 54, W = o.panel.W - 36, H = o.panel.H - 54 - 18;
     double S = std::max(isTablet() ? 270.0 : 290.0, std::min(0.31 * W, isTablet() ? 300.0 : 340.0));
-    double A = isTablet() ? std::max(92.0, 50 + minTouch()) : 92;
+    // The run status word stands above START GAUNTLET: where it grows, the row grows by as much.
+    double A = (isTablet() ? std::max(92.0, 50 + minTouch()) : 92) + ui::TextGrowth(14);
     double G = std::max(260.0, H - A - gap);
     const double SH = summaryHeight();
     double M = modifiersHeight(g, S), R = H - SH - M - 2 * gap;
@@ -335,10 +336,16 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
         size_t rows = (n + cols - 1) / cols;
         double cw = (sg.W - 20 - double(cols - 1) * 10) / double(cols);
         double ch = (sg.H - 20 - double(rows - 1) * 10) / double(rows);
+        // The stages' titles grow from what they read at 100 %, onto a second line
+        // where their cells are too narrow; the map boxes move down under them, all alike.
+        const double ts = ui::ReadableBaseSize(9);
+        double th = 18;
+        for (size_t i = 0; i < n; ++i)
+            th = std::max(th, std::min(2 * ui::TextHeight(ts), ui::MeasureUITextWrapped(p.stageTitles[i], cw - 8, ts)) + 3);
         for (size_t i = 0; i < n; ++i) {
             double cx = sg.X + 10 + (10 + cw) * double(i % cols), cy = sg.Y + 10 + (10 + ch) * double(i / cols);
-            gauntletText(dst, ui::TruncateUIText(p.stageTitles[i], cw - 8, 9), cx + 2, cy, 9, palette::cyan);
-            UIRect mb{cx, cy + 18, cw, ch - 18};
+            ui::DrawUITextWrappedMaxLines(dst, p.stageTitles[i], palette::cyan, 2, cx + 2, cy, cw - 8, ts);
+            UIRect mb{cx, cy + th, cw, ch - th};
             shapes::DrawRect(dst, gauntletPanelFill, mb.X, mb.Y, mb.W, mb.H);
             shapes::DrawRectOutline(dst, rgb(steel, 90), mb.X, mb.Y, mb.W, mb.H, 1);
             stages.drawMiniMap(dst, stages.presentation(p.stageIndex[i]), mb);
