@@ -586,6 +586,43 @@ TEST_F(HubPicture, TheFooterKeepsItsHintsOnOneLineAsTheyGrow) {
     }
 }
 
+// In a 1280 by 720 window the tower preview's STATUS, LOADOUT and DPS lines
+// read at the readable floor at 100 %; at 150 % they grow from it by the
+// whole scale, inside their grown boxes.
+TEST_F(HubPicture, TheTowerPreviewsSmallLinesGrowFromWhatTheyReadAt100) {
+    save.complete(15);
+    save.towers = {"pulse"};
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    const std::string_view lines[] = {"STATUS", "SYNERGIES: ", "LOADOUT", "DPS PROFILE", "CURRENT", "PER $", "SHOT "};
+    double h[2][std::size(lines)] = {};
+    for (int k = 0; k < 2; ++k) {
+        uiScaleFor scaled(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        towersPage::previewLayout L;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+            L = towersPage::desktopPreviewLayout(hub->pageHub());
+            hub->Draw(img);
+        });
+        const auto inside = [](const ui::LayoutRect& t, const game::UIRect& r) {
+            return t.X >= r.X && t.Y >= r.Y && t.X + t.W <= r.X + r.W && t.Y + t.H <= r.Y + r.H;
+        };
+        for (const auto& t : check.Texts()) {
+            if (t.box.X < L.ContentX || t.box.X > L.ContentX + L.Left.W) continue;  // the left column's
+            for (size_t i = 0; i < std::size(lines); ++i)
+                if (t.text.starts_with(lines[i]) && h[k][i] == 0) {
+                    h[k][i] = t.box.H;
+                    const bool held = inside(t.box, L.Status) || inside(t.box, L.Loadout) || inside(t.box, L.DPS);
+                    EXPECT_TRUE(held) << "\"" << t.text << "\" at " << (k ? 150 : 100) << " %";
+                }
+        }
+    }
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        ASSERT_GT(h[0][i], 0) << lines[i];
+        EXPECT_GE(h[1][i], 1.5 * h[0][i] - 0.5) << lines[i];
+    }
+}
+
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
     save.complete(15);
     save.towers = {"pulse", "splash", "beam"};

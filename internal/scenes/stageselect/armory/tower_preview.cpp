@@ -28,6 +28,12 @@ void towerPreviewText(drovik::Image* dst, std::string_view t, RGBA c, double x, 
     ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
 }
 
+// The left column's small lines grow with the UI scale from what they read
+// at 100 % in this window; each box grows by what its lines grow, the
+// synergies box below giving up the room.
+double leftSize(double size) { return ui::ReadableBaseSize(size); }
+double leftGrowth(double size) { return ui::TextGrowth(leftSize(size)); }
+
 }  // namespace
 
 // Above 100 % the heading's two lines take boxes that hold them at their
@@ -51,9 +57,11 @@ towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
     t.Left = {t.ContentX, t.ContentY, L, C};
     // The status box holds its synergies line below the status line: where
     // the text grows it grows by as much, and the boxes below move down.
-    const double sh = std::max(72.0, std::max(54.0, 36 + ui::TextHeight(14)) + ui::TextHeight(10) + 6);
+    const double sh =
+        std::max(72.0, std::max(54.0, 36 + leftGrowth(12) + ui::TextHeight(14)) + ui::TextHeight(leftSize(10)) + 6);
     t.Status = {t.ContentX, t.ContentY, L, sh};
-    double v = 92, u = 104, tt = C - sh - v - u - 3 * g;
+    double v = 92 + leftGrowth(12) + 4 * leftGrowth(11), u = 104 + leftGrowth(12) + leftGrowth(10) + leftGrowth(9);
+    double tt = C - sh - v - u - 3 * g;
     if (tt < 126) {
         double s = 126 - tt, fromV = std::min(20.0, s);
         v -= fromV;
@@ -175,46 +183,49 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     const UIRect& S = L.Status;
     shapes::DrawRect(dst, {40, 30, 20, 150}, S.X, S.Y, S.W, S.H);
     shapes::DrawRectOutline(dst, {255, 150, 50, 100}, S.X, S.Y, S.W, S.H, 1);
-    towerPreviewText(dst, "STATUS", white, S.X + 12, S.Y + 10, 12);
+    towerPreviewText(dst, "STATUS", white, S.X + 12, S.Y + 10, leftSize(12));
+    const double statusY = S.Y + 34 + leftGrowth(12);
     if (hub.save() != nullptr && hub.save()->IsTowerUnlocked(id)) {
-        towerPreviewText(dst, "UNLOCKED", green, S.X + 12, S.Y + 34, 14);
+        towerPreviewText(dst, "UNLOCKED", green, S.X + 12, statusY, 14);
     } else {
         textBuf = "UNLOCKS AT L";
         appendFixed(textBuf, double(data::GetTowerUnlockLevel(id)), 0);
-        towerPreviewText(dst, textBuf, {80, 40, 40, 255}, S.X + 12, S.Y + 34, 14);
+        towerPreviewText(dst, textBuf, {80, 40, 40, 255}, S.X + 12, statusY, 14);
     }
     textBuf = "SYNERGIES: ";
     appendFixed(textBuf, double(discovered), 0);
     // Below the status line however large the text scale sets it.
-    double synY = std::max(S.Y + 54, S.Y + 34 + ui::TextHeight(14) + 2);
-    towerPreviewText(dst, textBuf, discovered > 0 ? cyan : white, S.X + 12, synY, 10);
+    double synY = std::max(S.Y + 54, statusY + ui::TextHeight(14) + 2);
+    towerPreviewText(dst, textBuf, discovered > 0 ? cyan : white, S.X + 12, synY, leftSize(10));
 
     const UIRect& O = L.Loadout;
     neonBox(dst, O);
-    towerPreviewText(dst, "LOADOUT", white, O.X + 12, O.Y + 10, 12);
-    ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 4, std::trunc(O.X + 12), std::trunc(O.Y + 34), O.W - 24,
-                                  11);
+    towerPreviewText(dst, "LOADOUT", white, O.X + 12, O.Y + 10, leftSize(12));
+    ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 4, std::trunc(O.X + 12),
+                                  std::trunc(O.Y + 34 + leftGrowth(12)), O.W - 24, leftSize(11));
 
     dpsProfile prof = dpsStats(hub, id, *def);
     const UIRect& Q = L.DPS;
     neonBox(dst, Q);
-    towerPreviewText(dst, "DPS PROFILE", white, Q.X + 12, Q.Y + 10, 12);
-    towerPreviewText(dst, "CURRENT", cyan, Q.X + 14, Q.Y + 28, 10);
+    towerPreviewText(dst, "DPS PROFILE", white, Q.X + 12, Q.Y + 10, leftSize(12));
+    const double labelY = Q.Y + 28 + leftGrowth(12), valueY = labelY + leftGrowth(10);
+    towerPreviewText(dst, "CURRENT", cyan, Q.X + 14, labelY, leftSize(10));
     textBuf.clear(), appendFixed(textBuf, prof.DPS, 1);
-    towerPreviewText(dst, textBuf, white, Q.X + 14, Q.Y + 48, 16);
+    towerPreviewText(dst, textBuf, white, Q.X + 14, valueY + 20, 16);
     double x1 = Q.X + 0.42 * Q.W + 8;
     // The column rule starts below the heading where a larger UI scale's heading reaches it.
-    const auto [hw, hh] = ui::MeasureText("DPS PROFILE", 12);
+    const auto [hw, hh] = ui::MeasureText("DPS PROFILE", leftSize(12));
     const double ruleTop = Q.X + 12 + hw > x1 - 12 ? Q.Y + 10 + hh + 2 : Q.Y + 12;
     shapes::DrawLine(dst, towerPreviewRule, x1 - 10, ruleTop, x1 - 10, Q.Y + Q.H - 12, 1);
-    towerPreviewText(dst, "BASE", white, x1, Q.Y + 28, 10);
+    towerPreviewText(dst, "BASE", white, x1, labelY, leftSize(10));
     textBuf.clear(), appendFixed(textBuf, prof.BaseDPS, 1);
-    towerPreviewText(dst, textBuf, white, x1, Q.Y + 46, 13);
+    towerPreviewText(dst, textBuf, white, x1, valueY + 18, 13);
     double x2 = x1 + 10 + 0.5 * (Q.W - (x1 - Q.X) - 24);
-    towerPreviewText(dst, "PER $", white, x2, Q.Y + 28, 10);
+    towerPreviewText(dst, "PER $", white, x2, labelY, leftSize(10));
     textBuf.clear(), appendFixed(textBuf, prof.DPSPerCost, 2);
-    towerPreviewText(dst, textBuf, green, x2, Q.Y + 46, 13);
-    shapes::DrawLine(dst, towerPreviewRule, Q.X + 12, Q.Y + Q.H - 26, Q.X + Q.W - 12, Q.Y + Q.H - 26, 1);
+    towerPreviewText(dst, textBuf, green, x2, valueY + 18, 13);
+    const double footY = Q.Y + Q.H - 26 - leftGrowth(9);
+    shapes::DrawLine(dst, towerPreviewRule, Q.X + 12, footY, Q.X + Q.W - 12, footY, 1);
     if (prof.BurstCount > 1) {
         textBuf = "BURST x", appendFixed(textBuf, double(prof.BurstCount), 0);
         textBuf += " TOTAL x", appendFixed(textBuf, prof.BurstTotal, 1);
@@ -225,7 +236,7 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
         textBuf = "SHOT ", appendFixed(textBuf, prof.HitDamage, 0);
         textBuf += " x RATE ", appendFixed(textBuf, prof.FireRate, 1);
     }
-    towerPreviewText(dst, ui::TruncateUIText(textBuf, Q.W - 24, 9), white, Q.X + 12, Q.Y + Q.H - 20, 9);
+    towerPreviewText(dst, ui::TruncateUIText(textBuf, Q.W - 24, leftSize(9)), white, Q.X + 12, footY + 6, leftSize(9));
 
     const UIRect& Y = L.Synergies;
     shapes::DrawRect(dst, {25, 30, 35, 150}, Y.X, Y.Y, Y.W, Y.H);
