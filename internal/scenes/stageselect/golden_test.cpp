@@ -528,13 +528,37 @@ TEST_F(HubPicture, TheGauntletSummaryHoldsItsGrownRows) {
 
 // Above 100 % the preview's stage titles grow from what they read at 100 %,
 // onto a second line in a narrow cell, and the run status word stays above
-// START GAUNTLET; nothing on the page runs into anything or is cut.
+// START GAUNTLET; a locked gauntlet's unlock hint grows inside its box.
+// Nothing on the page runs into anything or is cut.
 TEST_F(HubPicture, TheGauntletPreviewsGrownLinesKeepTheirRoom) {
     save.complete(15);
     hub->OnEnter();
     openGauntlets();
-    const auto& page = hubTestAccess::pages(*hub).gauntletTab;
+    auto& page = hubTestAccess::pages(*hub).gauntletTab;
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        page.select(1);  // Speed Demon, locked
+        double hint[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            uiScaleFor scaled(k == 0 ? 100 : 150);
+            ui::LayoutCheck check;
+            game::UIRect status;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                status = page.previewLayout(hub->pageHub(), data::AllGauntlets()[1]).status;
+                hub->Draw(img);
+            });
+            for (const auto& t : check.Texts())
+                if (t.text.starts_with("Complete the previous")) {
+                    hint[k] = t.box.H;
+                    EXPECT_LE(t.box.X + t.box.W, status.X + status.W) << w;
+                    EXPECT_LE(t.box.Y + t.box.H, status.Y + status.H) << w;
+                }
+            if (k == 1) {
+                EXPECT_EQ(layoutFindings(w, h), std::vector<std::string>{}) << w << ", locked";
+            }
+        }
+        ASSERT_GT(hint[0], 0) << w;
+        EXPECT_GE(hint[1], 1.5 * hint[0] - 0.5) << w;
+        page.select(0);
         double title[2] = {};
         for (int k = 0; k < 2; ++k) {
             uiScaleFor scaled(k == 0 ? 100 : 150);

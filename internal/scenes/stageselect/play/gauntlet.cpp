@@ -374,7 +374,13 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
         shapes::DrawRectOutline(dst, edge, b.X, b.Y, b.W, b.H, 2);
         ui::DrawUITextInBoxSized(dst, "START GAUNTLET", palette::text, b.X, b.Y, b.W, b.H, 16);
     } else {
-        gauntletText(dst, "Complete the previous gauntlet to unlock", ss.X + 12, ss.Y + ss.H - 18, 9, palette::muted);
+        // The hint grows from what it reads at 100 %, onto a second line where the box is
+        // too narrow; its last line keeps its place at the box's bottom.
+        constexpr std::string_view hint = "Complete the previous gauntlet to unlock";
+        const double hs = ui::ReadableBaseSize(9);
+        const double hh = std::min(2 * ui::TextHeight(hs), ui::MeasureUITextWrapped(hint, ss.W - 24, hs));
+        ui::DrawUITextWrappedMaxLines(dst, hint, palette::muted, 2, ss.X + 12, ss.Y + ss.H - 18 + ui::TextHeight(9) - hh,
+                                      ss.W - 24, hs);
         shapes::DrawRect(dst, {0, 0, 0, 150}, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
         double mid = P.Y + P.H / 2;
         ui::DrawUITextInBoxSized(dst, "COMPLETE PREVIOUS GAUNTLET", palette::muted, P.X, mid - 20, P.W, 30, 18);
