@@ -1,6 +1,7 @@
 // The layout walk: every screen the walk reaches, at three window sizes and
 // two UI scales, read through the development server's layout check.
-// Usage: node walk.mjs <path to halcyonwarde> [--only WxH@S] [--shots DIR]
+// Usage: node walk.mjs <path to halcyonwarde> [--only WxH@S] [--hub] [--shots DIR]
+// (--hub: the hub's pages only, for a quick look at them)
 // Fails on any finding not in known.txt, naming the screen, the text and the
 // two rectangles. With --shots it keeps each screen's picture there and, per
 // screen, a contact sheet of the six sizes and scales side by side (sheets/),
@@ -27,6 +28,7 @@ const flag = (name) => {
 };
 const only = flag("--only");
 const shots = flag("--shots");
+const hubOnly = flags.includes("--hub");
 
 const tagOf = (w, h, s) => `${w}x${h}@${s}`;
 const fileOf = (screen) => screen.replaceAll(/[^A-Za-z0-9_-]+/g, "_");
@@ -193,6 +195,7 @@ async function walkOne(gamePath, w, h, scale, report) {
         }
       }
     }
+    if (hubOnly) return;
     await walkTraining(j, look);
     // A level's HUD, then its pause menu.
     await j.must("load_level", { level: 1, seed: 42 });
