@@ -323,10 +323,12 @@ void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
     drawDescPane(dst, hub, focus, x, H - 70 - 96, w, 96);
     // The notes at the right stand above the footer's band, which grows up
     // where its hints take more lines, and their lines part by their height.
-    const double up = hub.footerHeight() - 35 + ui::TextGrowth(10), pitch = 14 + ui::TextGrowth(10);
+    // The notes grow with the UI scale from what they read at 100 % in this window.
+    const double ns = ui::ReadableBaseSize(10);
+    const double up = hub.footerHeight() - 35 + ui::ReadableBaseGrowth(10), pitch = 14 + ui::ReadableBaseGrowth(10);
     if ((page == 0 || page == 1) && settings() != nullptr && settings()->Value(optValue::GraphicsPreset) == 3) {
         auto right = [&](std::string_view t, RGBA c, double ly) {
-            ui::drawUITextTwinned(dst, t, c, W - 20 - ui::MeasureText(t, 10).first, ly, 10);
+            ui::drawUITextTwinned(dst, t, c, W - 20 - ui::MeasureText(t, ns).first, ly, ns);
         };
         right("QUALITY preset — if frames drop:", yellow, H - 88 - up - 2 * pitch);
         right("• lower Render Scale to 1.5×", white, H - 88 - up - pitch);
@@ -334,7 +336,7 @@ void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
     }
     if (liveGraphics() != nullptr) {
         auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", liveGraphics()->EstimateVRAMUsageMB());
-        ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, 10).first, H - 52 - up, 10);
+        ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, ns).first, H - 52 - up, ns);
     }
     ui::SetHoverInteractionsSuppressed(restore.prev);
     restore.armed = false;

@@ -749,8 +749,8 @@ TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
 }
 
 // Above 100 % the VIDEO page's notes at its right (the QUALITY preset's hint
-// and the memory estimate) part by their grown height and stay above the
-// footer's band, which takes a second line of hints.
+// and the memory estimate) grow from what they read at 100 %, part by their
+// grown height and stay above the footer's band.
 TEST_F(Options, TheRightNotesStayApartAndAboveTheFooter) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
@@ -758,6 +758,7 @@ TEST_F(Options, TheRightNotesStayApartAndAboveTheFooter) {
     optionsA::openPage(*hub, 0);
     tick(13);
     manager->SetGraphicsPreset(3);
+    double memory[2][2] = {};  // the memory line's height by scale and window
     for (int percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
         for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
@@ -769,6 +770,7 @@ TEST_F(Options, TheRightNotesStayApartAndAboveTheFooter) {
                 if (t.text.starts_with("QUALITY preset") || t.text.starts_with("\xE2\x80\xA2 ") ||
                     t.text.starts_with("Estimated GPU Memory"))
                     notes.push_back(t.box);
+                if (t.text.starts_with("Estimated GPU Memory")) memory[percent == 150][w == 1920] = t.box.H;
                 if (t.text.starts_with("[ESC]")) footerTop = std::min(footerTop, t.box.Y);
             }
             ASSERT_GE(notes.size(), 3u) << w << " at " << percent << " %";
@@ -777,6 +779,10 @@ TEST_F(Options, TheRightNotesStayApartAndAboveTheFooter) {
                 EXPECT_LE(notes[i].Y + notes[i].H, notes[i + 1].Y + 0.5) << w << " at " << percent << " %: note " << i;
             EXPECT_LE(notes.back().Y + notes.back().H, footerTop) << w << " at " << percent << " %";
         }
+    }
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_GT(memory[0][k], 0) << k;
+        EXPECT_GE(memory[1][k], 1.5 * memory[0][k] - 0.5) << (k ? 1920 : 1280);
     }
 }
 
