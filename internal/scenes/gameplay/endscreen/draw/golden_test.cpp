@@ -198,6 +198,37 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
     }
 }
 
+// At 150 % in a 1280x720 window the small texts grow by the scale from what
+// the readable floor makes them at 100 %, where their boxes have the room:
+// the footer's hint and the tabs' names, the page still free of findings.
+TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
+    auto heights = [&](int percent) {
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, small);
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << percent << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \""
+                          << f.Other << "\"";
+        std::vector<std::pair<std::string, double>> h;
+        for (const auto& t : check.Texts())
+            if (t.text.starts_with("TAB / LB-RB") || t.text == "OVERVIEW" || t.text == "TOWERS" || t.text == "PROGRESS")
+                h.emplace_back(t.text, t.box.H);
+        return h;
+    };
+    const auto at100 = heights(100), at150 = heights(150);
+    expectGolden("end_overview_small_150");
+    ASSERT_EQ(at150.size(), at100.size());
+    ASSERT_GE(at150.size(), 4u);
+    for (size_t i = 0; i < at150.size(); ++i)
+        EXPECT_GE(at150[i].second, 1.5 * at100[i].second - 0.5) << at150[i].first << " does not grow by the scale";
+}
+
 // A button's key shows as its prompt glyph under the label, never as text:
 // in every window and at both scales the glyph's square lies inside the
 // button's face, below the label as drawn, as large on screen as the

@@ -12,6 +12,7 @@
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::gameplay::endscreen::kit {
@@ -31,23 +32,19 @@ inline ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, R
     return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
 }
 
-// The lift at the scale drawn; a caller grows a text by it only where the
-// text's box has the room.
-inline double readableLift() { return endScreenReadableLift(ui::UIScalePercent() / 100.0); }
+// The lift a small window gives a small text at 100 %: above it the text
+// grows by the UI scale from there, rather than from its own size.
+inline double windowLift() { return endScreenReadableLift(1); }
 
 // The size a small UI text takes: lifted toward the reference window's
-// pixels where it still fits the width and height given, else its own.
+// pixels where it still fits the width and height given, else the size it
+// reads at 100 % where that fits, else its own.
 inline double roomySize(std::string_view text, double size, double maxW, double maxH) {
-    const double lift = readableLift();
-    if (!(lift > 1)) return size;
-    const double grown = size * lift;
-    return ui::MeasureText(text, grown).first <= maxW && ui::TextHeight(grown) <= maxH ? grown : size;
-}
-
-// How much taller a UI line stands for the readable floor alone, past what
-// the UI scale makes of it.
-inline double floorGrowth(double size) {
-    return std::max(0.0, ui::TextHeight(size) - 1.2 * size * ui::UIScalePercent() / 100);
+    auto fits = [&](double s) { return ui::MeasureText(text, s).first <= maxW && ui::TextHeight(s) <= maxH; };
+    const double lift = windowLift();
+    if (lift > 1 && fits(size * lift)) return size * lift;
+    const double base = ui::ReadableBaseSize(size);
+    return base > size && fits(base) ? base : size;
 }
 
 // A titled card: a recessed surface with the accent on its left edge.

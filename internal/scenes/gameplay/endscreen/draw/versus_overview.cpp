@@ -18,6 +18,7 @@ namespace {
 using kit::fade;
 using kit::labelColor;
 using kit::mutedColor;
+using kit::windowLift;
 using ui::RGBA;
 
 constexpr RGBA versusOverviewCyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, victoryColor{0, 255, 100, 255},
@@ -69,11 +70,6 @@ RGBA frameGlow(std::string_view frame, RGBA verdict) {
     if (frame == "MIRROR MASTER") return {255, 255, 0, 255};
     return verdict;
 }
-
-// The lift a small window gives the captions and the verdict's lines at
-// 100 %: above it they grow by the UI scale from there, as their cards have
-// the room, rather than fall back to their own sizes.
-double windowLift() { return endScreenReadableLift(1); }
 
 // A row label at its lifted size where it fits, else at what it reads at 100 %.
 double roomyLabel(std::string_view text, double size, double maxW, double maxH) {
