@@ -38,6 +38,22 @@ double endScreenKeyGlyphScale() {
     return std::max({1.0, ui::UIScalePercent() / 100.0, L > 0 && L < 1 ? 1 / L : 1.0});
 }
 
+double endScreenScaleGrowth(double size) {
+    const double b = ui::ReadableBaseSize(size);
+    return b > 0 ? std::max(0.0, ui::TextHeight(b) - 1.2 * b) : 0;
+}
+
+double endScreenVaveScaleGrowth(double size) {
+    const double b = ui::ReadableBaseSize(size);
+    return b > 0 ? std::max(0.0, ui::VaveTextHeight(b) - 1.35 * b) : 0;
+}
+
+endScreenCoopCardGrowth endScreenCoopCardGrowthNow() {
+    // The title (12) over the head (11); a row's heading (11) over its two description lines (9).
+    return {endScreenVaveScaleGrowth(12) + endScreenScaleGrowth(11),
+            endScreenVaveScaleGrowth(11) + 2 * endScreenScaleGrowth(9)};
+}
+
 double endScreenZiziduDetailHeader() { return 62 + ui::TextGrowth(10); }
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
@@ -242,7 +258,10 @@ endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double
         if (!o.twoColumn) right = left;
     };
     if (o.reward) place(progressReward, 80);
-    if (o.coop) place(progressCoop, 130 + 56.0 * o.coopRows);
+    if (o.coop) {
+        const endScreenCoopCardGrowth g = endScreenCoopCardGrowthNow();
+        place(progressCoop, 130 + 56.0 * o.coopRows + g.head + g.row * (o.coopRows + 1));
+    }
     if (o.mastery) place(progressMastery, 78);
     if (o.bonusRows > 0) place(progressBonuses, 42.0 * o.bonusRows + 52);
     if (o.synergyRows > 0) place(progressSynergy, 48.0 * o.synergyRows + 52);

@@ -48,6 +48,18 @@ double endScreenTileCaptionGrowth(double uiScale);
 // window shows it: with the UI scale, and in a smaller window by as much as
 // keeps it its size on screen (its key cap's letter stays readable).
 double endScreenKeyGlyphScale();
+// How much taller a line stands at the UI scale than it reads at 100 % in
+// this window (its own size, or the readable floor where that is larger):
+// 0 at 100 %, so the 100 % places hold. The UI face's and the vector face's.
+double endScreenScaleGrowth(double size);
+double endScreenVaveScaleGrowth(double size);
+// The co-op progression card's lines as they grow: past their 100 % places
+// the head and the first row step down by headGrowth, and every row after
+// (and the closing NEXT or cap block) by rowGrowth more.
+struct endScreenCoopCardGrowth {
+    double head = 0, row = 0;
+};
+endScreenCoopCardGrowth endScreenCoopCardGrowthNow();
 // The ZIZIDUES tab's detail ledger: its title band, core-hit count and the
 // divider above its rows; the count's line grows with its text and the rows
 // move down by as much.

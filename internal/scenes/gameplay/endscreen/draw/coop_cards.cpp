@@ -66,31 +66,38 @@ void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgres
                              double f) {
     if (dst == nullptr || !(r.w > 0 && r.h > 0)) return;
     kit::drawCard(dst, cardTitle, r, cyan, f);
-    const double x = r.x + 18, tw = r.w - 36;
+    // Each line grows by the UI scale from what it reads at 100 %, stepping
+    // down by what the lines above it grow; the card deepens by as much.
+    const double x = r.x + 18, tw = r.w - 36, titleDy = endScreenVaveScaleGrowth(12);
+    const double headSize = ui::ReadableBaseSize(11), noteSize = ui::ReadableBaseSize(9);
     if (!fb) {
-        text(dst, "FINALIZING DURABLE RESULT", x, r.y + 46, 11, fade(yellow, 225, f));
+        text(dst, "FINALIZING DURABLE RESULT", x, r.y + 46 + titleDy, headSize, fade(yellow, 225, f));
         return;
     }
+    const endScreenCoopCardGrowth g = endScreenCoopCardGrowthNow();
+    const double noteDy = endScreenVaveScaleGrowth(11);
     std::string head = Sprintf("%s  //  +%d SUITE XP", fb->suiteName, fb->suiteXPGained);
     if (fb->accountXPBanked >= 1) AppendSprintf(head, "  //  +%d ACCOUNT XP BANKED", fb->accountXPBanked);
-    text(dst, ui::TruncateUIText(head, tw, 11), x, r.y + 42, 11, fade(green, 245, f));
-    double y = r.y + 70;
+    text(dst, ui::TruncateUIText(head, tw, headSize), x, r.y + 42 + titleDy, headSize, fade(green, 245, f));
+    double y = r.y + 70 + g.head;
     for (const coopUnlockedRank& u : fb->unlocked) {
-        ui::DrawVaveText(dst, cutHeading(Sprintf("RANK %d UNLOCKED  //  %s", u.rank, upper(u.package)), tw, 11),
-                         fade(yellow, 245, f), x, y, 11, 1.1);
-        ui::DrawUITextWrappedMaxLines(dst, u.description, fade(muted, 215, f), 2, x, y + 18, tw, 9);
-        y += 56;
+        ui::DrawVaveText(dst, cutHeading(Sprintf("RANK %d UNLOCKED  //  %s", u.rank, upper(u.package)), tw, headSize),
+                         fade(yellow, 245, f), x, y, headSize, 1.1);
+        ui::DrawUITextWrappedMaxLines(dst, u.description, fade(muted, 215, f), 2, x, y + 18 + noteDy, tw, noteSize);
+        y += 56 + g.row;
     }
     if (fb->capped) {
-        ui::DrawVaveText(dst, "RANK 7 // ACT I FIELD CAP", fade(cyan, 245, f), x, y, 11, 1.1);
-        text(dst, "FURTHER ACCOUNT XP IS BANKED FOR FUTURE CAMPAIGN FEATURES", x, y + 18, 9, fade(muted, 215, f));
+        ui::DrawVaveText(dst, "RANK 7 // ACT I FIELD CAP", fade(cyan, 245, f), x, y, headSize, 1.1);
+        text(dst, "FURTHER ACCOUNT XP IS BANKED FOR FUTURE CAMPAIGN FEATURES", x, y + 18 + noteDy, noteSize,
+             fade(muted, 215, f));
     } else if (fb->next) {
-        ui::DrawVaveText(dst, cutHeading(Sprintf("NEXT // RANK %d %s", fb->next->rank, upper(fb->next->package)), tw, 11),
-                         fade(cyan, 235, f), x, y, 11, 1.1);
+        ui::DrawVaveText(dst, cutHeading(Sprintf("NEXT // RANK %d %s", fb->next->rank, upper(fb->next->package)), tw,
+                                         headSize),
+                         fade(cyan, 235, f), x, y, headSize, 1.1);
         ui::DrawUITextWrappedMaxLines(dst,
                                       Sprintf("%d / %d XP  //  %d REMAINING  //  %s", fb->xp, fb->nextRequiredXP,
                                               fb->remaining, fb->next->description),
-                                      fade(muted, 215, f), 2, x, y + 18, tw, 9);
+                                      fade(muted, 215, f), 2, x, y + 18 + noteDy, tw, noteSize);
     }
 }
 

@@ -66,6 +66,10 @@ public:
                                                                          {20, 170, 720, 310}, 1);
                                              });
         }));
+        expectCardsGoldenOf(name);
+    }
+    // The frame last drawn, its top left corner as the cards' golden.
+    void expectCardsGoldenOf(const std::string& name) {
         const auto px = drovik::testgl::pixels(finalImg.get());
         std::vector<std::uint8_t> crop(size_t(CW) * CH * 4);
         for (int y = 0; y < CH; ++y)
@@ -111,6 +115,56 @@ TEST_F(CoopCardsGolden, FinalizingAtUIScale150InASmallWindow) {
     coopResultInputs in = result(0, 0);
     in.terminal = {};
     expectCardsGolden(in, "coop_result_finalizing_small_150");
+}
+
+// In a 1280x720 window the progression card's lines read at the readable
+// floor at 100 %; at 150 % each grows by the scale from there, below the one
+// above it, and the card as the end screen lays it out deepens to hold them.
+TEST_F(CoopCardsGolden, ProgressionLinesGrowFromTheirSmallWindowSize) {
+    coopResultInputs in = result(6000, 6000);
+    in.terminal.localPersisted = true, in.terminal.ackMask = 3;
+    in.terminal.applied = {true, false, 5500, 500, 5, 9};
+    const auto fb = coopProgressFeedback(in);
+    ASSERT_TRUE(fb.has_value());
+    ASSERT_FALSE(fb->unlocked.empty());
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    std::vector<std::pair<std::string, double>> at100;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        const hud::testing::scopedUIScale scaled{percent};
+        endScreenProgressOptions o;
+        o.coop = true, o.coopRows = int(fb->unlocked.size());
+        const endScreenRect card = computeEndScreenProgressLayout(20, 8, 900, 480, 0, o).sections[progressCoop];
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1, small);
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] { drawCoopProgressionCard(scene.get(), fb, card, 1); });
+        }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.What != ui::LayoutFinding::Contrast)
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against " << f.Other;
+        std::vector<std::pair<std::string, double>> lines;
+        double lastBottom = card.y;
+        for (const auto& t : check.Texts()) {
+            EXPECT_GE(t.box.Y, lastBottom) << t.text << " touches the line above it";
+            EXPECT_LE(t.box.Y + t.box.H, card.y + card.h - 4) << t.text << " leaves the card";
+            lastBottom = t.box.Y + t.box.H;
+            lines.emplace_back(t.text, t.box.H);
+        }
+        if (percent == 100) {
+            at100 = lines;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), at100.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_GE(lines[i].second, 1.5 * at100[i].second - 0.5) << lines[i].first << " does not grow by the scale";
+        expectCardsGoldenOf("coop_progression_small_150");
+    }
 }
 
 // The overview's context card, as the end screen lays it out in co-op (72
