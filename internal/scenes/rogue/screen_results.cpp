@@ -88,13 +88,14 @@ struct resultsRows {
 resultsRows resultsRowsOf(bool run) {
     resultsRows r;
     r.titleH = double(ui::UIScalePercent()) * 26 / 100 * 1.35;
-    // The rows part by their own heights when the UI scale makes them taller
-    // than the fixed steps; the first keeps below the title's band, which
-    // deepens with the title.
+    // The rows' steps grow with the UI scale, as their text does, so they keep
+    // the room they have between them at 100 %; the first keeps below the
+    // title's band, which deepens with the title.
+    const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
     r.first = std::max(60 + ui::VaveTextGrowth(26) + ui::TextGrowth(19) / 2, r.titleH + ui::TextHeight(19) / 2 + 4);
-    r.pitch = std::max(35.0, ui::TextHeight(19) + 2);
-    r.reasonGap = std::max(22.0, (ui::TextHeight(18) + ui::TextHeight(14)) / 2 + 2);
-    r.heatRow = run ? r.reasonGap + 33 : 0;
+    r.pitch = std::max(35 * k, ui::TextHeight(19) + 2);
+    r.reasonGap = std::max(22 * k, (ui::TextHeight(18) + ui::TextHeight(14)) / 2 + 2);
+    r.heatRow = run ? r.reasonGap + 33 * k : 0;
     r.top = (screenResultsH - (r.titleH + r.first + 2 * r.pitch + r.heatRow + 50 + 14.4)) * 0.5;
     return r;
 }

@@ -508,14 +508,16 @@ TEST_F(RogueScreensGolden720, PreCombatTowerSummaryStandsBelowARow) {
 }
 
 // The results' flash band behind the title: 500 by 60 at 100 %; at 150 % it
-// still holds the grown title, and the first row keeps below it.
+// still holds the grown title, and the first row keeps below it. The rows
+// keep the room between them they have at 100 %, grown by the scale.
 std::vector<shapes::DrawnShape> bands;
 void recordBand(drovik::Image*, const shapes::DrawnShape& d) {
     if (d.Kind == shapes::DrawnKind::Surface && d.Colour.G == 255 && d.Colour.A < 60) bands.push_back(d);
 }
 
 TEST_F(RogueScreensGolden720, ResultsBandHoldsItsTitleAtEitherScale) {
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        std::vector<double> gapsAt100;
         for (int percent : {100, 150}) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
             game::RecalcLayout(w, h);
@@ -554,7 +556,21 @@ TEST_F(RogueScreensGolden720, ResultsBandHoldsItsTitleAtEitherScale) {
             EXPECT_LE(b.Y, title->box.Y);
             EXPECT_GE(b.Y + b.H, title->box.Y + title->box.H);
             EXPECT_GE(first->box.Y, b.Y + b.H);
+            std::vector<double> gaps;
+            const ui::LayoutCheck::textRecord* above = first;
+            for (const char* row : {"CREDITS EARNED", "ENEMIES DESTROYED", "HEAT PRESSURE"})
+                for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                    if (t.text.starts_with(row)) {
+                        gaps.push_back(t.box.Y - (above->box.Y + above->box.H));
+                        above = &t;
+                    }
+            ASSERT_EQ(gaps.size(), 3u);
+            if (percent == 100) gapsAt100 = gaps;
+            else
+                for (size_t i = 0; i < gaps.size(); ++i)
+                    EXPECT_GE(gaps[i], 1.5 * gapsAt100[i] - 1) << "row " << i + 1 << " stands too close to the one above";
         }
+    }
     game::RecalcLayout(1280, 720);
 }
 
