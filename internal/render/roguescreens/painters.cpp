@@ -194,15 +194,19 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
     // The title's line grows down from its fixed top at a larger UI scale: the
     // rule under it, its two struts and the text box below move down as far.
     const double grow = ui::TextGrowth(ts), ry = y + 44 + grow;
+    // The band under the text box holds a caller's line of size s - 3 (a key
+    // hint, a price); it deepens as that line grows, its rule rising with
+    // the box's lower edge.
+    const double band = rogueRelicChipBandGrowth(s), rb = y + h - 30 - band;
     shapes::DrawLine(dst, withAlpha(K, alphaOf(85, a)), x + 22, ry, x + w - 26, ry, 1);
-    shapes::DrawLine(dst, withAlpha(K, alphaOf(55, a)), x + 30, y + h - 30, x + w - 34, y + h - 30, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(55, a)), x + 30, rb, x + w - 34, rb, 1);
     shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, ry, x + 0.42 * w, ry + 18, 1);
     shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, ry, x + 0.52 * w, ry + 18, 1);
     shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, badgeW, badgeH);
     shapes::DrawRectOutline(dst, K, bx, y + 8, badgeW, badgeH, 1);
     textCentered(dst, label, bx, y + 8, badgeW, badgeH, ls, white);
     ui::DrawUITextSized(dst, title, int(x + 22), int(y + 28), ts, K);
-    const double bh = std::max(h - 98 - grow, 46.0);
+    const double bh = std::max(h - 98 - grow - band, 46.0);
     shapes::DrawRect(dst, withAlpha(panel, alphaOf(145, a)), x + 20, y + 66 + grow, w - 38, bh);
     shapes::DrawRectOutline(dst, withAlpha(K, alphaOf(120, a)), x + 20, y + 66 + grow, w - 38, bh, 1);
     const double budget = std::max(bh - 14, ui::TextHeight(7));
@@ -210,6 +214,8 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
     ui::DrawUITextWrapped(dst, body, white, x + 28, y + 73 + grow, w - 54, size);
     return K;
 }
+
+double rogueRelicChipBandGrowth(double s) { return ui::TextGrowth(s - 3); }
 
 RGBA heatColor(int64_t heat) {
     switch (rogue::HeatTier(std::clamp<int64_t>(heat, 0, rogue::heatCap))) {

@@ -52,6 +52,9 @@ RelicChipMetrics relicChipMetrics(double w);
 RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::string_view title,
                             std::string_view body, bool highlighted, double x, double y, double w, double h,
                             double baseSize, double alpha);
+// How much deeper the chip's band under its text box stands than at 100 %:
+// it holds a line of baseSize - 3 and grows as that line does.
+double rogueRelicChipBandGrowth(double baseSize);
 
 RGBA heatColor(int64_t heat);
 double fitVaveSize(std::string_view text, double width, double maxSize);

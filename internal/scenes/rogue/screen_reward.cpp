@@ -197,7 +197,9 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
             const ui::RGBA accent = rs::drawRogueRelicChipCard(dst, r, "", c.Desc, hover, x, y, w, h, 18, a);
             addTooltipHitRect(tipID, x, y, w, h, r != nullptr ? std::string_view(r->Name) : std::string_view(c.Label),
                             c.Desc, tierName(r), accent);
-            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - hintRise), screenRewardHalfCyan, 15);
+            // The chip's band deepens with the hint, which keeps its 100 % room below.
+            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18 - ui::TextGrowth(15) / 2),
+                                        screenRewardHalfCyan, 15);
             continue;
         }
         if (c.Type == kindMutation) {

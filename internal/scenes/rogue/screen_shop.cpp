@@ -188,16 +188,19 @@ void Scene::drawShop(drovik::Image* dst) {
         const ui::RGBA costColor = currency >= it.Cost ? rs::cyan : rs::red;
         const int mx = int(in.X + in.W / 2);
         // The price 18 above the bottom at 100 %. A larger UI scale grows it
-        // down from the same top, clear of a relic chip's text box above it;
-        // where its line would pass the card's bottom it rises with the chip,
-        // which gives up as much of its height.
+        // down from the same top, clear of the description above it; where
+        // its line would pass the card's bottom it rises as far.
         const double rise = 18 - ui::TextGrowth(t.costSize) / 2;
-        const double lift = std::max(0.0, 1 + ui::TextHeight(t.costSize) / 2 - rise);
-        const double costY = in.Y + in.H - lift - rise;
+        const double costY = in.Y + in.H - std::max(0.0, 1 + ui::TextHeight(t.costSize) / 2 - rise) - rise;
         if (it.Type == ShopItemRelic) {
+            // Under a relic chip it keeps its 100 % room below and above: it
+            // grows up into the chip's band, which deepens with it, the chip
+            // giving up what its band's growth leaves short.
+            const double lift = std::max(0.0, ui::TextGrowth(t.costSize) - rs::rogueRelicChipBandGrowth(18));
             rs::drawRogueRelicChipCard(dst, rogue::FindRelic(it.RelicID), it.Label, it.Desc, hover, in.X, in.Y, in.W,
                                        in.H - lift, 18, a);
-            ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
+            ui::DrawUITextCenteredSized(dst, costS, mx, int(in.Y + in.H - 18 - ui::TextGrowth(t.costSize) / 2),
+                                        costColor, t.costSize);
             continue;
         }
         // A label the UI scale makes taller keeps inside the card, the description below it.

@@ -316,28 +316,29 @@ inkRoom inkRoomOf(const std::vector<std::uint8_t>& px, int w, int h, double k, c
 // reference one: at 150 % each keeps at least the clear rows above its ink
 // that it has at 100 %, and two at the least (the reward's key hints under the
 // relic's and the mutation's text boxes, the price under the shop's relic
-// chip), and a clear row below.
+// chip), and a clear row below; in a relic chip's band, as many as at 100 %.
 TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
     struct screen {
         const char* name;
         std::function<void(screenstest::rig&)> open;
         std::vector<std::string> texts;
+        std::vector<std::string> keepBelow;  // under a relic chip: its room below kept too
     };
     const screen screens[] = {
         {"reward", [](screenstest::rig& r) {
              r.scene->OnEnter();
              ASSERT_TRUE(r.scene->LaunchRogueScenario("reward", "overture").has_value());
              r.tick(30);
-         }, {"[3]", "[4]"}},
+         }, {"[3]", "[4]"}, {"[3]"}},
         {"shop", [](screenstest::rig& r) {
              r.scene->OnEnter();
              ASSERT_TRUE(r.scene->LaunchRogueScenario("shop", "overture").has_value());
              r.tick(60);
-         }, {"120 credits"}},
+         }, {"120 credits"}, {"120 credits"}},
     };
     for (const screen& sc : screens)
         for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-            std::map<std::string, int> clearAbove[2];
+            std::map<std::string, int> clearAbove[2], clearBelow[2];
             for (int s = 0; s < 2; ++s) {
                 SCOPED_TRACE(std::string(sc.name) + ", " + std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
                 game::RecalcLayout(w, h);
@@ -354,6 +355,7 @@ TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
                     const inkRoom room = inkRoomOf(px, w, h, k, t);
                     ASSERT_GE(room.above, 0) << "no ink";
                     clearAbove[s][t.text] = room.above;
+                    clearBelow[s][t.text] = room.below;
                     EXPECT_GE(room.below, 1) << "rows clear below";
                 }
             }
@@ -361,6 +363,9 @@ TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
                 SCOPED_TRACE(text + ", " + std::to_string(w) + " wide");
                 ASSERT_TRUE(clearAbove[0].contains(text) && clearAbove[1].contains(text));
                 EXPECT_GE(clearAbove[1][text], std::max(clearAbove[0][text], 2));
+                if (std::find(sc.keepBelow.begin(), sc.keepBelow.end(), text) != sc.keepBelow.end()) {
+                    EXPECT_GE(clearBelow[1][text], clearBelow[0][text]) << "rows clear below";
+                }
             }
         }
     game::RecalcLayout(1280, 720);
