@@ -188,20 +188,23 @@ void Scene::drawRunComplete(drovik::Image* dst) {
     const ui::RGBA A = screenResultsArchetypeColor(run);
     char buf[128];
     const double y0 = screenResultsH / 2 - 200;
+    // The lines under the title part by half of what each pair grows, so the
+    // taller lines of a larger UI scale keep the room they have at 100 %.
+    const double subY = y0 + 50 + (ui::TextGrowth(30) + ui::TextGrowth(18)) / 2;
     const bool won = run != nullptr && run->Act >= 4;
     if (won) {
         ui::DrawUITextCenteredSized(dst, "HALCYON WARDE CLEARED", screenResultsCx, int(y0), rs::green, 30);
-        ui::DrawUITextCenteredSized(dst, "All sectors purged. System integrity restored.", screenResultsCx, int(y0 + 50), rs::cyan,
+        ui::DrawUITextCenteredSized(dst, "All sectors purged. System integrity restored.", screenResultsCx, int(subY), rs::cyan,
                                     18);
     } else {
         ui::DrawUITextCenteredSized(dst, "RUN TERMINATED", screenResultsCx, int(y0), rs::red, 30);
         if (run != nullptr)
             ui::DrawUITextCenteredSized(dst, formatInto(buf, "Reached Act %lld", (long long)(run->Act + 1)), screenResultsCx,
-                                        int(y0 + 50), rs::white, 18);
+                                        int(subY), rs::white, 18);
     }
-    double y = y0 + 50;
+    double y = subY;
     if (!runEndDialogue.empty() && run != nullptr) {
-        y += 30;
+        y += 30 + (ui::TextGrowth(18) + ui::TextGrowth(17)) / 2;
         const std::string_view line = betweenQuotes(runEndDialogue);
         const double m = 0.8 * screenResultsW;
         const double size = ui::FitUIFontSize(line, m, 17, 9);
@@ -258,7 +261,8 @@ void Scene::drawRunComplete(drovik::Image* dst) {
             shapes::DrawRect(dst,
                              screenResultsWithAlpha(A, uint8_t((0.5 + 0.5 * std::sin(4 * runEndMasteryPulse)) * 40 + 40)),
                              screenResultsW / 2 - w / 2, yb - 2, w * f, bh + 4);
-        y = yb + bh + 6;
+        // The line under the bar keeps its 100 % top as it grows.
+        y = yb + bh + 6 + ui::TextGrowth(16) / 2;
         if (!levelUp && after < 10) {
             ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld%% to next level", (long long)std::trunc(100 * f)), screenResultsCx,
                                         int(y), {uint8_t(A.R / 2), uint8_t(A.G / 2), uint8_t(A.B / 2), A.A}, 16);

@@ -371,6 +371,70 @@ TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
     game::RecalcLayout(1280, 720);
 }
 
+// The run's summary at either scale: its centred lines, from the title to
+// the seed, each below the one above it and at 150 % keeping at least half
+// the room above it that it has at 100 %, and the line under the mastery bar
+// no further into the bar than at 100 %.
+std::vector<shapes::DrawnShape> masteryBars;
+void recordMasteryBar(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Surface && std::abs(d.W - 560) < 0.5) masteryBars.push_back(d);
+}
+
+TEST_F(RogueScreensGolden720, RunSummaryLinesKeepApartAtEitherScale) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double intoBarAt100 = 0;
+        std::map<std::string, double> roomAt100;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(percent);
+            screenstest::rig rig;
+            rig.onMap();
+            rogue::RunState& run = *rig.scene->Run();
+            run.Act = 2, run.Score = 4210, run.NodesCompleted = 9, run.EnemiesKilled = 388, run.HeatPeak = 14;
+            screensTestDoor::finalize(*rig.scene, false);
+            ASSERT_EQ(rig.scene->State(), StateRunComplete);
+            rig.tick(100);
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            ui::SetLayoutCheck(&check);
+            check.BeginFrame(w, h, scale);
+            masteryBars.clear();
+            shapes::SetDrawObserver(recordMasteryBar);
+            auto img = drovik::NewImage(w, h);
+            EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+            shapes::SetDrawObserver(nullptr);
+            check.EndFrame();
+            ui::SetLayoutCheck(nullptr);
+            ASSERT_FALSE(masteryBars.empty());
+            double barBottom = 0;
+            for (const shapes::DrawnShape& b : masteryBars) barBottom = std::max(barBottom, b.Y + b.H);
+            const ui::LayoutCheck::textRecord* above = nullptr;
+            int lines = 0;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text == "RUN TERMINATED") above = &t;
+                if (above == nullptr || &t == above || std::abs(t.box.X + t.box.W / 2 - 960) > 3) continue;
+                const double room = t.box.Y - (above->box.Y + above->box.H);
+                EXPECT_GE(room, -0.5) << t.text << " meets " << above->text;
+                if (percent == 100) roomAt100[t.text] = room;
+                else if (roomAt100.contains(t.text)) {
+                    EXPECT_GE(room, 0.5 * roomAt100[t.text] - 0.5) << t.text << " crowds " << above->text;
+                }
+                if (t.text.ends_with("to next level")) {
+                    if (percent == 100) intoBarAt100 = barBottom - t.box.Y;
+                    else EXPECT_LE(barBottom - t.box.Y, intoBarAt100 + 0.5) << "the bar runs into " << t.text;
+                }
+                above = &t, ++lines;
+                if (t.text.starts_with("Seed:")) break;
+            }
+            EXPECT_GE(lines, 8);
+        }
+    }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
 // Pre-combat's tower rows at either scale: each tower's spinning mark stands
 // level with its name's middle, not beside its upper half.
 std::vector<shapes::DrawnShape> towerMarks;
