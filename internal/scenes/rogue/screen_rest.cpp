@@ -76,9 +76,10 @@ void Scene::drawRest(drovik::Image* dst) {
                    screenRestWithAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
 }
 
-// The act card's tagline: centred 10 below the middle at 100 %; lower where a
-// larger UI scale or a small window makes the title reach it, with the rows
-// below moved down as much.
+// The act card's tagline: centred 10 below the middle at 100 %; lower by
+// what the title and its own line grow at a larger UI scale, so it keeps its
+// room under the title, and lower still where a small window makes the title
+// reach it, with the rows below moved down as much.
 double actCardPromptTop() { return screenRestH - 60 - 14.4; }
 
 actCardRows actCardLayout() {
@@ -86,7 +87,8 @@ actCardRows actCardLayout() {
     r.titleY = screenRestH / 2 - 60;
     r.titleBottom = r.titleY + ui::VaveTextHeight(28);
     const double centre = screenRestH / 2 + 10;
-    r.taglineY = std::max(centre, r.titleBottom + 4 + ui::TextHeight(18) / 2);
+    r.taglineY = std::max(centre + ui::VaveTextGrowth(28) + ui::TextGrowth(18) / 2,
+                          r.titleBottom + 4 + ui::TextHeight(18) / 2);
     r.shift = r.taglineY - centre;
     return r;
 }
@@ -114,14 +116,18 @@ void Scene::drawActTransition(drovik::Image* dst) {
     ui::DrawVaveText(dst, title, A, screenRestW / 2 - ui::MeasureVaveText(title, 28) / 2, rows.titleY, 28, 2.5);
     const std::string_view tagline = archetypeTagline(runState->Archetype);
     ui::DrawUITextCenteredSized(dst, tagline, screenRestCx, int(rows.taglineY), A, ui::FitUIFontSize(tagline, screenRestW - 40, 18, 9));
-    const double dy = rows.shift;
+    // The rows below part by half of what each pair grows, keeping the room
+    // they have at 100 % as a larger UI scale makes them taller.
+    const double dy = rows.shift, nextY = screenRestH / 2 + 60 + dy + (ui::TextGrowth(18) + ui::TextGrowth(20)) / 2,
+                 lineY = nextY + 30 + (ui::TextGrowth(20) + ui::TextGrowth(17)) / 2,
+                 introY = lineY + 35 + ui::TextGrowth(17);
     if (t > 1) {
         const ui::RGBA c = screenRestWithAlpha(rs::cyan, 255 * std::min(2 * (t - 1), 1.0));
         const std::string_view to = rs::RogueActName(actTransitionToAct);
         const std::string_view next = formatInto(buf, "NEXT — %.*s", int(to.size()), to.data());
-        ui::DrawUITextCenteredSized(dst, next, screenRestCx, int(screenRestH / 2 + 60 + dy), c, ui::FitUIFontSize(next, screenRestW - 40, 20, 10));
+        ui::DrawUITextCenteredSized(dst, next, screenRestCx, int(nextY), c, ui::FitUIFontSize(next, screenRestW - 40, 20, 10));
         if (const std::string_view line = rs::RogueActSubtitle(actTransitionToAct); !line.empty())
-            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 90 + dy), c, ui::FitUIFontSize(line, screenRestW - 40, 17, 9));
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(lineY), c, ui::FitUIFontSize(line, screenRestW - 40, 17, 9));
     }
     if (const std::string_view intro = rogue::ArchetypeActLine(runState->Archetype, actTransitionToAct);
         t > 1.8 && !intro.empty()) {
@@ -131,9 +137,9 @@ void Scene::drawActTransition(drovik::Image* dst) {
         const double size = ui::FitUIFontSize(line, m, 17, 10);
         const ui::RGBA c = screenRestWithAlpha(A, 230 * std::min((t - 1.8) / 0.6, 1.0));
         if (ui::MeasureText(line, size).first <= m)
-            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 125 + dy), c, size);
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(introY), c, size);
         else
-            ui::DrawUITextWrapped(dst, line, c, screenRestW / 2 - m / 2, screenRestH / 2 + 125 + dy, m, size);
+            ui::DrawUITextWrapped(dst, line, c, screenRestW / 2 - m / 2, introY, m, size);
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));

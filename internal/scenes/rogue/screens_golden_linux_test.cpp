@@ -8,6 +8,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/roguescreens/map.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -371,6 +372,35 @@ TEST_F(RogueScreensGolden720, LinesUnderAnEdgeKeepTheirRoomAtALargerScale) {
     game::RecalcLayout(1280, 720);
 }
 
+// The lines centred on the screen from the one reading `from` to the first
+// starting with `until`, in drawing order.
+std::vector<const ui::LayoutCheck::textRecord*> centredColumn(const ui::LayoutCheck& check, std::string_view from,
+                                                              std::string_view until) {
+    std::vector<const ui::LayoutCheck::textRecord*> column;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+        if (column.empty() && t.text != from) continue;
+        if (std::abs(t.box.X + t.box.W / 2 - 960) > 3) continue;
+        column.push_back(&t);
+        if (t.text.starts_with(until)) break;
+    }
+    return column;
+}
+
+// Each line of a column below the one above it; at 150 % with at least half
+// the room above it that it has at 100 % (recorded at 100 %).
+void expectColumnKeepsItsRoom(const std::vector<const ui::LayoutCheck::textRecord*>& column, int percent,
+                              std::map<std::string, double>& roomAt100) {
+    for (size_t i = 1; i < column.size(); ++i) {
+        const ui::LayoutCheck::textRecord &t = *column[i], &above = *column[i - 1];
+        const double room = t.box.Y - (above.box.Y + above.box.H);
+        EXPECT_GE(room, -0.5) << t.text << " meets " << above.text;
+        if (percent == 100) roomAt100[t.text] = room;
+        else if (roomAt100.contains(t.text)) {
+            EXPECT_GE(room, 0.5 * roomAt100[t.text] - 0.5) << t.text << " crowds " << above.text;
+        }
+    }
+}
+
 // The run's summary at either scale: its centred lines, from the title to
 // the seed, each below the one above it and at 150 % keeping at least half
 // the room above it that it has at 100 %, and the line under the mastery bar
@@ -410,25 +440,14 @@ TEST_F(RogueScreensGolden720, RunSummaryLinesKeepApartAtEitherScale) {
             ASSERT_FALSE(masteryBars.empty());
             double barBottom = 0;
             for (const shapes::DrawnShape& b : masteryBars) barBottom = std::max(barBottom, b.Y + b.H);
-            const ui::LayoutCheck::textRecord* above = nullptr;
-            int lines = 0;
-            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
-                if (t.text == "RUN TERMINATED") above = &t;
-                if (above == nullptr || &t == above || std::abs(t.box.X + t.box.W / 2 - 960) > 3) continue;
-                const double room = t.box.Y - (above->box.Y + above->box.H);
-                EXPECT_GE(room, -0.5) << t.text << " meets " << above->text;
-                if (percent == 100) roomAt100[t.text] = room;
-                else if (roomAt100.contains(t.text)) {
-                    EXPECT_GE(room, 0.5 * roomAt100[t.text] - 0.5) << t.text << " crowds " << above->text;
+            const auto column = centredColumn(check, "RUN TERMINATED", "Seed:");
+            expectColumnKeepsItsRoom(column, percent, roomAt100);
+            EXPECT_GE(column.size(), 8u);
+            for (const ui::LayoutCheck::textRecord* t : column)
+                if (t->text.ends_with("to next level")) {
+                    if (percent == 100) intoBarAt100 = barBottom - t->box.Y;
+                    else EXPECT_LE(barBottom - t->box.Y, intoBarAt100 + 0.5) << "the bar runs into " << t->text;
                 }
-                if (t.text.ends_with("to next level")) {
-                    if (percent == 100) intoBarAt100 = barBottom - t.box.Y;
-                    else EXPECT_LE(barBottom - t.box.Y, intoBarAt100 + 0.5) << "the bar runs into " << t.text;
-                }
-                above = &t, ++lines;
-                if (t.text.starts_with("Seed:")) break;
-            }
-            EXPECT_GE(lines, 8);
         }
     }
     ui::SetUIScalePercent(100);
@@ -789,6 +808,31 @@ TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
     ASSERT_TRUE(r.scene->LaunchRogueScenario("mutation_pick", "overture").has_value());
     r.tick(40);
     expect("mutation_pick_720_150");
+}
+
+// The act card at either scale: its centred lines, from the title to ARIA's
+// line, keep apart as they grow.
+TEST_F(RogueScreensGolden720, ActCardLinesKeepApartAtEitherScale) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        std::map<std::string, double> roomAt100;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(percent);
+            screenstest::rig rig;
+            rig.onMap();
+            screensTestDoor::openActCard(*rig.scene, 0);
+            rig.tick(150);
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            drawChecked(rig, check, w, h, scale);
+            const auto column = centredColumn(check, std::string("ACT 1 COMPLETE — ") + std::string(roguescreens::RogueActName(0)), "\"");
+            EXPECT_EQ(column.size(), 5u);
+            expectColumnKeepsItsRoom(column, percent, roomAt100);
+        }
+    }
+    game::RecalcLayout(1280, 720);
 }
 
 TEST_F(RogueScreensGolden720At150, ActCard) {
