@@ -56,8 +56,14 @@ void Scene::drawRest(drovik::Image* dst) {
     const std::string_view title = "SYSTEM RECOVERY";
     ui::DrawVaveText(dst, title, screenRestWithAlpha({100, 255, 180, 255}, std::min(restTimer / 0.3, 1.0) * 255),
                      (screenRestW - ui::MeasureVaveText(title, 26)) / 2,
-                     screenRestH / 2 - 20 - std::max(60.0, ui::VaveTextHeight(26) + ui::TextHeight(22) / 2 + 4), 26, 2);
-    const double y = screenRestH / 2 - 20;
+                     screenRestH / 2 - 20 -
+                         std::max(60 + ui::VaveTextGrowth(26) + ui::TextGrowth(22) / 2,
+                                  ui::VaveTextHeight(26) + ui::TextHeight(22) / 2 + 4),
+                     26, 2);
+    // The title rises and the lines below it part by what they grow, so each
+    // keeps the room it has at 100 % as a larger UI scale makes it taller.
+    const double y = screenRestH / 2 - 20, livesY = y + 40 + (ui::TextGrowth(22) + ui::TextGrowth(20)) / 2,
+                 heatY = livesY + 50 + (ui::TextGrowth(20) + ui::TextGrowth(17)) / 2;
     char buf[64];
     if (!restComplete) {
         const int64_t dots = int64_t(restTimer * 6) % 4;
@@ -68,11 +74,11 @@ void Scene::drawRest(drovik::Image* dst) {
                                 screenRestWithAlpha(rs::green, int(180 + 75 * (0.5 + 0.5 * std::sin(6 * restTimer)))), 22);
     const int64_t lives = runState ? runState->Lives : 0, heat = runState ? runState->Heat : 0;
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), screenRestCx,
-                                int(y + 40), rs::cyan, 20);
+                                int(livesY), rs::cyan, 20);
     const std::string_view tier = rogue::HeatTierName(rogue::HeatTier(heat));
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "HEAT %lld // %.*s", (long long)heat, int(tier.size()), tier.data()),
-                                screenRestCx, int(y + 90), rs::cyan, 17);
-    continuePrompt(dst, promptSource(), y + 90 + 34,
+                                screenRestCx, int(heatY), rs::cyan, 17);
+    continuePrompt(dst, promptSource(), heatY + 34 + ui::TextGrowth(17) / 2,
                    screenRestWithAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
 }
 

@@ -835,6 +835,32 @@ TEST_F(RogueScreensGolden720, ActCardLinesKeepApartAtEitherScale) {
     game::RecalcLayout(1280, 720);
 }
 
+// The rest node's result at either scale: its title and lines keep apart as
+// they grow.
+TEST_F(RogueScreensGolden720, RestLinesKeepApartAtEitherScale) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        std::map<std::string, double> roomAt100;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(percent);
+            screenstest::rig rig;
+            rig.onMap();
+            rig.scene->Run()->Lives = 8;
+            screensTestDoor::openRest(*rig.scene);
+            rig.tick(80);
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            drawChecked(rig, check, w, h, scale);
+            const auto column = centredColumn(check, "SYSTEM RECOVERY", "HEAT ");
+            EXPECT_EQ(column.size(), 4u);
+            expectColumnKeepsItsRoom(column, percent, roomAt100);
+        }
+    }
+    game::RecalcLayout(1280, 720);
+}
+
 TEST_F(RogueScreensGolden720At150, ActCard) {
     r.onMap();
     screensTestDoor::openActCard(*r.scene, 0);
