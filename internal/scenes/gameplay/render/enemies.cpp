@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
+#include "internal/scenes/gameplay/render/zizidu_motion.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 
@@ -192,7 +193,7 @@ void drawEnemies(frameCtx& f) {
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
                 const auto& colours = inner.of(look);
-                const auto k = kept != nullptr ? enemyZiziduKernelMotion(*e, *kept, preset, f.t)
+                const auto k = kept != nullptr ? ziziduKernelOf(*e, *kept, preset, f.t)
                                                : enemyZiziduKernelMotion(e, seed, preset, f.t, nullptr);
                 if (k.visible) {
                     const double kernelRot = rot + k.rotation;

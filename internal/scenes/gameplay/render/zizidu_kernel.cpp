@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/render/zizidu_motion.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 // Every ground enemy's inner kernel, driven by a visual seed of its type and
@@ -17,13 +18,6 @@ namespace hw::gameplay::render {
 namespace {
 
 uint64_t mix(uint64_t x) { return splitmix64(x + 0x9E3779B97F4A7C15ull); }
-
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-double smoothstepF(double x) { return (3 - 2 * x) * x * x; }
-
-bool enemyHasDirectionalHull(enemyKind k) {
-    return k == enemyKind::fast || k == enemyKind::leech || k == enemyKind::shade;
-}
 
 }  // namespace
 
@@ -40,26 +34,11 @@ uint64_t enemyZiziduVisualSeed(const Enemy* e) {
 
 double enemyZiziduUnit(uint64_t x) { return double(mix(x) >> 11) * 0x1p-53; }
 
-namespace {
-inline bool supportsKernel(const Enemy& e) {
-    const auto& d = *e.Def;
-    return !d.IsBoss && e.Kind != enemyKind::boss && !d.IsFlying && !e.IsPortal && d.Size >= 12;
+bool enemySupportsZiziduKernel(const Enemy* e) {
+    return e != nullptr && e->Def != nullptr && zizidudetail::supportsKernel(*e);
 }
-}  // namespace
 
-bool enemySupportsZiziduKernel(const Enemy* e) { return e != nullptr && e->Def != nullptr && supportsKernel(*e); }
-
-int enemyZiziduKernelShape(int body) {
-    switch (body) {
-    case shapetype::Square:
-    case shapetype::Circle:
-    case shapetype::Rectangle:
-    case shapetype::Lens:
-    case shapetype::Hive: return shapetype::Diamond;
-    case shapetype::Diamond: return shapetype::Square;
-    default: return body;
-    }
-}
+int enemyZiziduKernelShape(int body) { return zizidudetail::kernelShapeOf(body); }
 
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t) {
     return enemyZiziduKernelMotion(e, enemyZiziduVisualSeed(e), preset, t);
@@ -107,51 +86,11 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
     return enemyZiziduKernelMotion(e, s, preset, t, nullptr);
 }
 
-namespace {
-
-// The motion from the seed's terms; heading(K, A, hull) gives the cycle
-// K's heading, with the sway's sine for a hull.
-template <class Heading>
-inline ziziduKernel kernelMotion(const Enemy& e, uint64_t s, const ziziduHeadings::terms& T, int64_t preset, double t,
-                                 Heading&& heading) {
-    ziziduKernel k;
-    const double S = e.Def->Size;
-    const double w = std::max(t, 0.0) / T.period + T.phase;
-    // w is not negative but for a NaN time: there truncation is the floor.
-    const double K = w >= 0 && w < 0x1p52 ? double(int64_t(w)) : std::floor(w), f = w - K;
-    const double A = T.turn;
-    const double rise = clamp01((f - 0.52) / 0.18), fall = clamp01((f - 0.78) / 0.16);
-    const double B = smoothstepF(rise) * (1 - smoothstepF(fall));
-    const bool hull = enemyHasDirectionalHull(e.Kind);
-    const ziziduHeadings::heading& h = heading(K, A, hull);
-    const double cosM = h.cs, sinM = h.sn;
-    // The four sways, two at a time.
-    const auto [driftX, driftY] = shapes::DrawingSin2(T.driftX * t + A, 1.71 * A + T.driftY * t);
-    const auto [breathe, sway] =
-        shapes::DrawingSin2(0.83 * A + T.breathe * t, hull ? A + T.sway * t : 1.91 * A + 0.73 * t);
-    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * driftX;
-    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * driftY;
-    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * breathe + 0.045 * B;
-    if (hull) {
-        k.rotation = 0.055 * sway + 0.015 * B * h.snTurned;
-    } else {
-        const double d = (s & 1) != 0 ? 1 : -1;
-        k.rotation = 0.08 * sway + T.spin * d * t + A;
-    }
-    k.shape = enemyZiziduKernelShape(int(e.Def->Shape));
-    k.alpha = enemyZiziduKernelAlpha(preset, B);
-    k.pulse = B;
-    k.visible = true;
-    return k;
-}
-
-}  // namespace
-
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t, ziziduHeadings* headings) {
-    if (e == nullptr || e->Def == nullptr || !supportsKernel(*e)) return {};
+    if (e == nullptr || e->Def == nullptr || !zizidudetail::supportsKernel(*e)) return {};
     if (headings != nullptr) return enemyZiziduKernelMotion(*e, headings->identify(e), preset, t);
     ziziduHeadings::heading fresh;
-    return kernelMotion(*e, s, ziziduTerms(s), preset, t, [&](double K, double A, bool hull) -> const auto& {
+    return zizidudetail::kernelMotion(*e, s, ziziduTerms(s), preset, t, [&](double K, double A, bool hull) -> const auto& {
         const double M = ziziduHeading(s, K);
         const auto [cs, sn] = shapes::DrawingCosSin(M);
         fresh = {cs, sn, hull ? shapes::DrawingSin(M + A) : 0};
@@ -160,10 +99,7 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
 }
 
 ziziduKernel enemyZiziduKernelMotion(const Enemy& e, ziziduHeadings::slot& kept, int64_t preset, double t) {
-    if (!supportsKernel(e)) return {};
-    return kernelMotion(e, kept.identitySeed, kept.t, preset, t, [&](double K, double A, bool hull) -> const auto& {
-        return ziziduHeadings::of(kept, K, A, hull);
-    });
+    return ziziduKernelOf(e, kept, preset, t);
 }
 
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha) {
