@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/trig.hpp"
 
 namespace hw::shapes {
 
@@ -112,7 +113,10 @@ public:
     };
     Turn TurnOf(double rotation);
     // The turns of two angles at once, each the bits TurnOf gives.
-    static std::pair<Turn, Turn> TurnsOf(double a, double b);
+    static std::pair<Turn, Turn> TurnsOf(double a, double b) {
+        const cosSinPair p = DrawingCosSin2(a, b);
+        return {{p.cosA, p.sinA}, {p.cosB, p.sinB}};
+    }
     // The same sprites turned by `turned`, rotation's turn; the rotation
     // serves the vector drawing where a shape has no texture.
     void AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c);

@@ -105,11 +105,6 @@ SpriteBatch::Turn SpriteBatch::TurnOf(double rotation) {
     return {t.cs, t.sn};
 }
 
-std::pair<SpriteBatch::Turn, SpriteBatch::Turn> SpriteBatch::TurnsOf(double a, double b) {
-    const cosSinPair p = DrawingCosSin2(a, b);
-    return {{p.cosA, p.sinA}, {p.cosB, p.sinB}};
-}
-
 void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
                         double y, double size, double cs, double sn, RGBA c) {
     if (t < 0 || t >= kSpriteSlots) return;

@@ -147,13 +147,20 @@ inline double DrawingSin(double x) {
     return low(quarterSin(sinOf(r, z, q), cosOf(z, _mm_unpackhi_pd(q, q), c), k));
 }
 
+namespace trigdetail {
+// A pair with an angle out of reach, one call at a time: rare, and kept
+// out of line so that the packed calls inline whole.
+[[gnu::noinline]] inline std::pair<double, double> sinApart(double a, double b) { return {DrawingSin(a), DrawingSin(b)}; }
+}  // namespace trigdetail
+
 // {DrawingSin(a), DrawingSin(b)} to the bit, both at once: a kernel sways
 // by several unrelated sines.
-inline std::pair<double, double> DrawingSin2(double a, double b) {
+[[gnu::always_inline]] inline std::pair<double, double> DrawingSin2(double a, double b) {
     using namespace trigdetail;
     const constants& c = K();
     const __m128d x = _mm_set_pd(b, a);
-    if (!ownCalls(x, c)) return {DrawingSin(a), DrawingSin(b)};
+    if (!ownCalls(x, c)) [[unlikely]]
+        return sinApart(a, b);
     __m128i k;
     const __m128d r = reduce(x, k, c), z = _mm_mul_pd(r, r);
     const __m128d v = quarterSin(sinOf(r, z, horner(z, c.sinSin)), cosOf(z, horner(z, c.cosCos), c), k);
@@ -179,15 +186,19 @@ inline std::pair<double, double> DrawingCosSin(double x) {
 struct cosSinPair {
     double cosA, sinA, cosB, sinB;
 };
-inline cosSinPair DrawingCosSin2(double a, double b) {
+namespace trigdetail {
+[[gnu::noinline]] inline cosSinPair cosSinApart(double a, double b) {
+    const auto [ca, sa] = DrawingCosSin(a);
+    const auto [cb, sb] = DrawingCosSin(b);
+    return {ca, sa, cb, sb};
+}
+}  // namespace trigdetail
+[[gnu::always_inline]] inline cosSinPair DrawingCosSin2(double a, double b) {
     using namespace trigdetail;
     const constants& c = K();
     const __m128d x = _mm_set_pd(b, a);
-    if (!ownCalls(x, c)) {
-        const auto [ca, sa] = DrawingCosSin(a);
-        const auto [cb, sb] = DrawingCosSin(b);
-        return {ca, sa, cb, sb};
-    }
+    if (!ownCalls(x, c)) [[unlikely]]
+        return cosSinApart(a, b);
     __m128i k;
     const __m128d r = reduce(x, k, c), z = _mm_mul_pd(r, r);
     const __m128d sn = sinOf(r, z, horner(z, c.sinSin)), cs = cosOf(z, horner(z, c.cosCos), c);
