@@ -34,7 +34,8 @@ flyingAltitudeGeometry flyingAltitudeGeometryFor(double x, double y, double faci
     flyingAltitudeGeometry g;
     g.shadow = flyingAltitudeShadowFor(x, y, size, v);
     g.lineEnd = {g.shadow.X + (x - g.shadow.X) * 0.38, g.shadow.Y + (y - g.shadow.Y) * 0.38};
-    const double r = std::clamp(size, 9.0, 30.0), cx = std::cos(facing), sy = std::sin(facing);
+    const double r = std::clamp(size, 9.0, 30.0);
+    const auto [cx, sy] = shapes::DrawingCosSin(facing);
     g.wakeStart = {x - 0.62 * r * cx, y - 0.62 * r * sy};
     g.wakeEnd = {x - (v.wakeLength + 0.62) * r * cx, y - (v.wakeLength + 0.62) * r * sy};
     return g;
@@ -80,7 +81,7 @@ void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyi
                     g.wakeEnd.Y, 1.35);
     } else if (!d.IsBoss && e.HasMotionFacing && e.HasPrevPos && (e.Pos.X != e.PrevPos.X || e.Pos.Y != e.PrevPos.Y)) {
         // A ground enemy that moved last tick shows where it heads.
-        const double h = e.MotionFacingAngle, cx = std::cos(h), sy = std::sin(h);
+        const auto [cx, sy] = shapes::DrawingCosSin(e.MotionFacingAngle);
         addLine(f, b, halfToWhite(fromData(d.GlowColor), std::min<std::uint8_t>(q, 145)), p.X + 0.08 * d.Size * cx,
                 p.Y + 0.08 * d.Size * sy, p.X + 0.62 * d.Size * cx, p.Y + 0.62 * d.Size * sy, 1.5);
     }

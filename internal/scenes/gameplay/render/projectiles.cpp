@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/render/shapes/trig.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -20,7 +21,9 @@ double projectilesCollisionSize(const Projectile& p) {
 // flicker: the exhaust's pulse, the same for every missile of a frame.
 void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, double x, double y, double w, RGBA c,
                  double flicker) {
-    const double cx = std::cos(p.Angle), sx = std::sin(p.Angle);
+    // The body's turn serves its offsets too, and the fins turn as a pair.
+    const shapes::SpriteBatch::Turn turn = b.TurnOf(p.Angle);
+    const double cx = turn.cs, sx = turn.sn;
     if (!f.critical) {
         const int step = f.reduced ? 2 : 1;
         const double k = p.FlightTime > 0.7 ? 0.7 : 0.5;
@@ -32,12 +35,14 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
                             rgba(byteOf(180 + 75 * fr), byteOf(80 + 80 * fr), byteOf(60 - 40 * fr), byteOf(k * fr * 255)));
         }
     }
-    b.AddGlowSprite(triangle, x + 0.6 * w * cx, y + 0.6 * w * sx, 0.9 * w, p.Angle, c);
-    b.AddGlowSprite(rectangle, x - 0.1 * w * cx, y - 0.1 * w * sx, 0.55 * w, p.Angle, c);
+    b.AddGlowSprite(triangle, x + 0.6 * w * cx, y + 0.6 * w * sx, 0.9 * w, p.Angle, turn, c);
+    b.AddGlowSprite(rectangle, x - 0.1 * w * cx, y - 0.1 * w * sx, 0.55 * w, p.Angle, turn, c);
     const RGBA fin = dimColor(c, 2);
     const double bx = x - 0.7 * w * cx, by = y - 0.7 * w * sx;
-    b.AddGlowSprite(triangle, bx - 0.4 * w * sx, by + 0.4 * w * cx, 0.35 * w, p.Angle + pi + 0.3, fin);
-    b.AddGlowSprite(triangle, bx + 0.4 * w * sx, by - 0.4 * w * cx, 0.35 * w, p.Angle + pi - 0.3, fin);
+    const double left = p.Angle + pi + 0.3, right = p.Angle + pi - 0.3;
+    const auto [leftTurn, rightTurn] = shapes::SpriteBatch::TurnsOf(left, right);
+    b.AddGlowSprite(triangle, bx - 0.4 * w * sx, by + 0.4 * w * cx, 0.35 * w, left, leftTurn, fin);
+    b.AddGlowSprite(triangle, bx + 0.4 * w * sx, by - 0.4 * w * cx, 0.35 * w, right, rightTurn, fin);
     double r = 0.4 * w * flicker;
     if (p.FlightTime > 0.7) r *= 1.5;
     b.AddGlowSprite(circle, x - w * cx, y - w * sx, r, 0, rgba(255, 200, 50, 200));
@@ -81,7 +86,7 @@ void drawProjectileSprites(frameCtx& f) {
             b.AddGlowSprite(pentagon, x, y, 0.8 * w, 5 * f.t, c);
             b.AddGlowSprite(circle, x, y, 0.4 * w, 0, rgba(255, 255, 200, 220));
         } else if (p->IsSpray) {
-            const double cx = std::cos(p->Angle), sx = std::sin(p->Angle);
+            const auto [cx, sx] = shapes::DrawingCosSin(p->Angle);
             b.AddGlowSprite(circle, x + 0.3 * w * cx, y + 0.3 * w * sx, 0.6 * w, 0, c);
             const double bx = x - 0.3 * w * cx, by = y - 0.3 * w * sx;
             b.AddGlowSprite(circle, bx - 0.5 * w * sx, by + 0.5 * w * cx, 0.5 * w, 0, c);

@@ -191,15 +191,18 @@ void drawRailCannonEffects(frameCtx& f, const Tower& tw) {
 void drawRailCannonProjectile(frameCtx& f, shapes::SpriteBatch* b, const Projectile* pr, RGBA c, double x, double y) {
     if (b == nullptr || pr == nullptr || pr->TowerDef == nullptr) return;
     const bool photo = f.r.settings.photosensitive;
-    const double p = pr->TowerDef->ProjectileSize, a = pr->Angle, dx = std::cos(a), dy = std::sin(a);
-    b->AddFilledGlowSprite(shapetype::Diamond, x, y, 1.15 * p, a, photo ? c : addCapped(c, 80));
+    const double p = pr->TowerDef->ProjectileSize, a = pr->Angle;
+    // The slug's turn serves its trail's direction too.
+    const shapes::SpriteBatch::Turn turn = b->TurnOf(a);
+    const double dx = turn.cs, dy = turn.sn;
+    b->AddFilledGlowSprite(shapetype::Diamond, x, y, 1.15 * p, a, turn, photo ? c : addCapped(c, 80));
     const int n = railProjectileTrailCount(f.quality, f.r.settings.presentationPreset, photo);
     for (int i = 1; i <= n; ++i) {
         const double o = double(i) / (n + 1);
         std::uint8_t alpha = railVisualAlpha(railVisualQualityScale(f.quality) * (105 - 60 * o));
         if (photo) alpha = railVisualAlpha(alpha * 0.45);
         b->AddFilledGlowSprite(shapetype::Diamond, x - 1.15 * p * i * dx, y - 1.15 * p * i * dy, p * (0.78 - 0.32 * o),
-                               a, withAlpha(c, alpha));
+                               a, turn, withAlpha(c, alpha));
     }
 }
 
