@@ -113,7 +113,7 @@ public:
     };
     Turn TurnOf(double rotation);
     // The turns of two angles at once, each the bits TurnOf gives.
-    static std::pair<Turn, Turn> TurnsOf(double a, double b) {
+    [[gnu::always_inline]] static std::pair<Turn, Turn> TurnsOf(double a, double b) {
         const cosSinPair p = DrawingCosSin2(a, b);
         return {{p.cosA, p.sinA}, {p.cosB, p.sinB}};
     }
