@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "internal/data/enemies.hpp"
@@ -29,8 +31,9 @@ std::string_view bossKey(const data::EnemyDef& d) {
 // enemies wear them as they are.
 bool bodyLookAltered(const Enemy& e) {
     const auto& d = *e.Def;
-    return (e.GravitySlowed && e.SlowTimer > 0) || e.Phased || (d.PhaseInterval > 0 && e.PhaseTimer < 0.5) ||
-           e.Blinking || (d.BlinkInterval > 0 && e.BlinkTimer < 0.5) || e.VulnerabilityTimer > 0;
+    // Every test taken, none skipped: no branch for the pass to guess.
+    return (e.GravitySlowed & (e.SlowTimer > 0)) | e.Phased | ((d.PhaseInterval > 0) & (e.PhaseTimer < 0.5)) |
+           e.Blinking | ((d.BlinkInterval > 0) & (e.BlinkTimer < 0.5)) | (e.VulnerabilityTimer > 0);
 }
 
 // The phase and blink fades every enemy shares at a time.
@@ -80,9 +83,13 @@ public:
         RGBA fill, kernel;  // the kernel's alpha is each enemy's own
     };
     const pair& of(const enemyLook& look) {
-        const uint64_t key = uint64_t(look.body.R) | uint64_t(look.body.G) << 8 | uint64_t(look.body.B) << 16 |
-                             uint64_t(look.body.A) << 24 | uint64_t(look.glow.R) << 32 |
-                             uint64_t(look.glow.G) << 40 | uint64_t(look.glow.B) << 48;
+        // The body's four channels and the glow's first three, R lowest:
+        // each colour's bytes as they lie, read whole.
+        static_assert(sizeof(RGBA) == 4 && std::endian::native == std::endian::little);
+        std::uint32_t body, glow;
+        std::memcpy(&body, &look.body, 4);
+        std::memcpy(&glow, &look.glow, 4);
+        const uint64_t key = uint64_t(body) | uint64_t(glow & 0xFFFFFFu) << 32;
         entry& s = slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
         if (s.key != key)
             s = {key, {enemySilhouetteFillColor(look.body), enemyZiziduKernelColor(look.body, look.glow, 255)}};
