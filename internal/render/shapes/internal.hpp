@@ -40,15 +40,8 @@ inline constexpr std::array<float, 256> unitChannels = [] {
 }();
 inline float unitChannel(std::uint8_t v) { return unitChannels[v]; }
 
-// All four channels of a colour at once, each the same single division as
-// the table's.
-inline __m128 unitColour(RGBA c) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &c, sizeof bits);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), zero), zero);
-    return _mm_div_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(255.f));
-}
+// unitColour (primitives.hpp) gives all four channels at once, each the
+// same single division as the table's.
 
 // A full battlefield's batches are larger than the nearer caches: the
 // vertices the next item will write are asked for while this one is built,

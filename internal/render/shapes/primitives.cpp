@@ -467,31 +467,6 @@ bool LineBatch::AddHorizontal(RGBA c, double x1, double x2, double y, double thi
     return true;
 }
 
-bool LineBatch::AddHorizontals(double x1, std::span<const bar> bars) {
-    if (bars.size() > static_cast<size_t>(maxLines - count)) return false;
-    const double s = LayoutScale();
-    const __m128 left = _mm_set1_ps(f32(x1 * s));
-    // One colour a bar: the corners and colour go straight into the line.
-    // The count stays in a register: the vector stores may alias it.
-    int n = count;
-    line* out = lines.data();
-    for (const bar& b : bars) {
-        const double t = b.thickness * s / 2, ys = b.y * s;
-        const __m128 tb = _mm_cvtpd_ps(_mm_setr_pd(ys - t, ys + t));  // top, bottom
-        const __m128 bt = _mm_shuffle_ps(tb, tb, _MM_SHUFFLE(0, 1, 0, 1));
-        const __m128 right = _mm_set1_ps(f32(b.x2 * s));
-        line& l = out[n++];
-        const __m128 c = unitColour(b.c);
-        _mm_storeu_ps(l.xy, _mm_unpacklo_ps(left, tb));      // left, top, left, bottom
-        _mm_storeu_ps(l.xy + 4, _mm_unpacklo_ps(right, bt));  // right, bottom, right, top
-        _mm_storeu_ps(l.from, c);
-        _mm_storeu_ps(l.to, c);
-    }
-    count = n;
-    if (n < maxLines) _mm_prefetch(reinterpret_cast<const char*>(out + n), _MM_HINT_T0);
-    return true;
-}
-
 bool LineBatch::AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x,
                                  double o1y, double o2x, double o2y) {
     if (count >= maxLines) return false;

@@ -5,8 +5,11 @@
 // positions, radii and widths are reference pixels, multiplied by the layout
 // scale here (DrawRectPhysical alone takes target pixels).
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -104,6 +107,16 @@ void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double 
 // Shared 256-quad index table (4k, 4k+1, 4k+2, 4k+1, 4k+3, 4k+2).
 const std::uint32_t* quadIndices256();
 
+// All four channels of a colour as vertices carry them, each v / 255 by the
+// same single division.
+inline __m128 unitColour(RGBA c) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), zero), zero);
+    return _mm_div_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(255.f));
+}
+
 // Many lines in one draw. The owner sizes it; it never grows. A line is
 // kept as its four corners and two colours; its vertices are written where
 // the draw is recorded, or into vertices when the draw cannot join the last one.
@@ -126,7 +139,31 @@ struct LineBatch {
         RGBA c;
         double x2, y, thickness;
     };
-    bool AddHorizontals(double x1, std::span<const bar> bars);
+    // Inline: a full battlefield adds a set of bars for each of thousands of enemies.
+    bool AddHorizontals(double x1, std::span<const bar> bars) {
+        if (bars.size() > static_cast<size_t>(maxLines - count)) return false;
+        const double s = LayoutScale();
+        const __m128 left = _mm_set1_ps(static_cast<float>(x1 * s));
+        // One colour a bar: the corners and colour go straight into the line.
+        // The count stays in a register: the vector stores may alias it.
+        int n = count;
+        line* out = lines.data();
+        for (const bar& b : bars) {
+            const double t = b.thickness * s / 2, ys = b.y * s;
+            const __m128 tb = _mm_cvtpd_ps(_mm_setr_pd(ys - t, ys + t));  // top, bottom
+            const __m128 bt = _mm_shuffle_ps(tb, tb, _MM_SHUFFLE(0, 1, 0, 1));
+            const __m128 right = _mm_set1_ps(static_cast<float>(b.x2 * s));
+            line& l = out[n++];
+            const __m128 c = unitColour(b.c);
+            _mm_storeu_ps(l.xy, _mm_unpacklo_ps(left, tb));      // left, top, left, bottom
+            _mm_storeu_ps(l.xy + 4, _mm_unpacklo_ps(right, bt));  // right, bottom, right, top
+            _mm_storeu_ps(l.from, c);
+            _mm_storeu_ps(l.to, c);
+        }
+        count = n;
+        if (n < maxLines) _mm_prefetch(reinterpret_cast<const char*>(out + n), _MM_HINT_T0);
+        return true;
+    }
     bool AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width);
     bool AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x, double o1y,
                           double o2x, double o2y);

@@ -329,10 +329,6 @@ void addGradientLine(frameCtx& f, shapes::LineBatch& b, RGBA c1, RGBA c2, double
 void addBar(frameCtx& f, shapes::LineBatch& b, RGBA c, double x1, double x2, double y, double thickness) {
     addOrFlush(f, b, [&] { return b.AddHorizontal(c, x1, x2, y, thickness); });
 }
-void addBars(frameCtx& f, shapes::LineBatch& b, double x1, std::span<const shapes::LineBatch::bar> bars) {
-    if (b.AddHorizontals(x1, bars)) return;
-    for (const auto& bar : bars) addBar(f, b, bar.c, x1, bar.x2, bar.y, bar.thickness);
-}
 void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double radius, double width) {
     addOrFlush(f, b, [&] { return b.AddCircleOutline(c, x, y, radius, width); });
 }

@@ -51,7 +51,10 @@ void addGradientLine(frameCtx& f, shapes::LineBatch& b, RGBA c1, RGBA c2, double
                      double y2, double width);
 void addBar(frameCtx& f, shapes::LineBatch& b, RGBA c, double x1, double x2, double y, double thickness);
 // Bars from one left edge, together when they fit, else one at a time as addBar.
-void addBars(frameCtx& f, shapes::LineBatch& b, double x1, std::span<const shapes::LineBatch::bar> bars);
+inline void addBars(frameCtx& f, shapes::LineBatch& b, double x1, std::span<const shapes::LineBatch::bar> bars) {
+    if (b.AddHorizontals(x1, bars)) return;
+    for (const auto& bar : bars) addBar(f, b, bar.c, x1, bar.x2, bar.y, bar.thickness);
+}
 void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double radius, double width);
 void addDisc(frameCtx& f, RGBA c, double x, double y, double radius);
 
