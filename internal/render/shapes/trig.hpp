@@ -150,7 +150,9 @@ inline double DrawingSin(double x) {
 namespace trigdetail {
 // A pair with an angle out of reach, one call at a time: rare, and kept
 // out of line so that the packed calls inline whole.
-[[gnu::noinline]] inline std::pair<double, double> sinApart(double a, double b) { return {DrawingSin(a), DrawingSin(b)}; }
+[[gnu::noinline]] inline std::pair<double, double> sinApart(double a, double b) {
+    return {DrawingSin(a), DrawingSin(b)};
+}
 }  // namespace trigdetail
 
 // {DrawingSin(a), DrawingSin(b)} to the bit, both at once: a kernel sways

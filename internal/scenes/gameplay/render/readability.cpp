@@ -71,8 +71,11 @@ struct statusShaders {
 // The small discs of an ordinary enemy's status: resonance, auras, spawns, virus.
 // The position comes as two values: a pair passed whole is stored by
 // halves and read back at once, and that read waits for both stores.
-void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const statusShaders& status, const Enemy& e, double Px,
-                       double Py) {
+// Inline in the marks pass: most enemies wear none of these, and a call
+// for each would save and restore its registers for nothing.
+[[gnu::always_inline]] inline void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses,
+                                                     const statusShaders& status, const Enemy& e, double Px,
+                                                     double Py) {
     if (f.reduced) return;
     const double t = f.t, S = e.Def->Size;
     if (auto* tints = status.tints) {
@@ -181,7 +184,8 @@ void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
                 2.5);
 }
 
-void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
+// Inline in the marks pass, as the effects are.
+[[gnu::always_inline]] inline void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
     if (f.quality > 4 && e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor) return;  // full
     const double hp = guardedFraction(e.HP, e.MaxHP);
     const auto& d = *e.Def;

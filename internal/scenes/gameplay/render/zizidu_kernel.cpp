@@ -90,12 +90,13 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
     if (e == nullptr || e->Def == nullptr || !zizidudetail::supportsKernel(*e)) return {};
     if (headings != nullptr) return enemyZiziduKernelMotion(*e, headings->identify(e), preset, t);
     ziziduHeadings::heading fresh;
-    return zizidudetail::kernelMotion(*e, s, ziziduTerms(s), preset, t, [&](double K, double A, bool hull) -> const auto& {
+    auto heading = [&](double K, double A, bool hull) -> const auto& {
         const double M = ziziduHeading(s, K);
         const auto [cs, sn] = shapes::DrawingCosSin(M);
         fresh = {cs, sn, hull ? shapes::DrawingSin(M + A) : 0};
         return fresh;
-    });
+    };
+    return zizidudetail::kernelMotion(*e, s, ziziduTerms(s), preset, t, heading);
 }
 
 ziziduKernel enemyZiziduKernelMotion(const Enemy& e, ziziduHeadings::slot& kept, int64_t preset, double t) {
