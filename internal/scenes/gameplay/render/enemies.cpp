@@ -171,7 +171,7 @@ void drawEnemies(frameCtx& f) {
             continue;
         }
         if (!inView) continue;
-        if (cues != nullptr) addForwardCue(f, *cues, *e, flyers, pos);
+        if (cues != nullptr && enemyHasForwardCue(*e)) addForwardCue(f, *cues, *e, flyers, pos);
         const auto& d = *e->Def;
         const auto look =
             bodyLookAltered(*e) ? alteredBodyLook(*e, fades ? *fades : fades.emplace(f.t)) : plainBodyLook(d);
