@@ -87,6 +87,8 @@ struct spriteBatchData {
     // The texture's width and height, then +0 twice, as a queued sprite
     // keeps them.
     alignas(16) float tex[4] = {};
+    // Half the width and the height, exact, for the corners' products.
+    alignas(16) double half[2] = {};
     // The texture tex was read from since the last Reset: a run of sprites
     // of one texture asks for its size once.
     const drovik::Image* sizedBy = nullptr;

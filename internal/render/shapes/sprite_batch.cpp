@@ -122,8 +122,9 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     const double s = LayoutScale(), inv = cache.exactRefInverse();
     const double k = inv != 0 ? size * s * 2 * inv : size * s * 2 / cache.refSize();
     const __m128 texSize = _mm_load_ps(b.tex);
-    // Half the width and the height: each product halved, which is exact.
-    const __m128d half = _mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(texSize), _mm_set1_pd(k)), _mm_set1_pd(0.5));
+    // Half the width and the height times k: halving is exact, so halving
+    // the size first gives the halved product's bits.
+    const __m128d half = _mm_mul_pd(_mm_load_pd(b.half), _mm_set1_pd(k));
     const int n = b.count;
     // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned, x and y side by
     // side: a negated factor gives the negated product exactly, and adding
@@ -152,6 +153,7 @@ void SpriteBatch::queueMakingRoom(const ShapeTextureCache& cache, sub& batches, 
     if (b.sizedBy != tex) {
         auto [tw, th] = tex->Size();
         _mm_store_ps(b.tex, _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0));
+        _mm_store_pd(b.half, _mm_mul_pd(_mm_cvtps_pd(_mm_load_ps(b.tex)), _mm_set1_pd(0.5)));
         b.sizedBy = tex;
     }
     if (b.count >= maxSprites) {
