@@ -199,7 +199,14 @@ void LineRun::Add(RGBA c, double x1, double y1, double x2, double y2, double wid
     static_assert(kLine.size() == 18);
     observe(dst, DrawnKind::Line, x1, y1, x2 - x1, y2 - y1, c, width);
     if (!lineVertices(&vertices[8 * size_t(n)], c, x1, y1, x2, y2, width)) return;
-    for (size_t k = 0; k < kLine.size(); k++) indices[kLine.size() * size_t(n) + k] = kLine[k] + 8 * std::uint32_t(n);
+    // The line's 18 indices, the pattern moved on by 8 a line: four lanes at a time.
+    const __m128i step = _mm_set1_epi32(int(8 * n));
+    std::uint32_t* out = &indices[kLine.size() * size_t(n)];
+    for (size_t k = 0; k < 16; k += 4) {
+        const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLine.data() + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(pattern, step));
+    }
+    out[16] = kLine[16] + 8 * std::uint32_t(n), out[17] = kLine[17] + 8 * std::uint32_t(n);
     if (++n == lines) Flush();
 }
 
