@@ -9,6 +9,7 @@
 // its hit to the workers and applies the shared rest here in list order.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -263,40 +264,60 @@ void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
 // reach, then its sources' list, then the list's entries.
 constexpr size_t splashTestAhead = 16, splashDamageAhead = 10, splashSourcesAhead = 6, splashEntriesAhead = 3;
 
-// Candidates at or past `end` are not the walk's: on the workers another
-// slot may be writing them, so only their lines are asked for, unread.
-const Enemy* splashCandidate(const World& s, const std::vector<int>& buf, size_t i, size_t end) {
-    if (i >= end || i >= buf.size()) return nullptr;
-    const int idx = buf[i];
-    return idx < 0 || size_t(idx) >= s.enemies.size() ? nullptr : s.enemies[size_t(idx)];
-}
-
 bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dist2(x->Pos, P) > R * R); }
 
-[[gnu::always_inline]] inline void prefetchSplash(const World& s, const std::vector<int>& buf, size_t i, size_t end,
-                                                  geom::Vec2 P, double R) {
-    if (const Enemy* x = splashCandidate(s, buf, i + splashTestAhead, buf.size()); x != nullptr) {
-        prefetchLine(&x->Pos);
-        prefetchLine(&x->Blinking);
+// The stages of one walk over the query's candidates. The reach test of the
+// damage stage is kept for the two nearer stages, which only read lines of
+// a candidate it found in reach. Candidates at or past `end` are not the
+// walk's: on the workers another slot may be writing them, so only their
+// lines are asked for, unread.
+class splashAhead {
+public:
+    splashAhead(const World& s, geom::Vec2 at, double radius)
+        : idx(s.queryResults.data()), size(s.queryResults.size()), list(s.enemies.data()), count(s.enemies.size()),
+          P(at), R(radius) {}
+
+    [[gnu::always_inline]] void ask(size_t i, size_t end) {
+        if (const Enemy* x = candidate(i + splashTestAhead, size); x != nullptr) {
+            prefetchLine(&x->Pos);
+            prefetchLine(&x->Blinking);
+        }
+        const Enemy*& due = reached[(i + splashDamageAhead) % ring];
+        due = candidate(i + splashDamageAhead, end);
+        if (due != nullptr && !mayReach(due, P, R)) due = nullptr;
+        if (const Enemy* x = due; x != nullptr) {
+            prefetchLine(&x->StunTimer), prefetchLine(&x->SlowTimer), prefetchLine(&x->PoisonTimer);
+            prefetchLine(&x->MarkedTimer), prefetchLine(&x->SlowAmount), prefetchLine(&x->Armor);
+            prefetchLine(&x->Shield), prefetchLine(&x->ShatteredVulnTimer), prefetchLine(&x->SplashHitTimer);
+            prefetchLine(&x->DmgAccum), prefetchLine(&x->MarkedMult), prefetchLine(&x->SuppressCompetitiveRewards);
+            prefetchLine(&x->DmgAccumMax), prefetchLine(&x->DamageSources);
+        }
+        if (const Enemy* x = reached[(i + splashSourcesAhead) % ring]; x != nullptr && x->DamageSources != nullptr)
+            prefetchLine(x->DamageSources);
+        if (const Enemy* x = reached[(i + splashEntriesAhead) % ring]; x != nullptr && x->DamageSources != nullptr) {
+            const damageSourceMap& m = *x->DamageSources;
+            if (!m.empty()) prefetchBetween(&*m.begin(), &*(m.end() - 1));
+        }
     }
-    if (const Enemy* x = splashCandidate(s, buf, i + splashDamageAhead, end); x != nullptr && mayReach(x, P, R)) {
-        for (const void* f : {(const void*)&x->StunTimer, (const void*)&x->SlowTimer, (const void*)&x->PoisonTimer,
-                              (const void*)&x->MarkedTimer, (const void*)&x->SlowAmount, (const void*)&x->Armor,
-                              (const void*)&x->Shield, (const void*)&x->ShatteredVulnTimer,
-                              (const void*)&x->SplashHitTimer, (const void*)&x->DmgAccum, (const void*)&x->MarkedMult,
-                              (const void*)&x->SuppressCompetitiveRewards, (const void*)&x->DmgAccumMax,
-                              (const void*)&x->DamageSources})
-            prefetchLine(f);
+
+private:
+    static constexpr size_t ring = 16;  // more than the damage stage's lead
+    static_assert(ring > splashDamageAhead);
+
+    const Enemy* candidate(size_t i, size_t end) const {
+        if (i >= end || i >= size) return nullptr;
+        const int k = idx[i];
+        return k < 0 || size_t(k) >= count ? nullptr : list[size_t(k)];
     }
-    if (const Enemy* x = splashCandidate(s, buf, i + splashSourcesAhead, end);
-        x != nullptr && x->DamageSources != nullptr && mayReach(x, P, R))
-        prefetchLine(x->DamageSources);
-    if (const Enemy* x = splashCandidate(s, buf, i + splashEntriesAhead, end);
-        x != nullptr && x->DamageSources != nullptr && mayReach(x, P, R)) {
-        const damageSourceMap& m = *x->DamageSources;
-        if (!m.empty()) prefetchBetween(&*m.begin(), &*(m.end() - 1));
-    }
-}
+
+    const int* idx;
+    size_t size;
+    Enemy* const* list;
+    size_t count;
+    geom::Vec2 P;
+    double R;
+    std::array<const Enemy*, ring> reached{};  // the damage stage's candidates in reach, by position
+};
 
 double groundFirePenalty(const Projectile* p, const Enemy* e, double runMult) {
     if (!p->GroundFirePenalty || e->Def == nullptr || !e->Def->IsFlying) return 1;
@@ -357,7 +378,8 @@ double orbitalStrikeFactor(World& s, const Projectile* p, geom::Vec2 P) {
     if (tower != nullptr && tower->MutExecutionerBonus > 0 && x->HP / x->MaxHP <= 0.2)
         g *= 1 + tower->MutExecutionerBonus;
     if (tower != nullptr && tower->SynergyPlusFlyingDmgBoost > 0 && flies(x)) g *= 1 + tower->SynergyPlusFlyingDmgBoost;
-    auto [gb, a] = CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y);
+    // Only a boss changes the damage; the test here spares the rest a call.
+    auto [gb, a] = x->Def->IsBoss ? CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y) : std::pair{g, 0.0};
     if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
     return x->TakeDamage(gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
 }
@@ -384,13 +406,17 @@ constexpr size_t splashSpreadFrom = 256;
 // reads nothing another candidate's hit writes. A run's post-damage effects
 // and the upgraded synergies' splash hooks may act on other enemies, so such
 // splashes stay in order.
+// Whether a splash's hits touch nothing but their own candidates and the
+// shared totals.
+bool plainSplash(const World& s, const Projectile* p, const Tower* tower) {
+    if (s.workers.pool.passOpen() || rogueRun(s)) return false;
+    return tower == nullptr || p->IsShrapnel || s.towerSide.synergy.records.empty() || !anySynergyPlusActive(s);
+}
+
 bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size_t candidates) {
     const workerState& w = s.workers;
-    if (!w.spreading() || w.pool.passOpen() || candidates < splashSpreadFrom ||
-        w.splashOutcomes.size() < candidates)
-        return false;
-    if (rogueRun(s)) return false;
-    return tower == nullptr || p->IsShrapnel || s.towerSide.synergy.records.empty() || !anySynergyPlusActive(s);
+    if (!w.spreading() || candidates < splashSpreadFrom || w.splashOutcomes.size() < candidates) return false;
+    return plainSplash(s, p, tower);
 }
 
 // The in-order half of a walked splash, over the candidates' outcomes in
@@ -445,6 +471,50 @@ double upgradedSynergyHitFactor(const World& s, Tower* t, const Enemy* e, double
     return g;
 }
 
+// A plain splash walked in order on this thread, for a splash that may not
+// spread: what the walk asks of the splash (its tower's credit and stats
+// source, whether numbers and sparks show) is looked up once for all its
+// hits. Plain as the workers' walk is: no open pass, no run effects, no
+// upgraded synergy hooks. Returns the kills.
+int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std::string_view id, geom::Vec2 P,
+                               double R, double D, bool crit) {
+    const std::vector<int>& buf = s.queryResults;
+    std::optional<towerDamageCredit> credit;
+    if (tower != nullptr) credit.emplace(tower);
+    towerStatsSource* const stats = tower != nullptr ? towerStatsSourceKey(tower) : nullptr;
+    const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
+    const bool numbers = counted && numbersShown(s, crit), sparks = s.towerSide.effectsShown;
+    const data::Color color = counted ? p->TowerDef->Color : data::Color{};
+    const double groundFire = s.towerSide.groundFireMult;
+    int64_t kills = 0;
+    splashAhead ahead(s, P, R);
+    for (size_t i = 0; i < buf.size(); ++i) {
+        ahead.ask(i, buf.size());
+        const int idx = buf[i];
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* x = s.enemies[size_t(idx)];
+        if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
+        if (shatters(p, x)) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
+        const damageResult res = splashDamage(p, tower, id, D, groundFire, x);
+        const bool killed = x->Dead;
+        splashMarks(p, tower, x, killed);
+        if (traced) s.damageTrace.Record(tower, x, res.Dealt);
+        if (tower != nullptr && res.Dealt > 0 && !x->SuppressCompetitiveRewards) {
+            credit->Add(res.Dealt);
+            trackDamageEntry(*x, tower, stats, res.Dealt);
+        }
+        if (counted && res.Dealt > 0 && std::isfinite(res.Dealt))
+            s.totalDamageDealt.store(s.totalDamageDealt.load(std::memory_order_relaxed) + res.Dealt,
+                                     std::memory_order_relaxed);
+        if (numbers && accumulateEnemyDamageNumber(s, x, crit, res.Armored, color, res.Dealt))
+            ++s.numberRules.pendingAccumulators;
+        if (sparks) hitSparks(s, p, x, 2);
+        if (!x->Dead) x->SplashHitTimer = 0.5;
+        kills += killed ? 1 : 0;
+    }
+    return kills;
+}
+
 // A large splash: each candidate's own hit on the workers, then the rest in
 // list order here. Returns the kills.
 int64_t walkSplashOnWorkers(World& s, const Projectile* p, Tower* tower, std::string_view id, geom::Vec2 P, double R,
@@ -488,9 +558,12 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         int64_t kills = 0;
         if (splashSpreads(s, p, tower, buf.size())) {
             kills = walkSplashOnWorkers(s, p, tower, id, P, R, splashD, c);
+        } else if (plainSplash(s, p, tower)) {
+            kills = walkPlainSplashInOrder(s, p, tower, id, P, R, splashD, c);
         } else {
+            splashAhead ahead(s, P, R);
             for (size_t i = 0; i < buf.size(); ++i) {
-                prefetchSplash(s, buf, i, buf.size(), P, R);
+                ahead.ask(i, buf.size());
                 int idx = buf[i];
                 if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
                 Enemy* x = s.enemies[size_t(idx)];
@@ -1301,8 +1374,9 @@ void projectileSplashRange(World& s, int64_t, int64_t start, int64_t end, double
     splashOutcome* out = s.workers.splashOutcomes.data();
     const geom::Vec2 P = h.At;
     const double R = h.Radius;
+    splashAhead ahead(s, P, R);
     for (int64_t i = start; i < end; ++i) {
-        prefetchSplash(s, buf, size_t(i), size_t(end), P, R);
+        ahead.ask(size_t(i), size_t(end));
         splashOutcome& o = out[i];
         o = splashOutcome{};
         const int idx = buf[size_t(i)];

@@ -9,11 +9,12 @@
 
 namespace hw::gameplay {
 
+bool numbersShown(const World& w, bool crit) { return w.numberRules.show && (crit || !w.perf.criticalQuality); }
+
 namespace {
 
 constexpr std::string_view armorMark = "\xE2\x9B\xA8";  // U+26E8 black cross on shield
 
-bool numbersShown(const World& w, bool crit) { return w.numberRules.show && (crit || !w.perf.criticalQuality); }
 
 void post(World& w, damageNumberForm form, bool crit, bool armored, data::Color color, double x, double y,
           double amount) {

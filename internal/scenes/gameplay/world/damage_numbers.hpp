@@ -96,6 +96,8 @@ void refreshDamageNumberRules(World& w);
 // The visual generator, made seeded with 0 when the scene gave none.
 Rand& ensureVisualRNG(World& w);
 
+// Whether a hit's number, critical or not, shows under the current rules.
+bool numbersShown(const World& w, bool crit);
 // One hit on an enemy: always counted towards the encounter's total damage,
 // shown (when numbers are on) once the enemy's window runs out.
 void AccumulateDamage(World& w, Enemy* e, bool crit, bool armored, data::Color color, double amount);
