@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_damage.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -103,97 +104,23 @@ double enemyFields::GetSpeed() const {
 }
 
 std::pair<bool, double> enemyFields::applyDamageModifiers(double damage, double piercing) const {
-    if (PoisonTimer > 0) damage *= 1.15;
-    if (InIceStorm) damage *= 1.1;
-    if (PermafrostMult > 1 && SlowTimer > 0) damage *= PermafrostMult;
-    if (MarkedMult > 1 && MarkedTimer > 0) damage *= MarkedMult;
-    if (ARIAMarkedMult > 0 && ARIAMarkedTimer > 0) damage *= 1 + ARIAMarkedMult;
-    if (DroneMarked && DroneMarkDmgMult > 1) damage *= DroneMarkDmgMult;
-    if (VulnerabilityMult > 1 && VulnerabilityTimer > 0) damage *= VulnerabilityMult;
-    if (AccretionMult > 1 && AccretionTimer > 0) damage *= AccretionMult;
-    if (TemporalResistTimer > 0 && TemporalResistMult > 0) damage *= TemporalResistMult;
-    if (Destabilized && DestabilizedTimer > 0) damage *= 1.2;
-    if (ShatteredVulnTimer > 0) damage *= 1.25;
-    const World* home = self().home;
-    double amp = home != nullptr ? home->damageAmp : 1;
-    if (RootedDmgAmp > 0 && StunTimer > 0) amp *= 1 + RootedDmgAmp;
-    if (RallentandoDmgAmp > 0) amp *= 1 + RallentandoDmgAmp;
-    if (SyncopationAmp > 0 && SyncopationTimer > 0 && !(StunTimer > 0)) amp *= 1 + SyncopationAmp;
-    damage *= amp;
-
-    if (ARIAMarkedIgnoreArmor && ARIAMarkedTimer > 0) piercing = 1;
-    double armor = (1 - piercing) * Armor;
-    if (ArmorShredTimer > 0) armor *= 0.5;
-    double result = std::max(1.0, damage - armor);
-    return {damage > result, result};
+    return damageModifiersOf(self(), damage, piercing);
 }
 
-double enemyFields::applyShieldAndHealth(double d) {
-    Enemy& e = self();
-    if (e.Def == nullptr) return 0;
-    if (CoopConvoyProtected) d *= 0.2;
-    if (Shield > 0 && !(ShieldDisableTimer > 0)) {
-        bool disrupted = ShieldDisrupted && ShieldDisruptTimer > 0;
-        if (disrupted) d *= 2;
-        if (Shield >= d) {
-            Shield -= d;
-            ShieldRegenTimer = e.Def->ShieldRegenDelay;
-            return 0;
-        }
-        double had = Shield;
-        Shield = 0;
-        ShieldRegenTimer = e.Def->ShieldRegenDelay;
-        d -= had;
-        if (disrupted) d /= 2;
-    }
-    e.HP -= d;
-    DamageTakenThisFrame += d;
-    if (e.Def->IsBoss && e.HP <= 0) {
-        const auto& th = e.Def->BossWeakness.PhaseThresholds;
-        for (size_t i = std::min<size_t>(th.size(), 2); i-- > 0;) {
-            if (!BossPhaseGateTriggered[i]) {
-                e.HP = std::max(1.0, e.MaxHP * th[i] - 1);
-                break;
-            }
-        }
-    }
-    if (e.HP <= 0) e.Dead = true;
-    return d;
-}
-
-namespace {
-
-// Shield plus health lost, with health below 0 counted as 0.
-double pool(const Enemy& e) { return e.Shield + std::max(0.0, e.HP); }
-
-}  // namespace
+double enemyFields::applyShieldAndHealth(double d) { return shieldAndHealthOf(self(), d); }
 
 damageResult enemyFields::TakeDamage(double damage, double slowAmount, double slowDuration, double poisonDamage,
                                      double poisonDuration, double piercing) {
-    Enemy& e = self();
-    if (e.Invulnerable) return {};
-    auto [armored, d] = applyDamageModifiers(damage, piercing);
-    double before = pool(e);
-    applyShieldAndHealth(d);
-    double dealt = std::max(0.0, before - pool(e));
-    if (slowAmount > 0 && slowDuration > 0) {
-        if (slowAmount > SlowAmount || !(SlowTimer > 0)) SlowAmount = slowAmount;
-        SlowTimer = slowDuration;
-    }
-    if (poisonDamage > 0 && poisonDuration > 0) {
-        PoisonDamage = std::max(PoisonDamage, poisonDamage);
-        PoisonTimer = poisonDuration;
-    }
-    return {armored, dealt};
+    return takeDamageOf(self(), damage, slowAmount, slowDuration, poisonDamage, poisonDuration, piercing);
 }
 
 damageResult enemyFields::TakeDamageContinuous(double damagePerSec, double dt, double piercing) {
     Enemy& e = self();
     if (e.Invulnerable) return {};
     auto [armored, d] = applyDamageModifiers(damagePerSec, piercing);
-    double before = pool(e);
+    double before = damagePoolOf(e);
     applyShieldAndHealth(d * dt);
-    return {armored, std::max(0.0, before - pool(e))};
+    return {armored, std::max(0.0, before - damagePoolOf(e))};
 }
 
 void enemyFields::ApplyBurn(Tower* source, double damagePerSec, double duration) {

@@ -28,8 +28,17 @@ class towerDamageCredit {
 public:
     explicit towerDamageCredit(Tower* t)
         : tower(t), accum(&t->XPDamageAccum), heroXP(t->IsHero ? &t->HeroXPEarned : nullptr) {}
-    towerStatsSource* Add(double amount) {
-        towerStatsSource* src = refreshTowerStatsSource(tower);
+    towerStatsSource* Add(double amount) { return credit(refreshTowerStatsSource(tower), amount); }
+    // The same within a run that nothing but its own Adds touches the tower
+    // in: the source is refreshed at the run's first amount, as a refresh
+    // after that would leave it as it stands.
+    towerStatsSource* AddInRun(double amount) {
+        if (refreshed == nullptr) refreshed = refreshTowerStatsSource(tower);
+        return credit(refreshed, amount);
+    }
+
+private:
+    towerStatsSource* credit(towerStatsSource* src, double amount) {
         tower->TotalDamage += amount;
         src->TotalDamage += amount;
         if (heroXP != nullptr) *heroXP += int64_t(amount / 100);
@@ -44,10 +53,10 @@ public:
         return src;
     }
 
-private:
     Tower* tower;
     double* accum;    // its damage towards the next experience point; none without the hook
     int64_t* heroXP;  // a hero's experience earned; none for other towers
+    towerStatsSource* refreshed = nullptr;  // the run's source, once refreshed
 };
 // The enemy's half, for a step that credits the tower elsewhere: src is the
 // tower's stats source. Writes only the enemy.

@@ -22,6 +22,7 @@
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_damage.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
@@ -381,7 +382,7 @@ double orbitalStrikeFactor(World& s, const Projectile* p, geom::Vec2 P) {
     // Only a boss changes the damage; the test here spares the rest a call.
     auto [gb, a] = x->Def->IsBoss ? CalculateBossDamage(x, id, g, p->Pos.X, p->Pos.Y) : std::pair{g, 0.0};
     if (p->ArmorShred > 0) x->Armor = std::max(0.0, x->Armor - p->ArmorShred);
-    return x->TakeDamage(gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
+    return takeDamageOf(*x, gb, p->SlowAmount, p->SlowDuration, 0, 0, std::max(p->ArmorPiercing, a));
 }
 
 // The slow and poison a splash leaves on a candidate it hit.
@@ -427,17 +428,21 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
     const std::vector<int>& buf = s.queryResults;
     const splashOutcome* out = s.workers.splashOutcomes.data();
     const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
+    // Only the words, the trace and the sparks read the enemy.
+    const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
     std::optional<towerDamageCredit> credit;
     if (tower != nullptr) credit.emplace(tower);
     int64_t kills = 0;
     for (size_t i = 0; i < n; ++i) {
         const splashOutcome& o = out[i];
         if (!o.Reached) continue;
-        const Enemy* x = s.enemies[size_t(buf[i])];
-        if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-        if (traced) s.damageTrace.Record(tower, x, o.Dealt);
-        hitSparks(s, p, x, 2);
-        if (o.Credited) credit->Add(o.Dealt);
+        if (o.Shattered || traced || sparks) {
+            const Enemy* x = s.enemies[size_t(buf[i])];
+            if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
+            if (traced) s.damageTrace.Record(tower, x, o.Dealt);
+            if (sparks) hitSparks(s, p, x, 2);
+        }
+        if (o.Credited) credit->AddInRun(o.Dealt);
         if (counted && o.Dealt > 0 && std::isfinite(o.Dealt))
             s.totalDamageDealt.store(s.totalDamageDealt.load(std::memory_order_relaxed) + o.Dealt,
                                      std::memory_order_relaxed);
@@ -483,7 +488,8 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
     if (tower != nullptr) credit.emplace(tower);
     towerStatsSource* const stats = tower != nullptr ? towerStatsSourceKey(tower) : nullptr;
     const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
-    const bool numbers = counted && numbersShown(s, crit), sparks = s.towerSide.effectsShown;
+    const bool numbers = counted && numbersShown(s, crit);
+    const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
     const data::Color color = counted ? p->TowerDef->Color : data::Color{};
     const double groundFire = s.towerSide.groundFireMult;
     int64_t kills = 0;
@@ -500,7 +506,7 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
         splashMarks(p, tower, x, killed);
         if (traced) s.damageTrace.Record(tower, x, res.Dealt);
         if (tower != nullptr && res.Dealt > 0 && !x->SuppressCompetitiveRewards) {
-            credit->Add(res.Dealt);
+            credit->AddInRun(res.Dealt);
             trackDamageEntry(*x, tower, stats, res.Dealt);
         }
         if (counted && res.Dealt > 0 && std::isfinite(res.Dealt))
