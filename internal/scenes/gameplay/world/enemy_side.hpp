@@ -285,7 +285,7 @@ void updateBomberPayloads(World& s, uint8_t roles = everySweep);
 // Each test reads a countdown first, so an enemy with none running reads no
 // line past movement's. Inline, so the walk that asks only whether there is
 // one builds no answer.
-inline std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e) {
+[[gnu::always_inline]] inline std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e) {
     if (e->TeslaStunTimer > 0.1) return {"STUNNED", {255, 255, 100, 255}};
     if (e->GravityRootTimer > 0.1) return {"ROOTED", {150, 100, 255, 255}};
     if (e->SlowAmount > 0.55 && e->SlowTimer > 0) return {"FROZEN", {100, 200, 255, 255}};
