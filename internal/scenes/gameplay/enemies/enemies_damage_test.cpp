@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
@@ -203,6 +205,37 @@ TEST_F(EnemyDamage, ExperienceTrickleAndKillCredit) {
     EXPECT_EQ(hero->HeroKills, 1);
     EXPECT_EQ(hero->HeroXPEarned, 5 + 2);  // a point for each 100 dealt, two for the kill
     EXPECT_EQ(hero->XP, 0);                 // heroes take no tower experience
+}
+
+// A run of one tower's hits credited with its stats source refreshed once
+// ends where a refresh at every hit ends: through level-ups, for a hero,
+// and for a tower whose source another record already made.
+TEST(TowerDamageCredit, RunEndsWhereEachHitsCreditEnds) {
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        auto each = std::make_unique<Tower>(), run = std::make_unique<Tower>();
+        for (Tower* t : {each.get(), run.get()}) {
+            t->ID = 7, t->Level = 2, t->IsHero = kind == 1;
+            if (kind == 2) t->TotalDamage = 1234.5, (void)refreshTowerStatsSource(t);
+        }
+        towerDamageCredit a(each.get()), b(run.get());
+        for (int i = 0; i < 400; ++i) {
+            const double amount = 2400 + 0.37 * i;
+            EXPECT_EQ(a.Add(amount), each->statsSource);
+            EXPECT_EQ(b.AddInRun(amount), run->statsSource);
+        }
+        for (auto [x, y] : {std::pair{each->TotalDamage, run->TotalDamage},
+                            {each->statsSource->TotalDamage, run->statsSource->TotalDamage},
+                            {each->XPDamageAccum, run->XPDamageAccum}})
+            EXPECT_EQ(x, y);
+        EXPECT_EQ(each->XP, run->XP);
+        EXPECT_EQ(each->XPLevel, run->XPLevel);
+        EXPECT_EQ(each->HeroXPEarned, run->HeroXPEarned);
+        EXPECT_EQ(run->statsSource->Level, 2);
+        if (kind != 1) {
+            EXPECT_GE(run->XPLevel, 4);  // levelled up on the way
+        }
+    }
 }
 
 TEST_F(EnemyDamage, SixtyFifthSourceNotRecorded) {
