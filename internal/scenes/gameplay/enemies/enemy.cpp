@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_damage.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_speed.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -87,21 +88,7 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
 
 // ---- speed and damage ----
 
-double enemyFields::GetSpeed() const {
-    const Enemy& e = self();
-    const data::EnemyDef* def = e.Def;
-    double base = def->Speed * SpeedMult * (1 + AuraSpeedBuff) * (1 + CacophonySpeedBuff);
-    if (e.Invulnerable && def->IsBoss) return base * (e.home != nullptr ? e.home->worldScale : 1);
-    if (StunTimer > 0 || TeslaStunTimer > 0 || GravityRootTimer > 0) return 0;
-    double slow = SlowTimer > 0 ? SlowAmount : 0;
-    if (Suppressed && SuppressionSlow > 0) slow += SuppressionSlow;
-    if (slow > 0) {
-        if (def->IsBoss) slow *= 1 - def->BossWeakness.SlowResistance;
-        slow = std::min(slow, 0.85);
-        return base * (1 - slow);
-    }
-    return base;
-}
+double enemyFields::GetSpeed() const { return speedOf(self()); }
 
 std::pair<bool, double> enemyFields::applyDamageModifiers(double damage, double piercing) const {
     return damageModifiersOf(self(), damage, piercing);

@@ -7,6 +7,7 @@
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_speed.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -350,7 +351,7 @@ void moveAlongRoute(World& w, Enemy* e, const data::EnemyDef& def, double dt) {
     const auto& route = w.paths[size_t(e->PathID)];
     const int64_t last = int64_t(route.size()) - 1;
     if (e->PathIndex < last) {
-        double s = e->GetSpeed() * dt;
+        double s = speedOf(*e) * dt;
         if (def.IsFlying) {
             geom::Vec2 g = route[size_t(last)];
             bool arrived = false;
