@@ -402,11 +402,6 @@ double orbitalStrikeFactor(World& s, const Projectile* p, geom::Vec2 P) {
 // the hand-over costs more than the walk.
 constexpr size_t splashSpreadFrom = 256;
 
-// Whether a splash may walk its enemies on the workers. Each candidate's
-// hit then writes only its own record (the grid lists an enemy once) and
-// reads nothing another candidate's hit writes. A run's post-damage effects
-// and the upgraded synergies' splash hooks may act on other enemies, so such
-// splashes stay in order.
 // Whether a splash's hits touch nothing but their own candidates and the
 // shared totals.
 bool plainSplash(const World& s, const Projectile* p, const Tower* tower) {
@@ -414,6 +409,11 @@ bool plainSplash(const World& s, const Projectile* p, const Tower* tower) {
     return tower == nullptr || p->IsShrapnel || s.towerSide.synergy.records.empty() || !anySynergyPlusActive(s);
 }
 
+// Whether a splash may walk its enemies on the workers. Each candidate's
+// hit then writes only its own record (the grid lists an enemy once) and
+// reads nothing another candidate's hit writes. A run's post-damage effects
+// and the upgraded synergies' splash hooks may act on other enemies, so such
+// splashes stay in order.
 bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size_t candidates) {
     const workerState& w = s.workers;
     if (!w.spreading() || candidates < splashSpreadFrom || w.splashOutcomes.size() < candidates) return false;
