@@ -25,6 +25,7 @@
 // Usage: node duet.mjs <path to halcyonwarde>
 import path from "node:path";
 import { describe, startJourney } from "../journeys/lib.mjs";
+import { agreeSpeed } from "../lib/multiplayer.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -168,22 +169,6 @@ async function leaveBriefing(host, guest) {
   await guest.ticks(5);
   await guest.key("enter");
   for (const j of [host, guest]) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s);
-}
-
-// The seats agree on 2.5x, a step at a time: the host's = proposes, the
-// guest's = accepts. The speed is set before the first wave, so every wave
-// plays at it; a loaded machine then draws fewer frames per wave.
-async function agreeSpeed(host, guest) {
-  for (let index = 2; index <= 4; index++) {
-    await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
-      if (s.game_speed_index >= index) return s;
-      await host.key("equal");
-      await host.ticks(8);
-      await guest.key("equal");
-      await host.ticks(8);
-      return null;
-    }, 60000);
-  }
 }
 
 const opts = { waitMs: 60000 };

@@ -16,7 +16,7 @@ import { playerDataFolder, lightSettings } from "../mcp/common.mjs";
 import { startJourney } from "../journeys/lib.mjs";
 import { movePointer } from "./xpointer.mjs";
 import { stage, markGame, gameDone, lap, summary } from "./timing.mjs";
-import { startBotTraining, toMultiplayer } from "../lib/multiplayer.mjs";
+import { agreeSpeed, startBotTraining, toMultiplayer } from "../lib/multiplayer.mjs";
 import { contactSheets } from "./sheets.mjs";
 import { readKnown, keyOf } from "./known.mjs";
 
@@ -795,15 +795,7 @@ async function walkLan(host, meeting, scale, report) {
 // seats agree to, each wave asked for by both, as a wave starts once both
 // are ready; a card that holds a seat confirmed.
 async function playCoopOut(host, guest) {
-  for (let index = 2; index <= 4; index++)
-    await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
-      if (s.game_speed_index >= index) return s;
-      await host.key("equal");
-      await host.ticks(8);
-      await guest.key("equal");
-      await host.ticks(8);
-      return null;
-    }, 60000);
+  await agreeSpeed(host, guest);
   const end = Date.now() + 600000;
   for (let s = await host.state(); s.state !== "victory" && s.state !== "defeat"; s = await host.state()) {
     if (Date.now() > end) host.fail(`the undefended co-op operation did not end in 10 minutes (wave ${s.wave}, lives ${s.lives})`);

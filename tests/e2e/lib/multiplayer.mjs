@@ -1,6 +1,7 @@
 // The openings the versus journeys and the layout walk share: the fixture
 // profile's hub to its MULTIPLAYER page, and bot training started from it,
-// each by the keys a player presses.
+// each by the keys a player presses; and two networked seats' agreement on
+// the game's speed.
 
 // The match's tick, from the training match's UI report.
 export const trainingTick = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
@@ -34,4 +35,19 @@ export async function startBotTraining(j) {
   await j.key("enter");
   await j.waitScene("versus_bot", "START to open the training match", 120000);
   return j.waitUi("the training match to start ticking", (u) => u.view === "MATCH" && trainingTick(u) > 30, 120000);
+}
+
+// Two networked seats agree on 2.5x, a step at a time: the host's = proposes,
+// the guest's = accepts. Set before the first wave, every wave plays at it; a
+// loaded machine then draws fewer frames per wave.
+export async function agreeSpeed(host, guest) {
+  for (let index = 2; index <= 4; index++)
+    await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
+      if (s.game_speed_index >= index) return s;
+      await host.key("equal");
+      await host.ticks(8);
+      await guest.key("equal");
+      await host.ticks(8);
+      return null;
+    }, 60000);
 }
