@@ -9,7 +9,6 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
-#include "internal/ui/text_growth.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -63,6 +62,20 @@ double labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
 double stageBoxHeight() { return std::max(88.0, 36 + ui::TextHeight(16) + 4 + ui::TextHeight(12) + 4); }
 double statsRowHeight() { return std::max(64.0, 40 + ui::TextHeight(16) + 4); }
 
+// A modifier card's name and the top of its description under it, by the
+// name's measured height; the description's lines follow each other by theirs.
+struct cardText {
+    double nameY = 12, nameH = 0, descY = 30, lineH = 0;
+};
+cardText cardTextOffsets() {
+    cardText t;
+    t.nameH = ui::MeasureText("Ag", 13).second;
+    t.descY = std::max(30.0, t.nameY + t.nameH + 2);
+    t.lineH = ui::TextHeight(11);
+    return t;
+}
+constexpr double cardDescSize = 11, cardTextInset = 52, cardBottomRoom = 8;
+
 }  // namespace
 
 void dailyPage::refreshConfig(const std::tm& d) {
@@ -98,6 +111,13 @@ void dailyPage::refreshEffects(const data::DailyTrialConfig& c) {
     line("Lives: ", m.StartingLivesMult);
 }
 
+size_t dailyPage::descriptionLines(double width) const {
+    size_t most = 1;
+    for (const auto& m : config.Modifiers)
+        most = std::max(most, ui::getWrappedTextLayout(m.Description, width, cardDescSize).lines.size());
+    return most;
+}
+
 dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stages, size_t n) const {
     auto& l = game::Layout();
     double g = isTablet() ? 16 : 20, M = stages.contentMargin(), T = hub.listTop(), L = stages.listHeight();
@@ -110,6 +130,14 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     if (S < 120) S = 120, E = C - sh - 72 - 120 - 3 * g;
     double k = double(std::max<size_t>(n, 1));
     double h = std::clamp((S - 8 * (k - 1)) / k, 34.0, 54.0);
+    // A card too low for its text (a description on more lines than one, a
+    // larger UI scale's taller lines) grows to hold it, as far as the column
+    // reaches below the list; every card as high as the tallest needs.
+    const size_t lines = n == config.Modifiers.size() ? descriptionLines(c - cardTextInset) : 1;
+    const auto t = cardTextOffsets();
+    const double need = t.descY + double(lines) * t.lineH + cardBottomRoom;
+    const double listTop = y0 + sh + 72 + E + 3 * g, room = (y0 + C - listTop - 8 * (k - 1)) / k;
+    if (need > h) h = std::max(h, std::min(need, room));
     double b = std::clamp(0.36 * v, 250.0, 320.0);
     layout o;
     o.panel = {M, T, P, L};
@@ -206,16 +234,18 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
             good ? RGBA{80, 255, 80, 200} : RGBA{255, 80, 80, 200});
         RGBA gc = good ? palette::green : palette::red;
         shapes::DrawGlowShape(dst, 0, gc, true, c.X + 18, c.Y + c.H / 2, 10, good ? 0 : std::numbers::pi, gc);
-        // The description sits under the name by the name's measured height; when
-        // the two lines no longer fit the card at its offsets, they are centred in it.
-        const double nameH = ui::MeasureText(m.Name, 13).second, descH = ui::MeasureText("Ag", 11).second;
-        double nameY = 12, descY = std::max(30.0, nameY + nameH + 2);
-        if (descY + descH > c.H - 2) {
-            nameY = std::max(2.0, (c.H - (nameH + 2 + descH)) / 2);
-            descY = nameY + nameH + 2;
+        // The description's lines under the name, as many as the card holds at
+        // its offsets (a card the column could not grow enough cuts its last);
+        // when not even one fits there, the name and one line are centred in it.
+        auto t = cardTextOffsets();
+        const int lines = int(std::max(1.0, std::floor((c.H - 2 - t.descY) / t.lineH + 1e-9)));
+        if (t.descY + t.lineH > c.H - 2) {
+            t.nameY = std::max(2.0, (c.H - (t.nameH + 2 + t.lineH)) / 2);
+            t.descY = t.nameY + t.nameH + 2;
         }
-        dailyText(dst, m.Name, c.X + 36, c.Y + nameY, 13, palette::text);
-        dailyText(dst, ui::TruncateUIText(m.Description, c.W - 52, 11), c.X + 36, c.Y + descY, 11, palette::muted);
+        dailyText(dst, m.Name, c.X + 36, c.Y + t.nameY, 13, palette::text);
+        ui::DrawUITextWrappedMaxLines(dst, m.Description, palette::muted, lines, c.X + 36, c.Y + t.descY,
+                                      c.W - cardTextInset, cardDescSize);
     }
 
     const auto& mp = o.map;

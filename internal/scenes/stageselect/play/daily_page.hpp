@@ -37,7 +37,8 @@ public:
     void refreshRecord(SaveManager* save);
     void update(hubServices& hub, stageServices& stages);
     void draw(drovik::Image* dst, hubServices& hub, stageServices& stages);
-    // The desktop layout for n modifier cards.
+    // The desktop layout for n modifier cards; for today's cards, each as high
+    // as the longest description's lines need.
     layout desktopLayout(hubServices& hub, stageServices& stages, size_t n) const;
     game::UIRect startButton(hubServices& hub, stageServices& stages) const {
         return desktopLayout(hub, stages, config.Modifiers.size()).start;
@@ -53,6 +54,9 @@ public:
     void setArmed(bool on) { startArmed = on; }
 
 private:
+    // The most lines a description of today's wraps to at this width.
+    size_t descriptionLines(double width) const;
+
     data::DailyTrialConfig config;
     int64_t dayKey = -1;
     std::vector<std::string> effectLines;

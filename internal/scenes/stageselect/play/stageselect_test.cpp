@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fork/drovik/keys.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/training.hpp"

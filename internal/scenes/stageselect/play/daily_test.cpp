@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/data/difficulty.hpp"
+#include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/play/daily_page.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::stageselect::testing {
+
+namespace {
+
+std::tm calendarDay(int year, int month, int day) {
+    std::tm t{};
+    t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
+    return t;
+}
+
+// The DAILY page open on a profile far enough for it, on the day `day` holds.
+struct dailyCards : HubTest {
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        save.complete(10);
+        hubTestAccess::pages(*hub).dailyClock = [this] { return day; };
+        hub->OnEnter();
+        key(44 + 1);  // from the PLAY grid: DAILY is card 2
+        tick(13);
+    }
+    void TearDown() override {
+        ui::SetUIScalePercent(100);
+        HubTest::TearDown();
+    }
+    const dailyPage& page() { return hubTestAccess::pages(*hub).dailyTab; }
+    // One frame at W by H under the player's layout check, and the page's
+    // layout as that frame lays it out.
+    dailyPage::layout drawn(ui::LayoutCheck& check, int W, int H) {
+        dailyPage::layout o;
+        layoutCheckFrame(check, W, H, [&](drovik::Image* img) {
+            o = page().desktopLayout(hub->pageHub(), hub->stages(), page().trial().Modifiers.size());
+            hub->Draw(img);
+        });
+        return o;
+    }
+    std::tm day = calendarDay(2027, 1, 1);
+};
+
+// Days whose draws, together, put every modifier of the table on a card, in
+// a draw of two cards and in one of three (the lowest cards).
+std::vector<std::tm> daysDrawingEveryModifier() {
+    std::set<std::pair<std::string, size_t>> seen, all;
+    for (const auto& m : data::dailyModifierPool()) all.insert({m.ID, 2}), all.insert({m.ID, 3});
+    std::vector<std::tm> days;
+    for (int i = 0; i < 3 * 366 && seen != all; ++i) {
+        std::tm d = calendarDay(2026, 1, 1 + i);
+        std::mktime(&d);
+        const auto c = data::GetDailyTrialConfigForDate(d);
+        bool adds = false;
+        for (const auto& m : c.Modifiers) adds |= seen.insert({m.ID, c.Modifiers.size()}).second;
+        if (adds) days.push_back(d);
+    }
+    EXPECT_EQ(seen, all) << "some modifier is never drawn in three years";
+    return days;
+}
+
+const std::pair<int, int> windowSizes[] = {{1280, 720}, {1920, 1080}, {2560, 1440}};
+
+// Each modifier's description reads whole on its card, on as many lines as it
+// takes, at every window size and UI scale: none is cut, every line inside
+// its card and clear of the name and the line before it, and the cards end
+// inside the panel.
+TEST_F(dailyCards, EveryModifierReadsWholeOnItsCardAtEverySize) {
+    for (const std::tm& d : daysDrawingEveryModifier()) {
+        day = d;
+        tick();
+        const auto& trial = page().trial();
+        for (int scale : {100, 150}) {
+            ui::SetUIScalePercent(scale);
+            for (const auto& [W, H] : windowSizes) {
+                SCOPED_TRACE(trial.Date + " at " + std::to_string(W) + "x" + std::to_string(H) + " " +
+                             std::to_string(scale) + " %");
+                ui::LayoutCheck check{ui::LayoutCheck::Player};
+                const auto o = drawn(check, W, H);
+                EXPECT_LE(o.list.Y + o.list.H, o.panel.Y + o.panel.H - 18);
+                for (size_t i = 0; i < trial.Modifiers.size(); ++i) {
+                    const auto& m = trial.Modifiers[i];
+                    const game::UIRect card{o.list.X, o.list.Y + double(i) * (o.cardH + 8), o.list.W, o.cardH};
+                    std::vector<ui::LayoutRect> lines;
+                    std::string description;
+                    ui::LayoutRect name{};
+                    for (const auto& t : check.Texts()) {
+                        if (t.box.X < card.X || t.box.X > card.X + card.W || t.box.Y < card.Y ||
+                            t.box.Y > card.Y + card.H)
+                            continue;
+                        EXPECT_FALSE(t.text.ends_with("..")) << t.text;
+                        EXPECT_LE(t.box.X + t.box.W, card.X + card.W) << t.text;
+                        EXPECT_LE(t.box.Y + t.box.H, card.Y + card.H) << t.text;
+                        if (t.text == m.Name) {
+                            name = t.box;
+                            continue;
+                        }
+                        description += (description.empty() ? "" : " ") + t.text;
+                        lines.push_back(t.box);
+                    }
+                    EXPECT_EQ(description, m.Description);
+                    ASSERT_GT(name.H, 0) << m.Name;
+                    double top = name.Y + name.H;
+                    for (const auto& l : lines) {
+                        EXPECT_GE(l.Y + 0.5, top) << m.Name;
+                        top = l.Y + l.H;
+                    }
+                }
+                for (const auto& f : check.Report())
+                    for (const auto& m : trial.Modifiers)
+                        EXPECT_FALSE(m.Description.starts_with(f.Text.substr(0, f.Text.find(".."))) ||
+                                     f.Text == m.Name)
+                            << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against " << f.Other;
+            }
+        }
+    }
+}
+
+// At 100 % a draw whose descriptions each fit one line keeps the cards the
+// Part lays out; a description on two lines grows every card by what it adds.
+TEST_F(dailyCards, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
+    int shown = 0;
+    for (const std::tm& d : daysDrawingEveryModifier()) {
+        day = d;
+        tick();
+        const auto& trial = page().trial();
+        ui::LayoutCheck check;
+        const auto o = drawn(check, 1920, 1080);
+        const double list = o.list.H, n = double(trial.Modifiers.size());
+        bool two = false;
+        for (const auto& m : trial.Modifiers) two |= ui::MeasureText(m.Description, 11).first > o.list.W - 52;
+        SCOPED_TRACE(trial.Date);
+        if (!two) {
+            EXPECT_DOUBLE_EQ(o.cardH, 54);
+            EXPECT_DOUBLE_EQ(list, n * 54 + 8 * (n - 1));
+        } else {
+            EXPECT_GT(o.cardH, 54);
+        }
+        shown += two ? 2 : 1;
+    }
+    EXPECT_GE(shown, 3) << "no draw of one line or none of two";
+}
+
+}  // namespace
+
+}  // namespace hw::stageselect::testing
