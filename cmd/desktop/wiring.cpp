@@ -46,6 +46,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/options/options_settings.hpp"
 #include "internal/scenes/stageselect/play/gameplay_view.hpp"
+#include "internal/scenes/stageselect/play/localdate.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 #include "internal/multiplayer/discovery.hpp"
 #include "cmd/desktop/rogue_wiring.hpp"
@@ -803,6 +804,11 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         p->hub.SetLobbyEnvironment(hw::stageselect::LoopbackLobbyEnvironment(
             ip && (*ip >> 24) == 127 ? hw::multiplayer::formatIPv4(*ip) : std::string("127.0.0.1"),
             port ? *port : hw::multiplayer::DiscoveryPort));
+    }
+    // A test holds the daily trial on one day, so what its pages show does not follow the calendar.
+    if (const std::string day = hw::desktopapp::processEnv("HALCYONWARDE_DAILY_DATE"); !day.empty()) {
+        if (const auto d = hw::stageselect::ParseLocalDate(day)) p->hub.SetDailyDate(*d);
+        else hw::log::Printf("[DAILY] %v: the daily trial follows the local clock", d.error());
     }
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
     p->hub.SetAchievements(p->hubAchievements.get());

@@ -302,6 +302,10 @@ bool Scene::codexDetailCloses() {
 
 void Scene::SetLobbyEnvironment(const lobbyEnv& env) { pages->lobbyTab.setEnvironment(env); }
 
+void Scene::SetDailyDate(const std::tm& day) {
+    pages->dailyClock = [day] { return day; };
+}
+
 lanLobby& Scene::Lobby() { return pages->lobbyTab.lobby(); }
 
 hubServices& Scene::pageHub() {

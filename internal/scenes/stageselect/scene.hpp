@@ -6,6 +6,7 @@
 // and caches between visits.
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,9 @@ public:
     void SetRemoteLogSink(remoteLogSink* s);
     // The MULTIPLAYER tab's lobby; a test keeps it on loopback.
     void SetLobbyEnvironment(const lobbyEnv& env);
+    // The day the DAILY page takes as today; a test holds it there, the game
+    // reads the local clock.
+    void SetDailyDate(const std::tm& day);
     // The sound output devices the AUDIO page offers; the system's by default.
     void SetAudioDeviceEnumerator(devices::Enumerator* e);
     lanLobby& Lobby();

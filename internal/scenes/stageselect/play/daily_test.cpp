@@ -9,6 +9,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/play/daily_page.hpp"
+#include "internal/scenes/stageselect/play/localdate.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 
@@ -149,6 +150,42 @@ TEST_F(dailyCards, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
         shown += two ? 2 : 1;
     }
     EXPECT_GE(shown, 3) << "no draw of one line or none of two";
+}
+
+TEST(DailyDate, ReadFromItsWrittenForm) {
+    const struct {
+        const char* text;
+        int year, month, day;  // 0: an error
+    } cases[] = {
+        {"2027-01-01", 2027, 1, 1},
+        {"2024-02-29", 2024, 2, 29},
+        {"2000-02-29", 2000, 2, 29},
+        {"1900-02-29", 0, 0, 0},
+        {"2027-02-29", 0, 0, 0},
+        {"2027-04-31", 0, 0, 0},
+        {"2027-13-01", 0, 0, 0},
+        {"2027-00-10", 0, 0, 0},
+        {"2027-01-00", 0, 0, 0},
+        {"2027-1-01", 0, 0, 0},
+        {"2027/01/01", 0, 0, 0},
+        {"2027-01-01 ", 0, 0, 0},
+        {"+027-01-01", 0, 0, 0},
+        {"2027-+1-01", 0, 0, 0},
+        {"", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto d = ParseLocalDate(c.text);
+        ASSERT_EQ(bool(d), c.year != 0);
+        if (!d) {
+            EXPECT_NE(d.error().Message().find(c.text), std::string::npos) << d.error().Message();
+            continue;
+        }
+        EXPECT_EQ(d->tm_year + 1900, c.year);
+        EXPECT_EQ(d->tm_mon + 1, c.month);
+        EXPECT_EQ(d->tm_mday, c.day);
+        EXPECT_EQ(data::GetDailyTrialConfigForDate(*d).Date, c.text);
+    }
 }
 
 }  // namespace
