@@ -62,6 +62,9 @@ double labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
 double stageBoxHeight() { return std::max(88.0, 36 + ui::TextHeight(16) + 4 + ui::TextHeight(12) + 4); }
 double statsRowHeight() { return std::max(64.0, 40 + ui::TextHeight(16) + 4); }
 
+// The effect lines' block, 4 apart; a large UI scale's taller lines keep their 4.
+double effectsBlockHeight(double k) { return (13 + ui::TextGrowth(12)) * k + 4 * std::max(0.0, k - 1); }
+
 // A modifier card's name and the top of its description under it, by the
 // name's measured height; the description's lines follow each other by theirs.
 struct cardText {
@@ -128,6 +131,9 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     double x1 = x0 + c + g, v = P - 36 - c - g, u = std::max(240.0, C - rh - g);
     double S = C - sh - 72 - 80 - 3 * g, E = 80;
     if (S < 120) S = 120, E = C - sh - 72 - 120 - 3 * g;
+    // The effects box holds its lines with room above and below them: five
+    // lines, or taller ones at a larger UI scale, take the cards' place below.
+    E = std::max(E, effectsBlockHeight(double(effectLines.size())) + 16);
     double k = double(std::max<size_t>(n, 1));
     double h = std::clamp((S - 8 * (k - 1)) / k, 34.0, 54.0);
     // A card too low for its text (a description on more lines than one, a
@@ -218,9 +224,8 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
 
     box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
     const double ex = labelled(dst, o.effects, "EFFECTS");
-    // A large UI scale's taller lines keep their 4 apart.
-    double k = double(effectLines.size()), g = ui::TextGrowth(12);
-    double ey = o.effects.Y + 1 + (o.effects.H - ((13 + g) * k + 4 * std::max(0.0, k - 1))) / 2;
+    double ey = o.effects.Y + 1 + (o.effects.H - effectsBlockHeight(double(effectLines.size()))) / 2;
+    const double g = ui::TextGrowth(12);
     for (const auto& e : effectLines) {
         dailyText(dst, ui::TruncateUIText(e, o.effects.X + o.effects.W - 14 - ex, 12), ex, ey, 12, palette::text);
         ey += 17 + g;

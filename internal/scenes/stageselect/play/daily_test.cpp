@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 #include <string>
@@ -127,8 +128,48 @@ TEST_F(dailyCards, EveryModifierReadsWholeOnItsCardAtEverySize) {
     }
 }
 
-// At 100 % a draw whose descriptions each fit one line keeps the cards the
-// Part lays out; a description on two lines grows every card by what it adds.
+// The day of the most effect lines in three years, the first of them.
+std::tm dayOfMostEffects() {
+    std::tm best{};
+    size_t most = 0;
+    for (int i = 0; i < 3 * 366; ++i) {
+        std::tm d = calendarDay(2026, 1, 1 + i);
+        std::mktime(&d);
+        dailyPage p;
+        p.refreshEffects(data::GetDailyTrialConfigForDate(d));
+        if (p.effects().size() > most) most = p.effects().size(), best = d;
+    }
+    return best;
+}
+
+// The effects box holds the most lines a day combines, at every window size
+// and UI scale, and the cards follow below it.
+TEST_F(dailyCards, TheEffectsBoxHoldsItsLinesAtEverySize) {
+    day = dayOfMostEffects();
+    tick();
+    const auto& effects = page().effects();
+    ASSERT_GE(effects.size(), 5u);
+    for (int scale : {100, 150}) {
+        ui::SetUIScalePercent(scale);
+        for (const auto& [W, H] : windowSizes) {
+            SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(scale) + " %");
+            ui::LayoutCheck check;
+            const auto o = drawn(check, W, H);
+            size_t inside = 0;
+            for (const auto& t : check.Texts())
+                if (std::find(effects.begin(), effects.end(), t.text) != effects.end()) {
+                    EXPECT_GE(t.box.Y, o.effects.Y + 2) << t.text;
+                    EXPECT_LE(t.box.Y + t.box.H, o.effects.Y + o.effects.H - 2) << t.text;
+                    ++inside;
+                }
+            EXPECT_EQ(inside, effects.size());
+            EXPECT_GT(o.list.Y, o.effects.Y + o.effects.H);
+        }
+    }
+}
+
+// At 100 % a draw whose descriptions each fit one line keeps the cards as
+// laid out at their own height, and four effect lines or fewer their box's; a description on two lines grows every card by what it adds.
 TEST_F(dailyCards, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
     int shown = 0;
     for (const std::tm& d : daysDrawingEveryModifier()) {
@@ -141,6 +182,9 @@ TEST_F(dailyCards, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
         bool two = false;
         for (const auto& m : trial.Modifiers) two |= ui::MeasureText(m.Description, 11).first > o.list.W - 52;
         SCOPED_TRACE(trial.Date);
+        if (page().effects().size() <= 4) {
+            EXPECT_DOUBLE_EQ(o.effects.H, 80);
+        }
         if (!two) {
             EXPECT_DOUBLE_EQ(o.cardH, 54);
             EXPECT_DOUBLE_EQ(list, n * 54 + 8 * (n - 1));
