@@ -62,6 +62,11 @@ double labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
 double stageBoxHeight() { return std::max(88.0, 36 + ui::TextHeight(16) + 4 + ui::TextHeight(12) + 4); }
 double statsRowHeight() { return std::max(64.0, 40 + ui::TextHeight(16) + 4); }
 
+constexpr std::string_view startLabel = "START TRIAL", armedLabel = "CONFIRM — 1 ATTEMPT TODAY";
+double startLabelWidth() {
+    return std::max(ui::MeasureText(startLabel, 18).first, ui::MeasureText(armedLabel, 18).first);
+}
+
 // The effect lines' block, 4 apart; a large UI scale's taller lines keep their 4.
 double effectsBlockHeight(double k) { return (13 + ui::TextGrowth(12)) * k + 4 * std::max(0.0, k - 1); }
 
@@ -145,6 +150,9 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     const double listTop = y0 + sh + 72 + E + 3 * g, room = (y0 + C - listTop - 8 * (k - 1)) / k;
     if (need > h) h = std::max(h, std::min(need, room));
     double b = std::clamp(0.36 * v, 250.0, 320.0);
+    // Where the start button's labels grow wider than it (a larger UI scale),
+    // it grows to hold them at their size, the stats box giving way.
+    b = std::max(b, std::min(startLabelWidth() + 28, 0.5 * v));
     layout o;
     o.panel = {M, T, P, L};
     o.stage = {x0, y0, c, sh};
@@ -267,7 +275,7 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
     drawStatColumns(dst, st, labels, values, {12, 14, 16, 40});
     const auto& b = o.start;
     bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
-    ui::DrawAccentButton(dst, startArmed ? "CONFIRM — 1 ATTEMPT TODAY" : "START TRIAL",
+    ui::DrawAccentButton(dst, startArmed ? armedLabel : startLabel,
                          startArmed ? RGBA{255, 200, 80, 255} : RGBA{80, 255, 170, 255},
                          hov ? ui::StateHover : ui::StateIdle, false, b.X, b.Y, b.W, b.H);
 }

@@ -168,8 +168,35 @@ TEST_F(dailyCards, TheEffectsBoxHoldsItsLinesAtEverySize) {
     }
 }
 
+// The start button holds its label, armed or not, at the label's own size,
+// right of the stats box, at every window size and UI scale.
+TEST_F(dailyCards, TheStartButtonHoldsItsLabelsAtEverySize) {
+    for (bool armed : {false, true}) {
+        hubTestAccess::pages(*hub).dailyTab.setArmed(armed);
+        for (int scale : {100, 150}) {
+            ui::SetUIScalePercent(scale);
+            for (const auto& [W, H] : windowSizes) {
+                SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(scale) + " %" +
+                             (armed ? ", armed" : ""));
+                ui::LayoutCheck check{ui::LayoutCheck::Player};
+                const auto o = drawn(check, W, H);
+                int labels = 0;
+                for (const auto& t : check.Texts())
+                    if (t.text == (armed ? "CONFIRM — 1 ATTEMPT TODAY" : "START TRIAL")) {
+                        ++labels;
+                        EXPECT_FALSE(t.wanted > 0 && t.got < t.wanted) << t.text << ": " << t.got << " of " << t.wanted;
+                    }
+                EXPECT_EQ(labels, 1);
+                EXPECT_LT(o.stats.X + o.stats.W, o.start.X);
+                EXPECT_LE(o.start.X + o.start.W, o.panel.X + o.panel.W - 18);
+            }
+        }
+    }
+}
+
 // At 100 % a draw whose descriptions each fit one line keeps the cards as
-// laid out at their own height, and four effect lines or fewer their box's; a description on two lines grows every card by what it adds.
+// laid out at their own height, four effect lines or fewer their box's, the
+// start button its width; a description on two lines grows every card by what it adds.
 TEST_F(dailyCards, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
     int shown = 0;
     for (const std::tm& d : daysDrawingEveryModifier()) {
@@ -182,6 +209,7 @@ TEST_F(dailyCards, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
         bool two = false;
         for (const auto& m : trial.Modifiers) two |= ui::MeasureText(m.Description, 11).first > o.list.W - 52;
         SCOPED_TRACE(trial.Date);
+        EXPECT_DOUBLE_EQ(o.start.W, 320);
         if (page().effects().size() <= 4) {
             EXPECT_DOUBLE_EQ(o.effects.H, 80);
         }
