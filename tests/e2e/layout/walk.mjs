@@ -659,6 +659,10 @@ async function holdDiscoveryPort() {
   return socket;
 }
 
+// The daily trial held on one day, whose draw puts the two longest
+// descriptions on three cards: the DAILY page's findings do not follow the calendar.
+const dailyDate = "2027-01-01";
+
 // A game at the walk's size on a player's data folder of its own, once its
 // window is that size: the walk looks at the size it names, or at nothing.
 // One that never gets there is stopped.
@@ -672,7 +676,7 @@ async function startSeat(gamePath, w, h, scale) {
   // one per core (four at most here), and two games on CI's two cores would
   // run eight.
   const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11", HALCYONWARDE_LAN_DISCOVERY_PORT: String(discoveryPort),
-                LP_NUM_THREADS: "2" };
+                HALCYONWARDE_DAILY_DATE: dailyDate, LP_NUM_THREADS: "2" };
   let j;
   try {
     j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
