@@ -24,8 +24,8 @@ std::tm calendarDay(int year, int month, int day) {
     return t;
 }
 
-// The DAILY page open on a profile far enough for it, on the day `day` holds.
-struct dailyCards : HubTest {
+// A profile far enough for DAILY, on the day `day` holds.
+struct DailyTest : HubTest {
     void SetUp() override {
         HubTest::SetUp();
         if (IsSkipped()) return;
@@ -50,8 +50,34 @@ struct dailyCards : HubTest {
         });
         return o;
     }
-    std::tm day = calendarDay(2027, 1, 1);
+    std::tm day = calendarDay(2026, 12, 15);
 };
+
+TEST_F(DailyTest, TwoConfirmsStartAndATapElsewhereDisarms) {
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
+    ASSERT_FALSE(hubTestAccess::PlayGridMode(*hub));
+    press(ActionConfirm);
+    EXPECT_TRUE(hubTestAccess::pages(*hub).dailyTab.armed());
+    click(1900, 1000);  // off the button
+    EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
+    press(ActionConfirm);
+    EXPECT_TRUE(setter.requests.empty());
+    auto b = hubTestAccess::pages(*hub).dailyTab.startButton(hub->pageHub(), hub->stages());
+    click(b.X + b.W / 2, b.Y + b.H / 2);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+}
+
+TEST_F(DailyTest, TheDayIsTakenOnceATickAndItsEffectsOncePerDate) {
+    EXPECT_EQ(hubTestAccess::pages(*hub).dailyTab.trial().Date, "2026-12-15");
+    auto today = hubTestAccess::pages(*hub).dailyTab.trial();
+    auto want = data::GetDailyTrialConfigForDate(day);
+    EXPECT_EQ(today.Level, want.Level);
+    for (const auto& e : hubTestAccess::pages(*hub).dailyTab.effects()) EXPECT_TRUE(e.ends_with("%")) << e;
+    day.tm_mday = 16;
+    tick();
+    EXPECT_EQ(hubTestAccess::pages(*hub).dailyTab.trial().Date, "2026-12-16");
+}
 
 // Days whose draws, together, put every modifier of the table on a card, in
 // a draw of two cards and in one of three (the lowest cards).
@@ -77,7 +103,7 @@ const std::pair<int, int> windowSizes[] = {{1280, 720}, {1920, 1080}, {2560, 144
 // takes, at every window size and UI scale: none is cut, every line inside
 // its card and clear of the name and the line before it, and the cards end
 // inside the panel.
-TEST_F(dailyCards, EveryModifierReadsWholeOnItsCardAtEverySize) {
+TEST_F(DailyTest, EveryModifierReadsWholeOnItsCardAtEverySize) {
     for (const std::tm& d : daysDrawingEveryModifier()) {
         day = d;
         tick();
@@ -144,7 +170,7 @@ std::tm dayOfMostEffects() {
 
 // The effects box holds the most lines a day combines, at every window size
 // and UI scale, and the cards follow below it.
-TEST_F(dailyCards, TheEffectsBoxHoldsItsLinesAtEverySize) {
+TEST_F(DailyTest, TheEffectsBoxHoldsItsLinesAtEverySize) {
     day = dayOfMostEffects();
     tick();
     const auto& effects = page().effects();
@@ -170,7 +196,7 @@ TEST_F(dailyCards, TheEffectsBoxHoldsItsLinesAtEverySize) {
 
 // The start button holds its label, armed or not, at the label's own size,
 // right of the stats box, at every window size and UI scale.
-TEST_F(dailyCards, TheStartButtonHoldsItsLabelsAtEverySize) {
+TEST_F(DailyTest, TheStartButtonHoldsItsLabelsAtEverySize) {
     for (bool armed : {false, true}) {
         hubTestAccess::pages(*hub).dailyTab.setArmed(armed);
         for (int scale : {100, 150}) {
@@ -197,7 +223,7 @@ TEST_F(dailyCards, TheStartButtonHoldsItsLabelsAtEverySize) {
 // At 100 % a draw whose descriptions each fit one line keeps the cards as
 // laid out at their own height, four effect lines or fewer their box's, the
 // start button its width; a description on two lines grows every card by what it adds.
-TEST_F(dailyCards, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
+TEST_F(DailyTest, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
     int shown = 0;
     for (const std::tm& d : daysDrawingEveryModifier()) {
         day = d;

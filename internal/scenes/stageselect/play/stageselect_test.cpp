@@ -606,50 +606,6 @@ TEST(DailyModifiers, HelpfulOrHarmful) {
     }
 }
 
-// A profile far enough for DAILY, on a fixed day.
-struct DailyTest : HubTest {
-    void SetUp() override {
-        HubTest::SetUp();
-        if (IsSkipped()) return;
-        save.complete(10);
-        hubTestAccess::pages(*hub).dailyClock = [this] { return day; };
-        hub->OnEnter();
-        key(44 + 1);  // from the PLAY grid: DAILY is card 2
-        tick(13);
-    }
-    std::tm day = [] {
-        std::tm t{};
-        t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 15;
-        return t;
-    }();
-};
-
-TEST_F(DailyTest, TwoConfirmsStartAndATapElsewhereDisarms) {
-    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
-    ASSERT_FALSE(hubTestAccess::PlayGridMode(*hub));
-    press(ActionConfirm);
-    EXPECT_TRUE(hubTestAccess::pages(*hub).dailyTab.armed());
-    click(1900, 1000);  // off the button
-    EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
-    press(ActionConfirm);
-    EXPECT_TRUE(setter.requests.empty());
-    auto b = hubTestAccess::pages(*hub).dailyTab.startButton(hub->pageHub(), hub->stages());
-    click(b.X + b.W / 2, b.Y + b.H / 2);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
-    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
-}
-
-TEST_F(DailyTest, TheDayIsTakenOnceATickAndItsEffectsOncePerDate) {
-    EXPECT_EQ(hubTestAccess::pages(*hub).dailyTab.trial().Date, "2026-12-15");
-    auto today = hubTestAccess::pages(*hub).dailyTab.trial();
-    auto want = data::GetDailyTrialConfigForDate(day);
-    EXPECT_EQ(today.Level, want.Level);
-    for (const auto& e : hubTestAccess::pages(*hub).dailyTab.effects()) EXPECT_TRUE(e.ends_with("%")) << e;
-    day.tm_mday = 16;
-    tick();
-    EXPECT_EQ(hubTestAccess::pages(*hub).dailyTab.trial().Date, "2026-12-16");
-}
-
 TEST_F(HubTest, DailyShortcutHonoursItsGate) {
     hub->OnEnter();
     openCampaign();
