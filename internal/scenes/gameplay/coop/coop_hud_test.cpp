@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
@@ -190,6 +191,39 @@ TEST_F(coopHUD, TheViewShowsBothSeatsAndOnlyInPlayOfAnOperation) {
     EXPECT_FALSE(coopHUDView(s).has_value());
     enter(1, ModeCampaign);
     EXPECT_FALSE(coopHUDView(enc.scene).has_value());
+}
+
+// The frame's readers (the draw, the hit tests, the Switchyard's button) take
+// the strip as laid out for what sizes it, measuring and building nothing
+// again; a change of phase, scale or game area lays it out anew.
+TEST_F(coopHUD, TheStripIsLaidOutOnceForWhatSizesIt) {
+    Scene& s = enter(1);
+    const layoutMetrics desk;
+    const data::CoopPhaseDef& phase = coopRoom(s).mission()->Phases[0];
+    ASSERT_FALSE(phase.ObjectiveText.empty());
+    auto fresh = [&](const layoutMetrics& m, std::string_view name, std::string_view objective) {
+        return coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW, coopObjectiveLine(name, objective));
+    };
+    auto same = [](const coopHUDRect& a, const coopHUDRect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    const coopHUDRect first = coopHUDLayoutOf(s, desk);
+    {
+        hw::testing::AllocationCounter allocations;
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_TRUE(same(coopHUDLayoutOf(s, desk), first));
+            EXPECT_TRUE(coopHUDCovers(s, desk, first.x + 1, first.y + 1));
+            EXPECT_FALSE(handleCoopHUDInput(s, desk, first.x + 1, first.y + 1));
+        }
+        EXPECT_EQ(allocations.Count(), 0u);
+    }
+    const hud::testing::scopedUIScale scaled{150};
+    EXPECT_TRUE(same(coopHUDLayoutOf(s, desk), fresh(desk, phase.Name, phase.ObjectiveText)));
+    EXPECT_GT(coopHUDLayoutOf(s, desk).w, first.w);
+    const layoutMetrics phone = phoneClassMetrics();
+    EXPECT_TRUE(same(coopHUDLayoutOf(s, phone), fresh(phone, phase.Name, phase.ObjectiveText)));
+    rt().Phase = 99;  // no phase: the view's own line
+    EXPECT_TRUE(same(coopHUDLayoutOf(s, desk), fresh(desk, coopNoPhaseName, "")));
 }
 
 TEST_F(coopHUD, AClickOnAButtonActsOnceAndAClickBesideThemGoesOn) {

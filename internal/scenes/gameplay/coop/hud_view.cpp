@@ -261,10 +261,19 @@ const data::CoopPhaseDef* currentPhase(coopRoom room) {
 
 coopHUDRect coopHUDLayoutOf(coopRoom room, const layoutMetrics& m) {
     const data::CoopPhaseDef* phase = currentPhase(room);
-    const coopHUDViewModel defaults;
-    return coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW,
-                         phase != nullptr ? coopObjectiveLine(phase->Name, phase->ObjectiveText)
-                                          : coopObjectiveLine(defaults.phase, defaults.objective));
+    const std::string_view name = phase != nullptr ? std::string_view(phase->Name) : coopNoPhaseName;
+    const std::string_view objective = phase != nullptr ? std::string_view(phase->ObjectiveText) : "";
+    coopHUDLayoutCache& c = room.hudLayoutCache();
+    const int scale = ui::UIScalePercent();
+    const double readable = ui::ReadableTextSize();
+    if (c.valid && c.gameX == m.gameAreaX && c.gameY == m.gameAreaY && c.gameW == m.gameAreaW && c.uiScale == scale &&
+        c.readableSize == readable && c.phase == name && c.objective == objective)
+        return c.rect;
+    c.rect = coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW, coopObjectiveLine(name, objective));
+    c.gameX = m.gameAreaX, c.gameY = m.gameAreaY, c.gameW = m.gameAreaW, c.uiScale = scale, c.readableSize = readable;
+    c.phase.assign(name), c.objective.assign(objective);
+    c.valid = true;
+    return c.rect;
 }
 
 std::optional<coopHUDViewModel> coopHUDView(coopRoom room) {

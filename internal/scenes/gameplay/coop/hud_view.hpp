@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/parts/coop_hud_layout.hpp"
 
 namespace hw::data {
 struct TowerDef;
@@ -32,9 +33,12 @@ struct coopHUDSeatView {
     int64_t setups = 0, finishes = 0;
 };
 
+// The phase line without a phase.
+inline constexpr std::string_view coopNoPhaseName = "OPEN CHANNEL";
+
 struct coopHUDViewModel {
     std::string header = "RAZU VOZEDAVE";
-    std::string phase = "OPEN CHANNEL";
+    std::string phase = std::string(coopNoPhaseName);
     std::string objective;
     std::array<coopHUDSeatView, 2> seats;
     double resonance = 0, resonanceMax = 0;
@@ -43,12 +47,6 @@ struct coopHUDViewModel {
     // The buttons: which proposal is pending and which show enabled.
     bool transferPending = false, unisonPending = false;
     bool transferEnabled = true, unisonEnabled = false;
-};
-
-struct coopHUDRect {
-    double x = 0, y = 0, w = 0, h = 0;
-    // Edges included.
-    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
 };
 
 // A seat's ping while it shows, as the battlefield draws it.
@@ -112,8 +110,11 @@ std::string coopObjectiveLine(std::string_view phase, std::string_view objective
 bool coopObjectiveWraps(std::string_view line, double stripW);
 double coopObjectiveWidth(double stripW);
 coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW, std::string_view objectiveLine);
-// The strip as the room's current phase sizes it.
+// The strip as the room's current phase sizes it: laid out once for what
+// sizes it (the phase's texts, the game area, the text scale), so the frame's
+// draw, hit tests and the Switchyard's button read it without measuring again.
 coopHUDRect coopHUDLayoutOf(coopRoom room, const layoutMetrics& m);
+
 // The ping, transfer and Unison buttons along the strip's foot.
 std::array<coopHUDRect, 3> coopHUDActionRects(const coopHUDRect& hud);
 

@@ -69,6 +69,7 @@ public:
     coopNetworkState& network() const { return part->net_; }
     std::array<int64_t, 2>& seatKills() const { return part->kills; }
     phoneDecisionState& switchyardDecision() const { return part->switchyardDecision; }
+    coopHUDLayoutCache& hudLayoutCache() const { return part->hudLayout; }
     bool& terminalWritesInline() const { return part->terminalWritesInline; }
     std::function<std::chrono::steady_clock::time_point()>& terminalClock() const { return part->terminalClock; }
 

@@ -22,6 +22,7 @@
 #include "internal/coop/suite.hpp"
 #include "internal/data/coop.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
+#include "internal/scenes/gameplay/parts/coop_hud_layout.hpp"
 #include "internal/scenes/gameplay/parts/phone_state.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 
@@ -116,6 +117,7 @@ private:
     coopNetworkState net_;
     std::array<int64_t, 2> kills{};
     phoneDecisionState switchyardDecision;  // the Switchyard panel's sheet, never sent
+    coopHUDLayoutCache hudLayout;           // the strip's, for the frame's readers
     // The result store writes on the update (tests) instead of a task of its own.
     bool terminalWritesInline = false;
     // The durable store's back-off clock; empty: the steady clock.
