@@ -33,6 +33,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
+#include "internal/scenes/gameplay/hud/toasts.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -402,17 +403,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     const bool suppressed = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, hudIn);
-    if (const auto coop = hw::gameplay::coopHUDView(s)) {
-        const auto& l = hw::game::Layout();
-        hw::gameplay::hud::drawCoopHUD(
-            screen, *coop,
-            hw::gameplay::coopHUDLayout(double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW),
-                                        hw::gameplay::coopObjectiveLine(coop->phase, coop->objective)),
-            s.world().time);
-    }
+    // The strip as the frame's hit tests read it.
+    const hw::gameplay::layoutMetrics lm = hw::gameplay::hud::currentHUDMetrics();
+    if (const auto coop = hw::gameplay::coopHUDView(s))
+        hw::gameplay::hud::drawCoopHUD(screen, *coop, hw::gameplay::coopHUDLayoutOf(s, lm), s.world().time);
     const bool yard = !s.cleanCapture() && hw::gameplay::switchyardUIAvailable(s);
     if (yard) {
-        const hw::gameplay::layoutMetrics lm = hw::gameplay::hud::currentHUDMetrics();
         hw::gameplay::hud::drawSwitchyardHUD(screen, hw::gameplay::switchyardHUDButton(lm, hw::gameplay::coopHUDLayoutOf(s, lm)),
                                              hw::gameplay::switchyardButtonLabel(s),
                                              lm.layoutScale > 0 ? lm.layoutScale : 1, s.world().time);
@@ -527,20 +523,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
     // Achievements granted in play, over every layer; on the end screen in
     // its header's free room.
-    // There they go side by side leftwards while the room holds them (one
-    // wider than the room left wraps to it), then down from the first.
     const auto& toasts = s.AchievementToasts();
-    const hw::ui::ToastAnchor first = endScreen.toastAnchor();
-    hw::ui::ToastAnchor at = first;
-    for (size_t i = 0, below = 0; i < std::min(hw::ui::toastSlots, toasts.size()); ++i) {
-        const auto& t = toasts[i];
-        const double w = std::min(hw::ui::ToastWidth(t.title, t.message, t.desc), at.Right - first.Left);
-        if (first.Right > 0 && w >= hw::ui::toastLeastWidth) {
-            hw::ui::DrawToast(screen, 0, t.title, t.message, t.desc, t.timer, at);
-            at.Right -= w + 10;
-        } else {
-            hw::ui::DrawToast(screen, first.Right > 0 ? ++below : i, t.title, t.message, t.desc, t.timer, first);
-        }
+    for (const auto& p : hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor()).shown()) {
+        const auto& t = toasts[p.toast];
+        hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
     }
     renderer.finishFrameTimings();
     {
