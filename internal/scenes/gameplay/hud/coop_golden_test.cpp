@@ -232,5 +232,16 @@ TEST_F(CoopHudGolden, PartnerMarksUnderTheStripAtUIScale150) {
     expectHUDGolden("coop_hud_partner_under_strip_150", p);
 }
 
+// In a 1280 by 720 window at 150 % the partner's labels grow from the size
+// the readable floor gives them at 100 %, as the strip's small lines do.
+TEST_F(CoopHudGolden, PartnerLabelsGrowInASmallWindowAtUIScale150) {
+    static constexpr double window = 2.0 / 3;
+    const testing::scopedWindowScale windowed{window};
+    const testing::scopedUIScale scaled{150};
+    const coopPresenceMark p = partnerMark(1, 880, 330, 1250, 300);
+    ASSERT_NE(p.intent, nullptr);
+    expectHUDGolden("coop_hud_partner_small_window_150", p);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud

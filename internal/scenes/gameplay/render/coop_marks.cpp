@@ -7,6 +7,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::render {
 
@@ -55,11 +56,13 @@ void drawCoopPartnerPresence(drovik::Image* dst, const coopPresenceMark& p) {
     const uint8_t a220 = alpha(220), a65 = alpha(65), a18 = alpha(18), a48 = alpha(48);
     auto col = [&](uint8_t a) { return shapes::RGBA{p.color[0], p.color[1], p.color[2], a}; };
     const int64_t n = int64_t(p.seat) + 1;
+    // Grown from what they read at 100 % in this window, as the HUD's small lines.
+    const double labelSize = ui::ReadableBaseSize(10);
     if (p.selection) {
         shapes::DrawPolygonOutline(dst, col(a18), p.selX, p.selY, p.selRange, 64, 0, 1);
         drawCoopPresenceMarker(dst, p.seat, col(a65), p.selX, p.selY, 11 + p.selSize);
         ui::drawUITextTwinned(dst, Sprintf("P%d SELECTED", n), col(a220), std::trunc(p.selX + p.selSize + 17),
-                              std::trunc(p.selY - 7), 10);
+                              std::trunc(p.selY - 7), labelSize);
     }
     if (!p.cursor) return;
     const double x = p.cursorX, y = p.cursorY;
@@ -68,10 +71,10 @@ void drawCoopPartnerPresence(drovik::Image* dst, const coopPresenceMark& p) {
         shapes::DrawFilledPolygon(dst, col(a18), x, y, r, 64, 0);
         shapes::DrawPolygonOutline(dst, col(a65), x, y, r, 64, 0, 1);
         shapes::DrawGlowShape(dst, shapes::ShapeType(d->Shape), col(a48), false, x, y, d->Size, 0, col(255));
-        ui::drawUITextTwinned(dst, Sprintf("P%d INTENT", n), col(a65), std::trunc(x + d->Size + 17), std::trunc(y + 15), 10);
+        ui::drawUITextTwinned(dst, Sprintf("P%d INTENT", n), col(a65), std::trunc(x + d->Size + 17), std::trunc(y + 15), labelSize);
     }
     drawCoopPresenceMarker(dst, p.seat, col(a220), x, y, 12);
-    ui::drawUITextTwinned(dst, Sprintf("P%d", n), col(a220), std::trunc(x + 16), std::trunc(y - 18), 10);
+    ui::drawUITextTwinned(dst, Sprintf("P%d", n), col(a220), std::trunc(x + 16), std::trunc(y - 18), labelSize);
 }
 
 void drawSwitchyardRouting(drovik::Image* dst, const switchyardOverlay& o) {
