@@ -262,10 +262,14 @@ TEST_F(HudGolden, UpgradePanelPerkCardInASmallWindowAtUIScale150) {
     }
     EXPECT_EQ(drawn, description);
     EXPECT_GT(lines, 2) << "the grown description fits two lines: no line to add";
-    // The chip's label is cut at 150 %, the column keeping its 100 % width: not judged here.
+    // The chip's label, too long for the column's 100 % width when grown,
+    // reads whole on two lines.
+    std::string chip;
+    for (const auto& r : check.Texts())
+        if (r.text.starts_with("Barrage Protocol") || r.text == "Emitter)") chip += (chip.empty() ? "" : " ") + r.text;
+    EXPECT_EQ(chip, "Barrage Protocol (Pulse Emitter)");
     for (const ui::LayoutFinding& f : check.Report())
-        if (!f.Text.starts_with("Barrage Protocol"))
-            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.X << "," << f.TextBox.Y
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.X << "," << f.TextBox.Y
                       << " " << f.TextBox.W << "x" << f.TextBox.H << " against \"" << f.Other << "\" " << f.OtherBox.X
                       << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
     expectFrameGolden("upgrade_perk_card_small_150");

@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::hud {
@@ -367,6 +368,32 @@ double perkCardGrowth(bool phone, int lines) {
            std::max(0, lines - least) * 1.2 * description;
 }
 
+namespace {
+
+// The chip label's width at the size, measured piece by piece as it is built,
+// so that no label is put together to lay the column out.
+double synergyChipLabelWidth(const World& w, const activeSynergy& a, const Tower* t, double size) {
+    if (a.Def == nullptr) return 0;
+    auto width = [&](std::string_view piece) { return ui::MeasureText(piece, size).first; };
+    double sum = width(a.Def->Name) + width(" (") + width(")");
+    bool first = true;
+    for (const Tower* o : synergyTowers(w, a)) {
+        if (o == nullptr || o == t || o->Def == nullptr) continue;
+        if (!first) sum += width(" + ");
+        sum += width(o->Def->Name);
+        first = false;
+    }
+    return sum;
+}
+
+}  // namespace
+
+double synergyChipHeight(const World& w, const activeSynergy& a, const Tower& t, double width) {
+    if (!(ui::TextGrowth(10) > 0)) return 22;
+    if (synergyChipLabelWidth(w, a, &t, 10) <= chipLabelWidth(width)) return 22;
+    return 22 + ui::TextHeight(10);
+}
+
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t, double width) {
     const double g = chipCaptionGrowth();
     const bool phone = currentHUDMetrics().phone();
@@ -375,10 +402,13 @@ double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const To
                    ? 82 + g + perkCardGrowth(phone, perkDescriptionLines(phone, card.description, width))
                    : 0;
     int64_t n = 0;
+    double rows = 0;
     for (const auto& a : w.towerSide.synergy.records) {
-        if (a.Def != nullptr && synergyHasTower(w, a, &t)) ++n;
+        if (a.Def == nullptr || !synergyHasTower(w, a, &t)) continue;
+        ++n;
+        rows += synergyChipHeight(w, a, t, width) + 4;
     }
-    if (n > 0) h += 14 + g + 26 * double(n);
+    if (n > 0) h += 14 + g + rows;
     if (corruptionChipShown(int64_t(t.CorruptionEffect))) h += 40 + g;
     return h;
 }
@@ -399,8 +429,9 @@ towerInfoTarget infoChipUnderPointInLayout(const towerInfoTextCaches& c, const W
     for (const auto& a : w.towerSide.synergy.records) {
         if (a.Def == nullptr || !synergyHasTower(w, a, &t)) continue;
         if (!any) y += 14 + g, any = true;
-        if (hit(y, 22)) return {towerInfoSynergy, a.Def->ID, 0, {x, y, width, 22}};
-        y += 26;
+        const double ch = synergyChipHeight(w, a, t, width);
+        if (hit(y, ch)) return {towerInfoSynergy, a.Def->ID, 0, {x, y, width, ch}};
+        y += ch + 4;
     }
     if (corruptionChipShown(int64_t(t.CorruptionEffect)) && hit(y + 14 + g, 22)) {
         return {towerInfoCorruption, {}, int64_t(t.CorruptionEffect), {x, y + 14 + g, width, 22}};

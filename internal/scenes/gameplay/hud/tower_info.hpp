@@ -168,6 +168,13 @@ int perkDescriptionLines(const towerInfoTextCaches& c, const Tower& t, bool phon
 // How much taller the perk card stands than its 64 when its title and its
 // description's lines grow (0 at 100 %).
 double perkCardGrowth(bool phone, int lines);
+// A chip's room for its label in one that wide: its width less the left pad,
+// the "i" mark of a 22-high chip and their margins.
+inline double chipLabelWidth(double width) { return width - (12 + 2 * 0.22 * 22) - 8; }
+// A synergy chip's height in a column that wide: 22, or above 100 % a line
+// deeper where its label, grown, would be cut on one line, so it reads whole
+// on two.
+double synergyChipHeight(const World& w, const activeSynergy& a, const Tower& t, double width);
 // The chip column's height in a column that wide.
 double measureChipsHeight(const towerInfoTextCaches& c, const World& w, const Tower& t, double width);
 

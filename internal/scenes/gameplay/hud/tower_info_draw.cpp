@@ -87,9 +87,21 @@ void gameplayHUD::drawChip(drovik::Image* dst, const sceneView& s, std::string_v
     const RGBA face{uint8_t(c.R / (hovered ? 3 : 5)), uint8_t(c.G / (hovered ? 3 : 5)),
                     uint8_t(c.B / (hovered ? 3 : 5)), uint8_t(hovered ? 230 : 200)};
     drawTowerInfoChipSurface(dst, {c.R, c.G, c.B, 255}, face, x, y, w, h, s.world().time, hovered);
-    const double r = 0.22 * h, tw = w - (12 + 2 * r);
-    const auto cut = ui::TruncateUIText(label, tw - 8, 10);
-    ui::DrawUITextInBoxSized(dst, cut, white, x + 6, y, tw, h, 10);
+    // A chip deeper than 22 holds its label on two lines, its mark kept at its size.
+    const double r = 0.22 * std::min(h, 22.0), tw = w - (12 + 2 * r);
+    if (h > 22) {
+        const double lh = ui::TextHeight(10), top = y + (h - 2 * lh) / 2;
+        walkWrappedText(label, 2, [&](std::string_view line, int i, bool more) {
+            // The second line cut only where the label runs past both.
+            const std::string_view rest = more && i == 1 ? label.substr(size_t(line.data() - label.data())) : line;
+            const auto cut = ui::TruncateUIText(rest, tw - 8, 10);
+            const double cw = ui::MeasureText(cut, 10).first;
+            ui::drawUITextTwinned(dst, cut, white, x + 6 + (tw - cw) / 2, top + i * lh, 10);
+        }, tw - 8, 10);
+    } else {
+        const auto cut = ui::TruncateUIText(label, tw - 8, 10);
+        ui::DrawUITextInBoxSized(dst, cut, white, x + 6, y, tw, h, 10);
+    }
     drawInfoMark(dst, x + w - r - 4, y + h / 2, r, 8, hovered);
 }
 
@@ -156,7 +168,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
                 ui::drawUITextTwinned(dst, "SYNERGIES", cyan, towardZero(x), towardZero(y), ui::ReadableBaseSize(10));
             row = y + 14 + g;
         }
-        const UIRect r{x, row, w, 22};
+        const UIRect r{x, row, w, synergyChipHeight(world, a, t, w)};
         if (visible(bt, bb, r.Y, r.H)) {
             const bool hov = hovered(in, r);
             tip.labelBuf.clear();
@@ -166,7 +178,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
             drawChip(dst, s, label, {col.R, col.G, col.B, 255}, hov, r.X, r.Y, r.W, r.H);
             if (hov && !tip.sticky) tip.hover(towerInfoSynergy, t.ID, r, a.Def->ID);
         }
-        row += 26;
+        row += r.H + 4;
     }
     if (any) y = row;
     const int64_t e = int64_t(t.CorruptionEffect);
