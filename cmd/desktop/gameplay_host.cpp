@@ -181,6 +181,7 @@ void gameplayScene::readFrameInputs() {
     // A full transmission holds every input as a modal does.
     frameIn.modal = p.pauseMenuOpen || s.State() == hw::gameplay::StateVictory ||
                     s.State() == hw::gameplay::StateDefeat || covered || fullTransmissionHolds(s.view());
+    frameIn.pauseMenuOpen = p.pauseMenuOpen;
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);

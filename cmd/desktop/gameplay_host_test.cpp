@@ -18,6 +18,9 @@
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/flat_waveform.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
@@ -768,6 +771,28 @@ TEST(VersusPairFrame, TheLocalArenasHoverFollowsTheMappedPointer) {
         EXPECT_TRUE(hw::ui::IsHovered(c.x - 2, c.y - 2, 4, 4)) << "outside the arena's drawing the screen's pointer";
     }
     hw::ui::SetPointer(nullptr);
+}
+
+// A word floating over the field (a corruption's name) when the pause menu
+// opens is not drawn under it: nothing of it reads through the menu's
+// translucent backdrop and panel.
+TEST_F(GameplayHostFrame, TheOpenPauseMenuHidesTheFieldsFloatingWords) {
+    hw::gameplay::spawnFloatingText(hw::gameplay::SceneDoor::world(enc.scene), "WILDCARD SYNERGY", {60, 255, 120, 255},
+                                    900, 560);
+    for (int i = 0; i < 5; ++i) (void)entry.Update();  // risen and grown, under the menu's panel
+    ASSERT_TRUE(hw::gameplay::pauseAndOpenMenu(enc.scene));
+    for (int i = 0; i < 40; ++i) (void)entry.Update();  // the menu faded in
+    const auto& words = hw::gameplay::SceneDoor::presentation(enc.scene).marks.numbers;
+    ASSERT_EQ(words.size(), 1u);
+    draw();  // the first frame after the updates settles what they left
+    draw();
+    const auto with = drovik::testgl::pixels(screen.get());
+    words[0]->Pos = {-5000, -5000};  // far off the field: never drawn
+    draw();
+    const auto without = drovik::testgl::pixels(screen.get());
+    size_t off = 0;
+    for (size_t i = 0; i < with.size(); ++i) off += with[i] != without[i];
+    EXPECT_EQ(off, 0u) << "the floating word shows under the menu";
 }
 
 }  // namespace
