@@ -16,6 +16,7 @@
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::gameplay::hud {
@@ -92,9 +93,12 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
         const ui::wrappedTextLayout lay = ui::getWrappedTextLayout(line, W - 40, size);
         return lay.lines.size() > 1 ? double(lay.lines.size() - 1) * lay.lineHeight : 0.0;
     };
-    double block = 30 * double(lines.size());
+    // Each line's step, and the plus line's room, grow by what their text
+    // grows above 100 %, so a line keeps its gap to the next.
+    const double step = 30 + ui::TextGrowth(18);
+    double block = step * double(lines.size());
     for (const std::string& line : lines) block += wrapExtra(line, 18);
-    if (!plusLine.empty()) block += 26 + wrapExtra(plusLine, 16);
+    if (!plusLine.empty()) block += 26 + ui::TextGrowth(16) + wrapExtra(plusLine, 16);
     const double H = 36 + nh + 30 + th + 20 + 36 + 20 + block + 20 + 40;
     const double X = m.screenW / 2 - W / 2, Y = m.screenH / 2 - H / 2;
 
@@ -132,7 +136,7 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
     }
 
     double p = r + 56;
-    for (size_t i = 0; i < lines.size(); ++i, p += 30) {
+    for (size_t i = 0; i < lines.size(); ++i, p += step) {
         ui::DrawUITextWrapped(dst, lines[i], withCardAlpha(lineColors[i], 255 * a), X + 20, p, W - 40, 18);
         p += wrapExtra(lines[i], 18);
     }

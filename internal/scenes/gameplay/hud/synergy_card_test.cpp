@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "internal/data/synergies.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/scales_test.hpp"
@@ -64,6 +66,36 @@ TEST_F(SynergyCardGolden, AWrappedEffectLinePushesTheNextDownInASmallWindow) {
     for (const ui::LayoutFinding& f : check.Report())
         ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y << " against \""
                       << f.Other << "\" " << f.OtherBox.Y;
+}
+
+// At 150 % the effect lines keep the gap between them they have at 100 %,
+// in the reference window and in a 1280 by 720 one: each line lies wholly
+// below the one before it, the plus line too, and the prompt below them all.
+TEST_F(SynergyCardGolden, AtUIScale150TheEffectLinesKeepApart) {
+    announce("barrage_protocol", "pulse", "missile");
+    if (HasFatalFailure()) return;
+    for (const double window : {1.0, 2.0 / 3}) {
+        const testing::scopedWindowScale windowed{window};
+        const testing::scopedUIScale scaled{150};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        const testing::scopedLayoutCheck checking{check};
+        frame();
+        check.BeginFrame(W, H, 1, window);
+        frame();
+        check.EndFrame();
+        // The effect lines' boxes top to bottom, from the first under the tower row.
+        std::vector<ui::LayoutRect> rows;
+        for (const auto& r : check.Texts())
+            if (r.text.starts_with("Pulse Emitter:") || r.text.starts_with("mini-missile") ||
+                r.text.starts_with("Missile Launcher:") || r.text.starts_with("[+]"))
+                rows.push_back(r.box);
+        ASSERT_GE(rows.size(), 3u) << window;
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_GE(rows[i].Y, rows[i - 1].Y + rows[i - 1].H) << "line " << i << " runs into the one above, window " << window;
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y << " against \""
+                          << f.Other << "\" " << f.OtherBox.Y << ", window " << window;
+    }
 }
 
 }  // namespace
