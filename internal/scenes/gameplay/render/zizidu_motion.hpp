@@ -23,7 +23,7 @@ namespace zizidudetail {
 inline double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 inline double smoothstepF(double x) { return (3 - 2 * x) * x * x; }
 
-inline bool hasDirectionalHull(enemyKind k) {
+inline bool enemyHasDirectionalHull(enemyKind k) {
     return k == enemyKind::fast || k == enemyKind::leech || k == enemyKind::shade;
 }
 
@@ -57,7 +57,7 @@ inline ziziduKernel kernelMotion(const Enemy& e, uint64_t s, const ziziduHeading
     const double A = T.turn;
     const double rise = clamp01((f - 0.52) / 0.18), fall = clamp01((f - 0.78) / 0.16);
     const double B = smoothstepF(rise) * (1 - smoothstepF(fall));
-    const bool hull = hasDirectionalHull(e.Kind);
+    const bool hull = enemyHasDirectionalHull(e.Kind);
     const ziziduHeadings::heading& h = heading(K, A, hull);
     const double cosM = h.cs, sinM = h.sn;
     // The four sways, two at a time.
