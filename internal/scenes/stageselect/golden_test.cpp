@@ -647,6 +647,55 @@ TEST_F(HubPicture, TheTowerPreviewsSmallLinesGrowFromWhatTheyReadAt100) {
     }
 }
 
+bool anyLine(const shapes::DrawnShape& s) { return s.Kind == shapes::DrawnKind::Line; }
+
+// The DPS box's figures keep at 150 % the room they have above its bottom
+// rule at 100 %, and no rule runs through the line under it.
+TEST_F(HubPicture, TheDPSFiguresKeepTheirRoomAboveTheBottomRule) {
+    save.complete(15);
+    save.towers = {"pulse"};
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    const std::string_view figures[] = {"57.0", "1.14"};  // CURRENT (and BASE), PER $
+    double room[2][std::size(figures)] = {};
+    for (int k = 0; k < 2; ++k) {
+        uiScaleFor scaled(k == 0 ? 100 : 150);
+        const char* at = k == 0 ? "100 %" : "150 %";
+        ui::LayoutCheck check;
+        towersPage::previewLayout L;
+        std::vector<shapes::DrawnShape> lines;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+            L = towersPage::desktopPreviewLayout(hub->pageHub());
+            shapeSink = {&lines, anyLine};
+            shapes::SetDrawObserver(&recordKept);
+            hub->Draw(img);
+            shapeSink = {};
+        });
+        const game::UIRect& Q = L.DPS;
+        double rule = -1;
+        for (const auto& l : lines)
+            if (l.H == 0 && l.X > Q.X && l.X + l.W < Q.X + Q.W && l.Y > Q.Y && l.Y < Q.Y + Q.H) rule = l.Y;
+        ASSERT_GT(rule, 0) << at;
+        bool footSeen = false;
+        for (const auto& t : check.Texts()) {
+            if (t.box.X < Q.X || t.box.X > Q.X + Q.W || t.box.Y < Q.Y || t.box.Y > Q.Y + Q.H) continue;
+            for (size_t i = 0; i < std::size(figures); ++i)
+                if (t.text == figures[i] && room[k][i] == 0) room[k][i] = rule - (t.box.Y + t.box.H);
+            if (!t.text.starts_with("SHOT ")) continue;
+            footSeen = true;
+            for (const auto& l : lines)
+                if (l.W == 0 && l.X > t.box.X && l.X < t.box.X + t.box.W && std::min(l.Y, l.Y + l.H) < t.box.Y + t.box.H &&
+                    std::max(l.Y, l.Y + l.H) > t.box.Y)
+                    ADD_FAILURE() << at << ": a rule at x " << l.X << " runs through \"" << t.text << "\"";
+        }
+        EXPECT_TRUE(footSeen) << at;
+    }
+    for (size_t i = 0; i < std::size(figures); ++i) {
+        ASSERT_GT(room[0][i], 0) << figures[i];
+        EXPECT_GE(room[1][i], room[0][i] - 0.5) << figures[i];
+    }
+}
+
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
     save.complete(15);
     save.towers = {"pulse", "splash", "beam"};

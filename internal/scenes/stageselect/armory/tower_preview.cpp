@@ -60,7 +60,10 @@ towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
     const double sh =
         std::max(72.0, std::max(54.0, 36 + leftGrowth(12) + ui::TextHeight(14)) + ui::TextHeight(leftSize(10)) + 6);
     t.Status = {t.ContentX, t.ContentY, L, sh};
-    double v = 92 + leftGrowth(12) + 4 * leftGrowth(11), u = 104 + leftGrowth(12) + leftGrowth(10) + leftGrowth(9);
+    // The DPS box also grows by its tallest figure's growth, so the figures keep
+    // their room above the bottom rule.
+    double v = 92 + leftGrowth(12) + 4 * leftGrowth(11),
+           u = 104 + leftGrowth(12) + leftGrowth(10) + leftGrowth(9) + ui::TextGrowth(16);
     double tt = C - sh - v - u - 3 * g;
     if (tt < 126) {
         double s = 126 - tt, fromV = std::min(20.0, s);
@@ -208,22 +211,6 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     const UIRect& Q = L.DPS;
     neonBox(dst, Q);
     towerPreviewText(dst, "DPS PROFILE", white, Q.X + 12, Q.Y + 10, leftSize(12));
-    const double labelY = Q.Y + 28 + leftGrowth(12), valueY = labelY + leftGrowth(10);
-    towerPreviewText(dst, "CURRENT", cyan, Q.X + 14, labelY, leftSize(10));
-    textBuf.clear(), appendFixed(textBuf, prof.DPS, 1);
-    towerPreviewText(dst, textBuf, white, Q.X + 14, valueY + 20, 16);
-    double x1 = Q.X + 0.42 * Q.W + 8;
-    // The column rule starts below the heading where a larger UI scale's heading reaches it.
-    const auto [hw, hh] = ui::MeasureText("DPS PROFILE", leftSize(12));
-    const double ruleTop = Q.X + 12 + hw > x1 - 12 ? Q.Y + 10 + hh + 2 : Q.Y + 12;
-    shapes::DrawLine(dst, towerPreviewRule, x1 - 10, ruleTop, x1 - 10, Q.Y + Q.H - 12, 1);
-    towerPreviewText(dst, "BASE", white, x1, labelY, leftSize(10));
-    textBuf.clear(), appendFixed(textBuf, prof.BaseDPS, 1);
-    towerPreviewText(dst, textBuf, white, x1, valueY + 18, 13);
-    double x2 = x1 + 10 + 0.5 * (Q.W - (x1 - Q.X) - 24);
-    towerPreviewText(dst, "PER $", white, x2, labelY, leftSize(10));
-    textBuf.clear(), appendFixed(textBuf, prof.DPSPerCost, 2);
-    towerPreviewText(dst, textBuf, green, x2, valueY + 18, 13);
     const double footY = Q.Y + Q.H - 26 - leftGrowth(9);
     shapes::DrawLine(dst, towerPreviewRule, Q.X + 12, footY, Q.X + Q.W - 12, footY, 1);
     if (prof.BurstCount > 1) {
@@ -236,7 +223,27 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
         textBuf = "SHOT ", appendFixed(textBuf, prof.HitDamage, 0);
         textBuf += " x RATE ", appendFixed(textBuf, prof.FireRate, 1);
     }
-    towerPreviewText(dst, ui::TruncateUIText(textBuf, Q.W - 24, leftSize(9)), white, Q.X + 12, footY + 6, leftSize(9));
+    const auto foot = ui::TruncateUIText(textBuf, Q.W - 24, leftSize(9));
+    const double footW = ui::MeasureText(foot, leftSize(9)).first;
+    towerPreviewText(dst, foot, white, Q.X + 12, footY + 6, leftSize(9));
+    const double labelY = Q.Y + 28 + leftGrowth(12), valueY = labelY + leftGrowth(10);
+    towerPreviewText(dst, "CURRENT", cyan, Q.X + 14, labelY, leftSize(10));
+    textBuf.clear(), appendFixed(textBuf, prof.DPS, 1);
+    towerPreviewText(dst, textBuf, white, Q.X + 14, valueY + 20, 16);
+    double x1 = Q.X + 0.42 * Q.W + 8;
+    // The column rule starts below the heading where a larger UI scale's heading reaches it.
+    const auto [hw, hh] = ui::MeasureText("DPS PROFILE", leftSize(12));
+    const double ruleTop = Q.X + 12 + hw > x1 - 12 ? Q.Y + 10 + hh + 2 : Q.Y + 12;
+    // Where the bottom line's text reaches the column rule, the rule stops at the bottom rule above it.
+    const double ruleEnd = Q.X + 12 + footW > x1 - 12 ? footY : Q.Y + Q.H - 12;
+    shapes::DrawLine(dst, towerPreviewRule, x1 - 10, ruleTop, x1 - 10, ruleEnd, 1);
+    towerPreviewText(dst, "BASE", white, x1, labelY, leftSize(10));
+    textBuf.clear(), appendFixed(textBuf, prof.BaseDPS, 1);
+    towerPreviewText(dst, textBuf, white, x1, valueY + 18, 13);
+    double x2 = x1 + 10 + 0.5 * (Q.W - (x1 - Q.X) - 24);
+    towerPreviewText(dst, "PER $", white, x2, labelY, leftSize(10));
+    textBuf.clear(), appendFixed(textBuf, prof.DPSPerCost, 2);
+    towerPreviewText(dst, textBuf, green, x2, valueY + 18, 13);
 
     const UIRect& Y = L.Synergies;
     shapes::DrawRect(dst, {25, 30, 35, 150}, Y.X, Y.Y, Y.W, Y.H);
