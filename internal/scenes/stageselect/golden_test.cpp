@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <random>
 #include <set>
@@ -693,6 +694,40 @@ TEST_F(HubPicture, TheDPSFiguresKeepTheirRoomAboveTheBottomRule) {
     for (size_t i = 0; i < std::size(figures); ++i) {
         ASSERT_GT(room[0][i], 0) << figures[i];
         EXPECT_GE(room[1][i], room[0][i] - 0.5) << figures[i];
+    }
+}
+
+// Above 100 % a card's stat line, below its SKILLS button, grows by the whole
+// scale from what it reads at 100 %, using the card's width past the buttons.
+TEST_F(HubPicture, TheTowerCardsStatLineGrowsBelowTheButtons) {
+    save.complete(15);
+    save.towers = {"pulse"};
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        std::map<std::string, double> line[2];
+        for (int k = 0; k < 2; ++k) {
+            uiScaleFor scaled(k == 0 ? 100 : 150);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            std::vector<ui::LayoutRect> buttons;
+            for (const auto& t : check.Texts())
+                if (t.text == "SKILLS" || t.text.starts_with("UNLOCK")) buttons.push_back(t.box);
+            const double listRight = hub->pageHub().contentPanel().X + towersPage::listWidth();
+            for (const auto& t : check.Texts()) {
+                if (!t.text.starts_with("DMG: ") && !t.text.starts_with("COST: $")) continue;
+                if (t.box.X > listRight) continue;  // the list's cards only
+                line[k].emplace(t.text + "@" + std::to_string(int(t.box.Y / 10)), t.box.H);
+                EXPECT_LE(t.box.X + t.box.W, listRight) << w << ": " << t.text;
+                for (const auto& b : buttons)
+                    EXPECT_FALSE(t.box.X < b.X + b.W && b.X < t.box.X + t.box.W && t.box.Y < b.Y + b.H && b.Y < t.box.Y + t.box.H)
+                        << w << " at " << (k ? 150 : 100) << " %: \"" << t.text << "\" runs into a button";
+            }
+        }
+        ASSERT_FALSE(line[0].empty()) << w;
+        const double at100 = line[0].begin()->second;
+        ASSERT_FALSE(line[1].empty()) << w;
+        for (const auto& [text, height] : line[1]) EXPECT_GE(height, 1.5 * at100 - 0.5) << w << ": " << text;
     }
 }
 

@@ -216,6 +216,20 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
     // Each column keeps its place unless the one before it would run into it.
     // A row that then reaches the buttons packs its columns, and is set
     // smaller until it fits.
+    // Above 100 % the taller card has room for the row under the SKILLS
+    // button: there it has the card's width past the buttons too.
+    const double skillsBottom = c.Y + h / 2 + 2 + ui::MeasureText("SKILLS", 16).second + 20;
+    auto centredTop = [&](double size) {
+        return std::trunc(c.Y + 2 * h0 / 3 + extra + (h0 / 3 - ui::MeasureText("DMG", size).second) / 2);
+    };
+    auto below = [&](double size) {
+        return !phone && ui::TextGrowth(16) > 0 &&
+               std::max(centredTop(size), std::ceil(skillsBottom + 2)) + ui::MeasureText("DMG", size).second <= c.Y + h - 4;
+    };
+    auto rowTop = [&](double size) {
+        return below(size) ? std::max(centredTop(size), std::ceil(skillsBottom + 2)) : centredTop(size);
+    };
+    auto rowRoom = [&](double size) { return below(size) ? c.X + c.W - 10 - tx : room; };
     double columns[4] = {}, ss = 16;
     for (bool packed = false;;) {
         double ox = 0;
@@ -224,11 +238,11 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
             if (k > 0) ox = std::max(at, ox + ui::MeasureText(statBuf[k - 1], ss).first + 12);
             columns[k] = ox;
         }
-        if (ss <= 8 || columns[3] + ui::MeasureText(statBuf[3], ss).first <= room) break;
+        if (ss <= 8 || columns[3] + ui::MeasureText(statBuf[3], ss).first <= rowRoom(ss)) break;
         if (packed) ss -= 1;
         packed = true;
     }
-    double sy = std::trunc(c.Y + 2 * h0 / 3 + extra + (h0 / 3 - ui::MeasureText("DMG", ss).second) / 2);
+    double sy = rowTop(ss);
     for (int k = 0; k < 4; ++k) ui::drawUITextTwinned(dst, statBuf[k], white, tx + columns[k], sy, ss);
     double bx = c.X + c.W - (bw + 20) - 10;
     ui::DrawTextButtonSizedWithMinWidth(dst, textBuf, labelColor, bx, c.Y + h / 2 - (20 + lhgt) - 2, 16, 10, white,
