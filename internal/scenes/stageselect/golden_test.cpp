@@ -731,6 +731,46 @@ TEST_F(HubPicture, TheTowerCardsStatLineGrowsBelowTheButtons) {
     }
 }
 
+// Above 100 % the stage preview's enemy names grow by the whole scale from
+// what they read at 100 %, or as far as their cells hold them, whole.
+TEST_F(HubPicture, TheStagePreviewsEnemyNamesGrowFromWhatTheyReadAt100) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        std::map<std::string, ui::LayoutRect> names[2];
+        for (int k = 0; k < 2; ++k) {
+            uiScaleFor scaled(k == 0 ? 100 : 150);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            bool in = false;
+            for (const auto& t : check.Texts()) {
+                if (t.text == "WAVES") break;  // the box after the enemies'
+                if (in) names[k][t.text] = t.box;
+                in = in || t.text == "ENEMY TYPES";
+            }
+        }
+        ASSERT_GT(names[1].size(), 1u) << w;
+        EXPECT_EQ(names[0].size(), names[1].size()) << w;
+        // The cells' width: the least step between two names' centres on a row.
+        double cell = 1e9;
+        for (const auto& [a, ra] : names[1])
+            for (const auto& [b, rb] : names[1])
+                if (a != b && std::abs(ra.Y - rb.Y) < 1)
+                    cell = std::min(cell, std::abs((ra.X + ra.W / 2) - (rb.X + rb.W / 2)));
+        for (const auto& [name, r] : names[0]) {
+            EXPECT_FALSE(name.ends_with("..")) << w << ": " << name;
+            ASSERT_TRUE(names[1].contains(name)) << w << ": " << name << " at 150 %";
+            const ui::LayoutRect& g = names[1][name];
+            EXPECT_GE(g.H, r.H) << w << ": " << name;
+            // Held at its whole growth, as wide as that would draw it.
+            if (g.W * 1.5 * r.H / g.H <= cell - 8) {
+                EXPECT_GE(g.H, 1.5 * r.H - 0.5) << w << ": " << name << " has room to grow";
+            }
+        }
+    }
+}
+
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
     save.complete(15);
     save.towers = {"pulse", "splash", "beam"};

@@ -173,7 +173,10 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
         shapes::DrawGlowShape(dst, static_cast<int>(e->Shape), {e->Color.R, e->Color.G, e->Color.B, e->Color.A}, false, cx, cy, sz,
                               ui::ReducedMotion() ? 0 : 0.3 * time,
                               {e->GlowColor.R, e->GlowColor.G, e->GlowColor.B, e->GlowColor.A});
-        double ns = cw > 72 && ch > 52 ? 10 : 9;
+        // Above 100 % a name grows from what it reads at 100 %, as far as its
+        // cell holds it and never below its own size.
+        const double own = cw > 72 && ch > 52 ? 10 : 9;
+        const double ns = ui::TextGrowth(own) > 0 ? ui::FitUIFontSize(e->Name, cw - 8, ui::ReadableBaseSize(own), own) : own;
         auto name = ui::TruncateUIText(e->Name, cw - 8, ns);
         double nw = ui::MeasureText(name, ns).first;
         ui::DrawUITextSized(dst, name, int(cx - nw / 2), int(cy + sz + 6), ns, palette::text);
