@@ -198,12 +198,16 @@ TEST_F(RogueScreensGolden, BriefingOverlay) {
 }
 
 // Draws the rig's scene once under the layout check, in a w by h window at
-// scale k, leaves the UI scale at 100 % and hands back the picture's pixels.
-std::vector<std::uint8_t> drawChecked(screenstest::rig& rig, ui::LayoutCheck& check, int w, int h, double k) {
+// scale k (the shapes it draws handed to observe, when given), leaves the UI
+// scale at 100 % and hands back the picture's pixels.
+std::vector<std::uint8_t> drawChecked(screenstest::rig& rig, ui::LayoutCheck& check, int w, int h, double k,
+                                      shapes::DrawObserver observe = nullptr) {
     ui::SetLayoutCheck(&check);
     check.BeginFrame(w, h, k);
     auto img = drovik::NewImage(w, h);
+    shapes::SetDrawObserver(observe);
     EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
+    shapes::SetDrawObserver(nullptr);
     check.EndFrame();
     ui::SetLayoutCheck(nullptr);
     ui::SetUIScalePercent(100);
@@ -428,15 +432,8 @@ TEST_F(RogueScreensGolden720, RunSummaryLinesKeepApartAtEitherScale) {
             rig.tick(100);
             ui::SetUIScalePercent(percent);
             ui::LayoutCheck check;
-            ui::SetLayoutCheck(&check);
-            check.BeginFrame(w, h, scale);
             masteryBars.clear();
-            shapes::SetDrawObserver(recordMasteryBar);
-            auto img = drovik::NewImage(w, h);
-            EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-            shapes::SetDrawObserver(nullptr);
-            check.EndFrame();
-            ui::SetLayoutCheck(nullptr);
+            drawChecked(rig, check, w, h, scale, recordMasteryBar);
             ASSERT_FALSE(masteryBars.empty());
             double barBottom = 0;
             for (const shapes::DrawnShape& b : masteryBars) barBottom = std::max(barBottom, b.Y + b.H);
@@ -477,16 +474,8 @@ TEST_F(RogueScreensGolden720, PreCombatTowerMarksStandLevelWithTheirNames) {
         rig.scene->enterNode(id);
         rig.tick(30);
         ui::LayoutCheck check;
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(1280, 720, scale);
         towerMarks.clear();
-        shapes::SetDrawObserver(recordMark);
-        auto img = drovik::NewImage(1280, 720);
-        EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-        shapes::SetDrawObserver(nullptr);
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
-        ui::SetUIScalePercent(100);
+        drawChecked(rig, check, 1280, 720, scale, recordMark);
         int rows = 0;
         for (const std::string& tower : rig.scene->Run()->Towers) {
             const data::TowerDef* d = data::GetTower(tower);
@@ -616,16 +605,8 @@ TEST_F(RogueScreensGolden720, ResultsBandHoldsItsTitleAtEitherScale) {
             rig.fightWon();
             rig.tick(150);
             ui::LayoutCheck check;
-            ui::SetLayoutCheck(&check);
-            check.BeginFrame(w, h, scale);
             bands.clear();
-            shapes::SetDrawObserver(recordBand);
-            auto img = drovik::NewImage(w, h);
-            EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-            shapes::SetDrawObserver(nullptr);
-            check.EndFrame();
-            ui::SetLayoutCheck(nullptr);
-            ui::SetUIScalePercent(100);
+            drawChecked(rig, check, w, h, scale, recordBand);
             ASSERT_EQ(bands.size(), 1u);
             const shapes::DrawnShape& b = bands[0];
             if (percent == 100) {

@@ -35,6 +35,18 @@ protected:
         golden::levelOneFrame::TearDown();
     }
     void frame() { drawFrame([&] { card.draw(scene.get(), enc.scene, {}); }); }
+    // A frame to settle, then one under the player's layout check in a window
+    // of the given scale; every finding fails the test.
+    void checkedFrame(ui::LayoutCheck& check, double window) {
+        const testing::scopedLayoutCheck checking{check};
+        frame();
+        check.BeginFrame(W, H, 1, window);
+        frame();
+        check.EndFrame();
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y
+                          << " against \"" << f.Other << "\" " << f.OtherBox.Y << ", window " << window;
+    }
 
     synergyDiscoveryCard card;
 };
@@ -57,15 +69,8 @@ TEST_F(SynergyCardGolden, AWrappedEffectLinePushesTheNextDownInASmallWindow) {
     announce("barrage_protocol", "pulse", "missile");
     if (HasFatalFailure()) return;
     ui::LayoutCheck check{ui::LayoutCheck::Player};
-    const testing::scopedLayoutCheck checking{check};
-    frame();
-    check.BeginFrame(W, H, 1, window);
-    frame();
-    check.EndFrame();
+    checkedFrame(check, window);
     expectFrameGolden("synergy_card_small");
-    for (const ui::LayoutFinding& f : check.Report())
-        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y << " against \""
-                      << f.Other << "\" " << f.OtherBox.Y;
 }
 
 // At 150 % the effect lines keep the gap between them they have at 100 %,
@@ -78,11 +83,7 @@ TEST_F(SynergyCardGolden, AtUIScale150TheEffectLinesKeepApart) {
         const testing::scopedWindowScale windowed{window};
         const testing::scopedUIScale scaled{150};
         ui::LayoutCheck check{ui::LayoutCheck::Player};
-        const testing::scopedLayoutCheck checking{check};
-        frame();
-        check.BeginFrame(W, H, 1, window);
-        frame();
-        check.EndFrame();
+        checkedFrame(check, window);
         // The effect lines' boxes top to bottom, from the first under the tower row.
         std::vector<ui::LayoutRect> rows;
         for (const auto& r : check.Texts())
@@ -92,9 +93,6 @@ TEST_F(SynergyCardGolden, AtUIScale150TheEffectLinesKeepApart) {
         ASSERT_GE(rows.size(), 3u) << window;
         for (size_t i = 1; i < rows.size(); ++i)
             EXPECT_GE(rows[i].Y, rows[i - 1].Y + rows[i - 1].H) << "line " << i << " runs into the one above, window " << window;
-        for (const ui::LayoutFinding& f : check.Report())
-            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y << " against \""
-                          << f.Other << "\" " << f.OtherBox.Y << ", window " << window;
     }
 }
 
