@@ -392,6 +392,32 @@ std::vector<const ui::LayoutCheck::textRecord*> centredColumn(const ui::LayoutCh
 
 // Each line of a column below the one above it; at 150 % with at least half
 // the room above it that it has at 100 % (recorded at 100 %).
+// A fresh rig on the map, its screen readied by ready, at 1280 by 720 and at
+// 1920 by 1080, at 100 % and then at 150 % in each: drawn under the layout
+// check (the shapes handed to observe) and handed to inspect with the
+// window's width and the percent.
+template <class Ready, class Inspect>
+void atEitherScaleInTwoWindows(double& scale, Ready ready, Inspect inspect, shapes::DrawObserver observe = nullptr) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(percent);
+            screenstest::rig rig;
+            rig.onMap();
+            ready(rig);
+            if (::testing::Test::HasFatalFailure()) break;
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            drawChecked(rig, check, w, h, scale, observe);
+            inspect(check, w, percent);
+        }
+    }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
 void expectColumnKeepsItsRoom(const std::vector<const ui::LayoutCheck::textRecord*>& column, int percent,
                               std::map<std::string, double>& roomAt100) {
     for (size_t i = 1; i < column.size(); ++i) {
@@ -415,40 +441,32 @@ void recordMasteryBar(drovik::Image*, const shapes::DrawnShape& d) {
 }
 
 TEST_F(RogueScreensGolden720, RunSummaryLinesKeepApartAtEitherScale) {
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        double intoBarAt100 = 0;
-        std::map<std::string, double> roomAt100;
-        for (int percent : {100, 150}) {
-            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(percent);
-            screenstest::rig rig;
-            rig.onMap();
+    std::map<int, double> intoBarAt100;
+    std::map<int, std::map<std::string, double>> roomAt100;
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
             rogue::RunState& run = *rig.scene->Run();
             run.Act = 2, run.Score = 4210, run.NodesCompleted = 9, run.EnemiesKilled = 388, run.HeatPeak = 14;
             screensTestDoor::finalize(*rig.scene, false);
             ASSERT_EQ(rig.scene->State(), StateRunComplete);
             rig.tick(100);
-            ui::SetUIScalePercent(percent);
-            ui::LayoutCheck check;
             masteryBars.clear();
-            drawChecked(rig, check, w, h, scale, recordMasteryBar);
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
             ASSERT_FALSE(masteryBars.empty());
             double barBottom = 0;
             for (const shapes::DrawnShape& b : masteryBars) barBottom = std::max(barBottom, b.Y + b.H);
             const auto column = centredColumn(check, "RUN TERMINATED", "Seed:");
-            expectColumnKeepsItsRoom(column, percent, roomAt100);
+            expectColumnKeepsItsRoom(column, percent, roomAt100[w]);
             EXPECT_GE(column.size(), 8u);
             for (const ui::LayoutCheck::textRecord* t : column)
                 if (t->text.ends_with("to next level")) {
-                    if (percent == 100) intoBarAt100 = barBottom - t->box.Y;
-                    else EXPECT_LE(barBottom - t->box.Y, intoBarAt100 + 0.5) << "the bar runs into " << t->text;
+                    if (percent == 100) intoBarAt100[w] = barBottom - t->box.Y;
+                    else EXPECT_LE(barBottom - t->box.Y, intoBarAt100[w] + 0.5) << "the bar runs into " << t->text;
                 }
-        }
-    }
-    ui::SetUIScalePercent(100);
-    game::RecalcLayout(1280, 720);
+        },
+        recordMasteryBar);
 }
 
 // Pre-combat's tower rows at either scale: each tower's spinning mark stands
@@ -593,20 +611,15 @@ void recordBand(drovik::Image*, const shapes::DrawnShape& d) {
 }
 
 TEST_F(RogueScreensGolden720, ResultsBandHoldsItsTitleAtEitherScale) {
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        std::vector<double> gapsAt100;
-        for (int percent : {100, 150}) {
-            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(percent);
-            screenstest::rig rig;
-            rig.onMap();
+    std::map<int, std::vector<double>> gapsAt100;
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
             rig.fightWon();
             rig.tick(150);
-            ui::LayoutCheck check;
             bands.clear();
-            drawChecked(rig, check, w, h, scale, recordBand);
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
             ASSERT_EQ(bands.size(), 1u);
             const shapes::DrawnShape& b = bands[0];
             if (percent == 100) {
@@ -634,13 +647,12 @@ TEST_F(RogueScreensGolden720, ResultsBandHoldsItsTitleAtEitherScale) {
                         above = &t;
                     }
             ASSERT_EQ(gaps.size(), 3u);
-            if (percent == 100) gapsAt100 = gaps;
+            if (percent == 100) gapsAt100[w] = gaps;
             else
                 for (size_t i = 0; i < gaps.size(); ++i)
-                    EXPECT_GE(gaps[i], 1.5 * gapsAt100[i] - 1) << "row " << i + 1 << " stands too close to the one above";
-        }
-    }
-    game::RecalcLayout(1280, 720);
+                    EXPECT_GE(gaps[i], 1.5 * gapsAt100[w][i] - 1) << "row " << i + 1 << " stands too close to the one above";
+        },
+        recordBand);
 }
 
 // ARIA speaking over the act card, at either scale: her banner stands above
@@ -794,52 +806,36 @@ TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
 // The act card at either scale: its centred lines, from the title to ARIA's
 // line, keep apart as they grow.
 TEST_F(RogueScreensGolden720, ActCardLinesKeepApartAtEitherScale) {
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        std::map<std::string, double> roomAt100;
-        for (int percent : {100, 150}) {
-            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(percent);
-            screenstest::rig rig;
-            rig.onMap();
+    std::map<int, std::map<std::string, double>> roomAt100;
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
             screensTestDoor::openActCard(*rig.scene, 0);
             rig.tick(150);
-            ui::SetUIScalePercent(percent);
-            ui::LayoutCheck check;
-            drawChecked(rig, check, w, h, scale);
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
             const auto column = centredColumn(check, std::string("ACT 1 COMPLETE — ") + std::string(roguescreens::RogueActName(0)), "\"");
             EXPECT_EQ(column.size(), 5u);
-            expectColumnKeepsItsRoom(column, percent, roomAt100);
-        }
-    }
-    game::RecalcLayout(1280, 720);
+            expectColumnKeepsItsRoom(column, percent, roomAt100[w]);
+        });
 }
 
 // The rest node's result at either scale: its title and lines keep apart as
 // they grow.
 TEST_F(RogueScreensGolden720, RestLinesKeepApartAtEitherScale) {
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        std::map<std::string, double> roomAt100;
-        for (int percent : {100, 150}) {
-            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(percent);
-            screenstest::rig rig;
-            rig.onMap();
+    std::map<int, std::map<std::string, double>> roomAt100;
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
             rig.scene->Run()->Lives = 8;
             screensTestDoor::openRest(*rig.scene);
             rig.tick(80);
-            ui::SetUIScalePercent(percent);
-            ui::LayoutCheck check;
-            drawChecked(rig, check, w, h, scale);
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
             const auto column = centredColumn(check, "SYSTEM RECOVERY", "HEAT ");
             EXPECT_EQ(column.size(), 4u);
-            expectColumnKeepsItsRoom(column, percent, roomAt100);
-        }
-    }
-    game::RecalcLayout(1280, 720);
+            expectColumnKeepsItsRoom(column, percent, roomAt100[w]);
+        });
 }
 
 TEST_F(RogueScreensGolden720At150, ActCard) {
