@@ -114,13 +114,6 @@ rogueCommandLines rogueCommandText(double w) {
     return t;
 }
 
-// 24 high at 100 %; above it tall enough for its label as it grows from what
-// it reads at 100 %, with the margins it has there.
-double rogueLegacyButtonHeight() {
-    if (!(ui::TextGrowth(11) > 0)) return 24;
-    return std::max(24.0, ui::TextHeight(ui::ReadableBaseSize(11)) + 10);
-}
-
 }  // namespace
 
 rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMetrics& m) {
@@ -154,7 +147,7 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
         // Above 100 % tall enough that the milestone row under the ascension
         // level, grown with the text scale, stays above the legacy buttons;
         // the showcase gives way.
-        const double ticks = std::max(82.0, 64 + ui::TextHeight(18)) + ui::TextHeight(15) + 4 + 6 + rogueLegacyButtonHeight();
+        const double ticks = std::max(82.0, 64 + ui::TextHeight(18)) + ui::TextHeight(15) + 4 + 30;
         if (ui::TextGrowth(15) > 0 && ticks > mh) {
             hs -= ticks - mh;
             mh = ticks;
@@ -171,17 +164,15 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
     L.recentRunsRect = {bxx, L.metaRect.y + mh + gap, p ? half : bw, hr};
     L.relicShowcaseRect = p ? rogueRect{bxx + half + gap, L.recentRunsRect.y, half, hs}
                             : rogueRect{bxx, L.recentRunsRect.y + hr + gap, bw, hs};
-    const double lh = rogueLegacyButtonHeight(), py = L.metaRect.y + mh - 6 - lh;
-    // 148 wide at 100 %; at a larger UI scale each holds its label and a LOCKED
-    // value at the sizes they grow to from what they read at 100 %.
+    const double py = L.metaRect.y + mh - 30;
+    // 148 wide at 100 %; at a larger UI scale each holds its label and a LOCKED value at their sizes.
     auto legacyW = [](std::string_view label) {
         if (!(ui::TextGrowth(11) > 0)) return 148.0;
-        return std::max(148.0, ui::MeasureText(label, ui::ReadableBaseSize(11)).first +
-                                   ui::MeasureText("LOCKED", ui::ReadableBaseSize(10)).first + 24);
+        return std::max(148.0, ui::MeasureText(label, 11).first + ui::MeasureText("LOCKED", 10).first + 24);
     };
-    L.crossoverRect = {bxx + 12, py, legacyW("CROSSOVER"), lh};
-    L.inheritanceRect = {L.crossoverRect.x + L.crossoverRect.w + 10, py, legacyW("INHERITANCE"), lh};
-    L.seedMemoryRect = {L.inheritanceRect.x + L.inheritanceRect.w + 10, py, legacyW("REPLAY"), lh};
+    L.crossoverRect = {bxx + 12, py, legacyW("CROSSOVER"), 24};
+    L.inheritanceRect = {L.crossoverRect.x + L.crossoverRect.w + 10, py, legacyW("INHERITANCE"), 24};
+    L.seedMemoryRect = {L.inheritanceRect.x + L.inheritanceRect.w + 10, py, legacyW("REPLAY"), 24};
     return L;
 }
 
@@ -486,7 +477,7 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
     const double my = std::max(mr.y + 82, mr.y + 62 + ui::MeasureText(s.ascensionLevelText, 18).second + 2);
     for (size_t i = 0; i < 4; ++i) {
         const RGBA mc = s.milestoneClaimed[i]                       ? gold
-                        : milestoneLevels[i] > s.ascensionLevel ? dim(text)
+                        : milestoneLevels[i] > s.ascensionLevel ? faint(text)
                                                                 : dim(gold);
         textAt(dst, s.milestoneLabels[i], mc, mx, my, 15);
         mx += std::max(40.0, ui::MeasureText(s.milestoneLabels[i], 15).first + 6 + ui::TextGrowth(15));

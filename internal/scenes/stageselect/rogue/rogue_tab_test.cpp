@@ -694,52 +694,6 @@ TEST_F(RogueTabTest, TheArchivesScrollWithTheRightStick) {
     hub->SetGamepad(nullptr);
 }
 
-// The legacy buttons' labels and values grow at 150 % by the whole scale
-// from what they read at 100 %, inside buttons grown to hold them, under
-// the ascension ticks.
-TEST_F(RogueTabTest, TheLegacyButtonsGrowWithTheirLabels) {
-    struct restore {
-        ~restore() { ui::SetUIScalePercent(100); }
-    } guard;
-    const std::string_view labels[] = {"CROSSOVER", "INHERITANCE", "REPLAY"};
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        double line[2][std::size(labels)] = {}, value[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            ui::SetUIScalePercent(k == 0 ? 100 : 150);
-            const char* at = k == 0 ? " at 100 %" : " at 150 %";
-            ui::LayoutCheck check;
-            rogueDesktopTabLayout L;
-            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
-                L = rogueTabA::layout(*hub, false);
-                hub->Draw(img);
-            });
-            const rogueRect rects[] = {L.crossoverRect, L.inheritanceRect, L.seedMemoryRect};
-            const auto inside = [](const ui::LayoutRect& t, const rogueRect& r) {
-                return t.X >= r.x && t.Y >= r.y && t.X + t.W <= r.x + r.w && t.Y + t.H <= r.y + r.h;
-            };
-            for (const auto& t : check.Texts()) {
-                if (t.text.starts_with("\u25cb ")) {
-                    EXPECT_LE(t.box.Y + t.box.H, L.crossoverRect.y) << w << at << ": " << t.text;
-                }
-                for (size_t i = 0; i < std::size(labels); ++i) {
-                    if (t.text != labels[i]) continue;
-                    line[k][i] = t.box.H;
-                    EXPECT_TRUE(inside(t.box, rects[i])) << w << at << ": " << t.text;
-                }
-                if (t.text == "LOCKED" && t.box.Y >= L.crossoverRect.y && t.box.Y < L.crossoverRect.y + L.crossoverRect.h) {
-                    value[k] = t.box.H;
-                    EXPECT_TRUE(inside(t.box, rects[0]) || inside(t.box, rects[1]) || inside(t.box, rects[2])) << w << at;
-                }
-            }
-        }
-        for (size_t i = 0; i < std::size(labels); ++i) {
-            ASSERT_GT(line[0][i], 0) << w << " " << labels[i];
-            EXPECT_GE(line[1][i], 1.5 * line[0][i] - 0.5) << w << " " << labels[i];
-        }
-        ASSERT_GT(value[0], 0) << w;
-        EXPECT_GE(value[1], 1.5 * value[0] - 0.5) << w;
-    }
-}
 }  // namespace
 }  // namespace testing
 }  // namespace hw::stageselect
