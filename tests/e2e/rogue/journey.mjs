@@ -463,7 +463,10 @@ try {
   await key(c, "enter");
   const map = await rogueView(c, "map");
   assert.equal(map.towers.length, draft.towers.length + 1, "the starter pick took no tower");
-  assert.equal(savedRun(1)?.seed, seed, "the run is not the remembered seed's");
+  // The save is written off the game loop: it reaches the disk a little after the map shows.
+  const first = await until("the run on disk", () => savedRun(1)?.seed === seed && savedRun(1), 30000)
+    .catch(() => savedRun(1));
+  assert.equal(first?.seed, seed, "the run is not the remembered seed's");
 
   // The run's screens until a fight begins, then the fight, won.
   const done = new Set();
