@@ -486,6 +486,7 @@ private:
         int64_t heat = 0, screenWidth = 0, uiScale = 0;
         double fontSize = 18, titleTop = 40;
         bool phone = false, hasSubtitle = false;
+        double impactSize = 13;  // as drawn: a small window's readable floor lifts it
         bool operator==(const mapHeatPresentationKey&) const = default;
     };
     struct mapHeatPresentationCache {

@@ -19,6 +19,7 @@
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -70,14 +71,17 @@ bool Scene::isReachable(int64_t id) const {
 const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayout() {
     if (!runState) return nullptr;
     mapHeatPresentationKey key{runState->Heat, int64_t(screenMapScreenW), ui::UIScalePercent(), 18, mapTitleTop(), false,
-                               !rs::RogueActSubtitle(runState->Act).empty()};
+                               !rs::RogueActSubtitle(runState->Act).empty(), ui::EffectiveTextSize(13)};
     mapHeatPresentationCache& c = mapHeatDisplay;
     if (c.initialized && c.key == key) return &c;
     c.key = key;
     c.statusText = rogue::HeatShortStatus(key.heat);
     c.impactText = rogue::HeatImpactSummary(key.heat);
     const double W = screenMapScreenW;
-    const double M = std::min(620.0, W - 80);
+    // The limit grows by what the lines grow above 100 % (or in a small
+    // window), so a line that fits it at 100 % keeps to one line.
+    const double grown = std::max(ui::TextWidthGrowth(c.statusText, 15), ui::TextWidthGrowth(c.impactText, 13));
+    const double M = std::min(620.0 + grown, W - 80);
     double w = std::min(M, std::max(ui::MeasureText(c.statusText, 15).first, ui::MeasureText(c.impactText, 13).first) + 24);
     if (w < 320) w = std::min(M, 320.0);
     c.statusImpactLines = rs::wrapMapUIText(c.impactText, w - 24, 13);

@@ -12,6 +12,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/golden_rig_test.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/layout_check.hpp"
@@ -965,6 +966,29 @@ TEST_F(RogueScreensGolden, MapHeatTooltip) {
     r.in.x = b.x + b.w / 2, r.in.y = b.y + b.h / 2;
     r.tick();
     expect("map_heat_tooltip");
+}
+
+// The heat box's effect line reads on one line at 150 % as at 100 %, in
+// either window and at every tier of heat: its box grows with the line.
+TEST_F(RogueScreensGolden720, TheHeatBoxKeepsItsEffectLineWholeAtEitherScale) {
+    for (int64_t heat : {int64_t(0), int64_t(12), rogue::heatCap}) {
+        SCOPED_TRACE(heat);
+        atEitherScaleInTwoWindows(
+            scale, [&](screenstest::rig& rig) {
+                rig.scene->Run()->Heat = heat;
+                rig.tick(200);
+            },
+            [&](const ui::LayoutCheck& check, int, int) {
+                const std::string impact = rogue::HeatImpactSummary(heat);
+                int whole = 0, pieces = 0;
+                for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                    if (t.text == impact) ++whole;
+                    else if (t.text == "shards") ++pieces;
+                }
+                EXPECT_EQ(whole, 1) << impact;
+                EXPECT_EQ(pieces, 0) << "a word on a line of its own";
+            });
+    }
 }
 
 TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
