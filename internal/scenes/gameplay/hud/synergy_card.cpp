@@ -26,6 +26,8 @@ namespace {
 using ui::RGBA;
 constexpr RGBA cardFace{5, 8, 20, 255};
 constexpr std::string_view title = "SYNERGY DISCOVERED", joiner = " + ", prompt = "CONTINUE";
+// The inline prompt draws its label at 0.6 of its size.
+constexpr double promptLabelSize = 0.6 * 34;
 
 double truncated(double v) { return std::trunc(v); }
 RGBA ink(data::Color c) { return {c.R, c.G, c.B, c.A}; }
@@ -99,7 +101,10 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
     double block = step * double(lines.size());
     for (const std::string& line : lines) block += wrapExtra(line, 18);
     if (!plusLine.empty()) block += 26 + ui::TextGrowth(16) + wrapExtra(plusLine, 16);
-    const double H = 36 + nh + 30 + th + 20 + 36 + 20 + block + 20 + 40;
+    // The prompt's room under the lines and above the card's foot grows by
+    // what its label grows, so it keeps its margin to the foot.
+    const double promptGrowth = ui::TextGrowth(promptLabelSize);
+    const double H = 36 + nh + 30 + th + 20 + 36 + 20 + block + 20 + 40 + promptGrowth;
     const double X = m.screenW / 2 - W / 2, Y = m.screenH / 2 - H / 2;
 
     const std::array<ui::ReadableRect, 1> under{{{X - 5, Y - 5, W + 15, H + 15}}};
@@ -146,7 +151,8 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
         const prompts::Source src = in.gamepad ? prompts::SourceGamepad : prompts::SourceKeyboard;
         const auto family = input::ControllerFamily(in.family);
         const double iw = prompts::InlineWidth(prompts::ActionContinue, prompt, src, family, 34);
-        prompts::DrawInline(dst, prompts::ActionContinue, prompt, src, family, m.screenW / 2 - iw / 2, Y + H - 47, 34,
+        prompts::DrawInline(dst, prompts::ActionContinue, prompt, src, family, m.screenW / 2 - iw / 2,
+                            Y + H - 47 - promptGrowth, 34,
                             withCardAlpha(dimGrey, 180 * a * (0.5 + 0.5 * std::sin(3 * time))));
     }
 }

@@ -96,5 +96,29 @@ TEST_F(SynergyCardGolden, AtUIScale150TheEffectLinesKeepApart) {
     }
 }
 
+// At 150 % "CONTINUE" keeps at least the margin to the card's foot that it
+// has at 100 %, in the reference window and in a 1280 by 720 one.
+TEST_F(SynergyCardGolden, AtUIScale150ThePromptKeepsItsMarginToTheFoot) {
+    announce("barrage_protocol", "pulse", "missile");
+    if (HasFatalFailure()) return;
+    for (const double window : {1.0, 2.0 / 3}) {
+        const testing::scopedWindowScale windowed{window};
+        double at100 = 0;
+        for (const int percent : {100, 150}) {
+            const testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            checkedFrame(check, window);
+            const ui::LayoutCheck::textRecord* prompt = nullptr;
+            for (const auto& r : check.Texts())
+                if (r.text == "CONTINUE") prompt = &r;
+            ASSERT_NE(prompt, nullptr) << window;
+            const double margin = prompt->container.Y + prompt->container.H - (prompt->box.Y + prompt->box.H);
+            if (percent == 100) at100 = margin;
+            else EXPECT_GE(margin, at100) << "window " << window;
+            EXPECT_GT(margin, 0) << percent << " %, window " << window;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud
