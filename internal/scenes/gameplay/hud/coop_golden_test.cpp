@@ -243,5 +243,51 @@ TEST_F(CoopHudGolden, PartnerLabelsGrowInASmallWindowAtUIScale150) {
     expectHUDGolden("coop_hud_partner_small_window_150", p);
 }
 
+std::vector<shapes::DrawnShape> wholeShapes;
+void recordWholeShape(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Whole) wholeShapes.push_back(d);
+}
+
+// The partner's "P2" beside its cursor stands clear of the glowing outline
+// of the tower it means to place, for small and large towers, at 100 % and
+// 150 %; its "P2 INTENT" below it keeps clear too.
+TEST_F(CoopHudGolden, ThePartnerLabelsClearTheIntentGlow) {
+    for (const char* tower : {"pulse", "splash", "missile", "sniper", "beam"}) {
+        for (const int percent : {100, 150}) {
+            SCOPED_TRACE(std::string(tower) + ", " + std::to_string(percent) + " %");
+            const testing::scopedUIScale scaled{percent};
+            coopPresenceMark p = partnerMark(1, 0, 0, 1100, 600);
+            p.selection = false;
+            p.intent = data::GetTower(tower);
+            ASSERT_NE(p.intent, nullptr);
+            ui::LayoutCheck check;
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1);
+            wholeShapes.clear();
+            shapes::SetDrawObserver(recordWholeShape);
+            ASSERT_TRUE(drovik::testgl::frame([&] {
+                rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(),
+                                                 {0x0505, 0x0808, 0x1010, 0xffff},
+                                                 [&] { render::drawCoopPartnerPresence(scene.get(), p); });
+            }));
+            shapes::SetDrawObserver(nullptr);
+            check.EndFrame();
+            ASSERT_FALSE(wholeShapes.empty());
+            int labels = 0;
+            for (const auto& t : check.Texts()) {
+                if (t.text != "P2" && t.text != "P2 INTENT") continue;
+                ++labels;
+                for (const shapes::DrawnShape& g : wholeShapes) {
+                    const bool apart = t.box.X >= g.X + g.W || t.box.X + t.box.W <= g.X || t.box.Y >= g.Y + g.H ||
+                                       t.box.Y + t.box.H <= g.Y;
+                    EXPECT_TRUE(apart) << t.text << " at " << t.box.X << "," << t.box.Y << " over the glow "
+                                       << g.X << "," << g.Y << " " << g.W << "x" << g.H;
+                }
+            }
+            EXPECT_EQ(labels, 2);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud

@@ -74,7 +74,10 @@ void drawCoopPartnerPresence(drovik::Image* dst, const coopPresenceMark& p) {
         ui::drawUITextTwinned(dst, Sprintf("P%d INTENT", n), col(a65), std::trunc(x + d->Size + 17), std::trunc(y + 15), labelSize);
     }
     drawCoopPresenceMarker(dst, p.seat, col(a220), x, y, 12);
-    ui::drawUITextTwinned(dst, Sprintf("P%d", n), col(a220), std::trunc(x + 16), std::trunc(y - 18), labelSize);
+    // Over an intent the seat's name stands in its label column, past the
+    // glow that would otherwise run under it.
+    const double labelX = p.intent ? std::max(16.0, p.intent->Size + 17) : 16;
+    ui::drawUITextTwinned(dst, Sprintf("P%d", n), col(a220), std::trunc(x + labelX), std::trunc(y - 18), labelSize);
 }
 
 void drawSwitchyardRouting(drovik::Image* dst, const switchyardOverlay& o) {
