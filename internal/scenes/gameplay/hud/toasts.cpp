@@ -20,7 +20,9 @@ achievementToastPlaces placeAchievementToasts(std::span<const Scene::Achievement
             place(i, 0, at);
             at.Right -= w + 10;
         } else {
-            if (out.count == 0) place(i, 1, first);
+            // None yet: the first stands in the header's row all the same,
+            // at its least width, rather than below it over the tabs.
+            if (out.count == 0) place(i, 0, first);
             break;
         }
     }

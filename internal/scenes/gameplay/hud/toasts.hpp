@@ -27,7 +27,7 @@ struct achievementToastPlaces {
 // In the header the toasts go side by side leftwards while the room holds
 // them; one the room no longer holds waits, unseen and ageing, until an
 // earlier one has gone, so none covers the tabs under the header. The first
-// toast of a room too narrow for any stands down from it, as alone.
+// toast of a room too narrow for any takes the room's row at its least width.
 achievementToastPlaces placeAchievementToasts(std::span<const Scene::AchievementToast> toasts, ui::ToastAnchor first);
 
 }  // namespace hw::gameplay::hud

@@ -43,9 +43,13 @@ TEST(AchievementToasts, InPlayTheyStackDownTheCornerAndANarrowHeaderShowsOne) {
     const auto corner = placeAchievementToasts(toasts, {});
     ASSERT_EQ(corner.count, 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(corner.places[i].slot, i);
-    const auto narrow = placeAchievementToasts(toasts, {1600, 40, 1400});
-    ASSERT_EQ(narrow.count, 1u);
-    EXPECT_EQ(narrow.places[0].slot, 1u) << "down from the room, alone";
+    const ui::ToastAnchor room{1600, 40, 1400};
+    const auto narrow = placeAchievementToasts(toasts, room);
+    ASSERT_EQ(narrow.count, 1u) << "the rest wait";
+    EXPECT_EQ(narrow.places[0].toast, 0u);
+    EXPECT_EQ(narrow.places[0].slot, 0u) << "in the header's row, not a slot down over the tabs";
+    EXPECT_EQ(narrow.places[0].at.Right, room.Right);
+    EXPECT_EQ(narrow.places[0].at.Top, room.Top);
     EXPECT_TRUE(placeAchievementToasts({}, {1600, 40, 800}).shown().empty());
 }
 
