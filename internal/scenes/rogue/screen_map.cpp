@@ -476,6 +476,8 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     double x = px + 20, y = py - 60;
     if (x + L > screenMapScreenW) x = px - L - 10;
     if (y < 0) y = py + 20;
+    // Over a node near the window's foot it rises until its last line shows.
+    if (y + P > screenMapScreenH - 12) y = std::max(0.0, screenMapScreenH - 12 - P);
     ui::FlushReadableRegion(dst, x - 5, y - 5, L + 15, P + 15);
     const ui::RGBA T = rs::nodeTypeColor(n.Type);
     ui::SurfaceStyle st;

@@ -991,6 +991,43 @@ TEST_F(RogueScreensGolden720, TheHeatBoxKeepsItsEffectLineWholeAtEitherScale) {
     }
 }
 
+// The tooltip of a node near the window's foot rises until its last line
+// shows, at either scale and in either window.
+TEST_F(RogueScreensGolden720, ANodeTooltipAtTheFootKeepsInsideTheScreen) {
+    atEitherScaleInTwoWindows(
+        scale, [&](screenstest::rig& rig) {
+            rig.tick(200);
+            const rogue::RunState& run = *rig.scene->Run();
+            const auto& rows = run.Map->Acts[0].Rows;
+            const double top = screensTestDoor::mapContentTop(*rig.scene);
+            // The lowest fight (its tooltip the tallest) the pointer can
+            // reach above the foot, the pointer as low on it as its hit
+            // radius lets it be.
+            std::optional<roguescreens::MapPoint> low;
+            for (const auto& row : rows)
+                for (int64_t id : row) {
+                    const rogue::Node& n = *run.Map->Find(id);
+                    if (n.Type != rogue::NodeType::COMBAT && n.Type != rogue::NodeType::ELITE) continue;
+                    if (const auto p = roguescreens::nodeScreenPos(n, rows, 1520, top);
+                        p.y < 1070 + 25 && (!low || p.y > low->y))
+                        low = p;
+                }
+            ASSERT_TRUE(low.has_value());
+            rig.in.x = low->x, rig.in.y = std::min(low->y + 25, 1070.0);
+            ASSERT_GT(rig.in.y, 1000) << "a node near the foot";
+            rig.tick();
+            ASSERT_GE(rig.scene->MapHoverNode(), 0);
+        },
+        [&](const ui::LayoutCheck& check, int, int) {
+            bool titled = false;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text == "Locked" || t.text == "Available") titled = true;
+                EXPECT_LE(t.box.Y + t.box.H, 1080) << t.text << " runs past the window's foot";
+            }
+            EXPECT_TRUE(titled) << "the tooltip is drawn";
+        });
+}
+
 TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
     r.onMap();
     ASSERT_FALSE(r.scene->DialogueText().empty());
