@@ -54,6 +54,42 @@ endScreenCoopCardGrowth endScreenCoopCardGrowthNow() {
             endScreenVaveScaleGrowth(11) + 2 * endScreenScaleGrowth(9)};
 }
 
+double endScreenLiftedSize(double size) { return size * endScreenReadableLift(1); }
+
+namespace {
+
+// How far a line drawn at its lifted size stands past the room given it, in
+// whole pixels (so the line's own fit holds it), above 100 % only: at 100 %
+// the cards keep their heights.
+double liftedLack(double size, double room) {
+    if (ui::UIScalePercent() <= 100) return 0;
+    return std::ceil(std::max(0.0, ui::TextHeight(endScreenLiftedSize(size)) - room));
+}
+
+}  // namespace
+
+endScreenProgressGrowth endScreenProgressGrowthNow() {
+    endScreenProgressGrowth g;
+    // Each line's room: from its top to 6 (the hero's to 3) above the card's 100 % bottom.
+    g.mastery = std::max(liftedLack(12, 78 - 51), liftedLack(11, 78 - 52));
+    g.heroXP = std::max(liftedLack(13, 70 - 46), liftedLack(12, 70 - 47));
+    g.bonusRow = std::max(liftedLack(12, 25), liftedLack(11, 24));
+    g.noteRow = liftedLack(10, 26);
+    g.detailsLine = liftedLack(11, 21);
+    g.details = g.detailsLine + liftedLack(10, 96 - 74);
+    return g;
+}
+
+double endScreenHeaderChipHeight(double contentH) {
+    const double base = std::max(0.0, contentH - 18);
+    if (ui::UIScalePercent() <= 100) return base;
+    // The chip's recessed inset, the stack's 4 of slack and 2 of gap, the
+    // largest value's heading line and the caption's lifted line.
+    const double need = 2 * 1.95 + 4 + 2 + 1.35 * 20 * ui::UIScalePercent() / 100 +
+                        ui::TextHeight(endScreenLiftedSize(10));
+    return std::max(base, std::min(contentH, need));
+}
+
 double endScreenZiziduDetailHeader() { return 62 + ui::TextGrowth(10); }
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
@@ -262,13 +298,14 @@ endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double
         const endScreenCoopCardGrowth g = endScreenCoopCardGrowthNow();
         place(progressCoop, 130 + 56.0 * o.coopRows + g.head + g.row * (o.coopRows + 1));
     }
-    if (o.mastery) place(progressMastery, 78);
-    if (o.bonusRows > 0) place(progressBonuses, 42.0 * o.bonusRows + 52);
+    const endScreenProgressGrowth g = endScreenProgressGrowthNow();
+    if (o.mastery) place(progressMastery, 78 + g.mastery);
+    if (o.bonusRows > 0) place(progressBonuses, (42 + g.bonusRow) * o.bonusRows + 52);
     if (o.synergyRows > 0) place(progressSynergy, 48.0 * o.synergyRows + 52);
     if (o.challenge && o.objectiveRows > 0) place(progressObjectives, 44.0 * o.objectiveRows + 52);
-    if (o.heroXP) place(progressHeroXP, 70);
-    if (notes > 0) place(progressNotes, 28.0 * notes + 52);
-    place(progressRunDetails, 96);
+    if (o.heroXP) place(progressHeroXP, 70 + g.heroXP);
+    if (notes > 0) place(progressNotes, (28 + g.noteRow) * notes + 52);
+    place(progressRunDetails, 96 + g.details);
     r.contentHeight = std::max(0.0, lowest + scroll - y);
     return r;
 }

@@ -60,6 +60,22 @@ struct endScreenCoopCardGrowth {
     double head = 0, row = 0;
 };
 endScreenCoopCardGrowth endScreenCoopCardGrowthNow();
+// What the PROGRESS cards gain above 100 % so their small lines, lifted as a
+// small window lifts them at 100 %, grow by the scale from there: each the
+// height its line stands past the room the 100 % card gives it. Rows gain
+// per row, the run details' first line pushes the seed line down by its own.
+// All 0 at 100 %.
+struct endScreenProgressGrowth {
+    double mastery = 0, heroXP = 0, bonusRow = 0, noteRow = 0, detailsLine = 0, details = 0;
+};
+endScreenProgressGrowth endScreenProgressGrowthNow();
+// The size a small UI text reads at 100 % in this window: its own, lifted
+// toward the reference window's pixels.
+double endScreenLiftedSize(double size);
+// The height of the header's metric chips: the Part's, deepened above 100 %
+// (never past the header's content) so a caption lifted as at 100 % keeps
+// its room over its value.
+double endScreenHeaderChipHeight(double contentH);
 // The ZIZIDUES tab's detail ledger: its title band, core-hit count and the
 // divider above its rows; the count's line grows with its text and the rows
 // move down by as much.

@@ -213,7 +213,8 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     title = shown;
     const bool stars = w.gameMode == ModeCampaign && s.endScreenVictory();
     // Three chips at the right edge, narrowed when the title would lose its room.
-    double cw = 152, ch = hc.h - 18;
+    // Deeper above 100 % where the header holds it, so the captions grow with the scale.
+    double cw = 152, ch = endScreenHeaderChipHeight(hc.h);
     double start = hc.x + hc.w - (3 * cw + 20);
     if (start < hc.x + 520) {
         cw = std::max(104.0, (hc.x + hc.w - (hc.x + 500) - 20) / 3);
@@ -1532,6 +1533,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     dst = endScreenClipImage(full, clipView, p.master);
     const World& w = s.world();
     auto has = [&](uint8_t k) { return r.sections[k].w > 0; };
+    // What the cards and rows grew by above 100 %, their lines taking it.
+    const endScreenProgressGrowth g = endScreenProgressGrowthNow();
 
     if (has(progressReward)) {
         const endScreenRect& c = r.sections[progressReward];
@@ -1565,8 +1568,10 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const endScreenRect& c = r.sections[progressMastery];
         progressCard(dst, "STAGE PROGRESS", accent, c, o);
         const ui::FrameText stars = text.frameIntText("", end.starsAwarded, " / 3 STARS");
-        ui::drawUITextTwinned(dst, stars, fade(starYellow, 245, o), std::trunc(c.x + 18), std::trunc(c.y + 45),
-                              roomySize(stars, 12, 184, c.h - 51));
+        const double ss = roomySize(stars, 12, 184, c.h - 51);
+        ui::drawUITextTwinned(dst, stars, fade(starYellow, 245, o), std::trunc(c.x + 18), std::trunc(c.y + 45), ss);
+        // The challenge line keeps a gap after the stars as they grow.
+        const double lineX = std::max(210.0, 18 + ui::MeasureText(stars, ss).first + 26), lineW = c.w - 30 - lineX;
         const data::MasteryChallengeDef* m = data::GetMasteryChallenge(w.levelNum);
         std::string_view line = "NO MASTERY CHALLENGE";
         RGBA lc = mutedColor;
@@ -1578,8 +1583,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         } else if (m != nullptr) {
             line = m->Name;
         }
-        const double ls = roomySize(line, 11, c.w - 240, c.h - 52);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(line, c.w - 240, ls), fade(lc, 235, o), std::trunc(c.x + 210),
+        const double ls = roomySize(line, 11, lineW, c.h - 52);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(line, lineW, ls), fade(lc, 235, o), std::trunc(c.x + lineX),
                               std::trunc(c.y + 46), ls);
     }
     if (has(progressBonuses)) {
@@ -1587,13 +1592,13 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const auto& bonuses = w.scoreSkill.endBreakdown;
         progressListCard(dst, "SCORE BONUSES", accent, c, o, bonuses.empty(), "No end-of-run score bonuses earned.");
         for (size_t i = 0; i < bonuses.size(); ++i) {
-            const double R = c.y + 48 + 42 * double(i);
-            if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 36);
+            const double R = c.y + 48 + (42 + g.bonusRow) * double(i);
+            if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 36 + g.bonusRow);
             const ui::FrameText amount = text.frameIntText("+", bonuses[i].Amount, "");
-            const double as = roomySize(amount, 12, c.w / 3, 25), aw = ui::MeasureText(amount, as).first;
+            const double as = roomySize(amount, 12, c.w / 3, 25 + g.bonusRow), aw = ui::MeasureText(amount, as).first;
             rightAligned(dst, amount, fade(bonusGold, 255, o), c.x + c.w - 20, R + 9, as);
             const double labelW = std::max(0.0, c.w - 18 - 20 - aw - 16);
-            const double ls = roomySize(bonuses[i].Label, 11, labelW, 24);
+            const double ls = roomySize(bonuses[i].Label, 11, labelW, 24 + g.bonusRow);
             ui::drawUITextTwinned(dst, ui::TruncateUIText(bonuses[i].Label, labelW, ls), fade(white, 235, o),
                                   std::trunc(c.x + 18), std::trunc(R + 10), ls);
         }
@@ -1649,12 +1654,13 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const Tower* hero = w.heroTower;
         const data::TowerDef* def = hero != nullptr ? data::GetTower(hero->Def != nullptr ? hero->Def->ID : "") : nullptr;
         const ui::FrameText xp = text.frameIntText("+", hero != nullptr ? hero->HeroXPEarned : 0, " XP");
-        const double xw = ui::MeasureText(xp, 13).first;
-        rightAligned(dst, xp, fade(starYellow, 250, o), c.x + c.w - 20, c.y + 43, 13);
-        ui::drawUITextTwinned(dst,
-                              ui::TruncateUIText(def != nullptr ? std::string_view(def->Name) : std::string_view("HERO"),
-                                                 std::max(0.0, c.w - 18 - 20 - xw - 16), 12),
-                              fade(white, 240, o), std::trunc(c.x + 18), std::trunc(c.y + 44), 12);
+        // Both lines lifted as the page's others where the card holds them, 3 above its edge.
+        const double xs = roomySize(xp, 13, c.w / 3, c.h - 46), xw = ui::MeasureText(xp, xs).first;
+        rightAligned(dst, xp, fade(starYellow, 250, o), c.x + c.w - 20, c.y + 43, xs);
+        const std::string_view name = def != nullptr ? std::string_view(def->Name) : std::string_view("HERO");
+        const double nameW = std::max(0.0, c.w - 18 - 20 - xw - 16), ns = roomySize(name, 12, nameW, c.h - 47);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(name, nameW, ns), fade(white, 240, o), std::trunc(c.x + 18),
+                              std::trunc(c.y + 44), ns);
     }
     if (has(progressNotes)) {
         const endScreenRect& c = r.sections[progressNotes];
@@ -1662,9 +1668,10 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         double y = c.y + 51;
         auto note = [&](std::string_view label, std::string_view value) {
             ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(c.x + 18), std::trunc(y),
-                                  roomySize(label, 10, c.w / 2 - 24, 26));
-            rightAligned(dst, value, fade(mutedColor, 205, o), c.x + c.w - 18, y, roomySize(value, 10, c.w / 2 - 24, 26));
-            y += 28;
+                                  roomySize(label, 10, c.w / 2 - 24, 26 + g.noteRow));
+            rightAligned(dst, value, fade(mutedColor, 205, o), c.x + c.w - 18, y,
+                         roomySize(value, 10, c.w / 2 - 24, 26 + g.noteRow));
+            y += 28 + g.noteRow;
         };
         if (r.noBonusNote) note("SCORE BONUSES", "NONE EARNED");
         if (r.noSynergyNote) note("SYNERGY XP", "NO XP GAINED");
@@ -1680,7 +1687,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
             b += detail.View();
         }
         const ui::FrameText line = text.finish();
-        const double ls = roomySize(line, 11, d.w - 36, 21);
+        const double ls = roomySize(line, 11, d.w - 36, 21 + g.detailsLine);
         ui::drawUITextTwinned(dst, ui::TruncateUIText(line, d.w - 36, ls), fade(white, 230, o), std::trunc(d.x + 18),
                               std::trunc(d.y + 45), ls);
     }
@@ -1691,8 +1698,10 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         if (end.endScreen.seedCopiedTimer > 0) b += "  //  COPIED";
         else if (s.endScreenView().screenClass != game::ScreenClassPhone) b += "  //  C TO COPY";
         const ui::FrameText line = text.finish();
-        ui::drawUITextTwinned(dst, line, fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(d.y + 68),
-                              roomySize(line, 10, d.w - 36, d.h - 74));
+        // Below the first line by what it grows.
+        const double seedY = d.y + 68 + g.detailsLine;
+        ui::drawUITextTwinned(dst, line, fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(seedY),
+                              roomySize(line, 10, d.w - 36, d.y + d.h - 6 - seedY));
     }
     if (probe.contentHeight > p.master.h && p.master.h > 0)
         ui::DrawScrollbar(full, p.master.x + p.master.w - 5, p.master.y + 6, 3, p.master.h - 12, t.progressScroll,

@@ -199,34 +199,61 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
 }
 
 // At 150 % in a 1280x720 window the small texts grow by the scale from what
-// the readable floor makes them at 100 %, where their boxes have the room:
-// the footer's hint and the tabs' names, the page still free of findings.
+// the readable floor makes them at 100 %, where their boxes have the room or
+// their cards and chips deepen to give it: the footer's hint, the tabs'
+// names and the header's captions, and the PROGRESS cards' lines, the pages
+// still free of findings.
 TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
     playToVictory();
     if (HasFatalFailure()) return;
-    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
-    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
-    auto heights = [&](int percent) {
-        const hud::testing::scopedUIScale scaled{percent};
-        ui::LayoutCheck check{ui::LayoutCheck::Player};
-        checkedEndScreen(check, small);
-        for (const ui::LayoutFinding& f : check.Report())
-            ADD_FAILURE() << percent << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \""
-                          << f.Other << "\"";
-        std::vector<std::pair<std::string, double>> h;
-        for (const auto& t : check.Texts())
-            if (t.text.starts_with("TAB / LB-RB") || t.text == "OVERVIEW" || t.text == "TOWERS" || t.text == "PROGRESS")
-                h.emplace_back(t.text, t.box.H);
-        return h;
+    // A seed, so the run details show their second line under the first.
+    SceneDoor::world(enc.scene).rules.waveSeed = 4711;
+    struct Page {
+        const char* golden;
+        endScreenTab tab;
+        std::vector<std::string> texts;  // a trailing '*' matches any rest
+        std::vector<std::pair<size_t, size_t>> sideBySide;  // texts on one line, a word's gap apart
     };
-    const auto at100 = heights(100), at150 = heights(150);
-    expectGolden("end_overview_small_150");
-    ASSERT_EQ(at150.size(), at100.size());
-    ASSERT_GE(at150.size(), 4u);
-    for (size_t i = 0; i < at150.size(); ++i)
-        EXPECT_GE(at150[i].second, 1.5 * at100[i].second - 0.5) << at150[i].first << " does not grow by the scale";
+    const Page pages[] = {
+        {"end_overview_small_150", endTabOverview,
+         {"TAB / LB-RB*", "OVERVIEW", "TOWERS", "PROGRESS", "SCORE", "WAVES", "TIME"},
+         {}},
+        {"end_progress_small_150", endTabProgress,
+         {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
+          "NO XP GAINED", "CAMPAIGN  //  NORMAL DIFFICULTY", "SEED 4711*"},
+         {{0, 1}, {2, 3}, {4, 5}}},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.golden);
+        SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+        SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = page.tab;
+        auto heights = [&](int percent) {
+            const hud::testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            checkedEndScreen(check, small);
+            for (const ui::LayoutFinding& f : check.Report())
+                ADD_FAILURE() << percent << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text
+                              << "\" against \"" << f.Other << "\"";
+            std::vector<ui::LayoutRect> h(page.texts.size());
+            for (const auto& t : check.Texts())
+                for (size_t i = 0; i < page.texts.size(); ++i) {
+                    const std::string& want = page.texts[i];
+                    const bool any = want.ends_with('*');
+                    if (any ? t.text.starts_with(want.substr(0, want.size() - 1)) : t.text == want) h[i] = t.box;
+                }
+            for (auto [a, b] : page.sideBySide)
+                EXPECT_GE(h[b].X, h[a].X + h[a].W + 16) << percent << ": " << page.texts[b] << " crowds " << page.texts[a];
+            return h;
+        };
+        const auto at100 = heights(100), at150 = heights(150);
+        expectGolden(page.golden);
+        for (size_t i = 0; i < page.texts.size(); ++i) {
+            EXPECT_GT(at100[i].H, 0) << page.texts[i] << " not drawn";
+            EXPECT_GE(at150[i].H, 1.5 * at100[i].H - 0.5) << page.texts[i] << " does not grow by the scale";
+        }
+    }
 }
 
 // A button's key shows as its prompt glyph under the label, never as text:
