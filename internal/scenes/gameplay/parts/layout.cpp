@@ -235,8 +235,10 @@ double endScreenOverviewGridHeight(int count, int maxColumns, double width, doub
     return rows * rowHeight * scale + 58;
 }
 
+double coopEndScreenSeatsSize() { return ui::UIScalePercent() > 100 ? endScreenLiftedSize(10) : 10; }
+
 double coopEndScreenContextLeastHeight() {
-    return 63 + ui::VaveTextGrowth(12) + ui::VaveTextGrowth(13) + ui::TextHeight(10) + 4;
+    return 63 + ui::VaveTextGrowth(12) + ui::VaveTextGrowth(13) + ui::TextHeight(coopEndScreenSeatsSize()) + 4;
 }
 
 endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,

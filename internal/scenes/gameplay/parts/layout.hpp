@@ -114,6 +114,10 @@ double endScreenOverviewGridHeight(int count, int maxColumns, double width, doub
 // The co-op context card's least height: its seats' line, under the title
 // and the operation's heading, 4 above its bottom edge.
 double coopEndScreenContextLeastHeight();
+// The size the co-op context card keeps its seats' line room for: its own at
+// 100 %, above it the lifted one, so the line grows by the scale from what a
+// small window makes it at 100 %.
+double coopEndScreenSeatsSize();
 endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,
                                                       double h, double scroll);
 

@@ -49,12 +49,15 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
         std::string line = Sprintf("%s  //  +%d XP", v.suite, v.xp);
         if (v.newRank > 0) AppendSprintf(line, "  //  RANK %d", v.newRank);
         if (v.previousRank > 0 && v.previousRank < v.newRank) line += " UP";
-        text(dst, ui::TruncateUIText(line, 0.52 * r.w - 24, 11), r.x + 0.48 * r.w, r.y + 39 + dy, 11, fade(green, 240, f));
+        // Both lines lifted as the end screen's other small texts, where their room holds them.
+        const double seatsY = r.y + 63 + dy + ui::VaveTextGrowth(13);
+        const double lineW = 0.52 * r.w - 24, lineS = kit::roomySize(line, 11, lineW, seatsY - (r.y + 39 + dy) - 1);
+        text(dst, ui::TruncateUIText(line, lineW, lineS), r.x + 0.48 * r.w, r.y + 39 + dy, lineS, fade(green, 240, f));
         const std::string seats = Sprintf("%s  //  P1 SETUP %d FINISH %d  //  P2 SETUP %d FINISH %d", v.medals, v.setups[0],
                                           v.finishes[0], v.setups[1], v.finishes[1]);
         // Below the heading by what it grows, so the two never touch.
-        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63 + dy + ui::VaveTextGrowth(13), 10,
-             fade(muted, 220, f));
+        const double seatsS = kit::roomySize(seats, 10, r.w - 32, r.y + r.h - 4 - seatsY);
+        text(dst, ui::TruncateUIText(seats, r.w - 32, seatsS), r.x + 16, seatsY, seatsS, fade(muted, 220, f));
     }
     // The status grows with the UI scale from what it reads at 100 % and keeps its lower edge.
     const double statusSize = ui::ReadableBaseSize(9), statusW = ui::MeasureText(v.status, statusSize).first;

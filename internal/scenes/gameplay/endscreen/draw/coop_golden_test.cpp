@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -170,10 +171,12 @@ TEST_F(CoopCardsGolden, ProgressionLinesGrowFromTheirSmallWindowSize) {
 // The overview's context card, as the end screen lays it out in co-op (72
 // high at 100 % elsewhere), holds the seats' line in a 1920 by 1080 window
 // and in a 1280 by 720 one, where the readable floor lifts it, at 100 % and
-// 150 %: nothing leaves the card or meets another line.
+// 150 %: nothing leaves the card or meets another line, and the seats' and
+// the suite's lines grow by the scale from what they read at 100 %.
 TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
     coopResultInputs in = result(1500, 1000);
     in.terminal.localPersisted = true, in.terminal.ackMask = 3;
+    std::map<double, std::pair<double, double>> at100;  // by window: the seats' and the suite's heights
     for (const auto& [window, percent] : {std::pair{1.0, 100}, {2.0 / 3, 100}, {1.0, 150}, {2.0 / 3, 150}}) {
         SCOPED_TRACE(::testing::Message() << window << " at " << percent);
         shapes::SetWindowScaleSource(&window);
@@ -193,12 +196,19 @@ TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
         ui::SetLayoutCheck(nullptr);
         ui::SetUIScalePercent(100);
         shapes::SetWindowScaleSource(nullptr);
-        const ui::LayoutCheck::textRecord *seats = nullptr, *heading = nullptr;
+        const ui::LayoutCheck::textRecord *seats = nullptr, *heading = nullptr, *suite = nullptr;
         for (const auto& t : check.Texts()) {
             if (t.text.find("P1 SETUP") != std::string::npos) seats = &t;
             if (t.text.starts_with("OP 01")) heading = &t;
+            if (t.text.find("XP") != std::string::npos) suite = &t;
         }
-        ASSERT_TRUE(seats != nullptr && heading != nullptr) << "no seats line or heading drawn";
+        ASSERT_TRUE(seats != nullptr && heading != nullptr && suite != nullptr) << "a line not drawn";
+        if (percent == 100) {
+            at100[window] = {seats->box.H, suite->box.H};
+        } else {
+            EXPECT_GE(seats->box.H, 1.5 * at100[window].first - 0.5) << "the seats' line does not grow by the scale";
+            EXPECT_GE(suite->box.H, 1.5 * at100[window].second - 0.5) << "the suite's line does not grow by the scale";
+        }
         EXPECT_GE(seats->box.Y, heading->box.Y + heading->box.H + 2) << "the seats' line touches the heading";
         for (const ui::LayoutFinding& f : check.Report())
             if (f.What != ui::LayoutFinding::Contrast)
