@@ -70,6 +70,9 @@ double liftedLack(double size, double room) {
 
 endScreenProgressGrowth endScreenProgressGrowthNow() {
     endScreenProgressGrowth g;
+    // The rewards' value keeps its 22 heading line, its label its lifted one, in the 38 under the title.
+    if (ui::UIScalePercent() > 100)
+        g.reward = std::max(std::ceil(std::max(0.0, 1.35 * 22 * ui::UIScalePercent() / 100 - 38)), liftedLack(11, 38));
     // Each line's room: from its top to 6 (the hero's to 3) above the card's 100 % bottom.
     g.mastery = std::max(liftedLack(12, 78 - 51), liftedLack(11, 78 - 52));
     g.heroXP = std::max(liftedLack(13, 70 - 46), liftedLack(12, 70 - 47));
@@ -295,19 +298,19 @@ endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double
         cur += height + 12;
         if (!o.twoColumn) right = left;
     };
-    if (o.reward) place(progressReward, 80);
+    const endScreenProgressGrowth grow = endScreenProgressGrowthNow();
+    if (o.reward) place(progressReward, 80 + grow.reward);
     if (o.coop) {
         const endScreenCoopCardGrowth g = endScreenCoopCardGrowthNow();
         place(progressCoop, 130 + 56.0 * o.coopRows + g.head + g.row * (o.coopRows + 1));
     }
-    const endScreenProgressGrowth g = endScreenProgressGrowthNow();
-    if (o.mastery) place(progressMastery, 78 + g.mastery);
-    if (o.bonusRows > 0) place(progressBonuses, (42 + g.bonusRow) * o.bonusRows + 52);
+    if (o.mastery) place(progressMastery, 78 + grow.mastery);
+    if (o.bonusRows > 0) place(progressBonuses, (42 + grow.bonusRow) * o.bonusRows + 52);
     if (o.synergyRows > 0) place(progressSynergy, 48.0 * o.synergyRows + 52);
     if (o.challenge && o.objectiveRows > 0) place(progressObjectives, 44.0 * o.objectiveRows + 52);
-    if (o.heroXP) place(progressHeroXP, 70 + g.heroXP);
-    if (notes > 0) place(progressNotes, (28 + g.noteRow) * notes + 52);
-    place(progressRunDetails, 96 + g.details);
+    if (o.heroXP) place(progressHeroXP, 70 + grow.heroXP);
+    if (notes > 0) place(progressNotes, (28 + grow.noteRow) * notes + 52);
+    place(progressRunDetails, 96 + grow.details);
     r.contentHeight = std::max(0.0, lowest + scroll - y);
     return r;
 }

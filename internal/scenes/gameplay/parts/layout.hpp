@@ -66,7 +66,7 @@ endScreenCoopCardGrowth endScreenCoopCardGrowthNow();
 // per row, the run details' first line pushes the seed line down by its own.
 // All 0 at 100 %.
 struct endScreenProgressGrowth {
-    double mastery = 0, heroXP = 0, bonusRow = 0, noteRow = 0, detailsLine = 0, details = 0;
+    double reward = 0, mastery = 0, heroXP = 0, bonusRow = 0, noteRow = 0, detailsLine = 0, details = 0;
 };
 endScreenProgressGrowth endScreenProgressGrowthNow();
 // The size a small UI text reads at 100 % in this window: its own, lifted

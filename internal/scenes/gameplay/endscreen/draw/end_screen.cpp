@@ -1553,7 +1553,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
             value = text.frameIntText("+", end.crystalsAwarded, "");
         }
         const double iw = std::max(0.0, c.w - 36), ih = std::max(0.0, c.h - 42);
-        const double ls = ui::FitUIFontSize(label, 0.35 * iw, 11, 7);
+        // Lifted as the page's other small texts where the card holds it.
+        const double ls = roomySize(label, ui::FitUIFontSize(label, 0.35 * iw, 11, 7), 0.35 * iw, ih);
         const auto [lw, lh] = ui::MeasureText(label, ls);
         const double vs = fitVaveSize(value, std::max(0.0, iw - lw - 14), ih, 22, 8);
         const double vw = ui::MeasureVaveText(value, vs);

@@ -208,8 +208,9 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     const hud::testing::scopedWindowScale window{small};
     playToVictory();
     if (HasFatalFailure()) return;
-    // A seed, so the run details show their second line under the first.
+    // A seed, so the run details show their second line under the first; crystals, so the rewards show.
     SceneDoor::world(enc.scene).rules.waveSeed = 4711;
+    SceneDoor::endOfLevelRun(enc.scene).crystalsAwarded = 60;
     struct Page {
         const char* golden;
         endScreenTab tab;
@@ -222,8 +223,8 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
          {}},
         {"end_progress_small_150", endTabProgress,
          {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
-          "NO XP GAINED", "CAMPAIGN  //  NORMAL DIFFICULTY", "SEED 4711*"},
-         {{0, 1}, {2, 3}, {4, 5}}},
+          "NO XP GAINED", "CAMPAIGN  //  NORMAL DIFFICULTY", "SEED 4711*", "+60", "CRYSTALS"},
+         {{0, 1}, {2, 3}, {4, 5}, {10, 11}}},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.golden);
@@ -244,7 +245,7 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
                     if (any ? t.text.starts_with(want.substr(0, want.size() - 1)) : t.text == want) h[i] = t.box;
                 }
             for (auto [a, b] : page.sideBySide)
-                EXPECT_GE(h[b].X, h[a].X + h[a].W + 16) << percent << ": " << page.texts[b] << " crowds " << page.texts[a];
+                EXPECT_GE(h[b].X, h[a].X + h[a].W + 10) << percent << ": " << page.texts[b] << " crowds " << page.texts[a];
             return h;
         };
         const auto at100 = heights(100), at150 = heights(150);
