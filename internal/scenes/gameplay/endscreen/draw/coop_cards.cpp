@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -45,24 +46,26 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
     // The lines under the card's title step down by what the title grows.
     const double dy = ui::VaveTextGrowth(12);
     ui::DrawVaveText(dst, cutHeading(v.title, 0.48 * r.w, 13), fade(cyan, 245, f), r.x + 16, r.y + 38 + dy, 13, 1.1);
+    // The status grows with the UI scale from what it reads at 100 % and keeps its lower edge.
+    const double statusSize = ui::ReadableBaseSize(9), statusW = ui::MeasureText(v.status, statusSize).first;
+    const double statusX = r.x + r.w - 16 - statusW, statusY = r.y + r.h - 20 - ui::ReadableBaseGrowth(9);
     if (v.hasResult) {
         std::string line = Sprintf("%s  //  +%d XP", v.suite, v.xp);
         if (v.newRank > 0) AppendSprintf(line, "  //  RANK %d", v.newRank);
         if (v.previousRank > 0 && v.previousRank < v.newRank) line += " UP";
-        // Both lines lifted as the end screen's other small texts, where their room holds them.
+        // Both lines lifted as the end screen's other small texts, where their room holds them; the
+        // seats' line below the heading by what it grows, so the two never touch.
         const double seatsY = r.y + 63 + dy + ui::VaveTextGrowth(13);
         const double lineW = 0.52 * r.w - 24, lineS = kit::roomySize(line, 11, lineW, seatsY - (r.y + 39 + dy) - 1);
         text(dst, ui::TruncateUIText(line, lineW, lineS), r.x + 0.48 * r.w, r.y + 39 + dy, lineS, fade(green, 240, f));
         const std::string seats = Sprintf("%s  //  P1 SETUP %d FINISH %d  //  P2 SETUP %d FINISH %d", v.medals, v.setups[0],
                                           v.finishes[0], v.setups[1], v.finishes[1]);
-        // Below the heading by what it grows, so the two never touch.
-        const double seatsS = kit::roomySize(seats, 10, r.w - 32, r.y + r.h - 4 - seatsY);
-        text(dst, ui::TruncateUIText(seats, r.w - 32, seatsS), r.x + 16, seatsY, seatsS, fade(muted, 220, f));
+        // Short of the status, which shares its row at the card's foot.
+        const double seatsW = v.status.empty() ? r.w - 32 : std::max(0.0, std::min(r.w - 32, statusX - 16 - (r.x + 16)));
+        const double seatsS = kit::roomySize(seats, 10, seatsW, r.y + r.h - 4 - seatsY);
+        text(dst, ui::TruncateUIText(seats, seatsW, seatsS), r.x + 16, seatsY, seatsS, fade(muted, 220, f));
     }
-    // The status grows with the UI scale from what it reads at 100 % and keeps its lower edge.
-    const double statusSize = ui::ReadableBaseSize(9), statusW = ui::MeasureText(v.status, statusSize).first;
-    text(dst, v.status, r.x + r.w - 16 - statusW, r.y + r.h - 20 - ui::ReadableBaseGrowth(9), statusSize,
-         fade(yellow, 225, f));
+    text(dst, v.status, statusX, statusY, statusSize, fade(yellow, 225, f));
 }
 
 void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& fb, endScreenRect r,

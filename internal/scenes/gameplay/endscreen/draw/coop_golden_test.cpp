@@ -172,19 +172,30 @@ TEST_F(CoopCardsGolden, ProgressionLinesGrowFromTheirSmallWindowSize) {
 // high at 100 % elsewhere), holds the seats' line in a 1920 by 1080 window
 // and in a 1280 by 720 one, where the readable floor lifts it, at 100 % and
 // 150 %: nothing leaves the card or meets another line, and the seats' and
-// the suite's lines grow by the scale from what they read at 100 %.
+// the suite's lines grow by the scale from what they read at 100 %. The
+// seats' line, with the longest medals text, stays short of the status in a
+// narrower card too.
 TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
     coopResultInputs in = result(1500, 1000);
     in.terminal.localPersisted = true, in.terminal.ackMask = 3;
+    in.terminal.medals = 0;
     std::map<double, std::pair<double, double>> at100;  // by window: the seats' and the suite's heights
-    for (const auto& [window, percent] : {std::pair{1.0, 100}, {2.0 / 3, 100}, {1.0, 150}, {2.0 / 3, 150}}) {
-        SCOPED_TRACE(::testing::Message() << window << " at " << percent);
+    struct Case {
+        double window;
+        int percent;
+        double width;
+    };
+    for (const Case c : {Case{1.0, 100, 1692}, {2.0 / 3, 100, 1692}, {1.0, 150, 1692}, {2.0 / 3, 150, 1692},
+                         {2.0 / 3, 150, 1400}}) {
+        const double window = c.window;
+        const int percent = c.percent;
+        SCOPED_TRACE(::testing::Message() << window << " at " << percent << ", " << c.width << " wide");
         shapes::SetWindowScaleSource(&window);
         ui::SetUIScalePercent(percent);
         endScreenOverviewOptions o;
         o.uiScale = percent / 100.0;
         o.contextLeast = coopEndScreenContextLeastHeight();
-        const endScreenRect card = computeEndScreenOverviewLayout(o, 114, 160, 1692, 800, 0).context;
+        const endScreenRect card = computeEndScreenOverviewLayout(o, 114, 160, c.width, 800, 0).context;
         ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
         check.BeginFrame(W, H, 1, window);
@@ -196,16 +207,19 @@ TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
         ui::SetLayoutCheck(nullptr);
         ui::SetUIScalePercent(100);
         shapes::SetWindowScaleSource(nullptr);
-        const ui::LayoutCheck::textRecord *seats = nullptr, *heading = nullptr, *suite = nullptr;
+        const ui::LayoutCheck::textRecord *seats = nullptr, *heading = nullptr, *suite = nullptr, *status = nullptr;
+        const std::string statusText = coopResultView(in).status;
         for (const auto& t : check.Texts()) {
             if (t.text.find("P1 SETUP") != std::string::npos) seats = &t;
             if (t.text.starts_with("OP 01")) heading = &t;
-            if (t.text.find("XP") != std::string::npos) suite = &t;
+            if (t.text.find("+0 XP") != std::string::npos || t.text.find("+1000 XP") != std::string::npos) suite = &t;
+            if (t.text == statusText) status = &t;
         }
-        ASSERT_TRUE(seats != nullptr && heading != nullptr && suite != nullptr) << "a line not drawn";
+        ASSERT_TRUE(seats != nullptr && heading != nullptr && suite != nullptr && status != nullptr) << "a line not drawn";
+        EXPECT_LE(seats->box.X + seats->box.W + 8, status->box.X) << "the seats' line runs into the status";
         if (percent == 100) {
             at100[window] = {seats->box.H, suite->box.H};
-        } else {
+        } else if (c.width == 1692) {
             EXPECT_GE(seats->box.H, 1.5 * at100[window].first - 0.5) << "the seats' line does not grow by the scale";
             EXPECT_GE(suite->box.H, 1.5 * at100[window].second - 0.5) << "the suite's line does not grow by the scale";
         }
