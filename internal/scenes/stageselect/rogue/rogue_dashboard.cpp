@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "internal/rogue/archetypes.hpp"
@@ -114,6 +115,20 @@ rogueCommandLines rogueCommandText(double w) {
     return t;
 }
 
+// The legacy buttons' row of its own, from the block's top: under the milestone
+// row and under the archive cards, each at its grown height.
+double rogueLegacyRowTop() {
+    const double ticks = std::max(82.0, 64 + ui::TextHeight(18)) + ui::TextHeight(15) + 4;
+    return std::max(ticks, 30 + rogueMetaArchiveCardHeight(std::numeric_limits<double>::infinity())) + 6;
+}
+
+// 24 high at 100 %; above it tall enough for its label as it grows from what
+// it reads at 100 %, with the margins it has there.
+double rogueLegacyButtonHeight() {
+    if (!(ui::TextGrowth(11) > 0)) return 24;
+    return std::max(24.0, ui::TextHeight(ui::ReadableBaseSize(11)) + 10);
+}
+
 }  // namespace
 
 rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMetrics& m) {
@@ -144,13 +159,16 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
             mh = std::max(128.0, mh - (180 - hs));
             hs = ih - rh - sh - mh - hr - 4 * gap;
         }
-        // Above 100 % tall enough that the milestone row under the ascension
-        // level, grown with the text scale, stays above the legacy buttons;
+        // Above 100 % the legacy buttons take a row of their own across the
+        // block, under the milestone row and the archive cards as they grow,
+        // so they widen with their labels and leave the cards their width;
         // the showcase gives way.
-        const double ticks = std::max(82.0, 64 + ui::TextHeight(18)) + ui::TextHeight(15) + 4 + 30;
-        if (ui::TextGrowth(15) > 0 && ticks > mh) {
-            hs -= ticks - mh;
-            mh = ticks;
+        if (ui::TextGrowth(15) > 0) {
+            const double need = rogueLegacyRowTop() + rogueLegacyButtonHeight() + 6;
+            if (need > mh) {
+                hs -= need - mh;
+                mh = need;
+            }
         }
         hs = std::max(hs, 120.0);
     } else {
@@ -164,15 +182,18 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
     L.recentRunsRect = {bxx, L.metaRect.y + mh + gap, p ? half : bw, hr};
     L.relicShowcaseRect = p ? rogueRect{bxx + half + gap, L.recentRunsRect.y, half, hs}
                             : rogueRect{bxx, L.recentRunsRect.y + hr + gap, bw, hs};
-    const double py = L.metaRect.y + mh - 30;
-    // 148 wide at 100 %; at a larger UI scale each holds its label and a LOCKED value at their sizes.
-    auto legacyW = [](std::string_view label) {
-        if (!(ui::TextGrowth(11) > 0)) return 148.0;
-        return std::max(148.0, ui::MeasureText(label, 11).first + ui::MeasureText("LOCKED", 10).first + 24);
+    L.legacyOwnRow = !p && ui::TextGrowth(15) > 0;
+    const double lh = L.legacyOwnRow ? rogueLegacyButtonHeight() : 24;
+    const double py = L.legacyOwnRow ? L.metaRect.y + rogueLegacyRowTop() : L.metaRect.y + mh - 30;
+    // 148 wide at 100 %; at a larger UI scale each holds its label and a LOCKED
+    // value at the sizes they grow to from what they read at 100 %.
+    auto legacyW = [&](std::string_view label) {
+        return L.legacyOwnRow ? rogueLegacyButtonWidth(label, ui::ReadableBaseSize(11), ui::ReadableBaseSize(10))
+                              : rogueLegacyButtonWidth(label, 11, 10);
     };
-    L.crossoverRect = {bxx + 12, py, legacyW("CROSSOVER"), 24};
-    L.inheritanceRect = {L.crossoverRect.x + L.crossoverRect.w + 10, py, legacyW("INHERITANCE"), 24};
-    L.seedMemoryRect = {L.inheritanceRect.x + L.inheritanceRect.w + 10, py, legacyW("REPLAY"), 24};
+    L.crossoverRect = {bxx + 12, py, legacyW("CROSSOVER"), lh};
+    L.inheritanceRect = {L.crossoverRect.x + L.crossoverRect.w + 10, py, legacyW("INHERITANCE"), lh};
+    L.seedMemoryRect = {L.inheritanceRect.x + L.inheritanceRect.w + 10, py, legacyW("REPLAY"), lh};
     return L;
 }
 
@@ -470,14 +491,17 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
     block(dst, mr, ui::SurfaceRecessed, rgb(tab, 125), {30, 40, 50, 180}, 3, hub.clock());
     textAt(dst, "META PROGRESSION", text, mr.x + 12, mr.y + 10, 12);
     const double split = mr.x + rogueMetaSplit(L);
-    shapes::DrawLine(dst, rogueDashboardSeparator, split, mr.y + 12, split, mr.y + mr.h - 12, 1);
+    // A row of legacy buttons across the block ends the line above it.
+    const double splitEnd = L.legacyOwnRow ? L.crossoverRect.y - 6 : mr.y + mr.h - 12;
+    shapes::DrawLine(dst, rogueDashboardSeparator, split, mr.y + 12, split, splitEnd, 1);
     textAt(dst, s.ascensionTitle, gold, mr.x + 18, mr.y + 34, 17);
     textAt(dst, s.ascensionLevelText, text, mr.x + 18, mr.y + 62, 18);
     double mx = mr.x + 18;
     const double my = std::max(mr.y + 82, mr.y + 62 + ui::MeasureText(s.ascensionLevelText, 18).second + 2);
+    // A milestone not yet reached in dim text: faint, it sank into the block's face.
     for (size_t i = 0; i < 4; ++i) {
         const RGBA mc = s.milestoneClaimed[i]                       ? gold
-                        : milestoneLevels[i] > s.ascensionLevel ? faint(text)
+                        : milestoneLevels[i] > s.ascensionLevel ? dim(text)
                                                                 : dim(gold);
         textAt(dst, s.milestoneLabels[i], mc, mx, my, 15);
         mx += std::max(40.0, ui::MeasureText(s.milestoneLabels[i], 15).first + 6 + ui::TextGrowth(15));

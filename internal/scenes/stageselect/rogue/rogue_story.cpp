@@ -27,11 +27,29 @@ const std::array<std::vector<rogue::events::RogueStoryBeat>, 5>& storyBeats() {
 }
 }  // namespace
 
+double rogueLegacyButtonWidth(std::string_view label, double labelSize, double valueSize) {
+    if (!(ui::TextGrowth(11) > 0)) return 148.0;
+    return std::max(148.0, ui::MeasureText(label, labelSize).first + ui::MeasureText("LOCKED", valueSize).first + 24);
+}
+
 double rogueMetaSplit(const rogueDesktopTabLayout& L) {
     const rogueRect& m = L.metaRect;
     if (!(ui::TextGrowth(15) > 0)) return m.w / 2;
-    // At a larger UI scale the left part ends past the legacy buttons, leaving the cards the rest.
+    // At a larger UI scale the left part ends past the legacy buttons as they
+    // stand at their styles' sizes, leaving the cards the rest; on a row of
+    // their own the buttons grow further, and the cards keep that width.
+    if (L.legacyOwnRow) {
+        double end = 12 + 2 * 10;
+        for (std::string_view label : {"CROSSOVER", "INHERITANCE", "REPLAY"})
+            end += rogueLegacyButtonWidth(label, 11, 10);
+        return std::min(m.w / 2, end + 18);
+    }
     return std::min(m.w / 2, L.seedMemoryRect.x + L.seedMemoryRect.w - m.x + 18);
+}
+
+double rogueMetaArchiveCardHeight(double blockHeight) {
+    const double lines = ui::TextGrowth(17) + ui::TextGrowth(16) + ui::TextGrowth(15);
+    return lines > 0 ? std::clamp(blockHeight - 42, 58.0, 82.0 + lines) : std::clamp(blockHeight - 62, 58.0, 82.0);
 }
 
 rogueRect rogueMetaArchiveButtonBounds(int index, const rogueDesktopTabLayout& L) {
@@ -44,9 +62,7 @@ rogueRect rogueMetaArchiveButtonBounds(int index, const rogueDesktopTabLayout& L
     double b = std::max(96.0, (std::min(a, g) - 8) / 2);
     if (grow > 0) b = std::max(b, std::min(b + grow, (a - 8) / 2));
     if (a < 2 * b + 8) b = std::max(72.0, (a - 8) / 2);
-    const double lines = ui::TextGrowth(17) + ui::TextGrowth(16) + ui::TextGrowth(15);
-    const double h = lines > 0 ? std::clamp(m.h - 42, 58.0, 82.0 + lines) : std::clamp(m.h - 62, 58.0, 82.0);
-    return {m.x + half + 18 + a - (2 * b + 8) + index * (b + 8), m.y + 30, b, h};
+    return {m.x + half + 18 + a - (2 * b + 8) + index * (b + 8), m.y + 30, b, rogueMetaArchiveCardHeight(m.h)};
 }
 
 std::string_view rogueStoryNextText(int64_t step, int64_t wins) {

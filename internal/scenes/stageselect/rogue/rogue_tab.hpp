@@ -93,6 +93,7 @@ struct rogueDesktopTabLayout {
     double statusOffset = 0;
     rogueRect resumeRect, abandonRect, upgradesRect, historyRect, recordsRect, statsRect, masteryRect, metaRect,
         recentRunsRect, relicShowcaseRect, crossoverRect, inheritanceRect, seedMemoryRect;
+    bool legacyOwnRow = false;  // the legacy buttons under the archive cards, across the block
 };
 
 // What the layout reads of the hub and the screen.
@@ -210,6 +211,10 @@ double rogueHistoryMaxScrollFor(size_t runs, bool unfolded, double panelH);
 // Where the meta panel's left part (ascension, legacy buttons) ends, from the panel's left.
 double rogueMetaSplit(const rogueDesktopTabLayout& L);
 rogueRect rogueMetaArchiveButtonBounds(int index, const rogueDesktopTabLayout& L);
+// A legacy button's width: 148 at 100 %, above it room for its label and a LOCKED value at those sizes.
+double rogueLegacyButtonWidth(std::string_view label, double labelSize, double valueSize);
+// The archive cards' height in a META PROGRESSION block that high.
+double rogueMetaArchiveCardHeight(double blockHeight);
 std::string_view rogueStoryNextText(int64_t step, int64_t wins);
 struct rogueStoryGeometry {
     rogueRect panel, close, header, content;

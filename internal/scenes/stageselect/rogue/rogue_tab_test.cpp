@@ -694,6 +694,99 @@ TEST_F(RogueTabTest, TheArchivesScrollWithTheRightStick) {
     hub->SetGamepad(nullptr);
 }
 
+// The legacy buttons' labels and values grow at 150 % by the whole scale
+// from what they read at 100 %, inside buttons grown to hold them on a row
+// under the ascension ticks and the archive cards; the cards keep the width
+// that lets their "DISCOVERED" line grow by the whole scale too.
+TEST_F(RogueTabTest, TheLegacyButtonsGrowWithTheirLabels) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    const std::string_view labels[] = {"CROSSOVER", "INHERITANCE", "REPLAY"};
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double line[2][std::size(labels)] = {}, value[2] = {}, discovered[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            ui::SetUIScalePercent(k == 0 ? 100 : 150);
+            const char* at = k == 0 ? " at 100 %" : " at 150 %";
+            ui::LayoutCheck check;
+            rogueDesktopTabLayout L;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                L = rogueTabA::layout(*hub, false);
+                hub->Draw(img);
+            });
+            const rogueRect rects[] = {L.crossoverRect, L.inheritanceRect, L.seedMemoryRect};
+            const rogueRect cards = rogueMetaArchiveButtonBounds(0, L);
+            const auto inside = [](const ui::LayoutRect& t, const rogueRect& r) {
+                return t.X >= r.x && t.Y >= r.y && t.X + t.W <= r.x + r.w && t.Y + t.H <= r.y + r.h;
+            };
+            EXPECT_LE(L.seedMemoryRect.x + L.seedMemoryRect.w, L.metaRect.x + L.metaRect.w - 12) << w << at;
+            if (L.seedMemoryRect.x + L.seedMemoryRect.w > cards.x) {
+                EXPECT_GE(L.crossoverRect.y, cards.y + cards.h) << w << at;
+            }
+            for (const auto& t : check.Texts()) {
+                if (t.text.starts_with("\u25cb ")) {
+                    EXPECT_LE(t.box.Y + t.box.H, L.crossoverRect.y) << w << at << ": " << t.text;
+                }
+                if (t.text.ends_with(" DISCOVERED") && inside(t.box, cards)) discovered[k] = t.box.H;
+                for (size_t i = 0; i < std::size(labels); ++i) {
+                    if (t.text != labels[i]) continue;
+                    line[k][i] = t.box.H;
+                    EXPECT_TRUE(inside(t.box, rects[i])) << w << at << ": " << t.text;
+                }
+                const bool onRow = t.box.Y >= L.crossoverRect.y && t.box.Y < L.crossoverRect.y + L.crossoverRect.h;
+                if (t.text == "LOCKED" && onRow) {
+                    value[k] = t.box.H;
+                    EXPECT_TRUE(inside(t.box, rects[0]) || inside(t.box, rects[1]) || inside(t.box, rects[2]))
+                        << w << at;
+                }
+            }
+        }
+        for (size_t i = 0; i < std::size(labels); ++i) {
+            ASSERT_GT(line[0][i], 0) << w << " " << labels[i];
+            EXPECT_GE(line[1][i], 1.5 * line[0][i] - 0.5) << w << " " << labels[i];
+        }
+        ASSERT_GT(value[0], 0) << w;
+        EXPECT_GE(value[1], 1.5 * value[0] - 0.5) << w;
+        ASSERT_GT(discovered[0], 0) << w;
+        EXPECT_GE(discovered[1], 1.5 * discovered[0] - 0.5) << w;
+    }
+}
+// A milestone not yet reached reads against the META PROGRESSION block as
+// it is drawn (3 to 1 at least), and apart from one reached but unclaimed.
+TEST_F(RogueTabTest, UnreachedMilestonesReadAgainstTheirBlock) {
+    manager->SetRogueAscensionLevel(7);
+    hub->OnEnter();
+    rogueTabA::show(*hub);
+    tick();
+    const auto L = rogueTabA::layout(*hub, false);
+    const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
+    ASSERT_FALSE(px.empty());
+    // A blank spot of the block's left half, under its heading's line.
+    const size_t at = (size_t(L.metaRect.y + 20) * 1920 + size_t(L.metaRect.x + 400)) * 4;
+    const RGBA ground{px[at], px[at + 1], px[at + 2], 255};
+    const auto luminance = [](RGBA c) {
+        auto lin = [](uint8_t v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.R) + 0.7152 * lin(c.G) + 0.0722 * lin(c.B);
+    };
+    const auto contrast = [&](RGBA a, RGBA b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) { hub->Draw(img); });
+    RGBA reached{}, unreached{};
+    for (const auto& t : check.Texts()) {
+        if (t.text == "\u25cb 5") reached = t.colour;
+        if (t.text == "\u25cb 10") unreached = t.colour;
+    }
+    ASSERT_GT(unreached.A, 0);
+    EXPECT_GE(contrast(unreached, ground), 3.0)
+        << int(unreached.R) << " on " << int(ground.R) << "," << int(ground.G) << "," << int(ground.B);
+    EXPECT_NE(reached, unreached);
+}
 }  // namespace
 }  // namespace testing
 }  // namespace hw::stageselect
