@@ -56,9 +56,11 @@ double fitVaveTextSize(std::string_view t, double maxWidth, double start, double
 
 namespace hw::stageselect {
 // One relic chip: the cut-corner body, its tabs and emblem, and the tier
-// letter (or "?" while undiscovered).
+// letter (or "?" while undiscovered); in a scrolled list, shown is the part
+// that shows, and a letter its edge would cut is left out.
 void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view letter, bool discovered, bool hovered,
-                            const rogueRect& r, bool selected, double time);
+                            const rogueRect& r, bool selected, double time,
+                            const rogueRect* shown = nullptr);
 // The hovered relic's name, text and tier (or what is still locked).
 void drawRogueRelicTooltip(drovik::Image* dst, ui::PointerClaims* pointer, std::string_view id, bool discovered,
                            const rogueRect& cell, double width, RGBA fallback);

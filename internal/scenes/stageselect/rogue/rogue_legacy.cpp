@@ -344,7 +344,7 @@ void roguePage::drawRogueInheritancePicker(drovik::Image* dst, hubServices& hub)
         const bool over = hovered(clipR, cx, cy) && hovered(cell, cx, cy);
         if (over) hover = int(i);
         drawRogueRelicChipCell(list, relicTierAccent(id), relicTierLetter(id), true, over, cell, id == chosen,
-                               hub.clock());
+                               hub.clock(), &clipR);
     }
     drawModalFooter(dst, "Click a relic to set your inheritance • CLEAR to unset • ESC to close", dim(text), p);
     if (hover >= 0)

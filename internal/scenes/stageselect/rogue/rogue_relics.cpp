@@ -87,7 +87,7 @@ void chipOutline(drovik::Image* dst, RGBA line, double X, double Y, double W, do
 }  // namespace
 
 void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view letter, bool discovered, bool hovered,
-                            const rogueRect& r, bool selected, double time) {
+                            const rogueRect& r, bool selected, double time, const rogueRect* shown) {
     RGBA line, fill;
     if (hovered || selected) {
         line = raised(accent, 45), fill = divided(accent, 3, 235);
@@ -118,7 +118,10 @@ void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view le
     shapes::DrawRectOutline(dst, rgb(e, 135), X + 0.38 * W, Y + 0.46 * H, 0.24 * W, 0.24 * H, 1);
     const double size = std::clamp(0.26 * H, 8.0, 12.0);
     const std::string_view mark = discovered ? letter : std::string_view("?");
-    textCentred(dst, mark, e, X + 0.5 * W, std::min(Y + H - size - 5, Y + H - ui::MeasureText(mark, size).second - 2), size);
+    const double markH = ui::MeasureText(mark, size).second, markY = std::min(Y + H - size - 5, Y + H - markH - 2);
+    // In a scrolled list a cell at the edge shows its frame; its mark only whole.
+    if (shown != nullptr && (markY < shown->y || markY + markH > shown->y + shown->h)) return;
+    textCentred(dst, mark, e, X + 0.5 * W, markY, size);
 }
 
 void drawRogueRelicTooltip(drovik::Image* dst, ui::PointerClaims* pointer, std::string_view id, bool discovered,
@@ -192,7 +195,7 @@ void roguePage::drawRogueRelicShowcase(drovik::Image* dst, hubServices& hub, RGB
         const auto it = snap.discoveredRelics.find(ids[i]);
         const bool found = it != snap.discoveredRelics.end() && it->second;
         drawRogueRelicChipCell(grid, relicTierAccent(ids[i]), relicTierLetter(ids[i]), found, over, cell, false,
-                               hub.clock());
+                               hub.clock(), &clipR);
     }
     if (g.content > g.visible) {
         const double len = std::max(20.0, g.visible * g.visible / g.content);
