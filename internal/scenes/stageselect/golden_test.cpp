@@ -880,6 +880,39 @@ TEST_F(HubPicture, LockedRowsAndTheExperimentalNoticeStandOnAWholeFace) {
     }
 }
 
+// The landing grid's cards and the campaign's stage cards, open or locked,
+// stand on a face nothing shows through: their faces let a tenth of the
+// waveform run behind the white text.
+TEST_F(HubPicture, LandingAndStageCardsStandOnAWholeFace) {
+    save.complete(4);
+    using picks = bool (*)(std::string_view);
+    const std::tuple<const char*, picks, std::function<void()>> pages[] = {
+        {"landing", [](std::string_view t) { return t.starts_with("15 levels") || t.starts_with("Four-act"); },
+         [&] { hub->activateSidebarGroup(GroupPlay), tick(15); }},
+        {"campaign", [](std::string_view t) { return t.starts_with("STAGE 2:") || t.starts_with("STAGE 7:"); },
+         [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openCampaign(); }},
+    };
+    for (int percent : {100, 150}) {
+        for (const auto& [line, picked, open] : pages) {
+            uiScaleFor scaled(percent);
+            hub->OnEnter();
+            open();
+            ui::LayoutCheck check;
+            const auto faces = checkedTextsAndShapes(check, wholeFace);
+            int seen = 0;
+            for (const auto& t : check.Texts()) {
+                if (!picked(t.text)) continue;
+                ++seen;
+                EXPECT_TRUE(std::ranges::any_of(faces, [&](const shapes::DrawnShape& f) {
+                    return f.X <= t.box.X && f.Y <= t.box.Y && f.X + f.W >= t.box.X + t.box.W &&
+                           f.Y + f.H >= t.box.Y + t.box.H;
+                })) << "\"" << t.text << "\" at " << percent << " %";
+            }
+            EXPECT_GE(seen, 2) << line << " at " << percent << " %";
+        }
+    }
+}
+
 TEST_F(HubPicture, MazeListAndPreview) {
     save.complete(15);
     save.mazesCleared = {1, 2};

@@ -128,6 +128,9 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
         bool unlocked = hub.modeOpen(c.Tab, c.SubIndex);
         r.y += (1 - e) * 20;
         int style = !unlocked ? 3 : int(i) == hover ? 1 : 0;
+        // The card's face lets a tenth of what lies below through: over the
+        // waveform's peaks its white text stands on the page's ground.
+        drawCardGround(dst, r.x, r.y, r.w, r.h, e);
         ui::DrawCardAnimated(dst, r.x, r.y, r.w, r.h, rgb(col, a), style, time);
         if (hub.campaignCardLit() && c.Tab == TabStages && c.SubIndex == 0 && unlocked) {
             double q = ui::GlowPulse(time, 4);

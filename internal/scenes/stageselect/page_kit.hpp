@@ -101,7 +101,8 @@ void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx,
 // The page's own dark ground under a card whose face lets what lies below
 // show through: a locked card's grey text over the hub's waveform reads as
 // neither, over the ground as the card's face was meant to.
-void drawCardGround(drovik::Image* dst, double x, double y, double w, double h);
+// A card fading in takes its ground with it (opacity 0 to 1).
+void drawCardGround(drovik::Image* dst, double x, double y, double w, double h, double opacity = 1);
 // The size a one-line text of style size `size` is drawn at in maxW: its
 // own, or at a larger UI scale the largest below it that fits, never below
 // what `size` reads at 100 % (which may not fit either).

@@ -44,8 +44,8 @@ bool isDangerStage(int64_t id) {
     return id == 15 || id == 30 || id == 45 || id == 55 || id == 60 || id == 65 || id == 75;
 }
 
-void drawCardGround(drovik::Image* dst, double x, double y, double w, double h) {
-    shapes::DrawRect(dst, {8, 12, 20, 255}, x, y, w, h);
+void drawCardGround(drovik::Image* dst, double x, double y, double w, double h, double opacity) {
+    shapes::DrawRect(dst, {8, 12, 20, uint8_t(std::lround(255 * std::clamp(opacity, 0.0, 1.0)))}, x, y, w, h);
 }
 
 double grownToFit(std::string_view text, double size, double maxW) {
@@ -169,6 +169,7 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
     } else {
         c = {60, 100, 140, 255}, style = hov ? 1 : 0;
     }
+    drawCardGround(dst, x, y, w, h);
     ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
 
     double strip = l.Unlocked ? difficultyStrip() : 0, band = h - strip;
