@@ -626,7 +626,7 @@ TEST_F(HubPicture, TheTowerPreviewsSmallLinesGrowFromWhatTheyReadAt100) {
         ui::LayoutCheck check;
         towersPage::previewLayout L;
         layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
-            L = towersPage::desktopPreviewLayout(hub->pageHub());
+            L = towersPage::desktopPreviewLayout(hub->pageHub(), "pulse");
             hub->Draw(img);
         });
         const auto inside = [](const ui::LayoutRect& t, const game::UIRect& r) {
@@ -648,6 +648,41 @@ TEST_F(HubPicture, TheTowerPreviewsSmallLinesGrowFromWhatTheyReadAt100) {
     }
 }
 
+// At 150 % the LOADOUT box is as tall as the lines its description draws:
+// a two-line description leaves no room for four under it, and its lines
+// stay inside the box; at 100 % the box keeps its height.
+TEST_F(HubPicture, TheLoadoutBoxHoldsTheLinesItDraws) {
+    save.complete(15);
+    save.towers = {"pulse"};
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        for (int percent : {100, 150}) {
+            uiScaleFor scaled(percent);
+            ui::LayoutCheck check;
+            towersPage::previewLayout L;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                L = towersPage::desktopPreviewLayout(hub->pageHub(), "pulse");
+                hub->Draw(img);
+            });
+            const game::UIRect& O = L.Loadout;
+            double last = 0, line = 0;
+            for (const auto& t : check.Texts()) {
+                if (t.box.X < O.X || t.box.X > O.X + O.W || t.box.Y < O.Y || t.box.Y > O.Y + O.H) continue;
+                if (t.text == "LOADOUT") continue;
+                EXPECT_LE(t.box.Y + t.box.H, O.Y + O.H + 0.5) << "\"" << t.text << "\" " << w << " at " << percent;
+                last = std::max(last, t.box.Y + t.box.H), line = t.box.H;
+            }
+            ASSERT_GT(line, 0) << w << " at " << percent;
+            if (percent == 100) {
+                EXPECT_EQ(O.H, 92) << w;
+            } else {
+                EXPECT_TRUE(O.H == 92 || O.Y + O.H - last < line) << w << ": " << O.Y + O.H - last << " under the text";
+            }
+        }
+    }
+}
+
 bool anyLine(const shapes::DrawnShape& s) { return s.Kind == shapes::DrawnKind::Line; }
 
 // The DPS box's figures keep at 150 % the room they have above its bottom
@@ -666,7 +701,7 @@ TEST_F(HubPicture, TheDPSFiguresKeepTheirRoomAboveTheBottomRule) {
         towersPage::previewLayout L;
         std::vector<shapes::DrawnShape> lines;
         layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
-            L = towersPage::desktopPreviewLayout(hub->pageHub());
+            L = towersPage::desktopPreviewLayout(hub->pageHub(), "pulse");
             shapeSink = {&lines, anyLine};
             shapes::SetDrawObserver(&recordKept);
             hub->Draw(img);

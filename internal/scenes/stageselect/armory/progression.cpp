@@ -63,7 +63,8 @@ evolutionPage::entry hubPages::evolutionEntry(hubServices& hub, tutorialHost& ho
     const auto& towers = towersTab.visibleTowers(hub);
     const int selectedTower = towersTab.selected();
     if (selectedTower < 0 || selectedTower >= int(towers.size())) return {};
-    return evolutionPage::entryIn(towers[size_t(selectedTower)], towersPage::desktopPreviewLayout(hub).Synergies);
+    const std::string& tower = towers[size_t(selectedTower)];
+    return evolutionPage::entryIn(tower, towersPage::desktopPreviewLayout(hub, tower).Synergies);
 }
 
 void hubPages::reportUpgrades(hubServices& hub, tutorialHost& host, game::MCPUIState& s) {

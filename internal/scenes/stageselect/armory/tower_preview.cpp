@@ -44,7 +44,7 @@ double previewTitleGrowth(double size) {
 
 void towersPage::demoDeleter::operator()(gameplay::ariadraw::towerPreviewHost* h) const { delete h; }
 
-towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
+towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub, std::string_view tower) {
     previewLayout t;
     const UIRect P = hub.previewPane(listWidth());
     bool tablet = isTablet();
@@ -60,10 +60,20 @@ towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
     const double sh =
         std::max(72.0, std::max(54.0, 36 + leftGrowth(12) + ui::TextHeight(14)) + ui::TextHeight(leftSize(10)) + 6);
     t.Status = {t.ContentX, t.ContentY, L, sh};
+    // The loadout box grows by its heading's growth and its description's, by
+    // the lines the description draws (at most 4), never below its 100 % height.
     // The DPS box also grows by its tallest figure's growth, so the figures keep
     // their room above the bottom rule.
-    double v = 92 + leftGrowth(12) + 4 * leftGrowth(11),
-           u = 104 + leftGrowth(12) + leftGrowth(10) + leftGrowth(9) + ui::TextGrowth(16);
+    double v = 92 + leftGrowth(12) + 4 * leftGrowth(11);
+    if (leftGrowth(11) > 0) {
+        const data::TowerDef* def = tower.empty() ? nullptr : data::GetTower(tower);
+        if (def != nullptr) {
+            const auto lay = ui::getWrappedTextLayout(def->Description, L - 24, leftSize(11));
+            const double unused = 4.0 - double(std::min<size_t>(lay.lines.size(), 4));
+            v = std::max(92.0, v - unused * lay.lineHeight);
+        }
+    }
+    double u = 104 + leftGrowth(12) + leftGrowth(10) + leftGrowth(9) + ui::TextGrowth(16);
     double tt = C - sh - v - u - 3 * g;
     if (tt < 126) {
         double s = 126 - tt, fromV = std::min(20.0, s);
@@ -154,7 +164,7 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     std::string_view id = towers[size_t(selectedTower)];
     const data::TowerDef* def = data::GetTower(id);
     if (def == nullptr) return;
-    previewLayout L = desktopPreviewLayout(hub);
+    previewLayout L = desktopPreviewLayout(hub, id);
     RGBA tc = toRGBA(def->Color);
     ui::SurfaceStyle st;
     st.Accent = tc, st.Fill = {10, 15, 25, 230}, st.Elevation = ui::SurfaceRaised, st.Time = time;

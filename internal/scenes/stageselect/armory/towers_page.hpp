@@ -50,7 +50,8 @@ public:
         double ContentX = 0, ContentY = 0, ContentW = 0, HeaderHeight = 54, Gap = 20;
         game::UIRect Left, Status, Loadout, DPS, Synergies, Demo, Stats, Skills;
     };
-    static previewLayout desktopPreviewLayout(hubServices& hub);
+    // With the shown tower's id the LOADOUT box holds the lines its description draws.
+    static previewLayout desktopPreviewLayout(hubServices& hub, std::string_view tower = {});
     static game::UIRect desktopSkillsButton(hubServices& hub);
     struct dpsProfile {
         double HitDamage = 0, FireRate = 0, BaseDPS = 0, DPS = 0, DPSPerCost = 0, PoisonDPS = 0, PoisonDuration = 0;
