@@ -915,8 +915,8 @@ TEST_F(HubPicture, LockedRowsAndTheExperimentalNoticeStandOnAWholeFace) {
     }
 }
 
-// The landing grid's cards and the campaign's stage cards, open or locked,
-// stand on a face nothing shows through: their faces let a tenth of the
+// The landing grid's cards, the campaign's stage cards and the tower list's
+// cards, open or locked, stand on a face nothing shows through: their faces let a tenth of the
 // waveform run behind the white text.
 TEST_F(HubPicture, LandingAndStageCardsStandOnAWholeFace) {
     save.complete(4);
@@ -926,6 +926,9 @@ TEST_F(HubPicture, LandingAndStageCardsStandOnAWholeFace) {
          [&] { hub->activateSidebarGroup(GroupPlay), tick(15); }},
         {"campaign", [](std::string_view t) { return t.starts_with("STAGE 2:") || t.starts_with("STAGE 7:"); },
          [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openCampaign(); }},
+        {"towers",  // not the shown tower's, whose description the preview repeats
+         [](std::string_view t) { return t.starts_with("Deals area") || t.starts_with("Beam that"); },
+         [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
     };
     for (int percent : {100, 150}) {
         for (const auto& [line, picked, open] : pages) {

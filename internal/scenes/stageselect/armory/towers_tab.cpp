@@ -175,6 +175,8 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
     int style = selected ? 2 : !unlocked ? 3 : hovered ? 1 : 0;
     RGBA tc = toRGBA(def->Color);
     // A locked card's description runs through its middle: no seal across it.
+    // The face lets the waveform through behind the white text: the page's ground under it.
+    drawCardGround(dst, c.X, c.Y, c.W, c.H);
     ui::DrawCardAnimatedUnsealed(dst, c.X, c.Y, c.W, c.H, tc, style, time);
     double cx = c.X + 45, cy = c.Y + h / 2;
     if (!(def->IsHero && shapes::TryDrawHero3D(dst, tower, cx, cy, time, tc, 100))) {
