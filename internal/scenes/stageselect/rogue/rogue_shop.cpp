@@ -8,10 +8,16 @@
 #include "internal/scenes/stageselect/rogue/rogue_draw.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_tables.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::stageselect {
+
+namespace {
+// What the shop's header lines (the category's name, then its progress) grow past their 100 % heights.
+double rogueUpgradeHeaderGrowth() { return ui::TextGrowth(18) + ui::TextGrowth(16); }
+}  // namespace
 
 rogueUpgradeCardGrid rogueUpgradeCardLayout(const rogueRect& panel, bool phone, double c) {
     rogueUpgradeCardGrid g;
@@ -20,13 +26,16 @@ rogueUpgradeCardGrid rogueUpgradeCardLayout(const rogueRect& panel, bool phone, 
     g.cardW = phone ? panel.w - 24 : (panel.w - 252 - 12 * (g.columns - 1)) / g.columns;
     g.cardH = phone ? 116 : 132;
     g.gap = phone ? 8 : 12;
-    g.top = panel.y + (phone ? 74 + c + 8 : 116);
-    g.bottom = panel.y + panel.h - (phone ? 32 : 30);
+    // Above 100 % the header's two lines and the footer grow: the list gives them the room.
+    g.top = panel.y + (phone ? 74 + c + 8 : 116 + rogueUpgradeHeaderGrowth());
+    g.bottom = panel.y + panel.h - (phone ? 32 : 30 + ui::TextGrowth(16));
     return g;
 }
 
 rogueRect rogueUpgradeCategoryButtonBounds(int r, const rogueRect& panel, bool phone, double c) {
-    if (!phone) return {panel.x + 22, panel.y + 116 + 50.0 * r, 190, 42};
+    // Above 100 % each holds its name and progress line as they grow, beside the list.
+    const double h = 42 + ui::TextGrowth(16) + ui::TextGrowth(14);
+    if (!phone) return {panel.x + 22, panel.y + 116 + rogueUpgradeHeaderGrowth() + (h + 8) * r, 190, h};
     const double bw = (panel.w - 24 - 5 * 6) / 6;
     return {panel.x + 12 + r * (bw + 6), panel.y + 74, bw, c};
 }
@@ -165,7 +174,7 @@ void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
     const int64_t shards = store != nullptr ? store->GetRogueDataShards() : 0;
     const std::string chip = "DATA SHARDS: " + std::to_string(shards);
     const double cs = p ? 16 : 17, tw = ui::MeasureText(chip, cs).first, bx = p ? x + 18 : x + w - tw - 70;
-    const rogueRect chipRect{bx - 10, y + 42, tw + 20, 24};
+    const rogueRect chipRect{bx - 10, y + 42, tw + 20, 24 + ui::TextGrowth(cs)};
     const bool chipHover = rogueShopHovered(chipRect);
     textOnFace(dst, chip, magenta,
                rogueShopSurface(dst, chipRect, ui::SurfaceRaised, rgb(magenta, chipHover ? 255 : 150),
@@ -196,7 +205,7 @@ void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
             const std::string sub = maxed == total && total > 0
                                         ? std::string("MAXED")
                                         : "OWNED " + std::to_string(owned) + "/" + std::to_string(total);
-            textAt(dst, sub, halfRGB(text), f.X + 10, f.Y + 24, 14);
+            textAt(dst, sub, halfRGB(text), f.X + 10, f.Y + 24 + ui::TextGrowth(16), 14);
         } else {
             textOnFace(dst, cats[size_t(r)].ShortLabel, text, f,
                        ui::FitUIFontSize(cats[size_t(r)].ShortLabel, f.W - 8, 15, 8));
@@ -212,9 +221,10 @@ void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
         const std::string progress = "OWNED " + std::to_string(owned) + "/" + std::to_string(total) + "  MAXED " +
                                      std::to_string(maxed) + "/" + std::to_string(total);
         const double sx = x + w - 26 - ui::MeasureText(progress, 16).first;
-        textAt(dst, progress, green, sx, y + 94, 16);
+        const double py = y + 94 + ui::TextGrowth(18);
+        textAt(dst, progress, green, sx, py, 16);
         if (const double room = sx - 18 - (x + 230); room > 0)
-            textAt(dst, ui::TruncateUIText(cat.Description, room, 16), halfRGB(text), x + 230, y + 94, 16);
+            textAt(dst, ui::TruncateUIText(cat.Description, room, 16), halfRGB(text), x + 230, py, 16);
     }
 
     const auto g = rogueUpgradeCardLayout(panel, p, c);
@@ -274,7 +284,8 @@ void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
         shapes::DrawRect(dst, rgb(a, 190), sbx - 1, g.top + (vh - th) * st.upgradeScroll / s, 5, th);
     }
     const std::string_view footer = p ? "Tap CLOSE or outside to close" : "[ESC] Close";
-    textAt(dst, footer, halfRGB(text), x + (w - ui::MeasureText(footer, 16).first) / 2, y + h - 20, 16);
+    textAt(dst, footer, halfRGB(text), x + (w - ui::MeasureText(footer, 16).first) / 2,
+           y + h - 20 - ui::TextGrowth(16), 16);
 }
 
 }  // namespace hw::stageselect

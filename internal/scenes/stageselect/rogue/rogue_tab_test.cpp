@@ -787,6 +787,28 @@ TEST_F(RogueTabTest, UnreachedMilestonesReadAgainstTheirBlock) {
         << int(unreached.R) << " on " << int(ground.R) << "," << int(ground.G) << "," << int(ground.B);
     EXPECT_NE(reached, unreached);
 }
+// Above 100 % the shop's header, category buttons, shard chip and footer
+// hold their grown lines: none runs into another or past its box (the
+// cards the list's edge cuts are the list's own).
+TEST_F(RogueTabTest, TheShopsLinesHoldTheirRoomAbove100) {
+    clickRect(rogueTabA::layout(*hub, false).upgradesRect);
+    ASSERT_TRUE(rogueTabA::state(*hub).upgradeOpen);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+            hub->Draw(img);
+            hub->DrawOverlay(img);
+        });
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.What == ui::LayoutFinding::Overlap || f.What == ui::LayoutFinding::Overflow)
+                ADD_FAILURE() << w << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \""
+                              << f.Other << "\"";
+    }
+}
 }  // namespace
 }  // namespace testing
 }  // namespace hw::stageselect
