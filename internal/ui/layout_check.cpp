@@ -307,6 +307,9 @@ void LayoutCheck::analyse() {
             if (!t.hidden && contains(s.box, t.box)) t.hidden = true;
         }
     }
+    // The texts the surfaces they are laid on are weighed for: those drawn
+    // in view that nothing else has found leaving what holds them.
+    std::vector<uint8_t> onSurface(checks == Player ? texts.size() : 0, 0);
     for (const textRecord& t : texts) {
         if (t.hidden) continue;
         const LayoutRect vis = t.clipped ? t.clip : LayoutRect{0, 0, screenW, screenH};
@@ -317,13 +320,16 @@ void LayoutCheck::analyse() {
             report.push_back({LayoutFinding::Clipped, t.text, "clip", t.box, t.clip});
             continue;
         }
-        // Past the screen's edge whatever holds it; else past its panel.
+        // Past the screen's edge whatever holds it; else past its panel; else,
+        // for the player's checks, past the surface it is laid on.
         const LayoutRect screen{0, 0, screenW, screenH};
         if (!t.clipped && !contains(screen, t.box))
             report.push_back({LayoutFinding::Overflow, t.text, "screen", t.box, screen});
         else if (!contains(t.container, t.box))
             report.push_back({LayoutFinding::Overflow, t.text, t.containerKind == 1 ? "panel" : "screen", t.box,
                               t.container});
+        else if (checks == Player)
+            onSurface[size_t(&t - texts.data())] = 1;
         // A small surface drawn after the text (a pip, a well, a badge) that
         // cuts into its box: drawn over the letters. One that holds the
         // text's start is its own panel; one covering it whole hides it.
@@ -339,6 +345,7 @@ void LayoutCheck::analyse() {
         }
         if (checks == Player) playerFindings(t);
     }
+    if (checks == Player) surfaceFindings(onSurface);
     // What a clip cuts away of a line is not drawn, so it meets nothing.
     auto shown = [](const textRecord& t) {
         if (!t.clipped) return t.box;
@@ -368,6 +375,74 @@ void LayoutCheck::analyse() {
             if (oy > 0.5 * minH && ox > -0.2 * minH) hit = true;
             if (hit) report.push_back({LayoutFinding::Overlap, b.text, a.text, b.box, a.box});
         }
+    }
+}
+
+// A text laid on a surface of the shape layer that no panel records (a box,
+// a well, a strip) and running out over its edge. Lines drawn one under the
+// other at one left edge with nothing drawn between them are laid out as one
+// block: a block centred on a box too low for it hangs its first and last
+// lines over the box's edges, whole, while the lines between lie in it.
+void LayoutCheck::surfaceFindings(const std::vector<uint8_t>& weighed) {
+    auto follows = [](const textRecord& a, const textRecord& b) {
+        const double dy = b.box.Y - a.box.Y;
+        return !b.hidden && b.order == a.order + 1 && std::abs(b.box.X - a.box.X) <= 1 && b.clipped == a.clipped &&
+               dy >= 0.5 * a.box.H && dy <= 2 * a.box.H;
+    };
+    for (size_t i = 0; i < texts.size();) {
+        if (texts[i].hidden) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < texts.size() && follows(texts[j - 1], texts[j])) ++j;
+        blockOnSurface(i, j, weighed);
+        i = j;
+    }
+}
+
+// The surface a block is laid on is the latest filled rectangle or panel
+// face drawn before it that holds it: most of its lines whole, or for one
+// line, the start of its letters (or their middle: a label centred on a box
+// too narrow) and most of them. One lower than the letters is a bar or a rule
+// behind them, not their box. Letters may pass its edge by a pixel or two.
+void LayoutCheck::blockOnSurface(size_t first, size_t end, const std::vector<uint8_t>& weighed) {
+    constexpr double edge = 2;
+    // The block's lines in view, and their letters as shown.
+    lines.clear();
+    double tallest = 0;
+    for (size_t k = first; k < end; ++k) {
+        const textRecord& t = texts[k];
+        const LayoutRect ink = t.clipped ? intersect(letters(t), t.clip) : letters(t);
+        if (!(ink.W > 0) || !(ink.H > 0)) continue;
+        lines.push_back({k, ink});
+        tallest = std::max(tallest, ink.H);
+    }
+    if (lines.empty()) return;
+    auto inside = [](const LayoutRect& r, const LayoutRect& b) {
+        return b.X >= r.X - edge && b.Y >= r.Y - edge && b.X + b.W <= r.X + r.W + edge && b.Y + b.H <= r.Y + r.H + edge;
+    };
+    auto holds = [&](const LayoutRect& r) {
+        if (lines.size() == 1) {
+            const LayoutRect& b = lines[0].ink;
+            const double ax = b.X + std::min(4.0, b.W / 2), mx = b.X + b.W / 2, ay = b.Y + b.H / 2;
+            if (!containsPoint(r, ax, ay) && !containsPoint(r, mx, ay)) return false;
+            const LayoutRect o = intersect(b, r);
+            return o.W * o.H >= 0.5 * b.W * b.H;
+        }
+        size_t whole = 0;
+        for (const blockLine& l : lines) whole += inside(r, l.ink);
+        return 2 * whole > lines.size();
+    };
+    const auto before = std::lower_bound(drawn.begin(), drawn.end(), texts[first].order,
+                                         [](const shapeRecord& s, size_t o) { return s.order < o; });
+    for (auto it = std::make_reverse_iterator(before); it != drawn.rend(); ++it) {
+        const shapeRecord& s = *it;
+        if (s.kind != shapes::DrawnKind::Surface || s.box.H < tallest || !holds(s.box)) continue;
+        for (const blockLine& l : lines)
+            if (weighed[l.text] && !inside(s.box, l.ink))
+                report.push_back({LayoutFinding::Overflow, texts[l.text].text, "surface", texts[l.text].box, s.box});
+        return;
     }
 }
 

@@ -7,9 +7,10 @@
 // crowding another element's text, text that a small surface drawn after it
 // cuts into, and a clip that cuts a line. With the player's checks on, every
 // surface, line and icon the shape layer draws is recorded too, in drawing
-// order, and the frame is also checked for text a later draw covers, a label
-// fitted below its style's size, a text cut short with "..", glyphs too small
-// to read at the screen's scale and text in the colour of what lies under it.
+// order, and the frame is also checked for text that runs out of the surface
+// it is laid on, text a later draw covers, a label fitted below its style's
+// size, a text cut short with "..", glyphs too small to read at the screen's
+// scale and text in the colour of what lies under it.
 // Off, each draw costs one load.
 
 #include <cstdint>
@@ -32,7 +33,8 @@ struct LayoutFinding {
     enum Kind : uint8_t { Overflow, Overlap, Clipped, Covered, Shrunk, Cut, Small, Contrast };
     Kind What = Overflow;
     std::string Text;   // the text at fault
-    // The other text (Overlap); what contains it: "panel", "screen", "clip";
+    // The other text (Overlap); what contains it: "panel", "screen", "clip",
+    // "surface" (a surface of the shape layer it is laid on, Overflow);
     // what covers it: "surface", "line", "icon" (Covered); what lies under it
     // (Contrast) or the size it was fitted to and from (Shrunk, Small).
     std::string Other;
@@ -101,6 +103,8 @@ private:
     bool clipOf(drovik::Image* dst, LayoutRect& clip) const;
     void analyse();
     void playerFindings(const textRecord& t);
+    void surfaceFindings(const std::vector<uint8_t>& weighed);
+    void blockOnSurface(size_t first, size_t end, const std::vector<uint8_t>& weighed);
     bool outlined(const textRecord& t) const;
     void wholeShape(drovik::Image* dst, const shapes::DrawnShape& d);
     struct fitRecord {
@@ -114,6 +118,11 @@ private:
     std::vector<shapeRecord> drawn;  // the shape layer's draws, in order
     std::vector<LayoutRect> glows;   // faint whole shapes waiting for the icon they glow around
     std::vector<fitRecord> fits;
+    struct blockLine {
+        size_t text;
+        LayoutRect ink;
+    };
+    std::vector<blockLine> lines;  // scratch of the block weighed against the surface it is laid on
     std::vector<LayoutFinding> report;
     double screenW = 0, screenH = 0, scale = 1, shownScale = 1;
     size_t order = 0;

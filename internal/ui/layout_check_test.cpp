@@ -8,6 +8,7 @@
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/ui/uitest_rig.hpp"
 #include "internal/ui/vave.hpp"
@@ -251,6 +252,104 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
     }
     // The screens' own checks keep to the texts' geometry.
     EXPECT_EQ(frame(cases[0].draw), "");
+}
+
+// A text laid on a box of the shape layer, which no panel records, and
+// running out over its edge: the daily trial's effects box, 80 high, with
+// five lines centred in it as it was drawn.
+TEST_F(LayoutCheckTest, FindsTextRunningOutOfTheBoxItIsLaidOn) {
+    drovik::Image* s = screen.get();
+    const std::string lines[] = {"Enemies have +50% HP", "Towers cost +25%", "Start with 50% lives",
+                                 "Enemies move 20% faster", "Earn 25% less currency"};
+    auto effects = [&](double boxH) {
+        shapes::DrawRect(s, {25, 30, 35, 150}, 20, 60, 400, boxH);
+        shapes::DrawRectOutline(s, {100, 150, 200, 100}, 20, 60, 400, boxH, 1);
+        DrawUITextSized(s, "EFFECTS", 34, int(60 + boxH / 2 - 6), 13, white);
+        shapes::DrawLine(s, {100, 150, 200, 120}, 116, 70, 116, 60 + boxH - 10, 1);
+        const double g = TextGrowth(12), k = 5;
+        double y = 60 + 1 + (boxH - ((13 + g) * k + 4 * (k - 1))) / 2;
+        for (const std::string& l : lines) {
+            DrawUITextSized(s, l, 130, int(y), 12, white);
+            y += 17 + g;
+        }
+    };
+    // At 100 % the lines fill the box, their letters a few pixels inside its edges.
+    EXPECT_EQ(frameOf(player, [&] { effects(80); }, 1), "");
+    SetUIScalePercent(150);
+    // The first and last lines hang over the box's top and bottom, whole.
+    EXPECT_EQ(frameOf(player, [&] { effects(80); }, 1),
+              "overflow Enemies have +50% HP / surface;overflow Earn 25% less currency / surface;");
+    // The screens' own checks see no recorded panel there.
+    EXPECT_EQ(frame([&] { effects(80); }), "");
+    // Grown to hold its lines, as it is now.
+    EXPECT_EQ(frameOf(player, [&] { effects((13 + TextGrowth(12)) * 5 + 16 + 16); }, 1), "");
+}
+
+TEST_F(LayoutCheckTest, ABoxTheTextIsNotLaidOnHoldsNothing) {
+    drovik::Image* s = screen.get();
+    const auto [w, h] = MeasureText("WAVE 12", 18);
+    const RGBA box{30, 40, 50, 200};
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a text past the box it starts in", [&] {
+             shapes::DrawRect(s, box, 10, 90, 2 * w / 3, h + 4);
+             DrawUIText(s, "WAVE 12", 14, 92, white);
+         }, "overflow WAVE 12 / surface;"},
+        {"a label centred past both sides of its box", [&] {
+             shapes::DrawRect(s, box, 100 - w / 3, 90, 2 * w / 3, h + 4);
+             DrawUIText(s, "WAVE 12", int(100 - w / 2), 92, white);
+         }, "overflow WAVE 12 / surface;"},
+        {"a text past a well inside a larger box", [&] {
+             shapes::DrawRect(s, box, 0, 60, 300, 100);
+             shapes::DrawRect(s, {10, 15, 20, 220}, 10, 90, 2 * w / 3, h + 4);
+             DrawUIText(s, "WAVE 12", 14, 92, white);
+         }, "overflow WAVE 12 / surface;"},
+        {"letters touching the box's edges", [&] {
+             const LayoutRect ink{20 + 1, 100 + 0.2 * h, w - 2, 0.58 * h};
+             shapes::DrawRect(s, box, ink.X + 1.5, ink.Y + 1.5, ink.W - 3, ink.H - 3);
+             DrawUIText(s, "WAVE 12", 20, 100, white);
+         }, ""},
+        {"a backdrop the screen's size over a box drawn before", [&] {
+             shapes::DrawRect(s, box, 10, 90, w / 2, h + 4);
+             shapes::DrawRect(s, {5, 5, 10, 220}, 0, 0, W, H);
+             DrawUIText(s, "WAVE 12", 14, 92, white);
+         }, ""},
+        {"a rule drawn as a thin box through the text", [&] {
+             shapes::DrawRect(s, box, 10, 100 + h / 2, 40, 2);
+             DrawUIText(s, "WAVE 12", 14, 100, white);
+         }, ""},
+        {"a value over its bar", [&] {
+             shapes::DrawRect(s, box, 20, 110, 20, 8);
+             DrawUIText(s, "80%", 24, int(114 - h / 2), white);
+         }, ""},
+        {"a key's chip under the start of its hint", [&] {
+             shapes::DrawRect(s, box, 18, 98, 14, h + 4);
+             DrawUIText(s, "E  INTERACT", 20, 100, white);
+         }, ""},
+        {"a glow fading out past the text", [&] {
+             shapes::DrawGradientRect(s, box, {30, 40, 50, 0}, box, {30, 40, 50, 0}, 10, 90, w / 2, h + 4);
+             DrawUIText(s, "WAVE 12", 14, 92, white);
+         }, ""},
+        {"a title in its band and a line under the band", [&] {
+             shapes::DrawRect(s, box, 10, 96, 300, h + 8);
+             DrawUIText(s, "WAVE 12", 20, 100, white);
+             DrawUIText(s, "Three enemies left", 20, int(100 + h + 6), white);
+         }, ""},
+        {"a caption beside the backdrop of a group", [&] {
+             shapes::DrawRect(s, box, 10, 60, 200, 100);
+             DrawUIText(s, "ROW ONE", 20, 70, white);
+             DrawUIText(s, "ROW TWO", 20, 100, white);
+             DrawUIText(s, "WAVE 12", 220, 100, white);
+         }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameOf(player, c.draw, 1), c.want);
+    }
 }
 
 // A frame rendered below the window's size (adaptive resolution) is shown at
