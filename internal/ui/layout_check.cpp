@@ -403,9 +403,10 @@ void LayoutCheck::surfaceFindings(const std::vector<uint8_t>& weighed) {
 
 // The surface a block is laid on is the latest filled rectangle or panel
 // face drawn before it that holds it: most of its lines whole, or for one
-// line, the start of its letters (or their middle: a label centred on a box
-// too narrow) and most of them. One lower than the letters is a bar or a rule
-// behind them, not their box. Letters may pass its edge by a pixel or two.
+// line, the start of its letters (or their middle, for a label centred on a
+// box too narrow that it passes on both sides) and most of them. One lower
+// than the letters is a bar or a rule behind them, not their box. Letters may
+// pass its edge by a pixel or two.
 void LayoutCheck::blockOnSurface(size_t first, size_t end, const std::vector<uint8_t>& weighed) {
     constexpr double edge = 2;
     // The block's lines in view, and their letters as shown.
@@ -426,7 +427,8 @@ void LayoutCheck::blockOnSurface(size_t first, size_t end, const std::vector<uin
         if (lines.size() == 1) {
             const LayoutRect& b = lines[0].ink;
             const double ax = b.X + std::min(4.0, b.W / 2), mx = b.X + b.W / 2, ay = b.Y + b.H / 2;
-            if (!containsPoint(r, ax, ay) && !containsPoint(r, mx, ay)) return false;
+            const bool past = b.X < r.X && b.X + b.W > r.X + r.W;
+            if (!containsPoint(r, ax, ay) && !(past && containsPoint(r, mx, ay))) return false;
             const LayoutRect o = intersect(b, r);
             return o.W * o.H >= 0.5 * b.W * b.H;
         }
@@ -439,6 +441,8 @@ void LayoutCheck::blockOnSurface(size_t first, size_t end, const std::vector<uin
     for (auto it = std::make_reverse_iterator(before); it != drawn.rend(); ++it) {
         const shapeRecord& s = *it;
         if (s.kind != shapes::DrawnKind::Surface || s.box.H < tallest || !holds(s.box)) continue;
+        // A backdrop about the screen's size holds whatever is laid on it.
+        if (s.box.W >= 0.9 * screenW && s.box.H >= 0.9 * screenH) return;
         for (const blockLine& l : lines)
             if (weighed[l.text] && !inside(s.box, l.ink))
                 report.push_back({LayoutFinding::Overflow, texts[l.text].text, "surface", texts[l.text].box, s.box});

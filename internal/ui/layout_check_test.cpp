@@ -318,6 +318,10 @@ TEST_F(LayoutCheckTest, ABoxTheTextIsNotLaidOnHoldsNothing) {
              shapes::DrawRect(s, {5, 5, 10, 220}, 0, 0, W, H);
              DrawUIText(s, "WAVE 12", 14, 92, white);
          }, ""},
+        {"a hint starting beside the arena's backdrop", [&] {
+             shapes::DrawRect(s, box, 60, 0, W - 120, H);
+             DrawUIText(s, "CLICK A TOWER TO SELECT", 14, 300, white);
+         }, ""},
         {"a rule drawn as a thin box through the text", [&] {
              shapes::DrawRect(s, box, 10, 100 + h / 2, 40, 2);
              DrawUIText(s, "WAVE 12", 14, 100, white);
