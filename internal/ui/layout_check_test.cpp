@@ -318,6 +318,10 @@ TEST_F(LayoutCheckTest, ABoxTheTextIsNotLaidOnHoldsNothing) {
              shapes::DrawRect(s, {5, 5, 10, 220}, 0, 0, W, H);
              DrawUIText(s, "WAVE 12", 14, 92, white);
          }, ""},
+        {"a text past the edge of a backdrop about the screen's size", [&] {
+             shapes::DrawRect(s, box, 0, 0, 0.92 * W, H);
+             DrawUIText(s, "WAVE 12", int(0.92 * W - 0.6 * w), 100, white);
+         }, ""},
         {"a hint starting beside the arena's backdrop", [&] {
              shapes::DrawRect(s, box, 60, 0, W - 120, H);
              DrawUIText(s, "CLICK A TOWER TO SELECT", 14, 300, white);
