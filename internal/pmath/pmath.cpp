@@ -28,25 +28,25 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---- double-double arithmetic
 
-DD twoSum(double a, double b) {
+[[gnu::always_inline]] inline DD twoSum(double a, double b) {
     const double s = a + b;
     const double bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // |a| >= |b|.
-DD fastTwoSum(double a, double b) {
+[[gnu::always_inline]] inline DD fastTwoSum(double a, double b) {
     const double s = a + b;
     return {s, b - (s - a)};
 }
 
-void split(double a, double& hi, double& lo) {
+[[gnu::always_inline]] inline void split(double a, double& hi, double& lo) {
     const double t = 134217729.0 * a;  // 2^27 + 1
     hi = t - (t - a);
     lo = a - hi;
 }
 
-DD twoProd(double a, double b) {
+[[gnu::always_inline]] inline DD twoProd(double a, double b) {
     const double p = a * b;
     double ah, al, bh, bl;
     split(a, ah, al);
@@ -54,7 +54,7 @@ DD twoProd(double a, double b) {
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-DD add(DD a, DD b) {
+[[gnu::always_inline]] inline DD add(DD a, DD b) {
     DD s = twoSum(a.hi, b.hi);
     const DD t = twoSum(a.lo, b.lo);
     s.lo += t.hi;
@@ -63,13 +63,13 @@ DD add(DD a, DD b) {
     return fastTwoSum(s.hi, s.lo);
 }
 
-DD add(DD a, double b) {
+[[gnu::always_inline]] inline DD add(DD a, double b) {
     DD s = twoSum(a.hi, b);
     s.lo += a.lo;
     return fastTwoSum(s.hi, s.lo);
 }
 
-DD neg(DD a) { return {-a.hi, -a.lo}; }
+[[gnu::always_inline]] inline DD neg(DD a) { return {-a.hi, -a.lo}; }
 DD sub(DD a, DD b) { return add(a, neg(b)); }
 
 DD mul(DD a, DD b) {
