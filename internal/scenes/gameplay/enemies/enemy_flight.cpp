@@ -78,7 +78,8 @@ bool updateHarrierFlight(World& s, Enemy* e, geom::Vec2 g, double dt) {
     if (e->FlightFacingAngle == 0 && e->FlightVelX == 0 && e->FlightVelY == 0) e->FlightFacingAngle = pmath::Atan2(u.Y, u.X);
     const double S = e->GetSpeed();
     const double T = e->FlightPatternTime, P = e->FlightPhase;
-    const double c = pmath::Cos(e->FlightFacingAngle), sn = pmath::Sin(e->FlightFacingAngle);
+    double c, sn;
+    pmath::SinCos(e->FlightFacingAngle, sn, c);
     const double F = (0.3 + 0.18 * pmath::Sin(8.4 * T + 1.3 * P)) * S;
     const double L = 1.25 * S * e->Def->StrafeAmplitude * (pmath::Sin(12.7 * T + 2.1 * P) + 0.45 * pmath::Sin(7.1 * T + 3.4 * P));
     const double wx = F * c + L * -sn, wy = F * sn + L * c;
@@ -185,7 +186,8 @@ bool updateRelayFlight(World& s, Enemy* e, geom::Vec2 g, double dt) {
     const bool lingering = e->FlightGoalTimer > 0;
     const double S = e->GetSpeed();
     turnToward(e, pmath::Atan2(gu.Y, gu.X), lingering ? 1.2 : 1.7, dt);
-    const double c = pmath::Cos(e->FlightFacingAngle), sn = pmath::Sin(e->FlightFacingAngle);
+    double c, sn;
+    pmath::SinCos(e->FlightFacingAngle, sn, c);
     const double o = lingering ? 1.8 * S : 2.9 * S;
     const double r = 1.1 * S * (ge < 140 ? 0.75 : 1);
     const double t = d < 240 ? 1.3 * S : 0.6 * S;
@@ -261,7 +263,8 @@ bool updateBomberFlight(World& s, Enemy* e, geom::Vec2 g, double dt) {
     const double ge = len(gx, gy);
     const geom::Vec2 gu = ge > 0.00001 ? geom::Vec2{gx / ge, gy / ge} : u;
     turnToward(e, pmath::Atan2(gu.Y, gu.X), 4, dt);
-    const double c = pmath::Cos(e->FlightFacingAngle), sn = pmath::Sin(e->FlightFacingAngle);
+    double c, sn;
+    pmath::SinCos(e->FlightFacingAngle, sn, c);
     const double S = e->GetSpeed();
     double m = 4.6 * S, o = 2.8 * S, q = 0.35 * S, w = 0.07 * S * pmath::Sin(0.9 * e->FlightPatternTime + e->FlightPhase);
     const double pr = e->Def->PayloadRadius;

@@ -65,7 +65,7 @@ bool flyStraight(Enemy* e, geom::Vec2 g, double s, double dt) {
         if (pattern == 1) {
             double heading = pmath::Atan2(uy, ux) + pmath::Sin(e->FlightPatternTime * def.StrafeFrequency + e->FlightPhase) *
                                                       def.StrafeAmplitude * d / (160 + d);
-            ux = pmath::Cos(heading), uy = pmath::Sin(heading);
+            pmath::SinCos(heading, uy, ux);
         }
     }
     e->FlightFacingAngle = pmath::Atan2(uy, ux);

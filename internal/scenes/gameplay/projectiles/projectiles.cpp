@@ -52,7 +52,9 @@ void turnToward(Projectile* p, geom::Vec2 goal, double k, double dt) {
     double want = pmath::Atan2(goal.Y - p->Pos.Y, goal.X - p->Pos.X);
     double e = normalizeAngle(want - p->Angle);
     p->Angle += std::clamp(e, -k * dt, k * dt);
-    p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed};
+    double sn, c;
+    pmath::SinCos(p->Angle, sn, c);
+    p->Vel = {c * p->Speed, sn * p->Speed};
 }
 
 void trailStep(Projectile* p, double dt) {

@@ -19,7 +19,11 @@ namespace {
 
 
 
-void velFromAngle(Projectile* p) { p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed}; }
+void velFromAngle(Projectile* p) {
+    double sn, c;
+    pmath::SinCos(p->Angle, sn, c);
+    p->Vel = {c * p->Speed, sn * p->Speed};
+}
 
 std::string_view defID(const Projectile* p) { return p->TowerDef != nullptr ? std::string_view(p->TowerDef->ID) : ""; }
 

@@ -138,7 +138,9 @@ void shrapnelStormScatter(World& s, Tower* missile, double x, double y) {
         p->Pos = {x, y};
         p->Angle = double(i) * std::numbers::pi / 2;
         p->Speed = 300 * s.worldScale;
-        p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed};
+        double sn, c;
+        pmath::SinCos(p->Angle, sn, c);
+        p->Vel = {c * p->Speed, sn * p->Speed};
         p->Damage = 0.3 * missile->Damage;
         p->SplashRadius = 0;
         p->TowerDef = D;

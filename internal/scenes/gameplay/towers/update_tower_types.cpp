@@ -351,7 +351,9 @@ void applyPrismModification(Projectile* p, Tower* t) {
     if (t->PrismSpeedBoost > 0) {
         p->PrismSpeedBoost = t->PrismSpeedBoost * a;
         p->Speed *= 1 + p->PrismSpeedBoost;
-        p->Vel = {pmath::Cos(p->Angle) * p->Speed, pmath::Sin(p->Angle) * p->Speed};
+        double sn, c;
+        pmath::SinCos(p->Angle, sn, c);
+        p->Vel = {c * p->Speed, sn * p->Speed};
     }
     if (t->PrismShieldMult > 0) p->PrismShieldMult = a * (t->PrismShieldMult - 1) + 1;
     if (t->PrismSplitCount > 0) p->PrismSplit = true, p->PrismSplitDmgMult = t->PrismSplitDmgMult;

@@ -178,7 +178,7 @@ void aimRange(World& s, int64_t start, int64_t end, std::vector<int>& buf, cellO
         a.Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
         const bool fires = aimFires(t, early, dt);
         a.Flash = fires && flashes(t);
-        if (a.Flash) a.Cos = pmath::Cos(a.Rotation), a.Sin = pmath::Sin(a.Rotation);
+        if (a.Flash) pmath::SinCos(a.Rotation, a.Sin, a.Cos);
         if (!afterShotSearchAhead(t, i, tick, fires)) continue;
         a.For = searchInputsOf(t, targetRule(s, t, false));
         a.Next = findTargetInOrder(s, t, buf, false, t->Range, order);
@@ -531,7 +531,12 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
                                                          : muzzleFlash::ordinary;
         // The aim's facing is the tower's while its target is the aim's.
         const bool aimed = aim != nullptr && aim->Flash && aim->At == t->Target.E;
-        const double c = aimed ? aim->Cos : pmath::Cos(t->Rotation), sn = aimed ? aim->Sin : pmath::Sin(t->Rotation);
+        double c, sn;
+        if (aimed) {
+            c = aim->Cos, sn = aim->Sin;
+        } else {
+            pmath::SinCos(t->Rotation, sn, c);
+        }
         geom::Vec2 at{t->Pos.X + 0.8 * D->Size * c, t->Pos.Y + 0.8 * D->Size * sn};
         if (s.towerSide.effectsShown && !s.perf.reducedQuality) {
             postMuzzleFlash(s, kind, at.X, at.Y, t->Rotation, D->Color);
