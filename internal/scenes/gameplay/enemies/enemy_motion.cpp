@@ -65,7 +65,10 @@ bool flyStraight(Enemy* e, geom::Vec2 g, double s, double dt) {
         if (pattern == 1) {
             double heading = pmath::Atan2(uy, ux) + pmath::Sin(e->FlightPatternTime * def.StrafeFrequency + e->FlightPhase) *
                                                       def.StrafeAmplitude * d / (160 + d);
-            pmath::SinCos(heading, uy, ux);
+            // Through locals of the branch: the direction stays in registers on the common path.
+            double sh, ch;
+            pmath::SinCos(heading, sh, ch);
+            ux = ch, uy = sh;
         }
     }
     e->FlightFacingAngle = pmath::Atan2(uy, ux);
