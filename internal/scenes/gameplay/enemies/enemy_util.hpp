@@ -33,7 +33,7 @@ inline uint8_t spawnDestination(const World& s) {
 
 // What an ordinary enemy's movement step reads: the head and the hot block
 // through the damage-over-time line.
-inline void movementLines(const Enemy* a) { prefetchBetween(a, &a->MaxShield); }
+[[gnu::always_inline]] inline void movementLines(const Enemy* a) { prefetchSpan(a, &a->MaxShield); }
 
 
 }  // namespace hw::gameplay::enemyside

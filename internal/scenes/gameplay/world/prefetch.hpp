@@ -6,6 +6,7 @@
 // A hint only: nothing here reads or writes a record.
 
 #include <cstddef>
+#include <utility>
 
 namespace hw::gameplay {
 
@@ -21,6 +22,28 @@ inline void prefetchBetween(const void* from, const void* to) {
     const char* a = static_cast<const char*>(from);
     const char* b = static_cast<const char*>(to);
     for (; a <= b; a += 64) prefetchLine(a);
+    prefetchLine(b);
+}
+
+// The first `lines` of the lines from a on, written out.
+template <size_t... K>
+[[gnu::always_inline]] inline void prefetchFirstLines(const char* a, size_t lines, std::index_sequence<K...>) {
+    ((K < lines ? prefetchLine(a + 64 * K) : void()), ...);
+}
+
+// prefetchBetween for the hottest sweeps, with the lines written out: the
+// span between two fields of one record is known once the call is folded
+// in, and up to 16 lines go out with no loop left to count them.
+[[gnu::always_inline]] inline void prefetchSpan(const void* from, const void* to) {
+    const char* a = static_cast<const char*>(from);
+    const char* b = static_cast<const char*>(to);
+    if (a <= b) {
+        if (const size_t lines = size_t(b - a) / 64 + 1; lines <= 16) {
+            prefetchFirstLines(a, lines, std::make_index_sequence<16>{});
+        } else {
+            for (; a <= b; a += 64) prefetchLine(a);
+        }
+    }
     prefetchLine(b);
 }
 
