@@ -80,9 +80,12 @@ rogueStoryGeometry rogueStoryArchiveLayout(double sw, double sh, bool phone, con
         g.close = {p.x + 12, p.y + 8, std::max(88.0, native), std::max(62.0, native)};
         const double hx = g.close.x + g.close.w + 12;
         g.header = {hx, p.y + 20, p.x + p.w - 14 - hx, 0};
-        g.subtitleY = p.y + 58;
+        // The subtitle stands under the title's grown line, the list under the subtitle's.
+        const double tg = ui::VaveTextGrowth(19), sg = tg + ui::TextGrowth(17);
+        g.subtitleY = p.y + 58 + tg;
         const double e = std::max(72.0, native + 10);
-        g.content = {p.x + 14, p.y + e + 36, p.w - 28, p.h - e - 54};
+        const double top = std::max(p.y + e + 36, p.y + 96 + sg);
+        g.content = {p.x + 14, top, p.w - 28, std::max(0.0, p.y + p.h - 18 - top)};
         return g;
     }
     const double mx = std::max(0.055 * sw, 52.0), my = std::max(0.08 * sh, 48.0);
@@ -90,8 +93,9 @@ rogueStoryGeometry rogueStoryArchiveLayout(double sw, double sh, bool phone, con
     const rogueRect& p = g.panel;
     g.close = {p.x + p.w - 96 - 18, p.y + 18, 96, 34};
     g.header = {p.x + 24, p.y + 20, p.w - 180, 0};
-    g.subtitleY = p.y + 58;
-    g.content = {p.x + 24, p.y + 96, p.w - 48, p.h - 120};
+    const double tg = ui::VaveTextGrowth(24), sg = tg + ui::TextGrowth(17);
+    g.subtitleY = p.y + 58 + tg;
+    g.content = {p.x + 24, p.y + 96 + sg, p.w - 48, p.h - 120 - sg};
     return g;
 }
 

@@ -555,6 +555,30 @@ TEST_F(RogueTabTest, TheCardLibraryCountsDiscoveriesAndScrollsToTheEnd) {
     EXPECT_TRUE(hub->CancelClaimed());
 }
 
+// At 150 % the library's and the archive's subtitles stand under their
+// grown titles, and their lists under the subtitles.
+TEST_F(RogueTabTest, TheArchiveSubtitlesStandUnderTheirTitlesAbove100) {
+    for (int archive : {0, 1}) {
+        clickRect(rogueMetaArchiveButtonBounds(archive, rogueTabA::layout(*hub, false)));
+        ASSERT_TRUE(archive == 0 ? rogueTabA::state(*hub).cardOpen : rogueTabA::state(*hub).storyOpen);
+        const std::string_view title = archive == 0 ? "ROGUE CARD LIBRARY" : "ROGUE MEMORY ARCHIVE";
+        const std::string_view sub = archive == 0 ? "Discovered " : "Recovered ";
+        atScale150InTwoWindows([&](Texts texts, int w) {
+            ui::LayoutRect t{}, s{};
+            for (const auto& r : texts) {
+                if (r.text == title) t = r.box;
+                if (r.text.starts_with(sub)) s = r.box;
+            }
+            ASSERT_GT(t.H, 0) << w << " " << title;
+            ASSERT_GT(s.H, 0) << w << " " << title;
+            EXPECT_GE(s.Y, t.Y + t.H) << w << " " << title;
+            const auto g = rogueStoryArchiveLayout(1920, 1080, false, {}, 0);  // the reference layout
+            EXPECT_LE(s.Y + s.H, g.content.y - 5) << w << " " << title << ": the subtitle above the list's frame";
+        });
+        key(keyEscape);
+    }
+}
+
 class RogueSeedMemoryTest : public RogueTabTest {
 public:
     void SetUp() override {
