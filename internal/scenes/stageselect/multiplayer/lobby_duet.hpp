@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/multiplayer/payloads.hpp"
 
 namespace hw::stageselect {
@@ -87,5 +88,9 @@ duetAvailability duetActivityAvailability(int activity, const multiplayerState& 
 
 void configureDuetHostSelectionForOperation(multiplayerState& st, uint8_t activity, int64_t op);
 void configureSelectedDuetHostOperation(multiplayerState& st, coopCampaignProgressSource* src);
+
+// The suite screen's CYCLE EQUIPPED TOWERS, CYCLE EQUIPPED ARIA, LOCK SUITE &
+// CONTINUE and BACK buttons, about the screen's centre cx and first row T.
+std::array<game::UIRect, 4> duetSuiteButtonRects(double cx, double T);
 
 }  // namespace hw::stageselect

@@ -47,6 +47,36 @@ duetActivityGeometry duetActivityLayout(double T) {
     return g;
 }
 
+constexpr std::array<std::string_view, 4> duetSuiteButtonLabels{"CYCLE EQUIPPED TOWERS", "CYCLE EQUIPPED ARIA",
+                                                                "LOCK SUITE & CONTINUE", "BACK"};
+
+}  // namespace
+
+// Above 100 % a button grows with its label, keeping the room about it the
+// label has at 100 % grown alike, as far as the cards' width holds the pair;
+// each pair keeps its centre gap, and the lower row moves down by what the
+// upper one grew.
+std::array<game::UIRect, 4> duetSuiteButtonRects(double cx, double T) {
+    constexpr double size = 18, widths[] = {300, 300, 260, 260}, heights[] = {36, 36, 44, 44};
+    std::array<game::UIRect, 4> r;
+    const double grow = ui::TextGrowth(size);
+    double y = T + 172;
+    for (size_t i = 0; i < 4; ++i) {
+        double w = widths[i], h = heights[i];
+        if (grow > 0) {
+            const double tw = ui::MeasureText(duetSuiteButtonLabels[i], size).first,
+                         base = tw - ui::TextWidthGrowth(duetSuiteButtonLabels[i], size);
+            if (base > 0) w = std::clamp(w * tw / base, w, (940.0 - 16) / 2);
+            h += grow;
+        }
+        r[i] = {i % 2 == 0 ? cx - 8 - w : cx + 8, y, w, h};
+        if (i == 1) y = std::max(r[0].Y + r[0].H, r[1].Y + r[1].H) + 8;
+    }
+    return r;
+}
+
+namespace {
+
 std::string errorText(const Error& e) { return Sprintf("%v", e); }
 
 std::string upperName(std::string_view s) {
@@ -164,14 +194,12 @@ void lobbyPage::handleDuetSuiteTap(hubServices& hub, int x, int y) {
         }
         st.status = std::string(done) + (aria ? s->aria : s->towers);
     };
-    if (lobbyDuetTabWithin(x, y, cx - 308, T + 172, 300, 36)) {
-        return cycle(st.duetTowerCycle, "Tower loadout unavailable: ", "Equipped towers · ", false);
-    }
-    if (lobbyDuetTabWithin(x, y, cx + 8, T + 172, 300, 36)) {
-        return cycle(st.duetARIACycle, "ARIA loadout unavailable: ", "Equipped ARIA · ", true);
-    }
-    if (lobbyDuetTabWithin(x, y, cx - 268, T + 216, 260, 44)) return continueDuetSuiteSelection(hub.save());
-    if (lobbyDuetTabWithin(x, y, cx + 8, T + 216, 260, 44)) {
+    const auto b = duetSuiteButtonRects(cx, T);
+    const auto on = [&](const game::UIRect& r) { return lobbyDuetTabWithin(x, y, r.X, r.Y, r.W, r.H); };
+    if (on(b[0])) return cycle(st.duetTowerCycle, "Tower loadout unavailable: ", "Equipped towers · ", false);
+    if (on(b[1])) return cycle(st.duetARIACycle, "ARIA loadout unavailable: ", "Equipped ARIA · ", true);
+    if (on(b[2])) return continueDuetSuiteSelection(hub.save());
+    if (on(b[3])) {
         st.selectingDuetSuite = false;
         st.status.clear();
     }
@@ -260,10 +288,12 @@ void lobbyPage::drawDuetSuiteSelection(drovik::Image* dst, hubServices& hub, RGB
         auto f = drawStagePanelControlSurface(dst, hub, accent, true, false, false, x, y, w, h, face, trim);
         ui::DrawUITextInBox(dst, label, white, f.X, f.Y, f.W, f.H);
     };
-    button("CYCLE EQUIPPED TOWERS", cyan, divided(cyan, 6, 180), cx - 308, T + 172, 300, 36, ui::AccentLeft);
-    button("CYCLE EQUIPPED ARIA", magenta, divided(magenta, 6, 180), cx + 8, T + 172, 300, 36, ui::AccentRight);
-    button("LOCK SUITE & CONTINUE", tab, divided(tab, 4, 210), cx - 268, T + 216, 260, 44, ui::AccentBottom);
-    button("BACK", lobbyDuetTabMuted, mutedFace, cx + 8, T + 216, 260, 44, ui::AccentBottom);
+    const auto b = duetSuiteButtonRects(cx, T);
+    const RGBA accents[] = {cyan, magenta, tab, lobbyDuetTabMuted},
+               faces[] = {divided(cyan, 6, 180), divided(magenta, 6, 180), divided(tab, 4, 210), mutedFace};
+    const uint8_t trims[] = {ui::AccentLeft, ui::AccentRight, ui::AccentBottom, ui::AccentBottom};
+    for (size_t i = 0; i < b.size(); ++i)
+        button(duetSuiteButtonLabels[i], accents[i], faces[i], b[i].X, b[i].Y, b[i].W, b[i].H, trims[i]);
 }
 
 void lobbyPage::drawDuetActivitySelection(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double T) {

@@ -599,6 +599,51 @@ TEST_F(LobbyTab, DuetScreenTitlesKeepClearOfTheSubtitle) {
     }
 }
 
+// Above 100 % the suite screen's buttons grow with their labels: each label
+// keeps the room about it it has at 100 %, grown as it grows, and a tap at
+// a grown button's outer end acts.
+TEST_F(LobbyTab, SuiteButtonsKeepTheirLabelsMarginAsTheyGrow) {
+    host.key(drovik::KeyH);
+    auto& st = host.hub->Lobby().st;
+    ASSERT_TRUE(st.selectingDuetSuite);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    constexpr std::string_view labels[] = {"CYCLE EQUIPPED TOWERS", "CYCLE EQUIPPED ARIA", "LOCK SUITE & CONTINUE"};
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double margin[2][std::size(labels)] = {}, height[2][std::size(labels)] = {};
+        for (int k = 0; k < 2; ++k) {
+            ui::SetUIScalePercent(k == 0 ? 100 : 150);
+            ui::LayoutCheck check;
+            std::array<game::UIRect, 4> b{};
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                const auto l = lobbyTabAccess::layout(*host.hub);
+                b = duetSuiteButtonRects(l.cx, l.y1);
+                host.hub->Draw(img);
+            });
+            for (const auto& t : check.Texts())
+                for (size_t i = 0; i < std::size(labels); ++i)
+                    if (t.text == labels[i]) {
+                        margin[k][i] = std::min(t.box.X - b[i].X, b[i].X + b[i].W - (t.box.X + t.box.W));
+                        height[k][i] = t.box.H;
+                        EXPECT_GE(t.box.Y, b[i].Y) << w << " " << labels[i];
+                        EXPECT_LE(t.box.Y + t.box.H, b[i].Y + b[i].H) << w << " " << labels[i];
+                    }
+            if (k == 1 && w == 1920) {
+                const int before = st.duetTowerCycle[0];
+                host.tap(int(b[0].X + 3), int(b[0].Y + b[0].H / 2));
+                EXPECT_EQ(st.duetTowerCycle[0], before + 1) << "the grown towers button's left end";
+                EXPECT_LT(b[0].X + b[0].W, b[1].X) << "the pair keep their gap";
+            }
+        }
+        for (size_t i = 0; i < std::size(labels); ++i) {
+            ASSERT_GT(height[0][i], 0) << w << " " << labels[i];
+            EXPECT_GE(height[1][i], 1.5 * height[0][i] - 0.5) << w << " " << labels[i] << ": fitted smaller";
+            EXPECT_GE(margin[1][i], margin[0][i] * height[1][i] / height[0][i] - 2) << w << " " << labels[i];
+        }
+    }
+}
+
 // The activity cards' title, description and availability lines keep a
 // gap between them at either text scale and window size, the cards growing
 // with the text; the difficulty row and BACK move down with them and a tap
