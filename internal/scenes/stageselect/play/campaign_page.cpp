@@ -206,16 +206,18 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
     // bring it within four insets of START, the line and badge move left
     // together, so the badge reads with its line, not as one of the buttons.
     auto [ww, wh] = ui::MeasureText(p.waveLine, 16);
+    // The badge's gap after the line grows as the line's text does.
+    const double gap = 8 * wh / std::max(1.0, wh - ui::TextGrowth(16));
     double shift = 0;
     if (danger && l.Unlocked) {
-        const double badgeRight = colX + (colW + ww) / 2 + 8 + ui::MeasureButtonSized("DANGER", 14, 3).first;
+        const double badgeRight = colX + (colW + ww) / 2 + gap + ui::MeasureButtonSized("DANGER", 14, 3).first;
         const double limit = buttons(stages, l, y).start.X - 4 * inset;
         shift = std::clamp(badgeRight - limit, 0.0, std::max(0.0, (colW - ww) / 2));
     }
     if (whole(y + band / 2, band / 2))
         ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW - 2 * shift, band / 2, 16);
     if (danger) {
-        double wx = colX + (colW - ww) / 2 + ww + 8 - shift, wy = y + band / 2 + (band / 2 - wh) / 2 - 2;
+        double wx = colX + (colW - ww) / 2 + ww + gap - shift, wy = y + band / 2 + (band / 2 - wh) / 2 - 2;
         if (whole(wy, ui::MeasureButtonSized("DANGER", 14, 3).second))
             ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, 3, palette::red, {80, 20, 20, 220});
     }

@@ -287,13 +287,15 @@ TEST_F(HubTest, CardTitlesKeepClearOfTheirButtons) {
 
 // In a 1280x720 window the readable floor and a larger UI scale grow the
 // preview's PROGRESS rows and the cards' lines: the rows keep apart inside
-// their panel, and the DANGER badge keeps four insets clear of START.
+// their panel, and the DANGER badge keeps four insets clear of START and
+// its gap after the wave line grows with the line.
 TEST_F(HubTest, CampaignProgressRowsAndDangerBadgeKeepApartAsTheirTextGrows) {
     save.complete(15);
     hub->OnEnter();
     openCampaign();
     A::selected(*hub) = 14;
     const double inset = 6;
+    double waveGap[2] = {}, waveH[2] = {};
     for (int scale : {100, 150}) {
         ui::SetUIScalePercent(scale);
         ui::LayoutCheck check;
@@ -316,6 +318,10 @@ TEST_F(HubTest, CampaignProgressRowsAndDangerBadgeKeepApartAsTheirTextGrows) {
         ASSERT_GT(start.W, 0) << scale << " %";
         // The badge's frame (3 px round its text) four insets from START's (one inset round its text).
         EXPECT_GE(start.X - (danger.X + danger.W), 5 * inset + 3 - 0.5) << scale << " %";
+        const int k = scale == 100 ? 0 : 1;
+        for (const auto& r : check.Texts())
+            if (r.text.starts_with("WAVES: ") && r.box.X < danger.X && std::abs(r.box.Y - danger.Y) < danger.H)
+                waveGap[k] = danger.X - 3 - (r.box.X + r.box.W), waveH[k] = r.box.H;  // less the badge's inset
         std::vector<ui::LayoutRect> rows;
         for (const auto& r : check.Texts())
             if (std::abs(r.box.X - progress.X) < 1 && r.box.Y > progress.Y && r.box.Y < notes.Y) rows.push_back(r.box);
@@ -325,6 +331,9 @@ TEST_F(HubTest, CampaignProgressRowsAndDangerBadgeKeepApartAsTheirTextGrows) {
         EXPECT_LT(rows.back().Y + rows.back().H, notes.Y) << scale << " %";
     }
     ui::SetUIScalePercent(100);
+    ASSERT_GT(waveH[0], 0);
+    EXPECT_NEAR(waveGap[0], 8, 1);
+    EXPECT_GE(waveGap[1], waveGap[0] * waveH[1] / waveH[0] - 1) << "the badge's gap grows with its line";
 }
 
 // A toast over the campaign page goes down the preview map's top right,
