@@ -806,6 +806,40 @@ TEST_F(HubPicture, TheStagePreviewsEnemyNamesGrowFromWhatTheyReadAt100) {
     }
 }
 
+// Above 100 % a locked gate's seal across its face runs in the middle of
+// the gap between LOCKED and its hint.
+TEST_F(HubPicture, EndlessLockedGateSealRunsBetweenItsLines) {
+    save.complete(15);
+    hub->OnEnter();
+    key(44 + 2);
+    tick(13);
+    uiScaleFor big(150);
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        ui::LayoutCheck check;
+        std::vector<shapes::DrawnShape> lines;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+            shapeSink = {&lines, [](const shapes::DrawnShape& s) { return s.Kind == shapes::DrawnKind::Line && s.H == 0; }};
+            shapes::SetDrawObserver(&recordKept);
+            hub->Draw(img);
+            shapes::SetDrawObserver(nullptr);
+            shapeSink = {};
+        });
+        const auto texts = check.Texts();
+        int seen = 0;
+        for (size_t i = 0; i + 1 < texts.size(); ++i) {
+            const ui::LayoutRect lock = texts[i].box, hint = texts[i + 1].box;
+            if (texts[i].text != "LOCKED" || !texts[i + 1].text.starts_with("Survive ")) continue;
+            const double mid = lock.X + lock.W / 2;
+            for (const auto& l : lines) {
+                if (l.X > mid || l.X + l.W < mid || l.Y < lock.Y || l.Y > hint.Y + hint.H) continue;
+                ++seen;
+                EXPECT_NEAR(l.Y, (lock.Y + lock.H + hint.Y) / 2, 1) << w << ": the seal off the gap's middle";
+            }
+        }
+        EXPECT_GT(seen, 0) << w << ", lines " << lines.size();
+    }
+}
+
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
     save.complete(15);
     save.towers = {"pulse", "splash", "beam"};

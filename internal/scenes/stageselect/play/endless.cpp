@@ -269,8 +269,13 @@ void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
             double hsz = ui::FitUIFontSize(gt.hint, w - 40, 16, 8);
             double lockH = ui::MeasureText("LOCKED", 20).second, hintH = ui::MeasureText(gt.hint, hsz).second;
             // Above 100 % each box also holds the fit's margin, so both lines draw at their sizes.
-            if (ui::TextGrowth(20) > 0) lockH += 4, hintH += 4;
+            // There the block also stands on its gap rather than its middle, so the
+            // face's seal across the middle runs between the two lines, not through LOCKED.
             double top = y + (h - lockH - 5 - hintH) / 2;
+            if (ui::TextGrowth(20) > 0) {
+                lockH += 4, hintH += 4;
+                top = std::max(y, y + h / 2 - lockH - 2.5);
+            }
             ui::DrawUITextInBoxSized(dst, "LOCKED", grey, x, top, w, lockH, 20);
             ui::DrawUITextInBoxSized(dst, gt.hint, endlessDim, x + 20, top + lockH + 5, w - 40, hintH, hsz);
         }
