@@ -26,6 +26,14 @@ rogueUpgradeCardGrid rogueUpgradeCardLayout(const rogueRect& panel, bool phone, 
     g.cardW = phone ? panel.w - 24 : (panel.w - 252 - 12 * (g.columns - 1)) / g.columns;
     g.cardH = phone ? 116 : 132;
     g.gap = phone ? 8 : 12;
+    // Above 100 % a card grows by its title's growth and as far as the longest
+    // description needs to stand at its size, so every card's reads alike.
+    if (const double tg = ui::TextGrowth(18); tg > 0) {
+        const double ds = phone ? 15 : 16;
+        double need = 0;
+        for (const auto& u : rogue::AllUpgrades()) need = std::max(need, ui::MeasureUITextWrapped(u.Desc, g.cardW - 24, ds));
+        g.cardH = std::max(g.cardH + tg, 88 + tg + need);
+    }
     // Above 100 % the header's two lines and the footer grow: the list gives them the room.
     g.top = panel.y + (phone ? 74 + c + 8 : 116 + rogueUpgradeHeaderGrowth());
     g.bottom = panel.y + panel.h - (phone ? 32 : 30 + ui::TextGrowth(16));
@@ -234,6 +242,7 @@ void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
     drovik::Image* clip = roguedraw::clipImage(dst, {g.x - 4, g.top, lw + 4, g.bottom - g.top}, view);
     const auto& list = categoryList(st.upgradeCategory);
     const int cat = validCategory(st.upgradeCategory);
+    const double fb = 18, tg = ui::TextGrowth(fb);
     for (size_t i = 0; i < list.size(); ++i) {
         const double row = double(i / size_t(g.columns)), col = double(i % size_t(g.columns));
         const rogueRect card{g.x + col * (g.cardW + g.gap), g.top - st.upgradeScroll + row * (g.cardH + g.gap),
@@ -251,8 +260,8 @@ void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
                                !open ? divided(green, 2, 255) : hv ? k : divided(k, 3, k.A),
                                !open ? divided(green, 10, 130) : !hv ? divided(k, 11, 135) : divided(k, afford ? 6 : 8, afford ? 190 : 165),
                                4, !open ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, hub.clock());
-        shapes::DrawLine(clip, rgb(k, 105), f.X + 10, f.Y + 30, f.X + f.W - 10, f.Y + 30, 1);
-        const double fb = 18;
+        // The trim under the title and LV moves down by the title's growth, the description with it.
+        shapes::DrawLine(clip, rgb(k, 105), f.X + 10, f.Y + 30 + tg, f.X + f.W - 10, f.Y + 30 + tg, 1);
         textAt(clip, u.Name, open ? text : green, f.X + 12, f.Y + 9,
                ui::FitUIFontSize(u.Name, f.W - (p ? 118 : 150), p ? fb - 1 : fb, 9));
         const std::string lv = open ? "LV " + std::to_string(L) + "/" + std::to_string(u.MaxLevel) : "MAX";
@@ -264,8 +273,8 @@ void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
             shapes::DrawRectOutline(clip, rgb(pc, 170), px, py, pw, 7, 1);
         }
         double ds = p ? fb - 3 : fb - 2;
-        while (ds > 8 && ui::MeasureUITextWrapped(u.Desc, f.W - 24, ds) > std::max(24.0, f.H - 88)) ds -= 1;
-        ui::DrawUITextWrapped(clip, u.Desc, text, std::trunc(f.X + 12), std::trunc(f.Y + 40), f.W - 24, ds);
+        while (ds > 8 && ui::MeasureUITextWrapped(u.Desc, f.W - 24, ds) > std::max(24.0, f.H - 88 - tg)) ds -= 1;
+        ui::DrawUITextWrapped(clip, u.Desc, text, std::trunc(f.X + 12), std::trunc(f.Y + 40 + tg), f.W - 24, ds);
         const double btnW = p ? 116 : 132, btnH = p ? c - 12 : 30;
         const rogueRect btn{f.X + f.W - 12 - btnW, f.Y + f.H - 10 - btnH, btnW, btnH};
         const std::string label = afford ? "BUY " + std::to_string(P) : open ? "COST " + std::to_string(P) : "MAXED";

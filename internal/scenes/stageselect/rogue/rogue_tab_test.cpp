@@ -9,6 +9,7 @@
 #include "internal/rogue/cards.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
@@ -831,6 +832,52 @@ TEST_F(RogueTabTest, TheShopsLinesHoldTheirRoomAbove100) {
             if (f.What == ui::LayoutFinding::Overlap || f.What == ui::LayoutFinding::Overflow)
                 ADD_FAILURE() << w << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \""
                               << f.Other << "\"";
+    }
+}
+// Above 100 % the shop's cards keep their lines apart: the trim under a
+// card's title and LV runs below both, and the descriptions of the list all
+// read at one size.
+std::vector<shapes::DrawnShape>* shopLines = nullptr;
+void recordShopLine(drovik::Image*, const shapes::DrawnShape& s) {
+    if (s.Kind == shapes::DrawnKind::Line && s.H == 0) shopLines->push_back(s);
+}
+TEST_F(RogueTabTest, TheShopsCardsKeepTheirTrimAndOneDescriptionSizeAbove100) {
+    clickRect(rogueTabA::layout(*hub, false).upgradesRect);
+    ASSERT_TRUE(rogueTabA::state(*hub).upgradeOpen);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        ui::LayoutCheck check;
+        std::vector<shapes::DrawnShape> lines;
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+            shopLines = &lines;
+            shapes::SetDrawObserver(&recordShopLine);
+            hub->Draw(img);
+            shapes::SetDrawObserver(nullptr);
+        });
+        std::set<double> sizes;
+        int titles = 0;
+        const auto texts = check.Texts();
+        for (const auto& u : rogue::AllUpgrades()) {
+            for (const auto& t : texts) {
+                if (t.text.size() > 8 && u.Desc.starts_with(t.text)) sizes.insert(std::round(t.box.H * 100) / 100);
+                if (t.text != u.Name) continue;
+                ++titles;
+                // LV (or MAX) is the text drawn after the title, on its row.
+                const auto lv = std::find_if(texts.begin(), texts.end(), [&](const auto& r) { return r.order == t.order + 1; });
+                ASSERT_NE(lv, texts.end()) << u.Name;
+                for (const auto& l : lines)
+                    if (l.X < t.box.X && l.X > t.box.X - 4 && l.X + l.W > lv->box.X + lv->box.W && l.Y > t.box.Y &&
+                        l.Y < t.box.Y + 2 * t.box.H) {  // the card's own trim, starting just left of its title
+                        EXPECT_GE(l.Y, t.box.Y + t.box.H) << w << ": the trim runs through \"" << u.Name << "\"";
+                        EXPECT_GE(l.Y, lv->box.Y + lv->box.H) << w << ": the trim runs through \"" << lv->text << "\"";
+                    }
+            }
+        }
+        EXPECT_GT(titles, 1) << w;
+        EXPECT_EQ(sizes.size(), 1u) << w << ": the descriptions at " << sizes.size() << " sizes";
     }
 }
 }  // namespace
