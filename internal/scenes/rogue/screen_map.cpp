@@ -61,6 +61,14 @@ double mapScrollNoteTop() {
 }
 double nodeHitRadius() { return std::max(0.5 * double(game::Layout().MinTouchSize), 1.25 * nodeRadius()); }
 
+// The foot's ground under the hints: while the rows overflow, nodes scroll
+// under the hints, so the hints get the backdrop's own ground above them and
+// the pointer does not reach the nodes beneath it. The screen's foot when the
+// rows fit.
+double mapFootGroundTop(size_t rows, double contentTop) {
+    return mapRowsOverflow(rows, contentTop) ? mapScrollNoteTop() - 6 : screenMapScreenH;
+}
+
 }  // namespace
 
 bool Scene::isReachable(int64_t id) const {
@@ -219,7 +227,9 @@ void Scene::updateMapInput() {
         mapHoverNode = -1;
         const double originY = mapContentTop() - mapScrollY;
         auto [px, py] = pointer;
+        const bool overGround = py >= mapFootGroundTop(rows.size(), mapContentTop());
         for (const auto& row : rows) {
+            if (overGround) break;
             for (int64_t id : row) {
                 const rogue::Node* n = m.Find(id);
                 if (!n) continue;
@@ -416,6 +426,12 @@ void Scene::drawMap(drovik::Image* dst) {
                 shapes::DrawLine(dst, g, cx, cy + 3, cx + 4, cy - 3, 1.5);
             }
         }
+    if (const double g = mapFootGroundTop(rows.size(), top); g < screenMapScreenH) {
+        const double e = rs::mapWaveformSideWidth(screenMapScreenW, false);
+        const double gx = e > 0 && screenMapScreenW > 2 * e ? e : 0;
+        shapes::DrawRect(dst, {5, 10, 20, 235}, gx, g, screenMapScreenW - 2 * gx, screenMapScreenH - g);
+        shapes::DrawLine(dst, {0, 255, 255, 64}, 18, g, screenMapScreenW - 18, g, 1);
+    }
     const ui::RGBA hint = rs::dimColor(rs::white, 3);
     const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
     prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenMapScreenW / 2 - iw / 2,

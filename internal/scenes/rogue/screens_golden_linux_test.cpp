@@ -1001,20 +1001,21 @@ TEST_F(RogueScreensGolden720, ANodeTooltipAtTheFootKeepsInsideTheScreen) {
             const auto& rows = run.Map->Acts[0].Rows;
             const double top = screensTestDoor::mapContentTop(*rig.scene);
             // The lowest fight (its tooltip the tallest) the pointer can
-            // reach above the foot, the pointer as low on it as its hit
-            // radius lets it be.
+            // reach above the foot's ground, the pointer as low on it as its
+            // hit radius lets it be.
+            const double foot = screensTestDoor::mapFootTop(*rig.scene) - 7;
             std::optional<roguescreens::MapPoint> low;
             for (const auto& row : rows)
                 for (int64_t id : row) {
                     const rogue::Node& n = *run.Map->Find(id);
                     if (n.Type != rogue::NodeType::COMBAT && n.Type != rogue::NodeType::ELITE) continue;
                     if (const auto p = roguescreens::nodeScreenPos(n, rows, 1520, top);
-                        p.y < 1070 + 25 && (!low || p.y > low->y))
+                        p.y < foot + 25 && (!low || p.y > low->y))
                         low = p;
                 }
             ASSERT_TRUE(low.has_value());
-            rig.in.x = low->x, rig.in.y = std::min(low->y + 25, 1070.0);
-            ASSERT_GT(rig.in.y, 1000) << "a node near the foot";
+            rig.in.x = low->x, rig.in.y = std::min(low->y + 25, foot);
+            ASSERT_GT(rig.in.y, 900) << "a node near the foot";
             rig.tick();
             ASSERT_GE(rig.scene->MapHoverNode(), 0);
         },
@@ -1026,6 +1027,67 @@ TEST_F(RogueScreensGolden720, ANodeTooltipAtTheFootKeepsInsideTheScreen) {
             }
             EXPECT_TRUE(titled) << "the tooltip is drawn";
         });
+}
+
+// The map's foot while its rows run under the hints: the nodes and routes
+// scrolled under them are covered by the foot's ground before the hints are
+// drawn, and the pointer there reaches no node.
+struct footShape {
+    shapes::DrawnShape shape;
+    size_t textsBefore;
+};
+std::vector<footShape> footShapes;
+void recordFootShape(drovik::Image*, const shapes::DrawnShape& d) {
+    footShapes.push_back({d, ui::InstalledLayoutCheck()->Texts().size()});
+}
+
+TEST_F(RogueScreensGolden720, TheMapsFootHintsStandOnTheirOwnGround) {
+    atEitherScaleInTwoWindows(
+        scale,
+        [&](screenstest::rig& rig) {
+            rig.tick(200);
+            const rogue::RunState& run = *rig.scene->Run();
+            const auto& rows = run.Map->Acts[0].Rows;
+            const double top = screensTestDoor::mapContentTop(*rig.scene);
+            // The first row that a scroll in range brings to the foot's hints.
+            std::optional<roguescreens::MapPoint> under;
+            for (size_t k = 0; k < rows.size() && !under; ++k) {
+                const double s = top + roguescreens::rogueRowHeight * double(k) - 1040;
+                if (s < 0 || s > screensTestDoor::maxMapScroll(*rig.scene)) continue;
+                screensTestDoor::mapScroll(*rig.scene) = s;
+                under = roguescreens::nodeScreenPos(*run.Map->Find(rows[k].front()), rows, 1520, top - s);
+            }
+            ASSERT_TRUE(under.has_value()) << "a row scrolls under the hints";
+            rig.in.x = under->x, rig.in.y = under->y;
+            rig.tick();
+            EXPECT_EQ(rig.scene->MapHoverNode(), -1) << "the pointer reaches a node under the foot's ground";
+            footShapes.clear();
+        },
+        [&](const ui::LayoutCheck& check, int, int) {
+            int hints = 0;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text != "Scroll to see more" && t.text != "Inventory") continue;
+                ++hints;
+                const size_t at = size_t(&t - check.Texts().data());
+                // The last near-opaque ground under the hint drawn before it.
+                std::optional<size_t> ground;
+                for (size_t i = 0; i < footShapes.size() && footShapes[i].textsBefore <= at; ++i) {
+                    const shapes::DrawnShape& d = footShapes[i].shape;
+                    if (d.Kind == shapes::DrawnKind::Surface && d.Colour.A >= 200 && d.X <= t.box.X &&
+                        d.Y <= t.box.Y && d.X + d.W >= t.box.X + t.box.W && d.Y + d.H >= t.box.Y + t.box.H)
+                        ground = i;
+                }
+                ASSERT_TRUE(ground.has_value()) << t.text;
+                for (size_t i = *ground + 1; i < footShapes.size() && footShapes[i].textsBefore <= at; ++i) {
+                    const shapes::DrawnShape& d = footShapes[i].shape;
+                    const bool meets = d.X < t.box.X + t.box.W && d.X + d.W > t.box.X && d.Y < t.box.Y + t.box.H &&
+                                       d.Y + d.H > t.box.Y;
+                    EXPECT_FALSE(d.Kind != shapes::DrawnKind::Surface && meets) << t.text << " is drawn over the map";
+                }
+            }
+            EXPECT_EQ(hints, 2);
+        },
+        recordFootShape);
 }
 
 TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {

@@ -16,6 +16,9 @@ namespace hw::roguescene {
 
 struct screensTestDoor {
     static void startMutationDraft(Scene& s) { s.startMutationDraft(); }
+    static double& mapScroll(Scene& s) { return s.mapScrollY; }
+    static double maxMapScroll(Scene& s) { return s.maxMapScroll(); }
+    static double mapFootTop(Scene& s) { return s.mapFootTop(); }
     static void openShop(Scene& s) {
         s.generateShopItems();
         s.shopHover = s.shopSelected = -1;
