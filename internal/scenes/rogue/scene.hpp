@@ -600,6 +600,8 @@ private:
     double archetypeScrollY = 0, archetypeContentH = 0;
     ui::CarouselState archetypeCarousel = ui::NewCarousel(5);
     rect ascLeftBtnRect, ascRightBtnRect;
+    // The archetype screen's side buttons as last drawn: a side card's tooltip ends short of them.
+    rect archPrevBtnRect, archNextBtnRect;
     double briefingPulse = 0, briefingScroll = 0;
     double mutationScrollY = 0;
     bool inventoryOpen = false;

@@ -220,6 +220,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     // the labels: at the reference the buttons keep their own width.
     const double bw = (scaled || shapes::WindowScale() < 1) && past > 0 ? bw0 + past + 2 : bw0;
     auto sideButton = [&](double x, std::string_view label) {
+        (label == "PREV" ? archPrevBtnRect : archNextBtnRect) = {x, centerY - bh / 2, bw, bh};
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
         ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 4, labelS), 2);

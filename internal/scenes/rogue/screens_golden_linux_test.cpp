@@ -1029,17 +1029,23 @@ TEST_F(RogueScreensGolden720, ANodeTooltipAtTheFootKeepsInsideTheScreen) {
         });
 }
 
-// The map's foot while its rows run under the hints: the nodes and routes
-// scrolled under them are covered by the foot's ground before the hints are
-// drawn, and the pointer there reaches no node.
-struct footShape {
+// The shapes of a checked frame in drawing order, each with the count of
+// texts drawn before it.
+struct orderedShape {
     shapes::DrawnShape shape;
     size_t textsBefore;
 };
-std::vector<footShape> footShapes;
-void recordFootShape(drovik::Image*, const shapes::DrawnShape& d) {
-    footShapes.push_back({d, ui::InstalledLayoutCheck()->Texts().size()});
+std::vector<orderedShape> orderedShapes;
+void recordOrderedShape(drovik::Image*, const shapes::DrawnShape& d) {
+    orderedShapes.push_back({d, ui::InstalledLayoutCheck()->Texts().size()});
 }
+bool meets(const shapes::DrawnShape& d, const ui::LayoutRect& r) {
+    return d.X < r.X + r.W && d.X + d.W > r.X && d.Y < r.Y + r.H && d.Y + d.H > r.Y;
+}
+
+// The map's foot while its rows run under the hints: the nodes and routes
+// scrolled under them are covered by the foot's ground before the hints are
+// drawn, and the pointer there reaches no node.
 
 TEST_F(RogueScreensGolden720, TheMapsFootHintsStandOnTheirOwnGround) {
     atEitherScaleInTwoWindows(
@@ -1061,7 +1067,7 @@ TEST_F(RogueScreensGolden720, TheMapsFootHintsStandOnTheirOwnGround) {
             rig.in.x = under->x, rig.in.y = under->y;
             rig.tick();
             EXPECT_EQ(rig.scene->MapHoverNode(), -1) << "the pointer reaches a node under the foot's ground";
-            footShapes.clear();
+            orderedShapes.clear();
         },
         [&](const ui::LayoutCheck& check, int, int) {
             int hints = 0;
@@ -1071,23 +1077,76 @@ TEST_F(RogueScreensGolden720, TheMapsFootHintsStandOnTheirOwnGround) {
                 const size_t at = size_t(&t - check.Texts().data());
                 // The last near-opaque ground under the hint drawn before it.
                 std::optional<size_t> ground;
-                for (size_t i = 0; i < footShapes.size() && footShapes[i].textsBefore <= at; ++i) {
-                    const shapes::DrawnShape& d = footShapes[i].shape;
+                for (size_t i = 0; i < orderedShapes.size() && orderedShapes[i].textsBefore <= at; ++i) {
+                    const shapes::DrawnShape& d = orderedShapes[i].shape;
                     if (d.Kind == shapes::DrawnKind::Surface && d.Colour.A >= 200 && d.X <= t.box.X &&
                         d.Y <= t.box.Y && d.X + d.W >= t.box.X + t.box.W && d.Y + d.H >= t.box.Y + t.box.H)
                         ground = i;
                 }
                 ASSERT_TRUE(ground.has_value()) << t.text;
-                for (size_t i = *ground + 1; i < footShapes.size() && footShapes[i].textsBefore <= at; ++i) {
-                    const shapes::DrawnShape& d = footShapes[i].shape;
-                    const bool meets = d.X < t.box.X + t.box.W && d.X + d.W > t.box.X && d.Y < t.box.Y + t.box.H &&
-                                       d.Y + d.H > t.box.Y;
-                    EXPECT_FALSE(d.Kind != shapes::DrawnKind::Surface && meets) << t.text << " is drawn over the map";
+                for (size_t i = *ground + 1; i < orderedShapes.size() && orderedShapes[i].textsBefore <= at; ++i) {
+                    const shapes::DrawnShape& d = orderedShapes[i].shape;
+                    EXPECT_FALSE(d.Kind != shapes::DrawnKind::Surface && meets(d, t.box)) << t.text << " is drawn over the map";
                 }
             }
             EXPECT_EQ(hints, 2);
         },
-        recordFootShape);
+        recordOrderedShape);
+}
+
+// A side card under the pointer shows its tooltip, and PREV and NEXT, which
+// a larger text scale widens under the side cards, still show whole: their
+// labels keep the ink they have with no card hovered.
+TEST_F(RogueScreensGolden720, AHoveredSideCardLeavesPrevAndNextShowing) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            ui::SetUIScalePercent(percent);
+            const double k = double(w) / 1920;
+            scale = k;
+            screenstest::rig rig;
+            rig.scene->OnEnter();
+            rig.in.x = rig.in.y = 0;
+            rig.tick(30);
+            // The labels' ink: pixels near their colour inside their boxes.
+            std::map<std::string, std::pair<ui::LayoutRect, ui::RGBA>> labels;
+            auto inkOf = [&](const std::vector<std::uint8_t>& px, const std::string& label) {
+                const auto& [b, c] = labels[label];
+                int n = 0;
+                for (int y = std::max(0, int(b.Y * k)); y < std::min(h, int((b.Y + b.H) * k) + 1); ++y)
+                    for (int x = std::max(0, int(b.X * k)); x < std::min(w, int((b.X + b.W) * k) + 1); ++x) {
+                        const std::uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                        n += std::abs(p[0] - c.R) + std::abs(p[1] - c.G) + std::abs(p[2] - c.B) < 90;
+                    }
+                return n;
+            };
+            ui::LayoutCheck rest;
+            const std::vector<std::uint8_t> restPx = drawChecked(rig, rest, w, h, k);
+            ui::SetUIScalePercent(percent);
+            for (const ui::LayoutCheck::textRecord& t : rest.Texts())
+                if (t.text == "PREV" || t.text == "NEXT") labels[t.text] = {t.box, t.colour};
+            ASSERT_EQ(labels.size(), 2u);
+            const int prevInk = inkOf(restPx, "PREV"), nextInk = inkOf(restPx, "NEXT");
+            ASSERT_GT(prevInk, 20);
+            ASSERT_GT(nextInk, 20);
+            std::vector<std::pair<double, double>> sides;
+            const roguescreens::TooltipHitList& hits = screensTestDoor::tooltips(*rig.scene);
+            for (size_t i = 0; i < hits.size(); ++i)
+                if (hits[i].id.starts_with("arch-")) sides.emplace_back(hits[i].x + hits[i].w / 2, hits[i].y + hits[i].h / 2);
+            ASSERT_GE(sides.size(), 2u);
+            for (auto [x, y] : sides) {
+                rig.in.x = x, rig.in.y = y;
+                rig.tick();
+                ui::LayoutCheck check;
+                const std::vector<std::uint8_t> px = drawChecked(rig, check, w, h, k);
+                ui::SetUIScalePercent(percent);
+                EXPECT_GE(inkOf(px, "PREV"), 0.9 * prevInk) << "with the card at " << x << " hovered";
+                EXPECT_GE(inkOf(px, "NEXT"), 0.9 * nextInk) << "with the card at " << x << " hovered";
+            }
+        }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
 }
 
 TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {

@@ -19,6 +19,7 @@ struct screensTestDoor {
     static double& mapScroll(Scene& s) { return s.mapScrollY; }
     static double maxMapScroll(Scene& s) { return s.maxMapScroll(); }
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
+    static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
     static void openShop(Scene& s) {
         s.generateShopItems();
         s.shopHover = s.shopSelected = -1;
