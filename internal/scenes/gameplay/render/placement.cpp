@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::render {
 
@@ -172,10 +173,18 @@ void brackets(frameCtx& f, RGBA c, double x, double y, double half, double arm, 
     for (const auto& s : cornerBracketSegments(x, y, half, arm)) shapes::DrawLine(f.dst, c, s.x1, s.y1, s.x2, s.y2, width);
 }
 
+// The reason stands inside the range's tinted disc, in the disc's own
+// colour: a dark ground under it keeps it apart from the fill and from the
+// field. Drawn from the size it reads at in this window, it grows with the
+// UI scale from there.
 void label(frameCtx& f, std::string_view text, RGBA c, double x, double y) {
     const auto& a = f.area;
     const double lx = std::clamp(x, a.x + 100, a.x + a.w - 100), ly = std::clamp(y, a.y + 16, a.y + a.h - 16);
-    ui::DrawUITextCenteredSized(f.dst, text, int(lx), int(ly), c, 11.16);
+    const double size = ui::ReadableBaseSize(11.16);
+    const auto [tw, th] = ui::MeasureText(text, size);
+    const int cx = int(lx), cy = int(ly);
+    shapes::DrawRect(f.dst, rgba(5, 10, 20, 200), cx - tw / 2 - 4, cy - th / 2 - 2, tw + 8, th + 4);
+    ui::DrawUITextCenteredSized(f.dst, text, cx, cy, c, size);
 }
 
 }  // namespace
