@@ -97,10 +97,12 @@ heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
     r.impactY = std::max(29.0, 8 + ui::TextHeight(15) + 3);
-    // Above 100 % the wide panel lets the line run under the heat status: it starts below it.
+    // Above 100 % the wide panel lets the line run under the heat status: it
+    // starts below it, clear of its ink by a gap that grows with the scale.
     if (ui::UIScalePercent() > 100) {
         const std::string status = rogue::HeatShortStatus(run.Heat);
-        r.impactY = std::max(r.impactY, 5 + ui::VaveTextHeight(rs::fitVaveSize(status, preCombatO() / 2, 18)) + 2);
+        const double gap = 2 + 3 * double(ui::UIScalePercent()) / 100;
+        r.impactY = std::max(r.impactY, 5 + ui::VaveTextHeight(rs::fitVaveSize(status, preCombatO() / 2, 18)) + gap);
     }
     double impactH = ui::TextHeight(r.impactSize);
     if (ui::MeasureText(impact, r.impactSize).first > preCombatO() - 20) {

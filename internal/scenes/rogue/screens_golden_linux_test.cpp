@@ -1149,6 +1149,35 @@ TEST_F(RogueScreensGolden720, AHoveredSideCardLeavesPrevAndNextShowing) {
     game::RecalcLayout(1280, 720);
 }
 
+// Pre-combat's heat status and the effect line under it, which meet at 100 %:
+// at 150 % the line keeps a few clear rows under the status's ink, and where
+// it has room at 100 % that room grown.
+TEST_F(RogueScreensGolden720, PreCombatHeatStatusKeepsClearOfItsEffectLine) {
+    std::map<int, double> roomAt100;
+    for (int64_t heat : {int64_t(0), int64_t(12), int64_t(26)}) {
+        SCOPED_TRACE(heat);
+        atEitherScaleInTwoWindows(
+            scale,
+            [&](screenstest::rig& rig) {
+                rig.scene->OnEnter();
+                ASSERT_TRUE(rig.scene->LaunchRogueScenario("precombat", "overture").has_value());
+                rig.scene->Run()->Heat = heat;
+                rig.tick(60);
+            },
+            [&](const ui::LayoutCheck& check, int w, int percent) {
+                const ui::LayoutCheck::textRecord *status = nullptr, *impact = nullptr;
+                for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                    if (t.text == rogue::HeatShortStatus(heat)) status = &t;
+                    else if (t.text == rogue::HeatImpactSummary(heat)) impact = &t;
+                }
+                ASSERT_TRUE(status && impact);
+                const double room = impact->box.Y - (status->box.Y + status->box.H);
+                if (percent == 100) roomAt100[w] = room;  // the two meet there
+                else EXPECT_GE(room, std::max(1.5 * roomAt100[w], 4.0)) << "the status meets its effect line";
+            });
+    }
+}
+
 TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
     r.onMap();
     ASSERT_FALSE(r.scene->DialogueText().empty());
