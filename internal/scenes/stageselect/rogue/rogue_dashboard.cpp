@@ -379,7 +379,10 @@ void roguePage::drawRogueDesktopActionButton(drovik::Image* dst, hubServices& hu
     if (hovered) accent = raised(accent, 36), face = raised(face, 24);
     const auto f = block(dst, r, ui::SurfaceRaised, accent, face, 4, hub.clock(),
                          hovered ? ui::StateHover : ui::StateIdle, ui::AccentBottom);
-    ui::DrawVaveTextInBox(dst, label, text, f.X, f.Y, f.W, f.H, 20, 2);
+    // The column is sized for the resting labels; the transient "CLICK TO
+    // CONFIRM" is fitted down, only where it would reach the button's edges.
+    const double size = roguedraw::fitVaveTextSize(label, r.w - ui::TextHeight(20), 20, 14);
+    ui::DrawVaveTextInBox(dst, label, text, f.X, f.Y, f.W, f.H, size, 2);
 }
 
 void roguePage::draw(drovik::Image* dst, hubServices& hub) {

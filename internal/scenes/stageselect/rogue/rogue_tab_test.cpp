@@ -306,6 +306,38 @@ TEST_F(RogueTabTest, CommandLabelsKeepClearOfTheirButtonEdges) {
     ui::SetUIScalePercent(100);
 }
 
+// After the first click on ABANDON RUN its button reads "CLICK TO CONFIRM":
+// a longer label that keeps clear of the button's edges too, at either scale.
+TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    runs.active = true;
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        for (int scale : {100, 150}) {
+            ui::SetUIScalePercent(scale);
+            rogueTabA::state(*hub).abandonConfirm = false;
+            clickRect(rogueTabA::layout(*hub, true).abandonRect);
+            ASSERT_TRUE(rogueTabA::state(*hub).abandonConfirm);
+            ui::LayoutCheck check;
+            rogueDesktopTabLayout L;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                L = rogueTabA::layout(*hub, true);
+                hub->Draw(img);
+            });
+            int seen = 0;
+            for (const auto& t : check.Texts()) {
+                if (t.text != "CLICK TO CONFIRM") continue;
+                ++seen;
+                EXPECT_GE(t.box.X, L.abandonRect.x + 4) << w << " at " << scale << " %";
+                EXPECT_LE(t.box.X + t.box.W, L.abandonRect.x + L.abandonRect.w - 4) << w << " at " << scale << " %";
+            }
+            EXPECT_EQ(seen, 1) << w << " at " << scale << " %";
+        }
+    }
+    rogueTabA::state(*hub).abandonConfirm = false;
+}
+
 // Above 100 % the column's two hints both keep their size, the second
 // wrapping under the first rather than shrinking to fit one line.
 TEST_F(RogueTabTest, TheColumnHintsKeepTheirSizeAboveTheReferenceScale) {
