@@ -40,12 +40,26 @@ constexpr std::array<std::uint32_t, 6> kCornerPair = {0, 1, 2, 1, 2, 3};
 constexpr std::array<std::uint32_t, 6> kRing = {0, 1, 2, 0, 2, 3};
 constexpr std::array<std::uint32_t, 18> kLine = {0, 1, 2, 1, 2, 3, 4, 0, 6, 0, 6, 2, 5, 1, 7, 1, 7, 3};
 
+// A fan of a centre and n rim points: n triangles, each closing on the next.
+void fanIndices(std::span<std::uint32_t> idx, int n) {
+    for (int i = 0; i < n; i++) {
+        idx[3 * i] = 0;
+        idx[3 * i + 1] = i + 1;
+        idx[3 * i + 2] = (i + 1) % n + 1;
+    }
+}
+
 struct tables {
     std::array<std::uint32_t, 1536> quads;
     std::array<float, 32> unitCircle;
     std::array<double, 32> unitCircleWide;  // the same values, widened
     // cos and sin of the 33 corners of a circle outline, as it takes them.
     std::array<double, 33> outlineCos, outlineSin;
+    // cos and sin of a circle's 65 corners (the last the first again), each
+    // the bits the polygons work out for 64 sides unturned, and the fan of
+    // its 64 triangles.
+    std::array<double, 65> circleCos, circleSin;
+    std::array<std::uint32_t, 192> circleFan;
     bool waveformDiag = false;
     tables() {
         for (std::uint32_t k = 0; k < 256; k++) {
@@ -63,6 +77,11 @@ struct tables {
             const double a = 2 * kPi * i / 32;
             outlineCos[size_t(i)] = std::cos(a), outlineSin[size_t(i)] = std::sin(a);
         }
+        for (int i = 0; i <= 64; i++) {
+            const double a = 2 * kPi * i / 64;
+            circleCos[size_t(i)] = std::cos(a), circleSin[size_t(i)] = std::sin(a);
+        }
+        fanIndices(circleFan, 64);
         const char* e = std::getenv("HALCYONWARDE_WAVEFORM_DIAGNOSTICS");
         waveformDiag = e != nullptr && *e != 0;
     }
@@ -79,11 +98,7 @@ drovik::Image* whiteTexel = nullptr;
 
 // Fan of a centre and n rim points (already in target pixels) into scratch.
 void drawFan(drovik::Image* dst, std::span<drovik::Vertex> v, std::span<std::uint32_t> idx, int n) {
-    for (int i = 0; i < n; i++) {
-        idx[3 * i] = 0;
-        idx[3 * i + 1] = i + 1;
-        idx[3 * i + 2] = (i + 1) % n + 1;
-    }
+    fanIndices(idx, n);
     drawWhite(dst, v.first(n + 1), idx.first(3 * n));
 }
 
@@ -151,6 +166,15 @@ void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double 
     observeFan(dst, c, cx, cy, radius);
     double s = LayoutScale(), x = s * cx, y = s * cy, r = s * radius;
     polyV[0] = whiteVertex(f32(x), f32(y), c);
+    // A circle, unturned, takes its corners from the table: adding a zero
+    // turn to an angle of 0 or more leaves it as it is.
+    if (sides == 64 && rotation == 0) {
+        const tables& t = tab();
+        for (int i = 0; i < 64; i++)
+            polyV[i + 1] = whiteVertex(f32(x + t.circleCos[size_t(i)] * r), f32(y + t.circleSin[size_t(i)] * r), c);
+        drawWhite(dst, std::span(polyV).first(65), t.circleFan);
+        return;
+    }
     for (int i = 0; i < sides; i++) {
         double a = 2 * kPi * i / sides + rotation;
         polyV[i + 1] = whiteVertex(f32(x + std::cos(a) * r), f32(y + std::sin(a) * r), c);
@@ -184,6 +208,17 @@ void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double
                         double rotation, double width) {
     if (sides < 3) return;
     LineRun run(dst);
+    if (sides == 64 && rotation == 0) {
+        // A circle, unturned, as DrawFilledPolygon takes it.
+        const tables& t = tab();
+        double x0 = cx + t.circleCos[0] * radius, y0 = cy + t.circleSin[0] * radius;
+        for (size_t i = 1; i <= 64; i++) {
+            const double x1 = cx + t.circleCos[i] * radius, y1 = cy + t.circleSin[i] * radius;
+            run.Add(c, x0, y0, x1, y1, width);
+            x0 = x1, y0 = y1;
+        }
+        return;
+    }
     // Each side starts where the last ended: the same angle, taken once.
     const double a = 2 * kPi * 0 / sides + rotation;
     double x0 = cx + std::cos(a) * radius, y0 = cy + std::sin(a) * radius;
