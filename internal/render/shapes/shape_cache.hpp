@@ -125,6 +125,25 @@ public:
     void AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c);
     void AddFilledGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c);
 
+    // An ordinary enemy's sprites, queued in their order: the body's fill,
+    // the kernel when it has one, then the outline. The fill and outline
+    // share the body's centre and turn; each rotation serves the vector
+    // drawing where a shape has no texture.
+    struct EnemySprites {
+        ShapeType shape;
+        double x, y, fillSize, size, rotation;
+        Turn body;
+        RGBA fill, outline;
+        bool glowOutline;
+        bool kernel;
+        bool glowKernel;
+        ShapeType kernelShape;
+        double kx, ky, kernelSize, kernelRotation;
+        Turn kernelTurn;
+        RGBA kernelColour;
+    };
+    void AddEnemySprites(const EnemySprites& e);
+
     void Draw(drovik::Image* target);
     void DrawTowerSprites(drovik::Image* target);
     void DrawFlyerShadowSprites(drovik::Image* target);

@@ -190,7 +190,6 @@ void drawEnemies(frameCtx& f) {
         const auto shape = shapes::ShapeType(d.Shape);
         // The body's fill and outline share one turn, worked out once, and
         // with a kernel beside it the kernel's in the same step.
-        std::optional<shapes::SpriteBatch::Turn> bodyTurn;
         if (!d.IsBoss && f.quality < 2) {
             auto* headings = f.r.res.kernelHeadings.get();
             // The kernel's seed, terms and heading come from one slot.
@@ -199,27 +198,31 @@ void drawEnemies(frameCtx& f) {
             const bool poured = liquid != nullptr && liquid->Add(shape, look.body, pos.X, pos.Y, d.Size, rot,
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
+                // The fill, the kernel and the outline in one go: they share
+                // the body's shape, centre and turn.
                 const auto& colours = inner.of(look);
                 const auto k = kept != nullptr ? ziziduKernelOf(*e, *kept, preset, f.t)
                                                : enemyZiziduKernelMotion(e, seed, preset, f.t, nullptr);
+                shapes::SpriteBatch::EnemySprites s;
+                s.shape = shape, s.x = pos.X, s.y = pos.Y, s.fillSize = 0.94 * d.Size, s.size = d.Size;
+                s.rotation = rot, s.fill = colours.fill, s.outline = look.body, s.glowOutline = glow;
+                s.kernel = k.visible;
                 if (k.visible) {
                     const double kernelRot = rot + k.rotation;
                     const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
-                    bodyTurn = body;
-                    sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, body, colours.fill);
-                    const RGBA c = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
-                    const double kx = pos.X + k.offsetX, ky = pos.Y + k.offsetY, ks = k.scale * d.Size;
-                    if (glow)
-                        sprites.AddSimpleSprite(k.shape, kx, ky, ks, kernelRot, kernel, c);
-                    else
-                        sprites.AddGlowSprite(k.shape, kx, ky, ks, kernelRot, kernel, c);
+                    s.body = body;
+                    s.glowKernel = !glow, s.kernelShape = k.shape;
+                    s.kx = pos.X + k.offsetX, s.ky = pos.Y + k.offsetY, s.kernelSize = k.scale * d.Size;
+                    s.kernelRotation = kernelRot, s.kernelTurn = kernel;
+                    s.kernelColour = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
                 } else {
-                    bodyTurn = sprites.TurnOf(rot);
-                    sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, *bodyTurn, colours.fill);
+                    s.body = sprites.TurnOf(rot);
                 }
+                sprites.AddEnemySprites(s);
+                continue;
             }
         }
-        const shapes::SpriteBatch::Turn turned = bodyTurn ? *bodyTurn : sprites.TurnOf(rot);
+        const shapes::SpriteBatch::Turn turned = sprites.TurnOf(rot);
         if (glow && f.quality < 2)
             sprites.AddGlowSprite(shape, pos.X, pos.Y, d.Size, rot, turned, look.body);
         else
