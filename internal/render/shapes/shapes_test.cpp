@@ -135,15 +135,24 @@ TEST_F(ShapesTest, LineRunsDrawWhatSeparateLinesDraw) {
     });
     expectSamePicture(gathered.get(), single.get());
 
+    // Unturned circles take their corners from a table of their own.
     const RGBA c{200, 120, 255, 140};
-    auto outline = drovik::NewImage(64, 64), sides = drovik::NewImage(64, 64);
-    DrawPolygonOutline(outline.get(), c, 30, 33, 25, 100, 0.3, 2);
-    for (int i = 0; i < 100; i++) {
-        const double a = 2 * 3.14159265358979323846 * i / 100 + 0.3, b = 2 * 3.14159265358979323846 * (i + 1) / 100 + 0.3;
-        DrawLine(sides.get(), c, 30 + std::cos(a) * 25, 33 + std::sin(a) * 25, 30 + std::cos(b) * 25,
-                 33 + std::sin(b) * 25, 2);
+    const struct {
+        int sides;
+        double turn;
+    } polygons[] = {{100, 0.3}, {64, 0.0}, {64, -0.0}, {64, 0.3}, {63, 0.0}};
+    for (const auto& p : polygons) {
+        SCOPED_TRACE(p.sides);
+        auto outline = drovik::NewImage(64, 64), sides = drovik::NewImage(64, 64);
+        DrawPolygonOutline(outline.get(), c, 30, 33, 25, p.sides, p.turn, 2);
+        for (int i = 0; i < p.sides; i++) {
+            const double a = 2 * 3.14159265358979323846 * i / p.sides + p.turn,
+                         b = 2 * 3.14159265358979323846 * (i + 1) / p.sides + p.turn;
+            DrawLine(sides.get(), c, 30 + std::cos(a) * 25, 33 + std::sin(a) * 25, 30 + std::cos(b) * 25,
+                     33 + std::sin(b) * 25, 2);
+        }
+        expectSamePicture(outline.get(), sides.get());
     }
-    expectSamePicture(outline.get(), sides.get());
 }
 
 TEST_F(ShapesTest, BatchedCirclesDrawWhatPolygonsDraw) {
@@ -378,6 +387,53 @@ TEST_F(SpriteTest, RepeatedAnglesTurnLikeFreshOnes) {
         sb->Draw(shared.get());
     }));
     const auto a = drovik::testgl::pixels(shared.get()), b = drovik::testgl::pixels(fresh.get());
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(std::any_of(b.begin(), b.end(), [](std::uint8_t v) { return v != 0; }));
+}
+
+TEST_F(SpriteTest, EnemySpritesDrawWhatTheirSeparateSpritesDraw) {
+    // Sub-batches of two, so that some enemies meet a full one or a fresh
+    // one; with and without a kernel, a kernel in its own outline's batch,
+    // and a shape without a texture, drawn as vectors at once.
+    constexpr int W = 160, H = 64;
+    auto together = drovik::NewImage(W, H), apart = drovik::NewImage(W, H);
+    auto one = NewSpriteBatch(2), three = NewSpriteBatch(2);
+    one->SetTarget(together.get());
+    three->SetTarget(apart.get());
+    auto enemy = [](int i) {
+        SpriteBatch::EnemySprites e{};
+        e.shape = i == 8 ? shapetype::IconFermata : shapetype::Triangle + i % 3;
+        e.x = 12.3 + 14 * i, e.y = 20.4 + 3 * (i % 4), e.fillSize = 0.94 * 9, e.size = 9, e.rotation = 0.4 * i;
+        e.body = {std::cos(e.rotation), std::sin(e.rotation)};
+        e.fill = {20, 30, std::uint8_t(40 * i), 255}, e.outline = {std::uint8_t(25 * i), 200, 90, 230};
+        e.glowOutline = i % 3 != 1;
+        e.kernel = i >= 3;
+        e.glowKernel = i == 4 ? e.glowOutline : !e.glowOutline;
+        e.kernelShape = i == 4 ? e.shape : shapetype::Diamond;
+        e.kx = e.x + 1.5, e.ky = e.y - 1, e.kernelSize = 4.2, e.kernelRotation = e.rotation + 0.3;
+        e.kernelTurn = {std::cos(e.kernelRotation), std::sin(e.kernelRotation)};
+        e.kernelColour = {255, 255, 255, std::uint8_t(100 + 10 * i)};
+        return e;
+    };
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        for (int i = 0; i < 10; i++) {
+            const auto e = enemy(i);
+            one->AddEnemySprites(e);
+            three->AddFilledGlowSprite(e.shape, e.x, e.y, e.fillSize, e.rotation, e.body, e.fill);
+            if (e.kernel && e.glowKernel)
+                three->AddGlowSprite(e.kernelShape, e.kx, e.ky, e.kernelSize, e.kernelRotation, e.kernelTurn, e.kernelColour);
+            else if (e.kernel)
+                three->AddSimpleSprite(e.kernelShape, e.kx, e.ky, e.kernelSize, e.kernelRotation, e.kernelTurn,
+                                       e.kernelColour);
+            if (e.glowOutline)
+                three->AddGlowSprite(e.shape, e.x, e.y, e.size, e.rotation, e.body, e.outline);
+            else
+                three->AddSimpleSprite(e.shape, e.x, e.y, e.size, e.rotation, e.body, e.outline);
+        }
+        one->DrawFilledThenStrokes(together.get());
+        three->DrawFilledThenStrokes(apart.get());
+    }));
+    const auto a = drovik::testgl::pixels(together.get()), b = drovik::testgl::pixels(apart.get());
     EXPECT_EQ(a, b);
     EXPECT_TRUE(std::any_of(b.begin(), b.end(), [](std::uint8_t v) { return v != 0; }));
 }
