@@ -12,6 +12,8 @@ namespace {
 
 constexpr shapes::ShapeType triangle = shapetype::Triangle, pentagon = shapetype::Pentagon,
                             circle = shapetype::Circle, rectangle = 8;
+// The turn by +0, exact: the circles are not turned, and need not look their turn up.
+constexpr shapes::SpriteBatch::Turn unturned{};
 
 double projectilesCollisionSize(const Projectile& p) {
     const double s = p.TowerDef->ProjectileSize;
@@ -31,7 +33,7 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
             const auto& q = p.Trail[size_t((i + p.TrailIndex) % 8)];
             if (q.X == 0 && q.Y == 0) continue;
             const double fr = (i + 1) * 0.125;
-            b.AddGlowSprite(circle, q.X, q.Y, 4 * fr + 2, 0,
+            b.AddGlowSprite(circle, q.X, q.Y, 4 * fr + 2, 0, unturned,
                             rgba(byteOf(180 + 75 * fr), byteOf(80 + 80 * fr), byteOf(60 - 40 * fr), byteOf(k * fr * 255)));
         }
     }
@@ -45,8 +47,8 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
     b.AddGlowSprite(triangle, bx + 0.4 * w * sx, by - 0.4 * w * cx, 0.35 * w, right, rightTurn, fin);
     double r = 0.4 * w * flicker;
     if (p.FlightTime > 0.7) r *= 1.5;
-    b.AddGlowSprite(circle, x - w * cx, y - w * sx, r, 0, rgba(255, 200, 50, 200));
-    b.AddGlowSprite(circle, x - w * cx, y - w * sx, 1.8 * r, 0, rgba(255, 100, 30, 100));
+    b.AddGlowSprite(circle, x - w * cx, y - w * sx, r, 0, unturned, rgba(255, 200, 50, 200));
+    b.AddGlowSprite(circle, x - w * cx, y - w * sx, 1.8 * r, 0, unturned, rgba(255, 100, 30, 100));
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ void drawProjectileSprites(frameCtx& f) {
         if (p->PrismModified) c = fromData(p->PrismColor);
         if (p->StasisFrozen) c = rgba(255, 215, 50, 220);
         if (p->IsGhostProjectile) {
-            b.AddGlowSprite(circle, x, y, 0.8 * w, 0, withAlpha(c, 60));
+            b.AddGlowSprite(circle, x, y, 0.8 * w, 0, unturned, withAlpha(c, 60));
             continue;
         }
         if (p->IsMissile) {
@@ -82,26 +84,26 @@ void drawProjectileSprites(frameCtx& f) {
         } else if (projectileOrbOf(*p, f.reduced, orbs) != projectileOrb::none) {
             // its orb shader draws it after the particles
         } else if (p->TowerKind == towerKind::splash) {
-            b.AddGlowSprite(circle, x, y, splashPulse * 1.6 * w, 0, withAlpha(c, 80));
+            b.AddGlowSprite(circle, x, y, splashPulse * 1.6 * w, 0, unturned, withAlpha(c, 80));
             b.AddGlowSprite(pentagon, x, y, 0.8 * w, 5 * f.t, c);
-            b.AddGlowSprite(circle, x, y, 0.4 * w, 0, rgba(255, 255, 200, 220));
+            b.AddGlowSprite(circle, x, y, 0.4 * w, 0, unturned, rgba(255, 255, 200, 220));
         } else if (p->IsSpray) {
             const auto [cx, sx] = shapes::DrawingCosSin(p->Angle);
-            b.AddGlowSprite(circle, x + 0.3 * w * cx, y + 0.3 * w * sx, 0.6 * w, 0, c);
+            b.AddGlowSprite(circle, x + 0.3 * w * cx, y + 0.3 * w * sx, 0.6 * w, 0, unturned, c);
             const double bx = x - 0.3 * w * cx, by = y - 0.3 * w * sx;
-            b.AddGlowSprite(circle, bx - 0.5 * w * sx, by + 0.5 * w * cx, 0.5 * w, 0, c);
-            b.AddGlowSprite(circle, bx + 0.5 * w * sx, by - 0.5 * w * cx, 0.5 * w, 0, c);
-            b.AddGlowSprite(circle, x - 0.6 * w * cx, y - 0.6 * w * sx, 0.9 * w, 0, withAlpha(c, 60));
+            b.AddGlowSprite(circle, bx - 0.5 * w * sx, by + 0.5 * w * cx, 0.5 * w, 0, unturned, c);
+            b.AddGlowSprite(circle, bx + 0.5 * w * sx, by - 0.5 * w * cx, 0.5 * w, 0, unturned, c);
+            b.AddGlowSprite(circle, x - 0.6 * w * cx, y - 0.6 * w * sx, 0.9 * w, 0, unturned, withAlpha(c, 60));
         } else if (p->IsGravitySingularity) {
             const double r = projectilesCollisionSize(*p);
-            b.AddGlowSprite(circle, x, y, 1.3 * r, 0, rgba(220, 215, 230, 60));
-            b.AddGlowSprite(circle, x, y, 1.05 * r, 0, rgba(255, 250, 245, 120));
-            b.AddGlowSprite(circle, x, y, 0.7 * r, 0, rgba(3, 2, 5, 245));
+            b.AddGlowSprite(circle, x, y, 1.3 * r, 0, unturned, rgba(220, 215, 230, 60));
+            b.AddGlowSprite(circle, x, y, 1.05 * r, 0, unturned, rgba(255, 250, 245, 120));
+            b.AddGlowSprite(circle, x, y, 0.7 * r, 0, unturned, rgba(3, 2, 5, 245));
         } else {
-            b.AddGlowSprite(circle, x, y, w, 0, c);
+            b.AddGlowSprite(circle, x, y, w, 0, unturned, c);
         }
         if (p->PrismModified && !f.critical)
-            b.AddGlowSprite(circle, x, y, 1.6 * w, 0, rgba(220, 240, 255, byteOf(40 + 25 * std::sin(12 * f.t + 0.1 * x))));
+            b.AddGlowSprite(circle, x, y, 1.6 * w, 0, unturned, rgba(220, 240, 255, byteOf(40 + 25 * std::sin(12 * f.t + 0.1 * x))));
     }
 }
 
