@@ -352,6 +352,40 @@ void DrawShape(drovik::Image* dst, ShapeType t, RGBA c, bool filled, double x, d
     }
 }
 
+void DrawShapeLayers(drovik::Image* dst, ShapeType t, double x, double y, double th,
+                     std::span<const ShapeLayer> layers) {
+    namespace st = shapetype;
+    int sides = 0;
+    double phase = th;
+    switch (t) {
+    case st::Triangle: sides = 3; break;
+    case st::Square: sides = 4, phase = th + kPi / 4; break;
+    case st::Pentagon: sides = 5, phase = th - kPi / 2; break;
+    case st::Hexagon: sides = 6; break;
+    case st::Heptagon: sides = 7; break;
+    case st::Diamond: sides = 4; break;
+    case st::Octagon: sides = 8; break;
+    case st::Star: {
+        const CornerTurns turns = StarTurns(5, th - kPi / 2);
+        for (const auto& l : layers) {
+            observeWholeShape(dst, l.c, x, y, l.r + (l.filled ? 0 : l.width / 2));
+            if (l.filled) DrawStar(dst, l.c, x, y, l.r, 0.4 * l.r, turns);
+            else DrawStarOutline(dst, l.c, x, y, l.r, 0.4 * l.r, turns, l.width);
+        }
+        return;
+    }
+    default:
+        for (const auto& l : layers) DrawShape(dst, t, l.c, l.filled, x, y, l.r, th, l.width);
+        return;
+    }
+    const CornerTurns turns = PolygonTurns(sides, phase);
+    for (const auto& l : layers) {
+        observeWholeShape(dst, l.c, x, y, l.r + (l.filled ? 0 : l.width / 2));
+        if (l.filled) DrawFilledPolygon(dst, l.c, x, y, l.r, turns);
+        else DrawPolygonOutline(dst, l.c, x, y, l.r, turns, l.width);
+    }
+}
+
 void DrawGlowShape(drovik::Image* dst, ShapeType t, RGBA core, bool filled, double x, double y, double r,
                    double th, RGBA glow) {
     RGBA g1{glow.R, glow.G, glow.B, 35}, g2{glow.R, glow.G, glow.B, 60};

@@ -3,6 +3,8 @@
 // Every tower, enemy, hero, particle and ARIA ability is drawn as one of
 // the numbered shapes of shapetype, filled or as an outline.
 
+#include <span>
+
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/shapetype/shapetype.hpp"
 
@@ -14,6 +16,17 @@ using shapetype::ShapeType;
 // ignores width, the icons use it as their stroke. Unknown types draw nothing.
 void DrawShape(drovik::Image* dst, ShapeType t, RGBA c, bool filled, double x, double y, double r,
                double rotation, double width);
+
+// One layer of a shape drawn several times over at one turn.
+struct ShapeLayer {
+    RGBA c;
+    bool filled = false;
+    double r = 0, width = 0;
+};
+// The layers in order, each as DrawShape draws it; a polygon's or a star's
+// corners are worked out once for them all.
+void DrawShapeLayers(drovik::Image* dst, ShapeType t, double x, double y, double rotation,
+                     std::span<const ShapeLayer> layers);
 
 // Three layers, outermost first: the glow colour at alpha 35 and 60, then the
 // core colour. The glow colour's own alpha is not used.

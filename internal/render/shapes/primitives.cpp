@@ -160,25 +160,61 @@ std::span<std::uint32_t> lensIndices() { return lensI; }
 std::span<drovik::Vertex> crescentVertices() { return crescentV; }
 std::span<std::uint32_t> crescentIndices() { return crescentI; }
 
+namespace {
+
+CornerTurns polygonTurns(int sides, double rotation, int count) {
+    CornerTurns t;
+    if (sides < 3 || sides > 64) return t;
+    t.sides = sides, t.count = count;
+    for (int i = 0; i < count; i++) {
+        const double a = 2 * kPi * i / sides + rotation;
+        t.cs[size_t(i)] = std::cos(a), t.sn[size_t(i)] = std::sin(a);
+    }
+    return t;
+}
+
+}  // namespace
+
 void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
                        double rotation) {
     if (sides < 3 || sides > 64) return;
-    observeFan(dst, c, cx, cy, radius);
-    double s = LayoutScale(), x = s * cx, y = s * cy, r = s * radius;
-    polyV[0] = whiteVertex(f32(x), f32(y), c);
     // A circle, unturned, takes its corners from the table: adding a zero
     // turn to an angle of 0 or more leaves it as it is.
     if (sides == 64 && rotation == 0) {
+        observeFan(dst, c, cx, cy, radius);
+        double s = LayoutScale(), x = s * cx, y = s * cy, r = s * radius;
+        polyV[0] = whiteVertex(f32(x), f32(y), c);
         const tables& t = tab();
         for (int i = 0; i < 64; i++)
             polyV[i + 1] = whiteVertex(f32(x + t.circleCos[size_t(i)] * r), f32(y + t.circleSin[size_t(i)] * r), c);
         drawWhite(dst, std::span(polyV).first(65), t.circleFan);
         return;
     }
-    for (int i = 0; i < sides; i++) {
-        double a = 2 * kPi * i / sides + rotation;
-        polyV[i + 1] = whiteVertex(f32(x + std::cos(a) * r), f32(y + std::sin(a) * r), c);
+    // A fill alone needs no closing corner.
+    DrawFilledPolygon(dst, c, cx, cy, radius, polygonTurns(sides, rotation, sides));
+}
+
+CornerTurns PolygonTurns(int sides, double rotation) { return polygonTurns(sides, rotation, sides + 1); }
+
+CornerTurns StarTurns(int points, double rotation) {
+    CornerTurns t;
+    if (points < 3 || points > 16) return t;
+    t.sides = t.count = 2 * points;
+    for (int i = 0; i < t.count; i++) {
+        const double a = kPi * i / points + rotation;
+        t.cs[size_t(i)] = std::cos(a), t.sn[size_t(i)] = std::sin(a);
     }
+    return t;
+}
+
+void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double radius, const CornerTurns& t) {
+    const int sides = t.sides;
+    if (sides < 3 || t.count < sides) return;
+    observeFan(dst, c, cx, cy, radius);
+    double s = LayoutScale(), x = s * cx, y = s * cy, r = s * radius;
+    polyV[0] = whiteVertex(f32(x), f32(y), c);
+    for (int i = 0; i < sides; i++)
+        polyV[i + 1] = whiteVertex(f32(x + t.cs[size_t(i)] * r), f32(y + t.sn[size_t(i)] * r), c);
     drawFan(dst, polyV, polyI, sides);
 }
 
@@ -207,8 +243,10 @@ bool lineVertices(drovik::Vertex* v, RGBA c, double x1, double y1, double x2, do
 void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, int sides,
                         double rotation, double width) {
     if (sides < 3) return;
+    if (sides <= 64 && (sides != 64 || rotation != 0))
+        return DrawPolygonOutline(dst, c, cx, cy, radius, PolygonTurns(sides, rotation), width);
     LineRun run(dst);
-    if (sides == 64 && rotation == 0) {
+    if (sides == 64) {
         // A circle, unturned, as DrawFilledPolygon takes it.
         const tables& t = tab();
         double x0 = cx + t.circleCos[0] * radius, y0 = cy + t.circleSin[0] * radius;
@@ -225,6 +263,20 @@ void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double
     for (int i = 0; i < sides; i++) {
         const double b = 2 * kPi * (i + 1) / sides + rotation;
         const double x1 = cx + std::cos(b) * radius, y1 = cy + std::sin(b) * radius;
+        run.Add(c, x0, y0, x1, y1, width);
+        x0 = x1, y0 = y1;
+    }
+}
+
+void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, const CornerTurns& t,
+                        double width) {
+    const int sides = t.sides;
+    if (sides < 3 || t.count <= sides) return;
+    LineRun run(dst);
+    // Each side starts where the last ended.
+    double x0 = cx + t.cs[0] * radius, y0 = cy + t.sn[0] * radius;
+    for (size_t i = 1; i <= size_t(sides); i++) {
+        const double x1 = cx + t.cs[i] * radius, y1 = cy + t.sn[i] * radius;
         run.Add(c, x0, y0, x1, y1, width);
         x0 = x1, y0 = y1;
     }
@@ -277,13 +329,18 @@ void DrawGradientLine(drovik::Image* dst, RGBA from, RGBA to, double x1, double 
 void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,
               double rotation) {
     if (points < 3 || points > 16) return;
+    DrawStar(dst, c, cx, cy, outer, inner, StarTurns(points, rotation));
+}
+
+void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, const CornerTurns& t) {
+    const int n = t.count;
+    if (n < 6) return;
     observeFan(dst, c, cx, cy, std::max(outer, inner));
     double s = LayoutScale(), x = s * cx, y = s * cy;
-    int n = 2 * points;
     starV[0] = whiteVertex(f32(x), f32(y), c);
     for (int i = 0; i < n; i++) {
-        double a = kPi * i / points + rotation, r = s * (i % 2 == 0 ? outer : inner);
-        starV[i + 1] = whiteVertex(f32(x + std::cos(a) * r), f32(y + std::sin(a) * r), c);
+        double r = s * (i % 2 == 0 ? outer : inner);
+        starV[i + 1] = whiteVertex(f32(x + t.cs[size_t(i)] * r), f32(y + t.sn[size_t(i)] * r), c);
     }
     drawFan(dst, starV, starI, n);
 }
@@ -291,10 +348,29 @@ void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, do
 void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, int points,
                      double rotation, double width) {
     if (points < 3) return;
+    if (points <= 16) return DrawStarOutline(dst, c, cx, cy, outer, inner, StarTurns(points, rotation), width);
     int n = 2 * points;
     auto at = [&](int i) {
         double a = kPi * (i % n) / points + rotation, r = (i % 2 == 0 ? outer : inner);
         return std::pair{cx + std::cos(a) * r, cy + std::sin(a) * r};
+    };
+    LineRun run(dst);
+    for (int i = 0; i < n; i++) {
+        auto [ax, ay] = at(i);
+        auto [bx, by] = at(i + 1);
+        run.Add(c, ax, ay, bx, by, width);
+    }
+}
+
+void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner,
+                     const CornerTurns& t, double width) {
+    const int n = t.count;
+    if (n < 6) return;
+    // Corner n is corner 0 again, as the outline closes on it.
+    auto at = [&](int i) {
+        const size_t k = size_t(i % n);
+        const double r = (i % 2 == 0 ? outer : inner);
+        return std::pair{cx + t.cs[k] * r, cy + t.sn[k] * r};
     };
     LineRun run(dst);
     for (int i = 0; i < n; i++) {

@@ -62,6 +62,26 @@ void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double
                         double rotation, double width);
 void DrawLine(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width);
 
+// The cosines and sines of a polygon's or a star's corners at one turn,
+// worked out once for a shape drawn in several layers at that turn: drawn
+// from them, each layer has the bits it would have on its own.
+struct CornerTurns {
+    int sides = 0, count = 0;
+    std::array<double, 65> cs{}, sn{};
+};
+// Corners 0 to sides (the last the first again, as an outline closes on it).
+CornerTurns PolygonTurns(int sides, double rotation);
+// The 2 * points corners of a star, outer first.
+CornerTurns StarTurns(int points, double rotation);
+// As DrawFilledPolygon and DrawPolygonOutline at the turns' sides and rotation.
+void DrawFilledPolygon(drovik::Image* dst, RGBA c, double cx, double cy, double radius, const CornerTurns& t);
+void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double radius, const CornerTurns& t,
+                        double width);
+// As DrawStar and DrawStarOutline at the turns' points and rotation.
+void DrawStar(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner, const CornerTurns& t);
+void DrawStarOutline(drovik::Image* dst, RGBA c, double cx, double cy, double outer, double inner,
+                     const CornerTurns& t, double width);
+
 // Lines drawn exactly as DrawLine draws each, in order, gathered into draws
 // of up to 64 lines: a run of short lines costs the image layer a few draws
 // instead of one per line. What is left is drawn by Flush or on leaving.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
@@ -152,6 +153,44 @@ TEST_F(ShapesTest, LineRunsDrawWhatSeparateLinesDraw) {
                      33 + std::sin(b) * 25, 2);
         }
         expectSamePicture(outline.get(), sides.get());
+    }
+}
+
+std::vector<DrawnShape>* observedShapes = nullptr;
+void recordShape(drovik::Image*, const DrawnShape& d) { observedShapes->push_back(d); }
+
+TEST_F(ShapesTest, ShapeLayersDrawWhatTheirShapesDrawOneByOne) {
+    // Polygons and the star share their corners between layers; the rest
+    // are drawn shape by shape. A turn and a layer's own size and width
+    // each move the corners, at either scale.
+    const ShapeType kinds[] = {shapetype::Triangle, shapetype::Square,  shapetype::Pentagon, shapetype::Hexagon,
+                               shapetype::Heptagon, shapetype::Star,    shapetype::Diamond,  shapetype::Octagon,
+                               shapetype::Circle,   shapetype::Airfoil, shapetype::Hive};
+    const ShapeLayer layers[] = {{{4, 7, 12, 255}, false, 20, 6},
+                                 {{30, 60, 90, 255}, true, 20, 0},
+                                 {{200, 210, 120, 255}, false, 20, 1.5},
+                                 {{200, 210, 120, 100}, false, 10.4, 1}};
+    for (double s : {1.0, 1.5}) {
+        scale = s;
+        for (const ShapeType k : kinds) {
+            SCOPED_TRACE(::testing::Message() << "shape " << k << " at " << s);
+            std::vector<DrawnShape> together, apart;
+            auto a = drovik::NewImage(96, 96), b = drovik::NewImage(96, 96);
+            SetDrawObserver(recordShape);
+            observedShapes = &together;
+            DrawShapeLayers(a.get(), k, 31.3, 30.6, 0.7, layers);
+            observedShapes = &apart;
+            for (const auto& l : layers) DrawShape(b.get(), k, l.c, l.filled, 31.3, 30.6, l.r, 0.7, l.width);
+            SetDrawObserver(nullptr);
+            ASSERT_EQ(together.size(), apart.size());
+            for (size_t i = 0; i < together.size(); i++) {
+                const DrawnShape &x = together[i], &y = apart[i];
+                EXPECT_TRUE(x.Kind == y.Kind && x.X == y.X && x.Y == y.Y && x.W == y.W && x.H == y.H &&
+                            x.Width == y.Width && x.Colour == y.Colour && x.Whole == y.Whole)
+                    << "drawn shape " << i;
+            }
+            expectSamePicture(a.get(), b.get());
+        }
     }
 }
 

@@ -322,9 +322,8 @@ double lineScale() { return 1 / std::max(0.25, shapes::LayoutScale()); }
 
 void layered(drovik::Image* dst, shapes::ShapeType k, RGBA dark, RGBA fill, RGBA bright, double x, double y, double r,
              double angle, double u) {
-    shapes::DrawShape(dst, k, dark, false, x, y, r, angle, 6 * u);
-    shapes::DrawShape(dst, k, fill, true, x, y, r, angle, 0);
-    shapes::DrawShape(dst, k, bright, false, x, y, r, angle, 1.5 * u);
+    const shapes::ShapeLayer layers[] = {{dark, false, r, 6 * u}, {fill, true, r, 0}, {bright, false, r, 1.5 * u}};
+    shapes::DrawShapeLayers(dst, k, x, y, angle, layers);
 }
 
 void drawBossSolidFallback(frameCtx& f, const Enemy& e, RGBA c, std::string_view id, double x, double y) {
@@ -363,9 +362,12 @@ void drawBossSolidFallback(frameCtx& f, const Enemy& e, RGBA c, std::string_view
         }
         layered(f.dst, 7, dark, fill, bright, x, y, 0.2 * fr, angle, u);
     } else {
-        const auto k = shapes::ShapeType(d.Shape);
-        layered(f.dst, k, dark, fill, bright, x, y, fr, angle, u);
-        shapes::DrawShape(f.dst, k, withAlpha(bright, 100), false, x, y, 0.52 * fr, angle, u);
+        // The body's three layers and its inner ring share one turn.
+        const shapes::ShapeLayer layers[] = {{dark, false, fr, 6 * u},
+                                             {fill, true, fr, 0},
+                                             {bright, false, fr, 1.5 * u},
+                                             {withAlpha(bright, 100), false, 0.52 * fr, u}};
+        shapes::DrawShapeLayers(f.dst, shapes::ShapeType(d.Shape), x, y, angle, layers);
     }
 }
 
