@@ -229,7 +229,9 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     const auto& a = f.area;
     const sharedPulses pulses(f.t);
     const statusShaders status{tints, rings};
-    auto marks = [&](const Enemy& e, geom::Vec2 P) {
+    // Inline: in the loop over thousands of enemies a call would save and
+    // restore its registers at every one.
+    auto marks = [&] [[gnu::always_inline]] (const Enemy& e, geom::Vec2 P) {
         if (bosses)
             drawBossStatus(f, e, P);
         else
