@@ -111,7 +111,9 @@ rogueCommandLines rogueCommandText(double w) {
     t.shards = std::max(96.0, 58 + ui::MeasureUITextWrapped(rogueTagline, w - 36, 17) + 2);
     t.status = std::max(126.0, t.shards + lh("DATA SHARDS: 0", 18) + 4);
     t.confirm = t.status + std::max(18.0, lh("NO ACTIVE RUN", 16) + 2);
-    t.buttonsOffset = t.confirm + lh("Click abandon again to confirm", 15) - 14;
+    // Above 100 % the gap between the confirm hint and the first button grows
+    // with the hint, so the grown hint does not sit on the button.
+    t.buttonsOffset = t.confirm + lh("Click abandon again to confirm", 15) - 14 + ui::TextGrowth(15);
     return t;
 }
 

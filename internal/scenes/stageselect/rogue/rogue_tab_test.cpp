@@ -307,7 +307,8 @@ TEST_F(RogueTabTest, CommandLabelsKeepClearOfTheirButtonEdges) {
 }
 
 // After the first click on ABANDON RUN its button reads "CLICK TO CONFIRM":
-// a longer label that keeps clear of the button's edges too, at either scale.
+// a longer label that keeps clear of the button's edges too, at either scale,
+// and the confirm hint above the buttons keeps clear of the first one.
 TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
@@ -327,6 +328,10 @@ TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
             });
             int seen = 0;
             for (const auto& t : check.Texts()) {
+                if (t.text == "Click abandon again to confirm") {
+                    EXPECT_GE(L.resumeRect.y - (t.box.Y + t.box.H), scale == 100 ? 4.0 : 8.0)
+                        << w << " at " << scale << " %: the hint sits on RESUME RUN";
+                }
                 if (t.text != "CLICK TO CONFIRM") continue;
                 ++seen;
                 EXPECT_GE(t.box.X, L.abandonRect.x + 4) << w << " at " << scale << " %";
