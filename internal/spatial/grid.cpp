@@ -32,6 +32,7 @@ SpatialGrid NewSpatialGridWithCapacity(int capacity, double worldW, double world
     g.height = int(truncToInt(worldH / cellSize) + 1);
     if (g.width < 1) g.width = 1;
     if (g.height < 1) g.height = 1;
+    g.lastCell = _mm_set_pd(g.height - 1, g.width - 1);
     size_t k = size_t(g.width) * size_t(g.height);
     g.cells.resize(k);
     g.inlineArena.resize(k * SpatialGrid::inlineSlots);

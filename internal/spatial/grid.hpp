@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <emmintrin.h>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -127,12 +128,15 @@ private:
         int length = 0;
     };
 
+    // The column and row as truncToInt and a clamp to the grid give them:
+    // below 0, NaN and past int64's range land in 0. Both at once, clamped
+    // on the doubles, so no 64-bit range check runs.
     int cellIndex(double x, double y) const {
-        int64_t cx = detail::truncToInt(x * invCellSize);
-        int64_t cy = detail::truncToInt(y * invCellSize);
-        cx = cx < 0 ? 0 : cx > width - 1 ? width - 1 : cx;
-        cy = cy < 0 ? 0 : cy > height - 1 ? height - 1 : cy;
-        return int(cy * width + cx);
+        const __m128d t = _mm_mul_pd(_mm_set_pd(y, x), _mm_set1_pd(invCellSize));
+        const __m128d in = _mm_cmplt_pd(t, _mm_set1_pd(9223372036854775808.0));
+        const __m128d c = _mm_and_pd(_mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), lastCell), in);
+        const __m128i i = _mm_cvttpd_epi32(c);
+        return _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)) * width + _mm_cvtsi128_si32(i);
     }
     void resetCells();
     void prepareStorage(int n);
@@ -146,6 +150,7 @@ private:
     double invCellSize = 0;
     int width = 0;
     int height = 0;
+    __m128d lastCell = _mm_setzero_pd();  // width - 1, height - 1
     std::vector<cellList> cells;
     std::vector<int> inlineArena;
     std::vector<int> overflowHeads;

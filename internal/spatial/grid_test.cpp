@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +21,31 @@ TEST(SpatialGrid, Dimensions) {
     EXPECT_EQ(g.CellOf(-30, 50), 0);
     EXPECT_EQ(g.CellOf(0.0 / 0.0, 150), 20);  // NaN lands in column 0
     EXPECT_EQ(g.StorageCapacity().Entities, 4096);
+}
+
+// A point's cell is its coordinates truncated toward zero and clamped to the
+// grid, where NaN and anything past int64's range (infinities included)
+// count as far below zero.
+TEST(SpatialGrid, CellOfTruncatesThenClamps) {
+    auto g = NewSpatialGrid(1920, 1080, 100);  // 20 by 11
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x, y;
+        int cell;
+    };
+    for (const Case& c : std::vector<Case>{{99.999, 0, 0},
+                                           {100, 0, 1},
+                                           {-0.5, 0, 0},
+                                           {1999.99, 1099.99, 219},
+                                           {2000, 1100, 219},
+                                           {1e300, 0, 0},
+                                           {-1e300, 0, 0},
+                                           {inf, 250, 40},
+                                           {150, -inf, 1},
+                                           {1e21, 150, 20},
+                                           {9e20, 150, 39}}) {
+        EXPECT_EQ(g.CellOf(c.x, c.y), c.cell) << c.x << ", " << c.y;
+    }
 }
 
 // A radius query is its cells' entities, row by row, each cell in its own
