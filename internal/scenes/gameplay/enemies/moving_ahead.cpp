@@ -98,7 +98,7 @@ void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double d
     Enemy* const* list = s.enemies.data();
     const spatial::SpatialGrid* grid = s.enemyGrid.get();
     for (int64_t i = start; i < end; ++i) {
-        prefetchAhead(list, size_t(i), size_t(end), enemyside::movementLines);
+        prefetchAhead(list, size_t(i), size_t(end), [](const Enemy* a) { enemyside::movementLines(a); });
         if (step[i] != stepAhead) continue;
         Enemy* e = list[i];
         // The walk reads a credit only where the step says one is owed, so
