@@ -76,6 +76,21 @@ void recordKept(drovik::Image*, const shapes::DrawnShape& s) {
     if (shapeSink.keep(s)) shapeSink.out->push_back(s);
 }
 
+// The UI scale for one picture, back to 100 % however the test ends.
+struct uiScaleFor {
+    explicit uiScaleFor(int percent) { ui::SetUIScalePercent(percent); }
+    ~uiScaleFor() { ui::SetUIScalePercent(100); }
+};
+
+bool wholeFace(const shapes::DrawnShape& s) { return s.Kind == shapes::DrawnKind::Surface && s.Colour.A == 255; }
+
+// A page to open, and the texts on it that must stand on a whole face.
+struct wholeFacePage {
+    const char* line;
+    bool (*picked)(std::string_view);
+    std::function<void()> open;
+};
+
 class HubPicture : public HubTest {
 public:
     void SetUp() override {
@@ -121,6 +136,29 @@ public:
         shapeSink = {};
         return kept;
     }
+    // The texts each page picks, at 100 and 150 %, each on a face nothing shows
+    // through; at least `least` of them a page.
+    void expectPickedTextsOnWholeFaces(std::span<const wholeFacePage> pages, int least) {
+        for (int percent : {100, 150}) {
+            for (const auto& [line, picked, open] : pages) {
+                uiScaleFor scaled(percent);
+                hub->OnEnter();
+                open();
+                ui::LayoutCheck check;
+                const auto faces = checkedTextsAndShapes(check, wholeFace);
+                int seen = 0;
+                for (const auto& t : check.Texts()) {
+                    if (!picked(t.text)) continue;
+                    ++seen;
+                    EXPECT_TRUE(std::ranges::any_of(faces, [&](const shapes::DrawnShape& f) {
+                        return f.X <= t.box.X && f.Y <= t.box.Y && f.X + f.W >= t.box.X + t.box.W &&
+                               f.Y + f.H >= t.box.Y + t.box.H;
+                    })) << "\"" << t.text << "\" at " << percent << " %";
+                }
+                EXPECT_GE(seen, least) << line << " at " << percent << " %";
+            }
+        }
+    }
     // One frame under a layout check; the check's findings.
     std::vector<ui::LayoutFinding> checkedFrame(ui::LayoutCheck::Checks checks = ui::LayoutCheck::Geometry) {
         ui::LayoutCheck check{checks};
@@ -152,12 +190,6 @@ public:
         }
     }
     std::unique_ptr<drovik::Image> scene, layer, finalImg;
-};
-
-// The UI scale for one picture, back to 100 % however the test ends.
-struct uiScaleFor {
-    explicit uiScaleFor(int percent) { ui::SetUIScalePercent(percent); }
-    ~uiScaleFor() { ui::SetUIScalePercent(100); }
 };
 
 TEST_F(HubPicture, PlayLandingGrid) {
@@ -912,15 +944,12 @@ TEST_F(HubPicture, TheTrainingIntroStandsOnAFaceWhereItGrows) {
     }
 }
 
-bool wholeFace(const shapes::DrawnShape& s) { return s.Kind == shapes::DrawnKind::Surface && s.Colour.A == 255; }
-
 // A locked row's grey text, and the experimental notice, stand on a face
 // nothing shows through: over the hub's waveform a translucent face lets its
 // peaks run behind the letters.
 TEST_F(HubPicture, LockedRowsAndTheExperimentalNoticeStandOnAWholeFace) {
     save.complete(15);
-    using picks = bool (*)(std::string_view);
-    const std::tuple<const char*, picks, std::function<void()>> pages[] = {
+    const wholeFacePage pages[] = {
         {"gauntlets", [](std::string_view t) { return t.starts_with("Complete five levels"); },  // Speed Demon's
          [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openGauntlets(); }},
         {"mazes", [](std::string_view t) { return t.starts_with("MAZE ") && !t.starts_with("MAZE 1:"); },  // all locked
@@ -928,25 +957,7 @@ TEST_F(HubPicture, LockedRowsAndTheExperimentalNoticeStandOnAWholeFace) {
         {"experimental", [](std::string_view t) { return t.starts_with("These modes are not final."); },
          [&] { hub->activateSidebarGroup(GroupExperimental), tick(15); }},
     };
-    for (int percent : {100, 150}) {
-        for (const auto& [line, picked, open] : pages) {
-            uiScaleFor scaled(percent);
-            hub->OnEnter();
-            open();
-            ui::LayoutCheck check;
-            const auto faces = checkedTextsAndShapes(check, wholeFace);
-            int seen = 0;
-            for (const auto& t : check.Texts()) {
-                if (!picked(t.text)) continue;
-                ++seen;
-                EXPECT_TRUE(std::ranges::any_of(faces, [&](const shapes::DrawnShape& f) {
-                    return f.X <= t.box.X && f.Y <= t.box.Y && f.X + f.W >= t.box.X + t.box.W &&
-                           f.Y + f.H >= t.box.Y + t.box.H;
-                })) << "\"" << t.text << "\" at " << percent << " %";
-            }
-            EXPECT_GT(seen, 0) << line << " at " << percent << " %";
-        }
-    }
+    expectPickedTextsOnWholeFaces(pages, 1);
 }
 
 // The landing grid's cards, the campaign's stage cards and the tower list's
@@ -954,8 +965,7 @@ TEST_F(HubPicture, LockedRowsAndTheExperimentalNoticeStandOnAWholeFace) {
 // waveform run behind the white text.
 TEST_F(HubPicture, LandingAndStageCardsStandOnAWholeFace) {
     save.complete(4);
-    using picks = bool (*)(std::string_view);
-    const std::tuple<const char*, picks, std::function<void()>> pages[] = {
+    const wholeFacePage pages[] = {
         {"landing", [](std::string_view t) { return t.starts_with("15 levels") || t.starts_with("Four-act"); },
          [&] { hub->activateSidebarGroup(GroupPlay), tick(15); }},
         {"campaign", [](std::string_view t) { return t.starts_with("STAGE 2:") || t.starts_with("STAGE 7:"); },
@@ -964,25 +974,7 @@ TEST_F(HubPicture, LandingAndStageCardsStandOnAWholeFace) {
          [](std::string_view t) { return t.starts_with("Deals area") || t.starts_with("Beam that"); },
          [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); }},
     };
-    for (int percent : {100, 150}) {
-        for (const auto& [line, picked, open] : pages) {
-            uiScaleFor scaled(percent);
-            hub->OnEnter();
-            open();
-            ui::LayoutCheck check;
-            const auto faces = checkedTextsAndShapes(check, wholeFace);
-            int seen = 0;
-            for (const auto& t : check.Texts()) {
-                if (!picked(t.text)) continue;
-                ++seen;
-                EXPECT_TRUE(std::ranges::any_of(faces, [&](const shapes::DrawnShape& f) {
-                    return f.X <= t.box.X && f.Y <= t.box.Y && f.X + f.W >= t.box.X + t.box.W &&
-                           f.Y + f.H >= t.box.Y + t.box.H;
-                })) << "\"" << t.text << "\" at " << percent << " %";
-            }
-            EXPECT_GE(seen, 2) << line << " at " << percent << " %";
-        }
-    }
+    expectPickedTextsOnWholeFaces(pages, 2);
 }
 
 TEST_F(HubPicture, MazeListAndPreview) {

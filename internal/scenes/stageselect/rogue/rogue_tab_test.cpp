@@ -243,6 +243,11 @@ TEST(RogueCardLibrary, DecksByRarityNameAndIdWithTheirFooters) {
 }
 
 // The hub over a real, in-memory save manager.
+// The text scale goes back to 100 % when a test leaves, whichever way.
+struct uiScaleReset {
+    ~uiScaleReset() { ui::SetUIScalePercent(100); }
+};
+
 class RogueTabTest : public HubTest {
 public:
     void SetUp() override {
@@ -260,13 +265,15 @@ public:
         tick(13);
     }
     void clickRect(const rogueRect& r) { click(r.x + r.w / 2, r.y + r.h / 2); }
+    void openShop() {
+        clickRect(rogueTabA::layout(*hub, false).upgradesRect);
+        ASSERT_TRUE(rogueTabA::state(*hub).upgradeOpen);
+    }
     using Texts = std::span<const ui::LayoutCheck::textRecord>;
     // The tab drawn at 150 % in a 1280 by 720 and a 1920 by 1080 window, each
     // frame's texts handed on with its width; 100 % again afterwards.
     void atScale150InTwoWindows(const std::function<void(Texts, int)>& each) {
-        struct restore {
-            ~restore() { ui::SetUIScalePercent(100); }
-        } guard;
+        uiScaleReset guard;
         ui::SetUIScalePercent(150);
         for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
             ui::LayoutCheck check;
@@ -310,9 +317,7 @@ TEST_F(RogueTabTest, CommandLabelsKeepClearOfTheirButtonEdges) {
 // a longer label that keeps clear of the button's edges too, at either scale,
 // and the confirm hint above the buttons keeps clear of the first one.
 TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
-    struct restore {
-        ~restore() { ui::SetUIScalePercent(100); }
-    } guard;
+    uiScaleReset guard;
     runs.active = true;
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
         for (int scale : {100, 150}) {
@@ -401,8 +406,7 @@ TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
 TEST_F(RogueTabTest, AShopClickBuysOneLevelAtTheFormulasPrice) {
     manager->AddRogueDataShards(128 + 5);
     manager->SetRogueUpgradeLevel("ground_fire_training", 1);
-    clickRect(rogueTabA::layout(*hub, false).upgradesRect);
-    ASSERT_TRUE(rogueTabA::state(*hub).upgradeOpen);
+    ASSERT_NO_FATAL_FAILURE(openShop());
     const rogueRect panel = rogueTabA::shopPanel(*hub);
     clickRect(rogueUpgradeCategoryButtonBounds(2, panel, false, 42));
     ASSERT_EQ(rogueTabA::state(*hub).upgradeCategory, 2);
@@ -761,9 +765,7 @@ TEST_F(RogueTabTest, TheArchivesScrollWithTheRightStick) {
 // under the ascension ticks and the archive cards; the cards keep the width
 // that lets their "DISCOVERED" line grow by the whole scale too.
 TEST_F(RogueTabTest, TheLegacyButtonsGrowWithTheirLabels) {
-    struct restore {
-        ~restore() { ui::SetUIScalePercent(100); }
-    } guard;
+    uiScaleReset guard;
     const std::string_view labels[] = {"CROSSOVER", "INHERITANCE", "REPLAY"};
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
         double line[2][std::size(labels)] = {}, value[2] = {}, discovered[2] = {};
@@ -853,11 +855,8 @@ TEST_F(RogueTabTest, UnreachedMilestonesReadAgainstTheirBlock) {
 // hold their grown lines: none runs into another or past its box (the
 // cards the list's edge cuts are the list's own).
 TEST_F(RogueTabTest, TheShopsLinesHoldTheirRoomAbove100) {
-    clickRect(rogueTabA::layout(*hub, false).upgradesRect);
-    ASSERT_TRUE(rogueTabA::state(*hub).upgradeOpen);
-    struct restore {
-        ~restore() { ui::SetUIScalePercent(100); }
-    } guard;
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    uiScaleReset guard;
     ui::SetUIScalePercent(150);
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
         ui::LayoutCheck check;
@@ -879,11 +878,8 @@ void recordShopLine(drovik::Image*, const shapes::DrawnShape& s) {
     if (s.Kind == shapes::DrawnKind::Line && s.H == 0) shopLines->push_back(s);
 }
 TEST_F(RogueTabTest, TheShopsCardsKeepTheirTrimAndOneDescriptionSizeAbove100) {
-    clickRect(rogueTabA::layout(*hub, false).upgradesRect);
-    ASSERT_TRUE(rogueTabA::state(*hub).upgradeOpen);
-    struct restore {
-        ~restore() { ui::SetUIScalePercent(100); }
-    } guard;
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    uiScaleReset guard;
     ui::SetUIScalePercent(150);
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
         ui::LayoutCheck check;
