@@ -31,6 +31,9 @@ packages=(
   libsndfile1-dev libsdl2-dev libvorbis-dev lame sox mpg123 libflac-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libegl1-mesa-dev
   xvfb xauth glslang-tools fonts-dejavu-core
+  # The layout walk's contact sheets: without it the walk keeps its pictures
+  # but makes none of the sheets they are looked at on.
+  imagemagick
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 x11-utils
   # Wine's Direct3D 12 runs on Vulkan: without a loader its vkd3d aborts
   # while making a device instead of refusing; lavapipe gives it a device.
