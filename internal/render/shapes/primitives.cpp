@@ -13,7 +13,6 @@
 namespace hw::shapes {
 namespace {
 
-const double* layoutScaleSource = nullptr;
 const double* windowScaleSource = nullptr;
 std::atomic<DrawObserver> drawObserver{nullptr};
 
@@ -109,9 +108,8 @@ void observeWholeShape(drovik::Image* dst, RGBA c, double cx, double cy, double 
         o(dst, DrawnShape{DrawnKind::Icon, cx - reach, cy - reach, 2 * reach, 2 * reach, 0, c, true});
 }
 
-void SetLayoutScaleSource(const double* scale) { layoutScaleSource = scale; }
+void SetLayoutScaleSource(const double* scale) { layoutdetail::layoutScaleSource = scale; }
 void SetDrawObserver(DrawObserver o) { drawObserver.store(o); }
-double LayoutScale() { return layoutScaleSource ? *layoutScaleSource : 1.0; }
 void SetWindowScaleSource(const double* scale) { windowScaleSource = scale; }
 double WindowScale() { return windowScaleSource ? *windowScaleSource : LayoutScale(); }
 

@@ -27,7 +27,14 @@ struct RGBA {
 // The layout scale is the host's; it hands in where its factor lives. Until
 // then (and after nullptr) the scale is 1.
 void SetLayoutScaleSource(const double* scale);
-double LayoutScale();
+namespace layoutdetail {
+inline const double* layoutScaleSource = nullptr;
+}  // namespace layoutdetail
+// Inline: every sprite, bar and line a frame queues asks for it.
+inline double LayoutScale() {
+    const double* s = layoutdetail::layoutScaleSource;
+    return s ? *s : 1.0;
+}
 // Window pixels per reference pixel: what the player sees, whatever size the
 // frame renders at before it is shown. Without a source, the layout scale.
 void SetWindowScaleSource(const double* scale);

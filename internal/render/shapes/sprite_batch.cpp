@@ -105,100 +105,26 @@ SpriteBatch::Turn SpriteBatch::TurnOf(double rotation) {
     return {t.cs, t.sn};
 }
 
-namespace {
-
-// What a frame's sprites share: the layout scale and how a size becomes
-// the factor of a texture's half extents.
-struct spriteScale {
-    double s, inv, ref;
-    explicit spriteScale(const ShapeTextureCache& cache)
-        : s(LayoutScale()), inv(cache.exactRefInverse()), ref(cache.refSize()) {}
-    // A division per sprite is most of its latency; a power-of-two
-    // reference size divides exactly by multiplying.
-    double factor(double size) const { return inv != 0 ? size * s * 2 * inv : size * s * 2 / ref; }
-    __m128d centre(double x, double y) const { return _mm_mul_pd(_mm_setr_pd(x, y), _mm_set1_pd(s)); }
-};
-
-// A turn's cosine and sine, then its sine and -cosine: a negated factor
-// gives the negated product exactly, and adding a negated value is
-// subtracting it, so two products serve all corners.
-struct spriteTurn {
-    __m128d csn, snc;
-    spriteTurn(double cs, double sn)
-        : csn(_mm_setr_pd(cs, sn)), snc(_mm_xor_pd(_mm_shuffle_pd(csn, csn, 1), _mm_setr_pd(0.0, -0.0))) {}
-};
-
-// The common case of a queued sprite: the batch's texture sized and room
-// in it.
-[[gnu::always_inline]] inline void place(spriteBatchData& b, int maxSprites, double k, __m128d centre,
-                                         const spriteTurn& u, RGBA c) {
-    const __m128 texSize = _mm_load_ps(b.tex);
-    // Half the width and the height times k: halving is exact, so halving
-    // the size first gives the halved product's bits.
-    const __m128d half = _mm_mul_pd(_mm_load_pd(b.half), _mm_set1_pd(k));
-    const int n = b.count;
-    // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned, x and y side by side.
-    const __m128d along = _mm_mul_pd(_mm_unpacklo_pd(half, half), u.csn);
-    const __m128d across = _mm_mul_pd(_mm_unpackhi_pd(half, half), u.snc);
-    const __m128d back = _mm_sub_pd(centre, along), ahead = _mm_add_pd(centre, along);
-    const __m128 c0 = _mm_cvtpd_ps(_mm_add_pd(back, across)), c1 = _mm_cvtpd_ps(_mm_add_pd(ahead, across));
-    const __m128 c2 = _mm_cvtpd_ps(_mm_sub_pd(ahead, across)), c3 = _mm_cvtpd_ps(_mm_sub_pd(back, across));
-    // One line per sprite, written whole: corners, size, colour.
-    queuedSprite* sprites = b.sprites.data();
-    float* q = sprites[n].xy;
-    _mm_store_ps(q, _mm_movelh_ps(c0, c1));
-    _mm_store_ps(q + 4, _mm_movelh_ps(c2, c3));
-    _mm_store_ps(q + 8, texSize);
-    _mm_store_ps(q + 12, unitColour(c));
-    b.count = n + 1;
-    if (n + 1 < maxSprites) _mm_prefetch(reinterpret_cast<const char*>(sprites + n + 1), _MM_HINT_T0);
-}
-
-}  // namespace
-
 void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
                         double y, double size, double cs, double sn, RGBA c) {
     if (t < 0 || t >= kSpriteSlots) return;
     // The turn comes as two values, paired here from their registers: a
     // turn passed whole is stored by halves and loaded at once, and that
     // load waits for both stores.
-    const spriteTurn u(cs, sn);
+    const spritedetail::spriteTurn u(cs, sn);
     spriteBatchData& b = batches[t];
     // A new texture's size or a full batch: out of line and left by a tail
     // call, so that the common case calls nothing and saves no registers.
     if (b.sizedBy != tex || b.count >= maxSprites) [[unlikely]]
         return queueMakingRoom(cache, batches, tex, t, x, y, size, cs, sn, c);
-    const spriteScale scale(cache);
-    place(b, maxSprites, scale.factor(size), scale.centre(x, y), u, c);
+    const spritedetail::spriteScale scale(cache);
+    spritedetail::place(b, maxSprites, scale.factor(size), scale.centre(x, y), u, c);
 }
 
-void SpriteBatch::AddEnemySprites(const EnemySprites& e) {
-    ShapeTextureCache* cache = shapeCache();
-    if (!cache) return;
+// Where a batch of the three is unsized or full, or met twice: each sprite
+// on its own, as the single calls queue it.
+void SpriteBatch::addEnemySpritesApart(const EnemySprites& e) {
     const ShapeType t = e.shape, kt = e.kernelShape;
-    drovik::Image* fillTex = cache->glowFilled(t);
-    drovik::Image* outlineTex = e.glowOutline ? cache->glow(t) : cache->simple(t);
-    drovik::Image* kernelTex = e.kernel ? (e.glowKernel ? cache->glow(kt) : cache->simple(kt)) : nullptr;
-    auto ready = [this](const spriteBatchData& b, const drovik::Image* tex) {
-        return b.sizedBy == tex && b.count < maxSprites;
-    };
-    // Every batch of the three sized and with room, and no batch met twice
-    // (a shape its own kernel's, outlined as it is kernelled): the common case.
-    spriteBatchData* fill = fillTex != nullptr ? &filledGlowBatches[t] : nullptr;
-    spriteBatchData* outline = outlineTex != nullptr ? &(e.glowOutline ? glowBatches : simpleBatches)[t] : nullptr;
-    spriteBatchData* kernel = kernelTex != nullptr ? &(e.glowKernel ? glowBatches : simpleBatches)[kt] : nullptr;
-    if (fill != nullptr && outline != nullptr && ready(*fill, fillTex) && ready(*outline, outlineTex) &&
-        (!e.kernel || (kernel != nullptr && kernel != outline && ready(*kernel, kernelTex)))) [[likely]] {
-        const spriteScale scale(*cache);
-        const __m128d centre = scale.centre(e.x, e.y);
-        const spriteTurn body(e.body.cs, e.body.sn);
-        place(*fill, maxSprites, scale.factor(e.fillSize), centre, body, e.fill);
-        if (e.kernel)
-            place(*kernel, maxSprites, scale.factor(e.kernelSize), scale.centre(e.kx, e.ky),
-                  spriteTurn(e.kernelTurn.cs, e.kernelTurn.sn), e.kernelColour);
-        place(*outline, maxSprites, scale.factor(e.size), centre, body, e.outline);
-        return;
-    }
     AddFilledGlowSprite(t, e.x, e.y, e.fillSize, e.rotation, e.body, e.fill);
     if (e.kernel) {
         if (e.glowKernel)
