@@ -496,7 +496,7 @@ LineBatch NewLineBatch(int maxLines) {
     return b;
 }
 
-void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to) {
+inline void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to) {
     line& l = lines[static_cast<size_t>(count)];
     const __m128 a = unitColour(from), b = from == to ? a : unitColour(to);
     const __m128 xs = _mm_loadu_ps(x), ys = _mm_loadu_ps(y);

@@ -201,8 +201,8 @@ struct LineBatch {
     drovik::Vertex vertex(size_t i) const;
 
 private:
-    // Corners 0 and 1 take from, 2 and 3 take to.
-    void quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to);
+    // Corners 0 and 1 take from, 2 and 3 take to. Inline in each Add.
+    [[gnu::always_inline]] void quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to);
 };
 LineBatch NewLineBatch(int maxLines);
 

@@ -199,7 +199,11 @@ public:
     };
     // Inline: the enemy pass queues thousands a frame, and a call would take
     // the sprites through memory.
-    [[gnu::always_inline]] void AddEnemySprites(const EnemySprites& e);
+    [[gnu::always_inline]] void AddEnemySprites(const EnemySprites& e) {
+        if (ShapeTextureCache* cache = shapeCache()) AddEnemySprites(*cache, e);
+    }
+    // The same with the process's cache, which a pass looks up once.
+    [[gnu::always_inline]] void AddEnemySprites(const ShapeTextureCache& cache, const EnemySprites& e);
 
     void Draw(drovik::Image* target);
     void DrawTowerSprites(drovik::Image* target);
@@ -215,8 +219,9 @@ public:
 
 private:
     using sub = std::array<spriteBatchData, kSpriteSlots>;
-    void queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x, double y,
-               double size, double cs, double sn, RGBA c);
+    // Inline in each Add: a call per sprite would save and restore its registers.
+    [[gnu::always_inline]] void queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t,
+                                      double x, double y, double size, double cs, double sn, RGBA c);
     [[gnu::noinline]] void queueMakingRoom(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex,
                                            ShapeType t, double x, double y, double size, double cs, double sn, RGBA c);
     void queueTurning(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
@@ -248,14 +253,12 @@ private:
 
 std::unique_ptr<SpriteBatch> NewSpriteBatch(int maxSprites);
 
-inline void SpriteBatch::AddEnemySprites(const EnemySprites& e) {
+inline void SpriteBatch::AddEnemySprites(const ShapeTextureCache& cache, const EnemySprites& e) {
     using namespace spritedetail;
-    ShapeTextureCache* cache = shapeCache();
-    if (!cache) return;
     const ShapeType t = e.shape, kt = e.kernelShape;
-    drovik::Image* fillTex = cache->glowFilled(t);
-    drovik::Image* outlineTex = e.glowOutline ? cache->glow(t) : cache->simple(t);
-    drovik::Image* kernelTex = e.kernel ? (e.glowKernel ? cache->glow(kt) : cache->simple(kt)) : nullptr;
+    drovik::Image* fillTex = cache.glowFilled(t);
+    drovik::Image* outlineTex = e.glowOutline ? cache.glow(t) : cache.simple(t);
+    drovik::Image* kernelTex = e.kernel ? (e.glowKernel ? cache.glow(kt) : cache.simple(kt)) : nullptr;
     auto ready = [this](const spriteBatchData& b, const drovik::Image* tex) {
         return b.sizedBy == tex && b.count < maxSprites;
     };
@@ -266,7 +269,7 @@ inline void SpriteBatch::AddEnemySprites(const EnemySprites& e) {
     spriteBatchData* kernel = kernelTex != nullptr ? &(e.glowKernel ? glowBatches : simpleBatches)[kt] : nullptr;
     if (fill != nullptr && outline != nullptr && ready(*fill, fillTex) && ready(*outline, outlineTex) &&
         (!e.kernel || (kernel != nullptr && kernel != outline && ready(*kernel, kernelTex)))) [[likely]] {
-        const spriteScale scale(*cache);
+        const spriteScale scale(cache);
         const __m128d centre = scale.centre(e.x, e.y);
         const spriteTurn body(e.body.cs, e.body.sn);
         place(*fill, maxSprites, scale.factor(e.fillSize), centre, body, e.fill);

@@ -105,7 +105,7 @@ SpriteBatch::Turn SpriteBatch::TurnOf(double rotation) {
     return {t.cs, t.sn};
 }
 
-void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
+inline void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
                         double y, double size, double cs, double sn, RGBA c) {
     if (t < 0 || t >= kSpriteSlots) return;
     // The turn comes as two values, paired here from their registers: a

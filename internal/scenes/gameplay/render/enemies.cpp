@@ -141,6 +141,7 @@ void drawEnemies(frameCtx& f) {
     bool flashes = false;
     auto* cues = forwardCueBatchForEnemyPass(f);
     innerColours inner;
+    const shapes::ShapeTextureCache* const spriteCache = shapes::shapeCache();
     std::optional<lookFades> fades;  // taken at the first enemy that fades
     // The readability marks' enemies, gathered here as the marks would
     // choose them; more than were reserved for leaves the marks to choose.
@@ -218,7 +219,7 @@ void drawEnemies(frameCtx& f) {
                 } else {
                     s.body = sprites.TurnOf(rot);
                 }
-                sprites.AddEnemySprites(s);
+                if (spriteCache != nullptr) sprites.AddEnemySprites(*spriteCache, s);
                 continue;
             }
         }
