@@ -571,10 +571,6 @@ bool LineBatch::AddGradient(RGBA from, RGBA to, double x1, double y1, double x2,
     return true;
 }
 
-bool LineBatch::Add(RGBA c, double x1, double y1, double x2, double y2, double width) {
-    return AddGradient(c, c, x1, y1, x2, y2, width);
-}
-
 bool LineBatch::AddHorizontal(RGBA c, double x1, double x2, double y, double thickness) {
     if (count >= maxLines) return false;
     double s = LayoutScale(), t = thickness * s / 2;
@@ -633,16 +629,6 @@ CircleBatch NewCircleBatch(int maxCircles) {
     b.indices = drovik::graphics::RepeatedIndices(fan, 17, static_cast<size_t>(maxCircles));
     b.maxCircles = maxCircles;
     return b;
-}
-
-bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
-    if (count >= maxCircles) return false;
-    double s = LayoutScale();
-    circle& e = circles[static_cast<size_t>(count)];
-    e.x = cx * s, e.y = cy * s, e.r = radius * s;
-    _mm_storeu_ps(e.colour, unitColour(c));
-    count++;
-    return true;
 }
 
 namespace {

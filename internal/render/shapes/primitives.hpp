@@ -158,7 +158,9 @@ struct LineBatch {
     int count = 0;
     int maxLines = 0;
 
-    bool Add(RGBA c, double x1, double y1, double x2, double y2, double width);
+    bool Add(RGBA c, double x1, double y1, double x2, double y2, double width) {
+        return AddGradient(c, c, x1, y1, x2, y2, width);
+    }
     bool AddHorizontal(RGBA c, double x1, double x2, double y, double thickness);
     // Horizontal bars from one left edge, each as AddHorizontal would add it;
     // all or none: false, and nothing added, when they do not all fit.
@@ -220,7 +222,16 @@ struct CircleBatch {
     int count = 0;
     int maxCircles = 0;
 
-    bool Add(RGBA c, double cx, double cy, double radius);
+    // Inline: the marks of thousands of enemies add their discs one by one.
+    bool Add(RGBA c, double cx, double cy, double radius) {
+        if (count >= maxCircles) return false;
+        const double s = LayoutScale();
+        circle& e = circles[static_cast<size_t>(count)];
+        e.x = cx * s, e.y = cy * s, e.r = radius * s;
+        _mm_storeu_ps(e.colour, unitColour(c));
+        count++;
+        return true;
+    }
     void Draw(drovik::Image* dst);
     void Reset() { count = 0; }
 };

@@ -562,6 +562,35 @@ TEST_F(BattlefieldGolden, KeptMarksMatchTheWalk) {
     EXPECT_EQ(differ, 0u);
 }
 
+// More marks' discs than the circle batch holds: 2,900 enemies resonating
+// at five stacks, seven discs each. The full batch is drawn once on the way
+// and every disc still goes down, the last enemy's dots among them.
+TEST_F(BattlefieldGolden, MarksOverflowTheDiscBatchOnce) {
+    World w;
+    scenePresentation look;
+    std::vector<Enemy> crowd(2900);
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        Enemy& e = crowd[i];
+        setEnemyDef(e, data::GetEnemy("basic"));
+        e.Pos = {400 + double(i % 50) * 20, 300 + double(i / 50) * 10};
+        e.MaxHP = e.HP = 100, e.ResonanceStacks = 5;
+        w.enemies.push_back(&e);
+    }
+    crowd.back().Pos = {1700, 900};  // alone, its dots on a dark ground
+    w.capacityPlan.Enemies = int64_t(crowd.size());
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), w, look, frameInputs{});
+    EXPECT_EQ(r.stats.batchFlushes, 1);
+    // The middle of the five dots above the last enemy.
+    const auto px = drovik::testgl::pixels(img.get());
+    const double S = crowd.back().Def->Size;
+    const size_t x = 1700, y = size_t(900 - S - 18), at = 4 * (y * size_t(goldenW) + x);
+    ASSERT_LT(at + 3, px.size());
+    EXPECT_GT(int(px[at]) + int(px[at + 1]) + int(px[at + 2]), 150) << "the last enemy's middle dot is drawn";
+}
+
 // Tower marks and looks: experience and hero levels, a nexus link, a prism,
 // disabled, drained and corrupted towers, queued barrage shots, an
 // ultimate, a rail cannon winding up, and the rail and hero projectiles.

@@ -65,7 +65,7 @@ void drawProjectileSprites(frameCtx& f) {
              prefetchFields(&p.IsGhostProjectile, &p.IsGravitySingularity, &p.StasisFrozen, &p.PrismModified);
          })) {
         if (p == nullptr || p->TowerDef == nullptr) continue;
-        const auto pos = interpProjectilePos(*p, f.alpha);
+        const auto pos = interpPos(p->Pos, p->PrevPos, p->HasPrevPos, f.alpha);  // interpProjectilePos, inline
         if (!gameplayCircleVisible(f.area, pos.X, pos.Y, projectileVisualRadius(p))) continue;
         const double x = pos.X, y = pos.Y, w = p->TowerDef->ProjectileSize;
         RGBA c = fromData(p->TowerDef->Color);

@@ -46,7 +46,12 @@ RGBA auraColor(int64_t type) {
 
 double frac(double v) { return v - std::floor(v); }
 
-void readabilityDisc(frameCtx& f, RGBA c, double a, double x, double y, double r) { addDisc(f, withAlpha(c, byteOf(a)), x, y, r); }
+// Straight into the circle batch while it has room; addDisc, which draws
+// a full batch first, only when it has none.
+void readabilityDisc(frameCtx& f, RGBA c, double a, double x, double y, double r) {
+    const RGBA k = withAlpha(c, byteOf(a));
+    if (!f.r.res.circleBatch->Add(k, x, y, r)) addDisc(f, k, x, y, r);
+}
 
 // The pulses every enemy shares in a frame, taken once.
 struct sharedPulses {
