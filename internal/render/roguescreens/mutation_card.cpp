@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/ui/surface.hpp"
@@ -14,7 +15,36 @@ RGBA scaled(RGBA c, int n, double alpha) {
 
 RGBA faded(RGBA c, double alpha) { return scaled(c, 1, alpha); }
 
+// The strips' width, and the name's and description's width inside them.
+double stripWidth(double iw) { return std::clamp(0.055 * iw, 10.0, 16.0); }
+double nameWidth(double iw) { return iw - 2 * stripWidth(iw) - 32; }
+
+// The room under the description box: the key hint's line at 100 %, and what
+// that line grows by at a larger UI scale, so the hint keeps clear of the box.
+double boxFoot() { return 28 + ui::TextGrowth(15); }
+
+// From the card's top to the description box's: the header band, the art box
+// (ah high) and the name's line.
+double descriptionTop(std::string_view name, double iw, double s, double ah) {
+    const double ns = ui::FitUIFontSize(name, nameWidth(iw), s, 8);
+    return 48 + ui::TextGrowth(s - 2) + ah + 12 + ui::TextGrowth(ns) / 2 + ui::TextHeight(ns) + 8;
+}
+
 }  // namespace
+
+double rogueMutationCardHintY(double y, double h) { return y + h - 18 - ui::TextGrowth(15) / 2; }
+
+double rogueMutationCardHeight(std::string_view name, std::string_view description, double w, double s) {
+    const double tw = nameWidth(w);
+    const double text = ui::MeasureUITextWrapped(description, tw - 12, s - 3);
+    // The box keeps its 6 above and below the text; the art box takes 0.22 of
+    // the card's height, held between 46 and 72.
+    const double k = descriptionTop(name, w, s, 0) + std::max(42.0, text + 12) + boxFoot();
+    double h = k + 46;
+    if (h > 46 / 0.22) h = std::max(k / 0.78, h);
+    if (0.22 * h > 72) h = k + 72;
+    return std::ceil(h);
+}
 
 uint8_t rogueControlSurfaceState(bool enabled, bool selected, bool hovered, bool leftHeld) {
     if (!enabled) return ui::StateDisabled;
@@ -38,7 +68,7 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
     style.Depth = 4;
     const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, w, h, style);
     const double ix = in.X, iy = in.Y, iw = in.W, ih = in.H;
-    const double sw = std::clamp(0.055 * iw, 10.0, 16.0);
+    const double sw = stripWidth(iw);
     shapes::DrawRect(dst, faded(magenta, 92 * a), ix, iy, sw, ih);
     shapes::DrawRect(dst, faded(cyan, 70 * a), ix + iw - sw, iy, sw, ih);
     for (int i = 0; i < 7; ++i) {
@@ -68,13 +98,13 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
         shapes::DrawLine(dst, faded(magenta, 150 * a), hx, q, hx + cross, p, 1.5);
         shapes::DrawFilledPolygon(dst, faded(green, 110 * a), hx, p, 4, 6, 0);
     }
-    const double tw = bw - 32;
+    const double tw = nameWidth(iw);
     const double ns = ui::FitUIFontSize(name, tw, s, 8);
     // Centred on ny: below the icons' box by half its line's growth too.
     const double ny = ay + ah + 12 + ui::TextGrowth(ns) / 2;
     ui::DrawUITextCenteredSized(dst, name, int(ix + iw / 2), int(ny), magenta, ns);
-    const double dx = bx + 16, dy = ny + ui::TextHeight(ns) + 8;
-    const double dh = std::max(42.0, iy + ih - dy - 28);
+    const double dx = bx + 16, dy = iy + descriptionTop(name, iw, s, ah);
+    const double dh = std::max(42.0, iy + ih - dy - boxFoot());
     shapes::DrawRect(dst, RGBA{10, 15, 25, uint8_t(155 * a)}, dx, dy, tw, dh);
     shapes::DrawRectOutline(dst, faded(magenta, 150 * a), dx, dy, tw, dh, 1);
     const double size = fitWrappedTextSize(description, tw - 12, std::max(dh - 12, ui::TextHeight(7)), s - 3, 7).first;

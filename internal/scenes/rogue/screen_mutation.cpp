@@ -83,6 +83,9 @@ mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutati
         const double grown = ui::TextGrowth(ns) / 2 + ui::TextGrowth(s - 2);
         // The painter's band of icons (at least 46 high, 12 below it) stands above the name.
         f = std::max(f, ui::TextHeight(ns) + grown + he + 10 + dh + 12 + c + 12 + 58);
+        // The painter's description is narrower than the width above: the card
+        // grows until it holds it at its size, not fitted smaller than its neighbours'.
+        f = std::max(f, rs::rogueMutationCardHeight(choices[k].Name, choices[k].Desc, r.cw, s));
     }
     const double o = sh / 2 - 60, band = std::max(120.0, screenMutationScreenH - o - 30);
     r.ch = std::min(f, band);
@@ -200,8 +203,8 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
         const double x = r.x0 + double(k) * (r.cw + r.gap), y = r.y0 + offset;
         rs::drawRogueMutationCard(dst, mutationChoices[k].Name, mutationChoices[k].Desc, int64_t(k) == mutationHover,
                                   false, x, y, r.cw, r.ch, 18, a, leftHeld());
-        ui::DrawUITextCenteredSized(dst, "[" + std::to_string(k + 1) + "]", int(x + r.cw / 2), int(y + r.ch - 18),
-                                    {0, 127, 127, 255}, 15);
+        ui::DrawUITextCenteredSized(dst, "[" + std::to_string(k + 1) + "]", int(x + r.cw / 2),
+                                    int(rs::rogueMutationCardHintY(y, r.ch)), {0, 127, 127, 255}, 15);
     }
 }
 

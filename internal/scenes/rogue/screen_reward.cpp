@@ -206,7 +206,8 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
             const ui::RGBA accent = rs::drawRogueMutationCard(dst, c.Label, c.Desc, hover, false, x, y, w, h, 18, a,
                                                               leftHeld());
             addTooltipHitRect(tipID, x, y, w, h, c.Label, c.Desc, "Tower mutation", accent);
-            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - hintRise), screenRewardHalfCyan, 15);
+            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(rs::rogueMutationCardHintY(y, h)),
+                                        screenRewardHalfCyan, 15);
             continue;
         }
         const ui::RGBA col = kindColor(c);

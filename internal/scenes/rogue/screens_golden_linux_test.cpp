@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -837,6 +838,64 @@ TEST_F(RogueScreensGolden720, RestLinesKeepApartAtEitherScale) {
             EXPECT_EQ(column.size(), 4u);
             expectColumnKeepsItsRoom(column, percent, roomAt100[w]);
         });
+}
+
+// The mutation draft offering its longest descriptions, in either window at
+// either scale: every description stands at one size, none fitted smaller
+// than its neighbours', and each card's key hint keeps below its box.
+std::vector<shapes::DrawnShape> descriptionEdges;
+void recordDescriptionEdge(drovik::Image*, const shapes::DrawnShape& d) {
+    // The box's outline: level magenta lines one wide (the helix's are 1.5).
+    if (d.Kind == shapes::DrawnKind::Line && d.Width == 1 && d.H == 0 && d.Colour.R == 255 && d.Colour.G == 0 &&
+        d.Colour.B == 255 && d.Colour.A == 150)
+        descriptionEdges.push_back(d);
+}
+
+TEST_F(RogueScreensGolden720, MutationDescriptionsKeepOneSizeAboveTheirHints) {
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
+            screensTestDoor::startMutationDraft(*rig.scene);
+            ASSERT_EQ(rig.scene->State(), StateMutationDraft);
+            rig.press(rig.k.digits[0]);  // the first tower, where the run has more than one
+            const auto all = rogue::AllMutations();
+            screensTestDoor::mutationChoices(*rig.scene) = {all[6], all[9], all[5]};
+            rig.tick(60);
+            descriptionEdges.clear();
+        },
+        [&](const ui::LayoutCheck& check, int, int) {
+            ASSERT_EQ(descriptionEdges.size(), 6u);  // each box's top and bottom
+            for (shapes::DrawnShape& e : descriptionEdges)
+                if (e.W < 0) e.X += e.W, e.W = -e.W;  // the bottom edge is drawn right to left
+            std::sort(descriptionEdges.begin(), descriptionEdges.end(), [](const auto& a, const auto& b) {
+                return a.X != b.X ? a.X < b.X : a.Y < b.Y;
+            });
+            double lineH = -1;
+            for (int k = 0; k < 3; ++k) {
+                const shapes::DrawnShape &top = descriptionEdges[size_t(2 * k)], &foot = descriptionEdges[size_t(2 * k + 1)];
+                const std::string key = "[" + std::to_string(k + 1) + "]";
+                const ui::LayoutCheck::textRecord* hint = nullptr;
+                int lines = 0;
+                for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                    const double mid = t.box.X + t.box.W / 2;
+                    if (mid < top.X || mid > top.X + top.W) continue;
+                    if (t.text == key) {
+                        hint = &t;
+                        continue;
+                    }
+                    if (t.box.Y > top.Y && t.box.Y < foot.Y) {
+                        ++lines;
+                        EXPECT_LE(t.box.Y + t.box.H, foot.Y + 0.5) << t.text << " runs out of its box";
+                        if (lineH < 0) lineH = t.box.H;
+                        EXPECT_NEAR(t.box.H, lineH, 0.5) << t.text << " is drawn at another size";
+                    }
+                }
+                EXPECT_GE(lines, 2) << key;
+                ASSERT_NE(hint, nullptr) << key;
+                EXPECT_GE(hint->box.Y, foot.Y) << key << " sits on its description box";
+            }
+        },
+        recordDescriptionEdge);
 }
 
 TEST_F(RogueScreensGolden720At150, ActCard) {

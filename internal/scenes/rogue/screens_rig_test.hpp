@@ -16,6 +16,7 @@ namespace hw::roguescene {
 
 struct screensTestDoor {
     static void startMutationDraft(Scene& s) { s.startMutationDraft(); }
+    static std::array<rogue::TowerMutation, 3>& mutationChoices(Scene& s) { return s.mutationChoices; }
     static double& mapScroll(Scene& s) { return s.mapScrollY; }
     static double maxMapScroll(Scene& s) { return s.maxMapScroll(); }
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
