@@ -107,9 +107,12 @@ void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double d
         s.updateEnemyMovement(e, dt, &c);
         if (c.Owed) credits[i] = c;
         const uint8_t credit = c.Owed ? dueCredit : 0;
-        step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
+        // The roles and the cell before the countdowns' call: they read
+        // nothing it writes, and with the call first the pass ran about a
+        // third slower on four workers at full capacity.
         roles[i] = sweepRolesOf(e);
         if (grid != nullptr) cells[i] = grid->CellOf(e->Pos.X, e->Pos.Y);
+        step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
     }
 }
 
