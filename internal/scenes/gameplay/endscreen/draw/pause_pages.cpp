@@ -164,7 +164,10 @@ struct sectionMetrics {
 };
 
 sectionMetrics sectionMetricsForBox(bool phone, int n, double y, double h) {
-    sectionMetrics m{y + (phone ? 13 : 15), y + (phone ? 34 : 45), y + (phone ? 45 : 60), 0};
+    // The rule and the rows stand below the title by what its line grows, so
+    // the rule keeps clear of the grown title's feet; at 100 % they keep their places.
+    const double g = ui::VaveTextGrowth(phone ? 12 : 16);
+    sectionMetrics m{y + (phone ? 13 : 15), y + (phone ? 34 : 45) + g, y + (phone ? 45 : 60) + g, 0};
     m.rowH = std::min(phone ? 23.0 : 30.0, (h - (m.firstRowY - y) - 8) / std::max(1, n));
     return m;
 }
@@ -196,9 +199,11 @@ void endScreenDrawer::drawPauseSection(drovik::Image* dst, std::string_view titl
 
 void endScreenDrawer::drawPauseTowerPerformance(drovik::Image* dst, int maxRows, double x, double y, double w,
                                                 double h, double f, bool phone) {
-    const sectionMetrics m = sectionMetricsForBox(phone, maxRows, y, h);
+    sectionMetrics m = sectionMetricsForBox(phone, maxRows, y, h);
     sectionFrame(dst, "TOWER PERFORMANCE", pausePagesCyan, x, y, w, h, f, phone, m);
     const double size = phone ? 10 : 14;
+    // Rows stand at least their line apart; those the box has no room for are left out.
+    m.rowH = std::max(m.rowH, std::min(phone ? 23.0 : 30.0, ui::TextHeight(size)));
     if (stats.towerStatCount == 0) {
         ui::drawUITextTwinned(dst, "NO TOWERS DEPLOYED", alphaOf(labelGrey, 170 * f), std::trunc(x + 13),
                               std::trunc(m.firstRowY), size);
