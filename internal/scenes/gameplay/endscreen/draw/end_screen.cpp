@@ -729,8 +729,11 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
-        // The icons' glow clears the label by the 100 % gap: they go down by twice its growth.
-        const double iconsY = typesY + 2 * ui::VaveTextGrowth(10);
+        // The icons go down by twice the label's growth; grown at all, their
+        // glow (17 above their centre) stands below the label's line, clear of its feet.
+        const double typesGrowth = ui::VaveTextGrowth(10);
+        const double iconsY =
+            typesY + (typesGrowth > 0 ? std::max(2 * typesGrowth, ui::VaveTextHeight(10) - 26 + 17) : 0);
         constexpr double spacing = 50;
         const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
         const size_t shown = std::min(types.size(), fit);
