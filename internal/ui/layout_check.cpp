@@ -18,6 +18,8 @@ constexpr double slack = 1.5;
 constexpr uint8_t faintAlpha = 24;
 // Shapes fainter than this tint what they pass over and hide nothing.
 constexpr uint8_t tintAlpha = 96;
+// A line, thin and sharp, still reads across letters down to this.
+constexpr uint8_t lineAlpha = 64;
 // A shape at least this opaque is what a text is read against.
 constexpr uint8_t groundAlpha = 160;
 // Text whose face stands smaller than this many screen pixels cannot be read.
@@ -52,10 +54,11 @@ LayoutRect intersect(const LayoutRect& r, const LayoutRect& clip) {
     return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
 }
 
-// The part of a text's box its letters fill: a display face's box is about
-// its ink, the UI face's holds its ascent and descent around the capitals.
+// The part of a text's box its letters fill: the UI face's holds its ascent
+// and descent around the capitals; the display face's capitals stand in the
+// lower part of its line, from under a third of it down to about its foot.
 LayoutRect letters(const LayoutCheck::textRecord& t) {
-    const double top = t.heading ? 0.1 : 0.2, bottom = t.heading ? 0.1 : 0.22;
+    const double top = t.heading ? 0.3 : 0.2, bottom = t.heading ? 0.04 : 0.22;
     return {t.box.X + 1, t.box.Y + top * t.box.H, std::max(0.0, t.box.W - 2), t.box.H * (1 - top - bottom)};
 }
 
@@ -190,7 +193,7 @@ void LayoutCheck::Container(drovik::Image* dst, double x, double y, double w, do
 void LayoutCheck::Shape(drovik::Image* dst, const shapes::DrawnShape& d) {
     if (!open || checks != Player || quiet > 0 || drawn.size() >= maxShapes) return;
     if (d.Whole) return wholeShape(dst, d);
-    if (d.Colour.A < tintAlpha) return;
+    if (d.Colour.A < (d.Kind == shapes::DrawnKind::Line ? lineAlpha : tintAlpha)) return;
     glows.clear();
     shapeRecord s{d.Kind, {}, d.X, d.Y, d.X + d.W, d.Y + d.H, 0, d.Colour, 0};
     if (d.Kind == shapes::DrawnKind::Line) {

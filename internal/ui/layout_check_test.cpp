@@ -184,6 +184,24 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              DrawUIText(s, "UPGRADE PREVIEW", 20, 100, white);
              shapes::DrawLine(s, {60, 120, 170, 255}, 10, 100 + h + 2, 300, 100 + h + 2, 1);
          }, ""},
+        // A display heading's capitals stand low in its line: a section's rule
+        // at 150 % ran through their feet, 30 pixels under a 24-pixel title.
+        {"a rule through a heading's feet", [&] {
+             DrawVaveText(s, "COMBAT", white, 20, 100, 24, 1.15);
+             shapes::DrawLine(s, {60, 120, 170, 255}, 10, 130, 300, 130, 1);
+         }, "covered COMBAT / line;"},
+        {"a faint rule through a heading's feet", [&] {
+             DrawVaveText(s, "COMBAT", white, 20, 100, 24, 1.15);
+             shapes::DrawLine(s, {255, 60, 60, 75}, 10, 130, 300, 130, 1);
+         }, "covered COMBAT / line;"},
+        {"a rule under a heading's feet", [&] {
+             DrawVaveText(s, "COMBAT", white, 20, 100, 24, 1.15);
+             shapes::DrawLine(s, {60, 120, 170, 255}, 10, 100 + VaveTextHeight(24) + 2, 300, 100 + VaveTextHeight(24) + 2, 1);
+         }, ""},
+        {"a rule over a heading's capitals", [&] {
+             DrawVaveText(s, "COMBAT", white, 20, 100, 24, 1.15);
+             shapes::DrawLine(s, {60, 120, 170, 255}, 10, 106, 300, 106, 1);
+         }, ""},
         {"an icon over a caption", [&] {
              DrawUIText(s, "ENEMY TYPES:", 20, 100, white);
              shapes::DrawCircleFilled(s, {255, 80, 80, 255}, 40, 100 + h / 2, 8);
