@@ -18,6 +18,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -296,8 +297,9 @@ void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneVi
     const double hx = c - (w1 + w2) / 2;
     drawHeading(dst, "ARIA // ", withAlpha(overlayDrawWhite, 220 * a), hx, header, 16);
     drawHeading(dst, "RESONANCE LINK ACTIVE", withAlpha(overlayDrawCyan, 220 * a), hx + w1, header, 16);
-    if (ease > 0)
-        shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 80 * a), c - 150, header + 24, c - 150 + 300 * ease, header + 24, 1);
+    // The rule stands below the heading by what its line grows, clear of its letters' feet.
+    const double rule = header + 24 + ui::VaveTextGrowth(16);
+    if (ease > 0) shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 80 * a), c - 150, rule, c - 150 + 300 * ease, rule, 1);
 
     // The scan line flickers every 0.08 s of overlay time.
     if (!scanlineCacheReady || st.overlayTimer - scanlineCacheT > 0.08) {

@@ -16,8 +16,10 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
 // ARIA's transmissions and briefing drawn on Mesa at the desktop's 1920 by
@@ -107,6 +109,29 @@ TEST_F(AriaOverlayDraw, FullOverlayRevealed) {
     });
     EXPECT_FALSE(drawer.portraitVisible);  // cleared after the pass drew it
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_overlay", pixels(), W, H);
+}
+
+// At 150 % the rule drawn out under "ARIA // RESONANCE LINK ACTIVE" stands
+// below the grown heading, not through its letters.
+TEST_F(AriaOverlayDraw, HeadingsRuleStandsBelowItAtUIScale150) {
+    const hud::testing::scopedUIScale scaled{150};
+    show("intro_3", longText, 10);
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    {
+        const hud::testing::scopedLayoutCheck checking{check};
+        check.BeginFrame(W, H, 1);
+        frame([&] {
+            drawer.drawAriaOverlay(target.get(), enc.scene);
+            drawer.drawPortraits(target.get(), enc.scene);
+        });
+        check.EndFrame();
+    }
+    bool drawn = false;
+    for (const auto& t : check.Texts()) drawn |= t.text == "RESONANCE LINK ACTIVE";
+    EXPECT_TRUE(drawn);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.Text == "RESONANCE LINK ACTIVE" || f.Text == "ARIA //")
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
 }
 
 TEST_F(AriaOverlayDraw, CompactBarkDuringAFight) {
