@@ -66,6 +66,16 @@ double liftedLack(double size, double room) {
     return std::ceil(std::max(0.0, ui::TextHeight(endScreenLiftedSize(size)) - room));
 }
 
+// How far the metric strip falls short of its cells' two lines above 100 %:
+// the caption's lifted line over the value's heading line, with the strip's
+// recessed inset, the cells' margins and the stack's slack and gap.
+double metricStripLack(double strip) {
+    if (ui::UIScalePercent() <= 100) return 0;
+    const double need = 2 * 1.95 + 10 + 4 + 2 + ui::TextHeight(endScreenLiftedSize(9)) +
+                        1.35 * 15 * ui::UIScalePercent() / 100;
+    return std::ceil(std::max(0.0, need - strip));
+}
+
 }  // namespace
 
 endScreenProgressGrowth endScreenProgressGrowthNow() {
@@ -192,6 +202,7 @@ endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endS
     double b = 0, mw = 0;
     if (tab == 1 || tab == 3) {
         b = pick(compact, 56, 66);
+        b += metricStripLack(b);
         mw = compact ? std::max(250.0, 0.34 * cw) : std::max(280.0, 0.37 * cw);
         mw = std::max(0.0, std::min(mw, room));
     } else if (tab == 2) {

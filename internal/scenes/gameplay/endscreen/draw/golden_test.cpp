@@ -200,9 +200,9 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
 
 // At 150 % in a 1280x720 window the small texts grow by the scale from what
 // the readable floor makes them at 100 %, where their boxes have the room or
-// their cards and chips deepen to give it: the footer's hint, the tabs'
-// names and the header's captions, and the PROGRESS cards' lines, the pages
-// still free of findings.
+// their cards, chips and strips deepen to give it: the footer's hint, the
+// tabs' names and the header's captions, the TOWERS strip's captions and the
+// PROGRESS cards' lines, the pages still free of findings.
 TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
@@ -221,6 +221,7 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
         {"end_overview_small_150", endTabOverview,
          {"TAB / LB-RB*", "OVERVIEW", "TOWERS", "PROGRESS", "SCORE", "WAVES", "TIME"},
          {}},
+        {"end_towers_small_150", endTabTowers, {"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS"}, {}},
         {"end_progress_small_150", endTabProgress,
          {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
           "NO XP GAINED", "CAMPAIGN  //  NORMAL DIFFICULTY", "SEED 4711*", "+60", "CRYSTALS"},
