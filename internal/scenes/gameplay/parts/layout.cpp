@@ -34,8 +34,10 @@ double endScreenTileCaptionGrowth(double uiScale) {
 }
 
 double endScreenKeyGlyphScale() {
+    // The small window's lift keeps the glyph its reference size on screen at
+    // 100 %; the UI scale grows it from there, as the labels grow.
     const double L = shapes::WindowScale();
-    return std::max({1.0, ui::UIScalePercent() / 100.0, L > 0 && L < 1 ? 1 / L : 1.0});
+    return std::max(1.0, ui::UIScalePercent() / 100.0) * (L > 0 && L < 1 ? 1 / L : 1.0);
 }
 
 double endScreenScaleGrowth(double size) {
@@ -158,7 +160,9 @@ endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons,
     const double grow = ui::VaveTextGrowth(16) + 14 * (endScreenKeyGlyphScale() - 1);
     for (int i = 0; i < l.buttonCount && grow > 0; ++i) {
         endScreenRect& r = l.buttonRects[size_t(i)];
-        const double h = std::min(r.h + grow, l.footer.h);
+        // Short of the footer's edges by what they had at 100 %, at least 4.
+        const double inset = std::max(0.0, std::min((l.footer.h - r.h) / 2, 4.0));
+        const double h = std::min(r.h + grow, l.footer.h - 2 * inset);
         r.y = l.footer.y + (l.footer.h - h) / 2, r.h = h;
     }
     // And wider by what their widest label grows, from the right edge, keeping

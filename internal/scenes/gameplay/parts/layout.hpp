@@ -45,8 +45,8 @@ double endScreenReadableLift(double uiScale);
 // What a tile row of the overview gains so its caption takes that size.
 double endScreenTileCaptionGrowth(double uiScale);
 // How much larger a footer button's key glyph is drawn than the reference
-// window shows it: with the UI scale, and in a smaller window by as much as
-// keeps it its size on screen (its key cap's letter stays readable).
+// window shows it: in a smaller window by as much as keeps it its size on
+// screen (its key cap's letter stays readable), and the UI scale on top.
 double endScreenKeyGlyphScale();
 // How much taller a line stands at the UI scale than it reads at 100 % in
 // this window (its own size, or the readable floor where that is larger):

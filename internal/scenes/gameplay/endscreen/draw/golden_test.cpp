@@ -261,8 +261,8 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
 // A button's key shows as its prompt glyph under the label, never as text:
 // in every window and at both scales the glyph's square lies inside the
 // button's face, below the label as drawn, as large on screen as the
-// reference window shows it or larger, and the player's checks find nothing
-// in the footer.
+// reference window shows it or larger, grown by the UI scale from there, and
+// the player's checks find nothing in the footer.
 TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
     playToVictory();
     if (HasFatalFailure()) return;
@@ -294,8 +294,8 @@ TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
                 EXPECT_LE(g.iconX + g.iconSize, face.X + face.W) << a.Label;
                 EXPECT_LE(g.iconY + g.iconSize, face.Y + face.H + 0.5) << a.Label;
                 // On screen never smaller than the reference window's 14, and
-                // growing with the UI scale.
-                EXPECT_GE(g.iconSize * window, 14 * std::max(1.0, percent / 100.0 * window) - 1e-9) << a.Label;
+                // growing with the UI scale from that, a small window's too.
+                EXPECT_GE(g.iconSize * window, 14 * percent / 100.0 * std::max(1.0, window) - 1e-9) << a.Label;
             }
         }
         EXPECT_EQ(labels, actions.size());
