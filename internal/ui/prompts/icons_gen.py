@@ -118,8 +118,9 @@ def polygon(pts):
     return inside
 
 
-def text(cv, s, cx, cy, cell, c):
-    width = len(s) * 5 * cell + (len(s) - 1) * cell
+def text(cv, s, cx, cy, cell, c, cell_w=None):
+    cw = cell_w or cell
+    width = len(s) * 5 * cw + (len(s) - 1) * cw
     x0 = cx - width / 2
     y0 = cy - 7 * cell / 2
     for k, ch in enumerate(s):
@@ -127,9 +128,9 @@ def text(cv, s, cx, cy, cell, c):
         for r, row in enumerate(rows):
             for q, bit in enumerate(row):
                 if bit == '#':
-                    gx = x0 + k * 6 * cell + q * cell
+                    gx = x0 + k * 6 * cw + q * cw
                     gy = y0 + r * cell
-                    cv.fill(lambda x, y, gx=gx, gy=gy: gx <= x < gx + cell and gy <= y < gy + cell, c)
+                    cv.fill(lambda x, y, gx=gx, gy=gy: gx <= x < gx + cw and gy <= y < gy + cell, c)
 
 
 def key(label=None, wide=False):
@@ -139,7 +140,9 @@ def key(label=None, wide=False):
     cv.fill(rounded(x0 + 3, 9, x1 - 3, 52, 7), KEY_FACE)
     if label:
         cell = 4 if len(label) == 1 else (3 if len(label) <= 3 else 2)
-        text(cv, label, 32, 30, cell, KEY_TEXT)
+        # Three letters at full width would meet the face's sides, where
+        # a small glyph blurs them into the edge: they narrow, not shorten.
+        text(cv, label, 32, 30, cell, KEY_TEXT, 2.5 if len(label) == 3 else None)
     return cv
 
 

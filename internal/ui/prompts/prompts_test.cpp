@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "fork/drovik/image_host.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/keys.hpp"
+#include "internal/core/assets.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/input/test_rig.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -114,6 +116,36 @@ TEST_F(PromptsDraw, IconsLoadAndPromptsReportTheirWidths) {
     EXPECT_DOUBLE_EQ(InlineWidth(ActionContinue, "CONTINUE", SourceTouch, FamilyNone, 30), touch);
     EXPECT_DOUBLE_EQ(InlineWidth(ActionContinue, "GO", SourceKeyboard, FamilyNone, 30),
                      30 + 9 + ui::MeasureText("GO", t).first);
+}
+
+// A key cap's letters keep some of its dark face between them and its light
+// edge on every row they cross, so a small glyph does not blur them into it.
+TEST(Prompts, KeyCapLettersKeepClearOfTheEdge) {
+    for (std::string_view name : {"kb_escape", "kb_tab", "kb_r", "kb_e"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = hw::assets::Get("icons/" + std::string(name) + ".png");
+        ASSERT_FALSE(bytes.empty());
+        const auto img = drovik::DecodePNG({bytes.data(), bytes.size()});
+        ASSERT_TRUE(img);
+        const auto px = [&](int x, int y) { return &img->Pix[size_t(y) * size_t(img->Stride) + size_t(x) * 4]; };
+        int rows = 0;
+        for (int y = 0; y < 64; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < 64; ++x)
+                if (px(x, y)[3] == 255 && px(x, y)[0] >= 220) last = x, first = first < 0 ? x : first;
+            if (first < 0) continue;
+            ++rows;
+            int left = 0, right = 0;  // the face's dark pixels outside the letters
+            for (int x = 0; x < 64; ++x) {
+                if (px(x, y)[3] != 255 || px(x, y)[0] >= 70) continue;
+                if (x < first) ++left;
+                if (x > last) ++right;
+            }
+            EXPECT_GE(left, 3) << "row " << y;
+            EXPECT_GE(right, 3) << "row " << y;
+        }
+        EXPECT_GT(rows, 10);
+    }
 }
 
 TEST(Prompts, SourceFollowsThePadThatOwnsThePointer) {
