@@ -791,6 +791,52 @@ TEST_F(LobbyTab, VersusReviewLinesKeepTheirSizeAboveTheReferenceScale) {
     }
 }
 
+// So do the training screen's: its title, its line under it, the chosen bot's
+// name and its description draw at their size above 100 % (none fitted
+// smaller, none into another), taller than at 100 %, the cards and buttons
+// moving down for them; a tap finds START TRAINING where it is drawn.
+TEST_F(LobbyTab, BotTrainingLinesGrowAboveTheReferenceScale) {
+    host.key(drovik::KeyV);
+    host.act(ActionNavRight);
+    host.act(ActionConfirm);
+    auto& st = host.hub->Lobby().st;
+    ASSERT_TRUE(st.selectingVersusTraining);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    const std::array<std::string, 4> lines = {"MIRROR WARDE // TRAINING", "CHOOSE AN OPPONENT  ·  ISOLATED ARENAS  ·  NO LAN REQUIRED",
+                                              "MEDIUM BOT", versusBotTrainingDescription(2)};
+    // The tap last: the status it leaves is drawn under the buttons.
+    for (auto [w, h] : {std::pair{1920, 1080}, {2560, 1440}, {1280, 720}}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        std::array<double, 4> at100{};
+        for (int percent : {100, 150}) {
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { host.hub->Draw(img); });
+            if (percent == 150)
+                for (const auto& f : check.Report())
+                    ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+            ui::LayoutRect start{};
+            std::array<double, 4> seen{};
+            for (const auto& t : check.Texts()) {
+                for (size_t i = 0; i < lines.size(); ++i)
+                    if (t.text == lines[i]) seen[i] = t.box.H;
+                if (t.text == "START TRAINING") start = t.box;
+            }
+            for (size_t i = 0; i < lines.size(); ++i) {
+                EXPECT_GT(seen[i], 0) << lines[i] << " not drawn";
+                if (percent == 100) at100[i] = seen[i];
+                else EXPECT_GT(seen[i], 1.3 * at100[i]) << lines[i] << " does not grow by the scale";
+            }
+            if (percent == 150 && w == 1280) {
+                host.tap(start.X + start.W / 2, start.Y + start.H / 2);
+                EXPECT_FALSE(st.selectingVersusTraining && st.status.empty()) << "START TRAINING where it is drawn";
+            }
+        }
+    }
+}
+
 TEST_F(LobbyPicture, VersusReview) {
     host.key(drovik::KeyV);
     expectPicture(host, "lobby_versus_review");

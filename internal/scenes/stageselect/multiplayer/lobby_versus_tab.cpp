@@ -121,16 +121,19 @@ std::array<UIRect, 3> versusReviewButtonRects(double cx, double y1, double t, do
             UIRect{cx - 100, top + hb + 6, 200, std::max(40.0, t)}};
 }
 
+// The training screen's lines grow as the review's do; the cards and the
+// buttons move down by what the lines above them grow.
 std::array<UIRect, 5> versusTrainingDifficultyRects(double cx, double y1, double W, double t) {
     double b = std::min(W - 80, 1000.0), g = (b - 40) / 5;
     std::array<UIRect, 5> out;
-    for (int i = 0; i < 5; ++i) out[size_t(i)] = {cx - b / 2 + (g + 10) * i, y1 + 64, g, std::max(52.0, t)};
+    for (int i = 0; i < 5; ++i)
+        out[size_t(i)] = {cx - b / 2 + (g + 10) * i, y1 + versusReviewLineY(64), g, std::max(52.0, t)};
     return out;
 }
 
 std::array<UIRect, 2> versusTrainingActionRects(double cx, double y1, double W, double t) {
     auto card = versusTrainingDifficultyRects(cx, y1, W, t)[0];
-    double ya = card.Y + card.H + 118, h = std::max(48.0, t);
+    double ya = card.Y + card.H + 118 * versusReviewGrowth(), h = std::max(48.0, t);
     return {UIRect{cx - 265, ya, 320, h}, UIRect{cx + 65, ya, 200, h}};
 }
 
@@ -460,9 +463,14 @@ void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub
     auto l = multiplayerLayout(hub);
     uint8_t d = normalBot(st.selectedVersusBot);
     bool nav = padNavigating(hub);
-    ui::DrawUITextInBox(dst, "MIRROR WARDE // TRAINING", lobbyVersusTabPrimary, cx - 560, y1 - 30, 1120, 24);
-    ui::DrawUITextInBox(dst, "CHOOSE AN OPPONENT  ·  ISOLATED ARENAS  ·  NO LAN REQUIRED", cyan, cx - 560, y1, 1120,
-                        20);
+    const double grow = versusReviewGrowth(), lw = versusReviewLineW(l.W);
+    // A line's box from its top at y, grown and centred as the review's are.
+    auto line = [&](std::string_view text, RGBA c, double y, double h) {
+        const double bh = versusReviewLineH(h);
+        ui::DrawUITextInBox(dst, text, c, cx - lw / 2, y + (h * grow - bh) / 2, lw, bh);
+    };
+    line("MIRROR WARDE // TRAINING", lobbyVersusTabPrimary, y1 - 30, 24);
+    line("CHOOSE AN OPPONENT  ·  ISOLATED ARENAS  ·  NO LAN REQUIRED", cyan, y1 + versusReviewLineY(0), 20);
     auto cards = versusTrainingDifficultyRects(cx, y1, l.W, minTouch());
     for (int i = 0; i < 5; ++i) {
         const auto& c = cards[size_t(i)];
@@ -473,8 +481,13 @@ void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub
         ui::DrawUITextInBox(dst, botName(uint8_t(i + 1)), sel ? lobbyVersusTabPrimary : lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
     }
     double below = cards[0].Y + cards[0].H;
-    ui::DrawUITextInBox(dst, botName(d) + " BOT", orange, cx - 500, below + 20, 1000, 20);
-    ui::DrawUITextInBox(dst, versusBotTrainingDescription(d), lobbyVersusTabPrimary, cx - 500, below + 46, 1000, 30);
+    if (versusReviewGrown()) {
+        line(botName(d) + " BOT", orange, below + 20 * grow, 20);
+        line(versusBotTrainingDescription(d), lobbyVersusTabPrimary, below + 46 * grow, 30);
+    } else {
+        ui::DrawUITextInBox(dst, botName(d) + " BOT", orange, cx - 500, below + 20, 1000, 20);
+        ui::DrawUITextInBox(dst, versusBotTrainingDescription(d), lobbyVersusTabPrimary, cx - 500, below + 46, 1000, 30);
+    }
     auto a = versusTrainingActionRects(cx, y1, l.W, minTouch());
     auto f = drawStagePanelControlSurface(dst, hub, tab, true, false, nav && st.versusTrainingFocus == 5, a[0].X,
                                           a[0].Y, a[0].W, a[0].H, divided(tab, 3, 220), ui::AccentBottom);
