@@ -190,6 +190,13 @@ async function walkOne(gamePath, w, h, scale, report) {
           await j.key("v");
           await j.ticks(20);
           await look(`hub ${g} / ${s}, versus review`);
+          // TRAIN AGAINST BOT: the bot training screen; Escape back to the review.
+          await j.key("right");
+          await j.key("enter");
+          await j.ticks(20);
+          await look(`hub ${g} / ${s}, bot training`);
+          await j.key("escape");
+          await j.ticks(10);
           await j.key("escape");
           await j.ticks(10);
         }
