@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -446,8 +449,8 @@ TEST(StatsFigures, DurationsAndLargeNumbers) {
     }
 }
 
-// A profile with figures: heroes first, at most 15 other towers, ties by name.
-TEST_F(Codex, StatisticsPicture) {
+// A profile with figures: a hero, 20 other towers in pairs of equal counts and 18 enemies.
+save::PlayerData statsProfile() {
     auto p = save::defaultPlayerData();
     save::LifetimeStats st;
     st.TimePlayed = 7500, st.EnemiesKilled = 12345, st.DamageDealt = 2.5e6, st.HighestScore = 98000;
@@ -459,9 +462,10 @@ TEST_F(Codex, StatisticsPicture) {
     (*st.ModeStat)["daily"] = save::ModeStats{.Played = 3, .Won = 2, .BestScore = 12000};
     st.TowerUsageCounts.emplace(), st.TowerDamageDealt.emplace(), st.EnemyKillCounts.emplace();
     const data::TowerDef* hero = data::GetTower("hero_adagio");
-    ASSERT_NE(hero, nullptr);
-    (*st.TowerUsageCounts)[hero->Name] = 4;
-    (*st.TowerDamageDealt)[hero->Name] = 15500;
+    EXPECT_NE(hero, nullptr);
+    const std::string heroName = hero != nullptr ? hero->Name : "";
+    (*st.TowerUsageCounts)[heroName] = 4;
+    (*st.TowerDamageDealt)[heroName] = 15500;
     for (int i = 0; i < 20; ++i) {
         std::string name = "Tower " + std::string(1, char('A' + i));
         (*st.TowerUsageCounts)[name] = 30 - (i / 2) * 2;  // pairs of equal counts
@@ -469,7 +473,12 @@ TEST_F(Codex, StatisticsPicture) {
     }
     for (int i = 0; i < 18; ++i) (*st.EnemyKillCounts)["Enemy " + std::string(1, char('A' + i))] = 500 - 25 * (i / 3);
     p.LifetimeStats = st;
-    profile->LoadProfileFixture(p);
+    return p;
+}
+
+// Heroes first, at most 15 other towers, ties by name.
+TEST_F(Codex, StatisticsPicture) {
+    profile->LoadProfileFixture(statsProfile());
     openCodexCard(4);
     ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabStats);
     picture("stats");
@@ -477,6 +486,42 @@ TEST_F(Codex, StatisticsPicture) {
     ui::SetUIScalePercent(150);
     picture("stats_1280_150", 1280, 720);
     ui::SetUIScalePercent(100);
+}
+
+// Above 100 % the rows part by their grown lines, and a name ends a gap before
+// its count, the count before its damage, however wide the names grow.
+TEST_F(Codex, StatisticsRowsKeepApartAsTheirTextGrows) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    profile->LoadProfileFixture(statsProfile());
+    openCodexCard(4);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabStats);
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %");
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            // The texts of each row, by the row's top; the rows in order down the panel.
+            double left = 1e9;
+            for (const auto& t : check.Texts())
+                if (t.text == "Total Time Played") left = t.box.X;
+            std::map<double, std::vector<ui::LayoutRect>> rows;
+            for (const auto& t : check.Texts())
+                if (!t.heading && t.box.X >= left - 0.5) rows[std::round(t.box.Y)].push_back(t.box);
+            ASSERT_GE(rows.size(), 20u);  // the overview and the lists below it
+            const std::vector<ui::LayoutRect>* above = nullptr;
+            for (auto& [y, row] : rows) {
+                std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.X < b.X; });
+                for (size_t i = 1; i < row.size(); ++i)
+                    EXPECT_LE(row[i - 1].X + row[i - 1].W + 8, row[i].X) << "row at " << y << ", text " << i;
+                if (above != nullptr)
+                    EXPECT_LE(above->front().Y + above->front().H, row.front().Y + 0.5) << "row at " << y;
+                above = &row;
+            }
+        }
+    }
 }
 
 // A boss that has a wireframe figure shows it on its card and, larger, in

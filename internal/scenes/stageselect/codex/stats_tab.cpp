@@ -16,6 +16,7 @@
 #include "internal/scenes/stageselect/palette.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -91,6 +92,8 @@ void statsPage::draw(drovik::Image* dst, hubServices& hub) {
         Y = inBand() ? ui::DrawSectionHeader(dst, title, accent, E, Y, D) : Y + 21;
     };
 
+    // Above 100 % every row's pitch grows with its line, so taller lines do not run into each other.
+    const double rowPitch = 22 + ui::TextGrowth(16);
     header("OVERVIEW");
     const std::pair<std::string_view, std::pair<std::string, RGBA>> overview[] = {
         {"Total Time Played", {formatStatsDuration(st.TimePlayed), white}},
@@ -113,14 +116,14 @@ void statsPage::draw(drovik::Image* dst, hubServices& hub) {
     for (const auto& [label, value] : overview) {
         text(label, white, C, 17);
         text(value.first, value.second, C + valueX, 17);
-        Y += 24;
+        Y += 24 + ui::TextGrowth(17);
     }
 
     Y += 10;
     header("MODE BREAKDOWN");
     const std::string_view heads[] = {"MODE", "PLAYED", "WON", "RATE", "BEST"};
     for (int j = 0; j < 5; ++j) text(heads[j], white, C + j * D / 5, 16);
-    Y += 22;
+    Y += rowPitch;
     for (const auto& [key, label] : modeRows) {
         if (!st.ModeStat) break;
         auto it = st.ModeStat->find(std::string(key));
@@ -132,14 +135,14 @@ void statsPage::draw(drovik::Image* dst, hubServices& hub) {
         text(std::to_string(m.Won), green, C + 2 * D / 5, 16);
         text(rate, white, C + 3 * D / 5, 16);
         text(std::to_string(m.BestScore), amber, C + 4 * D / 5, 16);
-        Y += 22;
+        Y += rowPitch;
     }
 
     Y += 10;
     header("TOWER USAGE");
     if (!st.TowerUsageCounts || st.TowerUsageCounts->empty()) {
         text("No tower data yet", white, C, 16);
-        Y += 22;
+        Y += rowPitch;
     } else {
         std::vector<usageEntry> heroes, towers;
         for (const auto& [name, count] : *st.TowerUsageCounts) {
@@ -154,22 +157,35 @@ void statsPage::draw(drovik::Image* dst, hubServices& hub) {
             (hero ? heroes : towers).push_back(std::move(e));
         }
         sortByCount(heroes), sortByCount(towers);
+        // The count and damage columns keep their offsets where the names and counts fit, else
+        // start a gap after the widest.
+        auto columns = [](const std::vector<usageEntry>& v, size_t n, double nameX, double countX, double dmgX) {
+            double wName = 0, wCount = 0;
+            for (size_t i = 0; i < v.size() && i < n; ++i) {
+                wName = std::max(wName, ui::MeasureText(v[i].name, 16).first);
+                wCount = std::max(wCount, ui::MeasureText("x" + std::to_string(v[i].count), 16).first);
+            }
+            countX = std::max(countX, nameX + wName + 16);
+            return std::pair{countX, std::max(dmgX, countX + wCount + 16)};
+        };
         if (!heroes.empty()) {
+            const auto [countX, dmgX] = columns(heroes, heroes.size(), 10, 170, 250);
             text("HEROES", heroColor, C, 16);
-            Y += 22;
+            Y += rowPitch;
             for (const auto& h : heroes) {
                 text(h.name, heroColor, C + 10, 16);
-                text("x" + std::to_string(h.count), white, C + 170, 16);
-                text(formatLargeNumber(h.damage) + " dmg", white, C + 250, 16);
-                Y += 22;
+                text("x" + std::to_string(h.count), white, C + countX, 16);
+                text(formatLargeNumber(h.damage) + " dmg", white, C + dmgX, 16);
+                Y += rowPitch;
             }
             Y += 6;
         }
+        const auto [countX, dmgX] = columns(towers, 15, 0, 160, 240);
         for (size_t i = 0; i < towers.size() && i < 15; ++i) {
             text(towers[i].name, magenta, C, 16);
-            text("x" + std::to_string(towers[i].count), white, C + 160, 16);
-            text(formatLargeNumber(towers[i].damage) + " dmg", white, C + 240, 16);
-            Y += 22;
+            text("x" + std::to_string(towers[i].count), white, C + countX, 16);
+            text(formatLargeNumber(towers[i].damage) + " dmg", white, C + dmgX, 16);
+            Y += rowPitch;
         }
     }
 
@@ -177,7 +193,7 @@ void statsPage::draw(drovik::Image* dst, hubServices& hub) {
     header("ENEMY KILLS");
     if (!st.EnemyKillCounts || st.EnemyKillCounts->empty()) {
         text("No enemy data yet", white, C, 16);
-        Y += 22;
+        Y += rowPitch;
     } else {
         struct kill {
             std::string name;
@@ -192,7 +208,7 @@ void statsPage::draw(drovik::Image* dst, hubServices& hub) {
         for (size_t i = 0; i < kills.size() && i < 15; ++i) {
             text(kills[i].name, cyanC, C, 16);
             text("x" + std::to_string(kills[i].count), white, C + countX, 16);
-            Y += 22;
+            Y += rowPitch;
         }
     }
 
