@@ -272,10 +272,12 @@ void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBo
     ui::DrawUITextSized(dst, category, int(X), int(by + 30 + d), 12, categoryColor);
     ui::DrawUITextSized(dst, achievementDifficultyName(r.Difficulty), int(X + difficultyX), int(by + 30 + d), 12,
                         r.Difficulty >= 0 && r.Difficulty <= 3 ? difficultyColor(r.Difficulty) : accent);
-    shapes::DrawRect(dst, rgb(accent, 60), X, by + 52 + d, bx + bw - 16 - X, 1);
+    // The rule and the description stand below the tags' grown line too.
+    const double e = d + ui::TextGrowth(12);
+    shapes::DrawRect(dst, rgb(accent, 60), X, by + 52 + e, bx + bw - 16 - X, 1);
     const double wrapped =
-        ui::DrawUITextWrapped(dst, r.Description, rgb(white, 210), X + 2, by + 64 + d, bw - 36, 15);
-    double Y2 = by + 64 + d + wrapped + 16;
+        ui::DrawUITextWrapped(dst, r.Description, rgb(white, 210), X + 2, by + 64 + e, bw - 36, 15);
+    double Y2 = by + 64 + e + wrapped + 16;
     if (open) {
         ui::DrawVaveText(dst, "UNLOCKED", accent, X, Y2, 16, 1);
     } else {

@@ -167,6 +167,35 @@ TEST_F(AchievementsTab, LargeScaleTapsFollowTheTallerHeadings) {
     ui::SetUIScalePercent(100);
 }
 
+// The detail's rule runs between the category line and the description: above
+// 100 % the description keeps the room under the grown category line it has at
+// 100 %, so the rule does not end up on the line's foot.
+TEST_F(AchievementsTab, DescriptionKeepsItsRoomUnderTheGrownCategoryLine) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    open();
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double room100 = 0;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %");
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            ui::LayoutRect category{}, description{};
+            for (const auto& t : check.Texts()) {
+                if (t.text == "CAMPAIGN" && !t.heading && t.box.X > 600) category = t.box;
+                if (t.text == "Complete Level 1.") description = t.box;
+            }
+            ASSERT_GT(category.H, 0);
+            ASSERT_GT(description.H, 0);
+            const double room = description.Y - (category.Y + category.H);
+            if (percent == 100) room100 = room;
+            else EXPECT_GE(room, room100 - 0.5);
+        }
+    }
+}
+
 void expectGolden(const std::string& name, drovik::Image* img) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(img), W, H,
                                         {rendertesting::golden::Count::Channels, 200});
