@@ -726,6 +726,52 @@ TEST_F(Options, RowsKeepTheirSpacingAsTheirTextGrows) {
     }
 }
 
+// Above 100 % the description pane grows up into the room a short page's rows
+// leave, so its description reads no smaller than at 100 %, and it stays under
+// the last row on every page.
+TEST_F(Options, DescriptionReadsNoSmallerAboveTheReferenceScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    for (int page = 0; page < 6; ++page) {
+        optionsA::openPage(*hub, page);
+        std::vector<std::string> labels;
+        for (const auto& c : optionsPageCategories(page, false))
+            for (Option o : c.options) labels.emplace_back(optionCatalogue()[size_t(o)].label);
+        const Option focus = optionsA::state(*hub).selectedOption;
+        const std::string title(optionCatalogue()[size_t(focus)].label);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            double line100 = 0;
+            for (int percent : {100, 150}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "page " << page << " in " << w << "x" << h << " at " << percent << " %");
+                ui::SetUIScalePercent(percent);
+                ui::LayoutCheck check;
+                layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+                // The pane's title is the lower of the focused option's two labels; its description follows it.
+                const ui::LayoutCheck::textRecord* pane = nullptr;
+                double rowsEnd = 0;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == title && (pane == nullptr || t.box.Y > pane->box.Y)) pane = &t;
+                    const bool row = std::find(labels.begin(), labels.end(), t.text) != labels.end();
+                    if (row && (t.text != title || pane != &t)) rowsEnd = std::max(rowsEnd, t.box.Y + t.box.H);
+                }
+                ASSERT_NE(pane, nullptr);
+                double line = 0;
+                for (const auto& t : check.Texts())
+                    if (t.order > pane->order && std::abs(t.box.X - pane->box.X) < 1 && line == 0) line = t.box.H;
+                ASSERT_GT(line, 0);
+                EXPECT_LT(rowsEnd, pane->box.Y);
+                if (percent == 100) {
+                    line100 = line;
+                } else if (page == 3 || page == 4) {
+                    EXPECT_GE(line, line100 - 0.5);
+                }
+            }
+        }
+    }
+}
+
 // Above 100 % a selector's value keeps its size, as tall as its row's label:
 // its control widens to the left while the label keeps its whole text.
 TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
