@@ -295,19 +295,24 @@ void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBo
     if (r.ID != "aint_broke") return;
     ui::DrawVaveText(dst, "LEVEL COMPLETION", rgb(accent, 180), X, Y2 + 18, 12, 1);
     Y2 += std::max(0.0, ui::VaveTextHeight(12) + 3 - 20);
+    // Above 100 % the cells grow with the scale as far as the panel's width holds the
+    // fifteen columns, and their numbers from what they read at 100 %, instead of being
+    // fitted back down into cells of the 100 % size.
+    const double g = std::max(1.0, std::min(ui::UIScalePercent() / 100.0, (bw - 32) / (25.0 * 15 - 3)));
+    const double most = g > 1 ? ui::ReadableBaseSize(10) : 10;
     std::array<char, 4> num{};
     for (int row = 0; row < 5; ++row) {
         for (int col = 0; col < 15; ++col) {
             const int level = 15 * row + col + 1;
-            const double cx = X + 25 * col, cy = Y2 + 38 + 23 * row;
+            const double cx = X + 25 * g * col, cy = Y2 + 38 + 23 * g * row, cw = 22 * g, ch = 20 * g;
             const bool done = achBook->IsAintBrokeLevelDone(level);
-            shapes::DrawRect(dst, done ? divided(accent, 3, 120) : RGBA{20, 20, 30, 200}, cx, cy, 22, 20);
-            shapes::DrawRectOutline(dst, done ? accent : rgb(white, 40), cx, cy, 22, 20, 1);
+            shapes::DrawRect(dst, done ? divided(accent, 3, 120) : RGBA{20, 20, 30, 200}, cx, cy, cw, ch);
+            shapes::DrawRectOutline(dst, done ? accent : rgb(white, 40), cx, cy, cw, ch, 1);
             const int len = std::snprintf(num.data(), num.size(), "%d", level);
             const std::string_view label(num.data(), size_t(std::clamp(len, 0, 3)));
-            const double size = std::min(10.0, ui::fitUITextSize(label, 20, 18, 10));
+            const double size = std::min(most, ui::fitUITextSize(label, 20 * g, 18 * g, most));
             const auto [lw, lh] = ui::MeasureText(label, size);
-            ui::DrawUITextSized(dst, label, int(cx + (22 - lw) / 2), int(cy + (20 - lh) / 2), size,
+            ui::DrawUITextSized(dst, label, int(cx + (cw - lw) / 2), int(cy + (ch - lh) / 2), size,
                                 done ? accent : rgb(white, 60));
         }
     }

@@ -196,6 +196,33 @@ TEST_F(AchievementsTab, DescriptionKeepsItsRoomUnderTheGrownCategoryLine) {
     }
 }
 
+// Above 100 % the level grid of "aint_broke" grows with the scale, its numbers
+// from what they read at 100 %, and its last column stays inside the panel.
+TEST_F(AchievementsTab, LevelGridGrowsWithTheScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    open();
+    for (int i = 0; i < 11; ++i) press(ActionNavDown);  // TOWER MASTERY's sixth: "aint_broke"
+    ASSERT_EQ(tab().selected(), 5);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double line100 = 0;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %");
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            ui::LayoutRect last{};
+            for (const auto& t : check.Texts())
+                if (t.text == "75") last = t.box;
+            ASSERT_GT(last.H, 0);
+            EXPECT_LE(last.X + last.W, 1920 - 50);
+            if (percent == 100) line100 = last.H;
+            else EXPECT_GE(last.H, 1.4 * line100);
+        }
+    }
+}
+
 void expectGolden(const std::string& name, drovik::Image* img) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(img), W, H,
                                         {rendertesting::golden::Count::Channels, 200});
