@@ -20,6 +20,7 @@
 #include "internal/scenes/stageselect/options/options.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -186,8 +187,11 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
     case optionKind::dropdown: {
         bool open = o == opt::Resolution ? opts.resDropdownOpen : opts.monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
-        ui::DrawUITextInBoxSized(dst, valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H, 12);
-        ui::DrawUITextInBoxSized(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - 46, f.Y, 46, f.H, 9);
+        // The chip's word grows with the scale from what it reads at 100 %, its room with it.
+        const double chipSize = ui::ReadableBaseSize(9);
+        const double chip = std::max(46.0, ui::MeasureText("CLOSE", chipSize).first + 8);
+        ui::DrawUITextInBoxSized(dst, valueName(o), white, f.X + 6, f.Y, f.W - 6 - chip, f.H, 12);
+        ui::DrawUITextInBoxSized(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - chip, f.Y, chip, f.H, chipSize);
         break;
     }
     case optionKind::selector: {

@@ -772,6 +772,36 @@ TEST_F(Options, DescriptionReadsNoSmallerAboveTheReferenceScale) {
     }
 }
 
+// Above 100 % a list's OPEN chip grows from what it reads at 100 %, its room
+// with it, and the list's value still ends before it.
+TEST_F(Options, DropdownChipGrowsFromWhatItReadsAtTheReferenceScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    optionsA::openPage(*hub, 0);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double chip100 = 0;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %");
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            ui::LayoutRect chip{}, value{};
+            for (const auto& t : check.Texts()) {
+                if (t.text == "OPEN" && chip.H == 0) chip = t.box;
+                if (t.text == optionsA::name(*hub, opt::Resolution)) value = t.box;
+            }
+            ASSERT_GT(chip.H, 0);
+            ASSERT_GT(value.H, 0);
+            EXPECT_LT(value.X + value.W, chip.X);
+            if (percent == 100) chip100 = chip.H;
+            else EXPECT_GE(chip.H, 1.4 * chip100);
+            for (const ui::LayoutFinding& f : check.Report())
+                EXPECT_NE(f.Text, "OPEN") << ui::LayoutFindingKindName(f.What);
+        }
+    }
+}
+
 // Above 100 % a selector's value keeps its size, as tall as its row's label:
 // its control widens to the left while the label keeps its whole text.
 TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
