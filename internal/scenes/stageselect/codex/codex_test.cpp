@@ -516,8 +516,9 @@ TEST_F(Codex, StatisticsRowsKeepApartAsTheirTextGrows) {
                 std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.X < b.X; });
                 for (size_t i = 1; i < row.size(); ++i)
                     EXPECT_LE(row[i - 1].X + row[i - 1].W + 8, row[i].X) << "row at " << y << ", text " << i;
-                if (above != nullptr)
+                if (above != nullptr) {
                     EXPECT_LE(above->front().Y + above->front().H, row.front().Y + 0.5) << "row at " << y;
+                }
                 above = &row;
             }
         }
