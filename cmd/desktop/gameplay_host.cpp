@@ -454,6 +454,13 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // ARIA's bark, drawn later and hit-tested on the next update, keeps clear of them.
     aria.in.keepClear.clear();
     for (const auto& r : hud.drawnTowerPanels()) aria.in.keepClear.push_back({r.X, r.Y, r.W, r.H});
+    // So does the guided caption under the top bar, drawn over them below.
+    guidedIn.openPanels.clear();
+    for (const auto& r : hud.drawnTowerPanels()) {
+        hw::gameplay::guidedRect g;
+        g.X = r.X, g.Y = r.Y, g.W = r.W, g.H = r.H;
+        guidedIn.openPanels.push_back(g);
+    }
     // A selected enemy that died fades out with its last values.
     if (const auto& e = sel.selectedEnemy; e.E != nullptr && e.E->Generation == e.Generation && sel.enemyInfoSlide > 0.001)
         hud.drawEnemyInfoPanel(screen, v, *e.E, sel.enemyInfoSlide);

@@ -265,6 +265,31 @@ TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
     EXPECT_EQ(anim.targetingSlide, 0);
 }
 
+// The guided caption is told of the tower panels the frame drew under it,
+// and of none once they closed.
+TEST_F(GameplayHostFrame, TheGuidedCaptionLearnsTheOpenTowerPanels) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();
+    draw();
+    const auto drawn = entry.hud.drawnTowerPanels();
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_EQ(entry.guidedIn.openPanels.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const auto& g = entry.guidedIn.openPanels[i];
+        EXPECT_EQ((std::array{g.X, g.Y, g.W, g.H}), (std::array{drawn[i].X, drawn[i].Y, drawn[i].W, drawn[i].H}));
+    }
+    sel.placed = {};
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();
+    draw();
+    EXPECT_TRUE(entry.guidedIn.openPanels.empty());
+}
+
 // The group panel shows only while the selection shows its panel; the group
 // reaches the frame, whose sentinels draw their arcs for it.
 TEST_F(GameplayHostFrame, GroupPanelOnlyWhileTheSelectionShowsIt) {

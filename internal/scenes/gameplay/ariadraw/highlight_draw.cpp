@@ -1,5 +1,8 @@
 #include "internal/scenes/gameplay/ariadraw/highlight_draw.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "internal/data/towers.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
@@ -42,6 +45,39 @@ void guidedHighlights::keepHudClear(const guidedDrawInputs& in) {
         r.X = p->X, r.Y = p->Y, r.W = p->W, r.H = p->H;
         spot.AvoidRects.push_back(r);
     }
+}
+
+// The caption and the line under it stand centred under the top bar; an open
+// tower panel there keeps its text in sight: the lines step down past each
+// panel their measured boxes meet, and stay put when that leaves no room.
+double guidedHighlights::captionDrop(const guidedDrawInputs& in) const {
+    if (in.openPanels.empty() || (plan.caption.empty() && plan.subCaption.empty())) return 0;
+    constexpr double gap = 8;
+    double left = in.screenW, right = 0, top = in.screenH, bottom = 0;
+    auto take = [&](std::string_view text, double size, double cy) {
+        if (text.empty()) return;
+        const auto [w, h] = ui::MeasureText(text, size);
+        const double cx = std::floor(in.screenW / 2);
+        left = std::min(left, cx - w / 2), right = std::max(right, cx + w / 2);
+        top = std::min(top, cy - h / 2), bottom = std::max(bottom, cy + h / 2);
+    };
+    take(plan.caption, plan.captionSize, std::floor(in.topBarHeight + 30));
+    take(plan.subCaption, 15, std::floor(in.topBarHeight + 58));
+    double drop = 0;
+    // Each pass clears one more panel; a panel once passed is above the lines.
+    for (size_t pass = 0; pass <= in.openPanels.size(); ++pass) {
+        bool moved = false;
+        for (const guidedRect& p : in.openPanels) {
+            if (p.W <= 0 || p.H <= 0) continue;
+            if (left < p.X + p.W && p.X < right && top + drop < p.Y + p.H + gap && p.Y - gap < bottom + drop) {
+                drop = p.Y + p.H + gap - top;
+                moved = true;
+            }
+        }
+        if (!moved) break;
+    }
+    if (bottom + drop > in.screenH - in.footerHeight) return 0;
+    return drop;
 }
 
 guidedHighlights::guidedHighlights() {
@@ -97,14 +133,15 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
             s.setSpotlightPanelPending(true);
         }
     }
+    const double drop = captionDrop(in);
     if (!plan.caption.empty()) {
         const auto& c = plan.captionColor;
-        ui::DrawUITextCenteredSized(dst, plan.caption, int(in.screenW / 2), int(in.topBarHeight + 30),
+        ui::DrawUITextCenteredSized(dst, plan.caption, int(in.screenW / 2), int(in.topBarHeight + 30 + drop),
                                     ui::RGBA{c[0], c[1], c[2], c[3]}, plan.captionSize);
     }
     if (!plan.subCaption.empty()) {
         const auto& c = plan.subCaptionColor;
-        ui::DrawUITextCenteredSized(dst, plan.subCaption, int(in.screenW / 2), int(in.topBarHeight + 58),
+        ui::DrawUITextCenteredSized(dst, plan.subCaption, int(in.screenW / 2), int(in.topBarHeight + 58 + drop),
                                     ui::RGBA{c[0], c[1], c[2], c[3]}, 15);
     }
 }

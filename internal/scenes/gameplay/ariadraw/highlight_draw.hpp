@@ -18,11 +18,15 @@ class sceneOverlayView;
 namespace hw::gameplay::ariadraw {
 
 struct guidedDrawInputs {
+    guidedDrawInputs() { openPanels.reserve(4); }
     double screenW = 1920, screenH = 1080;
     double topBarHeight = 60, footerHeight = 72;
     double time = 0;            // the scene clock
     bool cleanCapture = false;  // the development tools take a clean picture
     tutorialHudRects hud;       // the HUD's rectangles, from its layouts
+    // The tower panels drawn under the highlights this frame, whose text the
+    // caption under the top bar keeps clear of.
+    std::vector<guidedRect> openPanels;
 };
 
 // The panel's colour: the hero tower's, else the selected hero's, else the
@@ -45,6 +49,7 @@ public:
 private:
     void apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
     void keepHudClear(const guidedDrawInputs& in);
+    double captionDrop(const guidedDrawInputs& in) const;
     guidedHighlight plan;
     std::vector<ui::SpotlightRect> rects;
     int64_t portraitEmotion = 1;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
@@ -13,9 +15,12 @@
 #include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 
 // Guided play's spotlight and the evolution banner drawn on Mesa, compared
 // with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
@@ -132,6 +137,128 @@ TEST_F(GuidedGolden, TheTutorialCardKeepsOffTheHudBars) {
         EXPECT_GE(sp.panelX, panel.X + panel.W) << "over the tower panel";
     }
     ui::SetUIScalePercent(100);
+}
+
+// Level 1's tutorial watching the lane with the first tower's panel open, in
+// a 1280 by 720 window: "Watch the lane" under the top bar keeps off the
+// panel and its UPGRADE PREVIEW, stepping down past them only where they
+// meet it; with no panel open it stands where it always does.
+TEST_F(GuidedGolden, TheLaneCaptionKeepsOffAnOpenTowerPanel) {
+    images(1920, 1080);
+    Scene& s = enc.scene;
+    SceneDoor::dev(s).skipTowerShowcase = SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(1, 1, 1, 1);
+    SceneDoor::world(s).gameMode = ModeTutorial;
+    tutorialState& tut = SceneDoor::ariaRun(s).tutorial;
+    tut.step = 4, tut.stepElapsed = 1;
+    // Where a player places the first Pulse Emitter, down the lane's first bend.
+    const data::TowerDef* pulse = data::GetTower("pulse");
+    ASSERT_NE(pulse, nullptr);
+    Tower* t = placeTowerCore(s, pulse, s.modifiedTowerCost(pulse), 580, 600);
+    ASSERT_NE(t, nullptr);
+    auto& sel = SceneDoor::inputRun(s).sel;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    static constexpr double window = 2.0 / 3;
+    const hud::testing::scopedWindowScale windowed{window};
+    hud::hudInputs hin;
+    hin.cursorX = 5, hin.cursorY = 500;  // off the panel: no tooltip
+    struct Case {
+        int scale;
+        bool meets;  // the preview reaches the caption's own place
+    };
+    // At 100 % the panel opens below the tower, its preview to the left; at
+    // 150 % it no longer fits there and opens above, the preview beside it
+    // on the right, under the caption.
+    for (Case c : {Case{100, false}, Case{150, true}}) {
+        SCOPED_TRACE(c.scale);
+        const hud::testing::scopedUIScale scaled{c.scale};
+        // The preview measures itself once, at the scale the encounter opens with.
+        hud::gameplayHUD panels;
+        panels.prepareEncounter();
+        const hud::hudMetrics m = hud::currentHUDMetrics();
+        guidedDrawInputs in;
+        in.screenW = m.screenW, in.screenH = m.screenH;
+        in.topBarHeight = m.barHeight(), in.footerHeight = m.footerHeight;
+        in.time = 2.5;
+        auto draw = [&](bool open) {
+            panels.forgetTowerPanels();
+            if (open) {
+                panels.beginTowerInfoFrame(s);
+                panels.drawSingleUpgradeUI(target.get(), s, hin, *t, 1);
+            }
+            in.openPanels.clear();
+            for (const auto& r : panels.drawnTowerPanels()) {
+                guidedRect g;
+                g.X = r.X, g.Y = r.Y, g.W = r.W, g.H = r.H;
+                in.openPanels.push_back(g);
+            }
+            painter.Draw(target.get(), s, in);
+        };
+        ui::LayoutCheck check;
+        const hud::testing::scopedLayoutCheck checking{check};
+        auto caption = [&]() -> std::optional<ui::LayoutRect> {
+            for (const auto& r : check.Texts())
+                if (r.text == "Watch the lane") return r.box;
+            return std::nullopt;
+        };
+        // Closed: the caption's own place, centred under the top bar.
+        check.BeginFrame(W, H, 1, window);
+        frame([&] { draw(false); });
+        check.EndFrame();
+        const auto alone = caption();
+        ASSERT_TRUE(alone.has_value());
+        EXPECT_NEAR(alone->Y + alone->H / 2, in.topBarHeight + 30, 1.5);
+        frame([&] { draw(true); });
+        ASSERT_GE(in.openPanels.size(), 2u) << "no upgrade preview beside the panel";
+        const guidedRect& box = in.openPanels[1];
+        const bool meets = alone->X < box.X + box.W && box.X < alone->X + alone->W && alone->Y < box.Y + box.H &&
+                           box.Y < alone->Y + alone->H;
+        ASSERT_EQ(meets, c.meets) << "the preview at " << box.X << "," << box.Y << " " << box.W << "x" << box.H;
+        check.BeginFrame(W, H, 1, window);
+        frame([&] { draw(true); });
+        check.EndFrame();
+        const auto moved = caption();
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_NEAR(moved->X, alone->X, 0.5) << "still centred";
+        if (!c.meets) EXPECT_NEAR(moved->Y, alone->Y, 0.5) << "moved where it fits";
+        for (const guidedRect& p : in.openPanels)
+            EXPECT_FALSE(moved->X < p.X + p.W && p.X < moved->X + moved->W && moved->Y < p.Y + p.H &&
+                         p.Y < moved->Y + moved->H)
+                << "over the panel at " << p.X << "," << p.Y << " " << p.W << "x" << p.H;
+        for (const ui::LayoutFinding& f : check.Report())
+            EXPECT_TRUE(f.Text != "Watch the lane" && f.Other != "Watch the lane")
+                << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+    }
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    sel.placed = nullptr;
+}
+
+// A panel that runs down to the footer leaves no room below it: the caption
+// keeps its own place rather than leave the field.
+TEST_F(GuidedGolden, TheLaneCaptionStaysWithNoRoomBelowAPanel) {
+    Scene& s = enc.scene;
+    enc.enterOpenField(1, 1);
+    SceneDoor::world(s).gameMode = ModeTutorial;
+    tutorialState& tut = SceneDoor::ariaRun(s).tutorial;
+    tut.step = 4, tut.stepElapsed = 1;
+    images(1920, 1080);
+    guidedDrawInputs in;
+    guidedRect tall;
+    tall.X = 700, tall.Y = in.topBarHeight, tall.W = 520, tall.H = in.screenH - in.footerHeight - in.topBarHeight;
+    in.openPanels.push_back(tall);
+    ui::LayoutCheck check;
+    const hud::testing::scopedLayoutCheck checking{check};
+    check.BeginFrame(W, H, 1);
+    frame([&] { painter.Draw(target.get(), s, in); });
+    check.EndFrame();
+    const auto texts = check.Texts();
+    const auto r =
+        std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.text == "Watch the lane"; });
+    ASSERT_NE(r, texts.end());
+    EXPECT_NEAR(r->box.Y + r->box.H / 2, in.topBarHeight + 30, 1.5);
 }
 
 TEST_F(GuidedGolden, NoSpotlightUnderATransmission) {
