@@ -297,16 +297,32 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     centred(dst, textBuf, white, mid, P.Y + at.xp, 11);
 
     double y = P.Y + at.sections;
+    // A section's text and the scaling table's rows keep their offsets while
+    // their lines fit, and part by what a larger scale makes the line taller.
+    const double body = std::max(32.0, 12 + ui::TextHeight(12) + 2);
+    auto pitch = [](double size) { return std::max(18.0, ui::TextHeight(size) + 2); };
     auto section = [&](std::string_view title, int a) {
         shapes::DrawLine(dst, alpha(c, a), J + 10, y, J + Lw - 10, y, 1);
         ui::drawUITextTwinned(dst, title, c, J + 10, y + 12, 12);
     };
     section("UNIQUE MECHANIC", 60);
-    y += 32 + ui::DrawUITextWrapped(dst, h->UniqueMechanic, white, J + 10, y + 32, Lw - 20, 12) + 14;
+    y += body + ui::DrawUITextWrapped(dst, h->UniqueMechanic, white, J + 10, y + body, Lw - 20, 12) + 14;
+    // Like the lore, the rest is shown only while the panel holds it above the
+    // action row. At a large scale the table's caption gives way first (the
+    // table beside it tells the same), then the last perks.
+    const double room = actionButton(P, 0).Y - 4, head = 8 + ui::TextHeight(12) + 2;
+    const std::pair<int, const std::string*> perks[4] = {
+        {5, &h->Level5Perk}, {10, &h->Level10Perk}, {15, &h->Level15Perk}, {20, &h->Level20Perk}};
+    double perksH = 0;
+    for (const auto& [n, perk] : perks)
+        if (!perk->empty()) perksH += head + ui::MeasureUITextWrapped(*perk, Lw - 20, 11) + 8;
+    const double table = body + pitch(11) + 3 * pitch(12) + 8;
     section("LEVEL SCALING", 60);
-    y += 32;
-    ui::drawUITextTwinned(dst, "LEVEL BONUSES (+3% all stats per level):", white, J + 10, y, 11);
-    y += 18;
+    y += body;
+    if (y - body + table + pitch(11) + perksH - 8 <= room) {
+        ui::drawUITextTwinned(dst, "LEVEL BONUSES (+3% all stats per level):", white, J + 10, y, 11);
+        y += pitch(11);
+    }
     const double now = std::pow(1.03, double(level - 1)), top = std::pow(1.03, 19);
     struct row {
         std::string_view label;
@@ -333,23 +349,22 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
         colX[k] = std::max(colX[k], colX[k - 1] + widest + 12);
     }
     for (int k = 0; k < 3; ++k) ui::drawUITextTwinned(dst, cells[0][k], k == 1 ? c : white, colX[k], y, 11);
-    y += 18;
+    y += pitch(11);
     for (int r = 1; r < 4; ++r) {
         for (int k = 0; k < 3; ++k) ui::drawUITextTwinned(dst, cells[r][k], k == 1 ? c : white, colX[k], y, 12);
-        y += 18;
+        y += pitch(12);
     }
     y += 8;
-    const std::pair<int, const std::string*> perks[4] = {
-        {5, &h->Level5Perk}, {10, &h->Level10Perk}, {15, &h->Level15Perk}, {20, &h->Level20Perk}};
     for (const auto& [n, perk] : perks) {
         if (perk->empty()) continue;
+        if (y + head + ui::MeasureUITextWrapped(*perk, Lw - 20, 11) > room) break;
         bool locked = level < n;
         shapes::DrawLine(dst, alpha(c, 40), J + 10, y, J + Lw - 10, y, 1);
         textBuf = "LV.";
         appendFixed(textBuf, double(n), 0);
         textBuf += locked ? " PERK (LOCKED)" : " PERK";
         ui::drawUITextTwinned(dst, textBuf, locked ? secondary : c, J + 10, y + 8, 12);
-        y += 8 + ui::TextHeight(12) + 2;
+        y += head;
         y += ui::DrawUITextWrapped(dst, *perk, locked ? secondary : white, J + 10, y, Lw - 20, 11) + 8;
     }
     if (y < P.Y + P.H - 130) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <tuple>
 #include <unistd.h>
 
@@ -686,6 +687,60 @@ TEST_F(ProgressionPicture, HeroesListAndDetail) {
     frame();
     expectPicture("heroes_150");
     ui::SetUIScalePercent(100);
+}
+
+// The profile's lines, from UNIQUE MECHANIC down, stand one under another
+// with the LEVEL SCALING rows apart as their text grows, and all end above
+// the action row with every hero's four perks; at 100 % nothing gives way.
+TEST_F(Progression, HeroProfileLinesKeepApartAndAboveTheActionRow) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    profile->AddHeroXP("hero_adagio", 5500);
+    openArmoryCard(2);
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            for (int hero = 0; hero < heroesPage::heroCount; ++hero) {
+                SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %, hero " << hero);
+                A::selectedHero(*hub) = hero;
+                ui::LayoutCheck check;
+                game::UIRect pane{}, row{};
+                layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                    hub->Draw(img);
+                    pane = hub->pageHub().previewPane(620);
+                    row = heroesPage::actionButton(pane, 0);
+                });
+                double top = -1;
+                for (const auto& t : check.Texts())
+                    if (t.text == "UNIQUE MECHANIC") top = t.box.Y;
+                ASSERT_GE(top, 0);
+                std::map<double, ui::LayoutRect> lines;  // by top: the lowest bottom of the line
+                int perks = 0;
+                for (const auto& t : check.Texts()) {
+                    if (t.box.Y < top - 0.5 || t.box.Y >= row.Y || t.box.X < pane.X) continue;
+                    perks += t.text.find(" PERK") != std::string::npos;
+                    auto [it, fresh] = lines.try_emplace(std::round(t.box.Y * 2) / 2, t.box);
+                    if (!fresh) it->second.H = std::max(it->second.H, t.box.H);
+                    EXPECT_LE(t.box.Y + t.box.H, row.Y - 4) << "\"" << t.text << "\" reaches the action row";
+                }
+                const ui::LayoutRect* above = nullptr;
+                for (const auto& [y, line] : lines) {
+                    if (above != nullptr) {
+                        EXPECT_LE(above->Y + above->H, line.Y + 0.5) << "the line at " << y;
+                    }
+                    above = &line;
+                }
+                // Every hero's four perks; the table's caption gives way first.
+                EXPECT_EQ(perks, 4);
+                if (percent == 100) {
+                    EXPECT_TRUE(std::any_of(check.Texts().begin(), check.Texts().end(), [](const auto& t) {
+                        return t.text.starts_with("LEVEL BONUSES");
+                    }));
+                }
+            }
+        }
+    }
 }
 
 // With the hub's clock still, two frames of TOWERS differ only inside the
