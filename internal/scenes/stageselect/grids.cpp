@@ -12,6 +12,7 @@
 #include "internal/scenes/stageselect/play/gates.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -136,8 +137,12 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
             double q = ui::GlowPulse(time, 4);
             uint8_t k = uint8_t(int(155 * q) + 100);
             shapes::DrawRectOutline(dst, {0, 255, 255, k}, r.x - 2, r.y - 2, r.w + 4, r.h + 4, 3);
-            double hw = ui::MeasureVaveText("START HERE", 11);
-            ui::DrawVaveText(dst, "START HERE", {0, 255, 255, k}, r.x + (r.w - hw) / 2, r.y - 23, 11, 1.5);
+            // The word keeps its gap above the frame as its line grows, and
+            // stands on the page's ground: at the pulse's low the waveform's
+            // peaks behind it drowned it.
+            double hw = ui::MeasureVaveText("START HERE", 11), top = r.y - 23 - ui::VaveTextGrowth(11);
+            drawCardGround(dst, r.x + (r.w - hw) / 2 - 6, top - 3, hw + 12, ui::VaveTextHeight(11) + 5, e);
+            ui::DrawVaveText(dst, "START HERE", {0, 255, 255, k}, r.x + (r.w - hw) / 2, top, 11, 1.5);
         }
         auto [s, lw] = modeGridLabelSize(c.Label, r.w - 32);
         RGBA lc = unlocked ? rgb(col, a) : RGBA{uint8_t(col.R / 3), uint8_t(col.G / 3), uint8_t(col.B / 3), a};

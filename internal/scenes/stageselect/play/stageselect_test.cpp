@@ -497,6 +497,41 @@ TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
     EXPECT_TRUE(audio.sounds.empty());
 }
 
+// The first run's "START HERE" keeps the gap above the CAMPAIGN card's frame
+// that it has at 100 % as its line grows, on the page's ground.
+TEST_F(HubTest, StartHereKeepsClearOfTheCampaignFrame) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    save.tutorial = true;
+    hub->OnEnter();
+    tick(30);
+    ASSERT_TRUE(A::highlight(*hub));
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %");
+            ui::LayoutCheck check;
+            std::vector<gridCardRect> r;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                hub->Draw(img);
+                landingGrids::layout(hub->pageHub(), r, playGridCards(), 3);
+            });
+            ASSERT_FALSE(r.empty());
+            int seen = 0;
+            for (const auto& t : check.Texts()) {
+                if (t.text != "START HERE") continue;
+                ++seen;
+                // The frame's 3-wide outline runs 2 outside the card.
+                EXPECT_LE(t.box.Y + t.box.H, r[0].y - 2 - 1.5 - 2);
+                EXPECT_GE(t.box.Y, r[0].y - 40);
+            }
+            EXPECT_EQ(seen, 1);
+        }
+    }
+    picture("play_grid_start_here_1280_150", 1280, 720);
+}
+
 TEST_F(HubTest, CrystalCounterJumpsOnceThenCountsByEightPercent) {
     hub->OnEnter();
     auto img = drovik::NewImage(64, 64);
