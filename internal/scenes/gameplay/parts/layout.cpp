@@ -105,7 +105,8 @@ double endScreenHeaderChipHeight(double contentH) {
     return std::max(base, std::min(contentH, need));
 }
 
-double endScreenZiziduDetailHeader() { return 62 + ui::TextGrowth(10); }
+// The count over the rows grows from what it reads at 100 %; the rows move down for it.
+double endScreenZiziduDetailHeader() { return 62 + ui::ReadableBaseGrowth(10); }
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {

@@ -812,6 +812,9 @@ bool rowWhollyVisible(double top, double pitch, double y, double header, double 
 // as the name leaves room.
 double rowNameY(double nameSize) { return 8 - 0.5 * ui::TextGrowth(nameSize); }
 double rowSubY(double at, double nameSize) { return at - ui::TextGrowth(9) + 0.5 * ui::TextGrowth(nameSize); }
+// A small line where its ledger has the room for it: above 100 % it grows by
+// the scale from the size it reads at 100 %, not from its own.
+double roomyLine(double size) { return ui::ReadableBaseSize(size); }
 
 void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool showing = true) {
     surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
@@ -835,8 +838,9 @@ void showingLine(drovik::Image* dst, hud::frameTextBuilder& text, const ledgerWi
     b += " / ";
     hud::appendInt(b, total);
     const ui::FrameText t = text.finish();
-    const double tw = ui::MeasureText(t, 9).first;
-    ui::drawUITextTwinned(dst, t, fade(mutedColor, 190, o), std::trunc(r.x + r.w - 14 - tw), std::trunc(r.y + 16), 9);
+    const double tw = ui::MeasureText(t, roomyLine(9)).first;
+    ui::drawUITextTwinned(dst, t, fade(mutedColor, 190, o), std::trunc(r.x + r.w - 14 - tw), std::trunc(r.y + 16),
+                          roomyLine(9));
 }
 
 void ledgerScrollbar(drovik::Image* dst, double x, double y, double h, double scroll, const ledgerWindow& win) {
@@ -992,13 +996,16 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
         b += " KILLS    ";
         hud::appendInt(b, percentOf(type.TotalDamage, total));
         b += "% OUTPUT";
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), d.w - 32, 10), fade(labelColor, 220, o),
-                              std::trunc(d.x + 16), std::trunc(d.y + 45), 10);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), d.w - 32, roomyLine(10)), fade(labelColor, 220, o),
+                              std::trunc(d.x + 16), std::trunc(d.y + 45), roomyLine(10));
     }
     const std::pair<std::string_view, double> headings[] = {
         {"INSTANCE", 16}, {"LV", 0.42 * d.w}, {"DAMAGE", 0.51 * d.w}, {"KILLS", 0.68 * d.w}, {"DPS / MODE", 0.80 * d.w}};
+    // The headings rise as far as their grown line needs to stay off the divider.
+    const double headY = std::min(70.0, 90 - ui::TextHeight(roomyLine(9)));
     for (const auto& [label, dx] : headings)
-        ui::drawUITextTwinned(dst, label, fade(mutedColor, 190, o), std::trunc(d.x + dx), std::trunc(d.y + 70), 9);
+        ui::drawUITextTwinned(dst, label, fade(mutedColor, 190, o), std::trunc(d.x + dx), std::trunc(d.y + headY),
+                              roomyLine(9));
     sectionDivider(dst, c, d.x, d.w, d.y + 92, o);
     const auto rows = s.selectedEndTowerResults();
     if (rows.empty()) {
@@ -1018,8 +1025,11 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
         shapes::DrawRect(dst, fade(c, 220, o), d.x + 10, Y + 8, 4, 36);
         ui::drawUITextTwinned(dst, text.frameIntText("#", int64_t(r.InstanceID), ""), fade(white, 245, o),
                               std::trunc(d.x + 24), std::trunc(Y + rowNameY(11)), 11);
+        // The state keeps its lower edge as it grows, and stays under the number.
+        const double stateY = std::max(29 - (ui::TextHeight(roomyLine(9)) - 1.2 * 9) + 0.5 * ui::TextGrowth(11),
+                                       rowNameY(11) + ui::TextHeight(11));
         ui::drawUITextTwinned(dst, r.Sold ? "SOLD" : "ACTIVE", fade(c, 210, o), std::trunc(d.x + 24),
-                              std::trunc(Y + rowSubY(29, 11)), 9);
+                              std::trunc(Y + stateY), roomyLine(9));
         ui::drawUITextTwinned(dst, text.frameIntText("", r.Level, ""), fade(levelColor, 235, o),
                               std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 16), 11);
         std::string& dm = text.begin();
@@ -1124,7 +1134,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         ledgerFrame(dst, text.finish(), zc, d, o);
     }
     ui::drawUITextTwinned(dst, text.frameIntText("", z.Count, " RECORDED CORE HITS"), fade(labelColor, 220, o),
-                          std::trunc(d.x + 16), std::trunc(d.y + 44), 10);
+                          std::trunc(d.x + 16), std::trunc(d.y + 44), roomyLine(10));
     const double header = endScreenZiziduDetailHeader();
     sectionDivider(dst, zc, d.x, d.w, d.y + header, o);
     int64_t n = 0;

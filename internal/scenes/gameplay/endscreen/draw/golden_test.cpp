@@ -201,8 +201,9 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
 // At 150 % in a 1280x720 window the small texts grow by the scale from what
 // the readable floor makes them at 100 %, where their boxes have the room or
 // their cards, chips and strips deepen to give it: the footer's hint, the
-// tabs' names and the header's captions, the TOWERS strip's captions and the
-// PROGRESS cards' lines, the pages still free of findings.
+// tabs' names and the header's captions, the TOWERS strip's captions, the
+// ledgers' showing lines and the detail's summary, headings and tower state,
+// and the PROGRESS cards' lines, the pages still free of findings.
 TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
@@ -221,7 +222,10 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
         {"end_overview_small_150", endTabOverview,
          {"TAB / LB-RB*", "OVERVIEW", "TOWERS", "PROGRESS", "SCORE", "WAVES", "TIME"},
          {}},
-        {"end_towers_small_150", endTabTowers, {"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS"}, {}},
+        {"end_towers_small_150", endTabTowers,
+         {"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS", "SHOWING 1-2 / 2", "SHOWING 1-1 / 1",
+          "1 INSTANCES*", "INSTANCE", "LV", "DPS / MODE", "ACTIVE"},
+         {}},
         {"end_progress_small_150", endTabProgress,
          {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
           "NO XP GAINED", "CAMPAIGN  //  NORMAL DIFFICULTY", "SEED 4711*", "+60", "CRYSTALS"},
@@ -340,7 +344,8 @@ TEST_F(EndScreenGolden, APadsCursorShowsItsFamilysButtons) {
 
 // The ZIZIDUES ledger's core-hit count keeps the reference window's room
 // above the divider over its rows wherever the count's text grows: the rows
-// move down, not the count into the line.
+// move down, not the count into the line. In a small window above 100 % it
+// grows by the scale from its size at 100 %.
 TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
     playToVictory();
     if (HasFatalFailure()) return;
@@ -351,6 +356,7 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
     e.tabs.initialized = true;
     e.tabs.activeTab = endTabZizidues;
     const auto actions = endScreenAvailableActions(enc.scene);
+    double small100 = 0;  // the count's height in the small window at 100 %
     for (auto [window, percent] : {std::pair{1.0, 100}, {2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}}) {
         SCOPED_TRACE(::testing::Message() << window << " " << percent);
         const hud::testing::scopedWindowScale windowed{window};
@@ -365,6 +371,9 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
             if (t.text != "3 RECORDED CORE HITS") continue;
             seen = true;
             EXPECT_LE((t.box.Y + t.box.H) * window, (divider - 4) * window) << t.box.Y << " " << t.box.H;
+            // Above 100 % it grows by the scale from what the small window reads.
+            if (window < 1 && percent == 100) small100 = t.box.H;
+            if (window < 1 && percent == 150) EXPECT_GE(t.box.H, 1.5 * small100 - 0.5);
         }
         EXPECT_TRUE(seen);
         size_t rows = 0;
