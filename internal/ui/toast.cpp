@@ -18,6 +18,10 @@ std::atomic<double> screenW{1920}, screenH{1080}, screenInset{0};
 
 uint8_t alphaOf(double k, double c) { return hw::ClampByte(std::floor(k * c)); }
 
+// The description's size: above 100 % it grows by the scale from what it
+// reads at 100 %, so a small window's floor does not hold it there.
+double descSize() { return ReadableBaseSize(9); }
+
 }  // namespace
 
 ToastDisplay NewToastDisplay() {
@@ -65,7 +69,7 @@ void ToastDisplay::Draw(drovik::Image* dst, const ToastAnchor& at) const {
 
 double ToastWidth(std::string_view title, std::string_view message, std::string_view desc) {
     double gw = 0;
-    for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, 9.0}})
+    for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, descSize()}})
         gw = std::max(gw, MeasureText(text, size).first + 28 - 320);
     return 320 + gw;
 }
@@ -80,7 +84,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     // keep apart. At any scale it grows left by as much as a line passes its
     // 14 px margin, so a long description stays on the panel and the screen.
     const double gTitle = TextGrowth(10), gMessage = TextGrowth(14);
-    double gh = gTitle + gMessage + TextGrowth(9);
+    double gh = gTitle + gMessage + ReadableBaseGrowth(9);
     double gw = ToastWidth(title, message, desc) - 320;
     const double right = at.Right > 0 ? at.Right : W - 20;
     // No wider than the room left of its right edge leaves with 20 px (or
@@ -93,7 +97,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     if (wrap) {
         gw = widest - 320;
         msgLines = getWrappedTextLayout(message, widest - 28, 14);
-        descLines = getWrappedTextLayout(desc, widest - 28, 9);
+        descLines = getWrappedTextLayout(desc, widest - 28, descSize());
         gMessageLines = std::max(0.0, msgLines.totalHeight - msgLines.lineHeight);
         gh += gMessageLines + std::max(0.0, descLines.totalHeight - descLines.lineHeight);
     }
@@ -111,7 +115,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     const RGBA mc{255, 255, 255, alphaOf(255, c)}, dc{180, 200, 220, alphaOf(160, c)};
     if (!wrap) {
         drawUITextTwinned(dst, message, mc, tx, std::floor(y + 24 + gTitle), 14);
-        if (!desc.empty()) drawUITextTwinned(dst, desc, dc, tx, std::floor(y + 46 + gTitle + gMessage), 9);
+        if (!desc.empty()) drawUITextTwinned(dst, desc, dc, tx, std::floor(y + 46 + gTitle + gMessage), descSize());
         return;
     }
     double ly = y + 24 + gTitle;
@@ -121,7 +125,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     }
     ly = y + 46 + gTitle + gMessage + gMessageLines;
     for (std::string_view line : descLines.lines) {
-        drawUITextTwinned(dst, line, dc, tx, std::floor(ly), 9);
+        drawUITextTwinned(dst, line, dc, tx, std::floor(ly), descSize());
         ly += descLines.lineHeight;
     }
 }

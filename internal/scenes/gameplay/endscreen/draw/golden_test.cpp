@@ -342,7 +342,39 @@ TEST_F(EndScreenGolden, APadsCursorShowsItsFamilysButtons) {
     enc.scene.SetInput(nullptr);
 }
 
-// The ZIZIDUES ledger's core-hit count keeps the reference window's room
+// An achievement's toast in the header's free room of a 1280x720 window:
+// above 100 % its description grows by the scale from what the small window
+// reads at 100 %, the toast's lines still apart and clear of the header.
+TEST_F(EndScreenGolden, AToastsDescriptionGrowsByTheScaleInASmallWindow) {
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
+    constexpr std::string_view desc = "Place your first tower";
+    auto height = [&](int percent) {
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedFrame(check, small, [&] {
+            drawer.drawForScene(scene.get(), enc.scene);
+            ui::DrawToast(scene.get(), 0, "ACHIEVEMENT UNLOCKED", "First Light", desc, 1, drawer.toastAnchor());
+        });
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << percent << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \""
+                          << f.Other << "\"";
+        double h = 0;
+        for (const auto& t : check.Texts())
+            if (t.text == desc) h = t.box.H;
+        return h;
+    };
+    const double at100 = height(100), at150 = height(150);
+    expectGolden("end_toast_small_150");
+    EXPECT_GT(at100, 0);
+    EXPECT_GE(at150, 1.5 * at100 - 0.5);
+}
+
+
 // above the divider over its rows wherever the count's text grows: the rows
 // move down, not the count into the line. In a small window above 100 % it
 // grows by the scale from its size at 100 %.
