@@ -52,9 +52,14 @@ void drawIcon(drovik::Image* dst, drovik::Image* icon, double x, double y, doubl
     ui::DrawReadableImage(dst, icon, &op);
 }
 
+// Above 100 % a factor grows from 1 with the UI scale; at 100 % and below it is 1.
+double aboveFullScale() { return std::max(1.0, ui::UIScalePercent() / 100.0); }
+
 void drawBadge(drovik::Image* dst, prompts::Action act, const deckInputs& in, int alpha, double x, double y, double size) {
-    prompts::DrawPromptWithAlpha(dst, act, in.source, input::ControllerFamily(in.family), x + 1, y + 1, size + 4,
-                                 alpha / 255.0 * 0.75);
+    // The key's cap is drawn at a fixed side: above 100 % it grows by the
+    // scale from there, so its letter grows as the deck's texts do.
+    prompts::DrawPromptWithAlpha(dst, act, in.source, input::ControllerFamily(in.family), x + 1, y + 1,
+                                 (size + 4) * aboveFullScale(), alpha / 255.0 * 0.75);
 }
 
 void drawSecondsChip(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double slot, double size,
@@ -92,17 +97,27 @@ void drawSecondsChip(drovik::Image* dst, std::string_view t, RGBA c, double x, d
     ui::DrawUITextSized(dst, t, int(u), int(v), sz, deckDrawWhite);
 }
 
+// The card's lower trim: its accent bar and the edge under it.
+constexpr double trimClearance = 4;
+
 void drawCornerChip(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double slot, double size) {
     // The chip holds its figure as measured: it grows with the text scale.
-    const double w = std::max(14.0, 8 + ui::MeasureText(t, size).first), h = std::max(size + 4, ui::TextHeight(size));
+    // Above 100 % its taller figure keeps a margin inside it and the chip
+    // stands above the card's lower trim instead of on it.
+    auto [tw, th] = ui::MeasureText(t, size);
+    const bool grown = ui::UIScalePercent() > 100;
+    const double w = std::max(14.0, 8 + tw), h = grown ? th + 4 : std::max(size + 4, ui::TextHeight(size));
+    if (grown) y -= trimClearance;
     ui::SurfaceStyle st;
     st.Accent = withAlpha(c, 220);
     st.Fill = cardFace;
     st.Elevation = ui::SurfaceRaised;
     st.AccentSide = ui::AccentBottom;
     st.Depth = 3;
+    // Grown, it reaches over the icon's ring: the icon goes down first, so
+    // the chip's face lies over it and the figure reads on the face alone.
+    if (grown) ui::FlushReadableRegion(dst, x + slot - w - 2, y + slot - h - 2, w, h);
     ui::SurfaceRect r = ui::DrawSurface(dst, x + slot - w - 2, y + slot - h - 2, w, h, st);
-    auto [tw, th] = ui::MeasureText(t, size);
     ui::DrawUITextSized(dst, t, int(r.X + r.W / 2 - tw / 2), int(r.Y + r.H / 2 - th / 2), size, c);
 }
 

@@ -13,6 +13,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
 #include "internal/scenes/gameplay/ariadraw/deck_draw.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/ui/crisp.hpp"
 
 // ARIA's deck drawn on Mesa into a strip the size of the desktop footer's
@@ -125,6 +126,28 @@ public:
 TEST_F(AriaDeckGolden, CooldownChargesTargetAndReprise) {
     frame();
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_deck", pixels(), W, H);
+}
+
+// At 150 % at the reference size, and in a 1280x720 window at 100 % and
+// 150 %: above 100 % the key badges grow by the scale from their size at
+// 100 %, and the grown charge chip lies over the icon's ring, its figure on
+// its face, above the card's lower trim.
+TEST_F(AriaDeckGolden, BadgesAndChargesAtEachWindowAndScale) {
+    static const double reference = 1, small = 2.0 / 3;
+    const struct {
+        const char* golden;
+        const double& window;
+        int percent;
+    } cases[] = {{"aria_deck_150", reference, 150},
+                 {"aria_deck_small", small, 100},
+                 {"aria_deck_small_150", small, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const hud::testing::scopedWindowScale window{c.window};
+        const hud::testing::scopedUIScale scaled{c.percent};
+        frame();
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, c.golden, pixels(), W, H);
+    }
 }
 
 TEST_F(AriaDeckGolden, DrawingAllocatesNothingAfterWarmUp) {
