@@ -137,7 +137,8 @@ int64_t selectedEndZiziduEventCount(endOfLevelRoomView room) {
 endScreenTabPanes endScreenTowerPanes(endOfLevelRoom room, const endScreenLayout& l) {
     endScreenTabPanes p = computeEndScreenTabPanes(endTabTowers, room.host().screenClass == game::ScreenClassPhone, l);
     int64_t detail = int64_t(selectedEndTowerResults(room).size());
-    adaptiveEndScreenMasterDetailPanes(int64_t(room.getTowerStatsByType().size()), detail > 0 ? detail : 2, 42, 48, 92,
+    adaptiveEndScreenMasterDetailPanes(int64_t(room.getTowerStatsByType().size()), detail > 0 ? detail : 2, 42,
+                                       endScreenTypeRowHeight(), 92,
                                        52, p);
     return p;
 }
@@ -147,7 +148,7 @@ endScreenTabPanes endScreenZiziduPanes(endOfLevelRoom room, const endScreenLayou
                                                    room.host().screenClass == game::ScreenClassPhone, l);
     int64_t detail = selectedEndZiziduEventCount(room);
     adaptiveEndScreenMasterDetailPanes(int64_t(room.endOfLevel().endScreen.finalZiziduStats.size()),
-                                       detail > 0 ? detail : 2, 42, 48, endScreenZiziduDetailHeader(), 44, p);
+                                       detail > 0 ? detail : 2, 42, endScreenTypeRowHeight(), endScreenZiziduDetailHeader(), 44, p);
     return p;
 }
 
@@ -234,7 +235,7 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
             }
             if (!stepWithin(t.selectedTowerType, int64_t(room.getTowerStatsByType().size()), step)) return false;
             t.selectedTowerRow = 0, t.towerResultScroll = 0;
-            scrollIntoView(t.towerTypeScroll, t.selectedTowerType, 48, p.master.h - 42);
+            scrollIntoView(t.towerTypeScroll, t.selectedTowerType, endScreenTypeRowHeight(), p.master.h - 42);
             return true;
         }
         case endTabTimeline: {
@@ -253,7 +254,7 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
             }
             if (!stepWithin(t.selectedZizidu, int64_t(end.endScreen.finalZiziduStats.size()), step)) return false;
             t.selectedZiziduRow = 0, t.ziziduEventScroll = 0;
-            scrollIntoView(t.ziziduTypeScroll, t.selectedZizidu, 48, p.master.h - 42);
+            scrollIntoView(t.ziziduTypeScroll, t.selectedZizidu, endScreenTypeRowHeight(), p.master.h - 42);
             return true;
         }
         default: return false;
@@ -274,7 +275,7 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
     switch (t.activeTab) {
         case endTabTowers: {
             endScreenTabPanes p = endScreenTowerPanes(room, l);
-            if (int64_t r = rowAt(p.master, 42, 48, t.towerTypeScroll, int64_t(room.getTowerStatsByType().size()));
+            if (int64_t r = rowAt(p.master, 42, endScreenTypeRowHeight(), t.towerTypeScroll, int64_t(room.getTowerStatsByType().size()));
                 r >= 0) {
                 t.selectedTowerType = r, t.selectedTowerRow = 0, t.towerResultScroll = 0;
                 t.footerFocused = t.detailFocused = false;
@@ -298,7 +299,7 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
         }
         case endTabZizidues: {
             endScreenTabPanes p = endScreenZiziduPanes(room, l);
-            if (int64_t r = rowAt(p.master, 42, 48, t.ziziduTypeScroll, endScreenZiziduRowCount(room)); r >= 0) {
+            if (int64_t r = rowAt(p.master, 42, endScreenTypeRowHeight(), t.ziziduTypeScroll, endScreenZiziduRowCount(room)); r >= 0) {
                 t.selectedZizidu = r, t.selectedZiziduRow = 0, t.ziziduEventScroll = 0;
                 t.footerFocused = t.detailFocused = false;
                 return true;
@@ -365,7 +366,7 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
         }
         case endTabTowers: {
             endScreenTabPanes p = endScreenTowerPanes(room, l);
-            region(p.master, 42, &t.towerTypeScroll, double(room.getTowerStatsByType().size()), 48);
+            region(p.master, 42, &t.towerTypeScroll, double(room.getTowerStatsByType().size()), endScreenTypeRowHeight());
             region(p.detail, 92, &t.towerResultScroll, double(selectedEndTowerResults(room).size()), 52);
             break;
         }
@@ -377,7 +378,7 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
         }
         case endTabZizidues: {
             endScreenTabPanes p = endScreenZiziduPanes(room, l);
-            region(p.master, 42, &t.ziziduTypeScroll, double(end.endScreen.finalZiziduStats.size()), 48);
+            region(p.master, 42, &t.ziziduTypeScroll, double(end.endScreen.finalZiziduStats.size()), endScreenTypeRowHeight());
             region(p.detail, endScreenZiziduDetailHeader(), &t.ziziduEventScroll, double(selectedEndZiziduEventCount(room)), 44);
             break;
         }

@@ -108,6 +108,14 @@ double endScreenHeaderChipHeight(double contentH) {
 // The count over the rows grows from what it reads at 100 %; the rows move down for it.
 double endScreenZiziduDetailHeader() { return 62 + ui::ReadableBaseGrowth(10); }
 
+double endScreenTypeRowHeight() {
+    if (ui::UIScalePercent() <= 100) return 48;
+    // The name's foot (risen by half its growth) over the detail line at the
+    // size it grows from, above the damage bar at 43.
+    const double nameFoot = 8 + 0.5 * ui::TextGrowth(12) + 1.2 * 12;
+    return 48 + std::ceil(std::max(0.0, nameFoot + ui::TextHeight(ui::ReadableBaseSize(9)) - 43));
+}
+
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {
     endScreenLayout l;

@@ -894,13 +894,21 @@ std::string_view modeText(int64_t mode, std::string& scratch) {
     return scratch;
 }
 
-// One master-ledger row's background, bar, outline and swatch.
-void masterRowBody(drovik::Image* dst, double x, double w, double top, bool selected, RGBA c, double barFraction,
-                   bool bar, double o) {
-    shapes::DrawRect(dst, selected ? fade(divided(c, 6), 210, o) : fade(rowFace, 145, o), x + 5, top + 2, w - 10, 44);
-    if (bar) shapes::DrawRect(dst, fade(c, 190, o), x + 5, top + 43, barFraction * (w - 10), 3);
-    if (selected) outlineInside(dst, fade(c, 245, o), x + 5, top + 2, w - 10, 44, 1.5);
-    shapes::DrawRect(dst, fade(c, 230, o), x + 10, top + 8, 4, 32);
+// One master-ledger row's background, bar, outline and swatch, deeper by
+// what its pitch grows past 48.
+void masterRowBody(drovik::Image* dst, double x, double w, double top, double pitch, bool selected, RGBA c,
+                   double barFraction, bool bar, double o) {
+    const double g = pitch - 48;
+    shapes::DrawRect(dst, selected ? fade(divided(c, 6), 210, o) : fade(rowFace, 145, o), x + 5, top + 2, w - 10, 44 + g);
+    if (bar) shapes::DrawRect(dst, fade(c, 190, o), x + 5, top + 43 + g, barFraction * (w - 10), 3);
+    if (selected) outlineInside(dst, fade(c, 245, o), x + 5, top + 2, w - 10, 44 + g, 1.5);
+    shapes::DrawRect(dst, fade(c, 230, o), x + 10, top + 8, 4, 32 + g);
+}
+// A master row's detail line under its size-12 name: it keeps its lower
+// edge as it grows, as far as the name's foot leaves room.
+double masterDetailY() {
+    return std::max(28 - (ui::TextHeight(ui::ReadableBaseSize(9)) - 1.2 * 9) + 0.5 * ui::TextGrowth(12),
+                    rowNameY(12) + ui::TextHeight(12));
 }
 
 }  // namespace
@@ -937,14 +945,16 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
         const endScreenRect& m = p.master;
         ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
         const int64_t n = int64_t(types.size());
-        const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerTypes, t.towerTypeScroll, m.h, 42, 48, n);
+        const double pitch = endScreenTypeRowHeight();
+        const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerTypes, t.towerTypeScroll, m.h, 42, pitch, n);
         const double top = types.front().TotalDamage;
         for (int64_t i = win.first; i < win.last; ++i) {
-            const double Y = m.y + 42 + 48 * double(i) - t.towerTypeScroll;
-            if (!rowWhollyVisible(Y, 48, m.y, 42, win.viewport)) continue;
+            const double Y = m.y + 42 + pitch * double(i) - t.towerTypeScroll;
+            if (!rowWhollyVisible(Y, pitch, m.y, 42, win.viewport)) continue;
             const TowerTypeStats& r = types[size_t(i)];
             const auto [name, c] = towerStyle(r.TowerID, accent);
-            masterRowBody(dst, m.x, m.w, Y, i == t.selectedTowerType, c, top > 0 ? r.TotalDamage / top : 0, top > 0, o);
+            masterRowBody(dst, m.x, m.w, Y, pitch, i == t.selectedTowerType, c, top > 0 ? r.TotalDamage / top : 0,
+                          top > 0, o);
             ui::drawUITextTwinned(dst, ui::TruncateUIText(name, m.w - 150, 12), fade(white, 245, o),
                                   std::trunc(m.x + 24), std::trunc(Y + rowNameY(12)), 12);
             std::string& b = text.begin();
@@ -958,7 +968,7 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
                 b += "  //  no damage recorded";
             }
             ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 190, o), std::trunc(m.x + 24),
-                                  std::trunc(Y + rowSubY(28, 12)), 9);
+                                  std::trunc(Y + masterDetailY()), roomyLine(9));
             std::string& d = text.begin();
             appendLargeNumber(d, r.TotalDamage);
             const ui::FrameText dmg = text.finish();
@@ -1085,14 +1095,15 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         const endScreenRect& m = p.master;
         ledgerFrame(dst, "ZIZIDUES BY TYPE", dangerRed, m, o);
         const int64_t n = int64_t(types.size());
-        const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduTypes, t.ziziduTypeScroll, m.h, 42, 48, n);
+        const double pitch = endScreenTypeRowHeight();
+        const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduTypes, t.ziziduTypeScroll, m.h, 42, pitch, n);
         const double scale = types.front().Count > 0 ? double(types.front().Count) : 1;
         for (int64_t i = win.first; i < win.last; ++i) {
-            const double Y = m.y + 42 + 48 * double(i) - t.ziziduTypeScroll;
-            if (!rowWhollyVisible(Y, 48, m.y, 42, win.viewport)) continue;
+            const double Y = m.y + 42 + pitch * double(i) - t.ziziduTypeScroll;
+            if (!rowWhollyVisible(Y, pitch, m.y, 42, win.viewport)) continue;
             const ziziduStat& z = types[size_t(i)];
             const RGBA rc = enemyColor(z.EnemyID);
-            masterRowBody(dst, m.x, m.w, Y, i == t.selectedZizidu, rc, double(z.Count) / scale, true, o);
+            masterRowBody(dst, m.x, m.w, Y, pitch, i == t.selectedZizidu, rc, double(z.Count) / scale, true, o);
             ui::drawUITextTwinned(dst, ui::TruncateUIText(z.Name, m.w - 100, 12), fade(white, 245, o),
                                   std::trunc(m.x + 24), std::trunc(Y + rowNameY(12)), 12);
             int64_t lo = 0, hi = 0;
@@ -1113,7 +1124,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
             }
             // The waves line keeps its lower edge as the floor lifts it.
             ui::drawUITextTwinned(dst, text.finish(), fade(mutedColor, 195, o), std::trunc(m.x + 24),
-                                  std::trunc(Y + rowSubY(28, 12)), 9);
+                                  std::trunc(Y + masterDetailY()), roomyLine(9));
             const ui::FrameText count = text.frameIntText("x", z.Count, "");
             const double cw = ui::MeasureText(count, 13).first;
             ui::drawUITextTwinned(dst, count, fade(rc, 245, o), std::trunc(m.x + m.w - 18 - cw), std::trunc(Y + 14), 13);

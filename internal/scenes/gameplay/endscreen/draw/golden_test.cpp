@@ -202,8 +202,9 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
 // the readable floor makes them at 100 %, where their boxes have the room or
 // their cards, chips and strips deepen to give it: the footer's hint, the
 // tabs' names and the header's captions, the TOWERS strip's captions, the
-// ledgers' showing lines and the detail's summary, headings and tower state,
-// and the PROGRESS cards' lines, the pages still free of findings.
+// ledgers' showing lines, the type rows' detail lines under rows that deepen
+// for them, the detail's summary, headings and tower state, and the PROGRESS
+// cards' lines, the pages still free of findings.
 TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
@@ -224,7 +225,7 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
          {}},
         {"end_towers_small_150", endTabTowers,
          {"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS", "SHOWING 1-2 / 2", "SHOWING 1-1 / 1",
-          "1 INSTANCES*", "INSTANCE", "LV", "DPS / MODE", "ACTIVE"},
+          "1 INSTANCES*", "INSTANCE", "LV", "DPS / MODE", "ACTIVE", "The Conductor", "1 placed*", "6 placed*"},
          {}},
         {"end_progress_small_150", endTabProgress,
          {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
@@ -377,7 +378,8 @@ TEST_F(EndScreenGolden, AToastsDescriptionGrowsByTheScaleInASmallWindow) {
 
 // above the divider over its rows wherever the count's text grows: the rows
 // move down, not the count into the line. In a small window above 100 % it
-// grows by the scale from its size at 100 %.
+// and the type row's waves line grow by the scale from their size at 100 %,
+// the row deepening so the line stays above its damage bar.
 TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
     playToVictory();
     if (HasFatalFailure()) return;
@@ -388,7 +390,7 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
     e.tabs.initialized = true;
     e.tabs.activeTab = endTabZizidues;
     const auto actions = endScreenAvailableActions(enc.scene);
-    double small100 = 0;  // the count's height in the small window at 100 %
+    double small100 = 0, waves100 = 0;  // the count's and the waves line's heights in the small window at 100 %
     for (auto [window, percent] : {std::pair{1.0, 100}, {2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}}) {
         SCOPED_TRACE(::testing::Message() << window << " " << percent);
         const hud::testing::scopedWindowScale windowed{window};
@@ -408,6 +410,17 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
             if (window < 1 && percent == 150) EXPECT_GE(t.box.H, 1.5 * small100 - 0.5);
         }
         EXPECT_TRUE(seen);
+        bool waves = false;
+        for (const auto& t : check.Texts()) {
+            if (t.text != "WAVES 6-8") continue;
+            waves = true;
+            // Above the first row's damage bar, 5 above the row's foot.
+            const endScreenRect m = sceneOverlayView(enc.scene).endScreenZiziduPanes(l).master;
+            EXPECT_LE(t.box.Y + t.box.H, m.y + 42 + endScreenTypeRowHeight() - 5 + 0.5) << t.text;
+            if (window < 1 && percent == 100) waves100 = t.box.H;
+            if (window < 1 && percent == 150) EXPECT_GE(t.box.H, 1.5 * waves100 - 0.5) << t.text;
+        }
+        EXPECT_TRUE(waves);
         size_t rows = 0;
         for (const auto& t : check.Texts()) {
             if (!t.text.starts_with("CORE HIT ")) continue;
