@@ -222,7 +222,7 @@ TEST_F(GuidedGolden, TheLaneCaptionKeepsOffAnOpenTowerPanel) {
         const auto moved = caption();
         ASSERT_TRUE(moved.has_value());
         EXPECT_NEAR(moved->X, alone->X, 0.5) << "still centred";
-        if (!c.meets) EXPECT_NEAR(moved->Y, alone->Y, 0.5) << "moved where it fits";
+        if (!c.meets) { EXPECT_NEAR(moved->Y, alone->Y, 0.5) << "moved where it fits"; }
         for (const guidedRect& p : in.openPanels)
             EXPECT_FALSE(moved->X < p.X + p.W && p.X < moved->X + moved->W && moved->Y < p.Y + p.H &&
                          p.Y < moved->Y + moved->H)

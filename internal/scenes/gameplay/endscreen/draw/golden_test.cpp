@@ -407,7 +407,7 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
             EXPECT_LE((t.box.Y + t.box.H) * window, (divider - 4) * window) << t.box.Y << " " << t.box.H;
             // Above 100 % it grows by the scale from what the small window reads.
             if (window < 1 && percent == 100) small100 = t.box.H;
-            if (window < 1 && percent == 150) EXPECT_GE(t.box.H, 1.5 * small100 - 0.5);
+            if (window < 1 && percent == 150) { EXPECT_GE(t.box.H, 1.5 * small100 - 0.5); }
         }
         EXPECT_TRUE(seen);
         bool waves = false;
@@ -418,7 +418,7 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
             const endScreenRect m = sceneOverlayView(enc.scene).endScreenZiziduPanes(l).master;
             EXPECT_LE(t.box.Y + t.box.H, m.y + 42 + endScreenTypeRowHeight() - 5 + 0.5) << t.text;
             if (window < 1 && percent == 100) waves100 = t.box.H;
-            if (window < 1 && percent == 150) EXPECT_GE(t.box.H, 1.5 * waves100 - 0.5) << t.text;
+            if (window < 1 && percent == 150) { EXPECT_GE(t.box.H, 1.5 * waves100 - 0.5) << t.text; }
         }
         EXPECT_TRUE(waves);
         size_t rows = 0;
