@@ -63,12 +63,13 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
     l.descWidth = std::min(W - 80, 560.0);
     l.titleSize = rs::fitVaveSize(ev.Title, W - 80, base + 6);
     l.titleY = l.categoryY + ui::TextHeight(base - 2) + 12;
+    // The cards widen with the UI scale where the row has room, as their text
+    // grows; the description's room deepens with it, so its lines keep their size.
+    const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
     const auto [descSize, descHeight] =
-        rs::fitWrappedTextSize(ev.Desc, l.descWidth, std::min(0.18 * H, 120.0), base - 1, minSize);
+        rs::fitWrappedTextSize(ev.Desc, l.descWidth, std::min(0.18 * H, 120.0 * grow), base - 1, minSize);
     l.descSize = descSize;
     l.descY = l.titleY + 1.35 * scaled(l.titleSize) + 18;
-    // The cards widen with the UI scale where the row has room, as their text grows.
-    const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
     // And where the readable floor keeps an effect line from shrinking to the
     // card; above 100 % to the effect line at its size.
     double cardW = 240 * grow;
