@@ -62,6 +62,13 @@ LayoutRect letters(const LayoutCheck::textRecord& t) {
     return {t.box.X + 1, t.box.Y + top * t.box.H, std::max(0.0, t.box.W - 2), t.box.H * (1 - top - bottom)};
 }
 
+// Whether a line of the UI face reaches below its baseline: a letter or
+// mark with a descender, or one outside the plain letters, which may.
+bool descends(std::string_view text) {
+    return text.find_first_of("gjpqy,;()[]{}|_@") != std::string_view::npos ||
+           std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // Whether the segment, widened by half its width, passes through r.
 bool segmentMeets(const LayoutCheck::shapeRecord& s, const LayoutRect& r) {
     const double hw = s.w / 2;
@@ -369,8 +376,12 @@ void LayoutCheck::analyse() {
             const double ox = overlap1(av.X, av.X + av.W, bv.X, bv.X + bv.W);
             const double oy = overlap1(av.Y, av.Y + av.H, bv.Y, bv.Y + bv.H);
             const double minH = std::min(a.box.H, b.box.H);
-            // Lines set at a little under their height touch: a fifth of the shorter line is the limit.
-            bool hit = ox > 2 && oy > std::max(2.0, 0.2 * minH);
+            // Lines set at a little under their height touch: a fifth of the
+            // shorter line is the limit, and for an upper line with
+            // descenders, which reach into the room of its box's foot, less.
+            const textRecord& upper = a.box.Y <= b.box.Y ? a : b;
+            const double fit = !upper.heading && descends(upper.text) ? 0.15 : 0.2;
+            bool hit = ox > 2 && oy > std::max(2.0, fit * minH);
             // A heading's box is about its ink: one stacked on another needs a
             // sixth of the shorter line between them, or they read as one.
             if (a.heading && b.heading && ox > 2 && oy > -minH / 6) hit = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,20 @@ TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
         {"lines one under the other", [&] {
              DrawUIText(s, "NOW PLAYING", 20, 100, white);
              DrawUIText(s, "Track name", 20, int(100 + h), white);
+         }, ""},
+        // The statistics' rows at 150 %: set into each other by a sixth of
+        // a line, the descenders stand on the next row's capitals.
+        {"a line with descenders set a sixth into the next", [&] {
+             DrawUIText(s, "Total Time Played", 20, 100, white);
+             DrawUIText(s, "Total Kills", 20, int(100 + std::round(0.83 * h)), white);
+         }, "overlap Total Kills / Total Time Played;"},
+        {"a line with descenders set a tenth into the next", [&] {
+             DrawUIText(s, "Total Time Played", 20, 100, white);
+             DrawUIText(s, "Total Kills", 20, int(100 + std::round(0.9 * h)), white);
+         }, ""},
+        {"capitals set a sixth into the next line", [&] {
+             DrawUIText(s, "TOWERS", 20, 100, white);
+             DrawUIText(s, "The Conductor", 20, int(100 + std::round(0.83 * h)), white);
          }, ""},
         {"a line on another", [&] {
              DrawUIText(s, "NOW PLAYING", 20, 100, white);
