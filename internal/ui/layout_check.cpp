@@ -249,16 +249,25 @@ void LayoutCheck::wholeShape(drovik::Image* dst, const shapes::DrawnShape& d) {
     drawn.push_back({shapes::DrawnKind::Icon, seen, x0, y0, x1, y1, 0, d.Colour, order++});
 }
 
-void LayoutCheck::Fit(std::string_view text, double wanted, double got) {
+void LayoutCheck::Fit(std::string_view text, double wanted, double got, bool wrapped) {
+    if (!open || checks != Player || text.empty()) return;
+    const double line = wrapped ? MeasureText("Hg", got).second : 0;
     // As drawn: a fit the readable floor lifts back draws no smaller.
     wanted = EffectiveTextSize(wanted), got = EffectiveTextSize(got);
-    if (!open || checks != Player || text.empty() || !(got < wanted)) return;
+    if (!(got < wanted)) return;
     for (fitRecord& f : fits)
         if (f.text == text) {
-            f.wanted = wanted, f.got = got;
+            f.wanted = wanted, f.got = got, f.line = line;
             return;
         }
-    if (fits.size() < 512) fits.push_back({std::string(text), wanted, got});
+    if (fits.size() < 512) fits.push_back({std::string(text), wanted, got, line});
+}
+
+// A line drawn is the fitted text itself, or for a paragraph, one of its
+// lines: a part of it at the height its size draws.
+bool LayoutCheck::fitsLine(const fitRecord& f, std::string_view text, double h) const {
+    if (f.text == text) return true;
+    return f.line > 0 && std::abs(h - f.line) <= 0.02 * f.line && f.text.find(text) != std::string::npos;
 }
 
 void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
@@ -267,7 +276,7 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
     textRecord t;
     t.colour = c;
     for (const fitRecord& f : fits)
-        if (f.text == text) t.wanted = f.wanted, t.got = f.got;
+        if (fitsLine(f, text, h)) t.wanted = f.wanted, t.got = f.got;
     if (!clipOf(dst, t.clip)) return;
     t.text.assign(text);
     t.box = {x, y, w, h};
@@ -566,6 +575,10 @@ void recordLayoutText(drovik::Image* dst, std::string_view text, double x, doubl
 
 void recordLayoutFit(std::string_view text, double wanted, double got) {
     if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Fit(text, wanted, got);
+}
+
+void recordLayoutWrappedFit(std::string_view text, double wanted, double got) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Fit(text, wanted, got, true);
 }
 
 LayoutGlyphShapes::LayoutGlyphShapes() : check(installed.load(std::memory_order_relaxed)) {

@@ -61,8 +61,9 @@ public:
               bool heading = false);
     // A surface, line or icon of the shape layer (reference pixels).
     void Shape(drovik::Image* dst, const shapes::DrawnShape& s);
-    // A text was fitted from its style's size to a smaller one this frame.
-    void Fit(std::string_view text, double wanted, double got);
+    // A text was fitted from its style's size to a smaller one this frame;
+    // wrapped: a paragraph, whose lines are drawn apart at the size it got.
+    void Fit(std::string_view text, double wanted, double got, bool wrapped = false);
     // Shapes drawn while quiet are a text's own glyphs.
     void Quiet(int d) { quiet += d; }
     // The frame is shown: its findings become the report.
@@ -110,7 +111,9 @@ private:
     struct fitRecord {
         std::string text;
         double wanted, got;
+        double line = 0;  // wrapped: the box of one of its lines, as drawn
     };
+    bool fitsLine(const fitRecord& f, std::string_view text, double h) const;
     Checks checks;
     int quiet = 0;
     std::vector<textRecord> texts;
@@ -140,6 +143,8 @@ void recordLayoutText(drovik::Image* dst, std::string_view text, double x, doubl
                       bool heading = false);
 // A text fitted below its style's size (recorded once the fit shrinks it).
 void recordLayoutFit(std::string_view text, double wanted, double got);
+// A paragraph fitted below its style's size to wrap into its box.
+void recordLayoutWrappedFit(std::string_view text, double wanted, double got);
 
 // While one lives, the shapes drawn are a text's own glyphs, not draws over it.
 class LayoutGlyphShapes {

@@ -247,6 +247,14 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
         {"a label fitted into a box that did not grow", [&] {
              DrawUITextInBoxSized(s, "HOST CO-OP", white, 20, 100, 90, 30, 18);
          }, "shrunk HOST CO-OP / size 14.3 of 18.0;"},
+        {"a paragraph fitted smaller to wrap into its box", [&] {
+             recordLayoutWrappedFit("Fires 2 projectiles at once", 15, 11);
+             DrawUITextWrapped(s, "Fires 2 projectiles at once", white, 20, 100, MeasureText("Fires 2 proj", 11).first, 11);
+         }, "shrunk Fires 2 / size 11.0 of 15.0;shrunk projectiles / size 11.0 of 15.0;shrunk at once / size 11.0 of 15.0;"},
+        {"a word of the paragraph drawn apart at another size", [&] {
+             recordLayoutWrappedFit("Fires 2 projectiles at once", 15, 11);
+             DrawUIText(s, "projectiles", 20, 100, white);
+         }, ""},
         {"a label in a box it fits", [&] {
              DrawUITextInBoxSized(s, "HOST", white, 20, 100, 200, 40, 18);
          }, ""},

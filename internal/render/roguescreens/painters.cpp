@@ -264,8 +264,12 @@ std::pair<double, double> fitWrappedTextSize(std::string_view text, double width
     double s = start;
     for (; s > floor; s -= 0.5) {
         double h = ui::MeasureUITextWrapped(text, width, s);
-        if (h <= height) return {s, h};
+        if (h <= height) {
+            if (s < start) ui::recordLayoutWrappedFit(text, start, s);
+            return {s, h};
+        }
     }
+    ui::recordLayoutWrappedFit(text, start, floor);
     return {floor, ui::MeasureUITextWrapped(text, width, floor)};
 }
 

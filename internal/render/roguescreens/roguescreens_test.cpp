@@ -160,6 +160,24 @@ TEST_F(RogueScreensGL, AFittedLabelIsSeenSqueezed) {
             got += std::string(ui::LayoutFindingKindName(f.What)) + " " + f.Text;
         EXPECT_EQ(got, c.want);
     }
+    // A description wrapped into its box: each of its lines is seen at the size the fit gave it.
+    const std::string_view desc = "+100% damage to enemies below 20% HP";
+    const double descW = ui::MeasureText(desc, 12).first * 0.6, oneLine = ui::MeasureUITextWrapped(desc, descW, 12);
+    for (auto [room, want] : {std::pair{oneLine, ""}, {oneLine / 2, "shrunk"}}) {
+        SCOPED_TRACE(room);
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1920, 1080, 1);
+        draw(1920, 1080, [&](drovik::Image* d) {
+            ui::DrawUITextWrapped(d, desc, white, 20, 100, descW, fitWrappedTextSize(desc, descW, room, 12, 7).first);
+        });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        size_t shrunk = 0;
+        for (const ui::LayoutFinding& f : check.Report()) shrunk += f.What == ui::LayoutFinding::Shrunk;
+        EXPECT_EQ(shrunk, *want ? check.Texts().size() : 0u);
+        EXPECT_GE(check.Texts().size(), 2u);
+    }
 }
 
 const rogue::RogueCard* cardOfRarity(rogue::CardRarity r) {
