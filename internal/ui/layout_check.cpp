@@ -466,9 +466,16 @@ void LayoutCheck::blockOnSurface(size_t first, size_t end, const std::vector<uin
         if (s.kind != shapes::DrawnKind::Surface || s.box.H < tallest || !holds(s.box)) continue;
         // A backdrop about the screen's size holds whatever is laid on it.
         if (s.box.W >= 0.9 * screenW && s.box.H >= 0.9 * screenH) return;
-        for (const blockLine& l : lines)
-            if (weighed[l.text] && !inside(s.box, l.ink))
-                report.push_back({LayoutFinding::Overflow, texts[l.text].text, "surface", texts[l.text].box, s.box});
+        for (const blockLine& l : lines) {
+            if (!weighed[l.text] || inside(s.box, l.ink)) continue;
+            const textRecord& t = texts[l.text];
+            // Found already across the box's outlined edge.
+            const bool found = std::any_of(report.begin(), report.end(), [&](const LayoutFinding& f) {
+                return f.What == LayoutFinding::Overflow && f.Other == "surface" && f.Text == t.text &&
+                       f.TextBox.X == t.box.X && f.TextBox.Y == t.box.Y;
+            });
+            if (!found) report.push_back({LayoutFinding::Overflow, t.text, "surface", t.box, s.box});
+        }
         return;
     }
 }
@@ -496,6 +503,7 @@ void LayoutCheck::playerFindings(const textRecord& t) {
                 break;
             }
         }
+        acrossEdge(t, shownInk, later);
         // What lies under most of its letters: the latest ground drawn before it.
         const double area = shownInk.W * shownInk.H;
         for (auto it = std::make_reverse_iterator(later); it != drawn.rend(); ++it) {
@@ -518,6 +526,44 @@ void LayoutCheck::playerFindings(const textRecord& t) {
     if (shown < readableGlyph - 1e-3)
         report.push_back({LayoutFinding::Small, t.text, sizeNote("face %.1f px of %.0f", shown, readableGlyph),
                           t.box, t.box});
+}
+
+// A text laid across the top or foot of a box drawn before it as a filled
+// rectangle and its outline: the edge runs through its letters. A box lower
+// than the letters is a bar behind them; a ground drawn over the edge before
+// the text knocks it out.
+void LayoutCheck::acrossEdge(const textRecord& t, const LayoutRect& ink,
+                             std::vector<shapeRecord>::const_iterator later) {
+    constexpr double margin = 1;
+    const auto first = drawn.cbegin();
+    for (auto it = later; it != first;) {
+        --it;
+        const shapeRecord& l = *it;
+        if (l.kind != shapes::DrawnKind::Line || std::abs(l.y1 - l.y0) > 0.5) continue;
+        const double e = (l.y0 + l.y1) / 2, lx0 = std::min(l.x0, l.x1), lx1 = std::max(l.x0, l.x1);
+        if (e <= ink.Y + margin || e >= ink.Y + ink.H - margin || overlap1(ink.X, ink.X + ink.W, lx0, lx1) <= 2)
+            continue;
+        // The box it outlines: a filled rectangle drawn just before its four sides.
+        const shapeRecord* box = nullptr;
+        for (auto b = it; b != first && it - b < 4;) {
+            --b;
+            if (b->kind != shapes::DrawnKind::Surface) continue;
+            const LayoutRect& r = b->box;
+            if (std::abs(r.X - lx0) <= 1 && std::abs(r.X + r.W - lx1) <= 1 &&
+                (std::abs(r.Y - e) <= 1 || std::abs(r.Y + r.H - e) <= 1))
+                box = &*b;
+            break;
+        }
+        if (box == nullptr || box->box.H < ink.H) continue;
+        bool knocked = false;
+        for (auto g = it + 1; g != later && !knocked; ++g)
+            knocked = g->kind == shapes::DrawnKind::Surface && g->colour.A >= groundAlpha &&
+                      g->box.Y <= e - margin && g->box.Y + g->box.H >= e + margin &&
+                      overlap1(ink.X, ink.X + ink.W, g->box.X, g->box.X + g->box.W) >= 0.9 * ink.W;
+        if (knocked) continue;
+        report.push_back({LayoutFinding::Overflow, t.text, "surface", t.box, box->box});
+        return;
+    }
 }
 
 // A text with a copy of itself in another colour drawn just before, a pixel

@@ -114,6 +114,7 @@ private:
         double line = 0;  // wrapped: the box of one of its lines, as drawn
     };
     bool fitsLine(const fitRecord& f, std::string_view text, double h) const;
+    void acrossEdge(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
     Checks checks;
     int quiet = 0;
     std::vector<textRecord> texts;

@@ -285,6 +285,30 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              DrawSurface(s, 60, 100, 80, 30, {});
              DrawUIText(s, "ABANDON RUN", int(100 - MeasureText("ABANDON RUN", 18).first / 2), 104, white);
          }, "overflow ABANDON RUN / panel;"},
+        // The mutation card's key hint, grown across its description box's foot.
+        {"a hint across the foot of its outlined box", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 255}, 10, 20, 240, 160);
+             shapes::DrawRect(s, {10, 15, 25, 155}, 20, 60, 200, 40);
+             shapes::DrawRectOutline(s, {255, 60, 200, 150}, 20, 60, 200, 40, 1);
+             DrawUIText(s, "[1]", 110, int(100 - 0.35 * h), white);
+         }, "overflow [1] / surface;"},
+        {"a hint under its outlined box", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 255}, 10, 20, 240, 160);
+             shapes::DrawRect(s, {10, 15, 25, 155}, 20, 60, 200, 40);
+             shapes::DrawRectOutline(s, {255, 60, 200, 150}, 20, 60, 200, 40, 1);
+             DrawUIText(s, "[1]", 110, 102, white);
+         }, ""},
+        {"a value over its outlined bar", [&] {
+             shapes::DrawRect(s, {10, 15, 25, 155}, 20, 110, 200, 8);
+             shapes::DrawRectOutline(s, {255, 60, 200, 150}, 20, 110, 200, 8, 1);
+             DrawUIText(s, "80%", 100, int(114 - h / 2), white);
+         }, ""},
+        {"a title on a box's top edge, its ground knocked out", [&] {
+             shapes::DrawRect(s, {10, 15, 25, 155}, 20, 100, 200, 60);
+             shapes::DrawRectOutline(s, {255, 60, 200, 150}, 20, 100, 200, 60, 1);
+             shapes::DrawRect(s, {5, 5, 10, 255}, 36, int(100 - h / 2), MeasureText("LOADOUT", 18).first + 8, h);
+             DrawUIText(s, "LOADOUT", 40, int(100 - h / 2), white);
+         }, ""},
         {"a display heading's own vector letters", [&] { DrawVaveText(s, "SCORE: 1/2 >", white, 20, 100, 20, 1); }, ""},
     };
     for (const Case& c : cases) {
