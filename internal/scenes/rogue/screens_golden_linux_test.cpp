@@ -200,16 +200,17 @@ TEST_F(RogueScreensGolden, BriefingOverlay) {
 }
 
 // Draws the rig's scene once under the layout check, in a w by h window at
-// scale k (the shapes it draws handed to observe, when given), leaves the UI
-// scale at 100 % and hands back the picture's pixels.
+// scale k (the shapes it draws handed to observe, when given, instead of to
+// the check), leaves the UI scale at 100 % and hands back the picture's pixels.
 std::vector<std::uint8_t> drawChecked(screenstest::rig& rig, ui::LayoutCheck& check, int w, int h, double k,
                                       shapes::DrawObserver observe = nullptr) {
     ui::SetLayoutCheck(&check);
     check.BeginFrame(w, h, k);
     auto img = drovik::NewImage(w, h);
-    shapes::SetDrawObserver(observe);
+    // A test's own observer takes the shapes from the check's; without one
+    // the check keeps seeing them, for its covered and on-surface rules.
+    if (observe != nullptr) shapes::SetDrawObserver(observe);
     EXPECT_TRUE(drovik::testgl::frame([&] { rig.scene->Draw(img.get()); }));
-    shapes::SetDrawObserver(nullptr);
     check.EndFrame();
     ui::SetLayoutCheck(nullptr);
     ui::SetUIScalePercent(100);
