@@ -60,6 +60,13 @@ public:
         enc.enterCampaign(2, 11, 1, 1);
         SceneDoor::ariaRun(enc.scene).towerShowcase.textPhase = 1;
     }
+    // The tutorial entered on an open field, at a step a time into it.
+    void enterTutorialAt(int step, double elapsed) {
+        enc.enterOpenField(1, 1);
+        SceneDoor::world(enc.scene).gameMode = ModeTutorial;
+        tutorialState& t = SceneDoor::ariaRun(enc.scene).tutorial;
+        t.step = step, t.stepElapsed = elapsed;
+    }
 
     headlessEncounter enc;
     guidedHighlights painter;
@@ -108,11 +115,7 @@ TEST_F(GuidedGolden, PanelColourFollowsTheHero) {
 // button's SEND) and the footer, at each text scale; it never covers the panel
 // it points at.
 TEST_F(GuidedGolden, TheTutorialCardKeepsOffTheHudBars) {
-    Scene& s = enc.scene;
-    enc.enterOpenField(1, 1);
-    SceneDoor::world(s).gameMode = ModeTutorial;
-    tutorialState& t = SceneDoor::ariaRun(s).tutorial;
-    t.step = 2, t.stepElapsed = 8;
+    enterTutorialAt(2, 8);
     guidedDrawInputs in;
     in.time = 2.5;
     guidedRect panel;
@@ -240,10 +243,7 @@ TEST_F(GuidedGolden, TheLaneCaptionKeepsOffAnOpenTowerPanel) {
 // keeps its own place rather than leave the field.
 TEST_F(GuidedGolden, TheLaneCaptionStaysWithNoRoomBelowAPanel) {
     Scene& s = enc.scene;
-    enc.enterOpenField(1, 1);
-    SceneDoor::world(s).gameMode = ModeTutorial;
-    tutorialState& tut = SceneDoor::ariaRun(s).tutorial;
-    tut.step = 4, tut.stepElapsed = 1;
+    enterTutorialAt(4, 1);
     images(1920, 1080);
     guidedDrawInputs in;
     guidedRect tall;

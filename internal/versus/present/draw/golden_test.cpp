@@ -278,16 +278,23 @@ TEST_F(VersusGolden, PanesByViewMode) {
     }
 }
 
-// The runtime screen ten seconds in: the roster with "pulse" chosen, the
-// tower controls, the hint line, and a match ended by the host.
-TEST_F(VersusGolden, RuntimeScreenWithVerdict) {
-    const VersusEngine e = lockstep_testing::engineAt(600);
+// The runtime screen of engine e: the roster with "pulse" chosen, no freeze,
+// the hint line.
+versusRuntimeScreenFrame runtimeFrameOf(const VersusEngine& e) {
     versusRuntimeScreenFrame f;
     f.Engine = &e;
     f.SelectedDef = "pulse";
     f.Freeze = VersusFreezeState{};
-    f.Terminal = true, f.Result = 1, f.EndReason = 4;
     f.PIPHint = "DRAG / TAP: SPLIT // V: FOCUS // H: HIDE";
+    return f;
+}
+
+// The runtime screen ten seconds in: the roster with "pulse" chosen, the
+// tower controls, the hint line, and a match ended by the host.
+TEST_F(VersusGolden, RuntimeScreenWithVerdict) {
+    const VersusEngine e = lockstep_testing::engineAt(600);
+    versusRuntimeScreenFrame f = runtimeFrameOf(e);
+    f.Terminal = true, f.Result = 1, f.EndReason = 4;
     f.View.splitEnabled = true;
     f.Metrics = versusPresentationMetricsFor({});
     ArenaViewportRect leave;
@@ -327,11 +334,7 @@ TEST_F(VersusGolden, AtUIScale150TheLabelsAndTheCardHoldTheirGrownLines) {
 // the leave prompt over them, its panel and button grown with the scale.
 TEST_F(VersusGolden, RuntimeScreenAtUIScale150) {
     const VersusEngine e = lockstep_testing::engineAt(600);
-    versusRuntimeScreenFrame f;
-    f.Engine = &e;
-    f.SelectedDef = "pulse";
-    f.Freeze = VersusFreezeState{};
-    f.PIPHint = "DRAG / TAP: SPLIT // V: FOCUS // H: HIDE";
+    versusRuntimeScreenFrame f = runtimeFrameOf(e);
     for (const double window : {1.0, 2.0 / 3}) {
         SCOPED_TRACE(testing::Message() << "window " << window);
         scaledCheck at{150, window};
