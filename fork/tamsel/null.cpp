@@ -27,18 +27,27 @@ public:
             }
         });
     }
+    ~nullContext() override {
+        task.request_stop();
+        // Taking the lock orders the stop after a check in progress.
+        { std::lock_guard lk(mx); }
+        cv.notify_all();
+    }
     void Suspend() override { suspended.store(true); }
     void Resume() override { suspended.store(false); }
     std::optional<hw::Error> Err() override { return std::nullopt; }
 
 private:
+    // The stop is checked under mx, not waited on through the token: the
+    // stop callback such a wait registers can lose its hand-back from the
+    // stopping thread on the Windows build, and the end then waits for good.
     void sleepFor(std::stop_token& st, std::chrono::nanoseconds d) {
         std::unique_lock lk(mx);
-        cv.wait_for(lk, st, d, [] { return false; });
+        cv.wait_for(lk, d, [&] { return st.stop_requested(); });
     }
 
     std::mutex mx;
-    std::condition_variable_any cv;  // made once: its constructor allocates
+    std::condition_variable cv;
 
     std::vector<float> block;
     std::chrono::nanoseconds period{};

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,28 @@ TEST(Tamsel, DriverChoice) {
         p.Play();
         EXPECT_TRUE(p.IsPlaying());
         EXPECT_TRUE(pollUntil([&] { return !p.IsPlaying(); }));
+    }
+}
+
+// Each end stops the feed and the silent driver while they wait for their
+// next turn, at varied moments; a wake-up lost there leaves the end waiting
+// for good, so each end is watched with a bound instead of joined blindly.
+TEST(Tamsel, ContextEndsWhileItsTasksWait) {
+    outcomeA = 1, outcomeB = 1;
+    for (int i = 0; i < 500; i++) {
+        auto c = Context::start({48000, 2, FormatFloat32, 0ns}, fakes);
+        c->Ready()->Wait();
+        std::this_thread::sleep_for(std::chrono::microseconds(100 * (i % 8)));
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread end([c = std::move(c), ended]() mutable {
+            c.reset();
+            ended->store(true);
+        });
+        if (!pollUntil([&] { return ended->load(); })) {
+            end.detach();  // stuck for good; the process ends it
+            FAIL() << "context " << i << " did not end";
+        }
+        end.join();
     }
 }
 

@@ -111,6 +111,8 @@ public:
     }
     ~comThread() {
         thread.request_stop();
+        // Taking the lock orders the stop after a check in progress.
+        { std::lock_guard lk(m); }
         cv.notify_all();
     }
     // Runs f on the thread and waits until it has run.
@@ -129,7 +131,7 @@ private:
     void serve(std::stop_token st) {
         std::unique_lock lk(m);
         while (!st.stop_requested()) {
-            cv.wait(lk, st, [&] { return job != nullptr && done == nullptr; });
+            cv.wait(lk, [&] { return st.stop_requested() || (job != nullptr && done == nullptr); });
             if (st.stop_requested()) return;
             const std::function<void()>* f = job;
             lk.unlock();
@@ -142,7 +144,10 @@ private:
     }
 
     std::mutex m;
-    std::condition_variable_any cv;
+    // The stop is checked under m, not waited on through the token: the stop
+    // callback such a wait registers can lose its hand-back from the stopping
+    // thread on this build, and the end then waits for good.
+    std::condition_variable cv;
     const std::function<void()>* job = nullptr;
     const std::function<void()>* done = nullptr;
     std::jthread thread;
@@ -154,6 +159,7 @@ public:
         : sampleRate(sampleRate), channelCount(channelCount), mux(m), bufferSizeInBytes(bufferSizeInBytes), api(api) {}
     ~wasapiContext() override {
         render.request_stop();
+        suspension.WakeForStop();
         if (render.joinable()) render.join();
         if (com) com->Run([this] {
             release(renderClient);

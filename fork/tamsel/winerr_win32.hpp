@@ -33,7 +33,10 @@ std::string AudclntText(uint32_t hr);
 std::string Win32ErrText(uint32_t hr);
 
 // The suspended flag of a driver with its lock and condition: Suspend and
-// Resume set and clear it; the driver's task waits while it is set.
+// Resume set and clear it; the driver's task waits while it is set. The stop
+// is checked under the lock, not waited on through the token: the stop
+// callback such a wait registers can lose its hand-back from the stopping
+// thread on this build, and the driver's end then waits for good.
 class SuspendGate {
 public:
     void Set(bool s) {
@@ -48,16 +51,21 @@ public:
         return suspended;
     }
     // Waits while set; false when stop was requested.
-    bool WaitWhileSet(std::stop_token st) {
+    bool WaitWhileSet(const std::stop_token& st) {
         std::unique_lock lk(m);
-        cv.wait(lk, st, [&] { return !suspended; });
+        cv.wait(lk, [&] { return !suspended || st.stop_requested(); });
         return !st.stop_requested();
+    }
+    // Wakes a waiting task after its stop was requested.
+    void WakeForStop() {
+        { std::lock_guard lk(m); }
+        cv.notify_all();
     }
 
 private:
     bool suspended = false;
     std::mutex m;
-    std::condition_variable_any cv;
+    std::condition_variable cv;
 };
 
 }  // namespace tamsel::win

@@ -84,6 +84,7 @@ public:
     ~winmmContext() override {
         // The loop ends at its next turn and closes the device.
         task.request_stop();
+        suspension.WakeForStop();
         if (task.joinable()) task.join();
         if (waveOut != nullptr) {
             // The device could not be closed: it may still read the

@@ -412,6 +412,8 @@ Mux::Mux(int sampleRate, int channelCount, Format format)
 
 Mux::~Mux() {
     feed.request_stop();
+    // Taking the lock orders the stop after a feed check in progress.
+    { std::lock_guard lk(m); }
     cond.notify_all();
 }
 
@@ -450,7 +452,8 @@ bool Mux::wait(std::stop_token stop) {
     // Players change under their own locks, not the mixer's, so a wake-up
     // can slip between the check and the sleep: the wait is bounded, and a
     // missed one costs a few milliseconds instead of the feed.
-    (void)cond.wait_for(lk, stop, std::chrono::milliseconds(5), [&] {
+    (void)cond.wait_for(lk, std::chrono::milliseconds(5), [&] {
+        if (stop.stop_requested()) return true;
         for (auto& p : players)
             if (p->publishedWantsData.load(std::memory_order_acquire)) return true;
         return false;

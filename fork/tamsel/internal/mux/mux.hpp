@@ -59,7 +59,11 @@ private:
 
     std::vector<std::shared_ptr<playerImpl>> players;
     std::mutex m;
-    std::condition_variable_any cond;
+    // Waited on with the stop checked under m, not through the stop token:
+    // the stop callback such a wait registers can lose its hand-back from
+    // the stopping thread on the Windows build, and the mixer's end then
+    // waits for the feed for good.
+    std::condition_variable cond;
     std::vector<std::shared_ptr<playerImpl>> readPlayersBuf;
     std::vector<std::shared_ptr<playerImpl>> fillPlayersBuf;
     std::jthread feed;
