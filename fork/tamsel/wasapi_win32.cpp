@@ -99,7 +99,9 @@ public:
         auto t = std::unique_ptr<comThread>(new comThread());
         std::promise<HRESULT> init;
         auto ready = init.get_future();
-        t->thread = std::jthread([p = t.get(), api, &init](std::stop_token st) {
+        // The thread owns the promise: its set_value may still be running
+        // when get returns here.
+        t->thread = std::jthread([p = t.get(), api, init = std::move(init)](std::stop_token st) mutable {
             const HRESULT hr = api->coInitializeEx(nullptr, COINIT_MULTITHREADED);
             init.set_value(hr);
             if (FAILED(hr)) return;
