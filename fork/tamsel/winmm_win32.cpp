@@ -111,7 +111,7 @@ private:
     hw::Result<void> write(header& h, std::span<const float> data);
     static bool isQueued(const header& h) { return (h.waveHdr.dwFlags & WHDR_INQUEUE) != 0; }
     void loop(std::stop_token st);
-    bool waitUntilHeaderAvailable();
+    bool waitUntilHeaderAvailable(const std::stop_token& st);
     void appendBuffers();
     hw::Result<void> closeLoop();
     std::chrono::nanoseconds blockDuration() const {
@@ -185,16 +185,18 @@ hw::Result<void> winmmContext::start() {
 void winmmContext::loop(std::stop_token st) {
     while (!st.stop_requested()) {
         if (!suspension.WaitWhileSet(st)) break;
-        if (!waitUntilHeaderAvailable()) break;
+        if (!waitUntilHeaderAvailable(st)) break;
         appendBuffers();
     }
     if (auto r = closeLoop(); !r) err.TryStore(r.error());
 }
 
-bool winmmContext::waitUntilHeaderAvailable() {
+// False on an error or a stop: a device that stops handing buffers back
+// must not hold the driver's end.
+bool winmmContext::waitUntilHeaderAvailable(const std::stop_token& st) {
     std::unique_lock lk(condM);
     for (;;) {
-        if (err.Load()) return false;
+        if (err.Load() || st.stop_requested()) return false;
         bool allQueued = true;
         for (auto& h : headers) allQueued = allQueued && isQueued(*h);
         if (!allQueued) return true;
