@@ -335,6 +335,36 @@ private:
     std::optional<hw::Error> storedError();
 };
 
+// In the header, so the image's append (a glyph's and a sprite's every draw)
+// takes it and the run's checks inline instead of through two more calls.
+inline bool commandQueue::overflows(gd::VertexRun run, std::int64_t nv) const {
+    if (run == gd::VertexRun::Full) return tmpNumVertexFloats + nv > MaxVertexFloatsCount;
+    constexpr std::int64_t f = graphics::ShortVertexFloatCount;
+    return tmpNumShortVertexFloats + nv / VertexFloatCount * f > f * MaxVerticesCount;
+}
+
+inline std::uint32_t commandQueue::indexBase(gd::VertexRun run) const {
+    if (run == gd::VertexRun::Full) return static_cast<std::uint32_t>(tmpNumVertexFloats / VertexFloatCount);
+    return static_cast<std::uint32_t>(tmpNumShortVertexFloats / graphics::ShortVertexFloatCount);
+}
+
+inline bool commandQueue::AppendToLastDraw(const Image& dst, const VertexSource& vs, const graphics::IndexSource& is,
+                                           Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
+    auto nv = static_cast<std::int64_t>(vs.size());
+    // A split or an oversized draw takes the whole path, which handles both.
+    if (!lastDraw.cmd || commands.empty() || commands.back().get() != lastDraw.cmd || lastDraw.dst != &dst ||
+        nv > MaxVertexFloatsCount)
+        return false;
+    auto* last = static_cast<drawTrianglesCommand*>(commands.back().get());
+    if (overflows(last->run, nv)) return false;
+    const size_t added = appendVertices(vs, shift, prep, last->run);
+    appendIndices(is, indexBase(last->run));
+    (last->run == gd::VertexRun::Full ? tmpNumVertexFloats : tmpNumShortVertexFloats) +=
+        static_cast<std::int64_t>(added);
+    mergeInto(last, added, static_cast<std::int64_t>(is.size()), dstRegion);
+    return true;
+}
+
 class commandQueuePool {
 public:
     hw::Result<commandQueue*> get();

@@ -171,15 +171,6 @@ void InternalShader::AppendUniformsRaw(std::vector<std::uint32_t>& dst, const st
 InternalImage::InternalImage(int w, int h, atlas::ImageType type)
     : mipmap(std::make_unique<mipmap::Mipmap>(w, h, type)), width(w), height(h), imageType(type) {}
 
-void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs, std::span<float> vertices,
-                                  std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
-                                  const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
-                                  std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
-                                  const graphicscommand::VertexPrep* prep) {
-    DrawTriangles(srcs, graphicscommand::VertexSource(vertices), vertices, indices, blend, dstRegion, srcRegions,
-                  shader, uniforms, canSkipMipmap, prep);
-}
-
 void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs,
                                   const graphicscommand::VertexSource& source, std::span<float> buffer,
                                   const graphics::IndexSource& indices, gd::Blend blend, Rectangle dstRegion,

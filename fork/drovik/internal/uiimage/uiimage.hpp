@@ -57,11 +57,16 @@ class InternalImage {
 public:
     InternalImage(int width, int height, atlas::ImageType type);
 
+    // Inline, so a caller's every glyph and sprite goes to the draw below
+    // without another call between.
     void DrawTriangles(const std::array<InternalImage*, 4>& srcs, std::span<float> vertices,
                        std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                        const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
                        std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
-                       const graphicscommand::VertexPrep* prep = nullptr);
+                       const graphicscommand::VertexPrep* prep = nullptr) {
+        DrawTriangles(srcs, graphicscommand::VertexSource(vertices), vertices, indices, blend, dstRegion, srcRegions,
+                      shader, uniforms, canSkipMipmap, prep);
+    }
     // The vertices written by source where the draw is recorded; when it
     // cannot join the last draw they are written to buffer (at least as
     // long) and drawn from there.
