@@ -16,15 +16,17 @@ void BM_HostStateFrameAtCaps(benchmark::State& state) {
     const FrameFixture f = FrameFixture::AtCaps();
     FrameBuilder builder;
     std::vector<uint8_t> packed(MaxCompressedFrameBytes);
-    hw::testing::AllocationCounter allocations;
     size_t bytes = 0;
-    for (auto _ : state) {
+    auto build = [&] {
         builder.Reset();
         auto raw = SerializeFrame(builder, f.header, f.enemies, f.projectiles, f.towers, f.clouds, f.events);
         auto n = CompressFrame(packed, raw);
         bytes = n ? *n : 0;
         benchmark::DoNotOptimize(bytes);
-    }
+    };
+    build();  // the builder grows once, as on the host's first network tick
+    hw::testing::AllocationCounter allocations;
+    for (auto _ : state) build();
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
     state.counters["compressed_bytes"] = static_cast<double>(bytes);
