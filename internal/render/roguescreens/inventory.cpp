@@ -75,8 +75,9 @@ double storyTextTop(const inventoryStoryPresentation& s, double w) {
 }
 // The deck's tag summary broken into lines at its separators, each line
 // measured whole, so no line runs past the width at any UI scale. The lines
-// are views into the summary (each keeps the "/" of a separator after it),
-// as many as the summary's six tags.
+// are views into the summary, as many as the summary's six tags; a line ends
+// at its last tag, the separator between lines left out, since a "/" at a
+// line's end reads as a stray mark.
 struct deckSummaryLayout {
     std::array<std::string_view, 6> lines{};
     size_t count = 0;
@@ -87,10 +88,10 @@ deckSummaryLayout deckSummaryLines(std::string_view summary, double w, double si
     size_t lineStart = 0, segStart = 0;
     while (segStart < summary.size() && out.count < out.lines.size()) {
         const size_t at = summary.find(sep, segStart);
-        const size_t segEnd = at == std::string_view::npos ? summary.size() : at + 4;  // through "   /"
+        const size_t segEnd = at == std::string_view::npos ? summary.size() : at;
         const bool startsLine = segStart == lineStart;
         if (!startsLine && ui::MeasureText(summary.substr(lineStart, segEnd - lineStart), size).first > w) {
-            out.lines[out.count++] = summary.substr(lineStart, segStart - 3 - lineStart);
+            out.lines[out.count++] = summary.substr(lineStart, segStart - sep.size() - lineStart);
             lineStart = segStart;
             continue;
         }

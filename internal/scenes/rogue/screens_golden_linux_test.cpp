@@ -9,6 +9,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
@@ -432,6 +433,40 @@ void expectColumnKeepsItsRoom(const std::vector<const ui::LayoutCheck::textRecor
             EXPECT_GE(room, 0.5 * roomAt100[t.text] - 0.5) << t.text << " crowds " << above.text;
         }
     }
+}
+
+// The inventory's DECK STATUS at either scale in either window: where its
+// tags take more than a line, each line ends at a tag and the next begins at
+// one, no separator left over at a break.
+TEST_F(RogueScreensGolden720, TheDeckStatusBreaksBetweenItsTags) {
+    std::string summary;
+    int wrapped = 0;
+    atEitherScaleInTwoWindows(
+        scale,
+        [&](screenstest::rig& rig) {
+            rogue::RunState& run = *rig.scene->Run();
+            for (const rogue::RogueCard& c : rogue::AllCards())
+                if (!c.Tags.empty() && run.Cards.size() < 40) run.Cards.emplace_back(c.ID);
+            summary = roguescreens::inventoryDeckTagSummary(rogue::BuildTagsForRun(&run));
+            rig.press(rig.k.keyI);
+            rig.tick();
+        },
+        [&](const ui::LayoutCheck& check, int, int) {
+            ASSERT_GE(std::count(summary.begin(), summary.end(), '/'), 4) << summary;
+            std::vector<const ui::LayoutCheck::textRecord*> lines;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                if (!t.text.empty() && summary.find(t.text) != std::string::npos && t.text.find(" x") != std::string::npos)
+                    lines.push_back(&t);
+            ASSERT_FALSE(lines.empty());
+            std::string joined;
+            for (const ui::LayoutCheck::textRecord* t : lines) {
+                EXPECT_FALSE(t->text.starts_with("/") || t->text.ends_with("/")) << "\"" << t->text << "\"";
+                joined += (joined.empty() ? "" : "   /   ") + std::string(t->text);
+            }
+            EXPECT_EQ(joined, summary);
+            if (lines.size() > 1) ++wrapped;
+        });
+    EXPECT_GE(wrapped, 1) << "no window broke the summary";
 }
 
 // The run's summary at either scale: its centred lines, from the title to
