@@ -45,6 +45,9 @@ using roguescreens::withAlpha;
 double nodeRadius() { return game::IsTablet() ? 28 : rs::rogueNodeRadius; }
 double rowHeight() { return game::IsTablet() ? 130 : rs::rogueRowHeight; }
 
+// From the heat box's foot to the first row.
+constexpr double mapContentGap = 48;
+
 // The inventory prompt's top at the map's foot.
 constexpr double mapPromptTop = screenMapScreenH - 24 - 13.5;
 constexpr std::string_view scrollNote = "Scroll to see more";
@@ -132,7 +135,7 @@ double Scene::mapTitleTop() {
 
 double Scene::mapContentTop() {
     const mapHeatPresentationCache* l = mapHeatPresentationForCurrentLayout();
-    return l ? l->bounds.y + l->bounds.h + 48 : 100;
+    return l ? l->bounds.y + l->bounds.h + mapContentGap : 100;
 }
 
 double Scene::maxMapScroll() {
@@ -227,7 +230,8 @@ void Scene::updateMapInput() {
         mapHoverNode = -1;
         const double originY = mapContentTop() - mapScrollY;
         auto [px, py] = pointer;
-        const bool overGround = py >= mapFootGroundTop(rows.size(), mapContentTop());
+        const bool overGround =
+            py >= mapFootGroundTop(rows.size(), mapContentTop()) || py < mapContentTop() - mapContentGap;
         for (const auto& row : rows) {
             if (overGround) break;
             for (int64_t id : row) {
@@ -345,87 +349,95 @@ void Scene::drawMap(drovik::Image* dst) {
     drawMapHeatStatus(dst);
     const double top = mapContentTop();
     shapes::DrawLine(dst, {0, 255, 255, 64}, 18, top - 20.16, screenMapScreenW - 18, top - 20.16, 1);
-    const double originY = top - mapScrollY;
-    auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth, originY, rowHeight()); };
-    for (const auto& row : rows)
-        for (int64_t id : row) {
-            const rogue::Node* p = m.Find(id);
-            if (!p) continue;
-            for (int64_t cid : p->Children) {
-                const rogue::Node* c = m.Find(cid);
-                if (!c) continue;
-                const ui::RGBA col =
-                    rs::mapEdgeColor(rs::nodeTypeColor(p->Type), rs::nodeTypeColor(c->Type), p->Visited, isReachable(cid));
-                const rs::MapPoint a = pos(*p), b = pos(*c);
-                rs::drawCurvedEdge(dst, col, a.x, a.y, b.x, b.y, 1.5, nodeRadius());
-            }
-        }
-    if (const rogue::Node* h = mapHoverNode >= 0 ? m.Find(mapHoverNode) : nullptr; h && h->Act == act) {
-        const ui::RGBA w{255, 255, 255, uint8_t(140 + 115 * ui::GlowPulse(time, 5))};
-        const rs::MapPoint hp = pos(*h);
-        for (int64_t cid : h->Children)
-            if (const rogue::Node* c = m.Find(cid)) {
-                const rs::MapPoint cp = pos(*c);
-                rs::drawCurvedEdge(dst, w, hp.x, hp.y, cp.x, cp.y, 3, nodeRadius());
-            }
-        for (int64_t pid : h->Parents)
-            if (const rogue::Node* p = m.Find(pid)) {
-                const rs::MapPoint pp = pos(*p);
-                rs::drawCurvedEdge(dst, w, pp.x, pp.y, hp.x, hp.y, 3, nodeRadius());
-            }
-    }
-    constexpr double pi = std::numbers::pi;
-    const double r = nodeRadius();
-    for (const auto& row : rows)
-        for (int64_t id : row) {
-            const rogue::Node* n = m.Find(id);
-            if (!n) continue;
-            const rs::MapPoint p = pos(*n);
-            const ui::RGBA T = rs::nodeTypeColor(n->Type);
-            ui::RGBA B = rs::dimColor(T, 3);
-            double w = 2;
-            if (!n->Visited && isReachable(id)) {
-                B = T;
-                w = 2 + (0.2 + 0.8 * ui::GlowPulse(time, 3)) * 1.5;
-            }
-            if (id == mapHoverNode)
-                shapes::DrawCircleFilled(dst, withAlpha(B, int(60 * (0.4 + 0.6 * ui::GlowPulse(time, 4)))), p.x, p.y, r + 8);
-            if (id == mapSelectedNode) shapes::DrawCircleOutline(dst, rs::white, p.x, p.y, r + 5, 1.5);
-            if (n->Visited) {
-                shapes::DrawCircleFilled(dst, B, p.x, p.y, r);
-                shapes::DrawCircleOutline(dst, withAlpha(T, 100), p.x, p.y, r, 1.5);
-            } else {
-                shapes::DrawCircleOutline(dst, B, p.x, p.y, r, w);
-            }
-            if (n->Type == rogue::NodeType::BOSS) shapes::DrawCircleOutline(dst, B, p.x, p.y, r + 4, 1);
-            rs::drawNodeIconSized(dst, n->Type, n->Visited ? withAlpha(T, 180) : B, p.x, p.y, r);
-            if (!n->Visited && !n->Anomalies.empty()) {
-                const ui::RGBA ac = rs::anomalyColor(n->Anomalies.front().ID);
-                shapes::DrawFilledPolygon(dst, ac, p.x + 0.62 * r, p.y - 0.62 * r, 0.22 * r, 4, pi / 4);
-                shapes::DrawCircleOutline(dst, withAlpha(ac, 180), p.x + 0.62 * r, p.y - 0.62 * r, 0.3 * r, 1);
-            }
-            if (!n->Visited && !n->Contracts.empty()) {
-                shapes::DrawFilledPolygon(dst, rs::amber, p.x - 0.62 * r, p.y + 0.62 * r, 0.24 * r, 3, -pi / 2);
-                shapes::DrawCircleOutline(dst, withAlpha(rs::amber, 180), p.x - 0.62 * r, p.y + 0.62 * r, 0.3 * r, 1);
-            }
-            if (!n->Visited && n->Type == rogue::NodeType::COMBAT) {
-                const std::string role = rs::NormalizeNodePathRole(*n);
-                if (role != rogue::RoleStandard) {
-                    const std::string_view label = rs::PathRoleShortLabel(role);
-                    const double W = ui::MeasureText(label, 11).first, s = ui::EffectiveTextSize(11);
-                    const ui::RGBA rc = rs::pathRoleColor(role);
-                    shapes::DrawRect(dst, withAlpha(screenMapPanelRGB, 180), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4);
-                    shapes::DrawRectOutline(dst, withAlpha(rc, 140), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4, 1);
-                    ui::DrawUITextSized(dst, label, int(p.x - W / 2), int(p.y + r + 7), 11, rc);
+    // While the map scrolls, its upper rows would pass under the title and the
+    // heat box: the graph is cut at the box's foot, which at rest nothing of
+    // the top row reaches.
+    const double graphTop = top - mapContentGap;
+    drovik::Image* graph =
+        clipView.Clip(dst, 0, graphTop, screenMapScreenW, screenMapScreenH - graphTop, shapes::LayoutScale());
+    if (graph != nullptr) {
+        const double originY = top - mapScrollY;
+        auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth, originY, rowHeight()); };
+        for (const auto& row : rows)
+            for (int64_t id : row) {
+                const rogue::Node* p = m.Find(id);
+                if (!p) continue;
+                for (int64_t cid : p->Children) {
+                    const rogue::Node* c = m.Find(cid);
+                    if (!c) continue;
+                    const ui::RGBA col =
+                        rs::mapEdgeColor(rs::nodeTypeColor(p->Type), rs::nodeTypeColor(c->Type), p->Visited, isReachable(cid));
+                    const rs::MapPoint a = pos(*p), b = pos(*c);
+                    rs::drawCurvedEdge(graph, col, a.x, a.y, b.x, b.y, 1.5, nodeRadius());
                 }
             }
-            if (n->Visited) {
-                const double cx = p.x + r / 2, cy = p.y + r / 2;
-                const ui::RGBA g{0, 255, 100, 200};
-                shapes::DrawLine(dst, g, cx - 3, cy, cx, cy + 3, 1.5);
-                shapes::DrawLine(dst, g, cx, cy + 3, cx + 4, cy - 3, 1.5);
-            }
+        if (const rogue::Node* h = mapHoverNode >= 0 ? m.Find(mapHoverNode) : nullptr; h && h->Act == act) {
+            const ui::RGBA w{255, 255, 255, uint8_t(140 + 115 * ui::GlowPulse(time, 5))};
+            const rs::MapPoint hp = pos(*h);
+            for (int64_t cid : h->Children)
+                if (const rogue::Node* c = m.Find(cid)) {
+                    const rs::MapPoint cp = pos(*c);
+                    rs::drawCurvedEdge(graph, w, hp.x, hp.y, cp.x, cp.y, 3, nodeRadius());
+                }
+            for (int64_t pid : h->Parents)
+                if (const rogue::Node* p = m.Find(pid)) {
+                    const rs::MapPoint pp = pos(*p);
+                    rs::drawCurvedEdge(graph, w, pp.x, pp.y, hp.x, hp.y, 3, nodeRadius());
+                }
         }
+        constexpr double pi = std::numbers::pi;
+        const double r = nodeRadius();
+        for (const auto& row : rows)
+            for (int64_t id : row) {
+                const rogue::Node* n = m.Find(id);
+                if (!n) continue;
+                const rs::MapPoint p = pos(*n);
+                const ui::RGBA T = rs::nodeTypeColor(n->Type);
+                ui::RGBA B = rs::dimColor(T, 3);
+                double w = 2;
+                if (!n->Visited && isReachable(id)) {
+                    B = T;
+                    w = 2 + (0.2 + 0.8 * ui::GlowPulse(time, 3)) * 1.5;
+                }
+                if (id == mapHoverNode)
+                    shapes::DrawCircleFilled(graph, withAlpha(B, int(60 * (0.4 + 0.6 * ui::GlowPulse(time, 4)))), p.x, p.y, r + 8);
+                if (id == mapSelectedNode) shapes::DrawCircleOutline(graph, rs::white, p.x, p.y, r + 5, 1.5);
+                if (n->Visited) {
+                    shapes::DrawCircleFilled(graph, B, p.x, p.y, r);
+                    shapes::DrawCircleOutline(graph, withAlpha(T, 100), p.x, p.y, r, 1.5);
+                } else {
+                    shapes::DrawCircleOutline(graph, B, p.x, p.y, r, w);
+                }
+                if (n->Type == rogue::NodeType::BOSS) shapes::DrawCircleOutline(graph, B, p.x, p.y, r + 4, 1);
+                rs::drawNodeIconSized(graph, n->Type, n->Visited ? withAlpha(T, 180) : B, p.x, p.y, r);
+                if (!n->Visited && !n->Anomalies.empty()) {
+                    const ui::RGBA ac = rs::anomalyColor(n->Anomalies.front().ID);
+                    shapes::DrawFilledPolygon(graph, ac, p.x + 0.62 * r, p.y - 0.62 * r, 0.22 * r, 4, pi / 4);
+                    shapes::DrawCircleOutline(graph, withAlpha(ac, 180), p.x + 0.62 * r, p.y - 0.62 * r, 0.3 * r, 1);
+                }
+                if (!n->Visited && !n->Contracts.empty()) {
+                    shapes::DrawFilledPolygon(graph, rs::amber, p.x - 0.62 * r, p.y + 0.62 * r, 0.24 * r, 3, -pi / 2);
+                    shapes::DrawCircleOutline(graph, withAlpha(rs::amber, 180), p.x - 0.62 * r, p.y + 0.62 * r, 0.3 * r, 1);
+                }
+                if (!n->Visited && n->Type == rogue::NodeType::COMBAT) {
+                    const std::string role = rs::NormalizeNodePathRole(*n);
+                    if (role != rogue::RoleStandard) {
+                        const std::string_view label = rs::PathRoleShortLabel(role);
+                        const double W = ui::MeasureText(label, 11).first, s = ui::EffectiveTextSize(11);
+                        const ui::RGBA rc = rs::pathRoleColor(role);
+                        shapes::DrawRect(graph, withAlpha(screenMapPanelRGB, 180), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4);
+                        shapes::DrawRectOutline(graph, withAlpha(rc, 140), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4, 1);
+                        ui::DrawUITextSized(graph, label, int(p.x - W / 2), int(p.y + r + 7), 11, rc);
+                    }
+                }
+                if (n->Visited) {
+                    const double cx = p.x + r / 2, cy = p.y + r / 2;
+                    const ui::RGBA g{0, 255, 100, 200};
+                    shapes::DrawLine(graph, g, cx - 3, cy, cx, cy + 3, 1.5);
+                    shapes::DrawLine(graph, g, cx, cy + 3, cx + 4, cy - 3, 1.5);
+                }
+            }
+    }
     if (const double g = mapFootGroundTop(rows.size(), top); g < screenMapScreenH) {
         const double e = rs::mapWaveformSideWidth(screenMapScreenW, false);
         const double gx = e > 0 && screenMapScreenW > 2 * e ? e : 0;

@@ -1189,6 +1189,55 @@ TEST_F(RogueScreensGolden720, TheMapsFootHintsStandOnTheirOwnGround) {
         recordOrderedShape);
 }
 
+// The map scrolled part-way, as its opening scroll passes: the rows carried
+// up past the heat box's foot are cut there, so above it the title and the
+// box show as at rest, and the pointer over the box reaches no node.
+TEST_F(RogueScreensGolden720, TheMapsRowsPassingUpAreCutAtTheHeatBox) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            const double k = scale = double(w) / 1920;
+            ui::SetUIScalePercent(percent);
+            screenstest::rig rig;
+            rig.onMap();
+            rig.tick(200);
+            ui::SetUIScalePercent(percent);
+            const rogue::RunState& run = *rig.scene->Run();
+            const auto& rows = run.Map->Acts[0].Rows;
+            const double top = screensTestDoor::mapContentTop(*rig.scene), foot = top - 48;
+            // The second row carried up to 30 above the box's foot, into the box.
+            const double s = roguescreens::rogueRowHeight + 30 + 48;
+            ASSERT_LE(s, screensTestDoor::maxMapScroll(*rig.scene));
+            screensTestDoor::mapScroll(*rig.scene) = s;
+            const roguescreens::MapPoint p = roguescreens::nodeScreenPos(*run.Map->Find(rows[1].front()), rows, 1520, top - s);
+            ASSERT_LT(p.y, foot);
+            rig.in.x = p.x, rig.in.y = p.y;
+            rig.tick();
+            EXPECT_EQ(rig.scene->MapHoverNode(), -1) << "the pointer reaches a node under the heat box";
+            rig.in.x = rig.in.y = -100;
+            rig.tick();
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            const std::vector<std::uint8_t> px = drawChecked(rig, check, w, h, k);
+            // The same frame at rest, its clock unmoved.
+            screensTestDoor::mapScroll(*rig.scene) = 0;
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck rest;
+            const std::vector<std::uint8_t> restPx = drawChecked(rig, rest, w, h, k);
+            int differ = 0;
+            for (int y = 0; y < int(std::floor(foot * k)) - 1; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c);
+                        if (std::abs(int(px[i]) - int(restPx[i])) > 24) ++differ;
+                    }
+            EXPECT_LE(differ, 0) << "the scrolled rows show above the heat box's foot";
+        }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
 // A side card under the pointer shows its tooltip, and PREV and NEXT, which
 // a larger text scale widens under the side cards, still show whole: their
 // labels keep the ink they have with no card hovered.
