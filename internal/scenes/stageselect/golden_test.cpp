@@ -643,6 +643,38 @@ TEST_F(HubPicture, TheFooterKeepsItsHintsOnOneLineAsTheyGrow) {
     }
 }
 
+// In a small window at 150 % the footer's hints are fitted to their room as
+// drawn: the last hint's ink ends 16 short of the window's edge, as the room
+// the footer leaves there, and not a few pixels from it.
+TEST_F(HubPicture, TheFittedFooterEndsItsInkWhereItsRoomEnds) {
+    save.complete(15);
+    const std::pair<const char*, std::function<void()>> pages[] = {
+        {"heroes", [&] { openSubTab(GroupArsenal, TabHeroes, "HEROES", hubTestAccess::armoryGrid(*hub)); }},
+        {"custom", [&] { openSubTab(GroupPlay, TabCustom, "CUSTOM", hubTestAccess::playGrid(*hub)); }},
+        {"training", [&] { openSubTab(GroupCodex, TabTraining, "TRAINING", hubTestAccess::codexGrid(*hub)); }},
+        {"replays", [&] { openSubTab(GroupCodex, TabReplays, "REPLAYS", hubTestAccess::codexGrid(*hub)); }},
+        {"music", [&] { hub->activateSidebarGroup(GroupMusic), tick(15); }},
+    };
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        for (const auto& [name, open] : pages) {
+            uiScaleFor scaled(150);
+            hub->OnEnter();
+            open();
+            const std::vector<std::uint8_t> px = picturePixels(w, h);
+            ASSERT_FALSE(px.empty());
+            int right = -1;
+            for (int y = h - 30; y < h - 4; ++y)
+                for (int x = w / 2; x < w; ++x) {
+                    const std::uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                    if (p[0] > 90 && p[1] > 90 && p[2] > 90) right = std::max(right, x);
+                }
+            ASSERT_GT(right, w / 2) << name << " at " << w;
+            EXPECT_LE(right + 1, w - 16 * w / 1920.0 + 1) << name << " at " << w << ": the ink ends "
+                                                          << (w - right - 1) << " px from the edge";
+        }
+    }
+}
+
 // In a 1280 by 720 window the tower preview's STATUS, LOADOUT and DPS lines
 // read at the readable floor at 100 %; at 150 % they grow from it by the
 // whole scale, inside their grown boxes.

@@ -48,14 +48,30 @@ void drawCardGround(drovik::Image* dst, double x, double y, double w, double h, 
     shapes::DrawRect(dst, {8, 12, 20, uint8_t(std::lround(255 * std::clamp(opacity, 0.0, 1.0)))}, x, y, w, h);
 }
 
+namespace {
+
+// The width a one-line text takes as drawn. It is measured on the face of
+// its size rounded to half a reference pixel, but drawn on the face rounded
+// to half a window pixel, which in a small window can be the larger by up to
+// a pixel in a hundred: a line fitted to its room by the measure alone then
+// runs past it.
+double drawnWidth(std::string_view text, double size) {
+    const double w = ui::MeasureText(text, size).first, L = ui::LayoutScale(), s = ui::EffectiveTextSize(size);
+    const double measured = ui::getFontFace(ui::normalizeFontMetric(s))->Size, drawn = ui::getFontFace(s * L)->Size;
+    return L > 0 && measured > 0 ? std::max(w, w * drawn / (measured * L)) : w;
+}
+
+}  // namespace
+
 double grownToFit(std::string_view text, double size, double maxW) {
-    const double w = ui::MeasureText(text, size).first;
+    const double w = drawnWidth(text, size);
     if (w <= maxW || !(w > 0)) return size;
     const double p = ui::UIScalePercent() / 100.0;
     const double least = std::min(size, std::max(size, ui::ReadableTextSize()) / p);
     double s = std::max(least, size * maxW / w);
-    // The faces step by halves of a pixel: down one at a time to the first that fits.
-    while (s > least && ui::MeasureText(text, s).first > maxW) s = std::max(least, s - 0.5 / p);
+    // The measured faces step by halves of a reference pixel and the drawn ones
+    // by halves of a window pixel: down by less than either to the first that fits.
+    while (s > least && drawnWidth(text, s) > maxW) s = std::max(least, s - 0.125 / p);
     return s;
 }
 
