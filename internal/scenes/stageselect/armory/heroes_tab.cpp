@@ -246,7 +246,7 @@ heroProfileRows heroProfileRowsAtTextScale() {
     r.level = r.title + std::max(24.0, ui::TextHeight(16) + 2);
     r.bar = r.level + std::max(20.0, ui::TextHeight(13) + 4);
     r.xp = r.bar + 16;
-    r.sections = r.xp + std::max(22.0, ui::TextHeight(11) + 4);
+    r.sections = r.xp + std::max(22.0, ui::TextHeight(ui::ReadableBaseSize(11)) + 4);
     return r;
 }
 
@@ -271,20 +271,58 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     const double ng = ui::TextGrowth(18) + tg;
     ui::DrawUITextInBoxSized(dst, d->Name, toRGBA(d->Color), P.X, P.Y + 28 + tg, P.W, 24 + ui::TextGrowth(18), 18);
     shapes::DrawLine(dst, alpha(c, 120), J, P.Y + 58 + ng, J + Lw, P.Y + 58 + ng, 1);
+
+    // The size-11 lines grow from what they read at 100 % (a small window
+    // lifts them to the readable floor there). Where a larger scale leaves the
+    // panel short of room for them, the icon and the rows under it rise into
+    // the free band below the name's rule, no further than keeps the icon's
+    // glow clear of it; what still does not fit gives way as before: the
+    // table's caption, then the grown size, then the last perks.
+    const heroProfileRows at = heroProfileRowsAtTextScale();
+    const double room = actionButton(P, 0).Y - 4, head = 8 + ui::TextHeight(12) + 2;
+    const double body = std::max(32.0, 12 + ui::TextHeight(12) + 2);
+    auto pitch = [](double size) { return std::max(18.0, ui::TextHeight(size) + 2); };
+    const std::pair<int, const std::string*> perks[4] = {
+        {5, &h->Level5Perk}, {10, &h->Level10Perk}, {15, &h->Level15Perk}, {20, &h->Level20Perk}};
+    auto perksHeight = [&](double size) {
+        double sum = 0;
+        for (const auto& [n, perk] : perks)
+            if (!perk->empty()) sum += head + ui::MeasureUITextWrapped(*perk, Lw - 20, size) + 8;
+        return sum;
+    };
+    const double mechanic = body + ui::MeasureUITextWrapped(h->UniqueMechanic, Lw - 20, 12) + 14;
+    const double grown = ui::ReadableBaseSize(11), maxLift = std::max(0.0, 175 - 50 - (58 + ng) - 6);
+    struct fit {
+        double size;
+        bool caption;
+    };
+    const fit fits[4] = {{grown, true}, {grown, false}, {11, true}, {11, false}};
+    fit chosen = fits[3];
+    double lift = 0;
+    for (const fit& f : fits) {
+        const double end = P.Y + at.sections + mechanic + body + (f.caption ? pitch(f.size) : 0) + pitch(f.size) +
+                           3 * pitch(12) + 8 + perksHeight(f.size) - 8;
+        lift = std::clamp(std::ceil(end - room + 0.25), 0.0, maxLift);  // whole units, clear of the row
+        if (end - room <= maxLift || &f == &fits[3]) {
+            chosen = f;
+            break;
+        }
+    }
+    const double small = chosen.size, origin = P.Y - lift;  // the icon's and the rows' offsets count from here
+
     double glow = active ? 45 + 10 * ui::GlowPulse(time, 2) : 50;
-    if (!shapes::TryDrawHero3D(dst, id, mid, P.Y + 175, t, c, 200))
-        shapes::DrawGlowShape(dst, int(d->Shape), c, false, mid, P.Y + 175, glow, 0.5 * t, toRGBA(d->GlowColor));
-    if (active) centred(dst, "ACTIVE HERO", c, mid, P.Y + 175 + glow + 22, 13);
-    centred(dst, h->Title, white, mid, P.Y + heroProfileRows{}.title, 16);
+    if (!shapes::TryDrawHero3D(dst, id, mid, origin + 175, t, c, 200))
+        shapes::DrawGlowShape(dst, int(d->Shape), c, false, mid, origin + 175, glow, 0.5 * t, toRGBA(d->GlowColor));
+    if (active) centred(dst, "ACTIVE HERO", c, mid, origin + 175 + glow + 22, 13);
+    centred(dst, h->Title, white, mid, origin + heroProfileRows{}.title, 16);
     progressionStore* p = progressionOf(hub);
     int64_t xp = p != nullptr ? p->GetHeroXP(id) : 0, level = data::HeroLevelFromXP(xp);
     textBuf = "LEVEL ";
     appendFixed(textBuf, double(level), 0);
     if (level >= 20) textBuf += " (MAX)";
-    const heroProfileRows at = heroProfileRowsAtTextScale();
-    centred(dst, textBuf, c, mid, P.Y + at.level, 13);
+    centred(dst, textBuf, c, mid, origin + at.level, 13);
     double ww = std::min(0.6 * Lw, 300.0);
-    drawProgressWell(dst, time, track, c, {mid - ww / 2, P.Y + at.bar, ww, 12}, levelProgress(xp, level));
+    drawProgressWell(dst, time, track, c, {mid - ww / 2, origin + at.bar, ww, 12}, levelProgress(xp, level));
     textBuf.clear();
     appendFixed(textBuf, double(xp), 0);
     if (level >= 20) {
@@ -294,13 +332,11 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
         appendFixed(textBuf, double(data::HeroXPForLevel(level + 1)), 0);
         textBuf += " XP";
     }
-    centred(dst, textBuf, white, mid, P.Y + at.xp, 11);
+    centred(dst, textBuf, white, mid, origin + at.xp, grown);
 
-    double y = P.Y + at.sections;
+    double y = origin + at.sections;
     // A section's text and the scaling table's rows keep their offsets while
     // their lines fit, and part by what a larger scale makes the line taller.
-    const double body = std::max(32.0, 12 + ui::TextHeight(12) + 2);
-    auto pitch = [](double size) { return std::max(18.0, ui::TextHeight(size) + 2); };
     auto section = [&](std::string_view title, int a) {
         shapes::DrawLine(dst, alpha(c, a), J + 10, y, J + Lw - 10, y, 1);
         ui::drawUITextTwinned(dst, title, c, J + 10, y + 12, 12);
@@ -308,20 +344,12 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     section("UNIQUE MECHANIC", 60);
     y += body + ui::DrawUITextWrapped(dst, h->UniqueMechanic, white, J + 10, y + body, Lw - 20, 12) + 14;
     // Like the lore, the rest is shown only while the panel holds it above the
-    // action row. At a large scale the table's caption gives way first (the
-    // table beside it tells the same), then the last perks.
-    const double room = actionButton(P, 0).Y - 4, head = 8 + ui::TextHeight(12) + 2;
-    const std::pair<int, const std::string*> perks[4] = {
-        {5, &h->Level5Perk}, {10, &h->Level10Perk}, {15, &h->Level15Perk}, {20, &h->Level20Perk}};
-    double perksH = 0;
-    for (const auto& [n, perk] : perks)
-        if (!perk->empty()) perksH += head + ui::MeasureUITextWrapped(*perk, Lw - 20, 11) + 8;
-    const double table = body + pitch(11) + 3 * pitch(12) + 8;
+    // action row (the last perks give way).
     section("LEVEL SCALING", 60);
     y += body;
-    if (y - body + table + pitch(11) + perksH - 8 <= room) {
-        ui::drawUITextTwinned(dst, "LEVEL BONUSES (+3% all stats per level):", white, J + 10, y, 11);
-        y += pitch(11);
+    if (chosen.caption) {
+        ui::drawUITextTwinned(dst, "LEVEL BONUSES (+3% all stats per level):", white, J + 10, y, small);
+        y += pitch(small);
     }
     const double now = std::pow(1.03, double(level - 1)), top = std::pow(1.03, 19);
     struct row {
@@ -345,11 +373,11 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     double colX[3] = {J + 10, J + 90, J + 190};
     for (int k = 1; k < 3; ++k) {
         double widest = 0;
-        for (int r = 0; r < 4; ++r) widest = std::max(widest, ui::MeasureText(cells[r][k - 1], r == 0 ? 11 : 12).first);
+        for (int r = 0; r < 4; ++r) widest = std::max(widest, ui::MeasureText(cells[r][k - 1], r == 0 ? small : 12).first);
         colX[k] = std::max(colX[k], colX[k - 1] + widest + 12);
     }
-    for (int k = 0; k < 3; ++k) ui::drawUITextTwinned(dst, cells[0][k], k == 1 ? c : white, colX[k], y, 11);
-    y += pitch(11);
+    for (int k = 0; k < 3; ++k) ui::drawUITextTwinned(dst, cells[0][k], k == 1 ? c : white, colX[k], y, small);
+    y += pitch(small);
     for (int r = 1; r < 4; ++r) {
         for (int k = 0; k < 3; ++k) ui::drawUITextTwinned(dst, cells[r][k], k == 1 ? c : white, colX[k], y, 12);
         y += pitch(12);
@@ -357,7 +385,7 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     y += 8;
     for (const auto& [n, perk] : perks) {
         if (perk->empty()) continue;
-        if (y + head + ui::MeasureUITextWrapped(*perk, Lw - 20, 11) > room) break;
+        if (y + head + ui::MeasureUITextWrapped(*perk, Lw - 20, small) > room) break;
         bool locked = level < n;
         shapes::DrawLine(dst, alpha(c, 40), J + 10, y, J + Lw - 10, y, 1);
         textBuf = "LV.";
@@ -365,7 +393,7 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
         textBuf += locked ? " PERK (LOCKED)" : " PERK";
         ui::drawUITextTwinned(dst, textBuf, locked ? secondary : c, J + 10, y + 8, 12);
         y += head;
-        y += ui::DrawUITextWrapped(dst, *perk, locked ? secondary : white, J + 10, y, Lw - 20, 11) + 8;
+        y += ui::DrawUITextWrapped(dst, *perk, locked ? secondary : white, J + 10, y, Lw - 20, small) + 8;
     }
     if (y < P.Y + P.H - 130) {
         section("LORE", 60);

@@ -686,6 +686,8 @@ TEST_F(ProgressionPicture, HeroesListAndDetail) {
     ui::SetUIScalePercent(150);
     frame();
     expectPicture("heroes_150");
+    // In a small window the icon and the rows rise for the perks' grown lines.
+    picture("heroes_1280_150", 1280, 720);
     ui::SetUIScalePercent(100);
 }
 
@@ -698,6 +700,7 @@ TEST_F(Progression, HeroProfileLinesKeepApartAndAboveTheActionRow) {
     } guard;
     profile->AddHeroXP("hero_adagio", 5500);
     openArmoryCard(2);
+    std::map<std::pair<int, int>, double> perkLineAt100;  // by window width and hero
     for (int percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
         for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
@@ -711,10 +714,20 @@ TEST_F(Progression, HeroProfileLinesKeepApartAndAboveTheActionRow) {
                     pane = hub->pageHub().previewPane(620);
                     row = heroesPage::actionButton(pane, 0);
                 });
-                double top = -1;
-                for (const auto& t : check.Texts())
+                double top = -1, perkLine = 0;
+                for (const auto& t : check.Texts()) {
                     if (t.text == "UNIQUE MECHANIC") top = t.box.Y;
+                    if (t.text.find(" \xE2\x80\x94 ") != std::string::npos) perkLine = t.box.H;  // "NAME — what it does"
+                }
                 ASSERT_GE(top, 0);
+                // The perks' lines grow by the scale from what they read at 100 %.
+                ASSERT_GT(perkLine, 0);
+                if (percent == 100) {
+                    perkLineAt100[std::pair{w, hero}] = perkLine;
+                } else {
+                    const double was = perkLineAt100[std::pair{w, hero}];
+                    EXPECT_GE(perkLine, 1.5 * was - 0.5);
+                }
                 std::map<double, ui::LayoutRect> lines;  // by top: the lowest bottom of the line
                 int perks = 0;
                 for (const auto& t : check.Texts()) {
@@ -731,9 +744,10 @@ TEST_F(Progression, HeroProfileLinesKeepApartAndAboveTheActionRow) {
                     }
                     above = &line;
                 }
-                // Every hero's four perks; the table's caption gives way first.
+                // Every hero's four perks; the table's caption gives way first,
+                // and only in the small window.
                 EXPECT_EQ(perks, 4);
-                if (percent == 100) {
+                if (percent == 100 || w == 1920) {
                     EXPECT_TRUE(std::any_of(check.Texts().begin(), check.Texts().end(), [](const auto& t) {
                         return t.text.starts_with("LEVEL BONUSES");
                     }));
