@@ -16,6 +16,7 @@
 #include "internal/ui/surface.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::roguescreens {
@@ -169,6 +170,10 @@ ui::SurfaceRect cardSurface(drovik::Image* dst, RGBA accent, RGBA face, double x
 }
 
 RGBA faceOf(RGBA c, int n, uint8_t a) { return {uint8_t(c.R / n), uint8_t(c.G / n), uint8_t(c.B / n), a}; }
+
+// The step past a section's empty line: 25 at 100 %, deeper by what a larger
+// scale grows the line, so the next heading keeps its room below it.
+double emptyLineStep() { return 25 + ui::TextGrowth(16); }
 
 }  // namespace
 
@@ -333,7 +338,7 @@ inventoryGrid inventoryRogueCardGridMetrics(double w, ScreenClass cls) {
 }
 
 double inventoryRogueCardGridHeight(const inventoryPresentationCache& c, double w, double s, ScreenClass cls) {
-    if (c.cardCount == 0) return 25;
+    if (c.cardCount == 0) return emptyLineStep();
     const inventoryGrid g = inventoryRogueCardGridMetrics(w, cls);
     double total = 0;
     for (size_t i = 0; i < c.cardCount; i += size_t(g.columns)) {
@@ -353,17 +358,17 @@ double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::
     double h = inventoryContentStart(screen) + ui::VaveTextHeight(s + 6) + 8 + (ui::FitUIFontSize(a.Subtitle, w, s, 9) * uiGrowth() + 6) +
                ui::MeasureUITextWrapped(a.Description, w, s - 2) + 10 + 10;
     h += ui::VaveTextHeight(s + 2) + 8 + ui::TextHeight(s - 2) + 8;
-    if (c.storyCount == 0) h += 25;
+    if (c.storyCount == 0) h += emptyLineStep();
     for (size_t i = 0; i < c.storyCount; ++i) h += storyCardHeight(c.stories[i], w) + 6;
-    h += 10 + hdr + (c.deckTagSummary.empty() ? 25 : deckSummaryHeight(c.deckTagSummary, w - 20, s - 2) + 8);
+    h += 10 + hdr + (c.deckTagSummary.empty() ? emptyLineStep() : deckSummaryHeight(c.deckTagSummary, w - 20, s - 2) + 8);
     h += 15 + hdr + inventoryRogueCardGridHeight(c, w, s, screen.cls);
     h += 10 + hdr;
     for (size_t i = 0; i < c.abilityCount; ++i) h += abilityCardHeight(c.abilities[i], w) + 8;
     h += 15 + hdr;
-    if (c.towerCount == 0) h += 25;
+    if (c.towerCount == 0) h += emptyLineStep();
     for (size_t i = 0; i < c.towerCount; ++i) h += towerCardMetrics(c.towers[i].skills, w, 18, screen.cls).height + 6;
     h += 15 + hdr;
-    if (c.relicCount == 0) h += 25;
+    if (c.relicCount == 0) h += emptyLineStep();
     for (size_t i = 0; i < c.relicCount; ++i) h += relicCardHeight(c.relics[i].relic, w) + 6;
     if (!run.EventMods.IsNeutral()) h += 15 + hdr + double(c.modifierCount) * (s + 4) + (s + 4);
     h += 15 + hdr + (s + 4) + 20 + 2 * (s + 6) + (s + 20);
@@ -413,7 +418,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
         auto heading = [&](std::string_view t, RGBA col, double y) { ui::DrawVaveText(clip, t, col, x0, y, 20, 1.5); };
         auto empty = [&](std::string_view t, double& y) {
             ui::DrawUITextSized(clip, t, int(tx), int(y), 16, halfWhite);
-            y += 25;
+            y += emptyLineStep();
         };
         auto hit = [&](std::string_view id, std::string_view title, std::string_view body, std::string_view footer,
                        double x, double y, double cw, double ch, RGBA accent) {

@@ -469,6 +469,37 @@ TEST_F(RogueScreensGolden720, TheDeckStatusBreaksBetweenItsTags) {
     EXPECT_GE(wrapped, 1) << "no window broke the summary";
 }
 
+// The inventory of a fresh run: each section's empty line keeps as much room
+// above the heading under it at 150 % as at 100 %.
+TEST_F(RogueScreensGolden720, TheInventorysEmptyLinesKeepTheirRoomAboveTheNextHeading) {
+    std::map<std::pair<int, std::string>, double> roomAt100;
+    int seen = 0;
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
+            rig.press(rig.k.keyI);
+            rig.tick();
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (!t.text.starts_with("No ") || !t.text.ends_with(" yet")) continue;
+                const ui::LayoutCheck::textRecord* below = nullptr;
+                for (const ui::LayoutCheck::textRecord& u : check.Texts())
+                    if (u.box.Y > t.box.Y + 1 && (below == nullptr || u.box.Y < below->box.Y)) below = &u;
+                if (below == nullptr) continue;
+                const double room = below->box.Y - (t.box.Y + t.box.H);
+                const std::pair key{w, std::string(t.text)};
+                if (percent == 100) {
+                    roomAt100[key] = room;
+                } else if (roomAt100.contains(key)) {
+                    ++seen;
+                    EXPECT_GE(room, roomAt100[key] - 0.5) << "\"" << below->text << "\" crowds \"" << t.text << "\"";
+                }
+            }
+        });
+    EXPECT_GE(seen, 4);
+}
+
 // The run's summary at either scale: its centred lines, from the title to
 // the seed, each below the one above it and at 150 % keeping at least half
 // the room above it that it has at 100 %, and the line under the mastery bar
