@@ -97,6 +97,11 @@ rogueDashboardSnapshot buildRogueDashboardSnapshot(rogueProfileStore* store) {
 namespace {
 
 constexpr std::string_view rogueTagline = "Draft towers, choose an archetype, survive 4 acts.";
+constexpr std::string_view abandonHint = "Click abandon again to confirm";
+
+// The confirm hint's lines in the column: one at 100 %; above it, where the
+// grown line would reach the column's frame, wrapped in the tagline's margins.
+ui::wrappedTextLayout abandonHintLines(double w) { return ui::getWrappedTextLayout(abandonHint, w - 36, 15); }
 
 // The command column's lines from its top, each below the one above at its measured height.
 struct rogueCommandLines {
@@ -113,7 +118,8 @@ rogueCommandLines rogueCommandText(double w) {
     t.confirm = t.status + std::max(18.0, lh("NO ACTIVE RUN", 16) + 2);
     // Above 100 % the gap between the confirm hint and the first button grows
     // with the hint, so the grown hint does not sit on the button.
-    t.buttonsOffset = t.confirm + lh("Click abandon again to confirm", 15) - 14 + ui::TextGrowth(15);
+    const double hintLines = double(std::max<size_t>(1, abandonHintLines(w).lines.size()));
+    t.buttonsOffset = t.confirm + hintLines * lh(abandonHint, 15) - 14 + ui::TextGrowth(15);
     return t;
 }
 
@@ -409,8 +415,14 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
     const double mid = c.x + c.w / 2;
     textCentred(dst, active ? "ACTIVE RUN READY" : "NO ACTIVE RUN", active ? green : dim(text), mid,
                 c.y + lines.status, 16);
-    if (st.abandonConfirm)
-        textCentred(dst, "Click abandon again to confirm", red, mid, c.y + lines.confirm, 15);
+    if (st.abandonConfirm) {
+        const ui::wrappedTextLayout hint = abandonHintLines(c.w);
+        double y = c.y + lines.confirm;
+        for (std::string_view line : hint.lines) {
+            textCentred(dst, line, red, mid, y, 15);
+            y += ui::MeasureText(abandonHint, 15).second;
+        }
+    }
     drawRogueDesktopActionButton(dst, hub, active ? "RESUME RUN" : "NEW RUN", divided(tab, 5, 200),
                                  hoveredRect(L.resumeRect, cx, cy), L.resumeRect, tab);
     if (active)

@@ -332,10 +332,16 @@ TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
                 hub->Draw(img);
             });
             int seen = 0;
+            std::string hint;
             for (const auto& t : check.Texts()) {
-                if (t.text == "Click abandon again to confirm") {
+                if (std::string_view("Click abandon again to confirm").find(t.text) != std::string_view::npos &&
+                    t.text.size() > 4) {
+                    hint += (hint.empty() ? "" : " ") + std::string(t.text);
                     EXPECT_GE(L.resumeRect.y - (t.box.Y + t.box.H), scale == 100 ? 4.0 : 8.0)
                         << w << " at " << scale << " %: the hint sits on RESUME RUN";
+                    // Inside the column's margins, clear of its frame.
+                    EXPECT_GE(t.box.X, L.commandRect.x + 18 - 0.5) << w << " at " << scale << " %";
+                    EXPECT_LE(t.box.X + t.box.W, L.commandRect.x + L.commandRect.w - 18 + 0.5) << w << " at " << scale << " %";
                 }
                 if (t.text != "CLICK TO CONFIRM") continue;
                 ++seen;
@@ -343,6 +349,7 @@ TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
                 EXPECT_LE(t.box.X + t.box.W, L.abandonRect.x + L.abandonRect.w - 4) << w << " at " << scale << " %";
             }
             EXPECT_EQ(seen, 1) << w << " at " << scale << " %";
+            EXPECT_EQ(hint, "Click abandon again to confirm") << w << " at " << scale << " %";
         }
     }
     rogueTabA::state(*hub).abandonConfirm = false;
