@@ -55,11 +55,34 @@ void drawIcon(drovik::Image* dst, drovik::Image* icon, double x, double y, doubl
 // Above 100 % a factor grows from 1 with the UI scale; at 100 % and below it is 1.
 double aboveFullScale() { return std::max(1.0, ui::UIScalePercent() / 100.0); }
 
-void drawBadge(drovik::Image* dst, prompts::Action act, const deckInputs& in, int alpha, double x, double y, double size) {
+// The cap's own shape in black, under it: a faint cap over an icon reads on
+// a dark ground as it does on the card's face at 100 %.
+void drawBadgeGround(drovik::Image* dst, prompts::Action act, const deckInputs& in, double x, double y, double side) {
+    drovik::Image* cap =
+        prompts::iconByName(prompts::iconNameFor(act, in.source, input::ControllerFamily(in.family)));
+    if (cap == nullptr) return;
+    auto [w, h] = cap->Size();
+    if (w <= 0 || h <= 0) return;
+    drovik::DrawImageOptions op;
+    op.GeoM.Scale(side / w, side / h);
+    op.GeoM.Translate(x, y);
+    const double ls = shapes::LayoutScale();
+    op.GeoM.Scale(ls, ls);
+    op.ColorScale.Set(0, 0, 0, 1);
+    op.Filter = drovik::FilterLinear;
+    ui::DrawReadableImage(dst, cap, &op);
+}
+
+void drawBadge(drovik::Image* dst, prompts::Action act, const deckInputs& in, int alpha, double x, double y, double size,
+               bool overIcon) {
     // The key's cap is drawn at a fixed side: above 100 % it grows by the
-    // scale from there, so its letter grows as the deck's texts do.
-    prompts::DrawPromptWithAlpha(dst, act, in.source, input::ControllerFamily(in.family), x + 1, y + 1,
-                                 (size + 4) * aboveFullScale(), alpha / 255.0 * 0.75);
+    // scale from there, so its letter grows as the deck's texts do. Grown,
+    // it reaches over the icon's ring and the cooldown's arc, which would
+    // show through its faint face and cross its letter.
+    const double side = (size + 4) * aboveFullScale();
+    if (overIcon && ui::UIScalePercent() > 100) drawBadgeGround(dst, act, in, x + 1, y + 1, side);
+    prompts::DrawPromptWithAlpha(dst, act, in.source, input::ControllerFamily(in.family), x + 1, y + 1, side,
+                                 alpha / 255.0 * 0.75);
 }
 
 void drawSecondsChip(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double slot, double size,
@@ -190,7 +213,7 @@ int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
         if (ab.Type == data::ARIAAbilityType::None) {
             cardSurface(dst, x, y, d.Slot, withAlpha(purple, 70), {10, 15, 25, 130},
                         d.Vertical ? ui::SurfaceFloating : ui::SurfaceRecessed, ui::StateDisabled, 3, 0);
-            drawBadge(dst, act, in, 80, x, y, badge);
+            drawBadge(dst, act, in, 80, x, y, badge, false);
             continue;
         }
         const bool charge = ab.IsChargeBased();
@@ -206,7 +229,7 @@ int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
         const double pulse = a.cooldownFX.tickPulse[size_t(i)] / 0.2;
         if (!charge && ab.Cooldown > 0 && ab.Def != nullptr && ab.Def->Cooldown > 0)
             drawARIACooldownClamp(dst, purple, r.X, r.Y, d.Slot, ab.Cooldown / ab.Def->Cooldown, pulse, in.time);
-        drawBadge(dst, act, in, 150, r.X, r.Y, badge);
+        drawBadge(dst, act, in, 150, r.X, r.Y, badge, true);
         if (charge && ab.Charges > 0) drawCornerChip(dst, decimal(buf, ab.Charges), amber, r.X, r.Y, d.Slot, badge);
         if (!charge && ab.Cooldown > 0)
             drawSecondsChip(dst, decimal(buf, int64_t(std::ceil(ab.Cooldown))), purple, r.X, r.Y, d.Slot, readout,
@@ -225,7 +248,7 @@ int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
         if (in.repriseCooldown > 0 && in.repriseMaxCooldown > 0)
             drawARIACooldownClamp(dst, amber, r.X, r.Y, d.Slot, in.repriseCooldown / in.repriseMaxCooldown, pulse,
                                   in.time);
-        drawBadge(dst, prompts::ActionReprise, in, 150, r.X, r.Y, badge);
+        drawBadge(dst, prompts::ActionReprise, in, 150, r.X, r.Y, badge, true);
         if (in.repriseCooldown > 0)
             drawSecondsChip(dst, decimal(buf, int64_t(std::ceil(in.repriseCooldown))), amber, r.X, r.Y, d.Slot,
                             readout, pulse, in.time);

@@ -130,8 +130,10 @@ TEST_F(AriaDeckGolden, CooldownChargesTargetAndReprise) {
 
 // At 150 % at the reference size, and in a 1280x720 window at 100 % and
 // 150 %: above 100 % the key badges grow by the scale from their size at
-// 100 %, and the grown charge chip lies over the icon's ring, its figure on
-// its face, above the card's lower trim.
+// 100 %, a grown badge over an icon on its own dark ground so neither the
+// icon's ring nor the cooldown's arc shows through its face, and the grown
+// charge chip lies over the icon's ring, its figure on its face, above the
+// card's lower trim.
 TEST_F(AriaDeckGolden, BadgesAndChargesAtEachWindowAndScale) {
     static const double reference = 1, small = 2.0 / 3;
     const struct {
