@@ -806,7 +806,6 @@ bool rowWhollyVisible(double top, double pitch, double y, double header, double 
     return top >= y + header && top + pitch <= y + header + viewport;
 }
 
-// The title keeps clear of the "SHOWING" line at its right, when one is drawn.
 // A ledger row's name over its size-9 line: as its lines grow, the name
 // rises by half its growth and the line under it keeps its lower edge as far
 // as the name leaves room.
@@ -815,7 +814,18 @@ double rowSubY(double at, double nameSize) { return at - ui::TextGrowth(9) + 0.5
 // A small line where its ledger has the room for it: above 100 % it grows by
 // the scale from the size it reads at 100 %, not from its own.
 double roomyLine(double size) { return ui::ReadableBaseSize(size); }
+// A row's figure beside its name rises by half what the scale grows it
+// above 100 %, as the name does.
+double figureRise(double size) { return 0.5 * ui::TextGrowth(roomyLine(size)); }
+// A row's small line grows toward its roomy size as far as its width holds
+// the whole of it; where even its own size does not, it is cut at that.
+double grownToWidth(std::string_view text, double size, double maxW) {
+    for (double s = roomyLine(size); s > size; s -= 0.5)
+        if (ui::MeasureText(text, s).first <= maxW) return s;
+    return size;
+}
 
+// The title keeps clear of the "SHOWING" line at its right, when one is drawn.
 void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool showing = true) {
     surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
     const double i = outlineInset(1.5);
@@ -906,9 +916,8 @@ void masterRowBody(drovik::Image* dst, double x, double w, double top, double pi
 }
 // A master row's detail line under its size-12 name: it keeps its lower
 // edge as it grows, as far as the name's foot leaves room.
-double masterDetailY() {
-    return std::max(28 - (ui::TextHeight(ui::ReadableBaseSize(9)) - 1.2 * 9) + 0.5 * ui::TextGrowth(12),
-                    rowNameY(12) + ui::TextHeight(12));
+double masterDetailY(double size = ui::ReadableBaseSize(9)) {
+    return std::max(28 - (ui::TextHeight(size) - 1.2 * 9) + 0.5 * ui::TextGrowth(12), rowNameY(12) + ui::TextHeight(12));
 }
 
 }  // namespace
@@ -972,9 +981,9 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
             std::string& d = text.begin();
             appendLargeNumber(d, r.TotalDamage);
             const ui::FrameText dmg = text.finish();
-            const double dw = ui::MeasureText(dmg, 11).first;
+            const double dw = ui::MeasureText(dmg, roomyLine(11)).first;
             ui::drawUITextTwinned(dst, dmg, r.TotalDamage > 0 ? fade(c, 245, o) : fade(mutedColor, 165, o),
-                                  std::trunc(m.x + m.w - 18 - dw), std::trunc(Y + 10), 11);
+                                  std::trunc(m.x + m.w - 18 - dw), std::trunc(Y + 10 - figureRise(11)), roomyLine(11));
         }
         showingLine(dst, text, win, n, m, o);
         ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.towerTypeScroll, win);
@@ -1033,26 +1042,31 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
         if (i % 2 == 0 || focused) shapes::DrawRect(dst, fade(rowFace, 145, o), d.x + 5, Y + 2, d.w - 10, 48);
         if (focused) outlineInside(dst, fade(c, 240, o), d.x + 5, Y + 2, d.w - 10, 48, 1.5);
         shapes::DrawRect(dst, fade(c, 220, o), d.x + 10, Y + 8, 4, 36);
+        // The number rises by half what it grows, as a name does.
+        const double idY = 8 - 0.5 * ui::ReadableBaseGrowth(11);
         ui::drawUITextTwinned(dst, text.frameIntText("#", int64_t(r.InstanceID), ""), fade(white, 245, o),
-                              std::trunc(d.x + 24), std::trunc(Y + rowNameY(11)), 11);
+                              std::trunc(d.x + 24), std::trunc(Y + idY), roomyLine(11));
         // The state keeps its lower edge as it grows, and stays under the number.
-        const double stateY = std::max(29 - (ui::TextHeight(roomyLine(9)) - 1.2 * 9) + 0.5 * ui::TextGrowth(11),
-                                       rowNameY(11) + ui::TextHeight(11));
+        const double stateY = std::max(29 - (ui::TextHeight(roomyLine(9)) - 1.2 * 9) + 0.5 * ui::ReadableBaseGrowth(11),
+                                       idY + ui::TextHeight(roomyLine(11)));
         ui::drawUITextTwinned(dst, r.Sold ? "SOLD" : "ACTIVE", fade(c, 210, o), std::trunc(d.x + 24),
                               std::trunc(Y + stateY), roomyLine(9));
         ui::drawUITextTwinned(dst, text.frameIntText("", r.Level, ""), fade(levelColor, 235, o),
-                              std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 16), 11);
+                              std::trunc(d.x + 0.42 * d.w), std::trunc(Y + 16), roomyLine(11));
         std::string& dm = text.begin();
         appendLargeNumber(dm, r.Damage);
-        ui::drawUITextTwinned(dst, text.finish(), fade(white, 245, o), std::trunc(d.x + 0.51 * d.w), std::trunc(Y + 16), 11);
+        ui::drawUITextTwinned(dst, text.finish(), fade(white, 245, o), std::trunc(d.x + 0.51 * d.w), std::trunc(Y + 16),
+                              roomyLine(11));
         ui::drawUITextTwinned(dst, text.frameIntText("", r.Kills, ""), fade(white, 245, o), std::trunc(d.x + 0.68 * d.w),
-                              std::trunc(Y + 16), 11);
+                              std::trunc(Y + 16), roomyLine(11));
         std::string& dp = text.begin();
         appendLargeNumber(dp, r.DPS);
         dp += " / ";
         dp += modeText(r.Mode, modeScratch);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), 0.19 * d.w - 18, 10), fade(mutedColor, 215, o),
-                              std::trunc(d.x + 0.80 * d.w), std::trunc(Y + 16), 10);
+        const ui::FrameText dps = text.finish();
+        const double dpsW = 0.19 * d.w - 18, dpsSize = grownToWidth(dps, 10, dpsW);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(dps, dpsW, dpsSize), fade(mutedColor, 215, o),
+                              std::trunc(d.x + 0.80 * d.w), std::trunc(Y + 16), dpsSize);
     }
     showingLine(dst, text, win, n, d, o);
     ledgerScrollbar(dst, d.x + d.w - 5, d.y + 96, win.viewport - 8, t.towerResultScroll, win);

@@ -202,9 +202,9 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
 // the readable floor makes them at 100 %, where their boxes have the room or
 // their cards, chips and strips deepen to give it: the footer's hint, the
 // tabs' names and the header's captions, the TOWERS strip's captions, the
-// ledgers' showing lines, the type rows' detail lines under rows that deepen
-// for them, the detail's summary, headings and tower state, and the PROGRESS
-// cards' lines, the pages still free of findings.
+// ledgers' showing lines, the type rows' damage and detail lines under rows
+// that deepen for them, the detail's summary, headings, tower number, state
+// and figures, and the PROGRESS cards' lines, the pages still free of findings.
 TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
@@ -225,7 +225,8 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
          {}},
         {"end_towers_small_150", endTabTowers,
          {"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS", "SHOWING 1-2 / 2", "SHOWING 1-1 / 1",
-          "1 INSTANCES*", "INSTANCE", "LV", "DPS / MODE", "ACTIVE", "The Conductor", "1 placed*", "6 placed*"},
+          "1 INSTANCES*", "INSTANCE", "LV", "DPS / MODE", "ACTIVE", "The Conductor", "1 placed*", "6 placed*", "3.0K",
+          "#1", "33", "53 / DEFAULT"},
          {}},
         {"end_progress_small_150", endTabProgress,
          {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
