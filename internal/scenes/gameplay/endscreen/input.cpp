@@ -242,7 +242,7 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
             endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
                                                            host.screenClass == game::ScreenClassPhone, l);
             if (!stepWithin(t.selectedTimelineType, endScreenTimelineRowCount(room), step)) return false;
-            scrollIntoView(t.timelineTypeScroll, t.selectedTimelineType, 48, p.master.h - 42);
+            scrollIntoView(t.timelineTypeScroll, t.selectedTimelineType, endScreenTypeRowHeight(), p.master.h - 42);
             return true;
         }
         case endTabZizidues: {
@@ -291,7 +291,7 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
         case endTabTimeline: {
             endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
                                                            room.host().screenClass == game::ScreenClassPhone, l);
-            if (int64_t r = rowAt(p.master, 42, 48, t.timelineTypeScroll, endScreenTimelineRowCount(room)); r >= 0) {
+            if (int64_t r = rowAt(p.master, 42, endScreenTypeRowHeight(), t.timelineTypeScroll, endScreenTimelineRowCount(room)); r >= 0) {
                 t.selectedTimelineType = r, t.footerFocused = false;
                 return true;
             }
@@ -373,7 +373,7 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
         case endTabTimeline: {
             endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
                                                            host.screenClass == game::ScreenClassPhone, l);
-            region(p.master, 42, &t.timelineTypeScroll, double(endScreenTimelineRowCount(room)), 48);
+            region(p.master, 42, &t.timelineTypeScroll, double(endScreenTimelineRowCount(room)), endScreenTypeRowHeight());
             break;
         }
         case endTabZizidues: {

@@ -221,6 +221,9 @@ endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endS
     } else if (tab == 2) {
         b = compact ? 56 : 66;
         mw = compact ? 300 : std::min(340.0, std::max(280.0, 0.26 * cw));
+        // Above 100 % the ledger widens with its rows' lines, so a type's
+        // detail line still holds its whole text beside the chart.
+        mw *= std::max(1.0, ui::UIScalePercent() / 100.0);
         if (mw > room) mw = std::max(0.0, room);
     } else {
         p.master = p.inner;

@@ -80,8 +80,8 @@ double endScreenHeaderChipHeight(double contentH);
 // divider above its rows; the count's line grows with its text and the rows
 // move down by as much.
 double endScreenZiziduDetailHeader();
-// The TOWERS and ZIZIDUES master rows' pitch: 48, deeper above 100 % by what
-// the name over its grown detail line needs.
+// The TOWERS, TIMELINE and ZIZIDUES master rows' pitch: 48, deeper above
+// 100 % by what the name over its grown detail line needs.
 double endScreenTypeRowHeight();
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,

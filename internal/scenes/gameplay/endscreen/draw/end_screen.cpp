@@ -806,11 +806,8 @@ bool rowWhollyVisible(double top, double pitch, double y, double header, double 
     return top >= y + header && top + pitch <= y + header + viewport;
 }
 
-// A ledger row's name over its size-9 line: as its lines grow, the name
-// rises by half its growth and the line under it keeps its lower edge as far
-// as the name leaves room.
+// A ledger row's name: as it grows, it rises by half its growth.
 double rowNameY(double nameSize) { return 8 - 0.5 * ui::TextGrowth(nameSize); }
-double rowSubY(double at, double nameSize) { return at - ui::TextGrowth(9) + 0.5 * ui::TextGrowth(nameSize); }
 // A small line where its ledger has the room for it: above 100 % it grows by
 // the scale from the size it reads at 100 %, not from its own.
 double roomyLine(double size) { return ui::ReadableBaseSize(size); }
@@ -1477,27 +1474,30 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     const int64_t n = int64_t(rows.size());
     ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, n > 0);
     const endScreenRect list = endScreenRectBelowHeader(m, 42);
-    const ledgerWindow win = ledgerRows(s, endLedgerScroll::timelineTypes, t.timelineTypeScroll, m.h, 42, 48, n);
+    // Rows deepen as the TOWERS rows do, for the name over its grown detail line.
+    const double pitch = endScreenTypeRowHeight(), g = pitch - 48;
+    const ledgerWindow win = ledgerRows(s, endLedgerScroll::timelineTypes, t.timelineTypeScroll, m.h, 42, pitch, n);
     for (int64_t j = win.first; j < win.last; ++j) {
         const size_t i = size_t(j);
-        const double top = m.y + 42 + 48 * double(i) - t.timelineTypeScroll;
-        if (!rowWhollyVisible(top, 48, m.y, 42, win.viewport)) continue;
+        const double top = m.y + 42 + pitch * double(i) - t.timelineTypeScroll;
+        if (!rowWhollyVisible(top, pitch, m.y, 42, win.viewport)) continue;
         const double x = list.x, w = list.w;
         bool known = false;
         auto [rowName, k] = timelineTowerStyle(rows[i].TowerID, accent, &known);
         const bool selected = int64_t(i) == t.selectedTimelineType;
         if (selected) {
-            shapes::DrawRect(dst, fade(divided(k, 6), 210, o), x + 5, top + 2, w - 10, 44);
-            shapes::DrawRectOutline(dst, fade(k, 245, o), x + 5, top + 2, w - 10, 44, 1.5);
+            shapes::DrawRect(dst, fade(divided(k, 6), 210, o), x + 5, top + 2, w - 10, 44 + g);
+            shapes::DrawRectOutline(dst, fade(k, 245, o), x + 5, top + 2, w - 10, 44 + g, 1.5);
         } else {
-            shapes::DrawRect(dst, fade(idleTabFace, 145, o), x + 5, top + 2, w - 10, 44);
+            shapes::DrawRect(dst, fade(idleTabFace, 145, o), x + 5, top + 2, w - 10, 44 + g);
         }
-        shapes::DrawRect(dst, fade(k, 230, o), x + 10, top + 8, 4, 32);
+        shapes::DrawRect(dst, fade(k, 230, o), x + 10, top + 8, 4, 32 + g);
         std::string& db = text.begin();
         appendLargeNumber(db, rows[i].TotalDamage);
         const ui::FrameText dmg = text.finish();
-        const double dw = ui::MeasureText(dmg, 11).first;
-        ui::drawUITextTwinned(dst, dmg, fade(k, 245, o), std::trunc(x + w - 18 - dw), std::trunc(top + 9), 11);
+        const double dw = ui::MeasureText(dmg, roomyLine(11)).first;
+        ui::drawUITextTwinned(dst, dmg, fade(k, 245, o), std::trunc(x + w - 18 - dw), std::trunc(top + 9 - figureRise(11)),
+                              roomyLine(11));
         ui::drawUITextTwinned(dst, ui::TruncateUIText(rowName, std::max(0.0, w - 24 - 18 - dw - 12), 12),
                               fade(white, 245, o), std::trunc(x + 24), std::trunc(top + rowNameY(12)), 12);
         auto v = s.endScreenTimelineForTowerType(rows[i].TowerID);
@@ -1516,8 +1516,10 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         b += "  //  ";
         hud::appendInt(b, sum > 0 ? int64_t(std::round(rows[i].TotalDamage / sum * 100)) : 0);
         b += "% OUTPUT";
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), w - 46, 9), fade(mutedColor, 195, o),
-                              std::trunc(x + 24), std::trunc(top + rowSubY(28, 12)), 9);
+        const ui::FrameText detail = text.finish();
+        const double ds = grownToWidth(detail, 9, w - 46);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, w - 46, ds), fade(mutedColor, 195, o), std::trunc(x + 24),
+                              std::trunc(top + masterDetailY(ds)), ds);
     }
     showingLine(dst, text, win, n, m, o);
     ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.timelineTypeScroll, win);
