@@ -588,8 +588,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                 ui::AccentLeft, 4);
         shapes::DrawRect(dst, fade(c, 245, o), h.x + 2, h.y + 2, 7, h.h - 4);
         shapes::DrawRect(dst, fade(c, 135, o), h.x + 9, h.y + 2, h.w - 11, 3);
+        // The caption may take the 30 down to the headline, less a gap of 2.
         ui::drawUITextTwinned(dst, caption, fade(c, 235, o), std::trunc(h.x + 20), std::trunc(h.y + 15),
-                              roomySize(caption, 10, h.w - 40, 25));
+                              roomySize(caption, 10, h.w - 40, 28));
         const double N = h.w < 520 ? 18 : 22;
         const double scale = ui::UIScalePercent() / 100.0;
         if (h.w < 620) {

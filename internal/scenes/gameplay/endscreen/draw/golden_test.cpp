@@ -226,7 +226,7 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     };
     const Page pages[] = {
         {"end_overview_small_150", endTabOverview,
-         {"TAB / LB-RB*", "OVERVIEW", "TOWERS", "PROGRESS", "SCORE", "WAVES", "TIME"},
+         {"TAB / LB-RB*", "OVERVIEW", "TOWERS", "PROGRESS", "SCORE", "WAVES", "TIME", "RUN HIGHLIGHT*"},
          {}},
         {"end_towers_small_150", endTabTowers,
          {"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS", "SHOWING 1-2 / 2", "SHOWING 1-1 / 1",
