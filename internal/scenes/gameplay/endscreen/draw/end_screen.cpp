@@ -1333,17 +1333,19 @@ void endScreenDrawer::drawTimelineMarkers(drovik::Image* dst, std::span<const en
 double endScreenDrawer::drawTimelineLegend(drovik::Image* dst, endScreenRect r, double m, bool phone, double o,
                                            RGBA c) {
     const std::string_view label = phone ? "TYPE DAMAGE" : "DAMAGE BY TYPE";
-    const double size = phone ? 9 : 10;
+    const double size = roomyLine(phone ? 9 : 10);
     const double lw = ui::MeasureText(label, size).first, pw = ui::MeasureText("PLACED", size).first;
+    // Above 100 % the labels grow from what they read at 100 %, centred as before.
+    const double ly = r.y + m / 2 - 5 - 0.5 * ui::TextGrowth(size);
     const double L = std::max(r.x + 160, r.x + r.w - 16 - (24 + lw + 50 + 8 + pw));
     const double g = r.y + m / 2;
     shapes::DrawLine(dst, fade(cyanColor, 110, o), L, g - 2, L + 24, g - 2, 1);
     shapes::DrawLine(dst, fade(c, 245, o), L, g + 2, L + 24, g + 2, 2.2);
-    ui::drawUITextTwinned(dst, label, fade(white, 225, o), std::trunc(L + 32), std::trunc(g - 5), size);
+    ui::drawUITextTwinned(dst, label, fade(white, 225, o), std::trunc(L + 32), std::trunc(ly), size);
     const double dx = L + lw + 62;
     for (double y = g - 8; y < g + 8; y += 5)
         shapes::DrawLine(dst, fade(c, 190, o), dx, y, dx, std::min(y + 2.5, g + 8), 1.25);
-    ui::drawUITextTwinned(dst, "PLACED", fade(white, 225, o), std::trunc(L + lw + 82), std::trunc(g - 5), size);
+    ui::drawUITextTwinned(dst, "PLACED", fade(white, 225, o), std::trunc(L + lw + 82), std::trunc(ly), size);
     return L;
 }
 
@@ -1366,7 +1368,18 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
         ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, L - (r.x + 16) - 14), 12), fade(c, 245, o),
                          r.x + 16, r.y + 14, 12, 1.2);
     }
-    const double ml = phone ? 72 : 82, mr = 16 + (phone ? 0 : 4), gap = phone ? 9 : 12, mb = phone ? 36 : 40;
+    // The axes' labels grow above 100 % from what they read at 100 %: the
+    // time labels and the caption under them take the plot's foot for it.
+    const double axis = roomyLine(9), caption = roomyLine(8);
+    const double axisGrowth = ui::TextGrowth(axis), captionGrowth = ui::TextGrowth(caption);
+    // The last time label, centred on the plot's right edge, keeps inside the chart as it widens.
+    std::string& lb = text.begin();
+    formatEndScreenTimelineTime(lb, D > 0 ? D : 1);
+    const ui::FrameText lastTime = text.finish();
+    const double lastWider =
+        std::max(0.0, ui::MeasureText(lastTime, axis).first - ui::MeasureText(lastTime, 9).first);
+    const double ml = phone ? 72 : 82, mr = 16 + (phone ? 0 : 4) + 0.5 * lastWider, gap = phone ? 9 : 12,
+                 mb = (phone ? 36 : 40) + axisGrowth + captionGrowth;
     endScreenRect plot{r.x + ml, r.y + m + gap, std::max(0.0, r.w - ml - mr), std::max(0.0, r.h - m - gap - mb)};
     shapes::DrawRect(dst, fade(idleTabFace, 175, o), plot.x, plot.y, plot.w, plot.h);
     bool anySamples = false;
@@ -1398,17 +1411,17 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
         std::string& b = text.begin();
         appendLargeNumber(b, f * A);
         const ui::FrameText dl = text.finish();
-        ui::drawUITextTwinned(dst, dl, fade(cyanColor, 215, o), std::trunc(plot.x - 10 - ui::MeasureText(dl, 9).first),
-                              std::trunc(gy - 5), 9);
+        ui::drawUITextTwinned(dst, dl, fade(cyanColor, 215, o), std::trunc(plot.x - 10 - ui::MeasureText(dl, axis).first),
+                              std::trunc(gy - 5 - 0.5 * axisGrowth), axis);
         std::string& tb = text.begin();
         formatEndScreenTimelineTime(tb, f * D);
         const ui::FrameText tl = text.finish();
-        ui::drawUITextTwinned(dst, tl, fade(mutedColor, 205, o), std::trunc(gx - ui::MeasureText(tl, 9).first / 2),
-                              std::trunc(plot.y + plot.h + 13), 9);
+        ui::drawUITextTwinned(dst, tl, fade(mutedColor, 205, o), std::trunc(gx - ui::MeasureText(tl, axis).first / 2),
+                              std::trunc(plot.y + plot.h + 13), axis);
     }
-    const double cw = ui::MeasureText("COMBAT TIME", 8).first;
+    const double cw = ui::MeasureText("COMBAT TIME", caption).first;
     ui::drawUITextTwinned(dst, "COMBAT TIME", fade(mutedColor, 155, o), std::trunc(plot.x + (plot.w - cw) / 2),
-                          std::trunc(plot.y + plot.h + 27), 8);
+                          std::trunc(plot.y + plot.h + 27 + axisGrowth), caption);
     drawTimelineMarkers(dst, s.endScreenTimelinePlacementsForTowerType(selectedID), plot, D, o, c);
     for (size_t i = rows.size(); i-- > 0;) {
         if (rows[i].TowerID == selectedID) continue;

@@ -208,7 +208,8 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
 // tabs' names and the header's captions, the TOWERS strip's captions, the
 // ledgers' showing lines, the type rows' damage and detail lines under rows
 // that deepen for them, the TIMELINE rows' whole detail lines in a ledger
-// that widens for them, the detail's summary, headings, tower number, state
+// that widens for them and its chart's legend and axes, the detail's summary,
+// headings, tower number, state
 // and figures, and the PROGRESS cards' lines, the pages still free of findings.
 TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     static const double small = 2.0 / 3;
@@ -235,7 +236,7 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
          {}},
         {"end_timeline_small_150", endTabTimeline,
          {"SHOWING 1-2 / 2", "The Conductor", "4.0K", "3.0K", "FIRST 00:00  //  PEAK 1  //  57% OUTPUT",
-          "FIRST 00:00  //  PEAK 6  //  43% OUTPUT"},
+          "FIRST 00:00  //  PEAK 6  //  43% OUTPUT", "PLACED", "5.0K", "00:00", "COMBAT TIME"},
          {}},
         {"end_progress_small_150", endTabProgress,
          {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
