@@ -707,8 +707,9 @@ async function startSeat(gamePath, w, h, scale) {
 const lobbyStatus = (ui) => ui.items?.find((i) => i.kind === "status")?.label ?? "";
 const labelled = (ui, re) => ui.items?.find((i) => re.test(i.label ?? ""));
 // The suite's LOCK SUITE & CONTINUE, reported as no item: where it is at each
-// scale (a larger text scale moves the page's content row down by three lines' growth).
-const lockSuite = (scale) => ({ x: 0.4745, y: scale > 100 ? 0.351 : 0.321 });
+// scale (a larger text scale moves the page's content row down by three lines'
+// growth, and the suite cards above the button deepen with their lines).
+const lockSuite = (scale) => ({ x: 0.4745, y: scale > 100 ? 0.394 : 0.321 });
 
 // The guest's J, its Command Suite locked, the address and the code typed in.
 async function joinTyped(guest, address, code, scale) {

@@ -47,6 +47,35 @@ duetActivityGeometry duetActivityLayout(double T) {
     return g;
 }
 
+// The suite cards' meta and kit lines' offsets, the kit line's largest size,
+// the cards' height and pitch. Above 100 % each line stands below the
+// measured one above it and the card deepens for them, and the kit line grows
+// from what it reads at 100 %; where the lines fit the cards keep their fixed
+// 76 by 83 rhythm.
+struct duetSuiteGeometry {
+    double metaY = 34, kitY = 55, kitSize = 11, cardH = 76, pitch = 83;
+};
+duetSuiteGeometry duetSuiteLayout() {
+    duetSuiteGeometry g;
+    if (ui::EffectiveTextSize(18) > 18) g.kitSize = ui::ReadableBaseSize(11);
+    constexpr double gap = 4;
+    const double titleH = ui::MeasureText("Overture", 16).second, metaH = ui::MeasureText("RANK", 12).second,
+                 kitH = ui::MeasureText("TOWERS", g.kitSize).second;
+    g.metaY = std::max(g.metaY, 8 + titleH + gap);
+    g.kitY = std::max(g.kitY, g.metaY + metaH + gap);
+    g.cardH = std::max(g.cardH, g.kitY + kitH + 6);
+    g.pitch = g.cardH + 7;
+    return g;
+}
+
+// The kit line's size on a card: its grown size, stepped down where the
+// card's width cannot hold it, never below its own.
+double duetKitSize(std::string_view kit, double largest) {
+    double s = largest;
+    while (s > 11 && ui::MeasureText(kit, s).first > 940 - 32) s -= 0.5;
+    return std::max(s, 11.0);
+}
+
 constexpr std::array<std::string_view, 4> duetSuiteButtonLabels{"CYCLE EQUIPPED TOWERS", "CYCLE EQUIPPED ARIA",
                                                                 "LOCK SUITE & CONTINUE", "BACK"};
 
@@ -60,7 +89,7 @@ std::array<game::UIRect, 4> duetSuiteButtonRects(double cx, double T) {
     constexpr double size = 18, widths[] = {300, 300, 260, 260}, heights[] = {36, 36, 44, 44};
     std::array<game::UIRect, 4> r;
     const double grow = ui::TextGrowth(size);
-    double y = T + 172;
+    double y = T + 2 * duetSuiteLayout().pitch + 6;
     for (size_t i = 0; i < 4; ++i) {
         double w = widths[i], h = heights[i];
         if (grow > 0) {
@@ -171,8 +200,9 @@ void lobbyPage::handleDuetSuiteTap(hubServices& hub, int x, int y) {
     auto& st = lobby().st;
     auto l = multiplayerLayout(hub);
     double cx = l.cx, T = l.y1;
+    const duetSuiteGeometry g = duetSuiteLayout();
     for (int i = 0; i < 2; ++i) {
-        if (!lobbyDuetTabWithin(x, y, cx - 470, T + 83 * i, 940, 76)) continue;
+        if (!lobbyDuetTabWithin(x, y, cx - 470, T + g.pitch * i, 940, g.cardH)) continue;
         std::string suite(duetSuiteOrder[size_t(i)]);
         if (auto p = multiplayerProfileSnapshotForSuite(hub.save(), suite); !p) {
             st.status = "Command Suite unavailable: " + errorText(p.error());
@@ -256,14 +286,15 @@ void lobbyPage::drawDuetSuiteSelection(drovik::Image* dst, hubServices& hub, RGB
     const double g = ui::TextGrowth(18);
     const UIRect tb = multiplayerTitleBox(hub, title, cx - 470, T - 34 - g, 940, 24 + g, T);
     ui::DrawUITextInBox(dst, title, white, tb.X, tb.Y, tb.W, tb.H);
+    const duetSuiteGeometry cg = duetSuiteLayout();
     for (int i = 0; i < 2; ++i) {
         std::string suite(duetSuiteOrder[size_t(i)]);
         auto p = multiplayerProfileSnapshotForSuite(hub.save(), suite);
         auto s = p ? duetSuiteSummary(*p) : Result<duetSummary>(Fail(Error("")));
-        double y = T + 83 * i;
+        double y = T + cg.pitch * i;
         if (!s) {
             auto f = drawStagePanelControlSurface(dst, hub, lobbyDuetTabMuted, false, false, false, cx - 470, y, 940,
-                                                  76, mutedFace, ui::AccentLeft);
+                                                  cg.cardH, mutedFace, ui::AccentLeft);
             auto def = data::GetCoopCommandDef(suite);
             ui::DrawUITextSized(dst, (def ? def->Name : suite) + " · PROFILE UNAVAILABLE", int(f.X + 16),
                                 int(f.Y + 12), 15, white);
@@ -272,16 +303,16 @@ void lobbyPage::drawDuetSuiteSelection(drovik::Image* dst, hubServices& hub, RGB
         bool selected = suite == st.localDuetSuite;
         RGBA accent = selected ? cyan : tab;
         RGBA face = selected ? divided(cyan, 4, 210) : divided(tab, 6, 180);
-        auto f = drawStagePanelControlSurface(dst, hub, accent, true, selected, false, cx - 470, y, 940, 76, face,
-                                              ui::AccentLeft);
+        auto f = drawStagePanelControlSurface(dst, hub, accent, true, selected, false, cx - 470, y, 940, cg.cardH,
+                                              face, ui::AccentLeft);
         ui::DrawUITextSized(dst, s->title, int(f.X + 16), int(f.Y + 8), 16, white);
         // The identity line keeps its column unless a large text scale widens the name into it.
         const double bodyX = std::max(300.0, 16 + ui::MeasureText(s->title, 16).first + 16);
         ui::DrawUITextSized(dst, s->body, int(f.X + bodyX), int(f.Y + 10), 12, white);
-        ui::DrawUITextSized(dst, s->meta, int(f.X + 16), int(f.Y + 34), 12, accent);
+        ui::DrawUITextSized(dst, s->meta, int(f.X + 16), int(f.Y + cg.metaY), 12, accent);
         std::string kit = "TOWERS  " + s->towers + "    ·    ARIA  " + s->aria;
         if (!s->variation.empty()) kit += "    ·    VARIATION  " + s->variation;
-        ui::DrawUITextSized(dst, kit, int(f.X + 16), int(f.Y + 55), 11, white);
+        ui::DrawUITextSized(dst, kit, int(f.X + 16), int(f.Y + cg.kitY), duetKitSize(kit, cg.kitSize), white);
     }
     auto button = [&](std::string_view label, RGBA accent, RGBA face, double x, double y, double w, double h,
                       uint8_t trim) {

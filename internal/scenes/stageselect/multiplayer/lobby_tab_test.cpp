@@ -91,10 +91,11 @@ struct seat {
         actions.pressed = {a};
         tick();
     }
-    // LOCK SUITE & CONTINUE on the Command Suite screen.
+    // LOCK SUITE & CONTINUE on the Command Suite screen, where it is drawn.
     void lockSuite() {
         auto l = lobbyTabAccess::layout(*hub);
-        tap(l.cx - 150, l.y1 + 230);
+        auto b = duetSuiteButtonRects(l.cx, l.y1)[2];
+        tap(b.X + b.W / 2, b.Y + b.H / 2);
     }
 };
 
@@ -832,6 +833,71 @@ TEST_F(LobbyTab, BotTrainingLinesGrowAboveTheReferenceScale) {
             if (percent == 150 && w == 1280) {
                 host.tap(start.X + start.W / 2, start.Y + start.H / 2);
                 EXPECT_FALSE(st.selectingVersusTraining && st.status.empty()) << "START TRAINING where it is drawn";
+            }
+        }
+    }
+}
+
+// Above 100 % the LAN steps' lines grow by the scale from what they read at
+// 100 %, in a small window and a large: the suite cards' RANK and TOWERS
+// lines, the kit line clear of its card's foot. None of them is found at
+// fault at 150 %, and a tap finds what is drawn.
+TEST_F(LobbyTab, LanStepsLinesGrowAboveTheReferenceScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    auto& hl = host.hub->Lobby();
+    struct step {
+        const char* name;
+        seat* s;
+        std::function<void()> open;
+        std::vector<std::string> lines;  // each the start of a text drawn
+        std::function<void(const ui::LayoutCheck&)> tap = nullptr;  // at 150 % in 1920 by 1080
+    };
+    // A key's label is the whole text; a longer line is found by its start.
+    auto boxOf = [](const ui::LayoutCheck& c, std::string_view start) {
+        for (const auto& t : c.Texts())
+            if (start.size() > 3 ? t.text.starts_with(start) : t.text == start) return t;
+        return ui::LayoutCheck::textRecord{};
+    };
+    auto tapAt = [](seat& s, const ui::LayoutRect& b) { s.tap(b.X + b.W / 2, b.Y + b.H / 2); };
+    const std::vector<step> steps = {
+        {"suite", &host, [&] { host.key(drovik::KeyH); },
+         {"RANK 1", "TOWERS  Pulse", "TOWERS  Cryo"},
+         [&](const ui::LayoutCheck& c) {
+             tapAt(host, boxOf(c, "TOWERS  Cryo").box);
+             EXPECT_EQ(hl.st.localDuetSuite, "adagio") << "the adagio card's kit line";
+         }},
+    };
+    for (const step& st : steps) {
+        ui::SetUIScalePercent(100);
+        st.open();
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+            SCOPED_TRACE(::testing::Message() << st.name << " in " << w << "x" << h);
+            std::vector<double> at100(st.lines.size());
+            for (int percent : {100, 150}) {
+                ui::SetUIScalePercent(percent);
+                ui::LayoutCheck check{ui::LayoutCheck::Player};
+                layoutCheckFrame(check, w, h, [&](drovik::Image* img) { st.s->hub->Draw(img); });
+                for (size_t i = 0; i < st.lines.size(); ++i) {
+                    const auto t = boxOf(check, st.lines[i]);
+                    ASSERT_GT(t.box.H, 0) << "\"" << st.lines[i] << "\" not drawn at " << percent << " %";
+                    if (percent == 100) {
+                        at100[i] = t.box.H;
+                        continue;
+                    }
+                    EXPECT_GE(t.box.H, 1.4 * at100[i]) << "\"" << st.lines[i] << "\" does not grow by the scale";
+                    if (st.lines[i].starts_with("TOWERS")) {
+                        EXPECT_LE(t.box.Y + t.box.H, t.container.Y + t.container.H - 3)
+                            << "\"" << st.lines[i] << "\" on its card's foot";
+                    }
+                }
+                if (percent != 150) continue;
+                for (const auto& f : check.Report())
+                    for (const auto& line : st.lines)
+                        if (line.size() > 3 ? f.Text.starts_with(line) : f.Text == line)
+                            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+                if (w == 1920 && st.tap) st.tap(check);
             }
         }
     }
