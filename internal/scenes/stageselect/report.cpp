@@ -67,11 +67,13 @@ game::MCPUIState Scene::MCPUIState() {
             !ls.selectingDuetSuite && !ls.selectingVersusTraining && !ls.reviewingVersus && !ls.selectingDuetActivity) {
             const auto l = pages->lobbyTab.multiplayerLayout(pageHub());
             const auto hosts = lobby->hosts();
+            const double k = l.k;  // the list grows with the text above 100 %
             for (size_t i = 0; i < hosts.size(); ++i)
-                s.Items.push_back(
-                    {hosts[i].Addr, "lan_host", (l.cx - 170) / W, (l.y1 + 68 * double(i)) / H, 340 / W, 60 / H, false});
-            const double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
-            s.Items.push_back({"ENTER IP MANUALLY", "button", (l.cx - 120) / W, b / H, 240 / W, 44 / H, false});
+                s.Items.push_back({hosts[i].Addr, "lan_host", (l.cx - 170 * k) / W, (l.y1 + 68 * k * double(i)) / H,
+                                   340 * k / W, 60 * k / H, false});
+            const double b = l.y1 + (hosts.empty() ? 38 : 68 * double(hosts.size()) + 8) * k;
+            s.Items.push_back(
+                {"ENTER IP MANUALLY", "button", (l.cx - 120 * k) / W, b / H, 240 * k / W, 44 * k / H, false});
         }
     }
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "

@@ -27,14 +27,16 @@ bool lobbyDuetTabWithin(int px, int py, double x, double y, double w, double h) 
     return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);
 }
 
+constexpr std::string_view difficultyCaption = "DIFFICULTY  ·  ◀ / ▶ TO CYCLE";
+
 // The activity cards' inner offsets, height and pitch, and the difficulty
 // row's top. A larger text scale moves each line below the measured one
 // above it and grows the cards with them; where the lines fit the cards keep
-// their fixed 82 by 92 rhythm.
+// their fixed 82 by 92 rhythm. The row moves down by what its caption grows.
 struct duetActivityGeometry {
     double titleY = 10, descY = 34, labelY = 56, cardH = 82, pitch = 92, D = 304;
 };
-duetActivityGeometry duetActivityLayout(double T) {
+duetActivityGeometry duetActivityLayout(double cx, double T) {
     duetActivityGeometry g;
     constexpr double gap = 4;
     const double titleH = ui::MeasureText("CAMPAIGN", 17).second, descH = ui::MeasureText("Continue", 13).second,
@@ -44,6 +46,7 @@ duetActivityGeometry duetActivityLayout(double T) {
     g.cardH = std::max(g.cardH, g.labelY + labelH + 8);
     g.pitch = g.cardH + 10;
     g.D = T + 3 * g.pitch + 28;
+    g.D += lobbyLineBox(difficultyCaption, cx - 380, g.D - 22, 760, 18).box.H - 18;
     return g;
 }
 
@@ -240,7 +243,7 @@ void lobbyPage::handleDuetActivityTap(hubServices& hub, int x, int y) {
     auto& st = L.st;
     auto l = multiplayerLayout(hub);
     double cx = l.cx, T = l.y1;
-    const duetActivityGeometry g = duetActivityLayout(T);
+    const duetActivityGeometry g = duetActivityLayout(cx, T);
     for (int i = 0; i < 3; ++i) {
         double cardX = cx - 380, cardY = T + g.pitch * i;
         if (!lobbyDuetTabWithin(x, y, cardX, cardY, 760, g.cardH)) continue;
@@ -332,7 +335,7 @@ void lobbyPage::drawDuetActivitySelection(drovik::Image* dst, hubServices& hub, 
     const double tg = ui::TextGrowth(18);
     const UIRect tb = multiplayerTitleBox(hub, "CHOOSE ACTIVITY", cx - 380, T - 32 - tg, 760, 24 + tg, T);
     ui::DrawUITextInBox(dst, "CHOOSE ACTIVITY", white, tb.X, tb.Y, tb.W, tb.H);
-    const duetActivityGeometry g = duetActivityLayout(T);
+    const duetActivityGeometry g = duetActivityLayout(cx, T);
     for (int i = 0; i < 3; ++i) {
         const auto& def = duetActivities[size_t(i)];
         auto a = duetActivityAvailability(i, st, duetCampaignSource(hub.save()));
@@ -345,7 +348,14 @@ void lobbyPage::drawDuetActivitySelection(drovik::Image* dst, hubServices& hub, 
         ui::DrawUITextSized(dst, a.label, int(f.X + 16), int(f.Y + g.labelY), 12, accent);
     }
     double D = g.D;
-    ui::DrawUITextInBox(dst, "DIFFICULTY  ·  ◀ / ▶ TO CYCLE", white, cx - 380, D - 22, 760, 18);
+    // The caption keeps its foot above the row, its grown line standing up from it.
+    const lobbyLine caption = lobbyLineBox(difficultyCaption, cx - 380, D - 22, 760, 18);
+    if (caption.size > 0) {
+        ui::DrawUITextInBoxSized(dst, difficultyCaption, white, cx - 380, D - 4 - caption.box.H, 760, caption.box.H,
+                                 caption.size);
+    } else {
+        ui::DrawUITextInBox(dst, difficultyCaption, white, cx - 380, D - 22, 760, 18);
+    }
     uint8_t cur = st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
     for (int j = 0; j < 4; ++j) {
         bool on = cur == j + 1;

@@ -33,6 +33,16 @@ struct lobbyHandoff;
 coopCommandProfileSource* duetCommandSource(SaveManager* save);
 coopCampaignProgressSource* duetCampaignSource(SaveManager* save);
 
+// A line the lobby fits into a short box. Above 100 % it grows by the text
+// scale from the size it reads at 100 %: drawn at that size in the box its
+// line then needs, centred on the short one; at 100 % it is the box's fit.
+struct lobbyLine {
+    game::UIRect box;
+    double size = 0;  // 0: the short box's own fit
+};
+lobbyLine lobbyLineBox(std::string_view text, double x, double y, double w, double h);
+void drawLobbyLine(drovik::Image* dst, std::string_view text, shapes::RGBA c, double x, double y, double w, double h);
+
 class lobbyPage {
 public:
     using seatProfiles = std::function<Result<multiplayer::ProfileSnapshot>(uint8_t seat)>;
@@ -49,9 +59,10 @@ public:
     void setEnvironment(const lobbyEnv& env);
 
     // The panel's width and centre, the landing buttons' left edge, width and
-    // rows, and the keypad's corner.
+    // rows, the keypad's corner, and the scale the network choice and the
+    // discovery list grow by above 100 %, so their labels keep their fit.
     struct layout {
-        double W = 0, cx = 0, x = 0, bw = 300, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0;
+        double W = 0, cx = 0, x = 0, bw = 300, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0, k = 1;
     };
     layout multiplayerLayout(hubServices& hub) const;
     // The landing buttons' labels, top to bottom.

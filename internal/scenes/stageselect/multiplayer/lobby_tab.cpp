@@ -37,6 +37,24 @@ std::string dots(double t) { return std::string(size_t(int64_t(std::floor(2 * t)
 
 }  // namespace
 
+lobbyLine lobbyLineBox(std::string_view text, double x, double y, double w, double h) {
+    const double k = ui::EffectiveTextSize(18) / 18;
+    if (!(k > 1) || text.empty()) return {{x, y, w, h}, 0};
+    // The line's measure at 100 % is this one's over the scale.
+    const auto [tw, th] = ui::MeasureText(text, 18);
+    double f = 1;
+    if (w - 4 > 0 && tw / k > w - 4) f = (w - 4) / (tw / k);
+    if (h - 4 > 0 && f * th / k > h - 4) f = (h - 4) / (th / k);
+    const double s = ui::ReadableBaseSize(18 * f), bh = std::max(h, ui::MeasureText(text, s).second + 4);
+    return {{x, y + (h - bh) / 2, w, bh}, s};
+}
+
+void drawLobbyLine(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double w, double h) {
+    const lobbyLine l = lobbyLineBox(text, x, y, w, h);
+    if (l.size > 0) return ui::DrawUITextInBoxSized(dst, text, c, l.box.X, l.box.Y, l.box.W, l.box.H, l.size);
+    ui::DrawUITextInBox(dst, text, c, x, y, w, h);
+}
+
 ui::SurfaceRect lobbyPage::drawStagePanelControlSurface(drovik::Image* dst, hubServices& hub, RGBA accent,
                                                         bool enabled, bool selected, bool active, double x, double y,
                                                         double w, double h, RGBA face, uint8_t trim) {
@@ -82,6 +100,7 @@ lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
     l.y1 = panel.Y + 90 + 3 * ui::TextGrowth(18);
     l.y2 = l.y1 + l.h + 10;
     l.y3 = l.y2 + l.h + 10;
+    l.k = std::max(1.0, ui::EffectiveTextSize(18) / 18);
     l.kx = l.cx - 96;
     l.ky = l.y1 + 50;
     return l;
@@ -155,6 +174,7 @@ void lobbyPage::updateDesktop(hubServices& hub) {
     auto& L = lobby();
     auto& st = L.st;
     auto l = multiplayerLayout(hub);
+    const double k = l.k;
     auto just = [&](int a) { return hub.justPressed(a); };
     auto t = hub.overlayTap(nullptr);
     bool versusOpen = st.reviewingVersus || st.selectingVersusTraining;
@@ -166,7 +186,7 @@ void lobbyPage::updateDesktop(hubServices& hub) {
     if (st.selectingIP) {
         if (t.happened) {
             for (size_t i = 0; i < st.availableIPs.size(); ++i) {
-                if (!lobbyTabHit(t.x, t.y, l.cx - 170, l.y1 + 52 * double(i), 340, 44)) continue;
+                if (!lobbyTabHit(t.x, t.y, l.cx - 170 * k, l.y1 + 52 * k * double(i), 340 * k, 44 * k)) continue;
                 std::string ip = st.availableIPs[i].substr(0, st.availableIPs[i].find(' '));
                 st.selectingIP = false;
                 st.availableIPs.clear();
@@ -174,7 +194,7 @@ void lobbyPage::updateDesktop(hubServices& hub) {
                 return;
             }
             double n = double(st.availableIPs.size());
-            if (lobbyTabHit(t.x, t.y, l.cx - 100, l.y1 + 52 * n + 8, 200, 44)) cancel = true;
+            if (lobbyTabHit(t.x, t.y, l.cx - 100 * k, l.y1 + (52 * n + 8) * k, 200 * k, 44 * k)) cancel = true;
         }
         if (cancel) {
             hub.claimCancel();
@@ -275,18 +295,19 @@ bool lobbyPage::handleKeypadTap(hubServices& hub, int x, int y) {
 bool lobbyPage::handleDiscoveryTap(hubServices& hub, int x, int y) {
     auto& L = lobby();
     auto l = multiplayerLayout(hub);
+    const double k = l.k;
     auto hosts = L.hosts();
     for (size_t i = 0; i < hosts.size(); ++i) {
-        if (!lobbyTabHit(x, y, l.cx - 170, l.y1 + 68 * double(i), 340, 60)) continue;
+        if (!lobbyTabHit(x, y, l.cx - 170 * k, l.y1 + 68 * k * double(i), 340 * k, 60 * k)) continue;
         L.pickDiscoveredHost(hosts[i]);
         return true;
     }
-    double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
-    if (lobbyTabHit(x, y, l.cx - 120, b, 240, 44)) {
+    double b = l.y1 + (hosts.empty() ? 38 : 68 * double(hosts.size()) + 8) * k;
+    if (lobbyTabHit(x, y, l.cx - 120 * k, b, 240 * k, 44 * k)) {
         L.openAddressEntry();
         return true;
     }
-    if (lobbyTabHit(x, y, l.cx - 100, b + 52, 200, 44)) {
+    if (lobbyTabHit(x, y, l.cx - 100 * k, b + 52 * k, 200 * k, 44 * k)) {
         L.cancelMultiplayer();
         return true;
     }
@@ -299,6 +320,9 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     auto& L = lobby();
     auto& st = L.st;
     auto l = multiplayerLayout(hub);
+    // Above 100 % the network choice, the discovery list and the entry grow
+    // with the text about the panel's centre, under y1.
+    const double k = l.k;
     const UIRect panel = hub.contentPanel();
     const double m = panel.X, H = panel.H, contentTop = panel.Y;
     ui::SurfaceStyle s;
@@ -339,12 +363,13 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     } else if (st.selectingDuetActivity) {
         drawDuetActivitySelection(dst, hub, accent, l.cx, l.y1);
     } else if (st.selectingIP) {
-        ui::DrawUITextInBox(dst, "SELECT NETWORK", primary, l.cx - 170, l.y1 - 30, 340, 20);
+        drawLobbyLine(dst, "SELECT NETWORK", primary, l.cx - 170, l.y1 - 30, 340, 20);
         for (size_t i = 0; i < st.availableIPs.size(); ++i) {
-            control(accent, true, l.cx - 170, l.y1 + 52 * double(i), 340, 44, face(accent, 4, 200), ui::AccentLeft,
+            control(accent, true, l.cx - 170 * k, l.y1 + 52 * k * double(i), 340 * k, 44 * k, face(accent, 4, 200),
+                    ui::AccentLeft,
                     st.availableIPs[i], primary);
         }
-        cancelButton(l.cx - 100, l.y1 + 52 * double(st.availableIPs.size()) + 8, 200, 44);
+        cancelButton(l.cx - 100 * k, l.y1 + (52 * double(st.availableIPs.size()) + 8) * k, 200 * k, 44 * k);
     } else if (st.hosting) {
         statusPanel(st.mpServer ? "JOIN CODE  " + L.joinCode() : "HOSTING" + dots(hub.clock()));
     } else if (st.joining && st.inputFocus) {
@@ -365,12 +390,13 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     } else if (st.joining && (st.mpClient || st.dialing)) {
         statusPanel("CONNECTING" + dots(hub.clock()));
     } else if (st.joining) {
-        ui::DrawUITextInBox(dst, "SCANNING LAN" + dots(hub.clock()), lobbyTabSecondary, l.cx - 170, l.y1 - 28, 340, 20);
+        drawLobbyLine(dst, "SCANNING LAN" + dots(hub.clock()), lobbyTabSecondary, l.cx - 170, l.y1 - 28, 340, 20);
         auto hosts = L.hosts();
         for (size_t i = 0; i < hosts.size(); ++i) {
             const auto& h = hosts[i];
-            double y = l.y1 + 68 * double(i);
-            auto r = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.cx - 170, y, 340, 60,
+            double y = l.y1 + 68 * k * double(i);
+            auto r = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.cx - 170 * k, y, 340 * k,
+                                                  60 * k,
                                                   face(accent, 3, 220), ui::AccentLeft);
             std::string top = h.MapName.empty() ? h.HostName : h.HostName + " — " + h.MapName;
             std::string low = lanMapModeOf(h.MapMode) == lanMapMode::versus && !L.versusAvailable()
@@ -380,10 +406,11 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
             ui::DrawUITextInBox(dst, top, primary, r.X, r.Y, r.W, r.H / 2);
             ui::DrawUITextInBox(dst, low, lobbyTabSecondary, r.X, r.Y + r.H / 2, r.W, r.H / 2);
         }
-        if (hosts.empty()) ui::DrawUITextInBox(dst, "No hosts found yet", lobbyTabSecondary, l.cx - 170, l.y1, 340, 25);
-        double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
-        control(cyan, true, l.cx - 120, b, 240, 44, lobbyTabPanelFill, ui::AccentBottom, "ENTER IP MANUALLY", lobbyTabSecondary);
-        cancelButton(l.cx - 100, b + 52, 200, 44);
+        if (hosts.empty()) drawLobbyLine(dst, "No hosts found yet", lobbyTabSecondary, l.cx - 170, l.y1, 340, 25);
+        double b = l.y1 + (hosts.empty() ? 38 : 68 * double(hosts.size()) + 8) * k;
+        control(cyan, true, l.cx - 120 * k, b, 240 * k, 44 * k, lobbyTabPanelFill, ui::AccentBottom, "ENTER IP MANUALLY",
+                lobbyTabSecondary);
+        cancelButton(l.cx - 100 * k, b + 52 * k, 200 * k, 44 * k);
     } else {
         const auto labels = landingLabels();
         control(accent, true, l.x, l.y1, l.bw, l.h, face(accent, 4, 200), ui::AccentBottom, labels[0], primary);
@@ -395,7 +422,7 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
         }
         control(accent, true, l.x, l.y3, l.bw, l.h, face(accent, 4, 200), ui::AccentBottom, labels[2], primary);
     }
-    if (!st.status.empty()) ui::DrawUITextInBox(dst, st.status, lobbyTabSecondary, m, contentTop + H - 60, l.W, 20);
+    if (!st.status.empty()) drawLobbyLine(dst, st.status, lobbyTabSecondary, m, contentTop + H - 60, l.W, 20);
 }
 
 void lobbyPage::drawKeypad(drovik::Image* dst, hubServices& hub) {

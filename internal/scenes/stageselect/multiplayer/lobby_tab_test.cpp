@@ -839,14 +839,17 @@ TEST_F(LobbyTab, BotTrainingLinesGrowAboveTheReferenceScale) {
 }
 
 // Above 100 % the LAN steps' lines grow by the scale from what they read at
-// 100 %, in a small window and a large: the suite cards' RANK and TOWERS
-// lines, the kit line clear of its card's foot. None of them is found at
+// 100 %, in a small window and a large: the status line at the page's foot,
+// the difficulty caption, the network choice's and the discovery list's
+// lines with ENTER IP MANUALLY, and the suite cards' RANK and TOWERS lines,
+// the kit line clear of its card's foot. Nothing on those steps is found at
 // fault at 150 %, and a tap finds what is drawn.
 TEST_F(LobbyTab, LanStepsLinesGrowAboveTheReferenceScale) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
     } guard;
     auto& hl = host.hub->Lobby();
+    auto& gl = guest.hub->Lobby();
     struct step {
         const char* name;
         seat* s;
@@ -863,10 +866,30 @@ TEST_F(LobbyTab, LanStepsLinesGrowAboveTheReferenceScale) {
     auto tapAt = [](seat& s, const ui::LayoutRect& b) { s.tap(b.X + b.W / 2, b.Y + b.H / 2); };
     const std::vector<step> steps = {
         {"suite", &host, [&] { host.key(drovik::KeyH); },
-         {"RANK 1", "TOWERS  Pulse", "TOWERS  Cryo"},
+         {"RANK 1", "TOWERS  Pulse", "TOWERS  Cryo", "Choose a Command Suite"},
          [&](const ui::LayoutCheck& c) {
              tapAt(host, boxOf(c, "TOWERS  Cryo").box);
              EXPECT_EQ(hl.st.localDuetSuite, "adagio") << "the adagio card's kit line";
+         }},
+        {"activity", &host, [&] { host.lockSuite(); }, {"DIFFICULTY", "Choose a RAZU VOZEDAVE activity"},
+         [&](const ui::LayoutCheck& c) {
+             tapAt(host, boxOf(c, "HARD").box);
+             EXPECT_EQ(hl.st.selectedDuetDifficulty, 3) << "HARD under the grown caption";
+         }},
+        {"network", &host,
+         [&] {
+             hl.cancelMultiplayer();
+             lobbyEnv e;
+             e.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}, {"127.0.0.2", "lo"}}; };
+             host.hub->SetLobbyEnvironment(e);
+             host.hub->Lobby().beginHostFlowForKind(1);
+         },
+         {"SELECT NETWORK", "Select network interface"}},
+        {"discovery", &guest, [&] { guest.key(drovik::KeyJ), guest.lockSuite(); },
+         {"SCANNING LAN", "No hosts found yet", "ENTER IP MANUALLY", "Searching for hosts"},
+         [&](const ui::LayoutCheck& c) {
+             tapAt(guest, boxOf(c, "ENTER IP MANUALLY").box);
+             EXPECT_TRUE(gl.st.inputFocus) << "ENTER IP MANUALLY where it is drawn";
          }},
     };
     for (const step& st : steps) {
@@ -894,9 +917,7 @@ TEST_F(LobbyTab, LanStepsLinesGrowAboveTheReferenceScale) {
                 }
                 if (percent != 150) continue;
                 for (const auto& f : check.Report())
-                    for (const auto& line : st.lines)
-                        if (line.size() > 3 ? f.Text.starts_with(line) : f.Text == line)
-                            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+                    ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
                 if (w == 1920 && st.tap) st.tap(check);
             }
         }
