@@ -59,8 +59,9 @@ public:
     void setEnvironment(const lobbyEnv& env);
 
     // The panel's width and centre, the landing buttons' left edge, width and
-    // rows, the keypad's corner, and the scale the network choice and the
-    // discovery list grow by above 100 %, so their labels keep their fit.
+    // rows, the keypad's corner, and the scale the network choice, the
+    // discovery list, the entry field and the keypad grow by above 100 %, so
+    // their labels keep their fit.
     struct layout {
         double W = 0, cx = 0, x = 0, bw = 300, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0, k = 1;
     };

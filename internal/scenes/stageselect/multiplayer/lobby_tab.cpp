@@ -101,8 +101,8 @@ lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
     l.y2 = l.y1 + l.h + 10;
     l.y3 = l.y2 + l.h + 10;
     l.k = std::max(1.0, ui::EffectiveTextSize(18) / 18);
-    l.kx = l.cx - 96;
-    l.ky = l.y1 + 50;
+    l.kx = l.cx - 96 * l.k;
+    l.ky = l.y1 + 50 * l.k;
     return l;
 }
 
@@ -265,23 +265,24 @@ bool lobbyPage::handleKeypadTap(hubServices& hub, int x, int y) {
     auto& L = lobby();
     auto& st = L.st;
     auto l = multiplayerLayout(hub);
+    const double k = l.k;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
-            if (!lobbyTabHit(x, y, l.kx + 66 * c, l.ky + 50 * r, 60, 44)) continue;
+            if (!lobbyTabHit(x, y, l.kx + 66 * k * c, l.ky + 50 * k * r, 60 * k, 44 * k)) continue;
             appendLobbyChar(char32_t(keypadLabels[3 * r + c][0]));
             return true;
         }
     }
-    if (lobbyTabHit(x, y, l.kx, l.ky + 200, 93, 44)) {
+    if (lobbyTabHit(x, y, l.kx, l.ky + 200 * k, 93 * k, 44 * k)) {
         std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
         if (!field.empty()) field.pop_back();
         return true;
     }
-    if (lobbyTabHit(x, y, l.kx + 99, l.ky + 200, 93, 44)) {
+    if (lobbyTabHit(x, y, l.kx + 99 * k, l.ky + 200 * k, 93 * k, 44 * k)) {
         L.submitJoinInput();
         return true;
     }
-    if (lobbyTabHit(x, y, l.kx, l.ky + 250, 192, 44)) {
+    if (lobbyTabHit(x, y, l.kx, l.ky + 250 * k, 192 * k, 44 * k)) {
         st.joining = st.inputFocus = st.enteringJoinCode = false;
         st.addrInput.clear(), st.joinCodeInput.clear(), st.joinAddr.clear();
         st.joinMatchKind = 0;
@@ -375,9 +376,10 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     } else if (st.joining && st.inputFocus) {
         ui::SurfaceStyle p;
         p.Accent = cyan, p.Time = hub.clock();
-        auto f = ui::DrawSurface(dst, l.cx - 96, l.y1, 192, 40, p);
+        auto f = ui::DrawSurface(dst, l.kx, l.y1, 192 * l.k, 40 * l.k, p);
+        // The caption stands higher by what its line grows, clear of the field.
         ui::drawUITextTwinned(dst, st.enteringJoinCode ? "6-DIGIT JOIN CODE" : "HOST ADDRESS (IP:PORT)", lobbyTabSecondary,
-                              l.cx - 80, l.y1 - 18, 12);
+                              l.cx - 80 * l.k, l.y1 - 18 - ui::TextGrowth(12), 12);
         const std::string& text = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
         std::string_view ph = st.enteringJoinCode ? "000000" : "192.168.x.x:port";
         bool cursor = int64_t(std::floor(2 * hub.clock())) % 2 == 0;
@@ -428,26 +430,29 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
 void lobbyPage::drawKeypad(drovik::Image* dst, hubServices& hub) {
     auto& L = lobby();
     auto l = multiplayerLayout(hub);
+    const double k = l.k;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
-            auto f = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.kx + 66 * c, l.ky + 50 * r,
-                                                  60, 44, face(accent, 6, 180), ui::AccentBottom);
+            auto f = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.kx + 66 * k * c,
+                                                  l.ky + 50 * k * r, 60 * k, 44 * k, face(accent, 6, 180),
+                                                  ui::AccentBottom);
             ui::DrawUITextInBox(dst, keypadLabels[3 * r + c], primary, f.X, f.Y, f.W, f.H);
         }
     }
     auto button = [&](RGBA a, bool enabled, double x, double y, double w, RGBA f, std::string_view label, RGBA text) {
-        auto r = drawStagePanelControlSurface(dst, hub, a, enabled, false, false, x, y, w, 44, f, ui::AccentBottom);
+        auto r = drawStagePanelControlSurface(dst, hub, a, enabled, false, false, x, y, w * k, 44 * k, f,
+                                              ui::AccentBottom);
         ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
     };
-    button(red, true, l.kx, l.ky + 200, 93, lobbyTabPanelFill, "DEL", primary);
+    button(red, true, l.kx, l.ky + 200 * k, 93, lobbyTabPanelFill, "DEL", primary);
     bool ready = L.entryComplete();
     std::string_view next = L.st.enteringJoinCode ? "CONNECT" : "NEXT";
     if (ready) {
-        button(accent, true, l.kx + 99, l.ky + 200, 93, face(accent, 3, 220), next, primary);
+        button(accent, true, l.kx + 99 * k, l.ky + 200 * k, 93, face(accent, 3, 220), next, primary);
     } else {
-        button(lobbyTabMuted, true, l.kx + 99, l.ky + 200, 93, lobbyTabPanelFill, next, lobbyTabSecondary);
+        button(lobbyTabMuted, true, l.kx + 99 * k, l.ky + 200 * k, 93, lobbyTabPanelFill, next, lobbyTabSecondary);
     }
-    button(lobbyTabMuted, true, l.kx, l.ky + 250, 192, lobbyTabPanelFill, "CANCEL", lobbyTabSecondary);
+    button(lobbyTabMuted, true, l.kx, l.ky + 250 * k, 192, lobbyTabPanelFill, "CANCEL", lobbyTabSecondary);
 }
 
 }  // namespace hw::stageselect

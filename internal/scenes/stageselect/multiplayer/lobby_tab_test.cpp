@@ -554,6 +554,10 @@ TEST_F(LobbyPicture, JoinCodeEntryWithItsKeypad) {
     gl.submitJoinInput();
     gl.st.joinCodeInput = "4821";
     expectPicture(guest, "lobby_join_code");
+    // At 150 % the field and the keypad grow with their labels, CONNECT whole in its key.
+    ui::SetUIScalePercent(150);
+    expectPicture(guest, "lobby_join_code_150");
+    ui::SetUIScalePercent(100);
 }
 
 TEST_F(LobbyPicture, CommandSuiteScreen) {
@@ -841,9 +845,10 @@ TEST_F(LobbyTab, BotTrainingLinesGrowAboveTheReferenceScale) {
 // Above 100 % the LAN steps' lines grow by the scale from what they read at
 // 100 %, in a small window and a large: the status line at the page's foot,
 // the difficulty caption, the network choice's and the discovery list's
-// lines with ENTER IP MANUALLY, and the suite cards' RANK and TOWERS lines,
-// the kit line clear of its card's foot. Nothing on those steps is found at
-// fault at 150 %, and a tap finds what is drawn.
+// lines with ENTER IP MANUALLY, the entry's caption and the keypad's keys
+// with CONNECT, and the suite cards' RANK and TOWERS lines, the kit line clear
+// of its card's foot. Nothing on those steps is found at fault at 150 %, and a
+// tap finds what is drawn.
 TEST_F(LobbyTab, LanStepsLinesGrowAboveTheReferenceScale) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
@@ -890,6 +895,20 @@ TEST_F(LobbyTab, LanStepsLinesGrowAboveTheReferenceScale) {
          [&](const ui::LayoutCheck& c) {
              tapAt(guest, boxOf(c, "ENTER IP MANUALLY").box);
              EXPECT_TRUE(gl.st.inputFocus) << "ENTER IP MANUALLY where it is drawn";
+         }},
+        {"code entry", &guest,
+         [&] {
+             gl.openAddressEntry();
+             gl.st.addrInput = "192.168.1.20:41234";
+             gl.submitJoinInput();
+             gl.st.joinCodeInput = "482193";
+         },
+         {"6-DIGIT JOIN CODE", "9", "DEL", "CONNECT", "Enter the host's"},
+         [&](const ui::LayoutCheck& c) {
+             tapAt(guest, boxOf(c, "DEL").box);
+             EXPECT_EQ(gl.st.joinCodeInput, "48219") << "DEL where it is drawn";
+             tapAt(guest, boxOf(c, "9").box);
+             EXPECT_EQ(gl.st.joinCodeInput, "482199") << "9 where it is drawn";
          }},
     };
     for (const step& st : steps) {
