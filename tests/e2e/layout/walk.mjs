@@ -711,8 +711,9 @@ const labelled = (ui, re) => ui.items?.find((i) => re.test(i.label ?? ""));
 // growth, and the suite cards above the button deepen with their lines).
 const lockSuite = (scale) => ({ x: 0.4745, y: scale > 100 ? 0.394 : 0.321 });
 
-// The guest's J, its Command Suite locked, the address and the code typed in.
-async function joinTyped(guest, address, code, scale) {
+// The guest's J, its Command Suite locked, the address and the code typed in;
+// look, when given, sees the keypad with the whole code before it is sent.
+async function joinTyped(guest, address, code, scale, look) {
   await guest.key("j");
   await guest.ticks(30);
   await guest.click(lockSuite(scale).x, lockSuite(scale).y);
@@ -725,6 +726,7 @@ async function joinTyped(guest, address, code, scale) {
   await guest.waitUi("the address to ask for the join code", (u) => /join code/i.test(lobbyStatus(u)));
   await guest.must("type_text", { text: code });
   await guest.ticks(5);
+  if (look) await look();
   await guest.key("enter");
 }
 
@@ -768,14 +770,18 @@ async function walkLan(host, meeting, scale, report) {
       await j.ticks(30);
       if ((await j.ui()).view !== "PLAY/MULTIPLAYER") await toMultiplayer(j);
     }
-    // Co-op: the host's H, its suite locked, the co-op campaign.
+    // Co-op: the host's H, its suite locked, the co-op campaign; each step of
+    // the lobby looked at on its way, and the guest's keypad with the code.
     await host.key("h");
     await host.ticks(30);
+    await lookHost("hub PLAY / MULTIPLAYER, Command Suite");
     await host.click(lockSuite(scale).x, lockSuite(scale).y);
     await host.waitUi("the host to offer the co-op activities", (u) => /activity/.test(lobbyStatus(u)));
+    await lookHost("hub PLAY / MULTIPLAYER, activity");
     await host.click(0.544, 0.136);  // CAMPAIGN
     const [, coAddress, coCode] = hostedOn(await host.waitUi("the co-op host to show its join code", hostedOn));
-    await joinTyped(guest, coAddress, coCode, scale);
+    await lookHost("hub PLAY / MULTIPLAYER, hosting");
+    await joinTyped(guest, coAddress, coCode, scale, () => lookGuest("hub PLAY / MULTIPLAYER, join code, the guest"));
     for (const j of seats) await j.waitFor("both seats to enter the co-op match", inMatch, 120000);
     for (const j of seats)
       for (let i = 0; i < 6 && (await j.state()).state === "briefing"; i++) {
