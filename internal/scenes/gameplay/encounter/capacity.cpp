@@ -255,6 +255,8 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     if (workers.targeting.probes.size() < size_t(p.Enemies)) workers.targeting.probes.resize(size_t(p.Enemies));
     if (workers.teslaGuesses.size() < size_t(p.Towers)) workers.teslaGuesses.resize(size_t(p.Towers));
     if (workers.shotAims.size() < size_t(p.Towers)) workers.shotAims.resize(size_t(p.Towers));
+    if (workers.facingsOwed.size() < size_t(p.Towers)) workers.facingsOwed.resize(size_t(p.Towers));
+    if (workers.facings.size() < size_t(p.Towers)) workers.facings.resize(size_t(p.Towers));
     std::vector<boundEntry>& entries = workers.targeting.bounds.entries;
     if (entries.size() < size_t(p.Enemies)) entries.resize(size_t(p.Enemies));
 }

@@ -407,6 +407,39 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
     }
 }
 
+// The towers that hold their fire face their targets after the shot pass,
+// on the workers where they are many: each faces where it would have faced
+// at its turn in the pass, tick after tick, as on one worker.
+TEST(TowerTargeting, TowersHoldingFireFaceAsOnOneWorker) {
+    auto run = [](int64_t workers) {
+        Field f(workers);
+        f.s.workers.facingsOwed.resize(200);
+        f.s.workers.facings.resize(200);
+        for (int i = 0; i < 200; ++i) {
+            Tower* t = f.tower(i % 3 == 0 ? "splash" : "rapid", 200 + 15 * (i % 20), 300 + 15 * (i / 20));
+            t->SkillRangeMult = 3;
+            recalculateStats(*t, 1);
+        }
+        f.crowd(200);
+        std::vector<double> facing;
+        for (int k = 0; k < 60; ++k) {
+            // The crowd steps aside between ticks, so every facing turns.
+            for (Enemy* e : f.s.enemies) e->Pos.X += 0.7, e->Pos.Y += 0.3 * double(k % 3);
+            f.tick();
+            for (const Tower* t : f.s.towers) facing.push_back(t->Rotation);
+        }
+        return std::tuple{facing, f.digest(), f.s.workers.facingPasses};
+    };
+    const auto want = run(1);
+    EXPECT_EQ(std::get<2>(want), 0);
+    for (int64_t workers : {2, 4}) {
+        const auto got = run(workers);
+        EXPECT_EQ(std::get<0>(got), std::get<0>(want));
+        EXPECT_EQ(std::get<1>(got), std::get<1>(want));
+        EXPECT_GT(std::get<2>(got), 30);
+    }
+}
+
 // Searches that walk the grid's cells best first choose what the whole sweep
 // chooses: ties on distance and route score go to the enemy the sweep meets
 // first, enemies that moved after the grid was built are met where they

@@ -220,6 +220,10 @@ dueSearches afterShotSearches(const World& s, int64_t n, uint64_t tick, bool ear
 // pass it walks); on most ticks a few towers fire and the shots aim alone.
 constexpr int64_t minSpreadAimSearches = 16;
 
+// Below this many facings owed, a hand-over to the workers costs more than
+// working them out here.
+constexpr int64_t minSpreadFacings = 128;
+
 // On a tick where enough teslas may fire, their searches ahead of the pass
 // on the workers, and with them the aims where enough shots will search
 // again after firing: the teslas' volley then hands the workers one pass,
@@ -307,6 +311,12 @@ namespace {
 
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
+void facingBlock(World& s, int64_t, int64_t start, int64_t end, double) {
+    const facingOwed* owed = s.workers.facingsOwed.data();
+    double* out = s.workers.facings.data();
+    for (int64_t i = start; i < end; ++i) out[i] = pmath::Atan2(owed[i].Dy, owed[i].Dx);
+}
+
 void aimBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     workerState& w = s.workers;
     aimRange(s, start, end, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)], false, dt);
@@ -331,7 +341,7 @@ workerState::workerState()
       enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange),
       enemyGridCountChan(&enemyGridCountRange), enemyGridPlaceChan(&enemyGridPlaceRange), projectileProbeChan(&projectileProbeRange),
       projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
-      aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock) {
+      aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock), facingWorkChan(&facingBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
     pool.attach(enemySurveyChan, enemyDoneChan);
@@ -347,6 +357,7 @@ workerState::workerState()
     pool.attach(boundsWorkChan, towerDoneChan);
     pool.attach(aimWorkChan, towerDoneChan);
     pool.attach(aheadWorkChan, towerDoneChan);
+    pool.attach(facingWorkChan, towerDoneChan);
 }
 
 workerState::~workerState() { stop(); }
@@ -509,12 +520,42 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
     return false;
 }
 
+namespace {
+
+// The facings the shot pass owed, in its order: on the workers where they
+// are many, each into its own slot, then onto the towers here.
+void settleFacings(World& s) {
+    workerState& w = s.workers;
+    w.facingsOpen = false;
+    const auto owed = int64_t(w.facingCount);
+    w.facingCount = 0;
+    if (owed == 0) return;
+    if (owed >= minSpreadFacings) {
+        runOnWorkers(s, w.facingWorkChan, w.towerDoneChan, owed, 0, "tower_facings");
+        ++w.facingPasses;
+    } else {
+        facingBlock(s, 0, 0, owed, 0);
+    }
+    for (int64_t i = 0; i < owed; ++i) w.facingsOwed[size_t(i)].T->Rotation = w.facings[size_t(i)];
+}
+
+}  // namespace
+
 void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTick) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr || t->Kind == towerKind::heroOverture) return;
     const shotAim* aim = aimOf(s, t, index);
-    if (Enemy* e = t->Target.E; e != nullptr)
-        t->Rotation = aim != nullptr && aim->At == e ? aim->Rotation : pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+    if (Enemy* e = t->Target.E; e != nullptr) {
+        workerState& w = s.workers;
+        if (aim != nullptr && aim->At == e) {
+            t->Rotation = aim->Rotation;
+        } else if (t->CoolDown > 0 && w.facingsOpen && w.facingCount < w.facingsOwed.size()) {
+            w.facingsOwed[w.facingCount++] = {t, e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X};
+            return;
+        } else {
+            t->Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+        }
+    }
     if (t->Target.E == nullptr || t->CoolDown > 0) return;
     double r = t->FireRate * t->DrainMult * s.lastStandFireRateMult(t);
     if (t->ActiveMode == ModeMinigun || t->ActiveMode == ModeGatling) r *= 1 + 2 * t->MinigunSpinup;
@@ -644,6 +685,10 @@ void World::updateTowers(double dt) {
     // Pulses and shots, in list order. The shots' retargets search a copy
     // of the enemies that only the pulses change.
     openTargetCopy(*this);
+    // Where enough towers hold their fire, their facings are worked out
+    // after the pass on the workers.
+    workers.facingCount = 0;
+    workers.facingsOpen = workers.spreading() && n >= minSpreadFacings;
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = towers[size_t(i)];
         if (!t->phaseActs) continue;
@@ -668,6 +713,7 @@ void World::updateTowers(double dt) {
         fireStandardProjectile(*this, t, i, tick);
     }
     workers.aimsTaken = workers.aimSearchesHold = false;
+    settleFacings(*this);
     closeTargetCopy(*this);
     closeTargetBounds(*this);
 }

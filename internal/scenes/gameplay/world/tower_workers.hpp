@@ -305,6 +305,15 @@ struct shotAim {
     int64_t Guess = -1;  // the tower's tesla guess, for aims taken with the guesses
 };
 
+// A facing the shot pass owes a tower that does not fire this tick: the
+// offset to its target as it stood when the tower aimed. Nothing reads the
+// facing of a tower that holds its fire before the pass ends, so the facings
+// are worked out together after it, on the workers.
+struct facingOwed {
+    Tower* T = nullptr;
+    double Dy = 0, Dx = 0;
+};
+
 // The scene's one-line description, for the stall report.
 class workerStallSnapshot {
 public:
@@ -421,6 +430,13 @@ struct workerState {
     bool aimsTaken = false;  // the aims are this tick's
     bool earlyAims = false;  // taken with the teslas' guesses, before the pass
     bool aimSearchesHold = false;
+    // The facings owed in the shot pass (sized with the towers): noted while
+    // facingsOpen, worked out into `facings` by index once the pass ends.
+    workQueue facingWorkChan;
+    std::vector<facingOwed> facingsOwed;
+    std::vector<double> facings;
+    size_t facingCount = 0;
+    bool facingsOpen = false;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     // A tick over fewer enemies than spreadFromEnemies runs every pass on
@@ -435,6 +451,7 @@ struct workerState {
     // Parallel passes run, for the tools.
     int64_t towerPasses = 0, aimPasses = 0, earlyAimPasses = 0, projectilePasses = 0, enemyPasses = 0, splashPasses = 0;
     int64_t probesAheadPasses = 0;  // the projectile phase's probes taken before the marks sweep
+    int64_t facingPasses = 0;       // the facings of the towers that held their fire
 
     workerState();
     workerState(const workerState&) = delete;
