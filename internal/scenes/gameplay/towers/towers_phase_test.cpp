@@ -407,16 +407,18 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
     }
 }
 
-// The towers that hold their fire face their targets after the shot pass,
-// on the workers where they are many: each faces where it would have faced
-// at its turn in the pass, tick after tick, as on one worker.
-TEST(TowerTargeting, TowersHoldingFireFaceAsOnOneWorker) {
+// The beams and the towers that hold their fire face their targets after
+// the shot pass, on the workers where they are many: each faces where it
+// would have faced at its turn in the phase, tick after tick, as on one
+// worker.
+TEST(TowerTargeting, BeamsAndTowersHoldingFireFaceAsOnOneWorker) {
     auto run = [](int64_t workers) {
         Field f(workers);
         f.s.workers.facingsOwed.resize(200);
         f.s.workers.facings.resize(200);
         for (int i = 0; i < 200; ++i) {
-            Tower* t = f.tower(i % 3 == 0 ? "splash" : "rapid", 200 + 15 * (i % 20), 300 + 15 * (i / 20));
+            const char* kind = i % 10 == 4 ? "beam" : i % 3 == 0 ? "splash" : "rapid";
+            Tower* t = f.tower(kind, 200 + 15 * (i % 20), 300 + 15 * (i / 20));
             t->SkillRangeMult = 3;
             recalculateStats(*t, 1);
         }

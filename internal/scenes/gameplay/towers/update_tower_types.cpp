@@ -668,7 +668,9 @@ void updateTowerBeam(World& s, Tower* t, double dt) {
         return;
     }
     Enemy* e = t->Target.E;
-    t->Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+    // Nothing reads a beam's facing before the tower phase ends.
+    if (!s.workers.oweFacing(t, e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X))
+        t->Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
     double inc = dt;
     if (t->SynergyPlusBeamRampBoost > 0 && t->NexusDamageBuff > 1) inc = (t->SynergyPlusBeamRampBoost + 1) * dt;
     t->BeamRampTime += inc;

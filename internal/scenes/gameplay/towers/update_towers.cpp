@@ -522,8 +522,8 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
 
 namespace {
 
-// The facings the shot pass owed, in its order: on the workers where they
-// are many, each into its own slot, then onto the towers here.
+// The facings owed in the tower phase, in its order: on the workers where
+// they are many, each into its own slot, then onto the towers here.
 void settleFacings(World& s) {
     workerState& w = s.workers;
     w.facingsOpen = false;
@@ -546,11 +546,9 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
     if (D == nullptr || t->Kind == towerKind::heroOverture) return;
     const shotAim* aim = aimOf(s, t, index);
     if (Enemy* e = t->Target.E; e != nullptr) {
-        workerState& w = s.workers;
         if (aim != nullptr && aim->At == e) {
             t->Rotation = aim->Rotation;
-        } else if (t->CoolDown > 0 && w.facingsOpen && w.facingCount < w.facingsOwed.size()) {
-            w.facingsOwed[w.facingCount++] = {t, e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X};
+        } else if (t->CoolDown > 0 && s.workers.oweFacing(t, e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X)) {
             return;
         } else {
             t->Rotation = pmath::Atan2(e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
@@ -629,6 +627,10 @@ void World::updateTowers(double dt) {
     uint64_t tick = replayTick;
     openTargetBounds(*this);
     searchAhead(*this, n, tick, dt);
+    // Where the towers are many, the beams' facings and those of the shots
+    // held are worked out after the shot pass on the workers.
+    workers.facingCount = 0;
+    workers.facingsOpen = workers.spreading() && n >= minSpreadFacings;
 
     // Main pass: preamble and the towers with updates of their own.
     for (int64_t i = 0; i < n; ++i) {
@@ -685,10 +687,6 @@ void World::updateTowers(double dt) {
     // Pulses and shots, in list order. The shots' retargets search a copy
     // of the enemies that only the pulses change.
     openTargetCopy(*this);
-    // Where enough towers hold their fire, their facings are worked out
-    // after the pass on the workers.
-    workers.facingCount = 0;
-    workers.facingsOpen = workers.spreading() && n >= minSpreadFacings;
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = towers[size_t(i)];
         if (!t->phaseActs) continue;

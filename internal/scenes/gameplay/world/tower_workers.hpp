@@ -305,10 +305,10 @@ struct shotAim {
     int64_t Guess = -1;  // the tower's tesla guess, for aims taken with the guesses
 };
 
-// A facing the shot pass owes a tower that does not fire this tick: the
-// offset to its target as it stood when the tower aimed. Nothing reads the
-// facing of a tower that holds its fire before the pass ends, so the facings
-// are worked out together after it, on the workers.
+// A facing the tower phase owes a beam, or a tower that holds its fire this
+// tick: the offset to its target as it stood when the tower aimed. Nothing
+// reads those facings before the phase ends, so they are worked out
+// together after the shot pass, on the workers.
 struct facingOwed {
     Tower* T = nullptr;
     double Dy = 0, Dx = 0;
@@ -437,6 +437,12 @@ struct workerState {
     std::vector<double> facings;
     size_t facingCount = 0;
     bool facingsOpen = false;
+    // Notes t's facing along (dx, dy) as owed; false where it is the caller's.
+    bool oweFacing(Tower* t, double dy, double dx) {
+        if (!facingsOpen || facingCount >= facingsOwed.size()) return false;
+        facingsOwed[facingCount++] = {t, dy, dx};
+        return true;
+    }
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
     // A tick over fewer enemies than spreadFromEnemies runs every pass on
