@@ -225,17 +225,16 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
         ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 4, labelS), 2);
     };
-    // A widened button reaches under the side cards, so it is drawn over them.
-    const bool widened = bw > bw0;
-    if (!widened) {
-        sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
-        sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
-    }
+    sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
+    sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
     const rs::ariaAbilityKeys keys = abilityKeys();
     // The fixed gaps below are those of 100 %; a larger UI scale widens them
     // with the text, so a centred line keeps clear of the line above.
     const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
-    for (const ui::CarouselSlot& s : archetypeCarousel.ComputeSlots(cx, centerY, cardW, cardH, 0.5, 35 + C)) {
+    // The side cards stand off by what the buttons widened, so a widened
+    // button keeps the gap to them it has at its own width.
+    const double spacing = 35 + C + (bw - bw0);
+    for (const ui::CarouselSlot& s : archetypeCarousel.ComputeSlots(cx, centerY, cardW, cardH, 0.5, spacing)) {
         if (s.Alpha <= 0 || s.ItemIndex >= 5 || s.ItemIndex < 0) continue;
         const rogue::Archetype& a = rogue::GetArchetype(rogue::ArchetypeID(s.ItemIndex));
         const ui::RGBA A = rs::toRGBA(a.Color);
@@ -377,10 +376,6 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
         if (archetypeContentH > h - 2 * p)
             ui::DrawScrollbar(dst, x + w - 9, y + p, 4, h - 2 * p, archetypeScrollY, archetypeContentH - (h - 2 * p),
                               archetypeContentH, h - 2 * p);
-    }
-    if (widened) {
-        sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
-        sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
     }
     const rogue::Archetype& sel = rogue::GetArchetype(rogue::ArchetypeID(archetypeSelected));
     const double startW = startButtonW();

@@ -1269,6 +1269,37 @@ TEST_F(RogueScreensGolden720, TheMapsRowsPassingUpAreCutAtTheHeatBox) {
     game::RecalcLayout(1280, 720);
 }
 
+// PREV and NEXT, which a larger text scale or a small window widens, keep the
+// gap to the side cards that they have at their own width.
+TEST_F(RogueScreensGolden720, PrevAndNextKeepClearOfTheSideCards) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            ui::SetUIScalePercent(percent);
+            scale = double(w) / 1920;
+            screenstest::rig rig;
+            rig.scene->OnEnter();
+            rig.tick(30);
+            ui::LayoutCheck check;
+            drawChecked(rig, check, w, h, scale);
+            ui::SetUIScalePercent(percent);
+            const auto [prev, next] = screensTestDoor::sideButtons(*rig.scene);
+            const roguescreens::TooltipHitList& hits = screensTestDoor::tooltips(*rig.scene);
+            int sides = 0;
+            for (size_t i = 0; i < hits.size(); ++i) {
+                if (!hits[i].id.starts_with("arch-")) continue;
+                ++sides;
+                const bool left = hits[i].x + hits[i].w / 2 < prev.x + prev.w;
+                const double gap = left ? prev.x - (hits[i].x + hits[i].w) : hits[i].x - (next.x + next.w);
+                EXPECT_GE(gap, 6) << (left ? "PREV" : "NEXT") << " against " << hits[i].id;
+            }
+            EXPECT_EQ(sides, 2);
+        }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
 // A side card under the pointer shows its tooltip, and PREV and NEXT, which
 // a larger text scale widens under the side cards, still show whole: their
 // labels keep the ink they have with no card hovered.

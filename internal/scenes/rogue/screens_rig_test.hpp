@@ -21,6 +21,7 @@ struct screensTestDoor {
     static double maxMapScroll(Scene& s) { return s.maxMapScroll(); }
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
     static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
+    static auto sideButtons(Scene& s) { return std::pair{s.archPrevBtnRect, s.archNextBtnRect}; }
     static void openShop(Scene& s) {
         s.generateShopItems();
         s.shopHover = s.shopSelected = -1;
