@@ -578,11 +578,14 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
                                                       rogueControlSurfaceState(true, false, overClose, f.leftHeld), f.time);
     ui::DrawUITextInBoxSized(dst, "X", cyan, in.X, in.Y, in.W, in.H, 17);
     constexpr std::string_view footer = " to close \xE2\x80\x94 Hover any item for details";
+    // The key caps grow with the text beside them, so their letters read
+    // above 100 % as they do at it.
+    const double kg = uiGrowth();
     const double tw2 = ui::MeasureText(footer, 16).first;
-    const double gx = screenW / 2 - (59.4 + tw2) / 2, gy = panel.y + panel.h - 43.5 * uiGrowth();
-    prompts::DrawPrompt(dst, prompts::ActionInventory, f.promptSource, f.promptFamily, gx, gy, 27);
-    prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + 32.4, gy, 27);
-    ui::DrawUITextSized(dst, footer, int(gx + 59.4), int(gy + 5.5), 16, cyan);
+    const double gx = screenW / 2 - (59.4 * kg + tw2) / 2, gy = panel.y + panel.h - 43.5 * kg;
+    prompts::DrawPrompt(dst, prompts::ActionInventory, f.promptSource, f.promptFamily, gx, gy, 27 * kg);
+    prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + 32.4 * kg, gy, 27 * kg);
+    ui::DrawUITextSized(dst, footer, int(gx + 59.4 * kg), int(gy + 5.5 * kg), 16, cyan);
     if (mayHover)
         DrawHoverTooltip(dst, f.pointer, hits, f.cursorX, f.cursorY, sc.left, sc.top, std::max(0.0, screenW - sc.left - sc.right),
                          std::max(0.0, screenH - sc.top - sc.bottom), sc.cls);

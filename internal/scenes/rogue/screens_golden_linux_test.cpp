@@ -500,6 +500,51 @@ TEST_F(RogueScreensGolden720, TheInventorysEmptyLinesKeepTheirRoomAboveTheNextHe
     EXPECT_GE(seen, 4);
 }
 
+// The inventory's close hint: its key caps grow with the text beside them,
+// so at 150 % their ink spans nearly half as much again as at 100 %, and ends
+// short of the text.
+TEST_F(RogueScreensGolden720, TheInventorysCloseKeyCapsGrowWithTheirHint) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        std::map<int, std::pair<double, double>> capsAt;  // width and height in reference units
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(percent);
+            screenstest::rig rig;
+            rig.onMap();
+            rig.press(rig.k.keyI);
+            rig.tick();
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            const std::vector<std::uint8_t> px = drawChecked(rig, check, w, h, scale);
+            const ui::LayoutCheck::textRecord* hint = nullptr;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                if (t.text.find("to close") != std::string::npos) hint = &t;
+            ASSERT_NE(hint, nullptr);
+            // The caps' ink: light pixels in the hint's band left of its text.
+            const double k = scale, g = percent / 100.0;
+            const int x0 = std::max(0, int((hint->box.X - 75 * g) * k)), x1 = int(hint->box.X * k) - 1;
+            const int y0 = std::max(0, int((hint->box.Y - 15 * g) * k)), y1 = std::min(h - 1, int((hint->box.Y + hint->box.H + 15 * g) * k));
+            int left = w, right = -1, top = h, bottom = -1;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const std::uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                    if (int(p[0]) + p[1] + p[2] < 240) continue;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            ASSERT_GE(right, 0) << "no key caps left of the hint";
+            capsAt[percent] = {(right - left + 1) / k, (bottom - top + 1) / k};
+            EXPECT_LT(right, x1) << "the caps reach the hint's text";
+        }
+        EXPECT_GE(capsAt[150].first, 1.3 * capsAt[100].first) << w << " wide";
+        EXPECT_GE(capsAt[150].second, 1.3 * capsAt[100].second) << w << " wide";
+    }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
 // The run's summary at either scale: its centred lines, from the title to
 // the seed, each below the one above it and at 150 % keeping at least half
 // the room above it that it has at 100 %, and the line under the mastery bar
