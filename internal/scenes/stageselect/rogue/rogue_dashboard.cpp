@@ -99,9 +99,13 @@ namespace {
 constexpr std::string_view rogueTagline = "Draft towers, choose an archetype, survive 4 acts.";
 constexpr std::string_view abandonHint = "Click abandon again to confirm";
 
-// The confirm hint's lines in the column: one at 100 %; above it, where the
-// grown line would reach the column's frame, wrapped in the tagline's margins.
-ui::wrappedTextLayout abandonHintLines(double w) { return ui::getWrappedTextLayout(abandonHint, w - 36, 15); }
+// The confirm hint's lines in the column, inside the margins of the column's
+// other hints: one line, unless a narrow panel keeps the column from widening
+// to hold it, when it wraps rather than reach the column's frame.
+constexpr double abandonHintMargins = 24;
+ui::wrappedTextLayout abandonHintLines(double w) {
+    return ui::getWrappedTextLayout(abandonHint, w - abandonHintMargins, 15);
+}
 
 // The command column's lines from its top, each below the one above at its measured height.
 struct rogueCommandLines {
@@ -243,6 +247,12 @@ rogueDesktopTabLayout roguePage::rogueTabLayout(hubServices& hub, bool active) c
         for (std::string_view label : {"RESUME RUN", "NEW RUN", "ABANDON RUN", "UPGRADES", "HISTORY"})
             widest = std::max(widest, ui::MeasureVaveText(label, 20));
         m.commandWidth = widest + 28 + 24 + 2 * ui::TextGrowth(20);
+        // Above 100 % also wide enough for the confirm hint on one line, so
+        // no room for a second line waits above the buttons while the hint is
+        // hidden; the room stays the same whether it shows or not, so the
+        // buttons stay put between the two clicks.
+        if (ui::TextGrowth(15) > 0)
+            m.commandWidth = std::max(m.commandWidth, ui::MeasureText(abandonHint, 15).first + abandonHintMargins + 1);
     }
     rogueDesktopTabLayout L = computeRogueDesktopTabLayout(active, m);
     // The buttons go down as far as the command column's text needs at the current scale.

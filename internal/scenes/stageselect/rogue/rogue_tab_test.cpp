@@ -339,9 +339,9 @@ TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
                     hint += (hint.empty() ? "" : " ") + std::string(t.text);
                     EXPECT_GE(L.resumeRect.y - (t.box.Y + t.box.H), scale == 100 ? 4.0 : 8.0)
                         << w << " at " << scale << " %: the hint sits on RESUME RUN";
-                    // Inside the column's margins, clear of its frame.
-                    EXPECT_GE(t.box.X, L.commandRect.x + 18 - 0.5) << w << " at " << scale << " %";
-                    EXPECT_LE(t.box.X + t.box.W, L.commandRect.x + L.commandRect.w - 18 + 0.5) << w << " at " << scale << " %";
+                    // Inside the column's hint margins, clear of its frame.
+                    EXPECT_GE(t.box.X, L.commandRect.x + 12 - 0.5) << w << " at " << scale << " %";
+                    EXPECT_LE(t.box.X + t.box.W, L.commandRect.x + L.commandRect.w - 12 + 0.5) << w << " at " << scale << " %";
                 }
                 if (t.text != "CLICK TO CONFIRM") continue;
                 ++seen;
@@ -350,6 +350,52 @@ TEST_F(RogueTabTest, TheAbandonConfirmLabelKeepsInsideItsButton) {
             }
             EXPECT_EQ(seen, 1) << w << " at " << scale << " %";
             EXPECT_EQ(hint, "Click abandon again to confirm") << w << " at " << scale << " %";
+        }
+    }
+    rogueTabA::state(*hub).abandonConfirm = false;
+}
+
+// With no confirm hint showing, the room between the run's status and RESUME
+// RUN grows with the scale from what it is at 100 % and holds no hidden second
+// line; the first click on ABANDON RUN, which shows the hint, moves no button.
+TEST_F(RogueTabTest, TheRoomAboveTheButtonsHoldsOneHintLine) {
+    uiScaleReset guard;
+    runs.active = true;
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double roomAt100 = 0;
+        for (int scale : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " at " + std::to_string(scale) + " %");
+            ui::SetUIScalePercent(scale);
+            rogueTabA::state(*hub).abandonConfirm = false;
+            ui::LayoutCheck check;
+            rogueDesktopTabLayout L;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                L = rogueTabA::layout(*hub, true);
+                hub->Draw(img);
+            });
+            double statusFoot = -1;
+            for (const auto& t : check.Texts())
+                if (t.text == "ACTIVE RUN READY") statusFoot = t.box.Y + t.box.H;
+            ASSERT_GE(statusFoot, 0);
+            const double room = L.resumeRect.y - statusFoot;
+            if (scale == 100) {
+                roomAt100 = room;
+            } else {
+                EXPECT_LE(room, 1.5 * roomAt100 + 1);
+            }
+            clickRect(L.abandonRect);
+            ASSERT_TRUE(rogueTabA::state(*hub).abandonConfirm);
+            ui::LayoutCheck second;
+            rogueDesktopTabLayout after;
+            layoutCheckFrame(second, w, h, [&](drovik::Image* img) {
+                after = rogueTabA::layout(*hub, true);
+                hub->Draw(img);
+            });
+            for (auto [was, is] : {std::pair{L.resumeRect, after.resumeRect}, {L.abandonRect, after.abandonRect},
+                                   {L.upgradesRect, after.upgradesRect}, {L.historyRect, after.historyRect}}) {
+                EXPECT_EQ(was.y, is.y);
+                EXPECT_EQ(was.x, is.x);
+            }
         }
     }
     rogueTabA::state(*hub).abandonConfirm = false;
