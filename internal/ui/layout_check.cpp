@@ -251,10 +251,13 @@ void LayoutCheck::wholeShape(drovik::Image* dst, const shapes::DrawnShape& d) {
 
 void LayoutCheck::Fit(std::string_view text, double wanted, double got, bool wrapped) {
     if (!open || checks != Player || text.empty()) return;
-    const double line = wrapped ? MeasureText("Hg", got).second : 0;
     // As drawn: a fit the readable floor lifts back draws no smaller.
+    const double asked = got;
     wanted = EffectiveTextSize(wanted), got = EffectiveTextSize(got);
     if (!(got < wanted)) return;
+    // A paragraph's line as its draw measures it: at the size asked, which
+    // the measure scales and lifts itself.
+    const double line = wrapped ? MeasureText("Hg", asked).second : 0;
     for (fitRecord& f : fits)
         if (f.text == text) {
             f.wanted = wanted, f.got = got, f.line = line;

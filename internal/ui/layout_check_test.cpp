@@ -425,6 +425,19 @@ TEST_F(LayoutCheckTest, ABoxTheTextIsNotLaidOnHoldsNothing) {
     }
 }
 
+// Above 100 % a paragraph's lines are matched to its fit at the height its
+// size draws there, which the measure scales itself.
+TEST_F(LayoutCheckTest, AParagraphFittedAbove100IsFoundByItsLines) {
+    drovik::Image* s = screen.get();
+    SetUIScalePercent(150);
+    const std::string_view d = "Fires 2 projectiles at once";
+    EXPECT_EQ(frameOf(player, [&] {
+                  recordLayoutWrappedFit(d, 15, 11);
+                  DrawUITextWrapped(s, d, white, 20, 100, MeasureText("Fires 2 proj", 11).first, 11);
+              }, 1),
+              "shrunk Fires 2 / size 16.5 of 22.5;shrunk projectiles / size 16.5 of 22.5;shrunk at once / size 16.5 of 22.5;");
+}
+
 // A frame rendered below the window's size (adaptive resolution) is shown at
 // the window's scale: a face is read there, not at the render target's.
 TEST_F(LayoutCheckTest, FacesAreReadAtTheWindowsScale) {
