@@ -22,6 +22,9 @@ constexpr uint8_t tintAlpha = 96;
 constexpr uint8_t lineAlpha = 64;
 // A shape at least this opaque is what a text is read against.
 constexpr uint8_t groundAlpha = 160;
+// The UI face's brackets, bars and slashes stand from a little under this
+// part of its line down (its capitals from about a sixth).
+constexpr double risingTop = 0.12;
 // Text whose face stands smaller than this many screen pixels cannot be read.
 constexpr double readableGlyph = 8;
 // A label fitted below this part of its style's size reads as another size.
@@ -61,6 +64,10 @@ LayoutRect letters(const LayoutCheck::textRecord& t) {
     const double top = t.heading ? 0.3 : 0.2, bottom = t.heading ? 0.04 : 0.22;
     return {t.box.X + 1, t.box.Y + top * t.box.H, std::max(0.0, t.box.W - 2), t.box.H * (1 - top - bottom)};
 }
+
+// Whether a line of the UI face stands above its capitals: brackets, bars
+// and slashes reach about to the top of the face's ascent.
+bool rises(std::string_view text) { return text.find_first_of("()[]{}|/\\") != std::string_view::npos; }
 
 // Whether a line of the UI face reaches below its baseline: a letter or
 // mark with a descender, or one outside the plain letters, which may.
@@ -538,13 +545,18 @@ void LayoutCheck::playerFindings(const textRecord& t) {
 void LayoutCheck::acrossEdge(const textRecord& t, const LayoutRect& ink,
                              std::vector<shapeRecord>::const_iterator later) {
     constexpr double margin = 1;
+    // An edge grazing the capitals' tops passes; brackets and bars stand
+    // taller, and one below their tips runs through them.
+    double top = ink.Y + margin;
+    if (!t.heading && rises(t.text))
+        top = std::min(top, std::max(t.box.Y + risingTop * t.box.H, t.clipped ? t.clip.Y : t.box.Y));
     const auto first = drawn.cbegin();
     for (auto it = later; it != first;) {
         --it;
         const shapeRecord& l = *it;
         if (l.kind != shapes::DrawnKind::Line || std::abs(l.y1 - l.y0) > 0.5) continue;
         const double e = (l.y0 + l.y1) / 2, lx0 = std::min(l.x0, l.x1), lx1 = std::max(l.x0, l.x1);
-        if (e <= ink.Y + margin || e >= ink.Y + ink.H - margin || overlap1(ink.X, ink.X + ink.W, lx0, lx1) <= 2)
+        if (e <= top || e >= ink.Y + ink.H - margin || overlap1(ink.X, ink.X + ink.W, lx0, lx1) <= 2)
             continue;
         // The box it outlines: a filled rectangle drawn just before its four sides.
         const shapeRecord* box = nullptr;

@@ -292,6 +292,20 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              shapes::DrawRectOutline(s, {255, 60, 200, 150}, 20, 60, 200, 40, 1);
              DrawUIText(s, "[1]", 110, int(100 - 0.35 * h), white);
          }, "overflow [1] / surface;"},
+        // The same hint a little lower: the box's foot passes over its
+        // figure's top and through its brackets', which stand taller.
+        {"an edge through a hint's brackets above its figure", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 255}, 10, 20, 240, 160);
+             shapes::DrawRect(s, {10, 15, 25, 155}, 20, 60, 200, 40);
+             shapes::DrawRectOutline(s, {255, 60, 200, 150}, 20, 60, 200, 40, 1);
+             DrawUIText(s, "[1]", 110, int(std::round(100 - 0.14 * h)), white);
+         }, "overflow [1] / surface;"},
+        {"the same edge over a figure alone", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 255}, 10, 20, 240, 160);
+             shapes::DrawRect(s, {10, 15, 25, 155}, 20, 60, 200, 40);
+             shapes::DrawRectOutline(s, {255, 60, 200, 150}, 20, 60, 200, 40, 1);
+             DrawUIText(s, "1", 110, int(std::round(100 - 0.14 * h)), white);
+         }, ""},
         {"a hint under its outlined box", [&] {
              shapes::DrawRect(s, {20, 25, 40, 255}, 10, 20, 240, 160);
              shapes::DrawRect(s, {10, 15, 25, 155}, 20, 60, 200, 40);
