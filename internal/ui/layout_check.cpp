@@ -25,6 +25,8 @@ constexpr uint8_t groundAlpha = 160;
 // The UI face's brackets, bars and slashes stand from a little under this
 // part of its line down (its capitals from about a sixth).
 constexpr double risingTop = 0.12;
+// Its descenders, brackets and bars reach down to about this part of it.
+constexpr double fallingFoot = 0.94;
 // Text whose face stands smaller than this many screen pixels cannot be read.
 constexpr double readableGlyph = 8;
 // A label fitted below this part of its style's size reads as another size.
@@ -514,6 +516,7 @@ void LayoutCheck::playerFindings(const textRecord& t) {
             }
         }
         acrossEdge(t, shownInk, later);
+        acrossBar(t, shownInk, later);
         // What lies under most of its letters: the latest ground drawn before it.
         const double area = shownInk.W * shownInk.H;
         for (auto it = std::make_reverse_iterator(later); it != drawn.rend(); ++it) {
@@ -577,6 +580,37 @@ void LayoutCheck::acrossEdge(const textRecord& t, const LayoutRect& ink,
                       overlap1(ink.X, ink.X + ink.W, g->box.X, g->box.X + g->box.W) >= 0.9 * ink.W;
         if (knocked) continue;
         report.push_back({LayoutFinding::Overflow, t.text, "surface", t.box, box->box});
+        return;
+    }
+}
+
+// A text laid across a thin bar filled before it (a row's damage bar under
+// its detail line): the bar runs through its letters or its descenders, off
+// their middle. A value centred on its bar reads on it; a ground drawn over
+// the bar before the text knocks it out.
+void LayoutCheck::acrossBar(const textRecord& t, const LayoutRect& ink,
+                            std::vector<shapeRecord>::const_iterator later) {
+    constexpr double margin = 1;
+    const double mid = ink.Y + ink.H / 2;
+    // Descenders reach down to about the foot of the face's line.
+    const double foot = !t.heading && descends(t.text)
+                            ? std::min(t.box.Y + fallingFoot * t.box.H, t.clipped ? t.clip.Y + t.clip.H : t.box.Y + t.box.H)
+                            : ink.Y + ink.H;
+    for (auto it = drawn.cbegin(); it != later; ++it) {
+        const shapeRecord& b = *it;
+        if (b.kind != shapes::DrawnKind::Surface || b.colour.A < groundAlpha) continue;
+        const LayoutRect& r = b.box;
+        if (r.H >= ink.H || overlap1(ink.X, ink.X + ink.W, r.X, r.X + r.W) <= 2 ||
+            overlap1(ink.Y, foot, r.Y, r.Y + r.H) <= margin || std::abs(r.Y + r.H / 2 - mid) <= ink.H / 4)
+            continue;
+        const double x0 = std::max(ink.X, r.X), x1 = std::min(ink.X + ink.W, r.X + r.W);
+        bool knocked = false;
+        for (auto g = it + 1; g != later && !knocked; ++g)
+            knocked = g->kind == shapes::DrawnKind::Surface && g->colour.A >= groundAlpha && g->box.H >= ink.H &&
+                      g->box.Y <= r.Y && g->box.Y + g->box.H >= r.Y + r.H && g->box.X <= x0 &&
+                      g->box.X + g->box.W >= x1;
+        if (knocked) continue;
+        report.push_back({LayoutFinding::Covered, t.text, "bar", t.box, r});
         return;
     }
 }

@@ -8,9 +8,10 @@
 // cuts into, and a clip that cuts a line. With the player's checks on, every
 // surface, line and icon the shape layer draws is recorded too, in drawing
 // order, and the frame is also checked for text that runs out of the surface
-// it is laid on, text a later draw covers, a label fitted below its style's
-// size, a text cut short with "..", glyphs too small to read at the screen's
-// scale and text in the colour of what lies under it.
+// it is laid on, text a later draw covers, a bar through a text's letters, a
+// label fitted below its style's size, a text cut short with "..", glyphs too
+// small to read at the screen's scale and text in the colour of what lies
+// under it.
 // Off, each draw costs one load.
 
 #include <cstdint>
@@ -115,6 +116,7 @@ private:
     };
     bool fitsLine(const fitRecord& f, std::string_view text, double h) const;
     void acrossEdge(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
+    void acrossBar(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
     Checks checks;
     int quiet = 0;
     std::vector<textRecord> texts;

@@ -323,6 +323,33 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              shapes::DrawRect(s, {5, 5, 10, 255}, 36, int(100 - h / 2), MeasureText("LOADOUT", 18).first + 8, h);
              DrawUIText(s, "LOADOUT", 40, int(100 - h / 2), white);
          }, ""},
+        // The end screen's master row: its detail line grown down over the
+        // damage bar along the row's foot.
+        {"a detail line across its row's bar", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 200}, 20, 60, 300, 44);
+             shapes::DrawRect(s, {255, 90, 0, 190}, 20, 99, 260, 3);
+             DrawUIText(s, "611 / DEFAULT", 40, int(std::round(101 - 0.78 * h)), white);
+         }, "covered 611 / DEFAULT / bar;"},
+        {"a detail line above its row's bar", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 200}, 20, 60, 300, 44);
+             shapes::DrawRect(s, {255, 90, 0, 190}, 20, 99, 260, 3);
+             DrawUIText(s, "611 / DEFAULT", 40, int(std::floor(99 - 0.78 * h)), white);
+         }, ""},
+        {"a detail line's descenders across its row's bar", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 200}, 20, 60, 300, 44);
+             shapes::DrawRect(s, {255, 90, 0, 190}, 20, 99, 260, 3);
+             DrawUIText(s, "6 placed", 40, int(std::round(98 - 0.78 * h)), white);
+         }, "covered 6 placed / bar;"},
+        {"a detail line's descenders clear of its row's bar", [&] {
+             shapes::DrawRect(s, {20, 25, 40, 200}, 20, 60, 300, 44);
+             shapes::DrawRect(s, {255, 90, 0, 190}, 20, 99, 260, 3);
+             DrawUIText(s, "6 placed", 40, int(std::floor(98.5 - 0.94 * h)), white);
+         }, ""},
+        {"a detail line over a bar a ground covers", [&] {
+             shapes::DrawRect(s, {255, 90, 0, 190}, 20, 99, 260, 3);
+             shapes::DrawRect(s, {20, 25, 40, 220}, 20, 60, 300, 44);
+             DrawUIText(s, "611 / DEFAULT", 40, int(std::round(101 - 0.78 * h)), white);
+         }, ""},
         {"a display heading's own vector letters", [&] { DrawVaveText(s, "SCORE: 1/2 >", white, 20, 100, 20, 1); }, ""},
     };
     for (const Case& c : cases) {
