@@ -9,6 +9,7 @@
 #include "fork/drovik/text/v2/face.hpp"
 #include "fork/drovik/text/v2/utf8.hpp"
 #include "internal/core/numconv.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/vave2/vave2.hpp"
@@ -499,7 +500,9 @@ void DrawReadableImage(Image* dst, Image* img, const drovik::DrawImageOptions* o
         proto.imageOpts = *opts;
         proto.hasImgOpts = true;
     }
-    if (!appendCrispUICommand(dst, proto)) dst->DrawImage(img, opts);
+    const bool queued = appendCrispUICommand(dst, proto);
+    if (!queued) dst->DrawImage(img, opts);
+    recordLayoutPicture(dst, img, opts ? opts->GeoM : drovik::GeoM{}, opts ? opts->ColorScale.A() : 1, queued);
 }
 
 // ---- Flushing ----
@@ -507,6 +510,7 @@ void DrawReadableImage(Image* dst, Image* img, const drovik::DrawImageOptions* o
 void FlushReadableLayer(Image* dst) {
     auto& s = st();
     if (!dst || dst != s.target || !s.layer || dst == s.layer) return;
+    recordLayoutFlush(-1e6, -1e6, 2e6, 2e6);
     s.regionsForced = true;
     drainCrispUICommands();
     buildCrispUIRegions();
@@ -522,6 +526,7 @@ void FlushReadableRegions(Image* dst, std::span<const ReadableRect> rects) {
     bool any = false;
     for (const auto& r : rects) any = any || !readableRegionBounds(dst, r).Empty();
     if (!any) return;
+    for (const auto& r : rects) recordLayoutFlush(r.X, r.Y, r.W, r.H);
     s.regionsForced = true;
     drainCrispUICommands();
     buildCrispUIRegions();

@@ -179,6 +179,7 @@ void LayoutCheck::BeginFrame(int w, int h, double layoutScale, double windowScal
     drawn.clear();
     glows.clear();
     fits.clear();
+    flushes.clear();
     order = 0;
     open = true;
 }
@@ -256,6 +257,73 @@ void LayoutCheck::wholeShape(drovik::Image* dst, const shapes::DrawnShape& d) {
     const LayoutRect seen = intersect({x0, y0, x1 - x0, y1 - y0}, clip);
     if (!(seen.W > 0) || !(seen.H > 0)) return;
     drawn.push_back({shapes::DrawnKind::Icon, seen, x0, y0, x1, y1, 0, d.Colour, order++});
+}
+
+void LayoutCheck::Picture(drovik::Image* dst, drovik::Image* img, const drovik::GeoM& m, double alpha, bool queued) {
+    if (!open || checks != Player || quiet > 0 || img == nullptr || drawn.size() >= maxShapes) return;
+    // Turned or sheared it is not weighed: its cells no longer lie in rows.
+    if (m.Element(0, 1) != 0 || m.Element(1, 0) != 0 || !(m.Element(0, 0) > 0) || !(m.Element(1, 1) > 0)) return;
+    const auto [w, h] = img->Size();
+    if (w <= 0 || h <= 0) return;
+    const auto [x0, y0] = m.Apply(0, 0);
+    const auto [x1, y1] = m.Apply(w, h);
+    const LayoutRect box{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
+    if (!finiteRect(box.X, box.Y, box.W, box.H)) return;
+    LayoutRect clip;
+    if (!clipOf(dst, clip)) return;
+    const LayoutRect seen = intersect(box, clip);
+    if (!(seen.W > 0) || !(seen.H > 0)) return;
+    int k = 0;
+    while (k < int(pictures.size()) && (pictures[size_t(k)].img != img || pictures[size_t(k)].w != w || pictures[size_t(k)].h != h))
+        ++k;
+    if (k == int(pictures.size())) {
+        if (pictures.size() >= 256) return;
+        // Read once: the game's icons stay as they were loaded.
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        img->ReadPixels(px);
+        pictureMask p{img, w, h, {}};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t& cell = p.alpha[size_t(y * pictureGrid / h * pictureGrid + x * pictureGrid / w)];
+                cell = std::max(cell, px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]);
+            }
+        pictures.push_back(p);
+    }
+    // Its alpha scales what each cell covers: the colour's alpha says how much.
+    const uint8_t a = uint8_t(std::clamp(alpha, 0.0, 1.0) * 255);
+    shapeRecord r{shapes::DrawnKind::Icon, box, x0, y0, x1, y1, 0, RGBA{255, 255, 255, a}, order++, k, queued};
+    drawn.push_back(r);
+}
+
+void LayoutCheck::Flush(double x, double y, double w, double h) {
+    if (!open || checks != Player || !finiteRect(x, y, w, h)) return;
+    flushes.push_back({{x, y, w, h}, order++});
+}
+
+// Whether an image's cells that cover (not only tint) pass through r.
+bool LayoutCheck::pictureMeets(const shapeRecord& s, const LayoutRect& r) const {
+    const pictureMask& p = pictures[size_t(s.picture)];
+    const double cw = s.box.W / pictureGrid, ch = s.box.H / pictureGrid;
+    for (int j = 0; j < pictureGrid; ++j) {
+        const double cy = s.box.Y + j * ch;
+        if (overlap1(r.Y, r.Y + r.H, cy, cy + ch) <= 0.5) continue;
+        for (int i = 0; i < pictureGrid; ++i) {
+            const double cx = s.box.X + i * cw;
+            if (p.alpha[size_t(j * pictureGrid + i)] * s.colour.A / 255 >= tintAlpha &&
+                overlap1(r.X, r.X + r.W, cx, cx + cw) > 0.5)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A queued image drawn before a ground is drawn down over it, unless a flush
+// of its region came between.
+bool LayoutCheck::pictureOverGround(const shapeRecord& s, size_t ground, const LayoutRect& at) const {
+    if (!s.queued || s.order > ground) return false;
+    for (const flushRecord& f : flushes)
+        if (f.order > s.order && f.order < ground && contains(f.r, at)) return false;
+    return true;
 }
 
 void LayoutCheck::Fit(std::string_view text, double wanted, double got, bool wrapped) {
@@ -504,14 +572,17 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         for (auto it = later; it != drawn.end(); ++it) {
             const shapeRecord& s = *it;
             bool meets = false;
-            if (s.kind == shapes::DrawnKind::Line) {
+            if (s.picture >= 0) {
+                meets = pictureMeets(s, shownInk);
+            } else if (s.kind == shapes::DrawnKind::Line) {
                 meets = segmentMeets(s, shownInk);
             } else if (!contains(s.box, t.box)) {
                 meets = overlap1(shownInk.X, shownInk.X + shownInk.W, s.box.X, s.box.X + s.box.W) > 1 &&
                         overlap1(shownInk.Y, shownInk.Y + shownInk.H, s.box.Y, s.box.Y + s.box.H) > 1;
             }
             if (meets) {
-                report.push_back({LayoutFinding::Covered, t.text, std::string(shapeName(s.kind)), t.box, s.box});
+                report.push_back({LayoutFinding::Covered, t.text, s.picture >= 0 ? "image" : std::string(shapeName(s.kind)),
+                                  t.box, s.box});
                 break;
             }
         }
@@ -521,11 +592,23 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         const double area = shownInk.W * shownInk.H;
         for (auto it = std::make_reverse_iterator(later); it != drawn.rend(); ++it) {
             const shapeRecord& s = *it;
-            if (s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line) continue;
+            if (s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line || s.picture >= 0) continue;
             const LayoutRect o = intersect(shownInk, s.box);
             if (o.W * o.H < 0.4 * area) continue;
             if (contrast(t.colour, s.colour) < minContrast && !outlined(t))
                 report.push_back({LayoutFinding::Contrast, t.text, std::string(shapeName(s.kind)), t.box, s.box});
+            // A crisp image queued before the ground comes down over it,
+            // between the ground and the letters (a ring through a chip's
+            // figure), unless the text itself was drawn over before.
+            const bool covered = std::any_of(report.begin(), report.end(), [&](const LayoutFinding& f) {
+                return f.What == LayoutFinding::Covered && f.Text == t.text && f.TextBox.X == t.box.X &&
+                       f.TextBox.Y == t.box.Y;
+            });
+            for (auto p = drawn.cbegin(); p != it.base() - 1 && !covered; ++p)
+                if (p->picture >= 0 && pictureMeets(*p, o) && pictureOverGround(*p, s.order, o)) {
+                    report.push_back({LayoutFinding::Covered, t.text, "image", t.box, p->box});
+                    break;
+                }
             break;
         }
     }
@@ -674,6 +757,14 @@ void recordLayoutFit(std::string_view text, double wanted, double got) {
 
 void recordLayoutWrappedFit(std::string_view text, double wanted, double got) {
     if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Fit(text, wanted, got, true);
+}
+
+void recordLayoutPicture(drovik::Image* dst, drovik::Image* img, const drovik::GeoM& m, double alpha, bool queued) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Picture(dst, img, m, alpha, queued);
+}
+
+void recordLayoutFlush(double x, double y, double w, double h) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Flush(x, y, w, h);
 }
 
 LayoutGlyphShapes::LayoutGlyphShapes() : check(installed.load(std::memory_order_relaxed)) {

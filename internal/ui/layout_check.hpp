@@ -6,20 +6,22 @@
 // checked for text that leaves its container or the screen, text over or
 // crowding another element's text, text that a small surface drawn after it
 // cuts into, and a clip that cuts a line. With the player's checks on, every
-// surface, line and icon the shape layer draws is recorded too, in drawing
-// order, and the frame is also checked for text that runs out of the surface
-// it is laid on, text a later draw covers, a bar through a text's letters, a
-// label fitted below its style's size, a text cut short with "..", glyphs too
-// small to read at the screen's scale and text in the colour of what lies
-// under it.
+// surface, line and icon the shape layer draws and every crisp image is
+// recorded too, in drawing order, and the frame is also checked for text that
+// runs out of the surface it is laid on, text a later draw covers, a bar
+// through a text's letters, a label fitted below its style's size, a text cut
+// short with "..", glyphs too small to read at the screen's scale and text in
+// the colour of what lies under it.
 // Off, each draw costs one load.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fork/drovik/geom.hpp"
 #include "fork/drovik/image.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/vave2/rgba.hpp"
@@ -62,6 +64,12 @@ public:
               bool heading = false);
     // A surface, line or icon of the shape layer (reference pixels).
     void Shape(drovik::Image* dst, const shapes::DrawnShape& s);
+    // A crisp image drawn onto dst through m (its pixels to the screen's),
+    // its alpha scaled by alpha; queued: drawn down after the frame's other
+    // draws, where no flush of the region lets it down sooner.
+    void Picture(drovik::Image* dst, drovik::Image* img, const drovik::GeoM& m, double alpha, bool queued);
+    // The queued crisp draws over a region (reference pixels) are drawn down now.
+    void Flush(double x, double y, double w, double h);
     // A text was fitted from its style's size to a smaller one this frame;
     // wrapped: a paragraph, whose lines are drawn apart at the size it got.
     void Fit(std::string_view text, double wanted, double got, bool wrapped = false);
@@ -97,6 +105,8 @@ public:
         double x0, y0, x1, y1, w;   // a line's ends and width
         RGBA colour;
         size_t order = 0;
+        int picture = -1;     // a crisp image: its coverage, in pictures
+        bool queued = false;  // a crisp image drawn down after the other draws
     };
     // The frame's text draws as recorded, in drawing order.
     std::span<const textRecord> Texts() const { return texts; }
@@ -117,6 +127,21 @@ private:
     bool fitsLine(const fitRecord& f, std::string_view text, double h) const;
     void acrossEdge(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
     void acrossBar(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
+    bool pictureMeets(const shapeRecord& s, const LayoutRect& r) const;
+    bool pictureOverGround(const shapeRecord& s, size_t ground, const LayoutRect& at) const;
+    // An image's coverage: the most alpha in each of a grid of its cells.
+    static constexpr int pictureGrid = 16;
+    struct pictureMask {
+        const drovik::Image* img;
+        int w, h;
+        std::array<uint8_t, pictureGrid * pictureGrid> alpha;
+    };
+    std::vector<pictureMask> pictures;  // kept across frames: the images are the game's icons
+    struct flushRecord {
+        LayoutRect r;
+        size_t order;
+    };
+    std::vector<flushRecord> flushes;
     Checks checks;
     int quiet = 0;
     std::vector<textRecord> texts;
@@ -148,6 +173,9 @@ void recordLayoutText(drovik::Image* dst, std::string_view text, double x, doubl
 void recordLayoutFit(std::string_view text, double wanted, double got);
 // A paragraph fitted below its style's size to wrap into its box.
 void recordLayoutWrappedFit(std::string_view text, double wanted, double got);
+// A crisp image drawn, queued or at once, and a flush of the queued ones over a region.
+void recordLayoutPicture(drovik::Image* dst, drovik::Image* img, const drovik::GeoM& m, double alpha, bool queued);
+void recordLayoutFlush(double x, double y, double w, double h);
 
 // While one lives, the shapes drawn are a text's own glyphs, not draws over it.
 class LayoutGlyphShapes {

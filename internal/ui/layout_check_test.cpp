@@ -479,6 +479,66 @@ TEST_F(LayoutCheckTest, AParagraphFittedAbove100IsFoundByItsLines) {
               "shrunk Fires 2 / size 16.5 of 22.5;shrunk projectiles / size 16.5 of 22.5;shrunk at once / size 16.5 of 22.5;");
 }
 
+// A crisp image (an icon's ring) over a text, and queued before the chip a
+// figure stands on, which it then comes down over: the ARIA deck's charge chip.
+TEST_F(LayoutCheckTest, FindsACrispImageOverATextOrItsGround) {
+    drovik::Image* s = screen.get();
+    auto ring = drovik::NewImage(32, 32);
+    shapes::DrawPolygonOutline(ring.get(), {180, 80, 255, 255}, 16, 16, 14, 48, 0, 3);
+    auto layer = drovik::NewImage(W, H);
+    PrepareCrispUIResources(layer.get());
+    const double h = MeasureText("2", 18).second;
+    // The ring drawn 40 across at (100, 90); its hole is clear.
+    auto icon = [&] {
+        drovik::DrawImageOptions op;
+        op.GeoM.Scale(40.0 / 32, 40.0 / 32);
+        op.GeoM.Translate(100, 90);
+        DrawReadableImage(s, ring.get(), &op);
+    };
+    auto chip = [&] { shapes::DrawRect(s, {10, 15, 25, 230}, 126, 94, 24, h); };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* want;
+        bool crisp = false;
+    };
+    const Case cases[] = {
+        {"a ring drawn over a caption", [&] {
+             DrawUIText(s, "WAVES", 96, int(92 - 0.5 * h), white);
+             icon();
+         }, "covered WAVES / image;"},
+        {"a figure in the ring's hole", [&] {
+             DrawUIText(s, "2", 114, int(110 - 0.5 * h), white);
+             icon();
+         }, ""},
+        {"a ring queued before the chip its figure stands on", [&] {
+             icon();
+             chip();
+             DrawUIText(s, "2", 131, 94, white);
+         }, "covered 2 / image;", true},
+        {"the same ring let down before the chip", [&] {
+             icon();
+             FlushReadableRegion(s, 126, 94, 24, h);
+             chip();
+             DrawUIText(s, "2", 131, 94, white);
+         }, "", true},
+        {"the same ring drawn at once, under the chip", [&] {
+             icon();
+             chip();
+             DrawUIText(s, "2", 131, 94, white);
+         }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.crisp) BeginCrispUIFrame(s, layer.get());
+        EXPECT_EQ(frameOf(player, c.draw, 1), c.want);
+        if (c.crisp) {
+            FinishCrispUIFrameRegions();
+            ReplayCrispUICommands(s);
+        }
+    }
+}
+
 // A frame rendered below the window's size (adaptive resolution) is shown at
 // the window's scale: a face is read there, not at the render target's.
 TEST_F(LayoutCheckTest, FacesAreReadAtTheWindowsScale) {
