@@ -127,6 +127,43 @@ TEST_F(HudGolden, EconomyTooltipAtUIScale150) {
     expectFrameGolden("economy_tooltip_150");
 }
 
+// At 150 % the footer's "?" reads as one: its dot ends rows above the
+// accent line at the square's foot instead of sitting on it, and the glyph
+// keeps off the square's top, in a full and a small window.
+TEST_F(HudGolden, FooterHelpGlyphClearsItsAccentLineAtUIScale150) {
+    for (const double window : {1.0, 2.0 / 3}) {
+        SCOPED_TRACE(window);
+        const testing::scopedWindowScale windowed{window};
+        const testing::scopedUIScale scaled{150};
+        hudInputs in;
+        in.cursorX = 960, in.cursorY = 600;  // over the field: the button not hovered
+        frame(in);
+        const auto m = currentHUDMetrics();
+        const auto help = desktopFooterHelpButtonRect(m, desktopFooterLayout(m, footerAriaDeck(enc.scene, m)));
+        ASSERT_TRUE(help);
+        const auto px = pixels();
+        const int x0 = int(help->X) + 2, x1 = int(help->X + help->W) - 2;
+        // The glyph's cyan at its alpha, and anything lit (the line's dimmer cyan too).
+        auto count = [&](int y, bool glyph) {
+            int n = 0;
+            for (int x = x0; x < x1; ++x) {
+                const auto* p = &px[(size_t(y) * W + size_t(x)) * 4];
+                n += glyph ? p[0] < 110 && p[1] > 180 && p[2] > 180 : p[1] > 100;
+            }
+            return n;
+        };
+        int accent = -1, top = -1, bottom = -1;
+        for (int y = int(help->Y); y <= int(help->Y + help->H) + 2; ++y) {
+            if (count(y, false) > (x1 - x0) / 2) accent = y;
+            if (count(y, true) > 0) bottom = y, top = top < 0 ? y : top;
+        }
+        ASSERT_GE(accent, 0) << "no accent line";
+        ASSERT_GE(top, 0) << "no glyph";
+        EXPECT_LE(bottom, accent - 3) << "the glyph's dot meets the accent line";
+        EXPECT_GE(top, int(help->Y) + 3) << "the glyph reaches the square's top";
+    }
+}
+
 // A window smaller than the layout draws it at a scale below 1: the tower
 // grid's clip follows its panel, so the first row keeps its hotkeys and no
 // line is cut.

@@ -4,6 +4,7 @@
 
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -226,7 +227,10 @@ speedControlRects desktopSpeedControlsRectLayout(double x, double y, double w, d
 }
 
 std::optional<UIRect> footerHelpButtonRect(const hudMetrics& m, double x, double y, double w, double h) {
-    double e = m.tablet() ? std::max(34.0, m.minTouchTarget) : 34;
+    // The square deepens by what its "?" grows, so the grown glyph's dot
+    // stays clear of the accent line at the foot instead of merging into it.
+    const double side = 34 + ui::VaveTextGrowth(18);
+    double e = m.tablet() ? std::max(side, m.minTouchTarget) : side;
     if (w < e || h < e) return std::nullopt;
     return UIRect{x + (w - e) / 2, y + (h - e) / 2, e, e};
 }
