@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
@@ -259,6 +260,26 @@ TEST(HudLayout, FooterWorkedNumbers) {
     EXPECT_FALSE(desktopSpeedControlsRectLayout(0, 0, 128, 60).ok);
     EXPECT_FALSE(desktopSpeedControlsRectLayout(0, 0, 200, 60).ok);  // text area below 90
     EXPECT_FALSE(footerHelpButtonRect(desktop(), 0, 0, 30, 72));
+}
+
+// Above 100 % the help square grows by its glyph's growth, centred in its
+// slot, as far as the slot holds it; a slot below the 100 % side has none.
+TEST(HudLayout, FooterHelpSquareGrowsWithItsGlyphWithinItsSlot) {
+    ui::SetUIScalePercent(150);
+    const double grown = 34 + ui::VaveTextGrowth(18);
+    struct Case {
+        double w, h, side;
+    };
+    const Case cases[] = {{58, 72, grown}, {40, 72, 40}, {58, 38, 38}, {34, 34, 34}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const auto r = footerHelpButtonRect(desktop(), 100, 200, c.w, c.h);
+        ASSERT_TRUE(r);
+        expectRect(*r, 100 + (c.w - c.side) / 2, 200 + (c.h - c.side) / 2, c.side, c.side);
+    }
+    EXPECT_FALSE(footerHelpButtonRect(desktop(), 0, 0, 33, 72));
+    ui::SetUIScalePercent(100);
+    EXPECT_GT(grown, 34);
 }
 
 class HudData : public ::testing::Test {

@@ -227,11 +227,11 @@ speedControlRects desktopSpeedControlsRectLayout(double x, double y, double w, d
 }
 
 std::optional<UIRect> footerHelpButtonRect(const hudMetrics& m, double x, double y, double w, double h) {
-    // The square deepens by what its "?" grows, so the grown glyph's dot
-    // stays clear of the accent line at the foot instead of merging into it.
-    const double side = 34 + ui::VaveTextGrowth(18);
-    double e = m.tablet() ? std::max(side, m.minTouchTarget) : side;
+    double e = m.tablet() ? std::max(34.0, m.minTouchTarget) : 34;
     if (w < e || h < e) return std::nullopt;
+    // The square deepens by what its "?" grows, as far as the slot holds it,
+    // so the grown glyph's dot stays clear of the accent line at the foot.
+    e = std::max(e, std::min({34 + ui::VaveTextGrowth(18), w, h}));
     return UIRect{x + (w - e) / 2, y + (h - e) / 2, e, e};
 }
 
