@@ -20,7 +20,9 @@ namespace {
 struct sdlWindow {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
-    double cursorX = 0, cursorY = 0;
+    // Off the content area until the pointer is first seen over the window: a
+    // window opened away from the pointer must not hover its top-left corner.
+    double cursorX = -1, cursorY = -1;
     bool hovered = false;
     int winX = 0, winY = 0, winW = 0, winH = 0;  // windowed geometry kept while fullscreen
 };
