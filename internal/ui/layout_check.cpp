@@ -351,7 +351,7 @@ bool LayoutCheck::fitsLine(const fitRecord& f, std::string_view text, double h) 
 }
 
 void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-                       bool heading) {
+                       bool heading, double drawnW) {
     if (!open || text.empty() || c.A < faintAlpha || !finiteRect(x, y, w, h)) return;
     textRecord t;
     t.colour = c;
@@ -361,6 +361,7 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
     t.text.assign(text);
     t.box = {x, y, w, h};
     t.heading = heading;
+    t.drawnW = std::isfinite(drawnW) && drawnW > w ? drawnW : 0;
     // Wholly outside its clip (a row scrolled out of view) it is not drawn.
     const LayoutRect shown = intersect(t.box, t.clip);
     if (!(shown.W > 0) || !(shown.H > 0)) return;
@@ -374,6 +375,7 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
         if (containsPoint(it->seen, ax, ay) || (checks == Player && containsPoint(it->seen, x + w / 2, ay))) {
             t.container = it->r;
             t.containerKind = 1;
+            t.ground = it->r;
             break;
         }
     }
@@ -409,20 +411,24 @@ void LayoutCheck::analyse() {
     // The texts the surfaces they are laid on are weighed for: those drawn
     // in view that nothing else has found leaving what holds them.
     std::vector<uint8_t> onSurface(checks == Player ? texts.size() : 0, 0);
-    for (const textRecord& t : texts) {
+    for (textRecord& t : texts) {
+        t.shown = false;
         if (t.hidden) continue;
         const LayoutRect vis = t.clipped ? t.clip : LayoutRect{0, 0, screenW, screenH};
         const bool outside = overlap1(t.box.X, t.box.X + t.box.W, vis.X, vis.X + vis.W) <= 0 ||
                              overlap1(t.box.Y, t.box.Y + t.box.H, vis.Y, vis.Y + vis.H) <= 0;
         if (outside) continue;  // scrolled out of view: not drawn
+        t.shown = true;
         if (t.clipped && !contains(t.clip, t.box)) {
             report.push_back({LayoutFinding::Clipped, t.text, "clip", t.box, t.clip});
             continue;
         }
-        // Past the screen's edge whatever holds it; else past its panel; else,
-        // for the player's checks, past the surface it is laid on.
+        // Past the screen's edge whatever holds it, as far as its glyphs
+        // reach as drawn; else past its panel; else, for the player's
+        // checks, past the surface it is laid on.
         const LayoutRect screen{0, 0, screenW, screenH};
-        if (!t.clipped && !contains(screen, t.box))
+        const LayoutRect drawnBox{t.box.X, t.box.Y, std::max(t.box.W, t.drawnW), t.box.H};
+        if (!t.clipped && !contains(screen, drawnBox))
             report.push_back({LayoutFinding::Overflow, t.text, "screen", t.box, screen});
         else if (!contains(t.container, t.box))
             report.push_back({LayoutFinding::Overflow, t.text, t.containerKind == 1 ? "panel" : "screen", t.box,
@@ -546,6 +552,8 @@ void LayoutCheck::blockOnSurface(size_t first, size_t end, const std::vector<uin
         if (s.kind != shapes::DrawnKind::Surface || s.box.H < tallest || !holds(s.box)) continue;
         // A backdrop about the screen's size holds whatever is laid on it.
         if (s.box.W >= 0.9 * screenW && s.box.H >= 0.9 * screenH) return;
+        for (const blockLine& l : lines)
+            if (texts[l.text].containerKind == 0) texts[l.text].ground = s.box;
         for (const blockLine& l : lines) {
             if (!weighed[l.text] || inside(s.box, l.ink)) continue;
             const textRecord& t = texts[l.text];
@@ -747,8 +755,8 @@ void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, dou
 }
 
 void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-                      bool heading) {
-    if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->Text(dst, text, x, y, w, h, c, heading);
+                      bool heading, double drawnW) {
+    if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->Text(dst, text, x, y, w, h, c, heading, drawnW);
 }
 
 void recordLayoutFit(std::string_view text, double wanted, double got) {

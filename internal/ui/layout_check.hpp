@@ -59,9 +59,11 @@ public:
     // (the screen, a sub-image of it or another image the screen's size).
     void Container(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
     // heading: drawn in the display face, whose box is about its ink.
-    // c: the colour drawn; h, the face's line, is how high its glyphs stand.
+    // c: the colour drawn; h, the face's line, is how high its glyphs stand;
+    // drawnW: how far its glyphs reach as drawn, where the face they are
+    // drawn in is not the one measured (0: as measured).
     void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-              bool heading = false);
+              bool heading = false, double drawnW = 0);
     // A surface, line or icon of the shape layer (reference pixels).
     void Shape(drovik::Image* dst, const shapes::DrawnShape& s);
     // A crisp image drawn onto dst through m (its pixels to the screen's),
@@ -93,6 +95,9 @@ public:
         RGBA colour;
         double wanted = 0;     // fitted: the style's size it was fitted from, and to
         double got = 0;
+        double drawnW = 0;     // its glyphs' reach as drawn, when wider than measured
+        bool shown = false;    // in view and not hidden: weighed by the checks
+        LayoutRect ground;     // the panel or surface it is laid on, as far as seen (W 0: none)
     };
     struct containerRecord {
         LayoutRect r, seen;  // the panel, and the part its clip lets be drawn
@@ -168,7 +173,7 @@ LayoutCheck* InstalledLayoutCheck();
 // The toolkit's recorders; without an installed check they do nothing.
 void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
 void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
-                      bool heading = false);
+                      bool heading = false, double drawnW = 0);
 // A text fitted below its style's size (recorded once the fit shrinks it).
 void recordLayoutFit(std::string_view text, double wanted, double got);
 // A paragraph fitted below its style's size to wrap into its box.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "fork/drovik/text/v2/text.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/layout_check.hpp"
@@ -616,6 +618,58 @@ TEST_F(LayoutCheckTest, AnAnchoredToastWrapsToItsRoomsLeft) {
                   }),
                   "");
     }
+}
+
+// In a window smaller than the reference the glyphs are drawn in the face of
+// its pixels, whose advances round apart from the measuring face's: a long
+// footer hint measured inside the window's edge is drawn past it.
+TEST_F(LayoutCheckTest, TheWindowsEdgeIsJudgedWhereTheGlyphsAreDrawn) {
+    drovik::Image* s = screen.get();
+    scale = 2.0 / 3;
+    constexpr std::string_view hint = "ARROWS / WASD MOVE   ENTER OPEN   TAB NEXT   ESC BACK   F1 HELP";
+    const double size = 14;
+    const double measured = MeasureText(hint, size).first;
+    const double drawn = drovik::text::Measure(hint, *getFontFace(EffectiveTextSize(size) * scale), 0).first / scale;
+    ASSERT_GT(drawn - measured, 4) << "the fixture needs glyphs drawn wider than measured";
+    const double edge = W / scale;
+    struct Case {
+        const char* name;
+        double right;  // where the measured box ends
+        bool found;
+    };
+    const Case cases[] = {
+        {"measured inside, drawn past the edge", edge - 1, true},
+        {"drawn inside the edge", edge - (drawn - measured) - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string got =
+            frameOf(player, [&] { DrawUITextSized(s, hint, int(c.right - measured), 100, size, white); }, scale);
+        EXPECT_EQ(got, c.found ? std::string("overflow ").append(hint).append(" / screen;") : "");
+    }
+}
+
+// What a walk sets beside another scale's frame: the texts in view, each with
+// the panel or the shape layer's box it is laid on.
+TEST_F(LayoutCheckTest, ATextKnowsTheGroundItIsLaidOn) {
+    drovik::Image* s = screen.get();
+    frameOf(player, [&] {
+        DrawSurface(s, 10, 10, 200, 60, {});
+        DrawUIText(s, "ON A PANEL", 20, 20, white);
+        shapes::DrawRect(s, {25, 30, 35, 255}, 20, 120, 300, 40);
+        DrawUIText(s, "ON A BOX", 30, 128, white);
+        DrawUIText(s, "ON NOTHING", 400, 200, white);
+        DrawUIText(s, "UNDER A PANEL", 400, 300, white);
+        DrawSurface(s, 390, 290, 240, 40, {});
+    }, 1);
+    std::string got;
+    for (const LayoutCheck::textRecord& t : player.Texts()) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s %d [%.0f %.0f %.0f %.0f];", t.text.c_str(), int(t.shown), t.ground.X,
+                      t.ground.Y, t.ground.W, t.ground.H);
+        got += buf;
+    }
+    EXPECT_EQ(got, "ON A PANEL 1 [12 12 196 56];ON A BOX 1 [20 120 300 40];ON NOTHING 1 [0 0 0 0];UNDER A PANEL 0 [0 0 0 0];");
 }
 
 // Without an installed check nothing is recorded.

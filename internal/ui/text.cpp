@@ -291,7 +291,12 @@ void recordUIText(drovik::Image* dst, std::string_view text, RGBA c, double x, d
     const std::string_view ink = text.substr(b, text.find_last_not_of(' ') - b + 1);
     const double lead = b > 0 ? MeasureText(text.substr(0, b), size).first : 0;
     const auto [w, h] = MeasureText(ink, size);
-    recordLayoutText(dst, ink, x + lead, y, w, h, c);
+    // The glyphs are drawn in the face of the window's pixels, whose advances
+    // round apart from the measuring face's: how far they reach as drawn.
+    double drawn = 0;
+    if (const double L = LayoutScale(); L > 0 && !uiTextNeedsSymbols(ink))
+        drawn = drovik::text::Measure(text.substr(0, b + ink.size()), *physicalFace(size), 0).first / L - lead;
+    recordLayoutText(dst, ink, x + lead, y, w, h, c, false, drawn);
 }
 
 }  // namespace
