@@ -13,4 +13,7 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   # Which findings the known list hides, and at which scale.
   add_test(NAME layout_walk_known COMMAND node --test ${CMAKE_SOURCE_DIR}/tests/e2e/layout/known.test.mjs)
   set_tests_properties(layout_walk_known PROPERTIES TIMEOUT 60 LABELS e2e)
+  # Which texts stay their size while what holds them grows with the scale.
+  add_test(NAME layout_walk_stuck COMMAND node --test ${CMAKE_SOURCE_DIR}/tests/e2e/layout/stuck.test.mjs)
+  set_tests_properties(layout_walk_stuck PROPERTIES TIMEOUT 60 LABELS e2e)
 endif()

@@ -1,7 +1,8 @@
 // The layout walk: every screen the walk reaches, at three window sizes and
 // two UI scales, read through the development server's layout check.
-// Usage: node walk.mjs <path to halcyonwarde> [--only WxH@S] [--hub] [--shots DIR]
-// (--hub: the hub's pages only, for a quick look at them)
+// Usage: node walk.mjs <path to halcyonwarde> [--only WxH@S[,WxH@S...]] [--hub] [--shots DIR]
+// (--hub: the hub's pages only, for a quick look at them; a 150 % size's
+// texts are set beside its 100 % walk's, when that was walked before it)
 // Fails on any finding not in known.txt, naming the screen, the text and the
 // two rectangles. With --shots it keeps each screen's picture there and, per
 // screen, a contact sheet of the six sizes and scales side by side (sheets/),
@@ -19,6 +20,7 @@ import { stage, markGame, gameDone, lap, summary } from "./timing.mjs";
 import { agreeSpeed, startBotTraining, toMultiplayer } from "../lib/multiplayer.mjs";
 import { contactSheets } from "./sheets.mjs";
 import { readKnown, keyOf } from "./known.mjs";
+import { stuckTexts } from "./stuck.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [gamePath, ...flags] = process.argv.slice(2);
@@ -118,10 +120,16 @@ const readLog = (j) => {
 
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
 
+// Each screen's texts at 100 %, by window size and screen: at a larger scale
+// the same screen's are set beside them, for texts that stayed their size
+// while what holds them grew.
+const baseTexts = new Map();
+
 // A screen of the game settled for a few frames, then its layout report
 // (and, with --shots, its picture).
 function looker(j, tag, report) {
   const seen = new Set();
+  const [size, scale] = tag.split("@");
   return async (screen) => {
     lap(j, `to ${screen}`);
     await j.ticks(6);
@@ -136,7 +144,10 @@ function looker(j, tag, report) {
         sheets.add(screen, fileOf(screen));
       }
     }
-    for (const f of ui.layout.findings) {
+    const findings = [...ui.layout.findings];
+    if (scale === "100") baseTexts.set(`${size}|${screen}`, ui.layout.texts);
+    else if (baseTexts.has(`${size}|${screen}`)) findings.push(...stuckTexts(baseTexts.get(`${size}|${screen}`), ui.layout.texts));
+    for (const f of findings) {
       const key = keyOf(screen, f.kind, f.text);
       if (seen.has(key)) continue;
       seen.add(key);
@@ -879,7 +890,7 @@ const stopped = [];
 const unreached = [];
 for (const [w, h] of sizes)
   for (const s of scales) {
-    if (only && only !== `${w}x${h}@${s}`) continue;
+    if (only && !only.split(",").includes(`${w}x${h}@${s}`)) continue;
     try {
       await stage(tagOf(w, h, s), "walk", () => walkOne(gamePath, w, h, s, report));
     } catch (e) {
