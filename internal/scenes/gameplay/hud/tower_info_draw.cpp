@@ -123,8 +123,10 @@ void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s
     drawUITextWrappedMaxLinesClipped(dst, card.description, {255, 255, 255, 170}, lines, x + 8,
                                      y + 8 + (phone ? 10 : 11) + 7 + ui::ReadableBaseGrowth(phone ? 10 : 11), w - 16,
                                      small, bt, bb);
-    const double r = phone ? 3.5 : 4;
-    drawInfoMark(dst, x + w - 8 - r, y + h - 8 - r, r, 7, hovered);
+    // Above 100 % the mark grows with the scale from what its letter reads at
+    // 100 %, its ring about it, in the corner the deepened card gives it.
+    const double mark = ui::ReadableBaseSize(7), r = (phone ? 3.5 : 4) * ui::EffectiveTextSize(mark) / mark;
+    drawInfoMark(dst, x + w - 8 - r, y + h - 8 - r, r, mark, hovered);
 }
 
 bool gameplayHUD::sceneTowerPerkCard(const Tower& t, towerXPPerkCard& card) {
