@@ -305,12 +305,14 @@ TEST_F(HudGolden, UpgradePanelPerkCardInASmallWindowAtUIScale150) {
     for (const auto& r : check.Texts())
         if (r.text.starts_with("Barrage Protocol") || r.text == "Emitter)") chip += (chip.empty() ? "" : " ") + r.text;
     EXPECT_EQ(chip, "Barrage Protocol (Pulse Emitter)");
-    // The card's info mark, drawn before the chip's, grows with it from the
-    // floor's 12 at 100 %.
-    double mark = 0;
-    for (const auto& r : check.Texts())
-        if (r.text == "i" && mark == 0) mark = r.box.H;
-    EXPECT_GT(mark, 1.4 * ui::MeasureText("i", 7).second) << "the card's info mark held at the floor";
+    // The card's info mark and the chip's grow from the floor's 12 at 100 %.
+    int marks = 0;
+    for (const auto& r : check.Texts()) {
+        if (r.text != "i") continue;
+        ++marks;
+        EXPECT_GT(r.box.H, 1.4 * ui::MeasureText("i", 7).second) << "an info mark held at the floor, " << marks;
+    }
+    EXPECT_EQ(marks, 2);
     for (const ui::LayoutFinding& f : check.Report())
         ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.X << "," << f.TextBox.Y
                       << " " << f.TextBox.W << "x" << f.TextBox.H << " against \"" << f.Other << "\" " << f.OtherBox.X

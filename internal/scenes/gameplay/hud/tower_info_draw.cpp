@@ -87,8 +87,11 @@ void gameplayHUD::drawChip(drovik::Image* dst, const sceneView& s, std::string_v
     const RGBA face{uint8_t(c.R / (hovered ? 3 : 5)), uint8_t(c.G / (hovered ? 3 : 5)),
                     uint8_t(c.B / (hovered ? 3 : 5)), uint8_t(hovered ? 230 : 200)};
     drawTowerInfoChipSurface(dst, {c.R, c.G, c.B, 255}, face, x, y, w, h, s.world().time, hovered);
-    // A chip deeper than 22 holds its label on two lines, its mark kept at its size.
-    const double r = 0.22 * std::min(h, 22.0), tw = w - (12 + 2 * r);
+    // A chip deeper than 22 holds its label on two lines, its mark kept at its
+    // size; above 100 % the mark grows by the scale from what its letter
+    // reads at 100 %, its ring with it, and the label gives it the room.
+    const double mark = ui::ReadableBaseSize(8);
+    const double r = 0.22 * std::min(h, 22.0) * ui::EffectiveTextSize(mark) / mark, tw = w - (12 + 2 * r);
     if (h > 22) {
         const double lh = ui::TextHeight(10), top = y + (h - 2 * lh) / 2;
         walkWrappedText(label, 2, [&](std::string_view line, int i, bool more) {
@@ -102,7 +105,7 @@ void gameplayHUD::drawChip(drovik::Image* dst, const sceneView& s, std::string_v
         const auto cut = ui::TruncateUIText(label, tw - 8, 10);
         ui::DrawUITextInBoxSized(dst, cut, white, x + 6, y, tw, h, 10);
     }
-    drawInfoMark(dst, x + w - r - 4, y + h / 2, r, 8, hovered);
+    drawInfoMark(dst, x + w - r - 4, y + h / 2, r, mark, hovered);
 }
 
 void gameplayHUD::drawTowerXPPerkInfoCard(drovik::Image* dst, const sceneView& s, bool hovered, double x, double y,
