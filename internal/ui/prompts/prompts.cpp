@@ -15,6 +15,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::prompts {
 
@@ -200,15 +201,28 @@ double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, do
     return DrawPromptWithAlpha(dst, a, s, f, x, y, size, 1);
 }
 
-double InlineWidth(Action, std::string_view label, Source s, ControllerFamily, double size) {
-    double t = 0.6 * size;
-    if (s == SourceTouch) return std::get<0>(measurePromptTextParts(touchText(!label.empty()), label, t));
-    if (label.empty()) return size;
-    return size + 0.3 * size + ui::MeasureText(label, t).first;
+namespace {
+
+// How much an inline prompt's key cap grows: as the label beside it does
+// from what it reads at 100 %, so the cap's letters keep their size beside
+// the text, and at 100 % nothing moves.
+double capGrowth(double size) {
+    const double t = 0.6 * size, base = ui::ReadableBaseSize(t);
+    return base > 0 ? std::max(1.0, ui::EffectiveTextSize(t) / base) : 1;
 }
 
-double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
-                  double y, double size, RGBA labelColor) {
+double inlineWidthGrown(std::string_view label, Source s, double size, double k) {
+    double t = 0.6 * size;
+    if (s == SourceTouch) return std::get<0>(measurePromptTextParts(touchText(!label.empty()), label, t));
+    double c = k * size;
+    if (label.empty()) return c;
+    return c + 0.3 * c + ui::MeasureText(label, t).first;
+}
+
+// The cap grows by k about the middle of the line the caller gave, so the
+// line keeps its place and the label its height beside it.
+double drawInlineGrown(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
+                       double y, double size, RGBA labelColor, double k) {
     double t = 0.6 * size;
     if (s == SourceTouch) {
         std::string_view tt = touchText(!label.empty());
@@ -217,12 +231,26 @@ double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s
         drawPromptTextParts(dst, tt, label, ft, labelColor);
         return W;
     }
-    double g = DrawPrompt(dst, a, s, f, x, y, size);
+    double c = k * size, cy = y - (c - size) / 2;
+    double g = DrawPrompt(dst, a, s, f, x, cy, c);
     if (label.empty()) return g;
     double L = ui::MeasureText(label, t).first;
-    fitted ft = fitPromptTextPartsInBox(label, {}, x + g + 0.3 * size, y, L, size, t);
+    fitted ft = fitPromptTextPartsInBox(label, {}, x + g + 0.3 * c, cy, L, c, t);
     drawPromptTextParts(dst, label, {}, ft, labelColor);
-    return g + 0.3 * size + L;
+    return g + 0.3 * c + L;
+}
+
+}  // namespace
+
+double InlineWidth(Action, std::string_view label, Source s, ControllerFamily, double size) {
+    return inlineWidthGrown(label, s, size, capGrowth(size));
+}
+
+double InlineHeight(double size) { return capGrowth(size) * size; }
+
+double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
+                  double y, double size, RGBA labelColor) {
+    return drawInlineGrown(dst, a, label, s, f, x, y, size, labelColor, capGrowth(size));
 }
 
 Action ConfirmationAction(ConfirmationChoice c) { return c == ConfirmationYes ? ActionYes : ActionNo; }
@@ -253,8 +281,10 @@ void DrawConfirmationButton(drovik::Image* dst, ConfirmationChoice choice, Sourc
         return;
     }
     double z = std::max(14.0, std::min(h - 12, 24.0));
-    double W = InlineWidth(action, label, s, f, z);
-    DrawInline(dst, action, label, s, f, in.X + (in.W - W) / 2, in.Y + (in.H - z) / 2, z, labelColor);
+    // A grown cap stays inside the button's face.
+    double k = std::max(1.0, std::min(capGrowth(z), (in.H - 4) / z));
+    double W = inlineWidthGrown(label, s, z, k);
+    drawInlineGrown(dst, action, label, s, f, in.X + (in.W - W) / 2, in.Y + (in.H - z) / 2, z, labelColor, k);
 }
 
 }  // namespace hw::prompts

@@ -53,6 +53,10 @@ double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFam
 double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
                   double y, double size, RGBA labelColor);
 double InlineWidth(Action a, std::string_view label, Source s, ControllerFamily f, double size);
+// The height DrawInline's line takes at size: its key cap grows with the UI
+// scale as the label beside it does, about the middle of the line it is
+// given, so a caller keeps its neighbours clear of the grown cap.
+double InlineHeight(double size);
 
 Action ConfirmationAction(ConfirmationChoice c);
 // The glyph a confirmation button shows, and whether it shows one.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "fork/drovik/image_host.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/keys.hpp"
@@ -116,6 +120,66 @@ TEST_F(PromptsDraw, IconsLoadAndPromptsReportTheirWidths) {
     EXPECT_DOUBLE_EQ(InlineWidth(ActionContinue, "CONTINUE", SourceTouch, FamilyNone, 30), touch);
     EXPECT_DOUBLE_EQ(InlineWidth(ActionContinue, "GO", SourceKeyboard, FamilyNone, 30),
                      30 + 9 + ui::MeasureText("GO", t).first);
+}
+
+// An inline prompt's key cap grows with the label beside it: at 150 % its ink
+// spans at least 1.3 times what it does at 100 %, in a small window and in the
+// reference one, the line's width still measured as drawn and the label's ink
+// still clear of the cap's.
+TEST_F(PromptsDraw, InlineKeyCapsGrowWithTheirLabel) {
+    struct Case {
+        Action a;
+        std::string_view label;
+    } cases[] = {{ActionBack, "Back"}, {ActionInventory, "Inventory"}};
+    for (double window : {1280.0 / 1920, 1.0}) {
+        scale = window;
+        for (const Case& c : cases) {
+            std::pair<double, double> capAt[2];  // ink width and height in reference units at 100 % and 150 %
+            for (int i = 0; i < 2; ++i) {
+                const int percent = i == 0 ? 100 : 150;
+                SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(percent) + " %, window scale " +
+                             std::to_string(window));
+                ui::SetUIScalePercent(percent);
+                const int w = int(400 * window), h = int(120 * window);
+                auto img = drovik::NewImage(w, h);
+                double drawn = 0;
+                ASSERT_TRUE(drovik::testgl::frame([&] {
+                    drawn = DrawInline(img.get(), c.a, c.label, SourceKeyboard, FamilyNone, 20, 45, 27,
+                                       RGBA{255, 255, 255, 255});
+                }));
+                EXPECT_DOUBLE_EQ(drawn, InlineWidth(c.a, c.label, SourceKeyboard, FamilyNone, 27));
+                const std::vector<std::uint8_t> px = drovik::testgl::pixels(img.get());
+                const auto lit = [&](int x, int y) {
+                    const std::uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                    return int(p[0]) + p[1] + p[2] >= 240;
+                };
+                // The cap is the first run of lit columns; the label begins
+                // after a clear gap.
+                int left = -1, right = -1, top = h, bottom = -1, label = -1;
+                for (int x = 0; x < w && label < 0; ++x) {
+                    bool any = false;
+                    for (int y = 0; y < h; ++y)
+                        if (lit(x, y)) {
+                            any = true;
+                            if (right < 0) {
+                                top = std::min(top, y), bottom = std::max(bottom, y);
+                            }
+                        }
+                    if (any && left < 0) left = x;
+                    if (!any && left >= 0 && right < 0) right = x - 1;
+                    if (any && right >= 0) label = x;
+                }
+                ASSERT_GE(left, 0) << "no cap drawn";
+                ASSERT_GE(label, 0) << "no label right of the cap";
+                EXPECT_GE(label - right, 3) << "the label's ink touches the cap's";
+                capAt[i] = {(right - left + 1) / window, (bottom - top + 1) / window};
+            }
+            SCOPED_TRACE(std::string(c.label) + ", window scale " + std::to_string(window));
+            EXPECT_GE(capAt[1].first, 1.3 * capAt[0].first);
+            EXPECT_GE(capAt[1].second, 1.3 * capAt[0].second);
+        }
+    }
+    ui::SetUIScalePercent(100);
 }
 
 // A key cap's letters keep some of its dark face between them and its light
