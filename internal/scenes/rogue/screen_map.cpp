@@ -48,8 +48,10 @@ double rowHeight() { return game::IsTablet() ? 130 : rs::rogueRowHeight; }
 // From the heat box's foot to the first row.
 constexpr double mapContentGap = 48;
 
-// The inventory prompt's top at the map's foot.
-constexpr double mapPromptTop = screenMapScreenH - 24 - 13.5;
+// The inventory prompt's middle at the map's foot, and its top as its key
+// cap stands.
+constexpr double mapPromptLine = screenMapScreenH - 24;
+double mapPromptTop() { return mapPromptLine - prompts::InlineHeight(27) / 2; }
 constexpr std::string_view scrollNote = "Scroll to see more";
 
 bool mapRowsOverflow(size_t rows, double contentTop) {
@@ -60,7 +62,7 @@ bool mapRowsOverflow(size_t rows, double contentTop) {
 // prompt under it; a larger text scale lifts it above the prompt.
 double mapScrollNoteTop() {
     const double h = ui::MeasureText(scrollNote, 15).second;
-    return std::min(screenMapScreenH - 40 - h / 2, mapPromptTop - 3 - h);
+    return std::min(screenMapScreenH - 40 - h / 2, mapPromptTop() - 3 - h);
 }
 double nodeHitRadius() { return std::max(0.5 * double(game::Layout().MinTouchSize), 1.25 * nodeRadius()); }
 
@@ -447,7 +449,7 @@ void Scene::drawMap(drovik::Image* dst) {
     const ui::RGBA hint = rs::dimColor(rs::white, 3);
     const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
     prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenMapScreenW / 2 - iw / 2,
-                        mapPromptTop, 27, hint);
+                        mapPromptLine - 13.5, 27, hint);
     if (mapRowsOverflow(rows.size(), top)) {
         const double noteTop = mapScrollNoteTop();
         ui::DrawUITextCenteredSized(dst, scrollNote, int(screenMapScreenW / 2),
@@ -456,9 +458,9 @@ void Scene::drawMap(drovik::Image* dst) {
 }
 
 double Scene::mapFootTop() {
-    if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return mapPromptTop;
+    if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return mapPromptTop();
     const size_t rows = runState->Map->Acts[size_t(runState->Act)].Rows.size();
-    return mapRowsOverflow(rows, mapContentTop()) ? mapScrollNoteTop() : mapPromptTop;
+    return mapRowsOverflow(rows, mapContentTop()) ? mapScrollNoteTop() : mapPromptTop();
 }
 
 void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) {

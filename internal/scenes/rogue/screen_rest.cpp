@@ -86,7 +86,7 @@ void Scene::drawRest(drovik::Image* dst) {
 // what the title and its own line grow at a larger UI scale, so it keeps its
 // room under the title, and lower still where a small window makes the title
 // reach it, with the rows below moved down as much.
-double actCardPromptTop() { return screenRestH - 60 - 14.4; }
+double actCardPromptTop() { return screenRestH - 60 - prompts::InlineHeight(28.8) / 2; }
 
 actCardRows actCardLayout() {
     actCardRows r;
@@ -149,7 +149,7 @@ void Scene::drawActTransition(drovik::Image* dst) {
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));
-        continuePrompt(dst, promptSource(), actCardPromptTop() + 14.4, screenRestWithAlpha(rs::white, alpha));
+        continuePrompt(dst, promptSource(), screenRestH - 60, screenRestWithAlpha(rs::white, alpha));
     }
 }
 
