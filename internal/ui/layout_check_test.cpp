@@ -253,6 +253,17 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              recordLayoutWrappedFit("Fires 2 projectiles at once", 15, 11);
              DrawUITextWrapped(s, "Fires 2 projectiles at once", white, 20, 100, MeasureText("Fires 2 proj", 11).first, 11);
          }, "shrunk Fires 2 / size 11.0 of 15.0;shrunk projectiles / size 11.0 of 15.0;shrunk at once / size 11.0 of 15.0;"},
+        {"a paragraph the toolkit fits smaller to wrap into its room", [&] {
+             const std::string_view d = "Fires 2 projectiles at once";
+             const double w = MeasureText("Fires 2 proj", 15).first;
+             const double sz = FitWrappedUIFontSize(d, w, 2 * MeasureText("Hg", 15).second, 15, 8);
+             DrawUITextWrapped(s, d, white, 20, 100, w, sz);
+         }, "shrunk Fires 2 / size 9.5 of 15.0;shrunk projectiles at / size 9.5 of 15.0;shrunk once / size 9.5 of 15.0;"},
+        {"a paragraph the toolkit wraps at its size", [&] {
+             const std::string_view d = "Fires 2 projectiles at once";
+             const double w = MeasureText("Fires 2 proj", 15).first;
+             DrawUITextWrapped(s, d, white, 20, 100, w, FitWrappedUIFontSize(d, w, 200, 15, 8));
+         }, ""},
         {"a word of the paragraph drawn apart at another size", [&] {
              recordLayoutWrappedFit("Fires 2 projectiles at once", 15, 11);
              DrawUIText(s, "projectiles", 20, 100, white);

@@ -284,8 +284,12 @@ double FitWrappedUIFontSize(std::string_view text, double maxWidth, double maxHe
     if (text.empty() || !(maxWidth > 0) || !(maxHeight > 0)) return start;
     if (start < floor) floor = start;
     for (double s = start; s > floor; s -= 0.5) {
-        if (getWrappedTextLayout(text, maxWidth, s).totalHeight <= maxHeight) return s;
+        if (getWrappedTextLayout(text, maxWidth, s).totalHeight <= maxHeight) {
+            if (s < start) recordLayoutWrappedFit(text, start, s);
+            return s;
+        }
     }
+    recordLayoutWrappedFit(text, start, floor);
     return floor;
 }
 
