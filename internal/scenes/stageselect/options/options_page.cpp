@@ -103,22 +103,26 @@ std::pair<double, double> optionsPage::desktopColumn(hubServices& hub) {
     return {(double(W) - opts.cachedPanelW) * 0.5, opts.cachedPanelW};
 }
 
-double optionsPage::descPaneGrowth(hubServices& hub, int page) {
+std::pair<double, double> optionsPage::descPaneGrowth(hubServices& hub, int page) {
     const double n = double(visibleOnPage(page).size());
     const double c = double(optionsPageCategories(page, isDeveloper()).size());
     const double A = screenH() - hub.contentPanel().Y - 178, G = c * optionsHeadingH() + (c - 1) * 4;
-    // Above 100 % the pane grows up by what its title and two lines of description grow, so
-    // a description is not fitted smaller than it reads at 100 %; only into the room the
-    // page's rows leave at their grown height.
-    const double room = A - (G + n * (52 + ui::TextGrowth(18)));
-    return std::clamp(room, 0.0, 3 * ui::TextGrowth(18));
+    // Above 100 % the pane grows by what its title and two lines of description grow, so
+    // a description is not fitted smaller than it reads at 100 %: up into the room the
+    // page's rows leave, on a long page from the rows themselves down to the pitch that
+    // still holds their controls at their grown height; what they cannot give, down into
+    // the gap above the footer's band.
+    const double grow = 3 * ui::TextGrowth(18);
+    const double up = std::clamp(A - (G + n * (34 + ui::TextGrowth(18))), 0.0, grow);
+    const double gap = std::max(0.0, 70 - hub.footerHeight() - 20);
+    return {up, std::min(grow - up, gap)};
 }
 
 std::pair<double, double> optionsPage::layout(hubServices& hub, int page) {
     double t0 = hub.contentPanel().Y, H = screenH();
     double n = double(visibleOnPage(page).size());
     double c = double(optionsPageCategories(page, isDeveloper()).size());
-    double A = H - t0 - 178 - descPaneGrowth(hub, page), G = c * optionsHeadingH() + (c - 1) * 4;
+    double A = H - t0 - 178 - descPaneGrowth(hub, page).first, G = c * optionsHeadingH() + (c - 1) * 4;
     // A row grows with its line at a larger UI scale where the page has room.
     const double most = 52 + ui::TextGrowth(18);
     double r = n > 0 ? std::min(most, (A - G) / n) : most;
@@ -335,8 +339,8 @@ void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
         }
     }
     double H = screenH(), W = screenW();
-    const double pane = 96 + descPaneGrowth(hub, page);
-    drawDescPane(dst, hub, focus, x, H - 70 - pane, w, pane);
+    const auto [paneUp, paneDown] = descPaneGrowth(hub, page);
+    drawDescPane(dst, hub, focus, x, H - 70 - 96 - paneUp, w, 96 + paneUp + paneDown);
     // The notes at the right stand above the footer's band, which grows up
     // where its hints take more lines, and their lines part by their height.
     // The notes grow with the UI scale from what they read at 100 % in this window.

@@ -38,7 +38,7 @@ private:
     bool overlayOpen() const { return listOpen() || opts.showResetConfirm || opts.showRemoteLogEditor; }
     std::pair<double, double> desktopColumn(hubServices& hub);
     std::pair<double, double> layout(hubServices& hub, int page);
-    double descPaneGrowth(hubServices& hub, int page);
+    std::pair<double, double> descPaneGrowth(hubServices& hub, int page);  // up, down
     void drawCard(drovik::Image* dst, hubServices& hub, Option o, double x, double y, double w, double r, double k);
     void drawHeading(drovik::Image* dst, hubServices& hub, const optionsCategory& c, double x, double y, double w);
     void drawDescPane(drovik::Image* dst, hubServices& hub, Option o, double x, double y, double w, double h);

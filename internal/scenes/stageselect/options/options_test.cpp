@@ -802,6 +802,37 @@ TEST_F(Options, DropdownChipGrowsFromWhatItReadsAtTheReferenceScale) {
     }
 }
 
+// On a long page too the pane deepens above 100 %, from the rows, so a description
+// its grown size wraps to two lines keeps that size, whichever option has the focus.
+TEST_F(Options, EveryDescriptionKeepsItsGrownSizeOnALongPage) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (int page = 0; page < 6; ++page) {
+        optionsA::openPage(*hub, page);
+        for (const auto& c : optionsPageCategories(page, false)) {
+            for (Option o : c.options) {
+                optionsA::state(*hub).selectedOption = o;
+                const std::string text = optionsA::description(*hub, o);
+                for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+                    ui::LayoutCheck check{ui::LayoutCheck::Player};
+                    layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                        hub->settleForPicture();
+                        hub->Draw(img);
+                    });
+                    for (const ui::LayoutFinding& f : check.Report()) {
+                        if (f.What == ui::LayoutFinding::Shrunk && text.find(f.Text) != std::string::npos) {
+                            ADD_FAILURE() << "page " << page << " in " << w << "x" << h << ": \"" << f.Text
+                                          << "\" " << f.Other;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Above 100 % a selector's value keeps its size, as tall as its row's label:
 // its control widens to the left while the label keeps its whole text.
 TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
