@@ -802,8 +802,9 @@ TEST_F(Options, DropdownChipGrowsFromWhatItReadsAtTheReferenceScale) {
     }
 }
 
-// On a long page too the pane deepens above 100 %, from the rows, so a description
-// its grown size wraps to two lines keeps that size, whichever option has the focus.
+// On a long page too the pane deepens above 100 %, from the rows and the gap above the
+// footer, so a description its grown size wraps to two lines keeps that size, whichever
+// option has the focus.
 TEST_F(Options, EveryDescriptionKeepsItsGrownSizeOnALongPage) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
