@@ -343,7 +343,7 @@ void updateARIAEffects(ariaRoom s, double dt) {
     ariaState& a = s.run().aria;
     for (ARIAAbility& ab : a.abilities)
         if (ab.Cooldown > 0) ab.Cooldown = std::max(0.0, ab.Cooldown - dt);
-    if (a.empFlashTimer > 0) a.empFlashTimer -= dt;
+    s.ageEmpFlash(dt);
     // The stun's record ends once its flash is over and nobody is stunned any more.
     if (a.empStunDuration > 0 && a.empFlashTimer <= 0 &&
         std::none_of(w.enemies.begin(), w.enemies.end(), [](const Enemy* e) { return !e->Dead && e->StunTimer > 0; }))
@@ -401,14 +401,7 @@ void updateARIAEffects(ariaRoom s, double dt) {
         }
     }
     // The after-use hint lasts four seconds of simulation time.
-    if (a.hintTimer > 0) {
-        a.hintTimer -= dt;
-        if (a.hintTimer <= 0) {
-            a.hintTimer = 0;
-            a.hintTitle.clear();
-            a.hintText.clear();
-        }
-    }
+    s.ageHint(dt);
     updateARIACooldownFX(s, dt);
 }
 

@@ -161,5 +161,19 @@ void ariaRoom::raiseEmpFlash(double seconds) const {
     double& t = runPart->aria.empFlashTimer;
     t = std::max(t, seconds);
 }
+void ariaRoom::ageHint(double dt) const {
+    ariaState& a = runPart->aria;
+    if (!(a.hintTimer > 0)) return;
+    a.hintTimer -= dt;
+    if (a.hintTimer <= 0) {
+        a.hintTimer = 0;
+        a.hintTitle.clear();
+        a.hintText.clear();
+    }
+}
+void ariaRoom::ageEmpFlash(double dt) const {
+    double& t = runPart->aria.empFlashTimer;
+    if (t > 0) t -= dt;
+}
 
 }  // namespace hw::gameplay

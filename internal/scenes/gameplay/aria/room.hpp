@@ -135,6 +135,10 @@ public:
     void showHint(std::string_view title, std::string_view text, double seconds) const;
     // The EMP flash lasts at least the given seconds.
     void raiseEmpFlash(double seconds) const;
+    // The hint runs out by the given seconds, clearing its texts when it does.
+    void ageHint(double dt) const;
+    // The EMP flash runs out by the given seconds.
+    void ageEmpFlash(double dt) const;
     // No ability slot is being aimed any more.
     void dropTargeting() const;
     // The companion's deck shows again (the end of level's leave to play on).

@@ -184,6 +184,10 @@ void updateClientARIAVisuals(netRoom s, double dt) {
     companion.ageFirewalls(dt);
     std::erase_if(s.world().ariaBoostZones, [&](ARIABoostZone& z) { return (z.Timer -= dt) <= 0; });
     companion.ageDaCapoGates(dt);
+    // The host sends no hint: the guest's own announcements run out here.
+    companion.ageHint(dt);
+    // Versus sends no ARIA state, so its guest's Fermata flash runs out here too.
+    if (s.world().gameMode == ModeVersus) companion.ageEmpFlash(dt);
 }
 
 }  // namespace hw::gameplay

@@ -172,6 +172,36 @@ TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
     EXPECT_TRUE(director(g.scene).Queue.empty());
 }
 
+// The guest ticks no encounter of its own: the hints and the Fermata flash
+// the director raises on it run out on its frames as they do on the host.
+TEST_F(versusPair, TheGuestsAnnouncementsRunOutOnItsFrames) {
+    const ariaState& ga = SceneDoor::ariaRun(g.scene).aria;
+    SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;
+    ASSERT_TRUE(submitCommand(g.scene, encounterCommand{commandKind::rush}, playerClick));
+    hostStep();
+    guestStep();
+    ASSERT_EQ(ga.hintTitle, "RUSH SENT");
+    guestStep(170);
+    EXPECT_EQ(ga.hintTitle, "RUSH SENT") << "still within its 3.0 s";
+    guestStep(15);
+    EXPECT_EQ(ga.hintTitle, "");
+    EXPECT_EQ(ga.hintText, "");
+    EXPECT_EQ(ga.hintTimer, 0);
+
+    ASSERT_NE(spawnFast(other(h.scene)), nullptr) << "a hostile in the guest's arena, arena 1";
+    liveVersusDirector(h.scene)->state().Seats[1].Signal = 100;  // the rush spent the Fermata's share
+    ASSERT_TRUE(submitCommand(g.scene, encounterCommand{commandKind::fermata}, playerClick));
+    hostStep();
+    guestStep();
+    ASSERT_EQ(ga.hintTitle, "FERMATA");
+    EXPECT_GT(ga.empFlashTimer, 0);
+    guestStep(20);
+    EXPECT_LE(ga.empFlashTimer, 0) << "the 0.3 s flash is over";
+    EXPECT_EQ(ga.hintTitle, "FERMATA");
+    guestStep(140);
+    EXPECT_EQ(ga.hintTitle, "");
+}
+
 // On the host a guest's request is a queued command of seat 1 carrying its
 // number: a recorded RUSH from another seat or without a number is refused,
 // and a number already taken is stale.
