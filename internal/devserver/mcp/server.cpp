@@ -301,6 +301,10 @@ void Server::Close() {
         p->pool.Close();
         p->ioc.stop();
         if (p->ioThread.joinable()) p->ioThread.join();
+        // The stop can win the race with the posted close; a game started
+        // again on this port must find it free once Close returns.
+        beast::error_code ec;
+        p->acceptor.close(ec);
     });
 }
 
