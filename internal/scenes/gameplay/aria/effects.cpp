@@ -343,11 +343,7 @@ void updateARIAEffects(ariaRoom s, double dt) {
     ariaState& a = s.run().aria;
     for (ARIAAbility& ab : a.abilities)
         if (ab.Cooldown > 0) ab.Cooldown = std::max(0.0, ab.Cooldown - dt);
-    s.ageEmpFlash(dt);
-    // The stun's record ends once its flash is over and nobody is stunned any more.
-    if (a.empStunDuration > 0 && a.empFlashTimer <= 0 &&
-        std::none_of(w.enemies.begin(), w.enemies.end(), [](const Enemy* e) { return !e->Dead && e->StunTimer > 0; }))
-        a.empStunDuration = 0;
+    s.ageFermata(dt);
     ageInPlace(a.daCapoGates, [&](ARIADaCapoGate& g) {
         g.Timer -= dt;
         if (g.Timer <= 0) return false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -171,9 +173,13 @@ void ariaRoom::ageHint(double dt) const {
         a.hintText.clear();
     }
 }
-void ariaRoom::ageEmpFlash(double dt) const {
-    double& t = runPart->aria.empFlashTimer;
-    if (t > 0) t -= dt;
+void ariaRoom::ageFermata(double dt) const {
+    ariaState& a = runPart->aria;
+    if (a.empFlashTimer > 0) a.empFlashTimer -= dt;
+    if (a.empStunDuration > 0 && a.empFlashTimer <= 0 &&
+        std::none_of(worldPart->enemies.begin(), worldPart->enemies.end(),
+                     [](const Enemy* e) { return !e->Dead && e->StunTimer > 0; }))
+        a.empStunDuration = 0;
 }
 
 }  // namespace hw::gameplay

@@ -137,8 +137,9 @@ public:
     void raiseEmpFlash(double seconds) const;
     // The hint runs out by the given seconds, clearing its texts when it does.
     void ageHint(double dt) const;
-    // The EMP flash runs out by the given seconds.
-    void ageEmpFlash(double dt) const;
+    // The EMP flash runs out by the given seconds, and the stun's record ends
+    // once the flash is over and nobody is stunned any more.
+    void ageFermata(double dt) const;
     // No ability slot is being aimed any more.
     void dropTargeting() const;
     // The companion's deck shows again (the end of level's leave to play on).

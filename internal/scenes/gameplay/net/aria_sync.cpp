@@ -186,8 +186,9 @@ void updateClientARIAVisuals(netRoom s, double dt) {
     companion.ageDaCapoGates(dt);
     // The host sends no hint: the guest's own announcements run out here.
     companion.ageHint(dt);
-    // Versus sends no ARIA state, so its guest's Fermata flash runs out here too.
-    if (s.world().gameMode == ModeVersus) companion.ageEmpFlash(dt);
+    // The host sends its ARIA state only on an ARIA action (versus never), so
+    // the Fermata's flash and stun record run out here as on the host's ticks.
+    companion.ageFermata(dt);
 }
 
 }  // namespace hw::gameplay

@@ -989,6 +989,22 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
     EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.targetingSlot, -1);
 }
 
+// The host sends its ARIA state only on an ARIA action, so the Fermata flash
+// it carries has to run out on the guest's own frames.
+TEST_F(netPair, TheCoopGuestsFermataFlashRunsOutOnItsFrames) {
+    for (Scene* s : {&host.scene, &guest.scene}) giveSeatAbility(*s, 1, 0, data::ARIAAbilityType::Fermata);
+    ASSERT_TRUE(submitCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
+    exchange();
+    const ariaState& a = SceneDoor::ariaRun(guest.scene).aria;
+    ASSERT_GT(a.empFlashTimer, 0) << "the host's state brought the flash";
+    ASSERT_GT(a.empStunDuration, 0);
+    for (int i = 0; i < 15; ++i) ASSERT_TRUE(guest.scene.Update());
+    EXPECT_GT(a.empFlashTimer, 0) << "a quarter second in, the flash is still up";
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(guest.scene.Update());
+    EXPECT_LE(a.empFlashTimer, 0) << "0.3 s after the state, as on the host";
+    EXPECT_EQ(a.empStunDuration, 0) << "nobody stunned: the stun's record ends with the flash";
+}
+
 TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
     giveSeatAbility(host.scene, 1, 1, data::ARIAAbilityType::Fortissimo);
     giveSeatAbility(host.scene, 0, 1, data::ARIAAbilityType::Fortissimo);
