@@ -135,18 +135,18 @@ musicTransport* musicOf(netRoom& s) { return dynamic_cast<musicTransport*>(s.hos
 
 // The guest's music follows the host's track, and its position within
 // 150 ms, corrected at most once in 60 applied frames.
-void applyMusic(netRoom& s, netSession& ns, const mp::FrameHeader& h) {
+void applyMusic(netRoom& s, netSession& ns, uint8_t track, float positionSec, bool rewinding) {
     musicTransport* music = musicOf(s);
-    if (music == nullptr || h.MusicTrack == 0) return;
+    if (music == nullptr || track == 0) return;
     if (versus(s.world()) && s.versus().competitive().result != 0) return;
     constexpr int resyncFrames = 60;
-    const int64_t target = int64_t(double(h.MusicPositionSec) * 1e9);
-    if (h.MusicTrack != ns.lastMusicTrack) {
-        music->PlayGameTrack(h.MusicTrack);
-        ns.lastMusicTrack = h.MusicTrack;
+    const int64_t target = int64_t(double(positionSec) * 1e9);
+    if (track != ns.lastMusicTrack) {
+        music->PlayGameTrack(track);
+        ns.lastMusicTrack = track;
         if (target > 0) music->SeekMusicTo(target);
         ns.musicSyncCooldown = resyncFrames;
-    } else if ((h.Flags & mp::FrameFlagRewind) == 0 && ns.musicSyncCooldown <= 0) {
+    } else if (!rewinding && ns.musicSyncCooldown <= 0) {
         if (std::llabs(music->GetMusicPosition() - target) > 150'000'000) {
             music->SeekMusicTo(target);
             ns.musicSyncCooldown = resyncFrames;
@@ -698,7 +698,7 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
             w.totalDamageDealt.store(double(md.mp.players[s.versus().arenaID() & 1].Score),
                                      std::memory_order_relaxed);
     }
-    applyMusic(s, ns, h);
+    applyMusic(s, ns, h.MusicTrack, h.MusicPositionSec, (h.Flags & mp::FrameFlagRewind) != 0);
     applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
     applyBossEntranceVisualState(s, h);
     applyRepriseVisualState(s, h);
@@ -1249,7 +1249,14 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
 Result<checkedHostFrame> checkHostStateFrame(netRoom s, std::span<const uint8_t> frame) {
     auto h = netdetail::decodeHostFrame(s, frame, true);
     if (!h) return Fail(h.error());
-    return checkedHostFrame{h->FrameNumber, h->VersusResult};
+    return checkedHostFrame{h->FrameNumber, h->VersusResult, h->MusicTrack, h->MusicPositionSec,
+                            (h->Flags & mp::FrameFlagRewind) != 0};
+}
+
+void followHostMusic(netRoom s, const checkedHostFrame& f) {
+    netSession& ns = session(s);
+    if (ns.lastStateFrame != 0 && int32_t(f.frameNumber - ns.lastStateFrame) <= 0) return;
+    applyMusic(s, ns, f.musicTrack, f.musicPositionSec, f.rewinding);
 }
 
 std::optional<std::span<const uint8_t>> buildStateFrame(netRoom s, uint32_t frameNumber) {

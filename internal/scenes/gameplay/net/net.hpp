@@ -250,12 +250,18 @@ bool sendStateFrame(netRoom s);
 // build; frame number 0 takes the scene's tick.
 std::optional<std::span<const uint8_t>> buildStateFrame(netRoom s, uint32_t frameNumber);
 // The guest: a host frame decoded into this scene's receive lists with every
-// check its apply makes; its frame number and versus result, or why it was refused.
+// check its apply makes; its frame number, versus result and music, or why it was refused.
 struct checkedHostFrame {
     uint32_t frameNumber = 0;
     uint8_t versusResult = 0;
+    uint8_t musicTrack = 0;  // 0: the frame names no music
+    float musicPositionSec = 0;
+    bool rewinding = false;
 };
 Result<checkedHostFrame> checkHostStateFrame(netRoom s, std::span<const uint8_t> frame);
+// The guest's music follows the music a checked frame names, as it follows
+// its own frames'; a frame older than the scene's last is passed over.
+void followHostMusic(netRoom s, const checkedHostFrame& f);
 // The guest's update: the host's commands, then the newest frame.
 void updateGuest(netRoom s);
 // The guest's animation between frames: shots fly on along their velocity,

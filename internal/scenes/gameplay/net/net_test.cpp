@@ -37,6 +37,7 @@
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/net/test_music.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
@@ -236,17 +237,6 @@ TEST_F(netPair, GuestRevealsTheCoreBarsWhenTheHostsLivesFall) {
     EXPECT_TRUE(SceneDoor::world(guest.scene).coreHealthBarsRevealed);
     EXPECT_EQ(SceneDoor::world(guest.scene).lives, SceneDoor::world(host.scene).lives);
 }
-
-// A music player whose clock the test sets.
-class musicDeck final : public neutralAudio, public musicTransport {
-public:
-    int64_t track = 0, position = 0;
-    std::vector<int64_t> started, seeks;
-    int64_t GetCurrentTrack() override { return track; }
-    int64_t GetMusicPosition() override { return position; }
-    void PlayGameTrack(int64_t t) override { started.push_back(track = t); }
-    void SeekMusicTo(int64_t nanos) override { seeks.push_back(position = nanos); }
-};
 
 TEST_F(netPair, GuestsMusicFollowsTheHostsTrackAndPosition) {
     musicDeck hostMusic, guestMusic;

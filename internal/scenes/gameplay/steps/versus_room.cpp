@@ -528,6 +528,7 @@ bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
     if (!views) return false;
     const std::span<const uint8_t> frames[2] = {views->arena0, views->arena1};
     Scene* scenes[2] = {};
+    checkedHostFrame checked[2];
     uint32_t number = 0;
     uint8_t result = 0;
     for (uint8_t a = 0; a < 2; ++a) {
@@ -540,6 +541,7 @@ bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
         if (a == 0) number = h->frameNumber, result = h->versusResult;
         if (a == 1 && (h->frameNumber != number || h->versusResult != result)) return false;
         scenes[a] = s;
+        checked[a] = *h;
     }
     // Each arena keeps a copy of its own frame: the record goes with the message.
     for (uint8_t a = 0; a < 2; ++a) {
@@ -554,6 +556,10 @@ bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
             live::setVersusResultFromWire(arena.part().state, rs, result);
         }
     }
+    // The host's music rides in its own arena's frame, which is the guest's
+    // opponent arena and has no audio: the root follows it (not past a result).
+    for (uint8_t a = 0; a < 2; ++a)
+        if (scenes[a]->world().versusArenaChild) followHostMusic(room.stage().net(), checked[a]);
     return true;
 }
 

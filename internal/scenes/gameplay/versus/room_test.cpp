@@ -24,6 +24,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/net/test_music.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -624,6 +625,39 @@ TEST_F(versusHost, TheResultPlaysTheLocalOutcomesMusicOnce) {
         EXPECT_EQ(audio.played, once);
         e.scene.SetAudio(nullptr);
     }
+}
+
+// The host's music travels in its own arena's frame, which the guest's
+// opponent arena takes; the guest's root plays it all the same, so the
+// guest's music goes on past its first track with the host's next.
+TEST_F(versusHost, TheGuestsMusicFollowsTheHostsTrackAndPosition) {
+    constexpr int64_t second = 1'000'000'000;
+    musicDeck hostMusic, guestMusic;
+    hostMusic.track = 4, hostMusic.position = 12 * second;
+    e.scene.SetAudio(&hostMusic);
+    headlessEncounter g;
+    careerProfile gp;
+    g.scene.SetAudio(&guestMusic);
+    ASSERT_NO_FATAL_FAILURE(enterPairedGuest(g.scene, gp));
+    EXPECT_EQ(guestMusic.started, std::vector<int64_t>{4});
+    EXPECT_EQ(guestMusic.seeks, std::vector<int64_t>{12 * second});
+
+    hostMusic.track = 7, hostMusic.position = second;
+    update(3);
+    ASSERT_TRUE(g.scene.Update());
+    EXPECT_EQ(guestMusic.started, (std::vector<int64_t>{4, 7}));
+    EXPECT_EQ(guestMusic.seeks, (std::vector<int64_t>{12 * second, second}));
+
+    // The frame that brings the result leaves the outcome's music alone.
+    hostMusic.track = 9;
+    SceneDoor::world(opponent()).lives = 0;
+    hostConn.sent.clear();
+    ASSERT_EQ(resolveVersusProductionResult(e.scene), 1);
+    ASSERT_EQ(sentStates().size(), 1u);
+    ASSERT_TRUE(installVersusDualState(g.scene, sentStates().back().Payload));
+    EXPECT_EQ(guestMusic.started, (std::vector<int64_t>{4, 7}));
+    EXPECT_EQ(guestMusic.seeks.size(), 2u);
+    g.scene.OnExit();
 }
 
 // The view keys: one press of each acts once, the inset's hides it and
