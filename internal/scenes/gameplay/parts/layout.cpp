@@ -92,6 +92,7 @@ endScreenProgressGrowth endScreenProgressGrowthNow() {
     g.noteRow = liftedLack(10, 26);
     g.detailsLine = liftedLack(11, 21);
     g.details = g.detailsLine + liftedLack(10, 96 - 74);
+    if (ui::UIScalePercent() > 100) g.title = std::ceil(ui::VaveTextGrowth(12));
     return g;
 }
 
@@ -317,6 +318,7 @@ endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double
     const int notes = int(r.noBonusNote) + int(r.noSynergyNote);
     const double colW = o.twoColumn ? std::max(0.0, (w - 14) / 2) : w;
     double left = y + 12 - scroll, right = left, lowest = left;
+    const endScreenProgressGrowth grow = endScreenProgressGrowthNow();
     auto place = [&](uint8_t kind, double height) {
         const bool toRight = o.twoColumn && right < left;
         double& cur = toRight ? right : left;
@@ -325,19 +327,20 @@ endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double
         cur += height + 12;
         if (!o.twoColumn) right = left;
     };
-    const endScreenProgressGrowth grow = endScreenProgressGrowthNow();
-    if (o.reward) place(progressReward, 80 + grow.reward);
+    // A card whose lines stand under its heading's grown line (the co-op card grows its own).
+    auto titled = [&](uint8_t kind, double height) { place(kind, height + grow.title); };
+    if (o.reward) titled(progressReward, 80 + grow.reward);
     if (o.coop) {
         const endScreenCoopCardGrowth g = endScreenCoopCardGrowthNow();
         place(progressCoop, 130 + 56.0 * o.coopRows + g.head + g.row * (o.coopRows + 1));
     }
-    if (o.mastery) place(progressMastery, 78 + grow.mastery);
-    if (o.bonusRows > 0) place(progressBonuses, (42 + grow.bonusRow) * o.bonusRows + 52);
-    if (o.synergyRows > 0) place(progressSynergy, 48.0 * o.synergyRows + 52);
-    if (o.challenge && o.objectiveRows > 0) place(progressObjectives, 44.0 * o.objectiveRows + 52);
-    if (o.heroXP) place(progressHeroXP, 70 + grow.heroXP);
-    if (notes > 0) place(progressNotes, (28 + grow.noteRow) * notes + 52);
-    place(progressRunDetails, 96 + grow.details);
+    if (o.mastery) titled(progressMastery, 78 + grow.mastery);
+    if (o.bonusRows > 0) titled(progressBonuses, (42 + grow.bonusRow) * o.bonusRows + 52);
+    if (o.synergyRows > 0) titled(progressSynergy, 48.0 * o.synergyRows + 52);
+    if (o.challenge && o.objectiveRows > 0) titled(progressObjectives, 44.0 * o.objectiveRows + 52);
+    if (o.heroXP) titled(progressHeroXP, 70 + grow.heroXP);
+    if (notes > 0) titled(progressNotes, (28 + grow.noteRow) * notes + 52);
+    titled(progressRunDetails, 96 + grow.details);
     r.contentHeight = std::max(0.0, lowest + scroll - y);
     return r;
 }

@@ -64,9 +64,11 @@ endScreenCoopCardGrowth endScreenCoopCardGrowthNow();
 // small window lifts them at 100 %, grow by the scale from there: each the
 // height its line stands past the room the 100 % card gives it. Rows gain
 // per row, the run details' first line pushes the seed line down by its own.
+// `title` is what each card's heading grows: every card deepens by it and its
+// lines stand below it by as much, so they keep their gap under the heading.
 // All 0 at 100 %.
 struct endScreenProgressGrowth {
-    double reward = 0, mastery = 0, heroXP = 0, bonusRow = 0, noteRow = 0, detailsLine = 0, details = 0;
+    double reward = 0, mastery = 0, heroXP = 0, bonusRow = 0, noteRow = 0, detailsLine = 0, details = 0, title = 0;
 };
 endScreenProgressGrowth endScreenProgressGrowthNow();
 // The size a small UI text reads at 100 % in this window: its own, lifted

@@ -1554,11 +1554,19 @@ void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenR
     ui::DrawVaveText(dst, title, fade(c, 245, o), r.x + 16, r.y + 14, 12, 1.2);
 }
 
+// A card's room under its heading, by what the heading grows past its 100 % line.
+endScreenRect underTitle(endScreenRect r, double grow) {
+    r.y += grow, r.h -= grow;
+    return r;
+}
+
 // A card of rows; without any, one muted line says so.
-void progressListCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool empty,
-                      std::string_view emptyText) {
+void progressListCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double titleGrow, double o,
+                      bool empty, std::string_view emptyText) {
     progressCard(dst, title, c, r, o);
-    if (empty) ui::drawUITextTwinned(dst, emptyText, fade(mutedColor, 200, o), std::trunc(r.x + 18), std::trunc(r.y + 56), 11);
+    if (empty)
+        ui::drawUITextTwinned(dst, emptyText, fade(mutedColor, 200, o), std::trunc(r.x + 18),
+                              std::trunc(r.y + titleGrow + 56), 11);
 }
 
 void rightAligned(drovik::Image* dst, std::string_view t, RGBA c, double right, double y, double size) {
@@ -1591,12 +1599,12 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     const endScreenProgressGrowth g = endScreenProgressGrowthNow();
 
     if (has(progressReward)) {
-        const endScreenRect& c = r.sections[progressReward];
+        const endScreenRect c = underTitle(r.sections[progressReward], g.title);
         // A won roguelike encounter pays credits, never crystals.
         const bool credits = w.gameMode == ModeRoguelike && s.modeStates().rogue.hasEncounterCfg && s.endScreenVictory();
         const RGBA rc = credits ? successGreen : crystalGold;
         const std::string_view label = credits ? "CREDITS" : "CRYSTALS";
-        progressCard(dst, "REWARDS", rc, c, o);
+        progressCard(dst, "REWARDS", rc, r.sections[progressReward], o);
         ui::FrameText value;
         if (credits) {
             std::string& b = text.begin();
@@ -1620,8 +1628,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressCoop)) drawCoopProgressionCard(dst, coopFeedback, r.sections[progressCoop], o);
     if (has(progressMastery)) {
-        const endScreenRect& c = r.sections[progressMastery];
-        progressCard(dst, "STAGE PROGRESS", accent, c, o);
+        const endScreenRect c = underTitle(r.sections[progressMastery], g.title);
+        progressCard(dst, "STAGE PROGRESS", accent, r.sections[progressMastery], o);
         const ui::FrameText stars = text.frameIntText("", end.starsAwarded, " / 3 STARS");
         const double ss = roomySize(stars, 12, 184, c.h - 51);
         ui::drawUITextTwinned(dst, stars, fade(starYellow, 245, o), std::trunc(c.x + 18), std::trunc(c.y + 45), ss);
@@ -1643,9 +1651,10 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
                               std::trunc(c.y + 46), ls);
     }
     if (has(progressBonuses)) {
-        const endScreenRect& c = r.sections[progressBonuses];
+        const endScreenRect c = underTitle(r.sections[progressBonuses], g.title);
         const auto& bonuses = w.scoreSkill.endBreakdown;
-        progressListCard(dst, "SCORE BONUSES", accent, c, o, bonuses.empty(), "No end-of-run score bonuses earned.");
+        progressListCard(dst, "SCORE BONUSES", accent, r.sections[progressBonuses], g.title, o, bonuses.empty(),
+                         "No end-of-run score bonuses earned.");
         for (size_t i = 0; i < bonuses.size(); ++i) {
             const double R = c.y + 48 + (42 + g.bonusRow) * double(i);
             if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 36 + g.bonusRow);
@@ -1659,9 +1668,9 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         }
     }
     if (has(progressSynergy)) {
-        const endScreenRect& c = r.sections[progressSynergy];
+        const endScreenRect c = underTitle(r.sections[progressSynergy], g.title);
         const auto& rows = end.endScreen.finalSynergyProgress;
-        progressListCard(dst, "SYNERGY PROGRESS", successGreen, c, o, rows.empty(),
+        progressListCard(dst, "SYNERGY PROGRESS", successGreen, r.sections[progressSynergy], g.title, o, rows.empty(),
                          "No synergy experience gained this run.");
         for (size_t i = 0; i < rows.size(); ++i) {
             const endSynergyProgress& g = rows[i];
@@ -1689,10 +1698,11 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         }
     }
     if (has(progressObjectives)) {
-        const endScreenRect& c = r.sections[progressObjectives];
+        const endScreenRect c = underTitle(r.sections[progressObjectives], g.title);
         const auto& def = s.modeStates().challenge.def;
         const size_t n = def ? def->Objectives.size() : 0;
-        progressListCard(dst, "CHALLENGE OBJECTIVES", accent, c, o, n == 0, "No tracked objectives.");
+        progressListCard(dst, "CHALLENGE OBJECTIVES", accent, r.sections[progressObjectives], g.title, o, n == 0,
+                         "No tracked objectives.");
         for (size_t i = 0; i < n; ++i) {
             const double R = c.y + 48 + 44 * double(i);
             if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 38);
@@ -1704,8 +1714,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         }
     }
     if (has(progressHeroXP)) {
-        const endScreenRect& c = r.sections[progressHeroXP];
-        progressCard(dst, "HERO PROGRESS", accent, c, o);
+        const endScreenRect c = underTitle(r.sections[progressHeroXP], g.title);
+        progressCard(dst, "HERO PROGRESS", accent, r.sections[progressHeroXP], o);
         const Tower* hero = w.heroTower;
         const data::TowerDef* def = hero != nullptr ? data::GetTower(hero->Def != nullptr ? hero->Def->ID : "") : nullptr;
         const ui::FrameText xp = text.frameIntText("+", hero != nullptr ? hero->HeroXPEarned : 0, " XP");
@@ -1718,8 +1728,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
                               std::trunc(c.y + 44), ns);
     }
     if (has(progressNotes)) {
-        const endScreenRect& c = r.sections[progressNotes];
-        progressCard(dst, "RUN NOTES", accent, c, o);
+        const endScreenRect c = underTitle(r.sections[progressNotes], g.title);
+        progressCard(dst, "RUN NOTES", accent, r.sections[progressNotes], o);
         double y = c.y + 51;
         auto note = [&](std::string_view label, std::string_view value) {
             ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(c.x + 18), std::trunc(y),
@@ -1731,8 +1741,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         if (r.noBonusNote) note("SCORE BONUSES", "NONE EARNED");
         if (r.noSynergyNote) note("SYNERGY XP", "NO XP GAINED");
     }
-    const endScreenRect& d = r.sections[progressRunDetails];
-    progressCard(dst, "RUN DETAILS", accent, d, o);
+    const endScreenRect d = underTitle(r.sections[progressRunDetails], g.title);
+    progressCard(dst, "RUN DETAILS", accent, r.sections[progressRunDetails], o);
     {
         const ui::FrameText detail = contextDetail(s);
         std::string& b = text.begin();

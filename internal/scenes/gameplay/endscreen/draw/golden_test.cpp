@@ -277,6 +277,46 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     }
 }
 
+// Above 100 % each PROGRESS card's first line keeps at least its 100 % gap
+// under the card's grown heading, in the small window and the reference one.
+TEST_F(EndScreenGolden, ProgressCardsKeepTheirLinesClearOfTheirHeadings) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).rules.waveSeed = 4711;
+    SceneDoor::endOfLevelRun(enc.scene).crystalsAwarded = 60;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabProgress;
+    const std::pair<std::string_view, std::string_view> cards[] = {
+        {"REWARDS", "CRYSTALS"},         {"STAGE PROGRESS", "3 / 3 STARS"},
+        {"SCORE BONUSES", "No lives lost"}, {"HERO PROGRESS", "The Conductor"},
+        {"RUN NOTES", "SYNERGY XP"},     {"RUN DETAILS", "CAMPAIGN  //  NORMAL DIFFICULTY"}};
+    for (const double window : {2.0 / 3, 1.0}) {
+        SCOPED_TRACE(window);
+        const hud::testing::scopedWindowScale scaled{window};
+        auto gaps = [&](int percent) {
+            const hud::testing::scopedUIScale ui{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            checkedEndScreen(check, window);
+            EXPECT_TRUE(check.Report().empty()) << percent << ": " << check.Report().size() << " findings";
+            std::vector<double> g;
+            for (auto [title, line] : cards) {
+                const ui::LayoutRect* t = nullptr;
+                const ui::LayoutRect* l = nullptr;
+                for (const auto& r : check.Texts()) {
+                    if (r.text == title && r.heading) t = &r.box;
+                    if (r.text == line) l = &r.box;
+                }
+                EXPECT_TRUE(t != nullptr && l != nullptr) << title << " or " << line << " not drawn";
+                g.push_back(t != nullptr && l != nullptr ? l->Y - (t->Y + t->H) : 0);
+            }
+            return g;
+        };
+        const auto at100 = gaps(100), at150 = gaps(150);
+        for (size_t i = 0; i < std::size(cards); ++i)
+            EXPECT_GE(at150[i], at100[i] - 0.5) << cards[i].second << " crowds " << cards[i].first;
+    }
+}
+
 // Above 100 % in a small window the TOWERS and TIMELINE type rows deepen for
 // their grown lines, and a click on the last row's detail line, at its foot,
 // selects that row where it is drawn.
