@@ -796,6 +796,48 @@ TEST_F(LobbyTab, VersusReviewLinesKeepTheirSizeAboveTheReferenceScale) {
     }
 }
 
+// Above 100 % the review's buttons widen and deepen with their labels: each
+// label keeps at least its 100 % margins inside its button, and BACK stays
+// clear under the two, at the small and the reference window.
+TEST_F(LobbyTab, VersusReviewButtonsKeepTheirLabelsMarginsAboveTheReferenceScale) {
+    host.key(drovik::KeyV);
+    ASSERT_TRUE(host.hub->Lobby().st.reviewingVersus);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    const std::string_view labels[] = {"HOST LAN MATCH", "TRAIN AGAINST BOT", "BACK"};
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        // Per label: its left and right margins and its gap above and below, within its button.
+        auto margins = [&](int percent) {
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { host.hub->Draw(img); });
+            std::vector<std::array<double, 4>> m;
+            for (std::string_view label : labels) {
+                std::array<double, 4> got{-1, -1, -1, -1};
+                double x = -1;
+                for (const auto& t : check.Texts()) {
+                    // The sidebar has a BACK of its own, left of the review's.
+                    if (t.text != label || t.ground.W <= 0 || t.box.X < x) continue;
+                    x = t.box.X;
+                    got = {t.box.X - t.ground.X, t.ground.X + t.ground.W - (t.box.X + t.box.W), t.box.Y - t.ground.Y,
+                           t.ground.Y + t.ground.H - (t.box.Y + t.box.H)};
+                }
+                m.push_back(got);
+            }
+            return m;
+        };
+        const auto at100 = margins(100), at150 = margins(150);
+        for (size_t i = 0; i < std::size(labels); ++i)
+            for (size_t k = 0; k < 4; ++k) {
+                EXPECT_GE(at100[i][k], 0) << labels[i] << " not on its button at 100 % in " << w << "x" << h;
+                EXPECT_GE(at150[i][k], at100[i][k] - 0.5)
+                    << labels[i] << " side " << k << " in " << w << "x" << h << ": " << at150[i][k] << " against "
+                    << at100[i][k];
+            }
+    }
+}
+
 // So do the training screen's: its title, its line under it, the chosen bot's
 // name and its description draw at their size above 100 % (none fitted
 // smaller, none into another), taller than at 100 %, the cards and buttons

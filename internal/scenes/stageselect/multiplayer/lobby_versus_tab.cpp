@@ -42,6 +42,9 @@ std::string lobbyVersusTabUpper(std::string s) {
     return s;
 }
 
+// The review's buttons, whose widths follow their labels.
+constexpr std::string_view hostLabel = "HOST LAN MATCH", trainLabel = "TRAIN AGAINST BOT", backLabel = "BACK";
+
 std::string botName(uint8_t d) { return lobbyVersusTabUpper(versus::VersusBotDifficulty{d}.String()); }
 
 // The review grows with the text scale: every box, and its distance from the
@@ -115,10 +118,18 @@ double versusRosterExtra(double W) { return double(versusRosterRows(W).size() - 
 
 // ---- Package-level pieces ----
 
+// Above 100 % each button widens by what its label widens and deepens by what
+// its line grows, so the labels keep their 100 % margins inside their faces.
 std::array<UIRect, 3> versusReviewButtonRects(double cx, double y1, double t, double W) {
     double hb = std::max(48.0, t), top = y1 + versusReviewLineY(218) + versusRosterRowH() + 20 + versusRosterExtra(W);
-    return {UIRect{cx - 305, top, 300, hb}, UIRect{cx + 5, top, 300, hb},
-            UIRect{cx - 100, top + hb + 6, 200, std::max(40.0, t)}};
+    double hostW = 300, trainW = 300, backW = 200, backH = std::max(40.0, t);
+    if (versusReviewGrown()) {
+        hostW += ui::TextWidthGrowth(hostLabel, 18), trainW += ui::TextWidthGrowth(trainLabel, 18);
+        backW += ui::TextWidthGrowth(backLabel, 18);
+        hb += ui::TextGrowth(18), backH += ui::TextGrowth(18);
+    }
+    return {UIRect{cx - 5 - hostW, top, hostW, hb}, UIRect{cx + 5, top, trainW, hb},
+            UIRect{cx - backW / 2, top + hb + 6, backW, backH}};
 }
 
 // The training screen's lines grow as the review's do; the cards and the
@@ -450,9 +461,9 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
                                               face, ui::AccentBottom);
         ui::DrawUITextInBox(dst, label, text, f.X, f.Y, f.W, f.H);
     };
-    button(0, "HOST LAN MATCH", tab, divided(tab, 3, 220), lobbyVersusTabPrimary);
-    button(1, "TRAIN AGAINST BOT", orange, divided(orange, 3, 220), lobbyVersusTabPrimary);
-    button(2, "BACK", lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabSecondary);
+    button(0, hostLabel, tab, divided(tab, 3, 220), lobbyVersusTabPrimary);
+    button(1, trainLabel, orange, divided(orange, 3, 220), lobbyVersusTabPrimary);
+    button(2, backLabel, lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabSecondary);
     // The rules' lines run across the top right: toasts go down from under BACK.
     const auto panel = hub.contentPanel();
     hub.setToastRoom({panel.X + panel.W - 12, r[2].Y + r[2].H + 16, panel.X + 12});
