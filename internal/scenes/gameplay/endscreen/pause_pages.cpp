@@ -130,9 +130,10 @@ pauseStatsHeader pauseStatsHeaderForLayout(const pauseStatsLayout& l) {
     } else {
         h = {30, 13, l.y + 24, l.y + 72, l.y + 94, l.y + 116};
     }
-    // A large text scale pushes the meta line below the title, and the rule below both.
+    // A large text scale moves the meta line down by what the title's line grows, so it
+    // keeps its 100 % gap under the title's feet, and the rule below both.
     // Display-font lines stand 1.35 sizes tall, UI-font lines 1.2.
-    h.metaY = std::max(h.metaY, h.titleY + 1.35 * h.titleSize * l.textScale + 4);
+    h.metaY += 1.35 * h.titleSize * std::max(0.0, l.textScale - 1);
     const double below = h.metaY + 1.2 * h.metaSize * l.textScale + 2 - h.lineY;
     if (below > 0) h.lineY += below, h.contentTop += below;
     const double need = l.backY + l.backH + 8;

@@ -180,6 +180,44 @@ TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
     checked("end_timeline_150", [&] { drawer.drawForScene(scene.get(), enc.scene); });
 }
 
+// Above 100 % the telemetry's meta line and the controls' subtitle keep at
+// least their 100 % gap under the grown page titles, in the small window and
+// the reference one.
+TEST_F(EndScreenGolden, PageTitlesKeepTheLineUnderThemAtItsGap) {
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    struct Page {
+        int item;
+        std::string_view title, line;  // the line: its start
+    };
+    const Page pages[] = {{2, "RUN TELEMETRY", "LEVEL 1"}, {3, "CONTROLS", "DESKTOP COMMAND REFERENCE"}};
+    for (const double window : {2.0 / 3, 1.0}) {
+        const hud::testing::scopedWindowScale scaled{window};
+        for (const Page& page : pages) {
+            SCOPED_TRACE(::testing::Message() << page.title << " at window " << window);
+            auto gap = [&](int percent) {
+                const hud::testing::scopedUIScale ui{percent};
+                ui::LayoutCheck check{ui::LayoutCheck::Player};
+                EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
+                activatePauseMenuItem(enc.scene, page.item);
+                SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+                checkedFrame(check, window, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+                dismissPauseMenu(enc.scene);
+                const ui::LayoutRect* t = nullptr;
+                const ui::LayoutRect* l = nullptr;
+                for (const auto& r : check.Texts()) {
+                    if (r.text == page.title && r.heading) t = &r.box;
+                    if (r.text.starts_with(page.line)) l = &r.box;
+                }
+                EXPECT_TRUE(t != nullptr && l != nullptr) << "not drawn at " << percent;
+                return t != nullptr && l != nullptr ? l->Y - (t->Y + t->H) : 0.0;
+            };
+            const double at100 = gap(100), at150 = gap(150);
+            EXPECT_GT(at100, 0);
+            EXPECT_GE(at150, at100 - 0.5);
+        }
+    }
+}
+
 // In a 1280x720 window the readable floor lifts the small texts: the key
 // captions stay inside their buttons, the enemy icons below their label, and
 // the captions, hints and rows with room grow to the reference window's size.

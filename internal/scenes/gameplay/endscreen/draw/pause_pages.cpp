@@ -375,8 +375,9 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
     const pauseState& ps = s.presentation().pause;
     pausePagesSurface(dst, l.x, l.y, l.w, l.h, alphaOf(violet, 235 * e), alphaOf(pausePagesPanelFace, 230 * e), ui::SurfaceFloating,
             ui::AccentTop, 5);
-    // The subtitle, the rule and the banner's body follow the scaled text above them; at 100 % the fixed offsets hold.
-    const double subtitleY = std::max(l.y + 66, l.y + 20 + ui::VaveTextHeight(26) + 6);
+    // The subtitle, the rule and the banner's body follow the scaled text above them, the subtitle
+    // by what the title grows so it keeps its gap under it; at 100 % the fixed offsets hold.
+    const double subtitleY = l.y + 66 + std::ceil(ui::VaveTextGrowth(26));
     const double divider = std::max({l.y + 88, l.backY + l.backH + 8, subtitleY + ui::TextHeight(12) + 4});
     shapes::DrawLine(dst, alphaOf(violet, 95 * e), l.x + l.pad, divider, l.x + l.w - l.pad, divider, 1);
     ui::DrawVaveText(dst, "CONTROLS", alphaOf(violet, 235 * e), l.x + l.pad, l.y + 20, 26, 1.25);
