@@ -263,7 +263,8 @@ double endScreenOverviewGridHeight(int count, int maxColumns, double width, doub
     int widthClass = width >= 1060 ? 4 : width >= 780 ? 3 : width >= 520 ? 2 : 1;
     int cols = std::min({std::max(maxColumns, 1), widthClass, count});
     int rows = (count + cols - 1) / cols;
-    return rows * rowHeight * scale + 58;
+    // The tiles stand below the card's title by what it grows above 100 %.
+    return rows * rowHeight * scale + 58 + ui::VaveTextGrowth(12);
 }
 
 double coopEndScreenSeatsSize() { return ui::UIScalePercent() > 100 ? endScreenLiftedSize(10) : 10; }

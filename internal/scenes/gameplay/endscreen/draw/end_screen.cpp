@@ -456,8 +456,10 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
     cols = std::min(cols, n);
     const double rh = rowH * ui::UIScalePercent() / 100.0;
     const double c = (r.w - 28 - (cols - 1) * 8) / cols;
+    // Below the title by what it grows, as the card deepens for it.
+    const double top = r.y + 45 + ui::VaveTextGrowth(12);
     for (int i = 0; i < n; ++i) {
-        endScreenRect cell{r.x + 14 + (c + 8) * (i % cols), r.y + 45 + (i / cols) * rh, c, rh - 7};
+        endScreenRect cell{r.x + 14 + (c + 8) * (i % cols), top + (i / cols) * rh, c, rh - 7};
         ui::SurfaceRect in = surface(dst, cell, fade(accent, 175, o), fade(idleTabFace, 145, o), ui::SurfaceRecessed,
                                      ui::StateIdle, ui::AccentLeft, 3);
         drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, 9, 15, fade(labelColor, 205, o),
@@ -650,10 +652,12 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         drawCard(dst, title, c, colour, o);
         const size_t a = body.find_first_not_of(" \t\n"), b = body.find_last_not_of(" \t\n");
         const std::string_view t = a == std::string_view::npos ? "Transmission archived." : body.substr(a, b - a + 1);
-        // Lifted for a small window only where every wrapped line still fits the card.
+        // Lifted for a small window only where every wrapped line still fits the card, below
+        // the card's title by what it grows.
+        const double dy = ui::VaveTextGrowth(12);
         double ts = roomySize("", 12, 0, c.h);
-        if (ts > 12 && ui::getWrappedTextLayout(t, c.w - 32, ts).totalHeight > c.h - 53) ts = 12;
-        ui::DrawUITextWrappedMaxLines(dst, t, fade(colour, 215, o), 5, c.x + 16, c.y + 45, c.w - 32, ts);
+        if (ts > 12 && ui::getWrappedTextLayout(t, c.w - 32, ts).totalHeight > c.h - 53 - dy) ts = 12;
+        ui::DrawUITextWrappedMaxLines(dst, t, fade(colour, 215, o), 5, c.x + 16, c.y + 45 + dy, c.w - 32, ts);
     };
     if (opts.defeatTransmission)
         transmission(r.transmission, "A.R.I.A. // POST-BATTLE", s.endScreenText("aria_defeat"), {0, 255, 255, 255});

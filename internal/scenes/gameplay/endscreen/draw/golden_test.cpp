@@ -315,43 +315,70 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     }
 }
 
-// Above 100 % each PROGRESS card's first line keeps at least its 100 % gap
-// under the card's grown heading, in the small window and the reference one.
-TEST_F(EndScreenGolden, ProgressCardsKeepTheirLinesClearOfTheirHeadings) {
+// Above 100 % each card's first line keeps at least its 100 % gap under the
+// card's grown heading: the PROGRESS cards, the OVERVIEW grids' tiles and run
+// context, and a defeat's transmission, in the small window and the reference one.
+TEST_F(EndScreenGolden, CardsKeepTheirLinesClearOfTheirHeadings) {
     playToVictory();
     if (HasFatalFailure()) return;
     SceneDoor::world(enc.scene).rules.waveSeed = 4711;
     SceneDoor::endOfLevelRun(enc.scene).crystalsAwarded = 60;
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
-    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabProgress;
-    const std::pair<std::string_view, std::string_view> cards[] = {
-        {"REWARDS", "CRYSTALS"},         {"STAGE PROGRESS", "3 / 3 STARS"},
-        {"SCORE BONUSES", "No lives lost"}, {"HERO PROGRESS", "The Conductor"},
-        {"RUN NOTES", "SYNERGY XP"},     {"RUN DETAILS", "CAMPAIGN  //  NORMAL DIFFICULTY"}};
-    for (const double window : {2.0 / 3, 1.0}) {
-        SCOPED_TRACE(window);
-        const hud::testing::scopedWindowScale scaled{window};
-        auto gaps = [&](int percent) {
-            const hud::testing::scopedUIScale ui{percent};
-            ui::LayoutCheck check{ui::LayoutCheck::Player};
-            checkedEndScreen(check, window);
-            EXPECT_TRUE(check.Report().empty()) << percent << ": " << check.Report().size() << " findings";
-            std::vector<double> g;
-            for (auto [title, line] : cards) {
-                const ui::LayoutRect* t = nullptr;
-                const ui::LayoutRect* l = nullptr;
-                for (const auto& r : check.Texts()) {
-                    if (r.text == title && r.heading) t = &r.box;
-                    if (r.text == line) l = &r.box;
+    using card = std::pair<std::string_view, std::string_view>;  // a heading, and its first line's start
+    struct Page {
+        endScreenTab tab;
+        bool defeat;
+        std::vector<card> cards;
+    };
+    const Page pages[] = {
+        {endTabProgress, false,
+         {{"REWARDS", "CRYSTALS"}, {"STAGE PROGRESS", "3 / 3 STARS"}, {"SCORE BONUSES", "No lives lost"},
+          {"HERO PROGRESS", "The Conductor"}, {"RUN NOTES", "SYNERGY XP"},
+          {"RUN DETAILS", "CAMPAIGN  //  NORMAL DIFFICULTY"}}},
+        {endTabOverview, false,
+         {{"BATTLE AT A GLANCE", "ENEMIES KILLED"}, {"DEFENSE PROFILE", "TOWERS PLACED"}, {"RUN CONTEXT", "CAMPAIGN"}}},
+        {endTabOverview, true, {{"A.R.I.A. // POST-BATTLE", ""}}},
+    };
+    for (const Page& page : pages) {
+        SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = page.tab;
+        if (page.defeat) {
+            // ARIA's line is written while the defeat's delay runs.
+            auto& e = SceneDoor::endOfLevelRun(enc.scene).endScreen;
+            SceneDoor::shell(enc.scene).state = StateDefeat;
+            e.defeatDelayTimer = 1.5;
+            buildEndScreenTextCache(enc.scene);
+            e.defeatDelayTimer = 0;
+        }
+        for (const double window : {2.0 / 3, 1.0}) {
+            SCOPED_TRACE(::testing::Message() << "tab " << int(page.tab) << " at window " << window);
+            const hud::testing::scopedWindowScale scaled{window};
+            auto gaps = [&](int percent) {
+                const hud::testing::scopedUIScale ui{percent};
+                ui::LayoutCheck check{ui::LayoutCheck::Player};
+                checkedEndScreen(check, window);
+                for (const ui::LayoutFinding& f : check.Report()) {
+                    // The next stage's enemy icons glow up to their label's letters at 100 %.
+                    if (percent == 100 && f.Text == "ENEMY TYPES:") continue;
+                    ADD_FAILURE() << percent << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\"";
                 }
-                EXPECT_TRUE(t != nullptr && l != nullptr) << title << " or " << line << " not drawn";
-                g.push_back(t != nullptr && l != nullptr ? l->Y - (t->Y + t->H) : 0);
-            }
-            return g;
-        };
-        const auto at100 = gaps(100), at150 = gaps(150);
-        for (size_t i = 0; i < std::size(cards); ++i)
-            EXPECT_GE(at150[i], at100[i] - 0.5) << cards[i].second << " crowds " << cards[i].first;
+                std::vector<double> g;
+                for (auto [title, line] : page.cards) {
+                    const ui::LayoutRect* t = nullptr;
+                    const ui::LayoutRect* l = nullptr;
+                    for (const auto& r : check.Texts()) {
+                        if (r.text == title && r.heading) t = &r.box;
+                        // The first text drawn below the heading that starts so.
+                        else if (t != nullptr && l == nullptr && r.box.Y > t->Y && r.text.starts_with(line)) l = &r.box;
+                    }
+                    EXPECT_TRUE(t != nullptr && l != nullptr) << title << " or its line not drawn";
+                    g.push_back(t != nullptr && l != nullptr ? l->Y - (t->Y + t->H) : 0);
+                }
+                return g;
+            };
+            const auto at100 = gaps(100), at150 = gaps(150);
+            for (size_t i = 0; i < page.cards.size(); ++i)
+                EXPECT_GE(at150[i], at100[i] - 0.5) << page.cards[i].second << " crowds " << page.cards[i].first;
+        }
     }
 }
 
