@@ -110,11 +110,22 @@ CardColors drawRogueDeckCardFrame(drovik::Image* dst, const rogue::RogueCard* ca
     }
     // The rarity badge widens with the UI scale, as its label grows, within the card's top band.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
-    const double bw = std::min((w < 260 ? 62 : 84) * grow, std::max(62.0, 0.4 * w)), bx = x + w - bw - 10, by = y + 8;
+    std::string_view label = rogueCardRarityBadgeLabel(card);
+    double bw = std::min((w < 260 ? 62 : 84) * grow, std::max(62.0, 0.4 * w)), ls = 0;
+    if (grow > 1) {
+        // Above 100 % the label grows from what it reads at 100 %, as far as
+        // the badge's 24 holds its line, and the badge widens for it up to
+        // half the card; a small window's floor no longer holds it there.
+        const double room = std::max(bw, 0.5 * w) - 8;
+        ls = ui::FitUIFontSize(label, room, std::min(ui::ReadableBaseSize(10), 20 / grow), 7);
+        bw = std::max(bw, std::min(ui::MeasureText(label, ls).first, room) + 8);
+    } else {
+        ls = ui::FitUIFontSize(label, bw - 8, 10, 7);
+    }
+    const double bx = x + w - bw - 10, by = y + 8;
     shapes::DrawRect(dst, dim(R, 5, alphaOf(210, a)), bx, by, bw, 24);
     shapes::DrawRectOutline(dst, R, bx, by, bw, 24, 1);
-    std::string_view label = rogueCardRarityBadgeLabel(card);
-    textCentered(dst, label, bx, by, bw, 24, ui::FitUIFontSize(label, bw - 8, 10, 7), white);
+    textCentered(dst, label, bx, by, bw, 24, ls, white);
     const int pips = rogueCardRarityNotches(card);
     const double right = bx + bw;
     for (int i = 0; i < pips; ++i) {

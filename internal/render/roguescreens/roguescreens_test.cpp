@@ -212,6 +212,52 @@ TEST_F(RogueScreensGL, CardsAndRelicsSheet) {
                                         {rendertesting::golden::Count::Channels, 400});
 }
 
+// In a small window the rarity badge's label reads at the window's floor at
+// 100 %; above it the label grows from there as far as the badge's height
+// holds its line, the badge widening for it, so the check finds it neither
+// small nor past the card.
+TEST_F(RogueScreensGL, RarityBadgeGrowsFromWhatItReadsAt100InASmallWindow) {
+    constexpr double cardX = 100, cardY = 100, cardH = 400;
+    for (int windowW : {1024, 1280}) {
+        for (double cardW : {278.67, 420.0}) {
+            for (int r = 0; r < 5; ++r) {
+                const rogue::RogueCard* card = cardOfRarity(rogue::CardRarity(r));
+                ASSERT_NE(card, nullptr);
+                const std::string label(rogueCardRarityBadgeLabel(card));
+                SCOPED_TRACE(std::to_string(windowW) + " wide, card " + std::to_string(cardW) + ", " + label);
+                scale = windowW / 1920.0;
+                const int W = windowW, H = windowW * 9 / 16;
+                double lineAt100 = 0;
+                for (int percent : {100, 150}) {
+                    ui::SetUIScalePercent(percent);
+                    ui::LayoutCheck check(ui::LayoutCheck::Player);
+                    ui::SetLayoutCheck(&check);
+                    check.BeginFrame(W, H, scale);
+                    draw(W, H, [&](drovik::Image* img) { drawRogueDeckCardFrame(img, card, false, cardX, cardY, cardW, cardH, 1); });
+                    check.EndFrame();
+                    ui::SetLayoutCheck(nullptr);
+                    ui::SetUIScalePercent(100);
+                    const ui::LayoutCheck::textRecord* t = nullptr;
+                    for (const ui::LayoutCheck::textRecord& rec : check.Texts())
+                        if (rec.text == label) t = &rec;
+                    ASSERT_NE(t, nullptr) << percent;
+                    if (percent == 100) {
+                        lineAt100 = t->box.H;
+                        continue;
+                    }
+                    for (const ui::LayoutFinding& f : check.Report())
+                        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " " << f.Text << " / " << f.Other;
+                    EXPECT_GE(t->box.H, 1.3 * lineAt100);
+                    EXPECT_LE(t->box.H, 24);
+                    EXPECT_GE(t->box.X, cardX + 0.5 * cardW - 10);
+                    EXPECT_LE(t->box.X + t->box.W, cardX + cardW - 10);
+                }
+            }
+        }
+    }
+    scale = 1;
+}
+
 // The lines a draw makes, as the shape layer reports them.
 std::vector<shapes::DrawnShape> drawnLines;
 void recordLine(drovik::Image*, const shapes::DrawnShape& d) {
