@@ -29,6 +29,9 @@ constexpr double risingTop = 0.12;
 constexpr double fallingFoot = 0.94;
 // Text whose face stands smaller than this many screen pixels cannot be read.
 constexpr double readableGlyph = 8;
+// Above 100 % a text grows from what it reads at 100 %: its capitals stand
+// taller than the readable face's (under 6 screen pixels), by this much.
+constexpr double grownCapitals = 7;
 // A label fitted below this part of its style's size reads as another size.
 constexpr double fitShrink = 0.9;
 // Text and ground closer than this contrast ratio read as one colour.
@@ -627,9 +630,17 @@ void LayoutCheck::playerFindings(const textRecord& t) {
     // The UI face's box is its line; its size, the em, is what reads. A
     // heading's box is about its ink, already lower than its size.
     const double shown = (t.heading ? t.box.H : t.box.H / UIFaceLine()) * shownScale;
-    if (shown < readableGlyph - 1e-3)
+    if (shown < readableGlyph - 1e-3) {
         report.push_back({LayoutFinding::Small, t.text, sizeNote("face %.1f px of %.0f", shown, readableGlyph),
                           t.box, t.box});
+    } else if (UIScalePercent() > 100) {
+        // At 100 % the small labels stand at the readable face; above it,
+        // one held there (or grown only a step) is weighed by its capitals.
+        const double caps = (t.heading ? letters(t).H : t.box.H / UIFaceLine() * UIFaceCap()) * shownScale;
+        if (caps < grownCapitals - 1e-3)
+            report.push_back({LayoutFinding::Small, t.text,
+                              sizeNote("capitals %.1f px of %.0f", caps, grownCapitals), t.box, t.box});
+    }
 }
 
 // A text laid across the top or foot of a box drawn before it as a filled

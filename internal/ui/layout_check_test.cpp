@@ -660,6 +660,37 @@ TEST_F(LayoutCheckTest, TheWindowsEdgeIsJudgedWhereTheGlyphsAreDrawn) {
     }
 }
 
+// In a small window a label of 7 stands at the readable face at 100 %, its
+// capitals under 6 pixels: the Parts' small labels. Above 100 % one held
+// there, or grown only a step, is found by its capitals; one grown by the
+// scale from what it reads at 100 % is not.
+TEST_F(LayoutCheckTest, AboveOneHundredPercentCapitalsGrowFromTheReadableFace) {
+    drovik::Image* s = screen.get();
+    const double window = 2.0 / 3;
+    scale = window;
+    struct Case {
+        const char* name;
+        int percent;
+        double size;  // as drawn, before the scale
+        bool found;
+    };
+    const Case cases[] = {
+        {"at the readable face at 100 %", 100, 7, false},
+        {"held at the readable face at 150 %", 150, 7, true},
+        {"grown a step from it at 150 %", 150, 9, true},
+        {"grown from it by the scale at 150 %", 150, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUIScalePercent(c.percent);
+        const std::string got = frameOf(player, [&] { DrawUITextSized(s, "RANK 3", 20, 100, c.size, white); }, window);
+        EXPECT_EQ(got.starts_with("small RANK 3 / capitals "), c.found) << got;
+        if (!c.found) {
+            EXPECT_EQ(got, "");
+        }
+    }
+}
+
 // What a walk sets beside another scale's frame: the texts in view, each with
 // the panel or the shape layer's box it is laid on.
 TEST_F(LayoutCheckTest, ATextKnowsTheGroundItIsLaidOn) {

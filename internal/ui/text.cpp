@@ -381,6 +381,11 @@ double UIFaceLine() {
     return line;
 }
 
+double UIFaceCap() {
+    static const double cap = getFontFace(64)->Metrics().CapHeight / 64;
+    return cap;
+}
+
 std::pair<double, double> MeasureText(std::string_view text, double size) {
     double n = normalizeFontMetric(EffectiveTextSize(size));
     if (isCachedUIText(text)) return measureTextUncached(text, n);

@@ -32,6 +32,8 @@ double ReadableTextSize();
 double ReadableTextSizeAt(double windowScale);
 // The UI face's line (ascent and descent) per unit of its size.
 double UIFaceLine();
+// The UI face's capitals' height per unit of its size.
+double UIFaceCap();
 double EffectiveTextSize(double size);
 double FixedDisplayTextSize(double size);
 double TextHeight(double size);
