@@ -1062,6 +1062,45 @@ TEST_F(HubPicture, ExperimentalSmallLinesGrowFromWhatTheyReadAt100) {
     }
 }
 
+// In a 1280 by 720 window the small labels of the landing grid's keys, the
+// stage preview's progress rows and mastery line and the ROGUE page's records
+// read at 100 % at the readable floor; at 150 % they grow from it by the whole
+// scale, not only from their own size, and nothing runs into anything.
+TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
+    save.complete(4);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::vector<std::string_view> lines;
+    } pages[] = {
+        {"landing", [&] { hub->activateSidebarGroup(GroupPlay), tick(15); }, {"[1]", "[2]"}},
+        {"campaign", [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openCampaign(); },
+         {"STATUS", "TOP", "Not run", "STARS", "MASTERY:"}},
+        {"rogue", [&] { openSubTab(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); },
+         {"RUNS", "BEST SCORE", "BEST ACT"}},
+    };
+    for (const auto& p : pages) {
+        hub->OnEnter();
+        p.open();
+        std::map<std::string_view, double> h[2];
+        for (int k = 0; k < 2; ++k) {
+            uiScaleFor scaled(k == 0 ? 100 : 150);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+            for (const auto& t : check.Texts())
+                for (std::string_view line : p.lines)
+                    if (t.text.starts_with(line) && !h[k].contains(line)) h[k][line] = t.box.H;
+            if (k == 1) {
+                EXPECT_EQ(layoutFindings(1280, 720), std::vector<std::string>{}) << p.name;
+            }
+        }
+        for (std::string_view line : p.lines) {
+            ASSERT_TRUE(h[0].contains(line) && h[1].contains(line)) << p.name << ": " << line;
+            EXPECT_GE(h[1][line], 1.5 * h[0][line] - 0.5) << p.name << ": \"" << line << "\"";
+        }
+    }
+}
+
 // A folder of this run's own, so that runs side by side never share it: a
 // fixed stem and a tail of fixed length, so the path on screen keeps its place
 // and width. The picture leaves the tail out of its compare.

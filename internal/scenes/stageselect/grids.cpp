@@ -166,9 +166,10 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
         char num[8];
         auto end = fmt::format_to_n(num, sizeof num, "[{}]", i + 1).out;
         const std::string_view key(num, size_t(end - num));
-        // 24 from the right edge, or further when the scaled hint is wider than 20.
-        const double kx = r.x + r.w - std::max(24.0, ui::MeasureText(key, 10).first + 4);
-        ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 100 : 40), double(int(kx)), double(int(r.y + r.h - 30)), 10);
+        // 24 from the right edge, or further when the scaled hint is wider than
+        // 20; above 100 % it grows by the scale from what it reads at 100 %.
+        const double ks = ui::ReadableBaseSize(10), kx = r.x + r.w - std::max(24.0, ui::MeasureText(key, ks).first + 4);
+        ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 100 : 40), double(int(kx)), double(int(r.y + r.h - 30)), ks);
         double D = c.Description.empty() ? 0 : ui::MeasureUITextWrapped(c.Description, r.w - 32, 14);
         double t = std::max(y1 + 4, r.y + r.h - 16 - hint - 4 - D);
         if (c.IconFunc != nullptr) {

@@ -23,19 +23,30 @@ ui::SurfaceStyle previewRecessed(RGBA accent, RGBA face) {
     return s;
 }
 
+// The progress rows and the mastery line are the preview's small texts:
+// above 100 % they grow by the scale from what they read at 100 %, which a
+// small window's floor lifts them to, so they keep pace with the lines
+// around them.
+double smallSize() { return ui::ReadableBaseSize(10); }
+
 double notesHeight(const levelPresentation& p, double L) {
     double h = 34 + ui::MeasureUITextWrapped(p.notes, L - 24, 12) + 12;
-    if (p.hasMastery) h += std::max(42.0, 16 + ui::MeasureUITextWrapped(p.mastery, L - 42, 10));
+    if (p.hasMastery) h += std::max(42.0, 16 + ui::MeasureUITextWrapped(p.mastery, L - 42, smallSize()));
     return std::max(110.0, h);
 }
 
 // The progress rows step down by what their lines grow, and the panel with
 // them, so a larger text keeps its rows apart; the values move right by what
-// the widest label grows.
+// the widest label grows. The STARS row at the foot rises by what the scale
+// grows its line, so it keeps its 100 % room above the panel's edge.
 constexpr double progressRowGap = 15;
-double progressRowGrowth() { return ui::TextGrowth(10); }
-double progressHeight() { return 122 + ui::TextGrowth(12) + 5 * progressRowGrowth(); }
-double progressLabelGrowth() { return ui::TextWidthGrowth("ENDLESS", 10); }
+double progressRowGrowth() { return ui::ReadableBaseGrowth(10); }
+double progressFootGrowth() { return ui::TextGrowth(smallSize()); }
+double progressHeight() { return 122 + ui::TextGrowth(12) + 5 * progressRowGrowth() + progressFootGrowth(); }
+double progressLabelGrowth() {
+    return ui::TextWidthGrowth("ENDLESS", 10) + ui::MeasureText("ENDLESS", smallSize()).first -
+           ui::MeasureText("ENDLESS", 10).first;
+}
 
 void previewLabel(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
@@ -108,31 +119,31 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
                      pr.Y + pr.H - 12, 1);
     double vx = pr.X + 90 + lg;
     const double y0 = pr.Y + 36 + ui::TextGrowth(12);
-    previewLabel(dst, "STATUS", pr.X + 12, y0, 10);
+    previewLabel(dst, "STATUS", pr.X + 12, y0, smallSize());
     if (!l.Unlocked) {
-        previewLabel(dst, "LOCKED", vx, y0, 10);
+        previewLabel(dst, "LOCKED", vx, y0, smallSize());
     } else if (l.Completed) {
-        previewLabel(dst, "CLEARED", vx, y0, 10, palette::yellow);
+        previewLabel(dst, "CLEARED", vx, y0, smallSize(), palette::yellow);
     } else {
-        previewLabel(dst, "READY", vx, y0, 10, palette::green);
+        previewLabel(dst, "READY", vx, y0, smallSize(), palette::green);
     }
-    previewLabel(dst, "BEST", pr.X + 12, y0 + step, 10);
+    previewLabel(dst, "BEST", pr.X + 12, y0 + step, smallSize());
     if (l.Completed) {
-        previewLabel(dst, p.best, vx, y0 + step, 10, palette::text);
+        previewLabel(dst, p.best, vx, y0 + step, smallSize(), palette::text);
     } else {
-        previewLabel(dst, "No clear yet", vx, y0 + step, 10);
+        previewLabel(dst, "No clear yet", vx, y0 + step, smallSize());
     }
-    previewLabel(dst, "TOP", pr.X + 12, y0 + 2 * step, 10);
+    previewLabel(dst, "TOP", pr.X + 12, y0 + 2 * step, smallSize());
     int64_t top = l.Completed && saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1;
-    previewLabel(dst, tierName(top), vx, y0 + 2 * step, 10, tierColor(top));
-    previewLabel(dst, "ENDLESS", pr.X + 12, y0 + 3 * step, 10);
+    previewLabel(dst, tierName(top), vx, y0 + 2 * step, smallSize(), tierColor(top));
+    previewLabel(dst, "ENDLESS", pr.X + 12, y0 + 3 * step, smallSize());
     if (l.EndlessHighWave > 0) {
-        previewLabel(dst, p.endless, vx, y0 + 3 * step, 10, palette::cyan);
+        previewLabel(dst, p.endless, vx, y0 + 3 * step, smallSize(), palette::cyan);
     } else {
-        previewLabel(dst, "Not run", vx, y0 + 3 * step, 10);
+        previewLabel(dst, "Not run", vx, y0 + 3 * step, smallSize());
     }
-    double sy = pr.Y + pr.H - 22;
-    previewLabel(dst, "STARS", pr.X + 12, sy, 10);
+    double sy = pr.Y + pr.H - 22 - progressFootGrowth();
+    previewLabel(dst, "STARS", pr.X + 12, sy, smallSize());
     const double starY = sy + 3 + progressRowGrowth() / 2;
     drawMiniStars(dst, l.StarRating, 3, vx + 20, starY);
     double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
@@ -148,13 +159,13 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     previewLabel(dst, "NOTES", nb.X + 12, nb.Y + 10, 12);
     ui::DrawUITextWrapped(dst, p.notes, palette::text, nb.X + 12, nb.Y + 34, nb.W - 24, 12);
     if (p.hasMastery) {
-        double mh = ui::MeasureUITextWrapped(p.mastery, nb.W - 42, 10);
+        double mh = ui::MeasureUITextWrapped(p.mastery, nb.W - 42, smallSize());
         double T = std::max(42.0, 16 + mh), bt = nb.Y + nb.H - T;
         shapes::DrawLine(dst, {100, 150, 200, 110}, nb.X + 12, bt, nb.X + nb.W - 12, bt, 1);
         shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, l.MasteryCompleted, nb.X + 18, bt + 18, 5, spin,
                               {255, 150, 0, 255});
         ui::DrawUITextWrapped(dst, p.mastery, l.MasteryCompleted ? palette::gold : palette::muted, nb.X + 30,
-                              bt + (T - mh) / 2, nb.W - 42, 10);
+                              bt + (T - mh) / 2, nb.W - 42, smallSize());
     }
 
     // Enemy types.

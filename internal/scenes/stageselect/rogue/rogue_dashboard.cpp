@@ -472,7 +472,8 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
     for (int i = 0; i < 5; ++i) {
         const double xi = r.x + i * r.w / 5;
         if (i > 0) shapes::DrawLine(dst, rogueDashboardSeparator, xi, r.y + 12, xi, r.y + r.h - 12, 1);
-        textAt(dst, recordLabels[i], text, xi + 12, r.y + 34, 10);
+        // The small labels grow by the scale from what they read at 100 %, into the gap above the values.
+        textAt(dst, recordLabels[i], text, xi + 12, r.y + 34, ui::ReadableBaseSize(10));
         textAt(dst, s.recordValues[size_t(i)], text, xi + 12, r.y + 60, 14);
     }
     // ARCHETYPE STATS and MASTERY.
