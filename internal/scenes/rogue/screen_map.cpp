@@ -425,11 +425,13 @@ void Scene::drawMap(drovik::Image* dst) {
                     const std::string role = rs::NormalizeNodePathRole(*n);
                     if (role != rogue::RoleStandard) {
                         const std::string_view label = rs::PathRoleShortLabel(role);
-                        const double W = ui::MeasureText(label, 11).first, s = ui::EffectiveTextSize(11);
+                        // Above 100 % the chip's label grows from what it reads at 100 %, its chip with it.
+                        const double ls = ui::ReadableBaseSize(11);
+                        const double W = ui::MeasureText(label, ls).first, s = ui::EffectiveTextSize(ls);
                         const ui::RGBA rc = rs::pathRoleColor(role);
                         shapes::DrawRect(graph, withAlpha(screenMapPanelRGB, 180), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4);
                         shapes::DrawRectOutline(graph, withAlpha(rc, 140), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4, 1);
-                        ui::DrawUITextSized(graph, label, int(p.x - W / 2), int(p.y + r + 7), 11, rc);
+                        ui::DrawUITextSized(graph, label, int(p.x - W / 2), int(p.y + r + 7), ls, rc);
                     }
                 }
                 if (n->Visited) {

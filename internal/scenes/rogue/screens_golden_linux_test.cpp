@@ -435,6 +435,39 @@ void expectColumnKeepsItsRoom(const std::vector<const ui::LayoutCheck::textRecor
     }
 }
 
+// A map node's route chip (AIR, ELITE, BRCH ...) at 150 % reads half again
+// as tall as at 100 % in either window: in the small one it grows from the
+// readable floor it stands at, not from its own size.
+TEST_F(RogueScreensGolden720, AMapNodesRouteChipGrowsFromWhatItReadsAt100) {
+    std::map<int, std::map<std::string, double>> line;  // by window width and percent
+    std::set<std::string> labels;
+    for (std::string_view role : {"air", "elite", "flood", "zizidu"})
+        labels.insert(std::string(roguescreens::PathRoleShortLabel(role)));
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
+            // Every combat node of the act on a route of its own.
+            rogue::NodeMap& m = *rig.scene->Run()->Map;
+            const char* routes[] = {"air", "elite", "flood", "zizidu"};
+            int k = 0;
+            for (const rogue::Node* n : m.GetCurrentActNodes(rig.scene->Run()->Act))
+                if (n->Type == rogue::NodeType::COMBAT) m.Find(n->ID)->PathRole = routes[k++ % 4];
+            rig.tick(300);  // past the opening scroll
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                if (labels.contains(t.text) && !line[w * 1000 + percent].contains(t.text))
+                    line[w * 1000 + percent][t.text] = t.box.H;
+        });
+    for (int w : {1280, 1920}) {
+        ASSERT_FALSE(line[w * 1000 + 100].empty()) << w << ": no route chip on the map";
+        for (const auto& [label, h] : line[w * 1000 + 100]) {
+            ASSERT_TRUE(line[w * 1000 + 150].contains(label)) << w << ": " << label;
+            EXPECT_GE(line[w * 1000 + 150][label], 1.5 * h - 0.5) << w << ": " << label;
+        }
+    }
+}
+
 // The inventory's DECK STATUS at either scale in either window: where its
 // tags take more than a line, each line ends at a tag and the next begins at
 // one, no separator left over at a break.
