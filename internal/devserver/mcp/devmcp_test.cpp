@@ -635,6 +635,49 @@ TEST(HTTP, ListensAgainAtOnceOnTheSamePort) {
     (*again)->Close();
 }
 
+// One exchange on a connection the caller keeps: the status line's code,
+// the answer's body read to its end (0 when the server closed first).
+int exchangeOn(net::ip::tcp::socket& s, const std::string& request) {
+    boost::system::error_code ec;
+    net::write(s, net::buffer(request), ec);
+    std::string got;
+    char buf[4096];
+    size_t end = std::string::npos;
+    while (!ec && (end = got.find("\r\n\r\n")) == std::string::npos) got.append(buf, s.read_some(net::buffer(buf), ec));
+    if (end == std::string::npos || got.size() < 12) return 0;
+    size_t length = 0;
+    if (auto at = got.find("Content-Length: "); at != std::string::npos) length = std::stoul(got.substr(at + 16));
+    while (!ec && got.size() < end + 4 + length) got.append(buf, s.read_some(net::buffer(buf), ec));
+    return std::stoi(got.substr(9, 3));
+}
+
+// A client may pause between requests on a kept-alive connection for longer
+// than a header may take: the connection still takes its next request, and
+// a header begun on it still has only the header's time.
+TEST(HTTP, KeptAliveConnectionOutlastsItsClientsPause) {
+    fakeBridge b;
+    Limits lim;
+    lim.HeaderWait = std::chrono::milliseconds(100);
+    auto srv = ServeLoopback(0, b, lim);
+    ASSERT_TRUE(srv) << srv.error().Message();
+    const uint16_t port = (*srv)->Port();
+    const std::string host = Sprintf("127.0.0.1:%d", port);
+    const std::string init = request("POST", "/mcp", host, "", R"js({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})js");
+    net::io_context io;
+    net::ip::tcp::socket s(io);
+    s.connect({net::ip::make_address("127.0.0.1"), port});
+    ASSERT_EQ(exchangeOn(s, init), 200);
+    std::this_thread::sleep_for(lim.HeaderWait * 5);
+    ASSERT_EQ(exchangeOn(s, init), 200);
+    net::write(s, net::buffer(init.substr(0, 20)));
+    boost::system::error_code ec = net::error::would_block;
+    char c;
+    s.async_read_some(net::buffer(&c, 1), [&](boost::system::error_code e, size_t) { ec = e; });
+    io.run_for(std::chrono::seconds(10));
+    EXPECT_TRUE(ec == net::error::eof || ec == net::error::connection_reset) << ec.message();
+    (*srv)->Close();
+}
+
 TEST(HTTP, ServeRefusesOtherAddresses) {
     fakeBridge b;
     for (const char* addr : {"0.0.0.0:7777", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:+80", "127.0.0.1:"}) {

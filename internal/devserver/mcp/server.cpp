@@ -26,7 +26,6 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-constexpr auto headerTimeout = std::chrono::seconds(10);
 // After refusing an oversized request the rest of it is read and dropped for
 // a moment, so the client sees the answer instead of a reset connection.
 constexpr auto drainTimeout = std::chrono::seconds(3);
@@ -158,8 +157,22 @@ private:
         parser.emplace();
         parser->header_limit(static_cast<uint32_t>(srv.limits.HeaderBytes));
         parser->body_limit(srv.limits.BodyBytes);
-        stream.expires_after(headerTimeout);
+        stream.expires_after(srv.limits.HeaderWait);
         http::async_read_header(stream, buffer, *parser, beast::bind_front_handler(&session::onHeader, shared_from_this()));
+    }
+
+    // A kept-alive connection waits for its next request as long as the
+    // client keeps it: the header's time starts with its first byte. A
+    // client reusing the connection after a pause would otherwise find it
+    // closed under its request.
+    void awaitNextRequest() {
+        if (buffer.size() > 0) return readHeader();
+        stream.expires_never();
+        stream.async_read_some(buffer.prepare(4096), [self = shared_from_this()](beast::error_code ec, size_t n) {
+            if (ec) return self->shut();
+            self->buffer.commit(n);
+            self->readHeader();
+        });
     }
 
     void onHeader(beast::error_code ec, size_t) {
@@ -217,7 +230,7 @@ private:
         http::async_write(stream, res, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec || !self->res.keep_alive()) return self->shut();
             self->req = {};
-            self->readHeader();
+            self->awaitNextRequest();
         });
     }
 

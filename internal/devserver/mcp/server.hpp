@@ -3,6 +3,7 @@
 // The development server: the Model Context Protocol over streamable HTTP
 // on 127.0.0.1, with the tool catalogue, for one shared bridge.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -39,6 +40,9 @@ private:
 
 // Bounds of the HTTP side.
 struct Limits {
+    // The time a request's header has to arrive: from the connection's
+    // start, or from the first byte of a later request on it.
+    std::chrono::milliseconds HeaderWait = std::chrono::seconds(10);
     size_t HeaderBytes = 16 * 1024;
     size_t BodyBytes = 1024 * 1024;
     int Connections = 64;
