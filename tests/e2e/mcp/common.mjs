@@ -220,9 +220,6 @@ export function playerDataFolder(profile) {
 // The official SDK client on a started game, with the calls a test makes
 // most: call() answers {ok, text, json, result}; the others throw on a
 // refused call.
-// The tools that only read, which a lost request may ask again.
-const rereadable = new Set(["get_state", "get_ui", "screenshot"]);
-
 export async function connect(game, name = "halcyonwarde-e2e") {
   const { Client } = await import("@modelcontextprotocol/sdk/client/index.js");
   const { StreamableHTTPClientTransport } = await import("@modelcontextprotocol/sdk/client/streamableHttp.js");
@@ -230,15 +227,14 @@ export async function connect(game, name = "halcyonwarde-e2e") {
   await client.connect(new StreamableHTTPClientTransport(game.url));
   const call = async (tool, args = {}) => {
     let result;
-    for (let tries = 1; ; tries++) {
-      try {
-        result = await client.callTool({ name: tool, arguments: args });
-        break;
-      } catch (e) {
-        // A request lost on the way (a loaded machine once reset one) is
-        // sent again only where that cannot act twice.
-        if (tries >= 3 || !rereadable.has(tool) || !/fetch failed/.test(String(e?.message))) throw e;
-      }
+    try {
+      result = await client.callTool({ name: tool, arguments: args });
+    } catch (e) {
+      // A request that never reached the game says what stopped it: the
+      // game gone, the connection closed under it, or a time-out of ours.
+      const cause = e?.cause && [e.cause.code, e.cause.message].filter(Boolean).join(" ");
+      e.message = `${tool}: ${e?.message}${cause ? ` (${cause})` : ""}${game.exited?.() ? `; the game exited ${JSON.stringify(game.exited())}` : ""}`;
+      throw e;
     }
     const text = result.content.filter((c) => c.type === "text").map((c) => c.text).join("\n");
     let json;
