@@ -257,6 +257,12 @@ async function walkOne(gamePath, w, h, scale, report) {
     const meeting = guest;
     guest = null;
     await walkLan(j, meeting, scale, report);
+  } catch (e) {
+    // The game's data folder goes with it: its log's last lines say why it stopped.
+    const tail = readLog(j).split("\n").filter((l) => !/\[(FRAME-STALL|FRAME-PHASE|FLUSH-PHASE)\]/.test(l)).slice(-40);
+    const exit = j.game.exited();
+    e.message += `\nthe game ${exit ? `exited (${JSON.stringify(exit)})` : "still runs"}; its last lines:\n${tail.join("\n")}`;
+    throw e;
   } finally {
     if (guest) await stopSeat(await guest.catch(() => null), "guest");
     await stopSeat(j, "walk");
