@@ -86,6 +86,9 @@ export async function startGame(gamePath, opts = {}) {
   child.stderr.on("data", (d) => (log += d));
   let exited = null;
   child.on("exit", (code, sig) => (exited = { code, sig }));
+  // Whether the test itself ended the game: one that ends otherwise was
+  // asked to by something outside the test (a signal, a crash).
+  let stopping = false;
   try {
     await until(
       "the server's listening line",
@@ -119,12 +122,16 @@ export async function startGame(gamePath, opts = {}) {
     url: new URL(`http://127.0.0.1:${port}/mcp`),
     log: () => log,
     exited: () => exited,
+    // How the game ended if the test did not end it; null while it runs.
+    endedUnasked: () => (exited && !stopping ? exited : null),
     // A crash, as far as the data folder can tell: no shut-down, no last save.
     async kill() {
+      stopping = true;
       if (!exited) child.kill("SIGKILL");
       await until("the killed game to end", () => exited, 15000);
     },
     async stop() {
+      stopping = true;
       if (!exited) {
         child.kill("SIGTERM");
         await until("the game to exit", () => exited, 15000).catch(() => child.kill("SIGKILL"));
@@ -233,7 +240,8 @@ export async function connect(game, name = "halcyonwarde-e2e") {
       // A request that never reached the game says what stopped it: the
       // game gone, the connection closed under it, or a time-out of ours.
       const cause = e?.cause && [e.cause.code, e.cause.message].filter(Boolean).join(" ");
-      e.message = `${tool}: ${e?.message}${cause ? ` (${cause})` : ""}${game.exited?.() ? `; the game exited ${JSON.stringify(game.exited())}` : ""}`;
+      const ended = game.endedUnasked?.();
+      e.message = `${tool}: ${e?.message}${cause ? ` (${cause})` : ""}${ended ? `; the game had ended without the test stopping it ${JSON.stringify(ended)}` : ""}`;
       throw e;
     }
     const text = result.content.filter((c) => c.type === "text").map((c) => c.text).join("\n");
