@@ -169,6 +169,13 @@ public:
         double cs = 1, sn = 0;
     };
     Turn TurnOf(double rotation);
+    // The same bits without the cache, for an angle no other sprite of the
+    // frame is likely to share (a ground enemy's heading, a shot's): a
+    // lookup there only misses and evicts the angles that do repeat.
+    [[gnu::always_inline]] static Turn FreshTurnOf(double rotation) {
+        const auto [cs, sn] = DrawingCosSin(rotation);
+        return {cs, sn};
+    }
     // The turns of two angles at once, each the bits TurnOf gives.
     [[gnu::always_inline]] static std::pair<Turn, Turn> TurnsOf(double a, double b) {
         const cosSinPair p = DrawingCosSin2(a, b);

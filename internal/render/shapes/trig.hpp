@@ -172,7 +172,13 @@ namespace trigdetail {
 // {cos x, sin x}: cos x is the sine a quarter on, from the same terms.
 inline std::pair<double, double> DrawingCosSin(double x) {
     using namespace trigdetail;
-    if (!ownCall(x)) return {std::cos(x), std::sin(x)};
+    if (!ownCall(x)) [[unlikely]] {
+        // An unturned sprite or a heading straight along x is common, and
+        // the library's pair costs a call for what is exact: 1 and the
+        // zero's own sign.
+        if (x == 0) return {1.0, x};
+        return {std::cos(x), std::sin(x)};
+    }
     const constants& c = K();
     __m128i k;
     const __m128d r = reduce(_mm_set1_pd(x), k, c), z = _mm_mul_pd(r, r);

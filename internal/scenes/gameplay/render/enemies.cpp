@@ -217,7 +217,10 @@ void drawEnemies(frameCtx& f) {
                     s.kernelRotation = kernelRot, s.kernelTurn = kernel;
                     s.kernelColour = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
                 } else {
-                    s.body = sprites.TurnOf(rot);
+                    // Flyers of a frame share their angles; a ground
+                    // enemy's heading is its own.
+                    s.body = d.IsFlying || e->Kind == enemyKind::flying ? sprites.TurnOf(rot)
+                                                                         : shapes::SpriteBatch::FreshTurnOf(rot);
                 }
                 if (spriteCache != nullptr) sprites.AddEnemySprites(*spriteCache, s);
                 continue;

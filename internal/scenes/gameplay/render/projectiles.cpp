@@ -24,7 +24,7 @@ double projectilesCollisionSize(const Projectile& p) {
 void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, double x, double y, double w, RGBA c,
                  double flicker) {
     // The body's turn serves its offsets too, and the fins turn as a pair.
-    const shapes::SpriteBatch::Turn turn = b.TurnOf(p.Angle);
+    const shapes::SpriteBatch::Turn turn = shapes::SpriteBatch::FreshTurnOf(p.Angle);
     const double cx = turn.cs, sx = turn.sn;
     if (!f.critical) {
         const int step = f.reduced ? 2 : 1;

@@ -193,7 +193,7 @@ void drawRailCannonProjectile(frameCtx& f, shapes::SpriteBatch* b, const Project
     const bool photo = f.r.settings.photosensitive;
     const double p = pr->TowerDef->ProjectileSize, a = pr->Angle;
     // The slug's turn serves its trail's direction too.
-    const shapes::SpriteBatch::Turn turn = b->TurnOf(a);
+    const shapes::SpriteBatch::Turn turn = shapes::SpriteBatch::FreshTurnOf(a);
     const double dx = turn.cs, dy = turn.sn;
     b->AddFilledGlowSprite(shapetype::Diamond, x, y, 1.15 * p, a, turn, photo ? c : addCapped(c, 80));
     const int n = railProjectileTrailCount(f.quality, f.r.settings.presentationPreset, photo);
