@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -162,6 +163,10 @@ public:
     void AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
     void AddFilledGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
     void AddFlyerShadowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
+    // The same with the process's cache, which the shadow pass looks up
+    // once: inline, as a call per flyer would save and restore its registers.
+    [[gnu::always_inline]] void AddFlyerShadowSprite(const ShapeTextureCache& cache, ShapeType t, double x, double y,
+                                                     double size, double rotation, RGBA c);
 
     // A rotation's cosine and sine, worked out once for the sprites a caller
     // turns by it; a sprite queued with one draws exactly as with the angle.
@@ -237,14 +242,25 @@ private:
     void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex);
     void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
 
-    // The lookup is inlined into queue; a miss works the angle out of line,
-    // so that queue's values stay in registers across the common case.
-    // Each slot starts as the turn by +0, whose cosine and sine are exact.
+    // Every flyer of a frame turns by one angle, and a tower's or an
+    // effect's sprites by a few: recent angles keep their cosine and sine,
+    // a slot each picked by the angle's bits. Compared bit for bit, so -0
+    // keeps its own sine. The lookup is inline; a miss works the angle out
+    // of line, so that the caller's values stay in registers across the
+    // common case. Each slot starts as the turn by +0, whose cosine and
+    // sine are exact.
     struct cachedTurn {
         std::uint64_t bits = 0;
         double cs = 1, sn = 0;
     };
-    const cachedTurn& turn(double rotation);
+    [[gnu::always_inline]] const cachedTurn& turn(double rotation) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &rotation, sizeof bits);
+        auto& t = turns[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - turnSlotBits))];
+        if (t.bits != bits) [[unlikely]]
+            return turnMissed(t, bits, rotation);
+        return t;
+    }
     [[gnu::noinline]] const cachedTurn& turnMissed(cachedTurn& slot, std::uint64_t bits, double rotation);
 
     drovik::graphics::RepeatedIndices quadIndices;
@@ -287,6 +303,21 @@ inline void SpriteBatch::AddEnemySprites(const ShapeTextureCache& cache, const E
         return;
     }
     addEnemySpritesApart(e);
+}
+
+inline void SpriteBatch::AddFlyerShadowSprite(const ShapeTextureCache& cache, ShapeType t, double x, double y,
+                                              double size, double rotation, RGBA c) {
+    using namespace spritedetail;
+    drovik::Image* tex = cache.flyerShadow(t);  // none out of the slots' range
+    if (tex == nullptr) return;
+    spriteBatchData& b = filledGlowBatches[t];
+    if (b.sizedBy == tex && b.count < maxSprites) [[likely]] {
+        const cachedTurn& u = turn(rotation);
+        const spriteScale scale(cache);
+        place(b, maxSprites, scale.factor(size), scale.centre(x, y), spriteTurn(u.cs, u.sn), c);
+        return;
+    }
+    AddFlyerShadowSprite(t, x, y, size, rotation, c);
 }
 
 }  // namespace hw::shapes

@@ -81,19 +81,6 @@ void SpriteBatch::drawSub(drovik::Image* target, spriteBatchData& b, drovik::Ima
                             std::span(drawBuffer).first(4 * n), quadIndices, n, tex, nullptr);
 }
 
-// A body, its kernel and its outline come turned by the same angle in a
-// row, and every flyer of a frame by one angle: recent angles keep their
-// cosine and sine, a slot each picked by the angle's bits. Compared bit
-// for bit, so -0 keeps its own sine.
-inline const SpriteBatch::cachedTurn& SpriteBatch::turn(double rotation) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &rotation, sizeof bits);
-    auto& t = turns[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - turnSlotBits))];
-    if (t.bits != bits) [[unlikely]]
-        return turnMissed(t, bits, rotation);
-    return t;
-}
-
 const SpriteBatch::cachedTurn& SpriteBatch::turnMissed(cachedTurn& slot, std::uint64_t bits, double rotation) {
     const auto [cs, sn] = DrawingCosSin(rotation);
     slot = {bits, cs, sn};

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
@@ -45,6 +46,8 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
     // Only the head's first line, which holds the type and the dead and portal flags, is asked for.
     auto& sprites = *f.r.res.spriteBatch;
     sprites.Reset();
+    const shapes::ShapeTextureCache* const cache = shapes::shapeCache();
+    if (cache == nullptr) return;
     const auto& a = f.area;
     // Most enemies are left at their first field: the sweep asks further ahead.
     for (const Enemy* e : prefetched<16>(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def); })) {
@@ -54,8 +57,8 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
         const auto p = interpEnemyPos(*e, f.alpha);
         const auto shadow = flyingAltitudeShadowFor(p.X, p.Y, e->Def->Size, v);
         const std::uint8_t alpha = e->Phased || e->Blinking ? std::uint8_t(v.shadowAlpha / 3) : v.shadowAlpha;
-        sprites.AddFlyerShadowSprite(shapes::ShapeType(e->Def->Shape), shadow.X, shadow.Y, e->Def->Size * v.shadowScale,
-                                     e->FlightFacingAngle, rgba(52, 62, 72, alpha));
+        sprites.AddFlyerShadowSprite(*cache, shapes::ShapeType(e->Def->Shape), shadow.X, shadow.Y,
+                                     e->Def->Size * v.shadowScale, e->FlightFacingAngle, rgba(52, 62, 72, alpha));
     }
     sprites.DrawFlyerShadowSprites(f.dst);
     sprites.Reset();

@@ -591,6 +591,36 @@ TEST_F(BattlefieldGolden, MarksOverflowTheDiscBatchOnce) {
     EXPECT_GT(int(px[at]) + int(px[at + 1]) + int(px[at + 2]), 150) << "the last enemy's middle dot is drawn";
 }
 
+// More flyer shadows of one shape than a sprite batch holds: the full batch
+// is drawn on the way and the shadows after it still go down, the last
+// flyer's as it would alone.
+TEST_F(BattlefieldGolden, FlyerShadowsOverflowTheirBatch) {
+    auto frameWith = [](size_t crowdSize) {
+        World w;
+        scenePresentation look;
+        std::vector<Enemy> crowd(crowdSize + 1);
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            Enemy& e = crowd[i];
+            setEnemyDef(e, data::GetEnemy("flying"));
+            e.Pos = {300 + double(i % 60) * 15, 150 + double(i / 60) * 8};
+            e.MaxHP = e.HP = 100;
+            w.enemies.push_back(&e);
+        }
+        crowd.back().Pos = {1700, 800};  // alone, its shadow on the bare ground
+        w.capacityPlan.Enemies = int64_t(crowd.size());
+        battlefieldRenderer r;
+        r.prepareEncounter(w);
+        auto img = blankFrame();
+        r.drawProductionFrame(img.get(), w, look, frameInputs{});
+        const geom::Vec2 at = flyingAltitudeShadowFor(1700, 800, crowd.back().Def->Size, flyingAltitudeVisual{});
+        const auto px = drovik::testgl::pixels(img.get());
+        const size_t i = 4 * (size_t(at.Y) * size_t(goldenW) + size_t(at.X));
+        return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
+    };
+    const auto lone = frameWith(0), crowded = frameWith(size_t(spriteBatchSprites) + 100);
+    EXPECT_EQ(crowded, lone) << "the last flyer's shadow, drawn after the full batch";
+}
+
 // Tower marks and looks: experience and hero levels, a nexus link, a prism,
 // disabled, drained and corrupted towers, queued barrage shots, an
 // ultimate, a rail cannon winding up, and the rail and hero projectiles.
