@@ -151,11 +151,11 @@ void drawEnemies(frameCtx& f) {
     bool readableKept = true;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
              // The head's first line holds the type, position, generation and the dead, portal and phased flags.
-             prefetchFields(&e.Def, &e.PrevPos);
-             prefetchFields(&e.GravitySlowed, &e.SlowTimer, &e.PhaseTimer, &e.Blinking, &e.BlinkTimer,
-                            &e.VulnerabilityTimer, &e.DaCapoFlash);
-             prefetchFields(&e.FlightFacingAngle, &e.HasMotionFacing, &e.MotionFacingAngle, &e.PrevMotionFacingAngle,
-                            &e.PathIndex, &e.PathID, &e.BossDiveActive);
+             prefetchMembers<&Enemy::Def, &Enemy::PrevPos, &Enemy::GravitySlowed, &Enemy::SlowTimer,
+                             &Enemy::PhaseTimer, &Enemy::Blinking, &Enemy::BlinkTimer, &Enemy::VulnerabilityTimer,
+                             &Enemy::DaCapoFlash, &Enemy::FlightFacingAngle, &Enemy::HasMotionFacing,
+                             &Enemy::MotionFacingAngle, &Enemy::PrevMotionFacingAngle, &Enemy::PathIndex,
+                             &Enemy::PathID, &Enemy::BossDiveActive>(e);
          })) {
         if (e == nullptr || e->Dead || e->Def == nullptr) continue;
         flashes = flashes || !(e->DaCapoFlash <= 0);

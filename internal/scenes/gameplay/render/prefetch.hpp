@@ -7,6 +7,8 @@
 // ahead of it. Asking reads nothing and changes nothing.
 
 #include <cstddef>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "internal/scenes/gameplay/world/prefetch.hpp"
@@ -19,6 +21,36 @@ inline constexpr std::ptrdiff_t prefetchDistance = 6;
 template <class... T>
 inline void prefetchFields(const T*... fields) {
     (prefetchLine(fields), ...);
+}
+
+namespace prefetchdetail {
+template <auto M, class R>
+[[gnu::always_inline]] inline std::ptrdiff_t lineOf(const R& r) {
+    return (reinterpret_cast<const char*>(&(r.*M)) - reinterpret_cast<const char*>(&r)) / 64;
+}
+// Whether no member before the Ith lies on its line.
+template <class R, size_t I, auto... M, size_t... J>
+[[gnu::always_inline]] inline bool firstOnLine(const R& r, std::index_sequence<J...>) {
+    [[maybe_unused]] constexpr auto all = std::tuple{M...};
+    return ((lineOf<std::get<J>(all)>(r) != lineOf<std::get<I>(all)>(r)) && ...);
+}
+template <auto... M, class R, size_t... I>
+[[gnu::always_inline]] inline void askLines(const R& r, std::index_sequence<I...>) {
+    constexpr auto all = std::tuple{M...};
+    ((firstOnLine<R, I, M...>(r, std::make_index_sequence<I>{})
+          ? prefetchLine(reinterpret_cast<const char*>(&r) + 64 * lineOf<std::get<I>(all)>(r))
+          : void()),
+     ...);
+}
+}  // namespace prefetchdetail
+
+// prefetchFields for members of one record whose type starts on a line: a
+// hot sweep names a dozen members on a few lines, and each line is asked
+// for once. Which members share a line is known once the call is folded in.
+template <auto... M, class R>
+[[gnu::always_inline]] inline void prefetchMembers(const R& r) {
+    static_assert(alignof(R) % 64 == 0, "a record whose lines follow from its members' offsets");
+    prefetchdetail::askLines<M...>(r, std::make_index_sequence<sizeof...(M)>{});
 }
 
 template <class T, class Fields, std::ptrdiff_t Distance>

@@ -214,10 +214,11 @@ void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
 // Asks for the fields an ordinary enemy's marks read; the type's line holds the health too.
 // Inline in the marks pass, as the marks are.
 [[gnu::always_inline]] inline void askMarkFields(const Enemy& e) {
-    prefetchFields(&e.Def, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
-    prefetchFields(&e.PoisonTimer, &e.SlowTimer, &e.GravitySlowed, &e.BurnTimer, &e.BurnStacks, &e.Suppressed);
-    prefetchFields(&e.ResonanceStacks, &e.AuraSpeedBuff, &e.HasWardenShield, &e.NearWarden, &e.MinionSpawnTimer,
-                   &e.NearMender, &e.VirusAttached);
+    prefetchMembers<&Enemy::Def, &Enemy::Shield, &Enemy::MaxShield, &Enemy::Armor, &Enemy::MaxArmor,
+                    &Enemy::PoisonTimer, &Enemy::SlowTimer, &Enemy::GravitySlowed, &Enemy::BurnTimer,
+                    &Enemy::BurnStacks, &Enemy::Suppressed, &Enemy::ResonanceStacks, &Enemy::AuraSpeedBuff,
+                    &Enemy::HasWardenShield, &Enemy::NearWarden, &Enemy::MinionSpawnTimer, &Enemy::NearMender,
+                    &Enemy::VirusAttached>(e);
 }
 
 }  // namespace
