@@ -114,6 +114,14 @@ double contrast(RGBA a, RGBA b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A colour drawn at alpha a over a ground, as it is seen.
+RGBA over(RGBA c, uint8_t a, RGBA ground) {
+    auto mix = [a](uint8_t top, uint8_t under) {
+        return uint8_t(std::lround(under + (double(top) - under) * a / 255.0));
+    };
+    return RGBA{mix(c.R, ground.R), mix(c.G, ground.G), mix(c.B, ground.B), 255};
+}
+
 std::string_view shapeName(shapes::DrawnKind k) {
     switch (k) {
         case shapes::DrawnKind::Surface: return "surface";
@@ -353,11 +361,23 @@ bool LayoutCheck::fitsLine(const fitRecord& f, std::string_view text, double h) 
     return f.line > 0 && std::abs(h - f.line) <= 0.02 * f.line && f.text.find(text) != std::string::npos;
 }
 
+void LayoutCheck::Pulse(double low, double high) {
+    if (!(low >= 0)) {
+        pulseLow = -1;
+        return;
+    }
+    pulseLow = std::min(low, 255.0), pulseHigh = std::isfinite(high) ? high : 0;
+}
+
 void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
                        bool heading, double drawnW) {
-    if (!open || text.empty() || c.A < faintAlpha || !finiteRect(x, y, w, h)) return;
+    // A pulsing text faint at this moment is weighed all the same: it is
+    // drawn brighter a moment later, and its lowest is what is judged.
+    const bool pulsing = pulseLow >= 0;
+    if (!open || text.empty() || (pulsing ? pulseHigh : c.A) < faintAlpha || !finiteRect(x, y, w, h)) return;
     textRecord t;
     t.colour = c;
+    t.low = pulsing ? uint8_t(std::min<double>(c.A, pulseLow)) : c.A;
     for (const fitRecord& f : fits)
         if (fitsLine(f, text, h)) t.wanted = f.wanted, t.got = f.got;
     if (!clipOf(dst, t.clip)) return;
@@ -599,15 +619,19 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         }
         acrossEdge(t, shownInk, later);
         acrossBar(t, shownInk, later);
-        // What lies under most of its letters: the latest ground drawn before it.
+        // What lies under most of its letters: the latest ground drawn
+        // before it, which the text is seen over at its alpha.
         const double area = shownInk.W * shownInk.H;
         for (auto it = std::make_reverse_iterator(later); it != drawn.rend(); ++it) {
             const shapeRecord& s = *it;
             if (s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line || s.picture >= 0) continue;
             const LayoutRect o = intersect(shownInk, s.box);
             if (o.W * o.H < 0.4 * area) continue;
-            if (contrast(t.colour, s.colour) < minContrast && !outlined(t))
-                report.push_back({LayoutFinding::Contrast, t.text, std::string(shapeName(s.kind)), t.box, s.box});
+            if (contrast(over(t.colour, t.low, s.colour), s.colour) < minContrast && !outlined(t)) {
+                std::string under(shapeName(s.kind));
+                if (t.low < t.colour.A) under += sizeNote(", pulsing to alpha %.0f of %.0f", t.low, t.colour.A);
+                report.push_back({LayoutFinding::Contrast, t.text, std::move(under), t.box, s.box});
+            }
             // A crisp image queued before the ground comes down over it,
             // between the ground and the letters (a ring through a chip's
             // figure), unless the text itself was drawn over before.

@@ -11,7 +11,8 @@
 // runs out of the surface it is laid on, text a later draw covers, a bar
 // through a text's letters, a label fitted below its style's size, a text cut
 // short with "..", glyphs too small to read at the screen's scale and text in
-// the colour of what lies under it.
+// the colour of what lies under it, weighed at the alpha it is drawn at, or
+// for a pulsing text, at the lowest its pulse reaches.
 // Off, each draw costs one load.
 
 #include <array>
@@ -64,6 +65,9 @@ public:
     // drawn in is not the one measured (0: as measured).
     void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
               bool heading = false, double drawnW = 0);
+    // The texts drawn from now pulse, their alpha falling to low and rising
+    // to high (0-255); a low below 0 ends it.
+    void Pulse(double low, double high);
     // A surface, line or icon of the shape layer (reference pixels).
     void Shape(drovik::Image* dst, const shapes::DrawnShape& s);
     // A crisp image drawn onto dst through m (its pixels to the screen's),
@@ -98,6 +102,7 @@ public:
         double drawnW = 0;     // its glyphs' reach as drawn, when wider than measured
         bool shown = false;    // in view and not hidden: weighed by the checks
         LayoutRect ground;     // the panel or surface it is laid on, as far as seen (W 0: none)
+        uint8_t low = 255;     // the least alpha it is drawn at: its colour's, or its pulse's lowest
     };
     struct containerRecord {
         LayoutRect r, seen;  // the panel, and the part its clip lets be drawn
@@ -149,6 +154,7 @@ private:
     std::vector<flushRecord> flushes;
     Checks checks;
     int quiet = 0;
+    double pulseLow = -1, pulseHigh = 0;  // the texts drawn now pulse between these
     std::vector<textRecord> texts;
     std::vector<containerRecord> containers;
     std::vector<shapeRecord> drawn;  // the shape layer's draws, in order

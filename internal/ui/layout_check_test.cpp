@@ -714,6 +714,47 @@ TEST_F(LayoutCheckTest, ATextKnowsTheGroundItIsLaidOn) {
     EXPECT_EQ(got, "ON A PANEL 1 [12 12 196 56];ON A BOX 1 [20 120 300 40];ON NOTHING 1 [0 0 0 0];UNDER A PANEL 0 [0 0 0 0];");
 }
 
+// A text is seen at its alpha over its ground, and a pulsing one at the
+// lowest its pulse reaches, whatever its alpha at the moment drawn.
+TEST_F(LayoutCheckTest, ATextIsWeighedAtItsAlphaAndAPulsingOneAtItsLowest) {
+    drovik::Image* s = screen.get();
+    const RGBA chip{20, 25, 40, 230};
+    auto label = [&](RGBA c) {
+        shapes::DrawRect(s, chip, 20, 90, 300, 40);
+        DrawUIText(s, "CONTINUE", 40, 100, c);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"white at full alpha", [&] { label(white); }, ""},
+        {"white drawn at alpha 30", [&] { label(WithAlpha(white, 30)); }, "contrast CONTINUE / surface;"},
+        {"white drawn at alpha 160", [&] { label(WithAlpha(white, 160)); }, ""},
+        {"a prompt pulsing down to alpha 30, drawn at its peak", [&] {
+             const PulsingText pulsing(30, 255);
+             label(white);
+         }, "contrast CONTINUE / surface, pulsing to alpha 30 of 255;"},
+        {"a prompt pulsing down to alpha 180", [&] {
+             const PulsingText pulsing(180, 255);
+             label(white);
+         }, ""},
+        {"a prompt pulsing to 0, drawn near its low", [&] {
+             const PulsingText pulsing(0, 200);
+             label(WithAlpha(white, 10));
+         }, "contrast CONTINUE / surface, pulsing to alpha 0 of 10;"},
+        {"a label drawn after a pulse ends", [&] {
+             { const PulsingText pulsing(0, 255); }
+             label(white);
+         }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameOf(player, c.draw, 1), c.want);
+    }
+}
+
 // Without an installed check nothing is recorded.
 TEST_F(LayoutCheckTest, OffRecordsNothing) {
     SetLayoutCheck(nullptr);

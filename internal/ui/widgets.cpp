@@ -7,6 +7,7 @@
 #include "internal/core/numconv.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -85,6 +86,15 @@ uint8_t PulseAlpha(uint8_t alpha, double factor) { return hw::ClampByte(std::flo
 double GlowPulse(double time, double rate) {
     if (ReducedMotion()) return 0.72;
     return 0.5 + 0.5 * std::sin(time * rate);
+}
+
+double GlowPulseLow() { return ReducedMotion() ? 0.72 : 0; }
+
+PulsingText::PulsingText(double low, double high) : check(InstalledLayoutCheck()) {
+    if (check != nullptr) check->Pulse(low, high);
+}
+PulsingText::~PulsingText() {
+    if (check != nullptr) check->Pulse(-1, 0);
 }
 
 double Clamp01(double x) { return x < 0 ? 0 : x > 1 ? 1 : x; }

@@ -18,7 +18,25 @@ RGBA WithAlpha(RGBA c, uint8_t alpha);
 RGBA BlendColors(RGBA a, RGBA b, double t);
 RGBA LerpColor(RGBA a, RGBA b, double t);
 uint8_t PulseAlpha(uint8_t alpha, double factor);
+// A pulse between 0 and 1 at rate radians a second (still, with reduced motion).
 double GlowPulse(double time, double rate);
+// The least GlowPulse returns: a colour it pulses is at its faintest there,
+// which the layout check weighs a pulsing text at (PulsingText).
+double GlowPulseLow();
+
+class LayoutCheck;
+// While one lives, the texts drawn pulse, their alpha falling to low and
+// rising to high (0-255): the layout check weighs each at its lowest.
+class PulsingText {
+public:
+    PulsingText(double low, double high);
+    ~PulsingText();
+    PulsingText(const PulsingText&) = delete;
+    PulsingText& operator=(const PulsingText&) = delete;
+
+private:
+    LayoutCheck* check;
+};
 double Clamp01(double x);
 double EaseOutCubic(double t);
 double EaseInCubic(double t);
