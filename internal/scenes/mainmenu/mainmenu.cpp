@@ -320,8 +320,11 @@ void Scene::drawMenuPanel(drovik::Image* dst) {
     double tw = ui::MeasureVaveText("START", 14);
     double gx = face.X + (face.W - (42 + tw)) / 2, gy = face.Y + (face.H - 28) / 2;
     prompts::DrawPrompt(dst, prompts::ActionConfirm, src, fam, gx, gy, 28);
-    ui::DrawVaveText(dst, "START", {255, 255, 255, byte(180 + 75 * ui::GlowPulse(time, 2.5))}, gx + 28 + 14,
-                     ui::VerticalCenterVaveY(face.Y, face.H, 14), 14, 1.5);
+    {
+        const ui::PulsingText pulsing(180 + 75 * ui::GlowPulseLow(), 255);
+        ui::DrawVaveText(dst, "START", {255, 255, 255, byte(180 + 75 * ui::GlowPulse(time, 2.5))}, gx + 28 + 14,
+                         ui::VerticalCenterVaveY(face.Y, face.H, 14), 14, 1.5);
+    }
 
     double qw = prompts::InlineWidth(prompts::ActionCancel, "QUIT", src, fam, 22);
     prompts::DrawInline(dst, prompts::ActionCancel, "QUIT", src, fam, W / 2 - qw / 2, b.y + b.h + 24, 22,

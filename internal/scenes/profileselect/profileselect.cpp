@@ -580,6 +580,7 @@ void Scene::drawPopulatedCard(drovik::Image* dst, int i, double fx, double fy, d
     if (i == selectedSlot) {
         auto [src, fam] = prompts::SourceFamily(gamepad);
         double iw = prompts::InlineWidth(prompts::ActionContinue, "CONTINUE", src, fam, 26);
+        const ui::PulsingText pulsing(200 * (0.6 + 0.4 * ui::GlowPulseLow()), 200);
         prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", src, fam, whole(fx + fw / 2) - iw / 2,
                             fy + fh - 40 - 13, 26, {0, 255, 255, byte(200 * (0.6 + 0.4 * ui::GlowPulse(time, 3)))});
     }

@@ -18,6 +18,7 @@
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::roguescene {
 
@@ -70,14 +71,18 @@ void Scene::drawRest(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, std::string_view("SCANNING...", size_t(8 + dots)), screenRestCx, int(y), rs::cyan, 18);
         return;
     }
-    ui::DrawUITextCenteredSized(dst, formatInto(buf, "+%lld LIVES", (long long)restHealAmount), screenRestCx, int(y),
-                                screenRestWithAlpha(rs::green, int(180 + 75 * (0.5 + 0.5 * std::sin(6 * restTimer)))), 22);
+    {
+        const ui::PulsingText pulsing(180, 255);
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "+%lld LIVES", (long long)restHealAmount), screenRestCx, int(y),
+                                    screenRestWithAlpha(rs::green, int(180 + 75 * (0.5 + 0.5 * std::sin(6 * restTimer)))), 22);
+    }
     const int64_t lives = runState ? runState->Lives : 0, heat = runState ? runState->Heat : 0;
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), screenRestCx,
                                 int(livesY), rs::cyan, 20);
     const std::string_view tier = rogue::HeatTierName(rogue::HeatTier(heat));
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "HEAT %lld // %.*s", (long long)heat, int(tier.size()), tier.data()),
                                 screenRestCx, int(heatY), rs::cyan, 17);
+    const ui::PulsingText pulsing(120, 220);
     continuePrompt(dst, promptSource(), heatY + 34 + ui::TextGrowth(17) / 2,
                    screenRestWithAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
 }
@@ -149,6 +154,7 @@ void Scene::drawActTransition(drovik::Image* dst) {
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));
+        const ui::PulsingText pulsing(t <= 2.6 ? 120 : 180 + 75 * 0.1, t <= 2.6 ? 120 : 255);
         continuePrompt(dst, promptSource(), screenRestH - 60, screenRestWithAlpha(rs::white, alpha));
     }
 }

@@ -273,8 +273,11 @@ void Scene::drawRunComplete(drovik::Image* dst) {
             const double s = 0.5 + 0.5 * std::sin(3 * runEndMasteryPulse);
             shapes::DrawCircleFilled(dst, screenResultsWithAlpha(A, uint8_t(30 + 30 * s)), screenResultsW / 2, y + 8, 60 + 20 * s);
             const uint8_t la = uint8_t((0.6 + 0.4 * std::sin(5 * runEndMasteryPulse)) * A.A);
-            ui::DrawVaveText(dst, "LEVEL UP!", screenResultsWithAlpha(A, la), screenResultsW / 2 - ui::MeasureVaveText("LEVEL UP!", 24) / 2,
-                             y - 4, 24, 2);
+            {
+                const ui::PulsingText pulsing(0.2 * A.A, A.A);
+                ui::DrawVaveText(dst, "LEVEL UP!", screenResultsWithAlpha(A, la),
+                                 screenResultsW / 2 - ui::MeasureVaveText("LEVEL UP!", 24) / 2, y - 4, 24, 2);
+            }
             for (const rogue::MasteryLevel& l : rogue::MasteryLevels(run->Archetype))
                 if (l.Level == after) {
                     ui::DrawUITextCenteredSized(dst, l.Name, screenResultsCx, int(y + 28), rs::white, 19);
@@ -310,7 +313,10 @@ void Scene::drawRunComplete(drovik::Image* dst) {
     const ui::RGBA c = screenResultsWithAlpha(base, uint8_t((0.55 + 0.45 * std::sin(3.2 * runEndMasteryPulse)) * base.A));
     const double w3 = prompts::InlineWidth(prompts::ActionBegin, label, src, family, 30);
     const double x3 = screenResultsCx - 0.5 * (w3 + w4 + 40);
-    prompts::DrawInline(dst, prompts::ActionBegin, label, src, family, x3, yp, 30, c);
+    {
+        const ui::PulsingText pulsing(0.1 * base.A, base.A);
+        prompts::DrawInline(dst, prompts::ActionBegin, label, src, family, x3, yp, 30, c);
+    }
     prompts::DrawInline(dst, prompts::ActionContinue, "RETURN", src, family, x3 + w3 + 40, yp, 30, rs::cyan);
 }
 

@@ -142,6 +142,7 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
             // peaks behind it drowned it.
             double hw = ui::MeasureVaveText("START HERE", 11), top = r.y - 23 - ui::VaveTextGrowth(11);
             drawCardGround(dst, r.x + (r.w - hw) / 2 - 6, top - 3, hw + 12, ui::VaveTextHeight(11) + 5, e);
+            const ui::PulsingText pulsing(int(155 * ui::GlowPulseLow()) + 100, 255);
             ui::DrawVaveText(dst, "START HERE", {0, 255, 255, k}, r.x + (r.w - hw) / 2, top, 11, 1.5);
         }
         auto [s, lw] = modeGridLabelSize(c.Label, r.w - 32);

@@ -157,6 +157,7 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& 
     // half and never fades out of sight.
     const double waitingPulse = 0.5 + 0.5 * ui::GlowPulse(t, 2.5);
     if (waiting && !m.phone()) {
+        const ui::PulsingText pulsing(200 * (0.5 + 0.5 * ui::GlowPulseLow()), 200);
         headingCentred(dst, "WAITING FOR PARTNER", withAlpha(cyan, 200 * waitingPulse), l.centerX, l.footerTop - 7,
                        14);
         return;
@@ -167,6 +168,8 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& 
         else if (nextPage) p = "TAP FOR NEXT PAGE";
         double pulse = m.phone() ? 0.5 + 0.5 * std::sin(2.5 * t) : ui::GlowPulse(t, 2.5);
         if (waiting) p = "WAITING FOR PARTNER", pulse = 0.5 + 0.5 * pulse;
+        const double low = m.phone() ? 0 : ui::GlowPulseLow();
+        const ui::PulsingText pulsing(200 * (waiting ? 0.5 + 0.5 * low : low), 200);
         headingCentred(dst, p, withAlpha(cyan, 200 * pulse), l.centerX, l.footerTop, 14);
         return;
     }
@@ -175,6 +178,7 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& 
     const prompts::Source src = in.padCursor ? prompts::SourceGamepad : prompts::SourceKeyboard;
     const auto fam = input::ControllerFamily(in.family);
     const double w = prompts::InlineWidth(prompts::ActionConfirm, word, src, fam, 28);
+    const ui::PulsingText pulsing(200 * ui::GlowPulseLow(), 200);
     prompts::DrawInline(dst, prompts::ActionConfirm, word, src, fam, l.centerX - w / 2, l.footerTop - 14, 28,
                         withAlpha(cyan, 200 * pulse));
 }
@@ -356,6 +360,7 @@ void ariaOverlayDrawer::drawConfirmation(drovik::Image* dst, const sceneView& s,
     const prompts::Source src = in.padCursor ? prompts::SourceGamepad : prompts::SourceKeyboard;
     const auto fam = input::ControllerFamily(in.family);
     const double w = prompts::InlineWidth(prompts::ActionConfirm, "BEGIN", src, fam, 28);
+    const ui::PulsingText pulsing(0, 200);
     prompts::DrawInline(dst, prompts::ActionConfirm, "BEGIN", src, fam, x - w / 2, y - 14, 28,
                         withAlpha(cyan, 200 * (0.5 + 0.5 * std::sin(2.5 * in.time))));
 }

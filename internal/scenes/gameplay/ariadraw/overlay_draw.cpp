@@ -364,6 +364,7 @@ void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneVi
     }
     const ui::FrameText promptText = ui::FrameString(prompt);
     const double pa = int(200 * a) * (0.5 * std::sin(2.5 * t) + 0.5);
+    const ui::PulsingText pulsing(0, int(200 * a));
     drawHeadingCentred(dst, promptText, withAlpha(overlayDrawCyan, pa), c, promptY, 12);
 }
 

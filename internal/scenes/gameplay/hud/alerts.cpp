@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -46,6 +47,7 @@ void drawFlyingAlert(drovik::Image* dst, const sceneView& s, const hudMetrics& m
     if (dst == nullptr || timer <= 0 || s.captureMode()) return;
     const double time = s.world().time, a = alertAlpha(timer);
     const uint8_t ta = textAlpha(a, time, 10);
+    const ui::PulsingText pulsing(0.6 * a, a);
     const double y = s.world().bossActive != nullptr ? 150 : 100;
     drawCombatFloatingPanel(dst, {255, 50, 50, whole8(a)}, (m.screenW - 400) * 0.5, y, 400, 60, time);
     const int cx = int(m.screenW / 2);

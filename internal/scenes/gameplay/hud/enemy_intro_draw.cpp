@@ -138,6 +138,7 @@ void enemyIntroDrawer::draw(drovik::Image* dst, const sceneView& s, const hudMet
     }
     const double pw = ui::MeasureText(text, 15).first;
     const RGBA gold{255, 190, 60, uint8_t(std::trunc((0.2 + 0.8 * ui::GlowPulse(time, 5)) * 220 * e))};
+    const ui::PulsingText pulsing((0.2 + 0.8 * ui::GlowPulseLow()) * 220 * e, 220 * e);
     ui::drawUITextTwinned(dst, text, gold, std::trunc(right - pw - 12), std::trunc(bottom - 21), 15);
 }
 

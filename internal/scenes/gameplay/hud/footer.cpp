@@ -64,6 +64,7 @@ void drawPausedBox(drovik::Image* dst, double time, double x, double y, double w
     st.Depth = 3;
     auto r = ui::DrawSurface(dst, x, y, w, h, st);
     const double sz = ui::FitUIFontSize("PAUSED", w - 16, 20, 8);
+    const ui::PulsingText pulsing(125 + 120 * ui::GlowPulseLow(), 245);
     ui::drawUITextTwinned(dst, "PAUSED", st.Accent, whole(r.X + 13), whole(r.Y + (r.H - sz) / 2 - 1), sz);
 }
 

@@ -13,6 +13,7 @@
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -71,6 +72,7 @@ void drawKeybindHelp(drovik::Image* dst, const sceneView& s) {
     static constexpr std::string_view footer = "Press / or click anywhere to dismiss";
     const double fw = ui::MeasureText(footer, 12).first;
     const auto a = uint8_t(120 + 60 * (0.5 + 0.5 * std::sin(3 * time)));
+    const ui::PulsingText pulsing(120, 180);
     ui::drawUITextTwinned(dst, footer, {dimGrey.R, dimGrey.G, dimGrey.B, a}, towardZero(m.screenW / 2 - fw / 2),
                           towardZero(py + 350), 12);
 }

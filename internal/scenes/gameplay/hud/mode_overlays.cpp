@@ -152,8 +152,11 @@ void drawCrescendoChoiceUI(drovik::Image* dst, const sceneView& s, const hudMetr
     shapes::DrawRect(dst, {0, 0, 0, 180}, 0, 0, m.screenW, m.screenH);
     const double cx = m.gameAreaX + m.gameAreaW / 2, cy = m.gameAreaY + m.gameAreaH / 2;
     const double pulse = 0.4 + 0.6 * ui::GlowPulse(time, 3);
-    ui::DrawVaveTextGlow(dst, question, {0, 255, 255, channel(255 * pulse)}, cx - ui::MeasureVaveText(question, 28) / 2,
-                         cy - 60, 28, 3, {0, 255, 255, channel(150 * pulse)});
+    {
+        const ui::PulsingText pulsing(255 * (0.4 + 0.6 * ui::GlowPulseLow()), 255);
+        ui::DrawVaveTextGlow(dst, question, {0, 255, 255, channel(255 * pulse)},
+                             cx - ui::MeasureVaveText(question, 28) / 2, cy - 60, 28, 3, {0, 255, 255, channel(150 * pulse)});
+    }
     const auto rects = s.crescendoButtonRects();
     const double q = ui::GlowPulse(time, 4), r = ui::GlowPulse(time + 0.375, 4);
     drawCrescendoButton(dst, yesLabel, {channel(180 * q + 40), channel(55 * q + 200), channel(100 * q + 40), 255}, rects[0], p,

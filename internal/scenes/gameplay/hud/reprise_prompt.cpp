@@ -12,6 +12,7 @@
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -48,8 +49,11 @@ void drawReprisePrompt(drovik::Image* dst, const sceneView& s, const hudMetrics&
                      .Depth = 5,
                      .Time = time,
                      .Fixed = true});
-    prompts::DrawInline(dst, prompts::ActionReprise, promptLabel, src, family, cx - pw / 2, cy - 44, promptSize,
-                        {0, 255, 255, clampedChannel(240 * pulse)});
+    {
+        const ui::PulsingText pulsing(0, 240);
+        prompts::DrawInline(dst, prompts::ActionReprise, promptLabel, src, family, cx - pw / 2, cy - 44, promptSize,
+                            {0, 255, 255, clampedChannel(240 * pulse)});
+    }
     ui::DrawVaveText(dst, subtitle, {180, 180, 200, 160}, cx - tw / 2, cy + 10, subtitleSize, 1);
 }
 

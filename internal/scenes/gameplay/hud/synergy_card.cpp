@@ -18,6 +18,7 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -151,6 +152,7 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
         const prompts::Source src = in.gamepad ? prompts::SourceGamepad : prompts::SourceKeyboard;
         const auto family = input::ControllerFamily(in.family);
         const double iw = prompts::InlineWidth(prompts::ActionContinue, prompt, src, family, 34);
+        const ui::PulsingText pulsing(0, 180 * a);
         prompts::DrawInline(dst, prompts::ActionContinue, prompt, src, family, m.screenW / 2 - iw / 2,
                             Y + H - 47 - promptGrowth, 34,
                             withCardAlpha(dimGrey, 180 * a * (0.5 + 0.5 * std::sin(3 * time))));

@@ -143,8 +143,11 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
                                 : insideInclusive({l.x, l.y, l.w, l.h}, cx, cy);
     drawTopHUDMaterial(dst, red, open ? 1 : 0, true, grouped, false, l.x, l.y, l.w, l.h);
     const auto pulse = ui::GlowPulse(time, 6);
-    ui::drawUITextTwinned(dst, "THREATS", {255, 80, 80, checkedChannel(int(75 * pulse) + 180)}, whole(l.x + 8), ty,
-                          label());
+    {
+        const ui::PulsingText pulsing(180 + 75 * ui::GlowPulseLow(), 255);
+        ui::drawUITextTwinned(dst, "THREATS", {255, 80, 80, checkedChannel(int(75 * pulse) + 180)}, whole(l.x + 8), ty,
+                              label());
+    }
     if (heat.present) ui::drawUITextTwinned(dst, heat.label, heat.color, whole(l.x + 8 + w10("THREATS") + 10), ty, label());
     double u = l.x + 8 + titleWidth(heat.label) + 14;
     for (size_t i = 0; i < l.visible.size(); ++i) {

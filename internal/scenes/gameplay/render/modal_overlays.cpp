@@ -66,8 +66,11 @@ void drawDisconnectOverlay(frameCtx& f) {
     st.Fill = RGBA{0, 0, 0, 200};
     st.Time = f.t;
     ui::DrawSurface(f.dst, px, py, pw, 80, st);
-    ui::DrawUITextInBox(f.dst, host ? "CLIENT DISCONNECTED" : "DISCONNECTED", withAlpha(statusCyan, a), px, py,
-                        pw, 40);
+    {
+        const ui::PulsingText pulsing(255 * (0.2 + 0.8 * ui::GlowPulseLow()), 255);
+        ui::DrawUITextInBox(f.dst, host ? "CLIENT DISCONNECTED" : "DISCONNECTED", withAlpha(statusCyan, a), px, py,
+                            pw, 40);
+    }
     const std::string_view status = host ? "WAITING FOR RECONNECT..." : f.in.connection.reconnecting ? "RECONNECTING..." : "SYNCING...";
     ui::DrawUITextInBox(f.dst, status, withAlpha(statusCyan, 180), px, py + 40, pw, 40);
     drawMultiplayerLeaveControl(f, withAlpha(leaveRed, a), 235, {W / 2 - 100, H / 2 + 56, 200, 40});

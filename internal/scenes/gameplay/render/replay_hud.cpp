@@ -36,7 +36,10 @@ void drawReplayHUD(drovik::Image* dst, const replayHUDView& v, GameState state, 
     // grows, the speed goes under its whole line instead.
     const double under = gh > 0 ? std::max(0.0, 4 + ui::TextHeight(labelSize) - (22 + gh)) : 0;
     const auto in = ui::DrawSurface(dst, W - 104 - gw, 4, 96 + gw, 42 + gh + under + ui::TextGrowth(speedSize), badge);
-    ui::drawUITextTwinned(dst, "REPLAY", {255, 60, 60, a}, std::trunc(in.X + 14), std::trunc(in.Y + 4), labelSize);
+    {
+        const ui::PulsingText pulsing((0.4 + 0.6 * ui::GlowPulseLow()) * 200, 200);
+        ui::drawUITextTwinned(dst, "REPLAY", {255, 60, 60, a}, std::trunc(in.X + 14), std::trunc(in.Y + 4), labelSize);
+    }
     char speed[16];
     std::snprintf(speed, sizeof speed, "%.0fx", v.speed);
     const shapes::RGBA sc = v.speed > 1 ? shapes::RGBA{100, 255, 100, 200} : shapes::RGBA{200, 200, 200, 180};
