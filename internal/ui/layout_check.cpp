@@ -36,6 +36,9 @@ constexpr double grownCapitals = 7;
 constexpr double fitShrink = 0.9;
 // Text and ground closer than this contrast ratio read as one colour.
 constexpr double minContrast = 1.6;
+// The UI face's capitals stand this part of its size: a key cap's letters,
+// which are all capitals, read as the face whose capitals stand as high.
+constexpr double capOfSize = 0.72;
 // A frame's shapes past this many are not recorded (a field of effects).
 constexpr size_t maxShapes = 60000;
 
@@ -66,6 +69,7 @@ LayoutRect intersect(const LayoutRect& r, const LayoutRect& clip) {
 // and descent around the capitals; the display face's capitals stand in the
 // lower part of its line, from under a third of it down to about its foot.
 LayoutRect letters(const LayoutCheck::textRecord& t) {
+    if (t.cap) return t.box;
     const double top = t.heading ? 0.3 : 0.2, bottom = t.heading ? 0.04 : 0.22;
     return {t.box.X + 1, t.box.Y + top * t.box.H, std::max(0.0, t.box.W - 2), t.box.H * (1 - top - bottom)};
 }
@@ -406,6 +410,18 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
     texts.push_back(std::move(t));
 }
 
+void LayoutCheck::CapLetters(drovik::Image* dst, std::string_view text, const LayoutRect& ink, RGBA c, RGBA face) {
+    if (!open || checks != Player || quiet > 0) return;
+    const size_t n = texts.size();
+    const double low = pulseLow;
+    pulseLow = -1;  // the letters fade with their cap's face
+    Text(dst, text, ink.X, ink.Y, ink.W, ink.H, c);
+    pulseLow = low;
+    if (texts.size() == n) return;
+    texts.back().cap = true;
+    texts.back().face = face;
+}
+
 void LayoutCheck::EndFrame() {
     if (!open) return;
     open = false;
@@ -619,10 +635,13 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         }
         acrossEdge(t, shownInk, later);
         acrossBar(t, shownInk, later);
-        // What lies under most of its letters: the latest ground drawn
-        // before it, which the text is seen over at its alpha.
+        // A key cap's letters lie on its face; what lies under the rest of a
+        // text's letters is the latest ground drawn before it, and the text
+        // is seen at its alpha over it.
+        if (t.cap && contrast(t.colour, t.face) < minContrast)
+            report.push_back({LayoutFinding::Contrast, t.text, "cap", t.box, t.box});
         const double area = shownInk.W * shownInk.H;
-        for (auto it = std::make_reverse_iterator(later); it != drawn.rend(); ++it) {
+        for (auto it = std::make_reverse_iterator(later); it != drawn.rend() && !t.cap; ++it) {
             const shapeRecord& s = *it;
             if (s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line || s.picture >= 0) continue;
             const LayoutRect o = intersect(shownInk, s.box);
@@ -653,14 +672,16 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         report.push_back({LayoutFinding::Cut, t.text, "..", t.box, t.box});
     // The UI face's box is its line; its size, the em, is what reads. A
     // heading's box is about its ink, already lower than its size.
-    const double shown = (t.heading ? t.box.H : t.box.H / UIFaceLine()) * shownScale;
+    const double shown = (t.cap ? t.box.H / capOfSize : t.heading ? t.box.H : t.box.H / UIFaceLine()) * shownScale;
     if (shown < readableGlyph - 1e-3) {
         report.push_back({LayoutFinding::Small, t.text, sizeNote("face %.1f px of %.0f", shown, readableGlyph),
                           t.box, t.box});
     } else if (UIScalePercent() > 100) {
         // At 100 % the small labels stand at the readable face; above it,
         // one held there (or grown only a step) is weighed by its capitals.
-        const double caps = (t.heading ? letters(t).H : t.box.H / UIFaceLine() * UIFaceCap()) * shownScale;
+        // A key cap's box is its letters' ink already.
+        const double caps =
+            (t.cap ? t.box.H : t.heading ? letters(t).H : t.box.H / UIFaceLine() * UIFaceCap()) * shownScale;
         if (caps < grownCapitals - 1e-3)
             report.push_back({LayoutFinding::Small, t.text,
                               sizeNote("capitals %.1f px of %.0f", caps, grownCapitals), t.box, t.box});
@@ -808,6 +829,10 @@ void recordLayoutPicture(drovik::Image* dst, drovik::Image* img, const drovik::G
 
 void recordLayoutFlush(double x, double y, double w, double h) {
     if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Flush(x, y, w, h);
+}
+
+void recordLayoutCapLetters(drovik::Image* dst, std::string_view text, const LayoutRect& ink, RGBA c, RGBA face) {
+    if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->CapLetters(dst, text, ink, c, face);
 }
 
 LayoutGlyphShapes::LayoutGlyphShapes() : check(installed.load(std::memory_order_relaxed)) {

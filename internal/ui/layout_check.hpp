@@ -12,7 +12,8 @@
 // through a text's letters, a label fitted below its style's size, a text cut
 // short with "..", glyphs too small to read at the screen's scale and text in
 // the colour of what lies under it, weighed at the alpha it is drawn at, or
-// for a pulsing text, at the lowest its pulse reaches.
+// for a pulsing text, at the lowest its pulse reaches. The letters a key
+// cap's image carries are weighed as a text on the cap.
 // Off, each draw costs one load.
 
 #include <array>
@@ -65,6 +66,9 @@ public:
     // drawn in is not the one measured (0: as measured).
     void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, RGBA c,
               bool heading = false, double drawnW = 0);
+    // The letters a key cap's image carries: their ink (reference pixels), in
+    // colour c on the cap's face.
+    void CapLetters(drovik::Image* dst, std::string_view text, const LayoutRect& ink, RGBA c, RGBA face);
     // The texts drawn from now pulse, their alpha falling to low and rising
     // to high (0-255); a low below 0 ends it.
     void Pulse(double low, double high);
@@ -103,6 +107,8 @@ public:
         bool shown = false;    // in view and not hidden: weighed by the checks
         LayoutRect ground;     // the panel or surface it is laid on, as far as seen (W 0: none)
         uint8_t low = 255;     // the least alpha it is drawn at: its colour's, or its pulse's lowest
+        bool cap = false;      // a key cap's letters: its box is their ink, its ground the cap's face
+        RGBA face;
     };
     struct containerRecord {
         LayoutRect r, seen;  // the panel, and the part its clip lets be drawn
@@ -187,6 +193,9 @@ void recordLayoutWrappedFit(std::string_view text, double wanted, double got);
 // A crisp image drawn, queued or at once, and a flush of the queued ones over a region.
 void recordLayoutPicture(drovik::Image* dst, drovik::Image* img, const drovik::GeoM& m, double alpha, bool queued);
 void recordLayoutFlush(double x, double y, double w, double h);
+
+// A key cap's letters, drawn as part of its image.
+void recordLayoutCapLetters(drovik::Image* dst, std::string_view text, const LayoutRect& ink, RGBA c, RGBA face);
 
 // While one lives, the shapes drawn are a text's own glyphs, not draws over it.
 class LayoutGlyphShapes {

@@ -755,6 +755,55 @@ TEST_F(LayoutCheckTest, ATextIsWeighedAtItsAlphaAndAPulsingOneAtItsLowest) {
     }
 }
 
+// The letters a key cap's image carries are a text on the cap: cut by what
+// holds it, covered, too small, but read against the cap's own face.
+TEST_F(LayoutCheckTest, AKeyCapsLettersAreATextOnTheCap) {
+    drovik::Image* s = screen.get();
+    const RGBA letters{236, 242, 250, 255}, face{38, 44, 58, 255};
+    // ESC on a 28 cap at (x, 100), as the keyboard's icon sets it.
+    auto cap = [&](double x, double size = 28) {
+        const double k = size / 64;
+        recordLayoutCapLetters(s, "ESC", {x + 10.75 * k, 100 + 19.5 * k, 42.5 * k, 21 * k}, letters, face);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* want;
+        double at = 1;
+    };
+    const Case cases[] = {
+        {"a cap in its panel", [&] {
+             DrawSurface(s, 20, 90, 200, 50, {});
+             cap(40);
+         }, ""},
+        {"a cap past its panel's edge", [&] {
+             DrawSurface(s, 20, 90, 200, 50, {});
+             cap(200);
+         }, "overflow ESC / panel;"},
+        {"a label drawn across the cap", [&] {
+             cap(40);
+             DrawUIText(s, "QUIT", 50, 102, white);
+         }, "overlap QUIT / ESC;"},
+        // The letters stand the whole height of their box, not a line's middle.
+        {"a line drawn through the top of the cap's letters", [&] {
+             cap(40);
+             shapes::DrawLine(s, {60, 120, 170, 255}, 30, 109.5, 100, 109.5, 1);
+         }, "covered ESC / line;"},
+        {"a cap on a ground as light as its letters", [&] {
+             shapes::DrawRect(s, {235, 240, 250, 255}, 20, 90, 200, 50);
+             cap(40);
+         }, ""},
+        {"a 22 cap in a small window", [&] { cap(40, 22); }, "small ESC / face 6.7 px of 8;", 2.0 / 3},
+        {"a 28 cap in a small window", [&] { cap(40, 28); }, "", 2.0 / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameOf(player, c.draw, c.at), c.want);
+    }
+    // The screens' own checks keep to what the toolkit draws as text.
+    EXPECT_EQ(frame(cases[1].draw), "");
+}
+
 // Without an installed check nothing is recorded.
 TEST_F(LayoutCheckTest, OffRecordsNothing) {
     SetLayoutCheck(nullptr);

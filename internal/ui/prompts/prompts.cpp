@@ -13,6 +13,7 @@
 #include "internal/core/numconv.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -85,6 +86,53 @@ bool isPad(Source s) { return s == SourceGamepad; }
 std::string_view pick(std::string_view kb, std::string_view xb, std::string_view ps, Source s, ControllerFamily f) {
     if (isPad(s)) return f == input::FamilyPlayStation ? ps : xb;
     return kb;
+}
+
+// The letters a key or button icon carries, where its drawing (icons_gen.py)
+// sets them on its 64-pixel canvas, in their colour on the cap's face: the
+// layout check weighs them as a text on the cap.
+struct capLetters {
+    std::string_view icon, text;
+    double x0, y0, x1, y1;
+    RGBA colour, face;
+};
+constexpr RGBA keyFace{38, 44, 58, 255}, padFace{30, 34, 44, 255}, keyText{236, 242, 250, 255};
+constexpr capLetters capLetterTable[] = {
+    {"kb_e", "E", 22, 16, 42, 44, keyText, keyFace},
+    {"kb_q", "Q", 22, 16, 42, 44, keyText, keyFace},
+    {"kb_r", "R", 22, 16, 42, 44, keyText, keyFace},
+    {"kb_t", "T", 22, 16, 42, 44, keyText, keyFace},
+    {"kb_w", "W", 22, 16, 42, 44, keyText, keyFace},
+    {"kb_x", "X", 22, 16, 42, 44, keyText, keyFace},
+    {"kb_escape", "ESC", 10.75, 19.5, 53.25, 40.5, keyText, keyFace},
+    {"kb_tab", "TAB", 10.75, 19.5, 53.25, 40.5, keyText, keyFace},
+    {"xb_a", "A", 22, 18, 42, 46, {96, 196, 76, 255}, padFace},
+    {"xb_b", "B", 22, 18, 42, 46, {222, 72, 64, 255}, padFace},
+    {"xb_x", "X", 22, 18, 42, 46, {64, 132, 232, 255}, padFace},
+    {"xb_y", "Y", 22, 18, 42, 46, {240, 196, 48, 255}, padFace},
+    {"xb_lb", "LB", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"xb_rb", "RB", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"ps_l1", "L1", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"ps_r1", "R1", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"xb_ls", "LS", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"xb_rs", "RS", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"ps_l3", "L3", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"ps_r3", "R3", 15.5, 21.5, 48.5, 42.5, keyText, padFace},
+    {"ps_options", "OPT", 15, 25, 49, 39, keyText, padFace},
+    {"ps_share", "SHR", 15, 25, 49, 39, keyText, padFace},
+};
+
+void recordCapLetters(drovik::Image* dst, std::string_view name, double x, double y, double size, double alpha) {
+    if (ui::InstalledLayoutCheck() == nullptr) return;
+    for (const capLetters& c : capLetterTable) {
+        if (c.icon != name) continue;
+        const double k = size / 64;
+        RGBA col = c.colour;
+        col.A = hw::ClampByte(255 * alpha);
+        ui::recordLayoutCapLetters(dst, c.text, {x + k * c.x0, y + k * c.y0, k * (c.x1 - c.x0), k * (c.y1 - c.y0)},
+                                   col, c.face);
+        return;
+    }
 }
 
 double drawIconAlpha(drovik::Image* dst, drovik::Image* icon, double x, double y, double size, double alpha) {
@@ -190,7 +238,11 @@ double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFam
     if (s == SourceTouch) return 0;
     std::string_view name = iconNameFor(a, s, f);
     if (!name.empty()) {
-        if (drovik::Image* icon = iconByName(name)) return drawIconAlpha(dst, icon, x, y, size, alpha);
+        if (drovik::Image* icon = iconByName(name)) {
+            drawIconAlpha(dst, icon, x, y, size, alpha);
+            recordCapLetters(dst, name, x, y, size, alpha);
+            return size;
+        }
     }
     std::string_view text = textFallback(a, s, f);
     if (!text.empty()) return drawKeyCapAlpha(dst, text, x, y, size, alpha);

@@ -11,6 +11,7 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/input/test_rig.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 
@@ -209,6 +210,63 @@ TEST(Prompts, KeyCapLettersKeepClearOfTheEdge) {
             EXPECT_GE(right, 3) << "row " << y;
         }
         EXPECT_GT(rows, 10);
+    }
+}
+
+// The layout check reads the letters an icon carries as a text on its cap,
+// where the icon's own pixels have them, in their colour; an icon of a
+// symbol (an arrow, the return key) carries none.
+TEST_F(PromptsDraw, AnIconsLettersAreRecordedWhereItsPixelsHaveThem) {
+    struct Case {
+        Action a;
+        Source s;
+        ControllerFamily f;
+        std::string_view icon, text;
+    } cases[] = {
+        {ActionCancel, SourceKeyboard, FamilyNone, "kb_escape", "ESC"},
+        {ActionAria1, SourceKeyboard, FamilyNone, "kb_q", "Q"},
+        {ActionConfirm, SourceGamepad, FamilyXbox, "xb_a", "A"},
+        {ActionAria1, SourceGamepad, FamilyXbox, "xb_lb", "LB"},
+        {ActionPause, SourceGamepad, FamilyPlayStation, "ps_options", "OPT"},
+        {ActionConfirm, SourceKeyboard, FamilyNone, "kb_return", ""},
+    };
+    constexpr double x = 40, y = 30, size = 96;
+    auto img = drovik::NewImage(320, 180);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(320, 180, 1);
+        ASSERT_TRUE(drovik::testgl::frame([&] { DrawPrompt(img.get(), c.a, c.s, c.f, x, y, size); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const auto texts = check.Texts();
+        if (c.text.empty()) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        const ui::LayoutCheck::textRecord& t = texts[0];
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_TRUE(t.cap);
+        // The letters' pixels: those in the recorded colour.
+        const auto bytes = hw::assets::Get("icons/" + std::string(c.icon) + ".png");
+        const auto png = drovik::DecodePNG({bytes.data(), bytes.size()});
+        ASSERT_TRUE(png);
+        int x0 = 64, y0 = 64, x1 = -1, y1 = -1;
+        for (int py = 0; py < 64; ++py)
+            for (int px = 0; px < 64; ++px) {
+                const std::uint8_t* p = &png->Pix[size_t(py) * size_t(png->Stride) + size_t(px) * 4];
+                if (p[3] < 128 || std::abs(p[0] - t.colour.R) + std::abs(p[1] - t.colour.G) + std::abs(p[2] - t.colour.B) > 40)
+                    continue;
+                x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px + 1), y1 = std::max(y1, py + 1);
+            }
+        ASSERT_GE(x1, 0) << "no letters in the recorded colour";
+        const double k = size / 64;
+        EXPECT_NEAR(t.box.X, x + k * x0, 1.5 * k);
+        EXPECT_NEAR(t.box.Y, y + k * y0, 1.5 * k);
+        EXPECT_NEAR(t.box.X + t.box.W, x + k * x1, 1.5 * k);
+        EXPECT_NEAR(t.box.Y + t.box.H, y + k * y1, 1.5 * k);
     }
 }
 
