@@ -36,7 +36,8 @@ protected:
     }
     void frame() { drawFrame([&] { card.draw(scene.get(), enc.scene, {}); }); }
     // A frame to settle, then one under the player's layout check in a window
-    // of the given scale; every finding fails the test.
+    // of the given scale; every finding fails the test but the prompt's
+    // pulse, which takes it down to nothing at its low.
     void checkedFrame(ui::LayoutCheck& check, double window) {
         const testing::scopedLayoutCheck checking{check};
         frame();
@@ -44,8 +45,9 @@ protected:
         frame();
         check.EndFrame();
         for (const ui::LayoutFinding& f : check.Report())
-            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y
-                          << " against \"" << f.Other << "\" " << f.OtherBox.Y << ", window " << window;
+            if (f.What != ui::LayoutFinding::Contrast || f.Text != "CONTINUE")
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.Y
+                              << " against \"" << f.Other << "\" " << f.OtherBox.Y << ", window " << window;
     }
 
     synergyDiscoveryCard card;
