@@ -458,18 +458,18 @@ void LayoutCheck::analyse() {
                              overlap1(t.box.Y, t.box.Y + t.box.H, vis.Y, vis.Y + vis.H) <= 0;
         if (outside) continue;  // scrolled out of view: not drawn
         t.shown = true;
-        if (t.clipped && !contains(t.clip, t.box)) {
+        // Its glyphs reach as far as they are drawn.
+        const LayoutRect drawnBox{t.box.X, t.box.Y, std::max(t.box.W, t.drawnW), t.box.H};
+        if (t.clipped && !contains(t.clip, drawnBox)) {
             report.push_back({LayoutFinding::Clipped, t.text, "clip", t.box, t.clip});
             continue;
         }
-        // Past the screen's edge whatever holds it, as far as its glyphs
-        // reach as drawn; else past its panel; else, for the player's
-        // checks, past the surface it is laid on.
+        // Past the screen's edge whatever holds it; else past its panel;
+        // else, for the player's checks, past the surface it is laid on.
         const LayoutRect screen{0, 0, screenW, screenH};
-        const LayoutRect drawnBox{t.box.X, t.box.Y, std::max(t.box.W, t.drawnW), t.box.H};
         if (!t.clipped && !contains(screen, drawnBox))
             report.push_back({LayoutFinding::Overflow, t.text, "screen", t.box, screen});
-        else if (!contains(t.container, t.box))
+        else if (!contains(t.container, drawnBox))
             report.push_back({LayoutFinding::Overflow, t.text, t.containerKind == 1 ? "panel" : "screen", t.box,
                               t.container});
         else if (checks == Player)
@@ -562,7 +562,9 @@ void LayoutCheck::blockOnSurface(size_t first, size_t end, const std::vector<uin
     double tallest = 0;
     for (size_t k = first; k < end; ++k) {
         const textRecord& t = texts[k];
-        const LayoutRect ink = t.clipped ? intersect(letters(t), t.clip) : letters(t);
+        LayoutRect drawnInk = letters(t);
+        if (t.drawnW > t.box.W) drawnInk.W += t.drawnW - t.box.W;
+        const LayoutRect ink = t.clipped ? intersect(drawnInk, t.clip) : drawnInk;
         if (!(ink.W > 0) || !(ink.H > 0)) continue;
         lines.push_back({k, ink});
         tallest = std::max(tallest, ink.H);

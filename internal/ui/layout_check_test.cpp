@@ -658,6 +658,25 @@ TEST_F(LayoutCheckTest, TheWindowsEdgeIsJudgedWhereTheGlyphsAreDrawn) {
             frameOf(player, [&] { DrawUITextSized(s, hint, int(c.right - measured), 100, size, white); }, scale);
         EXPECT_EQ(got, c.found ? std::string("overflow ").append(hint).append(" / screen;") : "");
     }
+    // The same for the panel it is drawn in, at the screens' own checks and the player's.
+    for (const Case& c : cases) {
+        const double right = c.right - 200;  // the panel's edge 200 inside the screen's
+        auto draw = [&] {
+            recordLayoutContainer(s, 20, 90, edge - 200 - 20, 60, false);
+            DrawUITextSized(s, hint, int(right - measured), 100, size, white);
+        };
+        for (LayoutCheck* k : {&check, &player}) {
+            SCOPED_TRACE(std::string(c.name) + (k == &player ? ", the player's checks" : ""));
+            EXPECT_EQ(frameOf(*k, draw, scale), c.found ? std::string("overflow ").append(hint).append(" / panel;") : "");
+        }
+        // And for the player's checks, the box of the shape layer it is laid on.
+        SCOPED_TRACE(std::string(c.name) + ", on a box");
+        const std::string got = frameOf(player, [&] {
+            shapes::DrawRect(s, {25, 30, 35, 255}, 20, 90, edge - 200 - 20 + 1, 60);
+            DrawUITextSized(s, hint, int(right - measured), 100, size, white);
+        }, scale);
+        EXPECT_EQ(got, c.found ? std::string("overflow ").append(hint).append(" / surface;") : "");
+    }
 }
 
 // In a small window a label of 7 stands at the readable face at 100 %, its
