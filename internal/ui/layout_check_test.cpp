@@ -599,6 +599,28 @@ TEST_F(LayoutCheckTest, ToastsHoldTheirLinesAtEveryScale) {
     }
 }
 
+// In a small window an achievement toast's title reads at 100 % at the
+// readable face; at 150 % it grows from there by the whole scale, and two
+// stacked toasts still keep their lines apart and inside their panels.
+TEST_F(LayoutCheckTest, AToastsTitleGrowsFromWhatItReadsAt100InASmallWindow) {
+    constexpr std::string_view desc = "Complete any level spending less than half the starting currency.";
+    const double window = 2.0 / 3;
+    scale = window;
+    double title[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "100 %" : "150 %");
+        SetUIScalePercent(k == 0 ? 100 : 150);
+        EXPECT_EQ(frameOf(player, [&] {
+                      for (size_t slot : {0, 1}) DrawToast(screen.get(), slot, "ACHIEVEMENT UNLOCKED", "Frugal Operator", desc, 1);
+                  }, window),
+                  "");
+        for (const LayoutCheck::textRecord& t : player.Texts())
+            if (t.text == "ACHIEVEMENT UNLOCKED" && title[k] == 0) title[k] = t.box.H;
+        ASSERT_GT(title[k], 0);
+    }
+    EXPECT_GE(title[1], 1.5 * title[0] - 0.5);
+}
+
 // The save trouble toast's long reason and advice wrap inside a panel that
 // stays on the screen, at every UI scale.
 TEST_F(LayoutCheckTest, ALongToastWrapsOnTheScreen) {

@@ -18,9 +18,10 @@ std::atomic<double> screenW{1920}, screenH{1080}, screenInset{0};
 
 uint8_t alphaOf(double k, double c) { return hw::ClampByte(std::floor(k * c)); }
 
-// The description's size: above 100 % it grows by the scale from what it
-// reads at 100 %, so a small window's floor does not hold it there.
+// The description's and the title's sizes: above 100 % they grow by the
+// scale from what they read at 100 %, so a small window's floor does not hold them there.
 double descSize() { return ReadableBaseSize(9); }
+double titleSize() { return ReadableBaseSize(10); }
 
 }  // namespace
 
@@ -69,7 +70,7 @@ void ToastDisplay::Draw(drovik::Image* dst, const ToastAnchor& at) const {
 
 double ToastWidth(std::string_view title, std::string_view message, std::string_view desc) {
     double gw = 0;
-    for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, descSize()}})
+    for (auto [text, size] : {std::pair{title, titleSize()}, std::pair{message, 14.0}, std::pair{desc, descSize()}})
         gw = std::max(gw, MeasureText(text, size).first + 28 - 320);
     return 320 + gw;
 }
@@ -83,7 +84,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     // Above 100 % the panel grows down by what its three lines grow, so they
     // keep apart. At any scale it grows left by as much as a line passes its
     // 14 px margin, so a long description stays on the panel and the screen.
-    const double gTitle = TextGrowth(10), gMessage = TextGrowth(14);
+    const double gTitle = ReadableBaseGrowth(10), gMessage = TextGrowth(14);
     double gh = gTitle + gMessage + ReadableBaseGrowth(9);
     double gw = ToastWidth(title, message, desc) - 320;
     const double right = at.Right > 0 ? at.Right : W - 20;
@@ -111,7 +112,7 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     st.Fill = RGBA{8, 14, 26, alphaOf(220, c)};
     DrawSurface(dst, x, y, 320 + gw, 72 + gh, st);
     double tx = std::floor(x + 14);
-    drawUITextTwinned(dst, title, RGBA{255, 215, 0, alphaOf(200, c)}, tx, std::floor(y + 8), 10);
+    drawUITextTwinned(dst, title, RGBA{255, 215, 0, alphaOf(200, c)}, tx, std::floor(y + 8), titleSize());
     const RGBA mc{255, 255, 255, alphaOf(255, c)}, dc{180, 200, 220, alphaOf(160, c)};
     if (!wrap) {
         drawUITextTwinned(dst, message, mc, tx, std::floor(y + 24 + gTitle), 14);
