@@ -1063,11 +1063,18 @@ TEST_F(HubPicture, ExperimentalSmallLinesGrowFromWhatTheyReadAt100) {
 }
 
 // In a 1280 by 720 window the small labels of the landing grid's keys, the
-// stage preview's progress rows and mastery line and the ROGUE page's records
-// read at 100 % at the readable floor; at 150 % they grow from it by the whole
-// scale, not only from their own size, and nothing runs into anything.
+// stage preview's progress rows, key numbers and mastery line, the ROGUE page's
+// records, GAUNTLET's rules and run status, DAILY's modifier lines and the
+// tower preview's synergies line read at 100 % at the readable floor; at 150 % they
+// grow from it by the whole scale, not only from their own size, and nothing
+// runs into anything.
 TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
-    save.complete(4);
+    save.complete(15);
+    hubTestAccess::pages(*hub).dailyClock = [] {
+        std::tm t{};
+        t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 15;
+        return t;
+    };
     const struct {
         const char* name;
         std::function<void()> open;
@@ -1075,9 +1082,14 @@ TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
     } pages[] = {
         {"landing", [&] { hub->activateSidebarGroup(GroupPlay), tick(15); }, {"[1]", "[2]"}},
         {"campaign", [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openCampaign(); },
-         {"STATUS", "TOP", "Not run", "STARS", "MASTERY:"}},
+         {"STATUS", "TOP", "Not run", "STARS", "MASTERY:", "LIVES"}},
         {"rogue", [&] { openSubTab(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); },
          {"RUNS", "BEST SCORE", "BEST ACT"}},
+        {"gauntlet", [&] { hub->activateSidebarGroup(GroupPlay), tick(15), openGauntlets(); },
+         {"Standard ruleset", "All towers available", "RUN STATUS"}},
+        {"daily", [&] { key(44 + 1), tick(13); }, {"Start with"}},
+        {"towers", [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); },
+         {"None discovered yet"}},
     };
     for (const auto& p : pages) {
         hub->OnEnter();

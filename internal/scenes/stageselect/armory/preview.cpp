@@ -60,7 +60,7 @@ void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std:
     for (size_t i = 0; i < labels.size() && i < values.size(); ++i) {
         double cx = box.X + w * double(i);
         if (i > 0) shapes::DrawLine(dst, {100, 150, 200, 120}, cx, box.Y + 10, cx, box.Y + box.H - 10, 1);
-        previewLabel(dst, labels[i], cx + 12, box.Y + st.labelY, st.labelSize);
+        previewLabel(dst, labels[i], cx + 12, box.Y + st.labelY, ui::ReadableBaseSize(st.labelSize));
         previewLabel(dst, *values[i], cx + 12, box.Y + st.valueY, st.valueSize, palette::text);
     }
 }

@@ -260,7 +260,7 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     shapes::DrawRectOutline(dst, {100, 150, 200, 100}, Y.X, Y.Y, Y.W, Y.H, 1);
     towerPreviewText(dst, "DISCOVERED SYNERGIES", white, Y.X + 12, Y.Y + 10, 12);
     if (discovered == 0) {
-        towerPreviewText(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36, 11);
+        towerPreviewText(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36, ui::ReadableBaseSize(11));
     } else {
         // The evolution control's room at the bottom is not reserved in this build.
         int rows = std::clamp(int(std::floor((Y.H - 40 - 12) / 34)), 1, discovered), j = 0;
@@ -284,7 +284,7 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     for (int c = 0; c < 4; ++c) {
         double cx = T.X + T.W * c / 4;
         if (c > 0) shapes::DrawLine(dst, towerPreviewRule, cx, T.Y + 10, cx, T.Y + T.H - 10, 1);
-        towerPreviewText(dst, labels[c], white, cx + 12, T.Y + 14, 11);
+        towerPreviewText(dst, labels[c], white, cx + 12, T.Y + 14, ui::ReadableBaseSize(11));
         towerPreviewText(dst, statBuf[c], white, cx + 12, T.Y + 40, 15);
     }
     hub.drawActionButton(dst, "SKILLS", divided(cyan, 4, 200), desktopSkillsButton(hub), cyan, white, false);

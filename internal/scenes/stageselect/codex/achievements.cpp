@@ -211,22 +211,25 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
             st.State = selected ? ui::StateSelected : ui::IsHovered(x + 6, Y, w - 12, P - 4) ? ui::StateHover : ui::StateIdle;
             const ui::SurfaceRect in = ui::DrawSurface(dst, x + 6, Y, w - 12, P - 4, st);
             const double tx = in.X + 10, ty = in.Y + 6;
+            // Above 100 % the small lines grow by the scale from what they read at 100 %.
+            const double small = ui::ReadableBaseSize(11);
             if (r.Hidden && !open) {
                 line("???", tx, ty, 18, white);
-                line("Hidden Achievement", tx, ty + L + 2, 11, white);
+                line("Hidden Achievement", tx, ty + L + 2, small, white);
                 continue;
             }
             line(r.Name, tx, ty, 18, rgb(white, open ? 255 : 160));
             if (open) {
-                line("OK", in.X + in.W - 30, ty + 2, 11, achievementsGold);
+                line("OK", in.X + in.W - 30, ty + 2, small, achievementsGold);
                 continue;
             }
             const auto [current, target] = achBook->Progress(r.ID);
             if (target <= 0) continue;
             const pairText p("%lld/%lld", current, target);
-            line(p.view, tx, ty + L + 2, 11, rgb(white, 140));
+            line(p.view, tx, ty + L + 2, small, rgb(white, 140));
             // The bar starts past the count by what the count grows at a larger UI scale.
-            const double grown = ui::TextWidthGrowth(p.view, 11);
+            const double grown =
+                ui::TextWidthGrowth(p.view, 11) + ui::MeasureText(p.view, small).first - ui::MeasureText(p.view, 11).first;
             ui::DrawProgressBar(dst, achievementsGold, tx + 50 + grown, ty + L + 6, in.W - 80 - grown, 4,
                                 fraction(current, target));
         }

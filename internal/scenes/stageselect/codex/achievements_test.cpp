@@ -223,6 +223,28 @@ TEST_F(AchievementsTab, LevelGridGrowsWithTheScale) {
     }
 }
 
+// In a 1280 by 720 window a row's progress count reads at 100 % at the
+// readable floor; at 150 % it grows from there by the whole scale, and its bar
+// starts past it.
+TEST_F(AchievementsTab, ProgressCountGrowsFromWhatItReadsAt100) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    open();
+    ui::LayoutRect count[2]{};
+    for (int k = 0; k < 2; ++k) {
+        ui::SetUIScalePercent(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        for (const auto& t : check.Texts())
+            if (t.text == "0/75" && count[k].H == 0) count[k] = t.box;
+    }
+    ASSERT_GT(count[0].H, 0);
+    ASSERT_GT(count[1].H, 0);
+    EXPECT_GE(count[1].H, 1.5 * count[0].H - 0.5);
+    EXPECT_EQ(layoutFindings(1280, 720), std::vector<std::string>{});
+}
+
 void expectGolden(const std::string& name, drovik::Image* img) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(img), W, H,
                                         {rendertesting::golden::Count::Channels, 200});

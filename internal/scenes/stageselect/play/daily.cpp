@@ -72,6 +72,9 @@ double effectsBlockHeight(double k) { return (13 + ui::TextGrowth(12)) * k + 4 *
 
 // A modifier card's name and the top of its description under it, by the
 // name's measured height; the description's lines follow each other by theirs.
+// Above 100 % a description grows by the scale from what it reads at 100 %.
+double cardDescSize() { return ui::ReadableBaseSize(11); }
+
 struct cardText {
     double nameY = 12, nameH = 0, descY = 30, lineH = 0;
 };
@@ -79,10 +82,10 @@ cardText cardTextOffsets() {
     cardText t;
     t.nameH = ui::MeasureText("Ag", 13).second;
     t.descY = std::max(30.0, t.nameY + t.nameH + 2);
-    t.lineH = ui::TextHeight(11);
+    t.lineH = ui::TextHeight(cardDescSize());
     return t;
 }
-constexpr double cardDescSize = 11, cardTextInset = 52, cardBottomRoom = 8;
+constexpr double cardTextInset = 52, cardBottomRoom = 8;
 
 }  // namespace
 
@@ -122,7 +125,7 @@ void dailyPage::refreshEffects(const data::DailyTrialConfig& c) {
 size_t dailyPage::descriptionLines(double width) const {
     size_t most = 1;
     for (const auto& m : config.Modifiers)
-        most = std::max(most, ui::getWrappedTextLayout(m.Description, width, cardDescSize).lines.size());
+        most = std::max(most, ui::getWrappedTextLayout(m.Description, width, cardDescSize()).lines.size());
     return most;
 }
 
@@ -258,7 +261,7 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
         }
         dailyText(dst, m.Name, c.X + 36, c.Y + t.nameY, 13, palette::text);
         ui::DrawUITextWrappedMaxLines(dst, m.Description, palette::muted, lines, c.X + 36, c.Y + t.descY,
-                                      c.W - cardTextInset, cardDescSize);
+                                      c.W - cardTextInset, cardDescSize());
     }
 
     const auto& mp = o.map;

@@ -34,6 +34,10 @@ double summarySize() { return ui::ReadableBaseSize(10); }
 double summaryPitch() { return std::max(16.0, ui::TextHeight(summarySize())); }
 double summaryHeight() { return 102 + 4 * (summaryPitch() - 16); }
 
+// The modifiers' and rules' lines grow the same way, their rows by as much.
+double bodySize() { return ui::ReadableBaseSize(11); }
+double bodyLineH() { return gauntletLineH(11) + ui::TextHeight(bodySize()) - ui::TextHeight(11); }
+
 void gauntletText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
@@ -221,13 +225,13 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
 }
 
 double gauntletPage::modifiersHeight(const data::GauntletDef& g, double w) {
-    double D = std::max(gauntletLineH(11), ui::MeasureUITextWrapped(g.Description, w - 24, 11));
+    double D = std::max(bodyLineH(), ui::MeasureUITextWrapped(g.Description, w - 24, bodySize()));
     double h = 12 + 14 + 34 + D;
     if (g.Modifiers.empty()) {
-        h += gauntletLineH(11);
+        h += bodyLineH();
     } else {
         for (size_t i = 0; i < g.Modifiers.size(); ++i) {
-            h += std::max(24.0, gauntletLineH(11) + ui::MeasureUITextWrapped(g.Modifiers[i].Description, w - 48, 9));
+            h += std::max(24.0, bodyLineH() + ui::MeasureUITextWrapped(g.Modifiers[i].Description, w - 48, 9));
             if (i + 1 < g.Modifiers.size()) h += 6;
         }
     }
@@ -293,18 +297,19 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     const auto& md = o.modifiers;
     ui::DrawSurface(dst, md.X, md.Y, md.W, md.H, boxStyle({100, 150, 200, 100}, {25, 30, 35, 150}));
     gauntletText(dst, "MODIFIERS", md.X + 12, md.Y + 10, 12, palette::muted);
-    double dh = ui::DrawUITextWrapped(dst, g.Description, palette::muted, md.X + 12, md.Y + 34, md.W - 24, 11);
+    double dh = ui::DrawUITextWrapped(dst, g.Description, palette::muted, md.X + 12, md.Y + 34, md.W - 24, bodySize());
     double dy = md.Y + 34 + dh + 4;
     shapes::DrawLine(dst, {100, 150, 200, 120}, md.X + 12, dy, md.X + md.W - 12, dy, 1);
     double row = dy + 10;
-    if (g.Modifiers.empty()) gauntletText(dst, "Standard ruleset", md.X + 12, row, 11, palette::muted);
+    if (g.Modifiers.empty()) gauntletText(dst, "Standard ruleset", md.X + 12, row, bodySize(), palette::muted);
     for (const auto& m : g.Modifiers) {
         bool good = isPositiveModifier(m);
         RGBA c = good ? palette::green : palette::red;
-        double rh = std::max(24.0, gauntletLineH(11) + ui::MeasureUITextWrapped(m.Description, md.W - 48, 9));
+        double rh = std::max(24.0, bodyLineH() + ui::MeasureUITextWrapped(m.Description, md.W - 48, 9));
         shapes::DrawGlowShape(dst, 0, c, true, md.X + 18, row + rh / 2, 8, good ? 0 : std::numbers::pi, c);
-        gauntletText(dst, m.Name, md.X + 34, row, 11, palette::text);
-        ui::DrawUITextWrapped(dst, m.Description, palette::muted, md.X + 34, row + 13, md.W - 48, 9);
+        gauntletText(dst, m.Name, md.X + 34, row, bodySize(), palette::text);
+        ui::DrawUITextWrapped(dst, m.Description, palette::muted, md.X + 34, row + 13 + bodyLineH() - gauntletLineH(11),
+                              md.W - 48, 9);
         row += rh + 6;
     }
 
@@ -312,7 +317,7 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     ui::DrawSurface(dst, tr.X, tr.Y, tr.W, tr.H, boxStyle({100, 200, 255, 150}, {30, 40, 50, 180}));
     gauntletText(dst, "TOWER RULES", tr.X + 12, tr.Y + 10, 12, palette::muted);
     if (g.AllowedTowers.empty()) {
-        gauntletText(dst, "All towers available", tr.X + 12, tr.Y + 34, 11, palette::text);
+        gauntletText(dst, "All towers available", tr.X + 12, tr.Y + 34, bodySize(), palette::text);
     } else {
         double c = (tr.W - 24) / 3;
         for (size_t k = 0; k < p.towerDefs.size(); ++k) {
@@ -360,9 +365,9 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
 
     const auto& ss = o.status;
     shapes::DrawLine(dst, {100, 150, 200, 120}, ss.X, ss.Y + 8, ss.X, ss.Y + ss.H - 8, 1);
-    gauntletText(dst, "RUN STATUS -", ss.X + 12, ss.Y + 14, 11, palette::muted);
+    gauntletText(dst, "RUN STATUS -", ss.X + 12, ss.Y + 14, bodySize(), palette::muted);
     // The word follows the label; at a large UI scale the label is wider than its fixed offset.
-    const double wordX = std::max(99.0, 12 + ui::MeasureText("RUN STATUS -", 11).first + 8);
+    const double wordX = std::max(99.0, 12 + ui::MeasureText("RUN STATUS -", bodySize()).first + 8);
     gauntletText(dst, word, ss.X + wordX, ss.Y + 12, 14, statusColor);
     if (unlocked) {
         RGBA base = done ? palette::green : palette::deepOrange;
