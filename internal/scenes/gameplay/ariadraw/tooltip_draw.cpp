@@ -13,6 +13,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/versus/present/layout.hpp"
 
 namespace hw::gameplay::ariadraw {
@@ -34,7 +35,8 @@ double textScale() { return ui::UIScalePercent() / 100.0; }
 ui::ARIATextStyle hintStyle() {
     ui::ARIATextStyle st;
     st.TextColor = tooltipDrawWhite;
-    st.Size = hintSize;
+    // Above 100 % the body grows by the scale from what it reads at 100 %.
+    st.Size = ui::ReadableBaseSize(hintSize);
     return st;
 }
 

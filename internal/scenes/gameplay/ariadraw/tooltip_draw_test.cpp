@@ -8,8 +8,10 @@
 #include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
 #include "internal/scenes/gameplay/ariadraw/tooltip_draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 
 // The deck's tooltips and ARIA's hint panel: their pictures on Mesa against
@@ -67,6 +69,36 @@ TEST_F(AriaGuidanceGolden, HintPanelWhileAiming) {
     rig.frame(draw);
     const auto px = rig.pixels();
     for (size_t i = 0; i < px.size(); i += 4) ASSERT_EQ(px[i + 1], 0x08) << "pixel " << i / 4;
+}
+
+// In a 1280 by 720 window the aiming hint's body reads at 100 % at the
+// readable floor; at 150 % it grows from there by the whole scale, and the
+// panel holds its lines.
+TEST_F(AriaGuidanceGolden, HintBodyGrowsFromWhatItReadsAt100InASmallWindow) {
+    const double window = 2.0 / 3;
+    const hud::testing::scopedWindowScale small{window};
+    rig.images(1920, 1080);
+    layoutMetrics m;
+    m.screenW = 1920, m.screenH = 1080, m.footerHeight = 72;
+    aria().abilities[0] = {AT::DaCapo, data::GetStarUpgrade("star_dc_1"), 0, 0};
+    aria().targetingSlot = 0;
+    double body[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "100 %" : "150 %");
+        const hud::testing::scopedUIScale scaled{k == 0 ? 100 : 150};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        {
+            const hud::testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(1920, 1080, 1, window);
+            rig.frame([&] { drawer.drawARIAHintPanel(rig.target.get(), enc.scene, m); });
+            check.EndFrame();
+        }
+        ASSERT_GE(check.Texts().size(), 2u);
+        body[k] = check.Texts().back().box.H;
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+    }
+    EXPECT_GE(body[1], 1.5 * body[0] - 0.5);
 }
 
 }  // namespace
