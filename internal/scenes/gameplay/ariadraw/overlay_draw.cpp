@@ -34,6 +34,9 @@ constexpr double fadeLength = 0.3;
 constexpr double wheelStep = 42;
 constexpr std::string_view scanlineGlyphs = "=-~+*:.|#01";
 
+// Above 100 % the scan line grows by the scale from what it reads at 100 %.
+double scanlineSize() { return ui::ReadableBaseSize(11); }
+
 
 // The overlay's eased alpha: in over 0.12 s, out over the fade.
 std::pair<double, double> overlayAlpha(const ariaState& a) {
@@ -309,7 +312,7 @@ void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneVi
     }
     const std::string_view scan(scanlineCache.data(), scanlineCache.size());
     const ui::FrameText scanText = ui::FrameString(scan);
-    drawTextCentred(dst, scanText, withAlpha(overlayDrawCyan, 120 * a), c, header + 40, 11);
+    drawTextCentred(dst, scanText, withAlpha(overlayDrawCyan, 120 * a), c, header + 40, scanlineSize());
 
     const std::span<const std::string> lines = objectiveLines(s);
     const ariaTextViewportBounds b = ariaOverlayTextViewportBounds(m, area, slide, boss, int64_t(lines.size()));
@@ -491,7 +494,7 @@ void ariaOverlayDrawer::prewarm(const sceneView& s) {
     for (std::string_view t : {"ARIA // ", "RESONANCE LINK ACTIVE", "OBJECTIVE:", "[CLICK / ENTER / SPACE] CONTINUE",
                                "ARIA // LIVE COMMS", "CLICK COMMS OR PRESS ENTER TO DISMISS", "TAP FOR NEXT PAGE"})
         ui::PrewarmVaveText(t, 16);
-    ui::PrewarmUIText(scanlineGlyphs, 11);
+    ui::PrewarmUIText(scanlineGlyphs, scanlineSize());
     for (const std::string& l : objectiveLines(s)) ui::PrewarmUIText(l, 16);
 }
 

@@ -134,6 +134,34 @@ TEST_F(AriaOverlayDraw, HeadingsRuleStandsBelowItAtUIScale150) {
             ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
 }
 
+// In a 1280 by 720 window the scan line under the heading reads at 100 % at
+// the readable floor; at 150 % it grows from there by the whole scale and
+// stays clear of the heading and the message.
+TEST_F(AriaOverlayDraw, ScanLineGrowsFromWhatItReadsAt100InASmallWindow) {
+    const double window = 2.0 / 3;
+    const hud::testing::scopedWindowScale small{window};
+    show("intro_3", longText, 10);
+    double scan[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "100 %" : "150 %");
+        const hud::testing::scopedUIScale scaled{k == 0 ? 100 : 150};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        {
+            const hud::testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame([&] { drawer.drawAriaOverlay(target.get(), enc.scene); });
+            check.EndFrame();
+        }
+        for (const auto& t : check.Texts())
+            if (t.text.size() > 20 && t.text.find_first_not_of("=-~+*:.|#01") == std::string::npos && scan[k] == 0)
+                scan[k] = t.box.H;
+        ASSERT_GT(scan[k], 0);
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+    }
+    EXPECT_GE(scan[1], 1.5 * scan[0] - 0.5);
+}
+
 TEST_F(AriaOverlayDraw, CompactBarkDuringAFight) {
     SceneDoor::waves(enc.scene).waveMgr.isActive = true;
     show("boss_helix7_mid", "Shield harmonics rising. Hit it before the next pulse.", 10);
