@@ -263,7 +263,12 @@ maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentati
     const double g = clampVersusLayout(0.75 * u, 4, 7);
     const double px = bounds.X + (bounds.W - pw) / 2, py = bottom(bounds) - ph - mg;
     const double rowY = py + v + u, rowH = py + ph - u - rowY, inner = pw - 2 * u;
-    const double sw = clampVersusLayout(0.24 * inner, std::min(1.55 * t, 0.31 * inner), 0.31 * inner);
+    // The signal box holds its tier line grown by the UI scale from what it
+    // reads at 100 %: at least its share of the panel at 100 % times the scale.
+    const double k100 = growth(m.LabelScale / growth(m.UIScale));
+    const double inner100 = std::min(660.0 * k100, bounds.W - 2 * mg) - 2 * u;
+    const double share = std::max(0.24 * inner, 0.24 * inner100 * growth(m.UIScale));
+    const double sw = clampVersusLayout(share, std::min(1.55 * t, 0.31 * inner), 0.31 * inner);
     if (rowH < t) return {};
     const double bw = 0.5 * (inner - sw - 2 * g);
     if (bw < t) return {};

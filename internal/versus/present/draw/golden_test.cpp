@@ -406,6 +406,32 @@ TEST_F(VersusGolden, DirectorHUDAtUIScale150InASmallWindow) {
     expectGoldenCrop("director_hud_small_window_150", int(p.X) - 8, int(p.Y) - 8, int(p.W) + 16, int(p.H) + 16);
 }
 
+// In a 1280 window the signal box's tier line reads at 100 % at the readable
+// floor; at 150 % it grows from there by the whole scale, the box widening for
+// it, and every line of the panel stays whole in its box.
+TEST_F(VersusGolden, TheTierLineGrowsFromWhatItReadsAt100InASmallWindow) {
+    static constexpr double window = 2.0 / 3;
+    double tier[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "100 %" : "150 %");
+        scaledCheck at{k == 0 ? 100 : 150, window};
+        const auto f = midMatchHUD(versusPresentationMetricsFor(scaledFacts(true)));
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1920, 1080, 1, window);
+        frame(1920, 1080, [&](drovik::Image* s) { drawVersusDirectorHUD(s, f); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        for (const auto& t : check.Texts())
+            if (t.text == "TIER 1 // 96/140 EARNED") tier[k] = t.box.H;
+        ASSERT_GT(tier[k], 0);
+        for (const ui::LayoutFinding& x : check.Report())
+            if (x.What != ui::LayoutFinding::Contrast)
+                ADD_FAILURE() << ui::LayoutFindingKindName(x.What) << " \"" << x.Text << "\" against \"" << x.Other << "\"";
+    }
+    EXPECT_GE(tier[1], 1.5 * tier[0] - 0.5);
+}
+
 // At 150 % the picture-in-picture window widens with its label: the live
 // match's longest label line (its title and the opponent's figures) keeps its
 // grown size left of the hide button; at the window's 100 % width it would not.
