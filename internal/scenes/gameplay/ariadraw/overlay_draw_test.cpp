@@ -156,8 +156,11 @@ TEST_F(AriaOverlayDraw, ScanLineGrowsFromWhatItReadsAt100InASmallWindow) {
             if (t.text.size() > 20 && t.text.find_first_not_of("=-~+*:.|#01") == std::string::npos && scan[k] == 0)
                 scan[k] = t.box.H;
         ASSERT_GT(scan[k], 0);
+        // The continue prompt's own pulse takes it down to nothing at its low.
         for (const ui::LayoutFinding& f : check.Report())
-            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+            if (f.What != ui::LayoutFinding::Contrast || !f.Text.ends_with("CONTINUE"))
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other
+                              << "\"";
     }
     EXPECT_GE(scan[1], 1.5 * scan[0] - 0.5);
 }
