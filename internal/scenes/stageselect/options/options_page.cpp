@@ -45,11 +45,29 @@ bool adjustable(Option o) {
 }
 bool clickSelector(Option o) { return o != opt::MusicVolume && o != opt::SFXVolume && adjustable(o); }
 
+// A selector's "-" and "+" ends are 20 wide and its value keeps 8 from them at
+// 100 %; above it both grow as the sign does, so the signs stand as far from
+// the grown value as they read at 100 %.
+double selectorGrowth() {
+    const double g = ui::TextWidthGrowth("+", 18), grown = ui::MeasureText("+", 18).first;
+    return grown - g > 0 ? grown / (grown - g) : 1;
+}
+double selectorEndW() { return 20 * selectorGrowth(); }
+double selectorMargin() { return 8 * selectorGrowth(); }
+
+// A slider's track spans its control at 100 %, its value drawn across the
+// middle; above it the grown value would hide the track, so the track stops
+// short of a room at its right the width of the slider's widest value.
+double sliderTrackW(bool hdr, double cw) {
+    if (!(ui::TextGrowth(18) > 0)) return cw;
+    return std::max(cw * 0.5, cw - ui::MeasureText(hdr ? "200%" : "100%", 18).first - 8);
+}
+
 // Above 100 % a selector whose value would be fitted smaller than its size
 // widens to the left, as far as its row's label keeps its own width.
 double selectorControlW(std::string_view value, std::string_view label, double k, double w) {
     if (!(ui::TextGrowth(18) > 0)) return k;
-    const double need = ui::MeasureText(value, 18).first + 4 + 56 + 10;
+    const double need = ui::MeasureText(value, 18).first + 4 + 2 * (selectorMargin() + selectorEndW()) + 10;
     const double most = w - 30 - ui::MeasureText(label, 18).first;
     return std::max(k, std::min(need, most));
 }
@@ -180,12 +198,14 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         bool over = ui::IsHovered(cx, cy, cw, ch);
         RGBA col = sel ? yellow : over ? RGBA{35, 255, 255, 255} : cyan;
         double scale = hdr ? 200 : 100;
-        ui::DrawProgressBar(dst, col, cx, cy + (ch - 8) / 2, cw, 8, double(v) / scale);
+        const double tw = sliderTrackW(hdr, cw);
+        ui::DrawProgressBar(dst, col, cx, cy + (ch - 8) / 2, tw, 8, double(v) / scale);
         if (hdr)
-            shapes::DrawRect(dst, over ? RGBA{130, 130, 150, 255} : RGBA{80, 80, 100, 255}, cx + cw / 2 - 1,
+            shapes::DrawRect(dst, over ? RGBA{130, 130, 150, 255} : RGBA{80, 80, 100, 255}, cx + tw / 2 - 1,
                              cy + (ch - 12) / 2, 2, 12);
         if (sel) ui::DrawFocusFrame(dst, yellow, cx, cy, cw, ch, time);
-        ui::DrawUITextInBox(dst, fmt::format("{}%", v), white, cx, cy, cw, ch);
+        const double textX = tw < cw ? cx + tw : cx;
+        ui::DrawUITextInBox(dst, fmt::format("{}%", v), white, textX, cy, cx + cw - textX, ch);
         break;
     }
     case optionKind::dropdown: {
@@ -201,12 +221,13 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
     case optionKind::selector: {
         auto f = control(yellow, cx, cw);
         RGBA ends = white;
-        ui::DrawUITextInBox(dst, "-", ends, f.X, f.Y, 20, f.H);
-        ui::DrawUITextInBox(dst, "+", ends, f.X + f.W - 20, f.Y, 20, f.H);
+        const double e = selectorEndW();
+        ui::DrawUITextInBox(dst, "-", ends, f.X, f.Y, e, f.H);
+        ui::DrawUITextInBox(dst, "+", ends, f.X + f.W - e, f.Y, e, f.H);
         // Fitted to the room between the ends as well as to the control's height.
         const auto value = valueName(o);
-        ui::DrawUITextInBoxSized(dst, value, white, f.X + 20, f.Y, f.W - 40, f.H,
-                                 ui::FitUIFontSize(value, f.W - 56, 18, 8));
+        ui::DrawUITextInBoxSized(dst, value, white, f.X + e, f.Y, f.W - 2 * e, f.H,
+                                 ui::FitUIFontSize(value, f.W - 2 * (e + selectorMargin()), 18, 8));
         break;
     }
     }
@@ -385,9 +406,9 @@ optionsRequest optionsPage::clickOption(Option o, int px, double x, double w, do
     double cl = x + w - k - 10, u = k - 10, e = double(px) - cl;
     if (clickSelector(o)) {
         bool inBox = cl <= px && px <= cl + u;
-        if (inBox && e < 20) {
+        if (inBox && e < selectorEndW()) {
             adjust(-1, vol);
-        } else if (inBox && e > u - 20) {
+        } else if (inBox && e > u - selectorEndW()) {
             adjust(1, vol);
         } else {
             return activateOption(o);
@@ -398,6 +419,7 @@ optionsRequest optionsPage::clickOption(Option o, int px, double x, double w, do
         if (settings() == nullptr || px < int(cl)) return optionsRequest::none;
         bool hdr = o == opt::HDRBrightness || o == opt::HDRDarkness;
         double scale = hdr ? 200 : 100;
+        u = sliderTrackW(hdr, u);
         int64_t v = std::clamp<int64_t>(int64_t(std::clamp(e / u * scale, -1.0, scale + 1)), 0, int64_t(scale));
         if (o == opt::HDRBrightness) settings()->SetValue(optValue::HDRBrightness, v);
         if (o == opt::HDRDarkness) settings()->SetValue(optValue::HDRDarkness, v);

@@ -39,6 +39,10 @@ struct optionsTestAccess {
         if (s.pages->optionsTab.clickOption(o, px, 400, 1000, 220, volume(s)) == optionsRequest::bindings)
             s.pages->bindingsTab.open();
     }
+    // A click on the desktop page where the hub draws it.
+    static void clickPage(Scene& s, int px, int py) {
+        s.pages->optionsTab.clickDesktop(s.pageHub(), s.nav.optionsSub(), px, py);
+    }
     static int& page(Scene& s) { return s.nav.optionsPage; }
     // Whether this tick's tap reaches a page (null) or the reset dialog.
     static bool pageTapped(Scene& s) { return s.justTapped().happened; }
@@ -853,6 +857,61 @@ TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
         ASSERT_GT(label.W, 0) << "the label cut short in " << w << "x" << h;
         EXPECT_GE(value.H, label.H - 0.5) << w << "x" << h;
         EXPECT_LT(label.X + label.W, value.X) << w << "x" << h;
+    }
+}
+
+// Above 100 % a slider's grown value stands in a room past its track's end, not
+// across the track, and a selector's "-" and "+" keep their room from its
+// value; a click lands on each as drawn.
+TEST_F(Options, SliderValuesAndSelectorEndsKeepClearAboveTheReferenceScale) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    optionsA::openPage(*hub, 1);
+    const std::string value = "Classic (restart scene)";
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double gap100 = 0;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %");
+            ui::SetUIScalePercent(percent);
+            view->SetValue(optValue::HDRBrightness, 100);
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            ui::LayoutRect minus{}, plus{}, shown{}, slider{};
+            for (const auto& t : check.Texts()) {
+                if (t.text == value) shown = t.box;
+                if (t.text == "100%" && slider.H == 0) slider = t.box;
+            }
+            for (const auto& t : check.Texts()) {
+                const bool row = std::abs(t.box.Y + t.box.H / 2 - shown.Y - shown.H / 2) < 2;
+                if (t.text == "-" && row) minus = t.box;
+                if (t.text == "+" && row) plus = t.box;
+            }
+            ASSERT_GT(shown.W, 0);
+            ASSERT_GT(minus.W, 0);
+            ASSERT_GT(plus.W, 0);
+            ASSERT_GT(slider.W, 0);
+            const double gap = std::min(shown.X - minus.X - minus.W, plus.X - shown.X - shown.W);
+            if (percent == 100) gap100 = gap;
+            else EXPECT_GE(gap, 1.5 * gap100 - 0.5);
+            // The ends of the page's first selector, Shape Quality, step it.
+            ui::LayoutRect less{}, more{};
+            for (const auto& t : check.Texts()) {
+                if (t.text == "-" && less.W == 0) less = t.box;
+                if (t.text == "+" && more.W == 0) more = t.box;
+            }
+            view->SetValue(optValue::ShapeQuality, 2);
+            optionsA::clickPage(*hub, int(less.X + less.W / 2), int(less.Y + less.H / 2));
+            EXPECT_EQ(optionsA::state(*hub).selectedOption, opt::ShapeQuality);
+            EXPECT_EQ(view->Value(optValue::ShapeQuality), 1);
+            optionsA::clickPage(*hub, int(more.X + more.W / 2), int(more.Y + more.H / 2));
+            EXPECT_EQ(view->Value(optValue::ShapeQuality), 2);
+            // Just short of the value the track ends above 100 %: a click there is all but the top.
+            if (percent == 150) {
+                optionsA::clickPage(*hub, int(slider.X) - 2, int(slider.Y + slider.H / 2));
+                EXPECT_GE(view->Value(optValue::HDRBrightness), 195);
+            }
+        }
     }
 }
 
