@@ -827,15 +827,32 @@ double grownToWidth(std::string_view text, double size, double maxW) {
     return size;
 }
 
+// What a ledger's header keeps right of its title: 170, or where the ledger
+// lists rows, its widest "SHOWING" line as measured and a gap before it, so a
+// narrow ledger's title is cut only where that line needs its room.
+constexpr double ledgerTitleReserve = 170;
+double showingReserve(hud::frameTextBuilder& text, int64_t total) {
+    if (total < 1) return 28;
+    std::string& b = text.begin();
+    b += "SHOWING ";
+    hud::appendInt(b, total);
+    b += "-";
+    hud::appendInt(b, total);
+    b += " / ";
+    hud::appendInt(b, total);
+    return 14 + 12 + ui::MeasureText(text.finish(), roomyLine(9)).first + 14;
+}
+
 // The title keeps clear of the "SHOWING" line at its right, when one is drawn.
-void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, bool showing = true) {
+void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o,
+                 double reserve = ledgerTitleReserve) {
     surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
     const double i = outlineInset(1.5);
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
     sectionDivider(dst, c, r.x, r.w, r.y + 42, o);
     // The title rises by half what it grows, clear of the divider under it.
-    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - (showing ? 170 : 28)), 13), fade(c, 245, o), r.x + 14,
+    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - reserve), 13), fade(c, 245, o), r.x + 14,
                      r.y + 13 - 0.5 * ui::VaveTextGrowth(13), 13, 1.2);
 }
 
@@ -1490,7 +1507,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     // The ledger.
     const endScreenRect& m = p.master;
     const int64_t n = int64_t(rows.size());
-    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, n > 0);
+    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, showingReserve(text, n));
     const endScreenRect list = endScreenRectBelowHeader(m, 42);
     // Rows deepen as the TOWERS rows do, for the name over its grown detail line.
     const double pitch = endScreenTypeRowHeight(), g = pitch - 48;

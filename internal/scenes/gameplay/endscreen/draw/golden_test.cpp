@@ -290,8 +290,6 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
             ui::LayoutCheck check{ui::LayoutCheck::Player};
             checkedEndScreen(check, small);
             for (const ui::LayoutFinding& f : check.Report()) {
-                // At 100 % the TIMELINE ledger's 340 cuts its own title beside the showing line.
-                if (percent == 100 && page.tab == endTabTimeline && f.Text == "DAMAGE BY TY..") continue;
                 ADD_FAILURE() << percent << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text
                               << "\" against \"" << f.Other << "\"";
             }
