@@ -249,6 +249,19 @@ double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFam
     return 0;
 }
 
+double CapLetterLift(Action a) {
+    // A one-letter key's letter stands 28 of its icon's 64 pixels (kb_r's).
+    constexpr double one = 28.0 / 64;
+    double lift = 1;
+    for (auto [s, f] : {std::pair{SourceKeyboard, input::FamilyNone}, {SourceGamepad, input::FamilyXbox},
+                        {SourceGamepad, input::FamilyPlayStation}}) {
+        const std::string_view name = iconNameFor(a, s, f);
+        for (const capLetters& c : capLetterTable)
+            if (c.icon == name && c.y1 > c.y0) lift = std::max(lift, one / ((c.y1 - c.y0) / 64));
+    }
+    return lift;
+}
+
 double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size) {
     return DrawPromptWithAlpha(dst, a, s, f, x, y, size, 1);
 }

@@ -47,6 +47,12 @@ Source SourceFromGamepad(const input::Gamepad* pad);
 std::string ActionKeycap(const input::Actions& actions, input::GameAction a, Source s, ControllerFamily f);
 std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad);
 
+// How much larger than a one-letter key's an action's icon must stand for the
+// shortest letters its keyboard and pad icons carry to stand as tall: 1 where
+// they are one letter's height or the icons carry none (ESC's three letters
+// stand three quarters of an R's).
+double CapLetterLift(Action a);
+
 double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size);
 double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
                            double size, double alpha);

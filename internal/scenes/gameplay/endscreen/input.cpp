@@ -428,7 +428,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (actions.empty()) return;
     if (t.focusedAction >= int64_t(actions.size())) t.focusedAction = int64_t(actions.size()) - 1;
     if (t.focusedAction < 0) t.focusedAction = 0;
-    const endScreenLayout l = currentEndScreenLayout(endScreenView(room), int(actions.size()), endScreenButtonLabelGrowth(actions));
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(room), int(actions.size()), endScreenButtonLabelGrowth(actions),
+                                                     endScreenButtonGlyphLift(actions));
     auto [px, py] = host.input != nullptr ? host.input->PointerPosition() : std::pair<double, double>{0, 0};
     // The pad's confirm clicks where its virtual cursor points, like the left button.
     const bool cursor = host.input != nullptr && host.input->VirtualCursorActive();

@@ -2,6 +2,7 @@
 #include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/parts/end_rows.hpp"
 #include "internal/ui/text_growth.hpp"
+#include "internal/ui/prompts/prompts.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -160,14 +161,21 @@ endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox,
     return l;
 }
 
-endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons, double labelGrowth) {
+endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons, double labelGrowth,
+                                       double glyphLift) {
     double aw = std::max(0.0, vp.width - vp.left - vp.right);
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
     endScreenLayout l = computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top,
                                                    aw, ah, minControlHeight(vp.screenClass));
+    // A lifted glyph's extra comes out of the content: the footer rises by it.
+    const double g = endScreenKeyGlyphScale(), rise = l.buttonCount > 0 ? 14 * g * (std::max(1.0, glyphLift) - 1) : 0;
+    if (rise > 0) {
+        l.footer.y -= rise, l.footer.h += rise;
+        l.content.h = std::max(0.0, l.content.h - rise);
+    }
     // The buttons grow by what their label and the key's smallest glyph grow,
     // within the footer.
-    const double grow = ui::VaveTextGrowth(16) + 14 * (endScreenKeyGlyphScale() - 1);
+    const double grow = ui::VaveTextGrowth(16) + 14 * (g - 1) + rise;
     for (int i = 0; i < l.buttonCount && grow > 0; ++i) {
         endScreenRect& r = l.buttonRects[size_t(i)];
         // Short of the footer's edges by what they had at 100 %, at least 4.
@@ -199,6 +207,25 @@ double endScreenButtonLabelGrowth(std::span<const endScreenAction> actions) {
     for (const endScreenAction& a : actions.first(std::min<size_t>(actions.size(), 3)))
         widest = std::max(widest, ui::MeasureVaveText(a.Label, 16));
     return widest * k;
+}
+
+int endScreenShortcutPrompt(std::string_view shortcut) {
+    if (shortcut == "[ENTER]" || shortcut == "[Enter]") return prompts::ActionConfirm;
+    if (shortcut == "[ESC]") return prompts::ActionCancel;
+    if (shortcut == "[R]") return prompts::ActionRetry;
+    if (shortcut == "[N]") return prompts::ActionNext;
+    return -1;
+}
+
+double endScreenKeyGlyphLift(int prompt) {
+    return prompt >= 0 && ui::UIScalePercent() > 100 ? prompts::CapLetterLift(prompt) : 1;
+}
+
+double endScreenButtonGlyphLift(std::span<const endScreenAction> actions) {
+    double lift = 1;
+    for (const endScreenAction& a : actions.first(std::min<size_t>(actions.size(), 3)))
+        lift = std::max(lift, endScreenKeyGlyphLift(endScreenShortcutPrompt(a.Shortcut)));
+    return lift;
 }
 
 endScreenRect endScreenRectBelowHeader(endScreenRect r, double header) {

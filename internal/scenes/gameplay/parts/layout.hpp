@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "internal/game/screen_class.hpp"
 
@@ -89,10 +90,21 @@ double endScreenTypeRowHeight();
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);
 // labelGrowth: how much wider the widest button label stands than at 100 %;
-// the buttons widen by it where the footer has the room.
-endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons, double labelGrowth = 0);
+// the buttons widen by it where the footer has the room. glyphLift: how much
+// larger the keys' glyphs stand for their letters (endScreenButtonGlyphLift);
+// the footer rises by what that adds, so the buttons hold it.
+endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons, double labelGrowth = 0,
+                                       double glyphLift = 1);
 struct endScreenAction;
 double endScreenButtonLabelGrowth(std::span<const endScreenAction> actions);
+// The prompt a button's key form names ("[ENTER]", "[ESC]", "[R]", "[N]"), or -1.
+int endScreenShortcutPrompt(std::string_view shortcut);
+// Above 100 % a key whose letters stand shorter than a one-letter key's (ESC's
+// three) takes a glyph larger by as much, so they read as an R does beside
+// it; 1 at 100 % and for a button without a glyph.
+double endScreenKeyGlyphLift(int prompt);
+// The largest of the footer's buttons'.
+double endScreenButtonGlyphLift(std::span<const endScreenAction> actions);
 endScreenRect endScreenRectBelowHeader(endScreenRect r, double header);
 endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endScreenLayout& layout);
 double adaptiveEndScreenLedgerHeight(int64_t rows, double paneHeight, double header, double rowHeight);

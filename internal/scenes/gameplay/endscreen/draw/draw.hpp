@@ -26,8 +26,6 @@ struct endScreenButtonFace {
     double labelSize = 0, labelX = 0, labelY = 0;
     double iconX = 0, iconY = 0, iconSize = 0;  // the glyph's square, or where the key text starts
 };
-// The prompt action a key text names, or -1 for any other text.
-int endScreenShortcutPrompt(std::string_view shortcut);
 endScreenButtonFace endScreenButtonFaceFor(const endScreenAction& a, endScreenRect inner);
 
 // The drawer keeps only its text scratch; the screen's state is the scene's.

@@ -175,7 +175,8 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& 
     s.normalizeEndScreenTab();
     auto actions = s.endScreenAvailableActions();
     const endScreenViewport vp = s.endScreenView();
-    const endScreenLayout l = currentEndScreenLayout(vp, int(actions.size()), endScreenButtonLabelGrowth(actions));
+    const endScreenLayout l = currentEndScreenLayout(vp, int(actions.size()), endScreenButtonLabelGrowth(actions),
+                                                     endScreenButtonGlyphLift(actions));
     shapes::DrawRect(dst, fade(dimColor, 220, o), 0, 0, vp.width, vp.height);
     surface(dst, l.panel, fade(accent, 230, o), fade(panelFace, 246, o), ui::SurfaceFloating, ui::StateIdle,
             ui::AccentTop, 5);
@@ -392,14 +393,6 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
     }
 }
 
-int endScreenShortcutPrompt(std::string_view shortcut) {
-    if (shortcut == "[ENTER]" || shortcut == "[Enter]") return prompts::ActionConfirm;
-    if (shortcut == "[ESC]") return prompts::ActionCancel;
-    if (shortcut == "[R]") return prompts::ActionRetry;
-    if (shortcut == "[N]") return prompts::ActionNext;
-    return -1;
-}
-
 endScreenButtonFace endScreenButtonFaceFor(const endScreenAction& a, endScreenRect in) {
     endScreenButtonFace f;
     f.prompt = endScreenShortcutPrompt(a.Shortcut);
@@ -414,8 +407,8 @@ endScreenButtonFace endScreenButtonFaceFor(const endScreenAction& a, endScreenRe
         // The label's line as drawn, so the key's glyph keeps below a label
         // the readable floor lifts.
         const double L = ui::VaveTextHeight(f.labelSize);
-        const double g = endScreenKeyGlyphScale();
-        f.iconSize = std::clamp(in.h - L - 10, 14 * g, 22 * g);
+        const double g = endScreenKeyGlyphScale(), lo = 14 * g * endScreenKeyGlyphLift(f.prompt);
+        f.iconSize = std::clamp(in.h - L - 10, lo, std::max(lo, 22 * g));
         below = f.iconSize;
     } else {
         below = 1.35 * 10 * ui::UIScalePercent() / 100;

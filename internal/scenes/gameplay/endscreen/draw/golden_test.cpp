@@ -470,6 +470,52 @@ TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
     }
 }
 
+// Above 100 % ESC's three letters stand no shorter than a one-letter key's
+// at the glyph's least size: its glyph grows for them and the footer rises
+// to hold it, the content giving up as much; at 100 % nothing moves.
+TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).gameMode = ModeCoop;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    ASSERT_GE(actions.size(), 2u);
+    ASSERT_EQ(actions[0].Shortcut, "[ESC]");
+    for (auto [window, percent] : {std::pair{2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}}) {
+        SCOPED_TRACE(::testing::Message() << window << " " << percent);
+        const hud::testing::scopedWindowScale windowed{window};
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, window);
+        const endScreenLayout l = currentEndScreenLayout({}, int(actions.size()), endScreenButtonLabelGrowth(actions),
+                                                         endScreenButtonGlyphLift(actions));
+        const endScreenLayout plain = currentEndScreenLayout({}, int(actions.size()), endScreenButtonLabelGrowth(actions));
+        if (percent == 100) {
+            EXPECT_EQ(l.footer.y, plain.footer.y);
+            EXPECT_EQ(l.content.h, plain.content.h);
+        } else {
+            EXPECT_LT(l.footer.y, plain.footer.y);
+            EXPECT_NEAR(l.content.y + l.content.h + (plain.footer.y - l.footer.y), plain.content.y + plain.content.h, 1e-9);
+        }
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.TextBox.Y >= l.footer.y)
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+        const ui::LayoutRect* esc = nullptr;
+        for (const auto& t : check.Texts())
+            if (t.cap && t.text == "ESC" && t.box.Y >= l.footer.y) esc = &t.box;
+        ASSERT_NE(esc, nullptr);
+        // A one-letter key's letter stands 28 of its glyph's 64.
+        const double oneLetter = 14 * endScreenKeyGlyphScale() * 28 / 64;
+        if (percent == 100) {
+            EXPECT_LT(esc->H, oneLetter);
+        } else {
+            EXPECT_GE(esc->H, oneLetter - 0.25);
+        }
+        EXPECT_LE(esc->Y + esc->H, l.buttonRects[0].y + l.buttonRects[0].h);
+    }
+}
+
 // While a pad's cursor drives the pointer the keys show as that pad's
 // buttons: the Xbox family's and the PlayStation family's, each its own.
 TEST_F(EndScreenGolden, APadsCursorShowsItsFamilysButtons) {
