@@ -1336,11 +1336,12 @@ void endScreenDrawer::drawTimelineMarkers(drovik::Image* dst, std::span<const en
     timelineBatch.Reset();
     forEachGroup([&](double x, size_t n) {
         if (n < 2) return;
+        // Grown by the scale from what it reads at 100 %, into the plot below it.
         const ui::FrameText label = text.frameIntText("x", int64_t(n), "");
-        const double w = ui::MeasureText(label, 8).first;
+        const double size = roomyLine(8), w = ui::MeasureText(label, size).first;
         double lx = x + 5;
         if (lx + w > plot.x + plot.w - 3) lx = x - 5 - w;
-        ui::drawUITextTwinned(dst, label, fade(c, 205, o), std::trunc(lx), std::trunc(plot.y + 7), 8);
+        ui::drawUITextTwinned(dst, label, fade(c, 205, o), std::trunc(lx), std::trunc(plot.y + 7), size);
     });
 }
 

@@ -246,7 +246,7 @@ TEST_F(EndScreenGolden, PagesInASmallWindowKeepTheirTextApart) {
 // tabs' names and the header's captions, the TOWERS strip's captions, the
 // ledgers' showing lines, the type rows' damage and detail lines under rows
 // that deepen for them, the TIMELINE rows' whole detail lines in a ledger
-// that widens for them and its chart's legend and axes, the detail's summary,
+// that widens for them and its chart's legend, axes and marker counts, the detail's summary,
 // headings, tower number, state
 // and figures, and the PROGRESS cards' lines, the pages still free of findings.
 TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
@@ -274,13 +274,15 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
          {}},
         {"end_timeline_small_150", endTabTimeline,
          {"SHOWING 1-2 / 2", "The Conductor", "4.0K", "3.0K", "FIRST 00:00  //  PEAK 1  //  57% OUTPUT",
-          "FIRST 00:00  //  PEAK 6  //  43% OUTPUT", "PLACED", "5.0K", "00:00", "COMBAT TIME"},
+          "FIRST 00:00  //  PEAK 6  //  43% OUTPUT", "PLACED", "5.0K", "00:00", "COMBAT TIME", "x6"},
          {}},
         {"end_progress_small_150", endTabProgress,
          {"3 / 3 STARS", "MASTERY EARNED*", "The Conductor", "+82 XP", "No lives lost", "+157", "SYNERGY XP",
           "NO XP GAINED", "CAMPAIGN  //  NORMAL DIFFICULTY", "SEED 4711*", "+60", "CRYSTALS"},
          {{0, 1}, {2, 3}, {4, 5}, {10, 11}}},
     };
+    // TIMELINE shows the Pulse Emitter, whose six placements share one marker.
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.selectedTimelineType = 1;
     for (const Page& page : pages) {
         SCOPED_TRACE(page.golden);
         SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
