@@ -57,7 +57,8 @@ double aboveFullScale() { return std::max(1.0, ui::UIScalePercent() / 100.0); }
 
 // The cap's own shape in black, under it: a faint cap over an icon reads on
 // a dark ground as it does on the card's face at 100 %.
-void drawBadgeGround(drovik::Image* dst, prompts::Action act, const deckInputs& in, double x, double y, double side) {
+void drawBadgeGround(drovik::Image* dst, prompts::Action act, const deckInputs& in, double x, double y, double side,
+                     float alpha) {
     drovik::Image* cap =
         prompts::iconByName(prompts::iconNameFor(act, in.source, input::ControllerFamily(in.family)));
     if (cap == nullptr) return;
@@ -68,19 +69,35 @@ void drawBadgeGround(drovik::Image* dst, prompts::Action act, const deckInputs& 
     op.GeoM.Translate(x, y);
     const double ls = shapes::LayoutScale();
     op.GeoM.Scale(ls, ls);
-    op.ColorScale.Set(0, 0, 0, 1);
+    op.ColorScale.Set(0, 0, 0, alpha);
     op.Filter = drovik::FilterLinear;
     ui::DrawReadableImage(dst, cap, &op);
 }
 
+// The key's cap is drawn at a fixed side: above 100 % it grows by the scale
+// from there, so its letter grows as the deck's texts do.
+double badgeSide(double size) { return (size + 4) * aboveFullScale(); }
+
+// Grown, the cap reaches over the icon's ring, which would show through its
+// faint face and cross its letter, so it stands on a dark ground. It reaches
+// over a running arc too: there the ground goes down before the arc and a
+// thinner one over it, so the arc reads whole under the cap and the letter
+// over the arc.
+constexpr float arcVeil = 0.6f;
+
+void drawBadgeGroundUnderArc(drovik::Image* dst, prompts::Action act, const deckInputs& in, double x, double y,
+                             double size) {
+    if (ui::UIScalePercent() <= 100) return;
+    const double side = badgeSide(size);
+    drawBadgeGround(dst, act, in, x + 1, y + 1, side, 1);
+    ui::FlushReadableRegion(dst, x + 1, y + 1, side, side);
+}
+
+// ground: how dark the cap's ground is above 100 %, 0 for none.
 void drawBadge(drovik::Image* dst, prompts::Action act, const deckInputs& in, int alpha, double x, double y, double size,
-               bool overIcon) {
-    // The key's cap is drawn at a fixed side: above 100 % it grows by the
-    // scale from there, so its letter grows as the deck's texts do. Grown,
-    // it reaches over the icon's ring and the cooldown's arc, which would
-    // show through its faint face and cross its letter.
-    const double side = (size + 4) * aboveFullScale();
-    if (overIcon && ui::UIScalePercent() > 100) drawBadgeGround(dst, act, in, x + 1, y + 1, side);
+               float ground) {
+    const double side = badgeSide(size);
+    if (ground > 0 && ui::UIScalePercent() > 100) drawBadgeGround(dst, act, in, x + 1, y + 1, side, ground);
     prompts::DrawPromptWithAlpha(dst, act, in.source, input::ControllerFamily(in.family), x + 1, y + 1, side,
                                  alpha / 255.0 * 0.75);
 }
@@ -213,7 +230,7 @@ int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
         if (ab.Type == data::ARIAAbilityType::None) {
             cardSurface(dst, x, y, d.Slot, withAlpha(purple, 70), {10, 15, 25, 130},
                         d.Vertical ? ui::SurfaceFloating : ui::SurfaceRecessed, ui::StateDisabled, 3, 0);
-            drawBadge(dst, act, in, 80, x, y, badge, false);
+            drawBadge(dst, act, in, 80, x, y, badge, 0);
             continue;
         }
         const bool charge = ab.IsChargeBased();
@@ -227,9 +244,12 @@ int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
         if (charge && ab.Charges < 1) shapes::DrawRect(dst, {10, 10, 10, 160}, r.X, r.Y, d.Slot, d.Slot);
         drawIcon(dst, hw::aria::AbilityIcon(int(ab.Type)), r.X, r.Y, d.Slot, ready);
         const double pulse = a.cooldownFX.tickPulse[size_t(i)] / 0.2;
-        if (!charge && ab.Cooldown > 0 && ab.Def != nullptr && ab.Def->Cooldown > 0)
+        const bool arc = !charge && ab.Cooldown > 0 && ab.Def != nullptr && ab.Def->Cooldown > 0;
+        if (arc) {
+            drawBadgeGroundUnderArc(dst, act, in, r.X, r.Y, badge);
             drawARIACooldownClamp(dst, purple, r.X, r.Y, d.Slot, ab.Cooldown / ab.Def->Cooldown, pulse, in.time);
-        drawBadge(dst, act, in, 150, r.X, r.Y, badge, true);
+        }
+        drawBadge(dst, act, in, 150, r.X, r.Y, badge, arc ? arcVeil : 1);
         if (charge && ab.Charges > 0) drawCornerChip(dst, decimal(buf, ab.Charges), amber, r.X, r.Y, d.Slot, badge);
         if (!charge && ab.Cooldown > 0)
             drawSecondsChip(dst, decimal(buf, int64_t(std::ceil(ab.Cooldown))), purple, r.X, r.Y, d.Slot, readout,
@@ -245,10 +265,13 @@ int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
         drawARIAReadyFlash(dst, amber, r.X, r.Y, d.Slot, a.cooldownFX.readyFlash[4]);
         drawIcon(dst, hw::aria::RepriseIcon(), r.X, r.Y, d.Slot, ready);
         const double pulse = a.cooldownFX.tickPulse[4] / 0.2;
-        if (in.repriseCooldown > 0 && in.repriseMaxCooldown > 0)
+        const bool arc = in.repriseCooldown > 0 && in.repriseMaxCooldown > 0;
+        if (arc) {
+            drawBadgeGroundUnderArc(dst, prompts::ActionReprise, in, r.X, r.Y, badge);
             drawARIACooldownClamp(dst, amber, r.X, r.Y, d.Slot, in.repriseCooldown / in.repriseMaxCooldown, pulse,
                                   in.time);
-        drawBadge(dst, prompts::ActionReprise, in, 150, r.X, r.Y, badge, true);
+        }
+        drawBadge(dst, prompts::ActionReprise, in, 150, r.X, r.Y, badge, arc ? arcVeil : 1);
         if (in.repriseCooldown > 0)
             drawSecondsChip(dst, decimal(buf, int64_t(std::ceil(in.repriseCooldown))), amber, r.X, r.Y, d.Slot,
                             readout, pulse, in.time);

@@ -152,6 +152,26 @@ TEST_F(AriaDeckGolden, BadgesAndChargesAtEachWindowAndScale) {
     }
 }
 
+// Just after a cast the arc's tip runs through the card's upper-left, where a
+// grown key cap lies: the arc and its tip read through the cap's thinner
+// ground, its letter over them, in a full and a small window at 150 %.
+TEST_F(AriaDeckGolden, FreshCastArcRunsWholeUnderTheGrownKeyCap) {
+    a.abilities[0].Cooldown = 0.88 * a.abilities[0].Def->Cooldown;
+    a.abilities[1] = {AT::DaCapo, data::GetStarUpgrade("star_dc_1"), 0.97 * 45, 0};
+    static const double reference = 1, small = 2.0 / 3;
+    const struct {
+        const char* golden;
+        const double& window;
+    } cases[] = {{"aria_deck_fresh_cast_150", reference}, {"aria_deck_fresh_cast_small_150", small}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const hud::testing::scopedWindowScale window{c.window};
+        const hud::testing::scopedUIScale scaled{150};
+        frame();
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, c.golden, pixels(), W, H);
+    }
+}
+
 TEST_F(AriaDeckGolden, DrawingAllocatesNothingAfterWarmUp) {
     frame();
     frame();
