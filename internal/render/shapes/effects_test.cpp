@@ -778,6 +778,29 @@ TEST_F(EffectsTest, EveryBodyDrawsInsideItsSquare) {
     }
 }
 
+// The build panel stands a hero's price beside its icon by the reach the
+// wireframes are known to keep: no hero draws past it to either side as it
+// turns, in the 120 square the panel gives it.
+TEST_F(EffectsTest, HeroWireframesKeepWithinTheirHalfWidth) {
+    ASSERT_TRUE(InitWireframeShaders().has_value());
+    WireframeShaderManager& w = *Wireframes();
+    const RGBA c{90, 200, 255, 255};
+    const double reach = HeroWireframeHalfWidth(120);
+    for (const char* id : {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony"}) {
+        int widest = 0;
+        for (int k = 0; k < 40; ++k) {  // a turn's worth of the panel's clock
+            auto img = drovik::NewImage(200, 200);
+            ASSERT_TRUE(w.DrawHero3DSized(img.get(), id, 100, 100, k * 0.35, c, 120)) << id;
+            const auto px = drovik::testgl::pixels(img.get());
+            for (int y = 0; y < 200; y++)
+                for (int x = 0; x < 200; x++)
+                    if (alphaAt(px, 200, x, y) > 64) widest = std::max(widest, std::abs(x - 100));
+        }
+        EXPECT_GT(widest, reach / 2) << id << " drew nearly nothing";
+        EXPECT_LE(widest, reach) << id;
+    }
+}
+
 TEST_F(EffectsTest, ZiziduWithoutVisibilityDrawsNothing) {
     ASSERT_TRUE(InitWireframeShaders().has_value());
     for (bool nearPass : {false, true}) {

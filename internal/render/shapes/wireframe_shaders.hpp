@@ -74,6 +74,9 @@ private:
 hw::Result<void> InitWireframeShaders();
 WireframeShaderManager* Wireframes();
 bool TryDrawHero3D(drovik::Image* dst, std::string_view heroID, double x, double y, double time, RGBA c, int size);
+// How far a hero's wireframe drawn in a square of the given side reaches to
+// either side of its centre: the widest of the heroes, over their turn.
+constexpr double HeroWireframeHalfWidth(double side) { return 0.3 * side; }
 
 // A boss's square in reference pixels; 0 for an identifier without one.
 int bossDefaultSize(std::string_view bossID);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
@@ -236,6 +238,49 @@ TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
     EXPECT_FALSE(hud.towerInfoTip.sticky);
     sel.towers.clear();
     sel.showingUpgradeUI = false;
+}
+
+// Above 100 % the hero's short cell holds its price beside the icon: clear
+// of the widest a hero's wireframe reaches, and still while the chosen
+// hero's icon breathes, in a full and a small window.
+TEST_F(HudGolden, HeroCellPriceStandsClearOfItsIconAndStill) {
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
+    const std::string saved = sel.tower;
+    double& time = SceneDoor::world(enc.scene).time;
+    const double savedTime = time;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
+    for (const double window : {1.0, 2.0 / 3}) {
+        SCOPED_TRACE(window);
+        const testing::scopedWindowScale windowed{window};
+        const testing::scopedUIScale scaled{150};
+        const auto g = currentTowerGridLayout(currentHUDMetrics(), sel.cachedUnlocked);
+        ASSERT_GE(g.heroIndex, 0);
+        const auto cell = g.cell(g.heroIndex, 0);
+        ASSERT_TRUE(cell.has_value());
+        sel.tower = sel.cachedUnlocked[size_t(g.heroIndex)];
+        std::vector<double> places;
+        for (const double t : {std::numbers::pi / 6, std::numbers::pi / 2}) {  // the breath at its fullest and least
+            time = t;
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame(in);
+            check.EndFrame();
+            for (const auto& r : check.Texts())
+                if (r.text == hud.towerSidebarCosts[size_t(g.heroIndex)] && r.box.Y < cell->Y + cell->H &&
+                    r.box.Y + r.box.H > cell->Y)
+                    places.push_back(r.box.X);
+        }
+        ASSERT_EQ(places.size(), 2u) << "the price is not drawn once a frame in the hero cell";
+        const double iconX = cell->X + cell->W / 2;
+        for (const double x : places) {
+            EXPECT_GE(x - iconX, shapes::HeroWireframeHalfWidth(120) + 8) << "the price near the hero's icon";
+            EXPECT_NEAR(x, places[0], 0.5) << "the price moves with the icon's breath";
+        }
+    }
+    sel.tower = saved;
+    time = savedTime;
 }
 
 // In a 1280 by 720 window at 150 % the perk card's description grows from

@@ -145,10 +145,13 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     const double cw = ui::MeasureText(cost, 15).first;
     const double costY = whole(inner.Y + inner.H) - whole(ui::UIScalePercent() * 15.0 / 100 * 1.2) - 3;
     // Where the icon could not rise by the price's growth, the price stands
-    // beside it, centred on it, if the cell is wide enough.
-    if (grow > 0 && iy > iy0 - grow && ix + size + 10 + cw <= inner.X + inner.W - 4) {
-        ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(ix + size + 10),
-                              whole(iy - ui::TextHeight(15) / 2), 15);
+    // beside it, centred on it, if the cell is wide enough: clear of the
+    // widest the icon reaches (a hero's wireframe, or the shape at its
+    // fullest breath), so it keeps its place while the icon breathes.
+    const double reach = heroCell ? std::max(shapes::HeroWireframeHalfWidth(120), 28 + 5.0) : 22 + 5.0;
+    const double px = ix + reach + 12;
+    if (grow > 0 && iy > iy0 - grow && px + cw <= inner.X + inner.W - 4) {
+        ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(px), whole(iy - ui::TextHeight(15) / 2), 15);
         return;
     }
     ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(inner.X + (inner.W - cw) / 2), costY, 15);
