@@ -144,15 +144,37 @@ pauseStatsHeader pauseStatsHeaderForLayout(const pauseStatsLayout& l) {
     return h;
 }
 
+namespace {
+
+// The heights the two arrangements of the body occupy at 100 %, and how many
+// sections stand one above another in them: three stacked on the phone, two
+// rows of them on the desktop.
+double statsContent(bool phone) { return phone ? 573 : 686; }
+int stackedSections(bool phone) { return phone ? 3 : 2; }
+
+double statsBodyHeight(const pauseStatsLayout& l) {
+    return std::max(0.0, l.y + l.h - l.pad - pauseStatsHeaderForLayout(l).contentTop);
+}
+
+}  // namespace
+
+double pauseStatsRowGrowth(bool phone) { return ui::UIScalePercent() > 100 ? ui::TextGrowth(phone ? 10 : 14) : 0; }
+
+double pauseStatsSectionGrowth(const pauseStatsLayout& l) {
+    if (ui::UIScalePercent() <= 100) return 0;
+    const double want = ui::VaveTextGrowth(l.phone ? 12 : 16) + 4 * pauseStatsRowGrowth(l.phone);
+    const double room = (statsBodyHeight(l) - statsContent(l.phone)) / stackedSections(l.phone);
+    return std::clamp(room, 0.0, want);
+}
+
 pauseStatsBodyRect pauseStatsBody(const pauseStatsLayout& l) {
     const pauseStatsHeader hd = pauseStatsHeaderForLayout(l);
     pauseStatsBodyRect b;
     b.bodyX = l.x + l.pad;
     b.bodyY = hd.contentTop;
     b.bodyW = std::max(0.0, l.w - 2 * l.pad);
-    b.bodyH = std::max(0.0, l.y + l.h - l.pad - hd.contentTop);
-    // The heights the two arrangements of the body occupy.
-    const double content = l.phone ? 573 : 686;
+    b.bodyH = statsBodyHeight(l);
+    const double content = statsContent(l.phone) + stackedSections(l.phone) * pauseStatsSectionGrowth(l);
     b.bodyMaxScroll = std::max(0.0, content - b.bodyH);
     return b;
 }

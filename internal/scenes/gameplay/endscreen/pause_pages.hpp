@@ -57,6 +57,12 @@ struct pauseStatsBodyRect {
 pauseStatsLayout currentPauseStatsLayout(const layoutMetrics& m);
 pauseStatsHeader pauseStatsHeaderForLayout(const pauseStatsLayout& l);
 pauseStatsBodyRect pauseStatsBody(const pauseStatsLayout& l);
+// Above 100 % each of the body's four-row sections (COMBAT, ECONOMY and the
+// rest) stands deeper by what its title and its rows grow, so the rows keep
+// their 100 % leading, as far as the body holds them without scrolling; 0 at
+// 100 %. A row's pitch may grow by its line's growth.
+double pauseStatsSectionGrowth(const pauseStatsLayout& l);
+double pauseStatsRowGrowth(bool phone);
 
 // The running encounter's telemetry, as display-ready texts and two ranked
 // tables of at most 32 rows. The caller keeps one record and refills it each

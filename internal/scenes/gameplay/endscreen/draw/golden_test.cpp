@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
@@ -214,6 +216,48 @@ TEST_F(EndScreenGolden, PageTitlesKeepTheLineUnderThemAtItsGap) {
             const double at100 = gap(100), at150 = gap(150);
             EXPECT_GT(at100, 0);
             EXPECT_GE(at150, at100 - 0.5);
+        }
+    }
+}
+
+// Above 100 % the telemetry's sections deepen for their grown rows as far as
+// the body holds them: each row stands clear of the next by at least half its
+// 100 % gap, in both rows of sections, in the small window and the reference
+// one.
+TEST_F(EndScreenGolden, TelemetryRowsKeepTheirLeadingAbove100) {
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    const std::pair<std::string_view, std::string_view> rows[] = {{"ENEMIES KILLED", "ACTIVE ENEMIES"},
+                                                                  {"CURRENT CURRENCY", "STARTING CURRENCY"},
+                                                                  {"SCORE MULTIPLIER", "ACTIVE TIME BONUS"},
+                                                                  {"UPGRADES", "ARIA ABILITIES USED"}};
+    for (const double window : {2.0 / 3, 1.0}) {
+        const hud::testing::scopedWindowScale scaled{window};
+        auto gaps = [&](int percent) {
+            const hud::testing::scopedUIScale ui{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
+            activatePauseMenuItem(enc.scene, 2);
+            SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+            checkedFrame(check, window, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+            dismissPauseMenu(enc.scene);
+            std::vector<double> out;
+            for (const auto& [upper, lower] : rows) {
+                const ui::LayoutRect* a = nullptr;
+                const ui::LayoutRect* b = nullptr;
+                for (const auto& r : check.Texts()) {
+                    if (r.text == upper) a = &r.box;
+                    if (r.text == lower) b = &r.box;
+                }
+                EXPECT_TRUE(a != nullptr && b != nullptr) << upper << " or " << lower << " not drawn at " << percent;
+                out.push_back(a != nullptr && b != nullptr ? b->Y - (a->Y + a->H) : 0.0);
+            }
+            return out;
+        };
+        const auto at100 = gaps(100), at150 = gaps(150);
+        for (size_t i = 0; i < at100.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << rows[i].first << " at window " << window);
+            EXPECT_GT(at100[i], 0);
+            EXPECT_GE(at150[i], at100[i] / 2);
         }
     }
 }

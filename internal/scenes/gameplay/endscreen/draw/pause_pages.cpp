@@ -168,7 +168,7 @@ sectionMetrics sectionMetricsForBox(bool phone, int n, double y, double h) {
     // the rule keeps clear of the grown title's feet; at 100 % they keep their places.
     const double g = ui::VaveTextGrowth(phone ? 12 : 16);
     sectionMetrics m{y + (phone ? 13 : 15), y + (phone ? 34 : 45) + g, y + (phone ? 45 : 60) + g, 0};
-    m.rowH = std::min(phone ? 23.0 : 30.0, (h - (m.firstRowY - y) - 8) / std::max(1, n));
+    m.rowH = std::min((phone ? 23.0 : 30.0) + pauseStatsRowGrowth(phone), (h - (m.firstRowY - y) - 8) / std::max(1, n));
     return m;
 }
 
@@ -326,11 +326,13 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
                                     {"INCOME", income, pausePagesGreen}, {"EARLY BONUS", stats.earlyBonusText, pausePagesGreen}};
         const statsRow run[] = {{"MULT", stats.multiplierText, amber}, {"RUSHED WAVES", stats.rushedWavesText, pausePagesCyan},
                                 {"TOWERS", stats.towersText, pausePagesWhite}, {"UPGRADES", stats.upgradesText, pausePagesGreen}};
-        drawPauseSection(body, "COMBAT", combat, red, x0, A + 126, W, 108, f, true);
-        drawPauseSection(body, "ECONOMY", economy, pausePagesYellow, x0, A + 243, W, 108, f, true);
-        drawPauseSection(body, "RUN", run, violet, x0, A + 360, W, 108, f, true);
-        drawPauseTowerPerformance(body, 3, x0, A + 477, W, std::max(96.0, moved.y + moved.h - moved.pad - (A + 477)), f,
-                                  true);
+        // Above 100 % the sections deepen for their grown rows as far as the body holds them, each below moving down by as much.
+        const double e = pauseStatsSectionGrowth(l), sh = 108 + e;
+        drawPauseSection(body, "COMBAT", combat, red, x0, A + 126, W, sh, f, true);
+        drawPauseSection(body, "ECONOMY", economy, pausePagesYellow, x0, A + 243 + e, W, sh, f, true);
+        drawPauseSection(body, "RUN", run, violet, x0, A + 360 + 2 * e, W, sh, f, true);
+        const double y3 = A + 477 + 3 * e;
+        drawPauseTowerPerformance(body, 3, x0, y3, W, std::max(96.0, moved.y + moved.h - moved.pad - y3), f, true);
     } else {
         const double cw = (W - 54) / 4;
         const std::pair<std::string_view, RGBA> cards[] = {{"SCORE", pausePagesYellow}, {"WAVE", pausePagesCyan}, {"CORE", red}, {"TIME", pausePagesGreen}};
@@ -354,11 +356,13 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
                                   {"TOWER TYPES", stats.towerTypesText, pausePagesCyan},
                                   {"UPGRADES", stats.upgradesText, pausePagesGreen},
                                   {"ARIA ABILITIES USED", stats.abilitiesText, violet}};
-        drawPauseSection(body, "COMBAT", combat, red, x0, A + 122, sw, 174, f, false);
-        drawPauseSection(body, "ECONOMY", economy, pausePagesYellow, right, A + 122, sw, 174, f, false);
-        drawPauseSection(body, "SCORING", scoring, amber, x0, A + 314, sw, 174, f, false);
-        drawPauseSection(body, "BUILD", build, violet, right, A + 314, sw, 174, f, false);
-        const double y3 = A + 506, h3 = moved.y + moved.h - moved.pad - y3, tw = 0.64 * W - 9;
+        // Above 100 % the sections deepen for their grown rows as far as the body holds them, the row below moving down by as much.
+        const double e = pauseStatsSectionGrowth(l), sh = 174 + e;
+        drawPauseSection(body, "COMBAT", combat, red, x0, A + 122, sw, sh, f, false);
+        drawPauseSection(body, "ECONOMY", economy, pausePagesYellow, right, A + 122, sw, sh, f, false);
+        drawPauseSection(body, "SCORING", scoring, amber, x0, A + 314 + e, sw, sh, f, false);
+        drawPauseSection(body, "BUILD", build, violet, right, A + 314 + e, sw, sh, f, false);
+        const double y3 = A + 506 + 2 * e, h3 = moved.y + moved.h - moved.pad - y3, tw = 0.64 * W - 9;
         drawPauseTowerPerformance(body, 9, x0, y3, tw, h3, f, false);
         drawPauseZiziduPanel(body, 8, x0 + tw + 18, y3, W - tw - 18, h3, f);
     }
