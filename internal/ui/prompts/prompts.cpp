@@ -195,6 +195,12 @@ constexpr std::string_view touchText(bool withLabel) { return withLabel ? "TAP  
 
 }  // namespace
 
+double CapLetterHeight(std::string_view icon) {
+    for (const capLetters& c : capLetterTable)
+        if (c.icon == icon) return (c.y1 - c.y0) / 64;
+    return 0;
+}
+
 void InitIcons() { std::call_once(iconsOnce, loadIcons); }
 
 drovik::Image* iconByName(std::string_view name) {

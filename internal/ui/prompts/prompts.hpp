@@ -40,6 +40,9 @@ void InitIcons();
 drovik::Image* iconByName(std::string_view name);
 std::string_view iconNameFor(Action a, Source s, ControllerFamily f);
 std::string_view textFallback(Action a, Source s, ControllerFamily f);
+// How tall the letters a key or button icon carries stand per unit of its
+// side; 0 for an icon whose letters are not known.
+double CapLetterHeight(std::string_view icon);
 
 Source SourceFromGamepad(const input::Gamepad* pad);
 // The keycap an action shows for the source in use: the pad's label of its

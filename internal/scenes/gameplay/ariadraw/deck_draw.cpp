@@ -75,8 +75,17 @@ void drawBadgeGround(drovik::Image* dst, prompts::Action act, const deckInputs& 
 }
 
 // The key's cap is drawn at a fixed side: above 100 % it grows by the scale
-// from there, so its letter grows as the deck's texts do.
-double badgeSide(double size) { return (size + 4) * aboveFullScale(); }
+// from there, or from the side whose letters stand as tall as the capitals
+// of a text at the window's readable floor where that is larger, so its
+// letter grows as the deck's texts do from what they read at 100 %.
+double badgeSide(double size, prompts::Action act, const deckInputs& in) {
+    const double side = size + 4;
+    if (ui::UIScalePercent() <= 100) return side;
+    const double letters =
+        prompts::CapLetterHeight(prompts::iconNameFor(act, in.source, input::ControllerFamily(in.family)));
+    const double readable = letters > 0 ? ui::UIFaceCap() * ui::ReadableTextSize() / letters : 0;
+    return std::max(side, readable) * aboveFullScale();
+}
 
 // Grown, the cap reaches over the icon's ring, which would show through its
 // faint face and cross its letter, so it stands on a dark ground. It reaches
@@ -88,7 +97,7 @@ constexpr float arcVeil = 0.6f;
 void drawBadgeGroundUnderArc(drovik::Image* dst, prompts::Action act, const deckInputs& in, double x, double y,
                              double size) {
     if (ui::UIScalePercent() <= 100) return;
-    const double side = badgeSide(size);
+    const double side = badgeSide(size, act, in);
     drawBadgeGround(dst, act, in, x + 1, y + 1, side, 1);
     ui::FlushReadableRegion(dst, x + 1, y + 1, side, side);
 }
@@ -96,7 +105,7 @@ void drawBadgeGroundUnderArc(drovik::Image* dst, prompts::Action act, const deck
 // ground: how dark the cap's ground is above 100 %, 0 for none.
 void drawBadge(drovik::Image* dst, prompts::Action act, const deckInputs& in, int alpha, double x, double y, double size,
                float ground) {
-    const double side = badgeSide(size);
+    const double side = badgeSide(size, act, in);
     if (ground > 0 && ui::UIScalePercent() > 100) drawBadgeGround(dst, act, in, x + 1, y + 1, side, ground);
     prompts::DrawPromptWithAlpha(dst, act, in.source, input::ControllerFamily(in.family), x + 1, y + 1, side,
                                  alpha / 255.0 * 0.75);
