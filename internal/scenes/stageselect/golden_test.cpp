@@ -831,41 +831,60 @@ TEST_F(HubPicture, TheTowerCardsStatLineGrowsBelowTheButtons) {
 }
 
 // Above 100 % the stage preview's enemy names grow by the whole scale from
-// what they read at 100 %, or as far as their cells hold them, whole.
+// what they read at 100 %, whole and inside the enemy box: where a long name
+// passes its cell the grid takes fewer columns while the box has the height.
 TEST_F(HubPicture, TheStagePreviewsEnemyNamesGrowFromWhatTheyReadAt100) {
     save.complete(15);
     hub->OnEnter();
     openCampaign();
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
-        std::map<std::string, ui::LayoutRect> names[2];
+    struct shown {
+        int level, w, h;
+        bool wholeGrowth;  // else only as far as the box holds it, never cut
+    };
+    // 15: six types with "Overlord"; 7 and 8: seven and eight, four columns by
+    // their count; 9: "Interceptor" among six. (At 1920 by 1080 stage 8's
+    // cells are too low at 150 % for the names' size 10, as the count's own
+    // grid has them.)
+    const shown cases[] = {{15, 1280, 720, true}, {15, 1920, 1080, true}, {8, 1280, 720, true},
+                           {8, 1920, 1080, false}, {7, 1024, 576, true},  {8, 1024, 576, false},
+                           {9, 1024, 576, false}};
+    for (const auto& [level, w, h, wholeGrowth] : cases) {
+        const std::string at = std::to_string(w) + " stage " + std::to_string(level);
+        hubTestAccess::selected(*hub) = level - 1;
+        std::vector<ui::LayoutRect> names[2];
+        std::vector<std::string> texts[2];
         for (int k = 0; k < 2; ++k) {
             uiScaleFor scaled(k == 0 ? 100 : 150);
             ui::LayoutCheck check;
-            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            UIRect eb;  // laid out in the window's own scale
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                hub->Draw(img);
+                eb = hubTestAccess::selectedStagePreview(*hub).enemies;
+            });
             bool in = false;
             for (const auto& t : check.Texts()) {
                 if (t.text == "WAVES") break;  // the box after the enemies'
-                if (in) names[k][t.text] = t.box;
+                if (in) names[k].push_back(t.box), texts[k].push_back(t.text);
                 in = in || t.text == "ENEMY TYPES";
             }
-        }
-        ASSERT_GT(names[1].size(), 1u) << w;
-        EXPECT_EQ(names[0].size(), names[1].size()) << w;
-        // The cells' width: the least step between two names' centres on a row.
-        double cell = 1e9;
-        for (const auto& [a, ra] : names[1])
-            for (const auto& [b, rb] : names[1])
-                if (a != b && std::abs(ra.Y - rb.Y) < 1)
-                    cell = std::min(cell, std::abs((ra.X + ra.W / 2) - (rb.X + rb.W / 2)));
-        for (const auto& [name, r] : names[0]) {
-            EXPECT_FALSE(name.ends_with("..")) << w << ": " << name;
-            ASSERT_TRUE(names[1].contains(name)) << w << ": " << name << " at 150 %";
-            const ui::LayoutRect& g = names[1][name];
-            EXPECT_GE(g.H, r.H) << w << ": " << name;
-            // Held at its whole growth, as wide as that would draw it.
-            if (g.W * 1.5 * r.H / g.H <= cell - 8) {
-                EXPECT_GE(g.H, 1.5 * r.H - 0.5) << w << ": " << name << " has room to grow";
+            if (k == 0) continue;
+            for (size_t i = 0; i < names[1].size(); ++i) {
+                const ui::LayoutRect& r = names[1][i];
+                EXPECT_FALSE(texts[1][i].ends_with("..")) << at << ": " << texts[1][i] << " cut at 150 %";
+                EXPECT_TRUE(r.X >= eb.X && r.X + r.W <= eb.X + eb.W && r.Y + r.H <= eb.Y + eb.H)
+                    << at << ": " << texts[1][i] << " leaves the enemy box";
+                for (size_t j = 0; j < i; ++j) {
+                    const ui::LayoutRect& o = names[1][j];
+                    EXPECT_FALSE(r.X < o.X + o.W && o.X < r.X + r.W && r.Y < o.Y + o.H && o.Y < r.Y + r.H)
+                        << at << ": " << texts[1][i] << " over " << texts[1][j];
+                }
             }
+        }
+        ASSERT_GT(names[1].size(), 5u) << at;
+        ASSERT_EQ(names[0].size(), names[1].size()) << at;
+        for (size_t i = 0; i < names[0].size(); ++i) {
+            if (texts[0][i] != texts[1][i]) continue;  // cut at 100 % by the count's own cells
+            EXPECT_GE(names[1][i].H, (wholeGrowth ? 1.5 : 1.0) * names[0][i].H - 0.5) << at << ": " << texts[1][i];
         }
     }
 }
@@ -1274,6 +1293,7 @@ TEST_F(HubPicture, AFrameAllocatesNothingAfterWarmUp) {
     openCampaign();
     EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
 }
+
 
 }  // namespace
 }  // namespace hw::stageselect

@@ -99,6 +99,9 @@ struct hubTestAccess {
     static void activatePhoneDaily(Scene& s, std::string_view id) {
         s.phone().daily().activate(s.pageHub(), s.stages(), id);
     }
+    static stagePreviewLayout selectedStagePreview(Scene& s) {
+        return campaignPage::previewLayout(s.pageHub(), s.stages(), s.campaign.levels[size_t(s.campaign.selected)]);
+    }
     static int& selectedHero(Scene& s) { return s.pages->heroesTab.selectedHero; }
     static int& skillNode(Scene& s) { return s.pages->skillsTab.state().selectedNode; }
     static bool trainingReturning(Scene& s) { return s.pages->trainingTab.returning(); }

@@ -48,6 +48,55 @@ double progressLabelGrowth() {
            ui::MeasureText("ENDLESS", 10).first;
 }
 
+// The enemy types' grid: 3, 4 or 5 columns by their count, each cell's
+// name at 10, or 9 in a small cell.
+struct enemyGrid {
+    int64_t columns = 3;
+    double cellW = 0, cellH = 0, nameSize = 10;
+};
+
+double enemyIconSize(double cw, double ch) { return std::clamp(std::min(0.24 * cw, 0.26 * ch), 12.0, 18.0); }
+
+enemyGrid enemyGridOf(const UIRect& eb, int64_t count, int64_t columns) {
+    enemyGrid g;
+    g.columns = columns;
+    const int64_t rows = count == 0 ? 1 : (count + columns - 1) / columns;
+    g.cellW = (eb.W - 24) / double(columns), g.cellH = (eb.H - 42) / double(rows);
+    g.nameSize = g.cellW > 72 && g.cellH > 52 ? 10 : 9;
+    return g;
+}
+
+// Above 100 % the names grow from what they read at 100 %, and a long one
+// no longer holds in a cell of the count's columns. Where the box has height
+// to spare the grid then takes fewer columns: the most that let the widest
+// name keep the largest size, up to its grown one, with each cell still
+// holding its icon and name line. A name keeps the size its count's cell
+// gives it, so the grid changes only where a name would be fitted or cut.
+enemyGrid enemyGridFor(const levelPresentation& p, const UIRect& eb) {
+    const int64_t count = p.enemyTypes;
+    const enemyGrid base = enemyGridOf(eb, count, count <= 6 ? 3 : count <= 10 ? 4 : 5);
+    if (ui::TextGrowth(base.nameSize) <= 0) return base;
+    const double grown = ui::ReadableBaseSize(base.nameSize);
+    double widest = 0;
+    for (int64_t i = 0; i < count && size_t(i) < p.enemies.size(); ++i)
+        if (p.enemies[size_t(i)] != nullptr)
+            widest = std::max(widest, ui::MeasureText(p.enemies[size_t(i)]->Name, grown).first);
+    // The size the widest name holds at in a cell of width w (the face's
+    // width is in proportion to its size).
+    auto holds = [&](double w) { return widest > w ? grown * w / widest : grown; };
+    enemyGrid best = base;
+    double bestSize = holds(base.cellW - 8);
+    for (int64_t c = base.columns - 1; c >= 1 && bestSize < grown; --c) {
+        enemyGrid g = enemyGridOf(eb, count, c);
+        const double size = holds(g.cellW - 8);
+        const double nameFoot = 0.38 * g.cellH + enemyIconSize(g.cellW, g.cellH) + 6 + ui::TextHeight(size);
+        if (nameFoot > g.cellH) break;  // fewer columns only make the rows lower
+        if (size > bestSize + 0.25) best = g, bestSize = size;
+    }
+    best.nameSize = base.nameSize;
+    return best;
+}
+
 void previewLabel(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
@@ -172,21 +221,20 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     const auto& eb = o.enemies;
     ui::DrawSurface(dst, eb.X, eb.Y, eb.W, eb.H, previewRecessed({100, 150, 200, 100}, {25, 30, 35, 150}));
     previewLabel(dst, "ENEMY TYPES", eb.X + 12, eb.Y + 10, 12);
-    int64_t count = p.enemyTypes;
-    int64_t C = count <= 6 ? 3 : count <= 10 ? 4 : 5;
-    int64_t rows = count == 0 ? 1 : (count + C - 1) / C;
-    double cw = (eb.W - 24) / double(C), ch = (eb.H - 42) / double(rows);
-    for (int64_t i = 0; i < count; ++i) {
+    const enemyGrid grid = enemyGridFor(p, eb);
+    const int64_t C = grid.columns;
+    const double cw = grid.cellW, ch = grid.cellH;
+    for (int64_t i = 0; i < p.enemyTypes; ++i) {
         const auto* e = p.enemies[size_t(i)];
         if (e == nullptr) continue;
         double cx = eb.X + 12 + cw * double(i % C) + cw / 2, cy = eb.Y + 34 + ch * double(i / C) + 0.38 * ch;
-        double sz = std::clamp(std::min(0.24 * cw, 0.26 * ch), 12.0, 18.0);
+        double sz = enemyIconSize(cw, ch);
         shapes::DrawGlowShape(dst, static_cast<int>(e->Shape), {e->Color.R, e->Color.G, e->Color.B, e->Color.A}, false, cx, cy, sz,
                               ui::ReducedMotion() ? 0 : 0.3 * time,
                               {e->GlowColor.R, e->GlowColor.G, e->GlowColor.B, e->GlowColor.A});
         // Above 100 % a name grows from what it reads at 100 %, as far as its
         // cell holds it and never below its own size.
-        const double own = cw > 72 && ch > 52 ? 10 : 9;
+        const double own = grid.nameSize;
         const double ns = ui::TextGrowth(own) > 0 ? ui::FitUIFontSize(e->Name, cw - 8, ui::ReadableBaseSize(own), own) : own;
         auto name = ui::TruncateUIText(e->Name, cw - 8, ns);
         double nw = ui::MeasureText(name, ns).first;
