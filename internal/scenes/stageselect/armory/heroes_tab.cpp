@@ -34,6 +34,10 @@ double levelProgress(int64_t xp, int64_t level) {
     return b > a ? (double(xp) - a) / (b - a) : 0;
 }
 
+// The buttons' labels are size 12: above 100 % a button grows with its
+// label, so the label keeps the room about it it has at 100 %.
+double buttonGrowth() { return ui::TextGrowth(12); }
+
 void centred(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y, double size) {
     ui::drawUITextTwinned(dst, t, c, std::trunc(cx - ui::MeasureText(t, size).first / 2), std::trunc(y), size);
 }
@@ -55,14 +59,14 @@ double heroesPage::cardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2
 UIRect heroesPage::tryAllButton(hubServices& hub) const {
     double H = cardHeight();
     return {cardX(hub), listBounds(hub).Y + 4 + heroCount * (H + heroCardSpacing) - hub.listScroll() + 4,
-            cardWidth(hub), 40};
+            cardWidth(hub), 40 + buttonGrowth()};
 }
 
 // The limit reaches the TRY ALL HEROES button too, so that a short screen can
 // scroll it into view.
 double heroesPage::scrollLimit(hubServices& hub) {
     double H = cardHeight();
-    return std::max(0.0, heroCount * (H + heroCardSpacing) + 56 - listBounds(hub).H);
+    return std::max(0.0, heroCount * (H + heroCardSpacing) + 56 + buttonGrowth() - listBounds(hub).H);
 }
 
 void heroesPage::clampScroll(hubServices& hub) {
@@ -81,9 +85,16 @@ void heroesPage::ensureVisible(hubServices& hub) {
     clampScroll(hub);
 }
 
+// The row's buttons stand 8 apart; above 100 % each is as much wider as the
+// row's widest label grows and as much taller as its line does, down into
+// the 20 below the row: the perks above have no room to spare.
 UIRect heroesPage::actionButton(const UIRect& P, int k) {
-    double x0 = P.X + (P.W - 444) / 2, y = P.Y + P.H - 46 - 20;
-    return {x0 + 113 * k, y, 105, 46};
+    double wg = 0;
+    for (std::string_view label : {"SELECTED", "SKILLS", "TUTORIAL ★", "DESELECT"})
+        wg = std::max(wg, ui::TextWidthGrowth(label, 12));
+    const double w = 105 + wg, h = 46 + buttonGrowth();
+    double x0 = P.X + (P.W - 4 * w - 3 * 8) / 2, y = P.Y + P.H - 46 - 20;
+    return {x0 + (w + 8) * k, y, w, h};
 }
 
 void heroesPage::update(hubServices& hub) {
@@ -172,8 +183,8 @@ void heroesPage::draw(drovik::Image* dst, hubServices& hub) {
         if (d != nullptr) drawCard(dst, hub, i, hubHeroIDs[i], toRGBA(d->Color), cy, saved);
     }
     UIRect b = tryAllButton(hub);
-    if (pane.Y < b.Y + 40 && b.Y < pane.Y + pane.H) drawTryAllButton(dst, hub, b);
-    double m = heroCount * (H + heroCardSpacing) + 56 - pane.H;
+    if (pane.Y < b.Y + b.H && b.Y < pane.Y + pane.H) drawTryAllButton(dst, hub, b);
+    double m = heroCount * (H + heroCardSpacing) + 56 + buttonGrowth() - pane.H;
     if (m > 0)
         ui::DrawScrollbar(dst, cardX(hub) + cardWidth(hub) + 4, pane.Y, 6, pane.H, scroll, m,
                           heroCount * (H + heroCardSpacing), pane.H);

@@ -757,6 +757,60 @@ TEST_F(Progression, HeroProfileLinesKeepApartAndAboveTheActionRow) {
     }
 }
 
+// Above 100 % TRY ALL HEROES and the profile's action row grow with their
+// labels: each label whole at its grown size with at least the room about it
+// it has at 100 %, and a press on a button's grown part acts.
+TEST_F(Progression, TheHeroButtonsGrowWithTheirLabels) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    profile->CompleteChallenge("hero_adagio");  // "TUTORIAL ★", the row's widest label
+    openArmoryCard(2);
+    press(ActionNavDown);
+    const std::string labels[] = {"TRY ALL HEROES", "SELECT", "SKILLS", "TUTORIAL \xE2\x98\x85", "DESELECT"};
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        std::map<std::string, std::pair<double, double>> roomAt100;  // label: the button's width and height past it
+        std::map<std::string, double> heightAt100;
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << percent << " %");
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            game::UIRect buttons[5]{};
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+                hub->Draw(img);
+                buttons[0] = hubTestAccess::pages(*hub).heroesTab.tryAllButton(hub->pageHub());
+                for (int k = 0; k < 4; ++k) buttons[k + 1] = heroesPage::actionButton(hub->pageHub().previewPane(620), k);
+            });
+            for (int k = 0; k < 5; ++k) {
+                const game::UIRect& b = buttons[k];
+                const ui::LayoutRect* t = nullptr;
+                for (const auto& d : check.Texts())
+                    if (d.text == labels[k] && d.box.X >= b.X && d.box.X < b.X + b.W && d.box.Y >= b.Y && d.box.Y < b.Y + b.H)
+                        t = &d.box;
+                ASSERT_NE(t, nullptr) << labels[k] << " in its button";
+                EXPECT_LE(t->X + t->W, b.X + b.W) << labels[k];
+                EXPECT_LE(t->Y + t->H, b.Y + b.H) << labels[k];
+                const std::pair room{b.W - t->W, b.H - t->H};
+                if (percent == 100) {
+                    roomAt100[labels[k]] = room, heightAt100[labels[k]] = t->H;
+                    continue;
+                }
+                EXPECT_GE(t->H, 1.5 * heightAt100[labels[k]] - 0.5) << labels[k] << " grows with the scale";
+                if (k > 0) {  // TRY ALL HEROES spans the list
+                    EXPECT_GE(room.first, roomAt100[labels[k]].first - 0.5) << labels[k] << ": room beside it";
+                }
+                EXPECT_GE(room.second, roomAt100[labels[k]].second - 0.5) << labels[k] << ": room above and below";
+            }
+        }
+    }
+    // At 150 % a press in the grown foot of TRY ALL HEROES starts the showcase.
+    ui::SetUIScalePercent(150);
+    const game::UIRect b = hubTestAccess::pages(*hub).heroesTab.tryAllButton(hub->pageHub());
+    ASSERT_GT(b.H, 42);
+    tap(b.X + b.W / 2, b.Y + b.H - 2);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 14", "level 1", "difficulty 1"}));
+}
+
 // With the hub's clock still, two frames of TOWERS differ only inside the
 // demo's box.
 TEST_F(ProgressionPicture, OnlyTheDemoMovesOnTowers) {
