@@ -11,6 +11,7 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/render/gridbg/gridbg.hpp"
 #include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/ui.hpp"
 
 namespace hw::profileselect {
@@ -493,9 +494,14 @@ void Scene::drawCard(drovik::Image* dst, int i) {
     if (!profiles[i].Exists) {
         int ey = whole(cy - 30);
         ui::DrawUITextCenteredSized(dst, "EMPTY", whole(cx), ey, white, 24);
-        double bx = cx - 80, by = ey + 30;
+        // Above 100 % the button grows with its label, so the label keeps its
+        // room about it, and stands lower by what EMPTY grows below its middle;
+        // its hover box follows it.
+        const double drop = ui::TextGrowth(24) / 2;
+        const double bw = 160 + ui::TextWidthGrowth("NEW GAME", 14), bh = 36 + ui::TextGrowth(14);
+        double bx = cx - bw / 2, by = ey + 30 + drop;
         double rcx = r.X + r.W / 2, rcy = r.Y + r.H / 2;
-        bool bHover = ui::IsHovered(rcx - 80, rcy, 160, 36);
+        bool bHover = ui::IsHovered(rcx - bw / 2, rcy + drop, bw, bh);
         RGBA accent = white, label = white;
         uint8_t state = ui::StateIdle;
         if (selected || bHover) {
@@ -506,7 +512,7 @@ void Scene::drawCard(drovik::Image* dst, int i) {
             state = selected ? ui::StateFocused : ui::StateHover;
         }
         if (bHover && pointer->LeftDown()) state = ui::StatePressed;
-        auto face = ui::DrawControlSurface(dst, bx, by, 160, 36, accent, state, time);
+        auto face = ui::DrawControlSurface(dst, bx, by, bw, bh, accent, state, time);
         ui::DrawUITextInBoxSized(dst, "NEW GAME", label, face.X, face.Y, face.W, face.H, 14);
         return;
     }

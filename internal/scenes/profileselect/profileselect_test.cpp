@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/keys.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/mainmenu/fakes_test.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/ui.hpp"
 
 namespace hw::profileselect {
 namespace {
@@ -226,6 +230,70 @@ TEST_F(ProfileFixture, PhoneCardsAndLines) {
               (std::array<std::string, 4>{"LEVEL: 7/15", "STARS: 12", "CRYSTALS: 340", "ACHIEVEMENTS: 5"}));
     game::InitScreenClass(game::ScreenClassDesktop);
     game::InitLayout();
+}
+
+// Above 100 % an empty card's NEW GAME button grows with its label: the
+// label whole at its grown size with its 100 % room about it, as far below
+// EMPTY as at 100 %, and the pointer lights the button where it is drawn.
+TEST_F(ProfileFixture, TheNewGameButtonGrowsWithItsLabel) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    struct cursorAt final : ui::Pointer {
+        std::pair<double, double> at{-100, -100};
+        std::pair<double, double> LiveCursorPosition() const override { return at; }
+        bool IsMouseButtonPressed(int) const override { return false; }
+    } cursor;
+    double scale = 1280.0 / 1920;  // the 1280 by 720 window
+    struct restore {
+        ~restore() {
+            ui::SetUIScalePercent(100);
+            ui::SetPointer(nullptr);
+            shapes::SetLayoutScaleSource(nullptr);
+            game::InitLayout();
+        }
+    } guard;
+    shapes::SetLayoutScaleSource(&scale);
+    game::Layout().layoutScale = scale;
+    shapes::InitRuntimePrimitives();
+    ui::SetPointer(&cursor);
+    scene.OnEnter();
+    auto img = drovik::NewImage(1280, 720);
+    img->SetRedrawnEveryFrame(true);
+    // Slot 1's label and the face it stands on, and EMPTY above it.
+    auto frame = [&] {
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1280, 720, scale);
+        EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const double left = scene.cardRect(1).X, right = left + scene.cardRect(1).W;
+        std::vector<ui::LayoutCheck::textRecord> out;
+        for (const char* text : {"NEW GAME", "EMPTY"})
+            for (const auto& t : check.Texts())
+                if (t.text == text && t.box.X > left && t.box.X < right) out.push_back(t);
+        return out;
+    };
+    std::vector<ui::LayoutCheck::textRecord> at[2];
+    for (int k = 0; k < 2; ++k) {
+        ui::SetUIScalePercent(k == 0 ? 100 : 150);
+        at[k] = frame();
+        ASSERT_EQ(at[k].size(), 2u);
+        const auto& label = at[k][0];
+        EXPECT_EQ(label.colour.R, 255) << "not lit with the pointer away";
+        ASSERT_GT(label.ground.W, 0);
+    }
+    const auto &was = at[0][0], &now = at[1][0];
+    EXPECT_GE(now.box.H, 1.5 * was.box.H - 0.5) << "NEW GAME fitted at 150 %";
+    EXPECT_GE(now.ground.W - now.box.W, was.ground.W - was.box.W - 0.5);
+    EXPECT_GE(now.ground.H - now.box.H, was.ground.H - was.box.H - 0.5);
+    const double gapWas = was.ground.Y - (at[0][1].box.Y + at[0][1].box.H);
+    EXPECT_GE(now.ground.Y - (at[1][1].box.Y + at[1][1].box.H), gapWas - 0.5) << "under EMPTY";
+    // The pointer in the grown part of the face, below its 100 % foot.
+    cursor.at = {(now.ground.X + now.ground.W / 2) * scale, (now.ground.Y + now.ground.H - 2) * scale};
+    const auto lit = frame();
+    ASSERT_EQ(lit.size(), 2u);
+    EXPECT_EQ(lit[0].colour.R, 0) << "the pointer over the drawn button lights it";
 }
 
 TEST_F(ProfileFixture, CloudRetry) {
