@@ -923,6 +923,43 @@ TEST_F(HubPicture, EndlessLockedGateSealRunsBetweenItsLines) {
     }
 }
 
+// Above 100 % the sidebar's crystal icon grows with its figure and stands
+// beside the figure's middle, the figure as far from it as at 100 %.
+TEST_F(HubPicture, TheCrystalIconGrowsBesideItsFigure) {
+    save.crystals = 1500;
+    hub->OnEnter();
+    openCampaign();
+    struct seen {
+        double top = 1e9, bottom = -1, right = -1;  // the icon's bright core, window pixels
+        ui::LayoutRect figure;                       // reference pixels
+    } at[2];
+    const double L = 1280.0 / 1920;
+    for (int k = 0; k < 2; ++k) {
+        uiScaleFor scaled(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        for (const auto& t : check.Texts())
+            if (t.text == "1500") at[k].figure = t.box;
+        ASSERT_GT(at[k].figure.W, 0);
+        const auto px = picturePixels(1280, 720);
+        ASSERT_FALSE(px.empty());
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < int(at[k].figure.X * L) - 1; ++x) {
+                const uint8_t* p = &px[size_t(y * 1280 + x) * 4];
+                if (p[1] < 170 || p[2] < 220) continue;  // the crystal's cyan and white, not its glow
+                at[k].top = std::min(at[k].top, double(y)), at[k].bottom = std::max(at[k].bottom, double(y));
+                at[k].right = std::max(at[k].right, double(x));
+            }
+        ASSERT_GE(at[k].bottom, at[k].top) << "no icon at " << (k ? 150 : 100) << " %";
+    }
+    const double was = at[0].bottom - at[0].top, now = at[1].bottom - at[1].top;
+    EXPECT_GE(now, 1.4 * was) << "the icon keeps its 100 % size";
+    const double middle = (at[1].figure.Y + at[1].figure.H / 2) * L;
+    EXPECT_NEAR((at[1].top + at[1].bottom) / 2, middle, 2) << "the icon beside the figure's middle";
+    const double gapWas = at[0].figure.X * L - at[0].right, gapNow = at[1].figure.X * L - at[1].right;
+    EXPECT_GE(gapNow, gapWas - 1) << "the figure closer to the icon";
+}
+
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
     save.complete(15);
     save.towers = {"pulse", "splash", "beam"};

@@ -13,6 +13,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -201,8 +202,11 @@ void crystalCounter::draw(drovik::Image* dst, SaveManager* saveManager) {
         fmt::format_to(std::back_inserter(label), "{}", whole);
     }
     double top = double(game::Layout().SafeInsetTop);
-    ui::DrawCrystalIconAlpha(dst, 255, 26, top + 25, counting ? 12 : 10);
-    ui::DrawUITextSized(dst, label, 40, int(top + 16), 18,
+    // Above 100 % the icon grows as the figure does, its left edge kept, and
+    // stays beside the figure's middle; the figure keeps its gap from it.
+    const double g = ui::TextGrowth(18), k = 1 + g / (1.2 * 18), widen = (k - 1) * 10;
+    ui::DrawCrystalIconAlpha(dst, 255, 26 + widen, top + 25 + g / 2, (counting ? 12 : 10) * k);
+    ui::DrawUITextSized(dst, label, int(40 + 2 * widen), int(top + 16), 18,
                         counting ? RGBA{255, 255, 255, 255} : RGBA{185, 240, 255, 255});
 }
 
