@@ -50,7 +50,8 @@ void dailyText(drovik::Image* dst, std::string_view t, double x, double y, doubl
 // wider than its column the divider moves right of it. The values' x is
 // returned, 14 past the divider.
 double labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
-    dailyText(dst, label, r.X + 14, r.Y + r.H / 2 - 6, 13, palette::muted);
+    // Above 100 % the label stays about the box's middle as its line grows.
+    dailyText(dst, label, r.X + 14, r.Y + r.H / 2 - 6 - ui::TextGrowth(13) / 2, 13, palette::muted);
     const double d = std::max(96.0, 14 + ui::MeasureText(label, 13).first + 8);
     shapes::DrawLine(dst, {100, 150, 200, 120}, r.X + d, r.Y + 10, r.X + d, r.Y + r.H - 10, 1);
     return r.X + d + 14;
@@ -61,6 +62,11 @@ double labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
 // grows by as much.
 double stageBoxHeight() { return std::max(88.0, 36 + ui::TextHeight(16) + 4 + ui::TextHeight(12) + 4); }
 double statsRowHeight() { return std::max(64.0, 40 + ui::TextHeight(16) + 4); }
+// The record's two lines at 20 and 44 keep their offsets and the room under
+// them at 100 %; above it the second stands below the first's grown line and
+// the box deepens by both lines' growth.
+double recordSecondLineY() { return 44 + ui::TextGrowth(15); }
+double recordBoxHeight() { return 72 + ui::TextGrowth(15) + ui::TextGrowth(12); }
 
 constexpr std::string_view startLabel = "START TRIAL", armedLabel = "CONFIRM — 1 ATTEMPT TODAY";
 double startLabelWidth() {
@@ -137,8 +143,9 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     double c = std::clamp(0.31 * (P - 36), isTablet() ? 300.0 : 330.0, isTablet() ? 330.0 : 390.0);
     const double sh = stageBoxHeight(), rh = statsRowHeight();
     double x1 = x0 + c + g, v = P - 36 - c - g, u = std::max(240.0, C - rh - g);
-    double S = C - sh - 72 - 80 - 3 * g, E = 80;
-    if (S < 120) S = 120, E = C - sh - 72 - 120 - 3 * g;
+    const double rb = recordBoxHeight();
+    double S = C - sh - rb - 80 - 3 * g, E = 80;
+    if (S < 120) S = 120, E = C - sh - rb - 120 - 3 * g;
     // The effects box holds its lines with room above and below them: five
     // lines, or taller ones at a larger UI scale, take the cards' place below.
     E = std::max(E, effectsBlockHeight(double(effectLines.size())) + 16);
@@ -150,7 +157,7 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     const size_t lines = n == config.Modifiers.size() ? descriptionLines(c - cardTextInset) : 1;
     const auto t = cardTextOffsets();
     const double need = t.descY + double(lines) * t.lineH + cardBottomRoom;
-    const double listTop = y0 + sh + 72 + E + 3 * g, room = (y0 + C - listTop - 8 * (k - 1)) / k;
+    const double listTop = y0 + sh + rb + E + 3 * g, room = (y0 + C - listTop - 8 * (k - 1)) / k;
     if (need > h) h = std::max(h, std::min(need, room));
     double b = std::clamp(0.36 * v, 250.0, 320.0);
     // Where the start button's labels grow wider than it (a larger UI scale),
@@ -159,8 +166,8 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     layout o;
     o.panel = {M, T, P, L};
     o.stage = {x0, y0, c, sh};
-    o.record = {x0, y0 + sh + g, c, 72};
-    o.effects = {x0, y0 + sh + 72 + 2 * g, c, E};
+    o.record = {x0, y0 + sh + g, c, rb};
+    o.effects = {x0, y0 + sh + rb + 2 * g, c, E};
     o.list = {x0, o.effects.Y + E + g, c, k * h + 8 * (k - 1)};
     o.map = {x1, y0, v, u};
     o.stats = {x1, y0 + u + g, v - b - g, rh};
@@ -227,10 +234,12 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
     const double vx = labelled(dst, o.record, "RECORD"), vw = o.record.X + o.record.W - 14 - vx;
     if (record.first < 1) {
         dailyText(dst, ui::TruncateUIText("FIRST RUN", vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
-        dailyText(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + 44, 12, palette::muted);
+        dailyText(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + recordSecondLineY(), 12,
+                  palette::muted);
     } else {
         dailyText(dst, ui::TruncateUIText(recordWave, vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
-        dailyText(dst, ui::TruncateUIText(recordScore, vw, 12), vx, o.record.Y + 44, 12, palette::text);
+        dailyText(dst, ui::TruncateUIText(recordScore, vw, 12), vx, o.record.Y + recordSecondLineY(), 12,
+                  palette::text);
     }
 
     box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});

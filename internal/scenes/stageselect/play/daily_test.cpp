@@ -194,6 +194,40 @@ TEST_F(DailyTest, TheEffectsBoxHoldsItsLinesAtEverySize) {
     }
 }
 
+// The record box holds its two lines apart, with the room under them and the
+// label's place about its middle that they have at 100 %, at every size.
+TEST_F(DailyTest, TheRecordBoxHoldsItsLinesApartAtEverySize) {
+    for (const auto& [W, H] : windowSizes) {
+        double roomAt100 = 0, labelAt100 = 0;
+        for (int scale : {100, 150}) {
+            ui::SetUIScalePercent(scale);
+            SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(scale) + " %");
+            ui::LayoutCheck check;
+            const auto o = drawn(check, W, H);
+            ui::LayoutRect first{}, second{}, label{};
+            for (const auto& t : check.Texts()) {
+                if (t.text == "FIRST RUN") first = t.box;
+                if (t.text == "No record yet") second = t.box;
+                if (t.text == "RECORD") label = t.box;
+            }
+            ASSERT_GT(first.H, 0);
+            ASSERT_GT(second.H, 0);
+            ASSERT_GT(label.H, 0);
+            EXPECT_GE(second.Y, first.Y + first.H) << "the lines run into each other";
+            EXPECT_GE(first.Y, o.record.Y + 2);
+            const double room = o.record.Y + o.record.H - (second.Y + second.H);
+            const double off = label.Y + label.H / 2 - (o.record.Y + o.record.H / 2);
+            if (scale == 100) {
+                roomAt100 = room, labelAt100 = off;
+                continue;
+            }
+            EXPECT_GE(room, roomAt100 - 0.5) << "the room under the record";
+            EXPECT_NEAR(off, labelAt100, 1) << "RECORD about the box's middle";
+            EXPECT_GT(o.effects.Y, o.record.Y + o.record.H);
+        }
+    }
+}
+
 // The start button holds its label, armed or not, at the label's own size,
 // right of the stats box, at every window size and UI scale.
 TEST_F(DailyTest, TheStartButtonHoldsItsLabelsAtEverySize) {
