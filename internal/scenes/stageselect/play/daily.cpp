@@ -60,7 +60,9 @@ double labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
 // The stage box holds its label, the stage's title and the endless line, and
 // the stats row its labels over their values: where the text grows, each
 // grows by as much.
-double stageBoxHeight() { return std::max(88.0, 36 + ui::TextHeight(16) + 4 + ui::TextHeight(12) + 4); }
+// 88 at 100 %; above it deeper by what the title's and the foot line's lines
+// grow, so the two keep the gap between them they have at 100 %.
+double stageBoxHeight() { return 88 + ui::TextGrowth(16) + ui::TextGrowth(12); }
 double statsRowHeight() { return std::max(64.0, 40 + ui::TextHeight(16) + 4); }
 // The record's two lines at 20 and 44 keep their offsets and the room under
 // them at 100 %; above it the second stands below the first's grown line and

@@ -194,18 +194,21 @@ TEST_F(DailyTest, TheEffectsBoxHoldsItsLinesAtEverySize) {
     }
 }
 
-// The record box holds its two lines apart, with the room under them and the
-// label's place about its middle that they have at 100 %, at every size.
-TEST_F(DailyTest, TheRecordBoxHoldsItsLinesApartAtEverySize) {
+// The stage and record boxes hold their lines apart, with the room between
+// and under them and the label's place about its middle they have at 100 %,
+// at every size.
+TEST_F(DailyTest, TheStageAndRecordBoxesHoldTheirLinesApartAtEverySize) {
     for (const auto& [W, H] : windowSizes) {
-        double roomAt100 = 0, labelAt100 = 0;
+        double roomAt100 = 0, labelAt100 = 0, stageGapAt100 = 0;
         for (int scale : {100, 150}) {
             ui::SetUIScalePercent(scale);
             SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(scale) + " %");
             ui::LayoutCheck check;
             const auto o = drawn(check, W, H);
-            ui::LayoutRect first{}, second{}, label{};
+            ui::LayoutRect first{}, second{}, label{}, title{}, foot{};
             for (const auto& t : check.Texts()) {
+                if (t.text.starts_with("Stage 1:")) title = t.box;
+                if (t.text == "ENDLESS - SURVIVE!") foot = t.box;
                 if (t.text == "FIRST RUN") first = t.box;
                 if (t.text == "No record yet") second = t.box;
                 if (t.text == "RECORD") label = t.box;
@@ -213,14 +216,19 @@ TEST_F(DailyTest, TheRecordBoxHoldsItsLinesApartAtEverySize) {
             ASSERT_GT(first.H, 0);
             ASSERT_GT(second.H, 0);
             ASSERT_GT(label.H, 0);
+            ASSERT_GT(title.H, 0);
+            ASSERT_GT(foot.H, 0);
+            EXPECT_LE(foot.Y + foot.H, o.stage.Y + o.stage.H);
+            const double stageGap = foot.Y - (title.Y + title.H);
             EXPECT_GE(second.Y, first.Y + first.H) << "the lines run into each other";
             EXPECT_GE(first.Y, o.record.Y + 2);
             const double room = o.record.Y + o.record.H - (second.Y + second.H);
             const double off = label.Y + label.H / 2 - (o.record.Y + o.record.H / 2);
             if (scale == 100) {
-                roomAt100 = room, labelAt100 = off;
+                roomAt100 = room, labelAt100 = off, stageGapAt100 = stageGap;
                 continue;
             }
+            EXPECT_GE(stageGap, stageGapAt100 - 0.5) << "the stage's title over its foot line";
             EXPECT_GE(room, roomAt100 - 0.5) << "the room under the record";
             EXPECT_NEAR(off, labelAt100, 1) << "RECORD about the box's middle";
             EXPECT_GT(o.effects.Y, o.record.Y + o.record.H);
