@@ -37,6 +37,7 @@ void BM_FullCapacityFrame(benchmark::State& state) {
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
     static hw::bench::fullField field;
     render::battlefieldRenderer r;
+    r.useWorkers(int(state.range(0)));  // threads the frame's per-enemy passes spread over
     render::frameInputs in = hw::bench::fullFieldFrameInputs();
     hw::bench::RecordFrame(g, [&] { r.prepareEncounter(field.w); });
 
@@ -55,6 +56,6 @@ void BM_FullCapacityFrame(benchmark::State& state) {
     state.counters["index_bytes_per_frame"] = static_cast<double>(g.LastIndices.size() * sizeof(std::uint32_t));
     state.counters["set_vertices_per_frame"] = static_cast<double>(g.SetVerticesCalls) / static_cast<double>(g.Frames);
 }
-BENCHMARK(BM_FullCapacityFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullCapacityFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,6 +47,7 @@ void BM_FullCapacityFrameOnMesa(benchmark::State& state) {
     auto screen = drovik::NewImage(1920, 1080);
     static hw::bench::fullField field;
     render::battlefieldRenderer r;
+    r.useWorkers(int(state.range(0)));  // threads the frame's per-enemy passes spread over
     render::frameInputs in = hw::bench::fullFieldFrameInputs();
     (void)drovik::testgl::frame([&] { r.prepareEncounter(field.w); });
 
@@ -75,6 +76,6 @@ void BM_FullCapacityFrameOnMesa(benchmark::State& state) {
     submit.Report(state, "ms", "gl_submit_");
     raster.Report(state, "ms", "mesa_draw_");
 }
-BENCHMARK(BM_FullCapacityFrameOnMesa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullCapacityFrameOnMesa)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -393,6 +393,8 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
 void gameplayScene::drawLayers(drovik::Image* screen) {
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
+    // The frame spreads over as many threads as the tick does.
+    renderer.useWorkers(int(s.world().workers.count));
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);
     // The briefing holds the frame: the backdrop, ARIA's screen and her portrait.
     if (s.State() == hw::gameplay::StateBriefing) {

@@ -109,7 +109,9 @@ struct spriteScale {
         : s(LayoutScale()), inv(cache.exactRefInverse()), ref(cache.refSize()) {}
     // A division per sprite is most of its latency; a power-of-two
     // reference size divides exactly by multiplying.
-    double factor(double size) const { return inv != 0 ? size * s * 2 * inv : size * s * 2 / ref; }
+    [[gnu::always_inline]] double factor(double size) const {
+        return inv != 0 ? size * s * 2 * inv : size * s * 2 / ref;
+    }
     __m128d centre(double x, double y) const { return _mm_mul_pd(_mm_setr_pd(x, y), _mm_set1_pd(s)); }
 };
 

@@ -251,7 +251,7 @@ inline double atan(double t) {
 
 // atan2(y, x); zeros, infinities and NaN take the library's call, for its
 // signed zeros and limits.
-inline double DrawingAtan2(double y, double x) {
+[[gnu::always_inline]] inline double DrawingAtan2(double y, double x) {
     if (x == 0 || y == 0 || !std::isfinite(x) || !std::isfinite(y)) return std::atan2(y, x);
     constexpr double pi = 3.1415926535897931160e+00, piLo = 1.2246467991473531772e-16;
     if (x > 0) return trigdetail::atan(y / x);

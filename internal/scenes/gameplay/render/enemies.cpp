@@ -29,7 +29,7 @@ std::string_view bossKey(const data::EnemyDef& d) {
 
 // Whether the enemy's state or timers change its type's colours: most
 // enemies wear them as they are.
-bool bodyLookAltered(const Enemy& e) {
+[[gnu::always_inline]] inline bool bodyLookAltered(const Enemy& e) {
     const auto& d = *e.Def;
     // Every test taken, none skipped: no branch for the pass to guess.
     return (e.GravitySlowed & (e.SlowTimer > 0)) | e.Phased | ((d.PhaseInterval > 0) & (e.PhaseTimer < 0.5)) |
@@ -126,6 +126,238 @@ void drawEnemyAuras(frameCtx& f) {
     aura->DrawBatch(f.dst, f.t);
 }
 
+namespace {
+
+// What every enemy of the pass shares.
+struct enemyPassShared {
+    frameCtx& f;
+    int64_t preset;
+    bool glow;
+    bool cues;    // forward cues are gathered by the pass
+    bool liquid;  // bodies may pour into the liquid
+    ziziduHeadings* headings;
+};
+
+// One enemy's body worked out as the pass alone does it, from its look on;
+// without a liquid, none is poured.
+[[gnu::always_inline]] inline void queueEnemyBody(const enemyPassShared& c, shapes::SpriteBatch& sprites,
+                                                  shapes::EnemyLiquidBatch* liquid, innerColours& inner,
+                                                  std::optional<lookFades>& fades,
+                                                  const shapes::ShapeTextureCache* spriteCache, const Enemy* e,
+                                                  geom::Vec2 pos) {
+    frameCtx& f = c.f;
+    auto& scratch = f.r.res.boss;
+    const auto& d = *e->Def;
+    const auto look = bodyLookAltered(*e) ? alteredBodyLook(*e, fades ? *fades : fades.emplace(f.t)) : plainBodyLook(d);
+    if (d.IsBoss) {
+        if (scratch.drawCount < int64_t(scratch.drawEnemies.size())) {
+            const auto k = size_t(scratch.drawCount++);
+            scratch.drawEnemies[k] = e;
+            scratch.drawColors[k] = look.body;
+            scratch.drawIDStrs[k].assign(bossKey(d));
+            return;
+        }
+        ++f.r.stats.bossesAsEnemies;
+        scratch.holdsEveryBoss = false;
+    }
+    const double rot = enemyTurnOf(f.w, *e, f.alpha);
+    const auto shape = shapes::ShapeType(d.Shape);
+    // The body's fill and outline share one turn, worked out once, and
+    // with a kernel beside it the kernel's in the same step.
+    if (!d.IsBoss && f.quality < 2) {
+        // The kernel's seed, terms and heading come from one slot.
+        ziziduHeadings::slot* kept = c.headings != nullptr ? &c.headings->identify(e) : nullptr;
+        const uint64_t seed = kept != nullptr ? kept->identitySeed : enemyZiziduVisualSeed(e);
+        const bool poured = liquid != nullptr && liquid->Add(shape, look.body, pos.X, pos.Y, d.Size, rot,
+                                                              2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
+        if (!poured) {
+            // The fill, the kernel and the outline in one go: they share
+            // the body's shape, centre and turn.
+            const auto& colours = inner.of(look);
+            const auto k = kept != nullptr ? ziziduKernelOf(*e, *kept, c.preset, f.t)
+                                           : enemyZiziduKernelMotion(e, seed, c.preset, f.t, nullptr);
+            shapes::SpriteBatch::EnemySprites s;
+            s.shape = shape, s.x = pos.X, s.y = pos.Y, s.fillSize = 0.94 * d.Size, s.size = d.Size;
+            s.rotation = rot, s.fill = colours.fill, s.outline = look.body, s.glowOutline = c.glow;
+            s.kernel = k.visible;
+            if (k.visible) {
+                const double kernelRot = rot + k.rotation;
+                const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
+                s.body = body;
+                s.glowKernel = !c.glow, s.kernelShape = k.shape;
+                s.kx = pos.X + k.offsetX, s.ky = pos.Y + k.offsetY, s.kernelSize = k.scale * d.Size;
+                s.kernelRotation = kernelRot, s.kernelTurn = kernel;
+                s.kernelColour = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
+            } else {
+                // Flyers of a frame share their angles; a ground
+                // enemy's heading is its own.
+                s.body = d.IsFlying || e->Kind == enemyKind::flying ? sprites.TurnOf(rot)
+                                                                     : shapes::SpriteBatch::FreshTurnOf(rot);
+            }
+            if (spriteCache != nullptr) sprites.AddEnemySprites(*spriteCache, s);
+            return;
+        }
+    }
+    const shapes::SpriteBatch::Turn turned = sprites.TurnOf(rot);
+    if (c.glow && f.quality < 2)
+        sprites.AddGlowSprite(shape, pos.X, pos.Y, d.Size, rot, turned, look.body);
+    else
+        sprites.AddSimpleSprite(shape, pos.X, pos.Y, d.Size, rot, turned, look.body);
+}
+
+// The same out of line, for the few bodies the spread pass leaves to its
+// ordered walk: one inline copy, the lone pass's, keeps its calls inline.
+[[gnu::noinline]] void queueEnemyBodyInOrder(const enemyPassShared& c, shapes::SpriteBatch& sprites,
+                                             shapes::EnemyLiquidBatch* liquid, innerColours& inner,
+                                             std::optional<lookFades>& fades,
+                                             const shapes::ShapeTextureCache* spriteCache, const Enemy* e,
+                                             geom::Vec2 pos) {
+    queueEnemyBody(c, sprites, liquid, inner, fades, spriteCache, e, pos);
+}
+
+// The spread pass's first half, over [start, end) of the list: each enemy's
+// decisions and, for an ordinary body, its sprites, worked out from what no
+// thread writes meanwhile. A body whose kernel slot lacks what it needs is
+// left to be worked out in order, where the slot is filled as the pass alone
+// would fill it; the slot's contents never change what is drawn.
+void stageEnemies(void* job, int64_t start, int64_t end) {
+    const auto& c = *static_cast<const enemyPassShared*>(job);
+    const frameCtx& f = c.f;
+    stagedEnemy* const staged = f.r.res.staged.get();
+    innerColours inner;
+    std::optional<lookFades> fades;
+    // Flyers of a frame share one angle: its turn is kept while it repeats.
+    uint64_t lastBits = 0;
+    bool turned = false;
+    shapes::SpriteBatch::Turn lastTurn{};
+    const std::span<Enemy* const> all(f.w.enemies.data() + start, size_t(end - start));
+    size_t i = size_t(start);
+    for (const Enemy* e : prefetched(all, [](const Enemy& e) {
+             prefetchMembers<&Enemy::Def, &Enemy::PrevPos, &Enemy::GravitySlowed, &Enemy::SlowTimer,
+                             &Enemy::PhaseTimer, &Enemy::Blinking, &Enemy::BlinkTimer, &Enemy::VulnerabilityTimer,
+                             &Enemy::DaCapoFlash, &Enemy::FlightFacingAngle, &Enemy::HasMotionFacing,
+                             &Enemy::MotionFacingAngle, &Enemy::PrevMotionFacingAngle, &Enemy::PathIndex,
+                             &Enemy::PathID, &Enemy::BossDiveActive>(e);
+         })) {
+        stagedEnemy& st = staged[i++];
+        st.flags = 0;
+        if (e == nullptr || e->Dead || e->Def == nullptr) continue;
+        const auto& d = *e->Def;
+        uint16_t flags = stagedEnemy::live | (!(e->DaCapoFlash <= 0) ? stagedEnemy::flash : 0);
+        const bool inView = enemyInView(f.area, *e);
+        const auto pos = interpEnemyPos(*e, f.alpha);
+        st.pos = pos;
+        if (!d.IsBoss && (inView || enemyMarksInView(f.area, *e))) flags |= stagedEnemy::readable;
+        if (e->IsPortal || !inView) {
+            st.flags = flags | (e->IsPortal ? stagedEnemy::portal : 0);
+            continue;
+        }
+        flags |= stagedEnemy::inView;
+        if (c.cues && enemyHasForwardCue(*e)) flags |= stagedEnemy::cue;
+        const ziziduHeadings::slot* kept = c.headings != nullptr ? c.headings->kept(e) : nullptr;
+        if (d.IsBoss || f.quality >= 2 || (c.headings != nullptr && kept == nullptr)) {
+            st.flags = flags | stagedEnemy::ordered;
+            continue;
+        }
+        const auto look = bodyLookAltered(*e) ? alteredBodyLook(*e, fades ? *fades : fades.emplace(f.t)) : plainBodyLook(d);
+        const double rot = enemyTurnOf(f.w, *e, f.alpha);
+        const uint64_t seed = kept != nullptr ? kept->identitySeed : enemyZiziduVisualSeed(e);
+        if (c.liquid) st.liquidPhase = 2 * pi * enemyZiziduUnit(seed ^ 0x7bd);
+        const auto& colours = inner.of(look);
+        shapes::SpriteBatch::EnemySprites& s = st.s;
+        s.shape = shapes::ShapeType(d.Shape), s.x = pos.X, s.y = pos.Y, s.fillSize = 0.94 * d.Size, s.size = d.Size;
+        s.rotation = rot, s.fill = colours.fill, s.outline = look.body, s.glowOutline = c.glow;
+        bool missed = false;
+        const auto k = kept != nullptr ? ziziduKernelIfKept(*e, *kept, c.preset, f.t, missed)
+                                       : enemyZiziduKernelMotion(e, seed, c.preset, f.t, nullptr);
+        if (missed) {
+            // A body the liquid takes needs no kernel: only one it refuses
+            // is worked out in order.
+            st.flags = flags | (c.liquid ? stagedEnemy::sprites | stagedEnemy::kernelOwed : stagedEnemy::ordered);
+            continue;
+        }
+        s.kernel = k.visible;
+        if (k.visible) {
+            const double kernelRot = rot + k.rotation;
+            const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
+            s.body = body;
+            s.glowKernel = !c.glow, s.kernelShape = k.shape;
+            s.kx = pos.X + k.offsetX, s.ky = pos.Y + k.offsetY, s.kernelSize = k.scale * d.Size;
+            s.kernelRotation = kernelRot, s.kernelTurn = kernel;
+            s.kernelColour = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
+        } else {
+            uint64_t bits;
+            std::memcpy(&bits, &rot, sizeof bits);
+            if (bits != lastBits || !turned) lastBits = bits, lastTurn = shapes::SpriteBatch::FreshTurnOf(rot), turned = true;
+            s.body = lastTurn;
+        }
+        st.flags = flags | stagedEnemy::sprites;
+    }
+}
+
+// What the enemy pass gathers on its way besides the bodies.
+struct enemyPassGathered {
+    bool flashes = false;
+    size_t readableCount = 0;
+    bool readableKept = true;
+};
+
+// The spread pass's second half: the staged enemies' sprites queued in the
+// list's order. Apart from the lone pass, whose calls then stay inline.
+[[gnu::noinline]] enemyPassGathered queueStagedEnemies(const enemyPassShared& shared, shapes::SpriteBatch& sprites,
+                                                       shapes::EnemyLiquidBatch* liquid, shapes::LineBatch* cues,
+                                                       const flyingAltitudeVisual& flyers, innerColours& inner,
+                                                       std::optional<lookFades>& fades,
+                                                       const shapes::ShapeTextureCache* spriteCache) {
+    frameCtx& f = shared.f;
+    auto& scratch = f.r.res.boss;
+    readableEnemy* const readable = f.r.res.readable.get();
+    const size_t readableRoom = f.r.res.readableCapacity, count = f.w.enemies.size();
+    enemyPassGathered g;
+    const stagedEnemy* const staged = f.r.res.staged.get();
+    for (size_t i = 0; i < count; ++i) {
+        const stagedEnemy& st = staged[i];
+        const uint16_t flags = st.flags;
+        if (!(flags & stagedEnemy::live)) continue;
+        const Enemy* e = f.w.enemies[i];
+        g.flashes = g.flashes || (flags & stagedEnemy::flash);
+        if (flags & stagedEnemy::readable) {
+            if (g.readableCount < readableRoom)
+                readable[g.readableCount++] = {e, st.pos};
+            else
+                g.readableKept = false;
+        }
+        if (flags & stagedEnemy::portal) {
+            if (e->Def->IsBoss) scratch.holdsEveryBoss = false;
+            continue;
+        }
+        if (!(flags & stagedEnemy::inView)) continue;
+        if (flags & stagedEnemy::cue) addForwardCue(f, *cues, *e, flyers, st.pos);
+        if (flags & stagedEnemy::ordered) {
+            queueEnemyBodyInOrder(shared, sprites, liquid, inner, fades, spriteCache, e, st.pos);
+            continue;
+        }
+        const auto& s = st.s;
+        if (liquid != nullptr && liquid->Add(s.shape, s.outline, s.x, s.y, s.size, s.rotation, st.liquidPhase)) {
+            const shapes::SpriteBatch::Turn turned = sprites.TurnOf(s.rotation);
+            if (shared.glow)
+                sprites.AddGlowSprite(s.shape, s.x, s.y, s.size, s.rotation, turned, s.outline);
+            else
+                sprites.AddSimpleSprite(s.shape, s.x, s.y, s.size, s.rotation, turned, s.outline);
+            continue;
+        }
+        // Refused by the liquid, its kernel still to be worked out: the body as the pass alone would go on.
+        if (flags & stagedEnemy::kernelOwed) {
+            queueEnemyBodyInOrder(shared, sprites, nullptr, inner, fades, spriteCache, e, st.pos);
+            continue;
+        }
+        if (spriteCache != nullptr) sprites.AddEnemySprites(*spriteCache, s);
+    }
+    return g;
+}
+
+}  // namespace
+
 void drawEnemies(frameCtx& f) {
     auto& sprites = *f.r.res.spriteBatch;
     auto& scratch = f.r.res.boss;
@@ -143,94 +375,49 @@ void drawEnemies(frameCtx& f) {
     innerColours inner;
     const shapes::ShapeTextureCache* const spriteCache = shapes::shapeCache();
     std::optional<lookFades> fades;  // taken at the first enemy that fades
+    enemyPassShared shared{f, preset, glow, cues != nullptr, liquid != nullptr, f.r.res.kernelHeadings.get()};
     // The readability marks' enemies, gathered here as the marks would
     // choose them; more than were reserved for leaves the marks to choose.
     readableEnemy* const readable = f.r.res.readable.get();
     const size_t readableRoom = f.r.res.readableCapacity;
     size_t readableCount = 0;
     bool readableKept = true;
-    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
-             // The head's first line holds the type, position, generation and the dead, portal and phased flags.
-             prefetchMembers<&Enemy::Def, &Enemy::PrevPos, &Enemy::GravitySlowed, &Enemy::SlowTimer,
-                             &Enemy::PhaseTimer, &Enemy::Blinking, &Enemy::BlinkTimer, &Enemy::VulnerabilityTimer,
-                             &Enemy::DaCapoFlash, &Enemy::FlightFacingAngle, &Enemy::HasMotionFacing,
-                             &Enemy::MotionFacingAngle, &Enemy::PrevMotionFacingAngle, &Enemy::PathIndex,
-                             &Enemy::PathID, &Enemy::BossDiveActive>(e);
-         })) {
-        if (e == nullptr || e->Dead || e->Def == nullptr) continue;
-        flashes = flashes || !(e->DaCapoFlash <= 0);
-        const bool inView = enemyInView(f.area, *e);
-        const auto pos = interpEnemyPos(*e, f.alpha);
-        if (!e->Def->IsBoss && (inView || enemyMarksInView(f.area, *e))) {
-            if (readableCount < readableRoom)
-                readable[readableCount++] = {e, pos};
-            else
-                readableKept = false;
-        }
-        if (e->IsPortal) {
-            if (e->Def->IsBoss) scratch.holdsEveryBoss = false;
-            continue;
-        }
-        if (!inView) continue;
-        if (cues != nullptr && enemyHasForwardCue(*e)) addForwardCue(f, *cues, *e, flyers, pos);
-        const auto& d = *e->Def;
-        const auto look =
-            bodyLookAltered(*e) ? alteredBodyLook(*e, fades ? *fades : fades.emplace(f.t)) : plainBodyLook(d);
-        if (d.IsBoss) {
-            if (scratch.drawCount < int64_t(scratch.drawEnemies.size())) {
-                const auto k = size_t(scratch.drawCount++);
-                scratch.drawEnemies[k] = e;
-                scratch.drawColors[k] = look.body;
-                scratch.drawIDStrs[k].assign(bossKey(d));
-                continue;
-            }
-            ++f.r.stats.bossesAsEnemies;
-            scratch.holdsEveryBoss = false;
-        }
-        const double rot = enemyTurnOf(f.w, *e, f.alpha);
-        const auto shape = shapes::ShapeType(d.Shape);
-        // The body's fill and outline share one turn, worked out once, and
-        // with a kernel beside it the kernel's in the same step.
-        if (!d.IsBoss && f.quality < 2) {
-            auto* headings = f.r.res.kernelHeadings.get();
-            // The kernel's seed, terms and heading come from one slot.
-            ziziduHeadings::slot* kept = headings != nullptr ? &headings->identify(e) : nullptr;
-            const uint64_t seed = kept != nullptr ? kept->identitySeed : enemyZiziduVisualSeed(e);
-            const bool poured = liquid != nullptr && liquid->Add(shape, look.body, pos.X, pos.Y, d.Size, rot,
-                                                                  2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
-            if (!poured) {
-                // The fill, the kernel and the outline in one go: they share
-                // the body's shape, centre and turn.
-                const auto& colours = inner.of(look);
-                const auto k = kept != nullptr ? ziziduKernelOf(*e, *kept, preset, f.t)
-                                               : enemyZiziduKernelMotion(e, seed, preset, f.t, nullptr);
-                shapes::SpriteBatch::EnemySprites s;
-                s.shape = shape, s.x = pos.X, s.y = pos.Y, s.fillSize = 0.94 * d.Size, s.size = d.Size;
-                s.rotation = rot, s.fill = colours.fill, s.outline = look.body, s.glowOutline = glow;
-                s.kernel = k.visible;
-                if (k.visible) {
-                    const double kernelRot = rot + k.rotation;
-                    const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
-                    s.body = body;
-                    s.glowKernel = !glow, s.kernelShape = k.shape;
-                    s.kx = pos.X + k.offsetX, s.ky = pos.Y + k.offsetY, s.kernelSize = k.scale * d.Size;
-                    s.kernelRotation = kernelRot, s.kernelTurn = kernel;
-                    s.kernelColour = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
-                } else {
-                    // Flyers of a frame share their angles; a ground
-                    // enemy's heading is its own.
-                    s.body = d.IsFlying || e->Kind == enemyKind::flying ? sprites.TurnOf(rot)
-                                                                         : shapes::SpriteBatch::FreshTurnOf(rot);
-                }
-                if (spriteCache != nullptr) sprites.AddEnemySprites(*spriteCache, s);
-                continue;
-            }
-        }
-        const shapes::SpriteBatch::Turn turned = sprites.TurnOf(rot);
-        if (glow && f.quality < 2)
-            sprites.AddGlowSprite(shape, pos.X, pos.Y, d.Size, rot, turned, look.body);
+    auto keepReadable = [&](const Enemy* e, geom::Vec2 pos) {
+        if (readableCount < readableRoom)
+            readable[readableCount++] = {e, pos};
         else
-            sprites.AddSimpleSprite(shape, pos.X, pos.Y, d.Size, rot, turned, look.body);
+            readableKept = false;
+    };
+    const size_t count = f.w.enemies.size();
+    if (f.r.workers.count() > 1 && count >= spreadEnemyPasses && count <= f.r.res.stagedCapacity && f.quality < 2) {
+        // Spread: the enemies' work on every thread, then their sprites
+        // queued in the list's order, so the batches hold what the pass
+        // alone would queue, in its order.
+        f.r.workers.run(int64_t(count), &stageEnemies, &shared);
+        const auto gathered = queueStagedEnemies(shared, sprites, liquid, cues, flyers, inner, fades, spriteCache);
+        flashes = gathered.flashes, readableCount = gathered.readableCount, readableKept = gathered.readableKept;
+    } else {
+        for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
+                 // The head's first line holds the type, position, generation and the dead, portal and phased flags.
+                 prefetchMembers<&Enemy::Def, &Enemy::PrevPos, &Enemy::GravitySlowed, &Enemy::SlowTimer,
+                                 &Enemy::PhaseTimer, &Enemy::Blinking, &Enemy::BlinkTimer, &Enemy::VulnerabilityTimer,
+                                 &Enemy::DaCapoFlash, &Enemy::FlightFacingAngle, &Enemy::HasMotionFacing,
+                                 &Enemy::MotionFacingAngle, &Enemy::PrevMotionFacingAngle, &Enemy::PathIndex,
+                                 &Enemy::PathID, &Enemy::BossDiveActive>(e);
+             })) {
+            if (e == nullptr || e->Dead || e->Def == nullptr) continue;
+            flashes = flashes || !(e->DaCapoFlash <= 0);
+            const bool inView = enemyInView(f.area, *e);
+            const auto pos = interpEnemyPos(*e, f.alpha);
+            if (!e->Def->IsBoss && (inView || enemyMarksInView(f.area, *e))) keepReadable(e, pos);
+            if (e->IsPortal) {
+                if (e->Def->IsBoss) scratch.holdsEveryBoss = false;
+                continue;
+            }
+            if (!inView) continue;
+            if (cues != nullptr && enemyHasForwardCue(*e)) addForwardCue(f, *cues, *e, flyers, pos);
+            queueEnemyBody(shared, sprites, liquid, inner, fades, spriteCache, e, pos);
+        }
     }
     f.r.res.readableCount = readableCount;
     f.readableKept = readableKept;

@@ -49,7 +49,7 @@ inline bool enemyHasForwardCue(const Enemy& e) {
 
 // enemyMotionRotation of an enemy whose type is set: inline in the enemy
 // pass, which turns every enemy by it.
-inline double enemyTurnOf(const World& w, const Enemy& e, double alpha) {
+[[gnu::always_inline]] inline double enemyTurnOf(const World& w, const Enemy& e, double alpha) {
     if (e.Kind == enemyKind::flying) return 3 * w.time;
     if (e.Def->IsFlying) return e.FlightFacingAngle;
     if (e.HasMotionFacing) return interpolatedGroundEnemyFacing(&e, alpha);

@@ -104,8 +104,22 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
         res.readable = std::make_unique<readableEnemy[]>(n);
         res.readableCapacity = n;
     }
+    stagedPlan = size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256));
+    ensureStaged();
     routeFingerprint = 0;
     ensureRouteCache(w);
+}
+
+void battlefieldRenderer::useWorkers(int threads) {
+    if (std::clamp(threads, 1, frameWorkers::most) == workers.count()) return;
+    workers.resize(threads);
+    ensureStaged();
+}
+
+void battlefieldRenderer::ensureStaged() {
+    if (workers.count() < 2 || res.stagedCapacity >= stagedPlan) return;
+    res.staged = std::make_unique<stagedEnemy[]>(stagedPlan);
+    res.stagedCapacity = stagedPlan;
 }
 
 void battlefieldRenderer::ensureRouteCache(const World& w) {

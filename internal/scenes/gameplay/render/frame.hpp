@@ -23,6 +23,7 @@
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
+#include "internal/scenes/gameplay/render/frame_workers.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
@@ -224,6 +225,9 @@ public:
     // The backdrop's waveform renderer of the kind the settings name, made anew
     // when they name another.
     void ensureWaveform();
+    // Threads in all the frame's per-enemy passes may spread over (1 to 4);
+    // what is drawn is the same for every count.
+    void useWorkers(int threads);
 
     displaySettings settings;
     // Where the tower pass finds its effect shaders; none: the process's own.
@@ -263,9 +267,12 @@ public:
     std::vector<int> queryScratch;  // the pickers' grid query, reserved per encounter
     std::array<char, 96> profBuf{};  // one line of the profiling overlay
     std::array<char, 160> bannerBuf{};  // the boss sequences' banner
+    frameWorkers workers;
 
 private:
     void ensureRouteCache(const World& w);
+    void ensureStaged();
+    size_t stagedPlan = 0;
 
     std::chrono::steady_clock::time_point frameStart{}, sectionStart{};
     bool sectionClock = false;

@@ -621,6 +621,56 @@ TEST_F(BattlefieldGolden, FlyerShadowsOverflowTheirBatch) {
     EXPECT_EQ(crowded, lone) << "the last flyer's shadow, drawn after the full batch";
 }
 
+// The enemy pass spread over helpers draws what it draws alone: a field of
+// every kind of body (kernelled, flying, bosses, portals, fading, flashing,
+// out of view) and two enemies whose kernels share one slot, each frame
+// after the first (where the slots are filled in order) alike.
+TEST_F(BattlefieldGolden, EnemyPassDrawsTheSameOnEveryThreadCount) {
+    const char* ids[] = {"basic", "fast", "tank", "swarm", "shielded", "flying", "warden", "mender"};
+    World w;
+    scenePresentation look;
+    std::vector<Enemy> field(1500);
+    for (size_t i = 0; i < field.size(); ++i) {
+        Enemy& e = field[i];
+        setEnemyDef(e, data::GetEnemy(i < 3 ? "boss_titanx" : ids[i % 8]));
+        e.Generation = i + 1;
+        e.Pos = {300 + double(i * 37 % 1500), 100 + double(i * 53 % 900)};
+        e.MaxHP = 100, e.HP = 10 + double(i % 90);
+        e.Phased = i % 13 == 0, e.Blinking = i % 17 == 0, e.VulnerabilityTimer = i % 19 == 0;
+        e.DaCapoFlash = i % 97 == 0 ? 0.4 : 0;
+        e.IsPortal = i % 211 == 5;
+        if (i % 101 == 7) e.Pos.X = -400;  // out of view
+        w.enemies.push_back(&e);
+    }
+    // Another type in the slot of enemy 9's kernel: each takes it in turn.
+    setEnemyDef(field[1400], data::GetEnemy("tank"));
+    field[1400].Generation = field[9].Generation + 8192;
+    w.time = 7.25;
+    w.capacityPlan.Enemies = int64_t(field.size());
+    auto frames = [&](int threads) {
+        battlefieldRenderer r;
+        r.useWorkers(threads);
+        r.prepareEncounter(w);
+        std::vector<std::vector<uint8_t>> shots;
+        for (int k = 0; k < 2; ++k) {
+            auto img = blankFrame();
+            r.drawProductionFrame(img.get(), w, look, frameInputs{});
+            shots.push_back(drovik::testgl::pixels(img.get()));
+        }
+        return shots;
+    };
+    (void)frames(1);  // the process's first frame lays out text and atlas pages the later ones find made
+    const auto alone = frames(1);
+    for (int threads : {2, 4}) {
+        const auto spread = frames(threads);
+        for (size_t k = 0; k < alone.size(); ++k) {
+            size_t differ = 0;
+            for (size_t i = 0; i < alone[k].size(); ++i) differ += alone[k][i] != spread[k][i];
+            EXPECT_EQ(differ, 0u) << threads << " threads, frame " << k;
+        }
+    }
+}
+
 // Tower marks and looks: experience and hero levels, a nexus link, a prism,
 // disabled, drained and corrupted towers, queued barrage shots, an
 // ultimate, a rail cannon winding up, and the rail and hero projectiles.

@@ -343,6 +343,9 @@ inline RGBA enemySilhouetteFillColor(RGBA body) {
     return RGBA{std::uint8_t(body.R / 5 + 4), std::uint8_t(body.G / 5 + 7), std::uint8_t(body.B / 4 + 12), body.A};
 }
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha);
+// Fewer enemies than this are drawn on the calling thread alone: handing
+// their blocks to helpers would cost more than it spreads.
+inline constexpr size_t spreadEnemyPasses = 1024;
 void drawEnemies(frameCtx& f);
 void drawPortals(frameCtx& f);
 void drawSwarmDrones(frameCtx& f);

@@ -7,6 +7,7 @@
 // ahead of it. Asking reads nothing and changes nothing.
 
 #include <cstddef>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -56,7 +57,7 @@ template <auto... M, class R>
 template <class T, class Fields, std::ptrdiff_t Distance>
 class prefetchedRecords {
 public:
-    prefetchedRecords(const std::vector<T*>& records, Fields fields) : records(records), fields(fields) {}
+    prefetchedRecords(std::span<T* const> records, Fields fields) : records(records), fields(fields) {}
 
     class iterator {
     public:
@@ -91,13 +92,18 @@ public:
     }
 
 private:
-    const std::vector<T*>& records;
+    std::span<T* const> records;
     Fields fields;
 };
 
 // A sweep that does little for most records asks further ahead.
 template <std::ptrdiff_t Distance = prefetchDistance, class T, class Fields>
 prefetchedRecords<T, Fields, Distance> prefetched(const std::vector<T*>& records, Fields fields) {
+    return {std::span<T* const>(records), fields};
+}
+// The same over a run of a list.
+template <std::ptrdiff_t Distance = prefetchDistance, class T, class Fields>
+prefetchedRecords<T, Fields, Distance> prefetched(std::span<T* const> records, Fields fields) {
     return {records, fields};
 }
 

@@ -98,6 +98,17 @@ public:
         if (e == nullptr || e->Def == nullptr) return hashSeed(e);
         return identify(e).identitySeed;
     }
+    // The same without filling: the slot as it stands, or none where a
+    // look-up would fill it. Several threads may ask at once while none fills.
+    template <class E>
+    const slot* kept(const E* e) const {
+        const uint64_t g = e->Generation;
+        const slot& h = slots[(g != 0 ? g : uint64_t(reinterpret_cast<std::uintptr_t>(e->Def) >> 4)) % slotCount];
+        return h.seedDef == e->Def && h.seedGeneration == g ? &h : nullptr;
+    }
+    static const heading* keptHeading(const slot& h, double cycle, bool withSway) {
+        return h.set && h.cycle == cycle && (!withSway || h.swayed) ? &h.h : nullptr;
+    }
     // The heading the slot's seed and cycle give; turn is the seed's own
     // phase, and the sway is worked out only when withSway.
     static const heading& of(slot& h, double cycle, double turn, bool withSway) {
@@ -124,6 +135,26 @@ struct readableEnemy {
     geom::Vec2 pos;
 };
 
+// What the enemy pass spread over threads works out for one enemy, by its
+// index in the list, before the pass queues its sprites in the list's order.
+struct stagedEnemy {
+    enum : uint16_t {
+        live = 1,       // set, alive and typed
+        flash = 2,      // a Da Capo flash runs
+        readable = 4,   // the marks go to it
+        portal = 8,
+        inView = 16,
+        cue = 32,       // a forward cue is drawn for it
+        sprites = 64,   // s and liquidPhase hold its body's sprites
+        ordered = 128,  // its body is worked out in order, as the pass alone would
+        kernelOwed = 256,  // s lacks the kernel: worked out in order unless the liquid takes the body
+    };
+    shapes::SpriteBatch::EnemySprites s;
+    geom::Vec2 pos;
+    double liquidPhase;
+    uint16_t flags;
+};
+
 // Batches that live as long as the renderer and serve every encounter.
 struct renderResources {
     std::unique_ptr<shapes::SpriteBatch> spriteBatch;
@@ -136,6 +167,9 @@ struct renderResources {
     // sized for the plan, never grown while drawing.
     std::unique_ptr<readableEnemy[]> readable;
     size_t readableCapacity = 0, readableCount = 0;
+    // The spread enemy pass's records, sized as the marks' list.
+    std::unique_ptr<stagedEnemy[]> staged;
+    size_t stagedCapacity = 0;
 
     // Creates each missing batch except the grid's (made on first grid draw).
     void ensureGameplayBatches();

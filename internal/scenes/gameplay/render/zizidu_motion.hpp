@@ -47,8 +47,8 @@ inline int kernelShapeOf(int body) {
 // The motion from the seed's terms; heading(K, A, hull) gives the cycle
 // K's heading, with the sway's sine for a hull.
 template <class Heading>
-inline ziziduKernel kernelMotion(const Enemy& e, uint64_t s, const ziziduHeadings::terms& T, int64_t preset, double t,
-                                 Heading&& heading) {
+[[gnu::always_inline]] inline ziziduKernel kernelMotion(const Enemy& e, uint64_t s, const ziziduHeadings::terms& T,
+                                                        int64_t preset, double t, Heading&& heading) {
     ziziduKernel k;
     const double S = e.Def->Size;
     const double w = std::max(t, 0.0) / T.period + T.phase;
@@ -83,11 +83,29 @@ inline ziziduKernel kernelMotion(const Enemy& e, uint64_t s, const ziziduHeading
 }  // namespace zizidudetail
 
 // enemyZiziduKernelMotion(e, kept, preset, t), inline.
-inline ziziduKernel ziziduKernelOf(const Enemy& e, ziziduHeadings::slot& kept, int64_t preset, double t) {
+[[gnu::always_inline]] inline ziziduKernel ziziduKernelOf(const Enemy& e, ziziduHeadings::slot& kept, int64_t preset,
+                                                          double t) {
     if (!zizidudetail::supportsKernel(e)) return {};
     return zizidudetail::kernelMotion(e, kept.identitySeed, kept.t, preset, t,
                                       [&](double K, double A, bool hull) -> const auto& {
                                           return ziziduHeadings::of(kept, K, A, hull);
+                                      });
+}
+
+// The same from a slot as it stands, filling nothing: `missed` is set (and
+// the kernel void) where the slot lacks the heading the motion needs.
+inline ziziduKernel ziziduKernelIfKept(const Enemy& e, const ziziduHeadings::slot& kept, int64_t preset, double t,
+                                       bool& missed) {
+    if (!zizidudetail::supportsKernel(e)) return {};
+    static constexpr ziziduHeadings::heading none{1, 0, 0};
+    return zizidudetail::kernelMotion(e, kept.identitySeed, kept.t, preset, t,
+                                      [&](double K, double, bool hull) -> const ziziduHeadings::heading& {
+                                          const auto* h = ziziduHeadings::keptHeading(kept, K, hull);
+                                          if (h == nullptr) [[unlikely]] {
+                                              missed = true;
+                                              return none;
+                                          }
+                                          return *h;
                                       });
 }
 
