@@ -610,7 +610,8 @@ bool LineBatch::AddCircleOutline(RGBA c, double cx, double cy, double radius, do
 void LineBatch::Draw(drovik::Image* dst) {
     if (count == 0 || !dst) return;
     const size_t n = static_cast<size_t>(count);
-    dst->DrawTriangles32(drovik::VertexSource(4 * n, writeLineVertices, lines.data()),
+    spreadSource held;
+    dst->DrawTriangles32(spreadVertices(4 * n, writeLineVertices, lines.data(), spread, held),
                          std::span(vertices).first(4 * n), indices, n, whiteTexture(), nullptr);
 }
 
@@ -679,7 +680,8 @@ void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, co
 void CircleBatch::Draw(drovik::Image* dst) {
     if (count == 0 || !dst) return;
     const size_t n = static_cast<size_t>(count);
-    dst->DrawTriangles32(drovik::VertexSource(17 * n, writeCircleVertices, circles.data()),
+    spreadSource held;
+    dst->DrawTriangles32(spreadVertices(17 * n, writeCircleVertices, circles.data(), spread, held),
                          std::span(vertices).first(17 * n), indices, n, whiteTexture(), nullptr);
 }
 

@@ -15,6 +15,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/vertex.hpp"
+#include "internal/render/shapes/vertex_spread.hpp"
 
 namespace hw::shapes {
 
@@ -157,6 +158,7 @@ struct LineBatch {
     drovik::graphics::RepeatedIndices indices;
     int count = 0;
     int maxLines = 0;
+    vertexSpread spread;  // the threads a large draw's vertices are written on
 
     bool Add(RGBA c, double x1, double y1, double x2, double y2, double width) {
         return AddGradient(c, c, x1, y1, x2, y2, width);
@@ -221,6 +223,7 @@ struct CircleBatch {
     drovik::graphics::RepeatedIndices indices;
     int count = 0;
     int maxCircles = 0;
+    vertexSpread spread;  // the threads a large draw's vertices are written on
 
     // Inline: the marks of thousands of enemies add their discs one by one.
     bool Add(RGBA c, double cx, double cy, double radius) {

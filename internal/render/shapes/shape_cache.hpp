@@ -14,6 +14,7 @@
 
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/trig.hpp"
+#include "internal/render/shapes/vertex_spread.hpp"
 
 namespace hw::shapes {
 
@@ -159,6 +160,8 @@ public:
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
     void SetTarget(drovik::Image* dst) { this->dst = dst; }
+    // The threads a large draw's vertices are written on.
+    void SetSpread(const vertexSpread& s) { spread = s; }
 
     void AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
     void AddTowerSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
@@ -274,6 +277,7 @@ private:
     int maxSprites;
     drovik::Image* dst = nullptr;
     std::uint64_t dropped = 0;
+    vertexSpread spread;
 };
 
 std::unique_ptr<SpriteBatch> NewSpriteBatch(int maxSprites);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
@@ -475,6 +476,58 @@ TEST_F(SpriteTest, EnemySpritesDrawWhatTheirSeparateSpritesDraw) {
     const auto a = drovik::testgl::pixels(together.get()), b = drovik::testgl::pixels(apart.get());
     EXPECT_EQ(a, b);
     EXPECT_TRUE(std::any_of(b.begin(), b.end(), [](std::uint8_t v) { return v != 0; }));
+}
+
+// A spread for the tests: blocks of an odd size, the last first, every
+// other one on a thread of its own.
+void runBackwardsApart(void*, int64_t n, vertexSpread::body b, void* job) {
+    constexpr int64_t block = 1001;
+    std::vector<std::thread> apart;
+    for (int64_t k = (n - 1) / block; k >= 0; --k) {
+        const int64_t start = k * block, end = std::min(n, start + block);
+        if (k % 2 == 1)
+            apart.emplace_back([=] { b(job, start, end); });
+        else
+            b(job, start, end);
+    }
+    for (auto& t : apart) t.join();
+}
+
+// Large batches whose vertices are written in spread blocks draw what they
+// draw written by the caller alone: lines, circles and sprites, each drawn
+// on one image both ways.
+TEST_F(SpriteTest, SpreadVerticesDrawWhatTheCallerAloneDraws) {
+    constexpr int n = 5000;
+    static_assert(4 * n >= int(vertexSpread::fromVertices));
+    auto lines = std::make_unique<LineBatch>(NewLineBatch(n));
+    auto circles = std::make_unique<CircleBatch>(NewCircleBatch(1000));
+    auto sprites = NewSpriteBatch(n);
+    auto img = drovik::NewImage(256, 256);
+    auto picture = [&](const vertexSpread& s) {
+        lines->spread = s, circles->spread = s;
+        sprites->SetSpread(s);
+        img->Clear();
+        for (int i = 0; i < n; i++) {
+            const double a = 0.37 * i, x = 128 + (20 + i % 90) * std::cos(a), y = 128 + (20 + i % 90) * std::sin(a);
+            const RGBA c{std::uint8_t(i * 7), std::uint8_t(255 - i % 200), std::uint8_t(i * 3), std::uint8_t(30 + i % 120)};
+            lines->Add(c, 128, 128, x, y, 1 + i % 3);
+            if (i < 1000) circles->Add(c, x, y, 1 + i % 5);
+            sprites->AddSimpleSprite(shapetype::Triangle, x, y, 4 + i % 6, a, c);
+        }
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            lines->Draw(img.get());
+            circles->Draw(img.get());
+            sprites->Draw(img.get());
+        }));
+        lines->Reset(), circles->Reset(), sprites->Reset();
+        return drovik::testgl::pixels(img.get());
+    };
+    const auto alone = picture({});
+    const auto spread = picture({&runBackwardsApart, nullptr});
+    size_t differ = 0;
+    for (size_t i = 0; i < alone.size(); i++) differ += alone[i] != spread[i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_TRUE(std::any_of(alone.begin(), alone.end(), [](std::uint8_t v) { return v != 0; }));
 }
 
 TEST_F(SpriteTest, CachedSpriteMatchesVectorGlow) {

@@ -77,7 +77,8 @@ void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, co
 void SpriteBatch::drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex) {
     if (b.count == 0 || !tex || !target) return;
     size_t n = static_cast<size_t>(b.count);
-    target->DrawTriangles32(drovik::VertexSource(4 * n, writeSpriteVertices, b.sprites.data()),
+    spreadSource held;
+    target->DrawTriangles32(spreadVertices(4 * n, writeSpriteVertices, b.sprites.data(), spread, held),
                             std::span(drawBuffer).first(4 * n), quadIndices, n, tex, nullptr);
 }
 

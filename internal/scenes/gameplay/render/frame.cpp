@@ -106,6 +106,7 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     }
     stagedPlan = size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256));
     ensureStaged();
+    spreadVertices();
     routeFingerprint = 0;
     ensureRouteCache(w);
 }
@@ -114,6 +115,23 @@ void battlefieldRenderer::useWorkers(int threads) {
     if (std::clamp(threads, 1, frameWorkers::most) == workers.count()) return;
     workers.resize(threads);
     ensureStaged();
+    spreadVertices();
+}
+
+namespace {
+void runOnFrameWorkers(void* pool, int64_t n, shapes::vertexSpread::body b, void* job) {
+    static_cast<frameWorkers*>(pool)->run(n, b, job);
+}
+}  // namespace
+
+void battlefieldRenderer::spreadVertices() {
+    shapes::vertexSpread s;
+    if (workers.count() > 1) s.run = &runOnFrameWorkers, s.pool = &workers;
+    if (res.spriteBatch) res.spriteBatch->SetSpread(s);
+    for (auto* b : {healthBarBatch.get(), forwardCueBatch.get(), res.beamBatch.get(), res.synLineBatch.get(),
+                    res.outlineBatch.get()})
+        if (b != nullptr) b->spread = s;
+    if (res.circleBatch) res.circleBatch->spread = s;
 }
 
 void battlefieldRenderer::ensureStaged() {

@@ -272,6 +272,8 @@ public:
 private:
     void ensureRouteCache(const World& w);
     void ensureStaged();
+    // The large batches' vertices written on the helpers too.
+    void spreadVertices();
     size_t stagedPlan = 0;
 
     std::chrono::steady_clock::time_point frameStart{}, sectionStart{};
