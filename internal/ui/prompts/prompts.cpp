@@ -256,14 +256,13 @@ double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFam
 }
 
 double CapLetterLift(Action a) {
-    // A one-letter key's letter stands 28 of its icon's 64 pixels (kb_r's).
-    constexpr double one = 28.0 / 64;
+    // Against a one-letter key's letters.
+    const double one = CapLetterHeight("kb_r");
     double lift = 1;
     for (auto [s, f] : {std::pair{SourceKeyboard, input::FamilyNone}, {SourceGamepad, input::FamilyXbox},
                         {SourceGamepad, input::FamilyPlayStation}}) {
-        const std::string_view name = iconNameFor(a, s, f);
-        for (const capLetters& c : capLetterTable)
-            if (c.icon == name && c.y1 > c.y0) lift = std::max(lift, one / ((c.y1 - c.y0) / 64));
+        const double h = CapLetterHeight(iconNameFor(a, s, f));
+        if (h > 0) lift = std::max(lift, one / h);
     }
     return lift;
 }
