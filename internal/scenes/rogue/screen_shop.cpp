@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "internal/data/skills.hpp"
@@ -212,10 +213,13 @@ void Scene::drawShop(drovik::Image* dst) {
         if (!syn.hints.empty()) {
             const rs::rogueSynergyHint& h = syn.hints.front();
             const double hs = ui::FitUIFontSize(h.Label, in.W - 16, 14, 7);
-            // Above the price (and the mode line) however large the UI scale draws them.
-            const double clear = (ui::TextHeight(t.costSize) + ui::TextHeight(hs)) / 2 + 2 +
-                                 (t.modeID.empty() ? 0 : ui::TextHeight(15) + 2);
-            const double hy = costY - std::max(t.modeID.empty() ? 18.0 : 34.0, clear);
+            // Above the price (and the mode line) however large the UI scale
+            // draws them, the room between them growing as the lines do,
+            // from where the price is drawn (at a whole pixel).
+            const double gap = 2 * ui::TextHeight(hs) / (1.2 * ui::ReadableBaseSize(hs));
+            const double clear = (ui::TextHeight(t.costSize) + ui::TextHeight(hs)) / 2 + gap +
+                                 (t.modeID.empty() ? 0 : ui::TextHeight(15) + gap);
+            const double hy = std::trunc(costY) - std::max(t.modeID.empty() ? 18.0 : 34.0, clear);
             if (hy > in.Y + 56) ui::DrawUITextCenteredSized(dst, h.Label, mx, int(hy), rs::toRGBA(h.Color), hs);
         }
         if (!t.modeID.empty()) {
@@ -223,7 +227,9 @@ void Scene::drawShop(drovik::Image* dst) {
             std::string_view m = formatInto(mode, "LOCKS IN %.*s MODE", int(t.modeID.size()), t.modeID.data());
             for (size_t c = 9; c < m.size() - 5; ++c)
                 mode[c] = char(std::toupper(static_cast<unsigned char>(mode[c])));
-            ui::DrawUITextCenteredSized(dst, m, mx, int(in.Y + in.H - 36), rs::magenta, 15);
+            // 18 above the price at 100 %; apart by half of what each grows.
+            const double modeY = std::trunc(costY) - 18 - (ui::TextGrowth(t.costSize) + ui::TextGrowth(15)) / 2;
+            ui::DrawUITextCenteredSized(dst, m, mx, int(modeY), rs::magenta, 15);
         }
     }
     // Restock, then leave.

@@ -985,6 +985,42 @@ TEST_F(RogueScreensGolden720, RestLinesKeepApartAtEitherScale) {
         });
 }
 
+// The rows clear between a synergy hint's ink and the price under it, in a
+// small, the reference and a large window: at 150 % at least those at 100 %
+// grown as the hint's line grows, on every offer that shows a hint.
+TEST_F(RogueScreensGolden720, TheShopsSynergyHintKeepsItsRoomAboveThePrice) {
+    for (auto [w, h] : {std::pair{1024, 576}, {1280, 720}, {1920, 1080}}) {
+        std::vector<int> rows[2];
+        std::vector<double> line[2];
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(s == 0 ? 100 : 150);
+            screenstest::rig rig;
+            rig.scene->OnEnter();
+            ASSERT_TRUE(rig.scene->LaunchRogueScenario("shop", "overture").has_value());
+            rig.tick(60);
+            ui::LayoutCheck check;
+            const std::vector<std::uint8_t> px = drawChecked(rig, check, w, h, scale);
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text.starts_with("NEAR: ")) line[s].push_back(t.box.H);
+                if (t.text == "80 credits") rows[s].push_back(inkRoomOf(px, w, h, scale, t).above);
+            }
+        }
+        SCOPED_TRACE(std::to_string(w) + " wide");
+        ASSERT_EQ(rows[0].size(), 3u);
+        ASSERT_EQ(rows[1].size(), rows[0].size());
+        ASSERT_EQ(line[0].size(), rows[0].size());
+        ASSERT_EQ(line[1].size(), rows[0].size());
+        for (size_t i = 0; i < rows[0].size(); ++i) {
+            EXPECT_GE(rows[0][i], 2) << "offer " << i;
+            EXPECT_GE(rows[1][i], int(rows[0][i] * line[1][i] / line[0][i])) << "offer " << i;
+        }
+    }
+    game::RecalcLayout(1280, 720);
+}
+
 // The mutation draft offering its longest descriptions, in either window at
 // either scale: every description stands at one size, none fitted smaller
 // than its neighbours', and each card's key hint keeps below its box.
@@ -1620,6 +1656,18 @@ void walkRunScreens() {
              r.scene->OnEnter();
              ASSERT_TRUE(r.scene->LaunchRogueScenario("shop", "overture").has_value());
              r.tick(60);
+         }},
+        // A hero's firing mode: its LOCKS IN line stands between its synergy
+        // hint and its price (a short description: the skill's own wraps to
+        // lines the card fits smaller at 150 %).
+        {"shop, an offer that locks in a firing mode", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("shop", "overture").has_value());
+             r.tick(60);
+             ShopItem& offer = screensTestDoor::shop(*r.scene)[0];
+             offer.TowerID = "hero_overture", offer.SkillID = "hero_overture_dmg_4", offer.Label = "Sforzando";
+             offer.Desc = "The Conductor: 1.5x damage [FIRING MODE]";
+             offer.Locked = false;
          }},
         {"event", [](screenstest::rig& r) {
              r.scene->OnEnter();
