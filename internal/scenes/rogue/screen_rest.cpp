@@ -83,7 +83,9 @@ void Scene::drawRest(drovik::Image* dst) {
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "HEAT %lld // %.*s", (long long)heat, int(tier.size()), tier.data()),
                                 screenRestCx, int(heatY), rs::cyan, 17);
     const ui::PulsingText pulsing(120, 220);
-    continuePrompt(dst, promptSource(), heatY + 34 + ui::TextGrowth(17) / 2,
+    // Its key cap grows about the line's middle: the line steps down by half
+    // of that too, so the cap keeps its 100 % room under the heat line.
+    continuePrompt(dst, promptSource(), heatY + 34 + (ui::TextGrowth(17) + prompts::InlineHeight(28.8) - 28.8) / 2,
                    screenRestWithAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
 }
 

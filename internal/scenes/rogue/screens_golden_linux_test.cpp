@@ -1021,6 +1021,33 @@ TEST_F(RogueScreensGolden720, TheShopsSynergyHintKeepsItsRoomAboveThePrice) {
     game::RecalcLayout(1280, 720);
 }
 
+// The rest's CONTINUE under its heat line: its key cap, grown about the
+// prompt's middle, keeps at least the rows clear above it that it has at 100 %.
+TEST_F(RogueScreensGolden720, TheRestsPromptKeepsItsRoomUnderTheHeatLine) {
+    for (auto [w, h] : {std::pair{1024, 576}, {1280, 720}, {1920, 1080}}) {
+        int rows[2] = {-1, -1};
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
+            game::RecalcLayout(w, h);
+            scale = double(w) / 1920;
+            ui::SetUIScalePercent(s == 0 ? 100 : 150);
+            screenstest::rig rig;
+            rig.onMap();
+            rig.scene->Run()->Lives = 8;
+            screensTestDoor::openRest(*rig.scene);
+            rig.tick(80);
+            ui::LayoutCheck check;
+            const std::vector<std::uint8_t> px = drawChecked(rig, check, w, h, scale);
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                if (t.text.starts_with("HEAT ")) rows[s] = inkRoomOf(px, w, h, scale, t).below;
+        }
+        SCOPED_TRACE(std::to_string(w) + " wide");
+        ASSERT_GT(rows[0], 0);
+        EXPECT_GE(rows[1], rows[0]);
+    }
+    game::RecalcLayout(1280, 720);
+}
+
 // The mutation draft offering its longest descriptions, in either window at
 // either scale: every description stands at one size, none fitted smaller
 // than its neighbours', and each card's key hint keeps below its box.
