@@ -93,16 +93,20 @@ struct heatRows {
     double impactY = 29, impactSize = 14, noteY = 47, noteSize = 13, height = 64;
     bool impactWraps = false, noteWraps = false;
 };
+// Above 100 % an inset's first line starts below the name at its top right,
+// clear of its ink by a gap that grows with the scale.
+double belowInsetName(double nameSize) {
+    return 5 + ui::VaveTextHeight(nameSize) + 2 + 3 * double(ui::UIScalePercent()) / 100;
+}
+
 heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
     r.impactY = std::max(29.0, 8 + ui::TextHeight(15) + 3);
-    // Above 100 % the wide panel lets the line run under the heat status: it
-    // starts below it, clear of its ink by a gap that grows with the scale.
+    // Above 100 % the wide panel lets the line run under the heat status.
     if (ui::UIScalePercent() > 100) {
         const std::string status = rogue::HeatShortStatus(run.Heat);
-        const double gap = 2 + 3 * double(ui::UIScalePercent()) / 100;
-        r.impactY = std::max(r.impactY, 5 + ui::VaveTextHeight(rs::fitVaveSize(status, preCombatO() / 2, 18)) + gap);
+        r.impactY = std::max(r.impactY, belowInsetName(rs::fitVaveSize(status, preCombatO() / 2, 18)));
     }
     double impactH = ui::TextHeight(r.impactSize);
     if (ui::MeasureText(impact, r.impactSize).first > preCombatO() - 20) {
@@ -137,9 +141,11 @@ std::pair<rs::screenRect, rs::screenRect> preCombatButtons() {
 bool phoneClass() { return game::CurrentLayoutMetrics().Class == game::ScreenClassPhone; }
 
 // An inset's text below its header: at 100 % the fixed 30; a larger UI scale
-// moves it below the label and the name by their own heights.
+// moves it below the label by its height and below the name as the heat
+// inset's line stands below its status.
 double insetTextTop(double nameSize) {
-    return std::max({30.0, 5 + ui::VaveTextHeight(nameSize), 8 + ui::TextHeight(15) + 2});
+    const double name = ui::UIScalePercent() > 100 ? belowInsetName(nameSize) : 5 + ui::VaveTextHeight(nameSize);
+    return std::max({30.0, name, 8 + ui::TextHeight(15) + 2});
 }
 
 // The name fits 0.45 of the inset at 100 %; above it, the room right of the

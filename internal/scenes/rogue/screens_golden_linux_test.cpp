@@ -1525,6 +1525,36 @@ TEST_F(RogueScreensGolden720, PreCombatHeatStatusKeepsClearOfItsEffectLine) {
     }
 }
 
+// Pre-combat's insets: the name at an inset's top right and the first line
+// under it, which meet at 100 %, keep apart at 150 % as the heat status and
+// its effect line do.
+TEST_F(RogueScreensGolden720, PreCombatInsetNamesKeepClearOfTheirText) {
+    std::map<int, std::map<std::string, double>> roomAt100;
+    atEitherScaleInTwoWindows(
+        scale,
+        [&](screenstest::rig& rig) {
+            rig.scene->OnEnter();
+            ASSERT_TRUE(rig.scene->LaunchRogueScenario("precombat", "overture").has_value());
+            rig.tick(60);
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
+            const std::span<const ui::LayoutCheck::textRecord> texts = check.Texts();
+            int names = 0;
+            for (size_t i = 0; i + 1 < texts.size(); ++i) {
+                const ui::LayoutCheck::textRecord &name = texts[i], &line = texts[i + 1];
+                // A name at an inset's top right, the inset's first line under it at its left.
+                if (!name.heading || name.box.X < 960 || line.heading || line.box.X > 960 || line.box.Y < name.box.Y)
+                    continue;
+                SCOPED_TRACE(name.text);
+                ++names;
+                const double room = line.box.Y - (name.box.Y + name.box.H);
+                if (percent == 100) roomAt100[w][name.text] = room;
+                else EXPECT_GE(room, std::max(1.5 * roomAt100[w][name.text], 4.0)) << "the name meets " << line.text;
+            }
+            EXPECT_GE(names, 3);
+        });
+}
+
 TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
     r.onMap();
     ASSERT_FALSE(r.scene->DialogueText().empty());
