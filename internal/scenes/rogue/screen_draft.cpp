@@ -56,8 +56,10 @@ double statMax(std::string_view label) {
 void drawStat(drovik::Image* dst, std::string_view label, double x, double y, double value, double size, double bw) {
     ui::DrawUITextSized(dst, ui::frameStringJoin(label, ":"), int(x), int(y), size, rs::white);
     // The bars start past the longest label, which a larger UI scale widens,
-    // and keep level with their label's middle as its line grows.
-    const double lead = std::max(100.0, ui::MeasureText("Fire Rate:", size).first + 8);
+    // by a room that grows as the label does, and keep level with their
+    // label's middle as its line grows.
+    const double room = 8 * ui::TextHeight(size) / (1.2 * ui::ReadableBaseSize(size));
+    const double lead = std::max(100.0, ui::MeasureText("Fire Rate:", size).first + room);
     bw = std::max(bw - (lead - 100), 30.0);
     const double by = y + 3 + ui::TextGrowth(size) / 2;
     shapes::DrawRect(dst, {panelRGB.R, panelRGB.G, panelRGB.B, 180}, x + lead, by, bw, 10);
@@ -115,9 +117,19 @@ void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K,
     drawStat(dst, "Range", x + 15, sy + pitch, t.Range, s - 2, bw);
     drawStat(dst, "Fire Rate", x + 15, sy + 2 * pitch, t.FireRate, s - 2, bw);
     drawStat(dst, "Cost", x + 15, sy + 3 * pitch, double(t.Cost), s - 2, bw);
-    const double r = 3 * t.Size, iconY = std::min(bottom - 80, hintTop - 6 - r);
-    if (bottom - 100 > sy + 3 * pitch + 25 && iconY - r > sy + 3 * pitch + 6)
-        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, iconY, r, 0, 1);
+    const double r = 3 * t.Size;
+    double iconY = std::min(bottom - 80, hintTop - 6 - r), iconR = r;
+    const double costRow = sy + 3 * pitch;
+    bool fits = bottom - 100 > costRow + 25 && iconY - r > costRow + 6;
+    if (fits && ui::UIScalePercent() > 100) {
+        // The grown rows reach down towards the icon: its top keeps 6 below
+        // the Cost bar's foot, the icon giving up what it lacks of its size
+        // (up to half of it) from the same foot.
+        const double top = costRow + 3 + ui::TextGrowth(s - 2) / 2 + 10 + 6, foot = iconY + r;
+        if (iconY - r < top) iconR = (foot - top) / 2, iconY = foot - iconR, fits = iconR >= r / 2;
+    }
+    if (fits)
+        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, iconY, iconR, 0, 1);
 }
 
 void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data::SkillDef& k, ui::RGBA K, double x,

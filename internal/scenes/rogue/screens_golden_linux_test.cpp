@@ -868,6 +868,44 @@ TEST_F(RogueScreensGolden720, DraftStatBarsStandLevelWithTheirLabels) {
     }
 }
 
+// The upgrade draft's tower card (Cryo Star, with a synergy hint under its
+// icon) in either window at either scale: the bars start past "Fire Rate:"
+// by a room that grows as the label does, and the tower's icon stands clear
+// below the Cost bar.
+std::vector<shapes::DrawnShape> statShapes;
+void recordStatShape(drovik::Image*, const shapes::DrawnShape& d) {
+    const bool bar = d.Kind == shapes::DrawnKind::Surface && d.H == 10 && d.Colour.R == 10 && d.Colour.G == 15 &&
+                     d.Colour.B == 25 && d.Colour.A == 180;
+    if (bar || (d.Kind == shapes::DrawnKind::Icon && d.Whole)) statShapes.push_back(d);
+}
+
+TEST_F(RogueScreensGolden720, ADraftTowerCardsStatsKeepApartAtEitherScale) {
+    std::map<int, double> roomAt100;
+    atEitherScaleInTwoWindows(
+        scale,
+        [](screenstest::rig& rig) {
+            statShapes.clear();
+            rig.scene->OnEnter();
+            ASSERT_TRUE(rig.scene->LaunchRogueScenario("draft", "overture").has_value());
+            rig.tick(60);
+        },
+        [&](const ui::LayoutCheck& check, int w, int percent) {
+            const ui::LayoutCheck::textRecord* label = nullptr;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                if (t.text == "Fire Rate:") label = &t;
+            ASSERT_NE(label, nullptr);
+            std::vector<shapes::DrawnShape> bars, icons;
+            for (const shapes::DrawnShape& d : statShapes) (d.Kind == shapes::DrawnKind::Icon ? icons : bars).push_back(d);
+            ASSERT_EQ(bars.size(), 4u);
+            ASSERT_EQ(icons.size(), 1u) << "the tower's icon";
+            const double room = bars[2].X - (label->box.X + label->box.W);
+            if (percent == 100) roomAt100[w] = room;
+            else EXPECT_GE(room, 1.5 * roomAt100[w] - 1) << "the bars crowd their labels";
+            EXPECT_GE(icons[0].Y, bars[3].Y + bars[3].H + 5.5) << "the icon meets the Cost bar";
+        },
+        recordStatShape);
+}
+
 // A 1280 by 720 window at UI scale 150 %.
 class RogueScreensGolden720At150 : public RogueScreensGolden720 {
 public:
