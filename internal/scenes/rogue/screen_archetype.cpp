@@ -16,6 +16,7 @@
 #include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -29,8 +30,14 @@ constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::ref
 constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2;
 constexpr double T = 54;
 constexpr std::string_view startLabel = "START PROTOCOL";
-// 290 wide at 100 %; a larger UI scale widens it by what its label grows.
-double startButtonW() { return std::min(screenW - 40, 290 + rs::vaveWidthGrowth(startLabel, 20)); }
+// The room beside START PROTOCOL's label, 10 on either side at 100 %, grows
+// with the scale as the label does.
+double startLabelRoom() { return 20 * ui::EffectiveTextSize(20) / ui::ReadableBaseSize(20); }
+// 290 wide at 100 %; a larger UI scale widens it by what its label and the
+// room beside it grow.
+double startButtonW() {
+    return std::min(screenW - 40, 290 + rs::vaveWidthGrowth(startLabel, 20) + startLabelRoom() - 20);
+}
 constexpr double C = safeW < 1400 ? 16 : 20;
 constexpr int64_t screenArchetypeSoundConfirm = 11;
 
@@ -382,7 +389,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     const double sx = cx - startW / 2;
     const ui::SurfaceRect in = ui::DrawControlSurface(dst, sx, startY, startW, T, rs::toRGBA(sel.Color),
                                                       surfaceState(true, false, hovered(sx, startY, startW, T)), time);
-    ui::DrawVaveTextInBox(dst, startLabel, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(startLabel, startW - 20, 20), 2);
+    ui::DrawVaveTextInBox(dst, startLabel, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(startLabel, startW - startLabelRoom(), 20), 2);
     const std::string_view hint = tablet ? "Tap PREV / NEXT to browse"
                                          : "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
     ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 15).first / 2), int(startY + T + 12), 15,

@@ -1479,6 +1479,35 @@ TEST_F(RogueScreensGolden720, PrevAndNextKeepClearOfTheSideCards) {
     game::RecalcLayout(1280, 720);
 }
 
+// START PROTOCOL at 150 %: the button widens with its label and keeps beside
+// it its room at 100 %, the 10 the label is fitted inside grown by the scale.
+TEST_F(RogueScreensGolden720, StartProtocolKeepsItsRoomBesideItsLabel) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        double room[2] = {-1, -1};
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
+            game::RecalcLayout(w, h);
+            ui::SetUIScalePercent(s == 0 ? 100 : 150);
+            scale = double(w) / 1920;
+            screenstest::rig rig;
+            rig.scene->OnEnter();
+            rig.tick(30);
+            ui::LayoutCheck check;
+            drawChecked(rig, check, w, h, scale);
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                if (t.text == "START PROTOCOL") {
+                    ASSERT_GT(t.ground.W, 0) << "laid on its button";
+                    room[s] = std::min(t.box.X - t.ground.X, t.ground.X + t.ground.W - (t.box.X + t.box.W));
+                }
+        }
+        SCOPED_TRACE(std::to_string(w) + " wide");
+        ASSERT_GT(room[0], 0);
+        EXPECT_GE(room[1], room[0] + 10 * (1.5 - 1) - 0.5);
+    }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
 // A side card under the pointer shows its tooltip, and PREV and NEXT, which
 // a larger text scale widens under the side cards, still show whole: their
 // labels keep the ink they have with no card hovered.
