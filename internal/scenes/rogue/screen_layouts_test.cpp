@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::roguescene {
 namespace {
@@ -91,6 +93,45 @@ TEST(RogueShopLayout, CostSizeShrinksForLongPricesAndTheGridFitsTheScreen) {
     EXPECT_EQ(fitShopCostTextSize(80, 260, 17), 17);
     EXPECT_LT(fitShopCostTextSize(123456789012345, 100, 17), 17);
     EXPECT_EQ(fitShopCostTextSize(123456789012345, 10, 17), 8.5);  // the floor
+}
+
+// A hero's firing mode with the description the stock gives it.
+ShopItem firingModeOffer() {
+    ShopItem it;
+    it.Type = ShopItemSkill, it.TowerID = "hero_overture", it.SkillID = "hero_overture_dmg_4", it.Cost = 280;
+    it.Label = "Sforzando";
+    it.Desc = "The Conductor: Toggle: 1.5x damage, pierces 2 enemies, 0.7x fire rate [FIRING MODE]";
+    return it;
+}
+
+// At 100 % the stock's own offers keep the cards at 150 in a small window and
+// the reference one; the firing mode's description, which the small window's
+// readable floor lifts to three lines, deepens them as far as it needs and
+// the grid stays centred on its area. At 150 % that description keeps its size.
+TEST(RogueShopLayout, CardsDeepenOnlyForADescriptionTheirRoomCannotHold) {
+    rig r;
+    r.onMap();
+    screensTestDoor::openShop(*r.scene);
+    std::vector<ShopItem> stock = r.scene->ShopItems();
+    ASSERT_EQ(stock.size(), 4u);
+    for (int w : {1024, 1280, 1920}) {
+        SCOPED_TRACE(w);
+        const double window = double(w) / 1920;
+        shapes::SetWindowScaleSource(&window);
+        const shopLayout own = buildShopLayout(stock, 18);
+        EXPECT_EQ(own.cardHeight, 150);
+        EXPECT_EQ(own.gridY, 540);
+        std::vector<ShopItem> mode = stock;
+        mode[0] = firingModeOffer();
+        const shopLayout l = buildShopLayout(mode, 18);
+        EXPECT_EQ(l.cardHeight > 150, w == 1024);
+        EXPECT_DOUBLE_EQ(l.gridY + l.gridHeight / 2, own.gridY + own.gridHeight / 2);
+        ui::SetUIScalePercent(150);
+        const shopLayout big = buildShopLayout(mode, 18);
+        ui::SetUIScalePercent(100);
+        EXPECT_EQ(big.offers[0].descSize, 15);
+        shapes::SetWindowScaleSource(nullptr);
+    }
 }
 
 TEST(RogueShopScreen, TapsBuyAnOfferRestockAndLeave) {

@@ -50,6 +50,45 @@ ui::RGBA offerColor(const ShopItem& it) {
     }
 }
 
+// An offer's face, reckoned once for the layout that sizes the cards and the
+// drawing: the label and description from the card's top, the price, the
+// mode line and the synergy hint from its foot (all centres but the
+// description's top).
+double offerLabelY(double labelSize) { return std::max(14.0, ui::TextHeight(labelSize) / 2 + 4); }
+
+double offerDescTop(double labelSize) {
+    return std::max(38.0, offerLabelY(labelSize) + ui::TextHeight(labelSize) / 2 + 8);
+}
+
+// The price 18 above the bottom at 100 %. A larger UI scale grows it down
+// from the same top, clear of the description above it; where its line
+// would pass the card's bottom it rises as far.
+double offerCostRise(double costSize) {
+    const double rise = 18 - ui::TextGrowth(costSize) / 2;
+    return std::max(0.0, 1 + ui::TextHeight(costSize) / 2 - rise) + rise;
+}
+
+// 18 above the price at 100 %; apart by half of what each grows.
+double offerModeAboveCost(double costSize) { return 18 + (ui::TextGrowth(costSize) + ui::TextGrowth(15)) / 2; }
+
+// Above the price (and the mode line) however large the UI scale draws
+// them, the room between them growing as the lines do.
+double offerHintAboveCost(double costSize, double hintSize, bool mode) {
+    const double gap = 2 * ui::TextHeight(hintSize) / (1.2 * ui::ReadableBaseSize(hintSize));
+    const double clear =
+        (ui::TextHeight(costSize) + ui::TextHeight(hintSize)) / 2 + gap + (mode ? ui::TextHeight(15) + gap : 0);
+    return std::max(mode ? 34.0 : 18.0, clear);
+}
+
+// How far above the card's foot the lines under the description reach, a
+// synergy hint at its largest size counted in.
+double offerFootHeight(const shopOfferText& t) {
+    const double cost = offerCostRise(t.costSize);
+    double top = cost + ui::TextHeight(t.costSize) / 2;
+    if (!t.modeID.empty()) top = std::max(top, cost + offerModeAboveCost(t.costSize) + ui::TextHeight(15) / 2);
+    return std::max(top, cost + offerHintAboveCost(t.costSize, 14, !t.modeID.empty()) + ui::TextHeight(14) / 2);
+}
+
 }  // namespace
 
 double fitShopCostTextSize(int64_t cost, double width, double maxSize) {
@@ -84,6 +123,13 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
     l.rerollX = l.gridX;
     l.rerollY = l.leaveY = l.gridY + l.gridHeight + 20;
     l.leaveX = l.gridX + l.gridWidth - l.leaveWidth;
+    // The tallest card the grid's area holds below its top margin: a
+    // description that a larger UI scale or the readable floor makes longer
+    // than the card's room takes it, and keeps apart from the lines under it.
+    // At 100 % a card they only come close on keeps its height.
+    const double tallest = std::max(l.cardHeight, (area - 18 - l.gap) / 2);
+    const double descGap = 4 * grow;
+    double need = 0, touching = 0;
     for (size_t i = 0; i < items.size() && i < 4; ++i) {
         const ShopItem& it = items[i];
         shopOfferText& t = l.offers[i];
@@ -95,10 +141,25 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
                 t.modeID = d->ModeID;
                 extra = 6 + ui::TextHeight(s - 3);
             }
-        const double room = std::max(l.cardHeight - (extra + 14 + ui::TextHeight(t.labelSize) + 12 +
-                                                     ui::TextHeight(t.costSize) + ui::TextHeight(s - 3) + 24),
-                                     ui::TextHeight(minDesc));
-        t.descSize = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc).first;
+        double room = std::max(l.cardHeight - (extra + 14 + ui::TextHeight(t.labelSize) + 12 +
+                                               ui::TextHeight(t.costSize) + ui::TextHeight(s - 3) + 24),
+                               ui::TextHeight(minDesc));
+        if (it.Type == ShopItemRelic) {
+            t.descSize = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc).first;
+            continue;
+        }
+        const double around = offerDescTop(t.labelSize) + descGap + offerFootHeight(t);
+        if (grow > 1) room = std::max(room, tallest - around);
+        const auto [size, height] = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc);
+        t.descSize = size;
+        need = std::max(need, around + height);
+        touching = std::max(touching, around - descGap + height);
+    }
+    if ((grow > 1 ? need : touching) > l.cardHeight) {
+        l.cardHeight = std::min(need, tallest);
+        l.gridHeight = 2 * l.cardHeight + l.gap;
+        l.gridY = contentTop + std::max(18.0, (area - l.gridHeight) / 2);
+        l.rerollY = l.leaveY = l.gridY + l.gridHeight + 20;
     }
     return l;
 }
@@ -188,11 +249,7 @@ void Scene::drawShop(drovik::Image* dst) {
         }
         const ui::RGBA costColor = currency >= it.Cost ? rs::cyan : rs::red;
         const int mx = int(in.X + in.W / 2);
-        // The price 18 above the bottom at 100 %. A larger UI scale grows it
-        // down from the same top, clear of the description above it; where
-        // its line would pass the card's bottom it rises as far.
-        const double rise = 18 - ui::TextGrowth(t.costSize) / 2;
-        const double costY = in.Y + in.H - std::max(0.0, 1 + ui::TextHeight(t.costSize) / 2 - rise) - rise;
+        const double costY = in.Y + in.H - offerCostRise(t.costSize);
         if (it.Type == ShopItemRelic) {
             // Under a relic chip it keeps its 100 % room below and above: it
             // grows up into the chip's band, which deepens with it, the chip
@@ -205,21 +262,15 @@ void Scene::drawShop(drovik::Image* dst) {
             continue;
         }
         // A label the UI scale makes taller keeps inside the card, the description below it.
-        const double labelY = std::max(14.0, ui::TextHeight(t.labelSize) / 2 + 4);
-        ui::DrawUITextCenteredSized(dst, it.Label, mx, int(in.Y + labelY), col, t.labelSize);
-        ui::DrawUITextWrapped(dst, it.Desc, rs::white, in.X + 10,
-                              in.Y + std::max(38.0, labelY + ui::TextHeight(t.labelSize) / 2 + 8), in.W - 20, t.descSize);
+        ui::DrawUITextCenteredSized(dst, it.Label, mx, int(in.Y + offerLabelY(t.labelSize)), col, t.labelSize);
+        ui::DrawUITextWrapped(dst, it.Desc, rs::white, in.X + 10, in.Y + offerDescTop(t.labelSize), in.W - 20,
+                              t.descSize);
         ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
         if (!syn.hints.empty()) {
             const rs::rogueSynergyHint& h = syn.hints.front();
             const double hs = ui::FitUIFontSize(h.Label, in.W - 16, 14, 7);
-            // Above the price (and the mode line) however large the UI scale
-            // draws them, the room between them growing as the lines do,
-            // from where the price is drawn (at a whole pixel).
-            const double gap = 2 * ui::TextHeight(hs) / (1.2 * ui::ReadableBaseSize(hs));
-            const double clear = (ui::TextHeight(t.costSize) + ui::TextHeight(hs)) / 2 + gap +
-                                 (t.modeID.empty() ? 0 : ui::TextHeight(15) + gap);
-            const double hy = std::trunc(costY) - std::max(t.modeID.empty() ? 18.0 : 34.0, clear);
+            // From where the price is drawn (at a whole pixel).
+            const double hy = std::trunc(costY) - offerHintAboveCost(t.costSize, hs, !t.modeID.empty());
             if (hy > in.Y + 56) ui::DrawUITextCenteredSized(dst, h.Label, mx, int(hy), rs::toRGBA(h.Color), hs);
         }
         if (!t.modeID.empty()) {
@@ -227,8 +278,7 @@ void Scene::drawShop(drovik::Image* dst) {
             std::string_view m = formatInto(mode, "LOCKS IN %.*s MODE", int(t.modeID.size()), t.modeID.data());
             for (size_t c = 9; c < m.size() - 5; ++c)
                 mode[c] = char(std::toupper(static_cast<unsigned char>(mode[c])));
-            // 18 above the price at 100 %; apart by half of what each grows.
-            const double modeY = std::trunc(costY) - 18 - (ui::TextGrowth(t.costSize) + ui::TextGrowth(15)) / 2;
+            const double modeY = std::trunc(costY) - offerModeAboveCost(t.costSize);
             ui::DrawUITextCenteredSized(dst, m, mx, int(modeY), rs::magenta, 15);
         }
     }

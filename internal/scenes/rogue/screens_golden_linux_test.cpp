@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/inventory.hpp"
@@ -1791,6 +1792,20 @@ void walkRunScreens() {
              ShopItem& offer = screensTestDoor::shop(*r.scene)[0];
              offer.TowerID = "hero_overture", offer.SkillID = "hero_overture_dmg_4", offer.Label = "Sforzando";
              offer.Desc = "The Conductor: 1.5x damage [FIRING MODE]";
+             offer.Locked = false;
+         }},
+        // The same with the description the stock gives it, three lines at
+        // 100 %: the card makes room for them at either scale.
+        {"shop, a firing mode with its whole description", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("shop", "overture").has_value());
+             r.tick(60);
+             ShopItem& offer = screensTestDoor::shop(*r.scene)[0];
+             const data::SkillDef* skill = data::GetSkillDef("hero_overture_dmg_4");
+             const data::TowerDef* tower = data::GetTower("hero_overture");
+             ASSERT_TRUE(skill != nullptr && tower != nullptr);
+             offer.TowerID = tower->ID, offer.SkillID = skill->ID, offer.Label = std::string(skill->Name);
+             offer.Desc = std::string(tower->Name) + ": " + std::string(skill->Description) + " [FIRING MODE]";
              offer.Locked = false;
          }},
         {"event", [](screenstest::rig& r) {
