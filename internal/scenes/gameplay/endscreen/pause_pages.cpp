@@ -167,6 +167,16 @@ double pauseStatsSectionGrowth(const pauseStatsLayout& l) {
     return std::clamp(room, 0.0, want);
 }
 
+double pauseStatsTowerDepthAt100(const pauseStatsLayout& l) {
+    pauseStatsLayout at100 = l;
+    at100.textScale = 1;
+    const double top = pauseStatsHeaderForLayout(at100).contentTop;
+    const double bodyH = std::max(0.0, l.y + l.h - l.pad - top);
+    const double bottom = l.y + l.h + std::max(0.0, statsContent(l.phone) - bodyH) - l.pad;
+    const double depth = bottom - (top + (l.phone ? 477 : 506));
+    return l.phone ? std::max(96.0, depth) : depth;
+}
+
 pauseStatsBodyRect pauseStatsBody(const pauseStatsLayout& l) {
     const pauseStatsHeader hd = pauseStatsHeaderForLayout(l);
     pauseStatsBodyRect b;

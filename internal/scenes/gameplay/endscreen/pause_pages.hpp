@@ -63,6 +63,9 @@ pauseStatsBodyRect pauseStatsBody(const pauseStatsLayout& l);
 // 100 %. A row's pitch may grow by its line's growth.
 double pauseStatsSectionGrowth(const pauseStatsLayout& l);
 double pauseStatsRowGrowth(bool phone);
+// The depth the TOWER PERFORMANCE box stands at 100 % in this layout, so its
+// rows can keep the pitch they have there when the scale grows them.
+double pauseStatsTowerDepthAt100(const pauseStatsLayout& l);
 
 // The running encounter's telemetry, as display-ready texts and two ranked
 // tables of at most 32 rows. The caller keeps one record and refills it each

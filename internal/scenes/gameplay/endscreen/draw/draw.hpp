@@ -101,8 +101,9 @@ private:
     };
     void drawPauseSection(drovik::Image* dst, std::string_view title, std::span<const statsRow> rows, ui::RGBA c,
                           double x, double y, double w, double h, double f, bool phone);
-    void drawPauseTowerPerformance(drovik::Image* dst, int maxRows, double x, double y, double w, double h, double f,
-                                   bool phone);
+    // depthAt100: the box's depth at 100 %, whose row pitch the rows keep above it.
+    void drawPauseTowerPerformance(drovik::Image* dst, int maxRows, double x, double y, double w, double h,
+                                   double depthAt100, double f, bool phone);
     void drawPauseZiziduPanel(drovik::Image* dst, int maxRows, double x, double y, double w, double h, double f);
 
     hud::frameTextBuilder text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -259,6 +260,53 @@ TEST_F(EndScreenGolden, TelemetryRowsKeepTheirLeadingAbove100) {
             EXPECT_GT(at100[i], 0);
             EXPECT_GE(at150[i], at100[i] / 2);
         }
+    }
+}
+
+// Above 100 % the TOWER PERFORMANCE rows keep the pitch their box gives them
+// at 100 %, grown by their line: with eight tower types listed, every row
+// shows at 100 % and each grown name stands clear of the next by its 100 %
+// gap, the rows the box has no room for left out, in the small window and the
+// reference one.
+TEST_F(EndScreenGolden, TowerRankingRowsKeepTheirLeadingAbove100) {
+    const char* kinds[] = {"rapid", "splash", "sniper", "missile", "beam", "tesla"};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(placeTowerCore(enc.scene, data::GetTower(kinds[i]), 0, 300 + 120 * i, 620), nullptr);
+    }
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    for (const double window : {2.0 / 3, 1.0}) {
+        SCOPED_TRACE(::testing::Message() << "window " << window);
+        const hud::testing::scopedWindowScale scaled{window};
+        // The names' boxes, top to bottom: the texts in the column just right of the title's start.
+        auto names = [&](int percent) {
+            const hud::testing::scopedUIScale ui{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
+            activatePauseMenuItem(enc.scene, 2);
+            SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+            checkedFrame(check, window, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+            dismissPauseMenu(enc.scene);
+            std::vector<ui::LayoutRect> out;
+            const ui::LayoutRect* title = nullptr;
+            for (const auto& r : check.Texts()) {
+                if (r.text == "TOWER PERFORMANCE" && r.heading) title = &r.box;
+                else if (title != nullptr && r.box.Y > title->Y && r.box.X > title->X && r.box.X < title->X + 30)
+                    out.push_back(r.box);
+            }
+            EXPECT_NE(title, nullptr) << "TOWER PERFORMANCE not drawn at " << percent;
+            return out;
+        };
+        auto leastGap = [](const std::vector<ui::LayoutRect>& rows) {
+            double g = 1e9;
+            for (size_t i = 1; i < rows.size(); ++i) g = std::min(g, rows[i].Y - (rows[i - 1].Y + rows[i - 1].H));
+            return g;
+        };
+        const auto at100 = names(100), at150 = names(150);
+        ASSERT_EQ(at100.size(), 8u);
+        ASSERT_GE(at150.size(), 2u);
+        EXPECT_GT(leastGap(at100), 0);
+        // Text tops stand on whole pixels.
+        EXPECT_GE(leastGap(at150), leastGap(at100) - 1);
     }
 }
 

@@ -198,12 +198,20 @@ void endScreenDrawer::drawPauseSection(drovik::Image* dst, std::string_view titl
 }
 
 void endScreenDrawer::drawPauseTowerPerformance(drovik::Image* dst, int maxRows, double x, double y, double w,
-                                                double h, double f, bool phone) {
+                                                double h, double depthAt100, double f, bool phone) {
     sectionMetrics m = sectionMetricsForBox(phone, maxRows, y, h);
     sectionFrame(dst, "TOWER PERFORMANCE", pausePagesCyan, x, y, w, h, f, phone, m);
-    const double size = phone ? 10 : 14;
+    const double size = phone ? 10 : 14, cap = phone ? 23.0 : 30.0;
     // Rows stand at least their line apart; those the box has no room for are left out.
-    m.rowH = std::max(m.rowH, std::min(phone ? 23.0 : 30.0, ui::TextHeight(size)));
+    m.rowH = std::max(m.rowH, std::min(cap, ui::TextHeight(size)));
+    if (ui::UIScalePercent() > 100) {
+        // Above 100 % they keep the pitch their box gives them at 100 %, grown
+        // by what their line grows, so the grown lines keep that leading.
+        const double line100 = 1.2 * ui::ReadableBaseSize(size);
+        const double at100 = std::max(std::min(cap, (depthAt100 - (phone ? 45 : 60) - 8) / std::max(1, maxRows)),
+                                      std::min(cap, line100));
+        m.rowH = std::max(m.rowH, at100 + ui::TextHeight(size) - line100);
+    }
     if (stats.towerStatCount == 0) {
         ui::drawUITextTwinned(dst, "NO TOWERS DEPLOYED", alphaOf(labelGrey, 170 * f), std::trunc(x + 13),
                               std::trunc(m.firstRowY), size);
@@ -332,7 +340,8 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
         drawPauseSection(body, "ECONOMY", economy, pausePagesYellow, x0, A + 243 + e, W, sh, f, true);
         drawPauseSection(body, "RUN", run, violet, x0, A + 360 + 2 * e, W, sh, f, true);
         const double y3 = A + 477 + 3 * e;
-        drawPauseTowerPerformance(body, 3, x0, y3, W, std::max(96.0, moved.y + moved.h - moved.pad - y3), f, true);
+        drawPauseTowerPerformance(body, 3, x0, y3, W, std::max(96.0, moved.y + moved.h - moved.pad - y3),
+                                  pauseStatsTowerDepthAt100(l), f, true);
     } else {
         const double cw = (W - 54) / 4;
         const std::pair<std::string_view, RGBA> cards[] = {{"SCORE", pausePagesYellow}, {"WAVE", pausePagesCyan}, {"CORE", red}, {"TIME", pausePagesGreen}};
@@ -363,7 +372,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
         drawPauseSection(body, "SCORING", scoring, amber, x0, A + 314 + e, sw, sh, f, false);
         drawPauseSection(body, "BUILD", build, violet, right, A + 314 + e, sw, sh, f, false);
         const double y3 = A + 506 + 2 * e, h3 = moved.y + moved.h - moved.pad - y3, tw = 0.64 * W - 9;
-        drawPauseTowerPerformance(body, 9, x0, y3, tw, h3, f, false);
+        drawPauseTowerPerformance(body, 9, x0, y3, tw, h3, pauseStatsTowerDepthAt100(l), f, false);
         drawPauseZiziduPanel(body, 8, x0 + tw + 18, y3, W - tw - 18, h3, f);
     }
     clipView.Reset();
