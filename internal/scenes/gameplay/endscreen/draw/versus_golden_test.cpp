@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -19,6 +22,7 @@
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/versus/career.hpp"
 #include "internal/versus/live/career_result.hpp"
@@ -168,6 +172,52 @@ TEST_F(VersusEndScreenGolden, LossInASmallWindowAtUIScale150) {
     const hud::testing::scopedWindowScale window{small};
     const hud::testing::scopedUIScale scaled{150};
     drawLoss("versus_end_loss_small_150");
+}
+
+// Above 100 % each arena's rows stand below its grown title by what that
+// grows: CORE INTEGRITY keeps at least its 100 % gap under P1 ARENA and
+// P2 ARENA, in the small window and the reference one.
+TEST_F(VersusEndScreenGolden, ArenaRowsKeepTheirGapUnderTheGrownTitles) {
+    enter(true, 0);
+    finish(2, 0, 6, 65000);
+    for (const double window : {2.0 / 3, 1.0}) {
+        const hud::testing::scopedWindowScale windowed{window};
+        auto gaps = [&](int percent) {
+            const hud::testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            {
+                const hud::testing::scopedLayoutCheck checking{check};
+                check.BeginFrame(versusW, versusH, 1, window);
+                EXPECT_TRUE(drovik::testgl::frame([&] {
+                    rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(),
+                                                     {0x0505, 0x0808, 0x1010, 0xffff},
+                                                     [&] { drawer.drawForScene(scene.get(), enc.scene); });
+                }));
+                check.EndFrame();
+            }
+            std::vector<double> out;
+            for (const std::string_view title : {"P1 ARENA", "P2 ARENA"}) {
+                const ui::LayoutRect* t = nullptr;
+                const ui::LayoutRect* row = nullptr;
+                for (const auto& r : check.Texts()) {
+                    if (r.text == title && r.heading) t = &r.box;
+                    // The column's first row: below its title, starting where the title starts.
+                    else if (t != nullptr && row == nullptr && r.text == "CORE INTEGRITY" && r.box.Y > t->Y &&
+                             std::abs(r.box.X - t->X) < 4)
+                        row = &r.box;
+                }
+                EXPECT_TRUE(t != nullptr && row != nullptr) << title << " or its first row not drawn at " << percent;
+                out.push_back(t != nullptr && row != nullptr ? row->Y - (t->Y + t->H) : 0.0);
+            }
+            return out;
+        };
+        const auto at100 = gaps(100), at150 = gaps(150);
+        for (size_t i = 0; i < at100.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "arena " << i << " at window " << window);
+            EXPECT_GT(at100[i], 0);
+            EXPECT_GE(at150[i], at100[i] - 0.5);
+        }
+    }
 }
 
 // Rank 15: the bar full and, without an unlock label, no next line; the

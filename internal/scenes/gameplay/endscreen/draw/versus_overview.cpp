@@ -233,6 +233,9 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
 
     kit::drawCard(dst, "ISOLATED ARENAS", {Lc, T, Wc, cardH}, accent, o);
     const double C = std::max(0.0, (Wc - 46) * 0.5);
+    // Above 100 % the rows stand below the columns' titles by what those grow
+    // past their 100 % line, keeping their 100 % gap under them.
+    const double titleDy = std::max(0.0, ui::VaveTextHeight(11) - 1.35 * ui::ReadableBaseSize(11));
     constexpr std::string_view pairLabels[4] = {"CORE INTEGRITY", "WAVE REACHED", "ACTIVE TOWERS", "DAMAGE DEALT"};
     for (size_t j = 0; j < 2; ++j) {
         const versus::present::versusEndScreenRow& row = sum.rows[j];
@@ -242,10 +245,11 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
                          T + 51, 11, 1.1);
         const int64_t figures[4] = {row.lives, row.waves, row.towers, row.score};
         for (size_t k = 0; k < 4; ++k)
-            drawMetricPair(dst, pairLabels[k], text.frameIntText("", figures[k], ""), x, T + 82 + 34 * double(k), C, o,
-                           col);
+            drawMetricPair(dst, pairLabels[k], text.frameIntText("", figures[k], ""), x,
+                           T + 82 + titleDy + 34 * double(k), C, o, col);
     }
-    shapes::DrawLine(dst, fade(divider, 100, o), Lc + Wc / 2, T + 48, Lc + Wc / 2, std::min(bottom - 14, T + 224), 1);
+    shapes::DrawLine(dst, fade(divider, 100, o), Lc + Wc / 2, T + 48, Lc + Wc / 2,
+                     std::min(bottom - 14, T + 224 + titleDy), 1);
 }
 
 }  // namespace hw::gameplay::endscreen
