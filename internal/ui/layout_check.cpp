@@ -678,12 +678,12 @@ void LayoutCheck::playerFindings(const textRecord& t) {
     if (shown < readableGlyph - 1e-3) {
         report.push_back({LayoutFinding::Small, t.text, sizeNote("face %.1f px of %.0f", shown, readableGlyph),
                           t.box, t.box});
-    } else if (UIScalePercent() > 100 && !t.cap) {
+    } else if (UIScalePercent() > 100) {
         // At 100 % the small labels stand at the readable face; above it,
         // one held there (or grown only a step) is weighed by its capitals.
-        // A key cap's letters are its icon's own pixels, which grow with the
-        // cap: the face's floor alone weighs them.
-        const double caps = (t.heading ? letters(t).H : t.box.H / UIFaceLine() * UIFaceCap()) * shownScale;
+        // A key cap's box is its letters' ink already.
+        const double caps =
+            (t.cap ? t.box.H : t.heading ? letters(t).H : t.box.H / UIFaceLine() * UIFaceCap()) * shownScale;
         if (caps < grownCapitals - 1e-3)
             report.push_back({LayoutFinding::Small, t.text,
                               sizeNote("capitals %.1f px of %.0f", caps, grownCapitals), t.box, t.box});
