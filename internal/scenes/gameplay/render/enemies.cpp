@@ -138,6 +138,20 @@ struct enemyPassShared {
     ziziduHeadings* headings;
 };
 
+// A visible kernel beside its body: the two turns come from one step.
+template <class Kernel, class Look>
+[[gnu::always_inline]] inline void setKernelSprite(shapes::SpriteBatch::EnemySprites& s, const Kernel& k, double rot,
+                                                   geom::Vec2 pos, double size, RGBA kernelColour,
+                                                   const Look& look, bool glow) {
+    const double kernelRot = rot + k.rotation;
+    const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
+    s.body = body;
+    s.glowKernel = !glow, s.kernelShape = k.shape;
+    s.kx = pos.X + k.offsetX, s.ky = pos.Y + k.offsetY, s.kernelSize = k.scale * size;
+    s.kernelRotation = kernelRot, s.kernelTurn = kernel;
+    s.kernelColour = withAlpha(kernelColour, std::min({look.body.A, look.glow.A, k.alpha}));
+}
+
 // One enemy's body worked out as the pass alone does it, from its look on;
 // without a liquid, none is poured.
 [[gnu::always_inline]] inline void queueEnemyBody(const enemyPassShared& c, shapes::SpriteBatch& sprites,
@@ -181,13 +195,7 @@ struct enemyPassShared {
             s.rotation = rot, s.fill = colours.fill, s.outline = look.body, s.glowOutline = c.glow;
             s.kernel = k.visible;
             if (k.visible) {
-                const double kernelRot = rot + k.rotation;
-                const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
-                s.body = body;
-                s.glowKernel = !c.glow, s.kernelShape = k.shape;
-                s.kx = pos.X + k.offsetX, s.ky = pos.Y + k.offsetY, s.kernelSize = k.scale * d.Size;
-                s.kernelRotation = kernelRot, s.kernelTurn = kernel;
-                s.kernelColour = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
+                setKernelSprite(s, k, rot, pos, d.Size, colours.kernel, look, c.glow);
             } else {
                 // Flyers of a frame share their angles; a ground
                 // enemy's heading is its own.
@@ -278,13 +286,7 @@ void stageEnemies(void* job, int64_t start, int64_t end) {
         }
         s.kernel = k.visible;
         if (k.visible) {
-            const double kernelRot = rot + k.rotation;
-            const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
-            s.body = body;
-            s.glowKernel = !c.glow, s.kernelShape = k.shape;
-            s.kx = pos.X + k.offsetX, s.ky = pos.Y + k.offsetY, s.kernelSize = k.scale * d.Size;
-            s.kernelRotation = kernelRot, s.kernelTurn = kernel;
-            s.kernelColour = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
+            setKernelSprite(s, k, rot, pos, d.Size, colours.kernel, look, c.glow);
         } else {
             uint64_t bits;
             std::memcpy(&bits, &rot, sizeof bits);
