@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "internal/core/spin.hpp"
+
 namespace hw::gameplay::render {
 
 namespace {
-
-void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // How long a helper stays awake after a pass for the next. A helper that
 // spins through the stretches between a frame's passes slows the calling
 // thread's own work there (measured: the frame's other sections by a fifth),
@@ -20,19 +15,6 @@ void cpuRelax() {
 constexpr std::chrono::microseconds restSpin{50};
 // How long the caller waits awake for the helpers' last blocks.
 constexpr std::chrono::microseconds callerSpin{200};
-
-template <class Ready>
-bool spinUntil(std::chrono::microseconds spinFor, Ready&& ready) {
-    const auto until = std::chrono::steady_clock::now() + spinFor;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-            cpuRelax();
-        }
-        if (std::chrono::steady_clock::now() >= until) return ready();
-    }
-}
-
 }  // namespace
 
 void frameWorkers::resize(int threads) {
@@ -100,7 +82,7 @@ void frameWorkers::run(int64_t count, body r, void* j) {
     }
     work(passOf);
     auto all = [&] { return done.load() >= blocks; };
-    if (!spinUntil(callerSpin, all)) {
+    if (!core::SpinUntil(callerSpin, all)) {
         std::unique_lock lk(m);
         callerWaiting.store(true);
         finished.wait(lk, all);
@@ -113,7 +95,7 @@ void frameWorkers::helper() {
     for (;;) {
         auto fresh = [&] { return word.load() >> 48 != seen || stopping.load(); };
         for (;;) {
-            if (spinUntil(restSpin, fresh)) break;
+            if (core::SpinUntil(restSpin, fresh)) break;
             std::unique_lock lk(m);
             sleepers.fetch_add(1);
             wake.wait(lk, fresh);
@@ -125,5 +107,4 @@ void frameWorkers::helper() {
         work(seen);
     }
 }
-
 }  // namespace hw::gameplay::render

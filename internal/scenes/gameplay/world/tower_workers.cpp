@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
+#include "internal/core/spin.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
 namespace {
-
-void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // How long an idle helper stays awake for the next pass before it sleeps:
 // long enough for passes that follow each other at once, short enough that
 // the serial stretches of a tick and the gap between frames cost no core.
@@ -32,22 +26,9 @@ constexpr std::chrono::microseconds restSpin{100};
 // which end within a block's time unless the system holds a helper back.
 constexpr std::chrono::microseconds gameSpin{100};
 
-template <class Ready>
-bool spinUntil(std::chrono::microseconds spinFor, Ready&& ready) {
-    auto until = std::chrono::steady_clock::now() + spinFor;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-            cpuRelax();
-        }
-        if (std::chrono::steady_clock::now() >= until) return ready();
-    }
-}
-
 constexpr uint64_t runWord(uint64_t next, uint64_t end) { return end << 32 | next; }
 constexpr int64_t nextOf(uint64_t w) { return int64_t(w & 0xFFFFFFFFu); }
 constexpr int64_t endOf(uint64_t w) { return int64_t(w >> 32); }
-
 }  // namespace
 
 int workQueue::Len() const { return pool != nullptr ? pool->waiting(*this) : 0; }
@@ -132,12 +113,12 @@ void workerPool::runBlocks(int64_t worker) {
 // asleep until a pass, the stop or a rouse after `roused`.
 bool workerPool::awaitPass(uint32_t seen, uint32_t roused) {
     auto fresh = [&] { return pass.load() != seen || stopping.load(); };
-    if (spinUntil(helperSpin, fresh)) return true;
+    if (core::SpinUntil(helperSpin, fresh)) return true;
     // Each turn ends on a pass, on the tick starting or ending, or when its
     // spin runs out; only the last sends the helper to sleep.
     for (;;) {
         const bool inTick = ticking.load();
-        const bool woke = spinUntil(inTick ? tickSpin : restSpin, [&] { return fresh() || ticking.load() != inTick; });
+        const bool woke = core::SpinUntil(inTick ? tickSpin : restSpin, [&] { return fresh() || ticking.load() != inTick; });
         if (fresh()) return true;
         if (!woke) break;
     }
@@ -199,7 +180,7 @@ bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
 void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
     runBlocks(0);
     auto all = [&] { return done.load() >= blocks; };
-    if (!spinUntil(gameSpin, all)) {
+    if (!core::SpinUntil(gameSpin, all)) {
         std::unique_lock lk(m);
         gameWaiting.store(true);
         // Each completion re-arms the limit.
@@ -232,5 +213,4 @@ workerTick::~workerTick() {
 void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
     s.workers.pool.run(q, done, n, dt, s.workers.stallLimit, phase);
 }
-
 }  // namespace hw::gameplay
