@@ -207,33 +207,43 @@ TEST_F(EnemyDamage, ExperienceTrickleAndKillCredit) {
     EXPECT_EQ(hero->XP, 0);                 // heroes take no tower experience
 }
 
-// A run of one tower's hits credited with its stats source refreshed once
-// ends where a refresh at every hit ends: through level-ups, for a hero,
-// and for a tower whose source another record already made.
+// A run of one tower's hits credited with its stats source refreshed once,
+// or with its totals held aside until the run ends, ends where a refresh at
+// every hit ends: through level-ups, for a hero, for a tower whose source
+// another record already made, with amounts that earn points at every hit
+// or only at some.
 TEST(TowerDamageCredit, RunEndsWhereEachHitsCreditEnds) {
-    for (int kind : {0, 1, 2}) {
-        SCOPED_TRACE(kind);
-        auto each = std::make_unique<Tower>(), run = std::make_unique<Tower>();
-        for (Tower* t : {each.get(), run.get()}) {
-            t->ID = 7, t->Level = 2, t->IsHero = kind == 1;
-            if (kind == 2) t->TotalDamage = 1234.5, (void)refreshTowerStatsSource(t);
-        }
-        towerDamageCredit a(each.get()), b(run.get());
-        for (int i = 0; i < 400; ++i) {
-            const double amount = 2400 + 0.37 * i;
-            EXPECT_EQ(a.Add(amount), each->statsSource);
-            EXPECT_EQ(b.AddInRun(amount), run->statsSource);
-        }
-        for (auto [x, y] : {std::pair{each->TotalDamage, run->TotalDamage},
-                            {each->statsSource->TotalDamage, run->statsSource->TotalDamage},
-                            {each->XPDamageAccum, run->XPDamageAccum}})
-            EXPECT_EQ(x, y);
-        EXPECT_EQ(each->XP, run->XP);
-        EXPECT_EQ(each->XPLevel, run->XPLevel);
-        EXPECT_EQ(each->HeroXPEarned, run->HeroXPEarned);
-        EXPECT_EQ(run->statsSource->Level, 2);
-        if (kind != 1) {
-            EXPECT_GE(run->XPLevel, 4);  // levelled up on the way
+    for (bool mixed : {false, true}) {
+        for (int kind : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "mixed " << mixed << " kind " << kind);
+            auto each = std::make_unique<Tower>(), run = std::make_unique<Tower>(), held = std::make_unique<Tower>();
+            for (Tower* t : {each.get(), run.get(), held.get()}) {
+                t->ID = 7, t->Level = 2, t->IsHero = kind == 1;
+                if (kind == 2) t->TotalDamage = 1234.5, (void)refreshTowerStatsSource(t);
+            }
+            towerDamageCredit a(each.get()), b(run.get());
+            {
+                towerDamageRun c(held.get());
+                for (int i = 0; i < 400; ++i) {
+                    const double amount = (mixed && i % 2 == 1 ? 61.3 : mixed ? 4800 : 2400) + 0.37 * i;
+                    EXPECT_EQ(a.Add(amount), each->statsSource);
+                    EXPECT_EQ(b.AddInRun(amount), run->statsSource);
+                    c.Add(amount);
+                }
+            }
+            for (const Tower* t : {run.get(), held.get()}) {
+                for (auto [x, y] : {std::pair{each->TotalDamage, t->TotalDamage},
+                                    {each->statsSource->TotalDamage, t->statsSource->TotalDamage},
+                                    {each->XPDamageAccum, t->XPDamageAccum}})
+                    EXPECT_EQ(x, y);
+                EXPECT_EQ(each->XP, t->XP);
+                EXPECT_EQ(each->XPLevel, t->XPLevel);
+                EXPECT_EQ(each->HeroXPEarned, t->HeroXPEarned);
+                EXPECT_EQ(t->statsSource->Level, 2);
+            }
+            if (kind != 1) {
+                EXPECT_GE(held->XPLevel, 4);  // levelled up on the way
+            }
         }
     }
 }

@@ -58,6 +58,59 @@ private:
     int64_t* heroXP;  // a hero's experience earned; none for other towers
     towerStatsSource* refreshed = nullptr;  // the run's source, once refreshed
 };
+
+// The same run credited as AddInRun credits it, for a run that nothing else
+// reads the tower's totals in until it ends: the totals are held here
+// between amounts and written back for each experience award and at the
+// end, so a run of thousands of amounts waits on no store between them.
+// The sums take every amount in the same order as AddInRun.
+class towerDamageRun {
+public:
+    explicit towerDamageRun(Tower* t) : tower(t) {}
+    ~towerDamageRun() { Settle(); }
+    towerDamageRun(const towerDamageRun&) = delete;
+    towerDamageRun& operator=(const towerDamageRun&) = delete;
+
+    void Add(double amount) {
+        if (src == nullptr) {
+            src = refreshTowerStatsSource(tower);
+            hero = tower->IsHero;
+            take();
+        }
+        total += amount;
+        srcTotal += amount;
+        if (hero) heroXP += int64_t(amount / 100);
+        accum += amount;
+        // Below 200 (or NaN) the quotient truncates to no point.
+        if (!(accum >= 200)) return;
+        auto n = int64_t(accum / 200);
+        if (n <= 0) return;
+        Settle();
+        AwardTowerXP(tower, n);
+        take();
+        accum -= double(n) * 200;
+    }
+    // Writes the held totals back; the run may go on after it.
+    void Settle() {
+        if (src == nullptr) return;
+        tower->TotalDamage = total;
+        src->TotalDamage = srcTotal;
+        tower->XPDamageAccum = accum;
+        if (hero) tower->HeroXPEarned = heroXP;
+    }
+
+private:
+    void take() {
+        total = tower->TotalDamage, srcTotal = src->TotalDamage, accum = tower->XPDamageAccum;
+        heroXP = tower->HeroXPEarned;
+    }
+
+    Tower* tower;
+    towerStatsSource* src = nullptr;  // refreshed at the run's first amount
+    bool hero = false;
+    double total = 0, srcTotal = 0, accum = 0;
+    int64_t heroXP = 0;
+};
 // The enemy's half, for a step that credits the tower elsewhere: src is the
 // tower's stats source. Writes only the enemy.
 void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double amount);

@@ -432,9 +432,12 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
     const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
     // Only the words, the trace and the sparks read the enemy.
     const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
-    std::optional<towerDamageCredit> credit;
+    // Nothing here reads the tower's totals or the encounter's: both are
+    // summed aside in list order and written back once.
+    std::optional<towerDamageRun> credit;
     if (tower != nullptr) credit.emplace(tower);
-    int64_t kills = 0;
+    double total = s.totalDamageDealt.load(std::memory_order_relaxed);
+    int64_t kills = 0, opened = 0;
     for (size_t i = 0; i < n; ++i) {
         const splashOutcome& o = out[i];
         if (!o.Reached) continue;
@@ -444,13 +447,13 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
             if (traced) s.damageTrace.Record(tower, x, o.Dealt);
             if (sparks) hitSparks(s, p, x, 2);
         }
-        if (o.Credited) credit->AddInRun(o.Dealt);
-        if (counted && o.Dealt > 0 && std::isfinite(o.Dealt))
-            s.totalDamageDealt.store(s.totalDamageDealt.load(std::memory_order_relaxed) + o.Dealt,
-                                     std::memory_order_relaxed);
-        if (o.Opened) ++s.numberRules.pendingAccumulators;
+        if (o.Credited) credit->Add(o.Dealt);
+        if (counted && o.Dealt > 0 && std::isfinite(o.Dealt)) total += o.Dealt;
+        opened += o.Opened ? 1 : 0;
         kills += o.Killed ? 1 : 0;
     }
+    s.totalDamageDealt.store(total, std::memory_order_relaxed);
+    s.numberRules.pendingAccumulators += opened;
     return kills;
 }
 
