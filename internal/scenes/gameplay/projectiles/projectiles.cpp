@@ -728,6 +728,13 @@ void flightTrail(World& s, const Projectile* p, bool ghost) {
         postParticleTrail(s, p->Pos.X, p->Pos.Y, p->Vel.X, p->Vel.Y, p->TowerDef->Color);
 }
 
+// Whether a flown slot's shot only flies on, with nothing to draw and no
+// drone that may screen it: all applySlot would do is keep it in order.
+bool onlyFliesOn(const ProjectileHitResult& r, bool screens, bool trails, int64_t quality) {
+    if (r.P == nullptr || !r.Flying || (r.Screened && screens)) return false;
+    return r.Trail == 0 || !trails || quality >= (r.Trail == 2 ? 1 : 2);
+}
+
 void applySlot(World& s, ProjectileHitResult& res) {
     Projectile* p = res.P;
     if (p == nullptr) return;
@@ -1456,7 +1463,16 @@ void World::updateProjectiles(double dt) {
         }
     }
     const auto hitsStart = profiling ? clock::now() : clock::time_point{};
-    for (size_t i = 0; i < n; ++i) applySlot(*this, results[i]);
+    for (size_t i = 0; i < n;) {
+        // Most shots only fly on: a run of them is kept in order with no
+        // call between, under what held when the run began, as nothing in
+        // it changes that.
+        const bool screens = !activeSwarmDrones.empty() && swarmDroneGrid;
+        const bool trails = towerSide.effectsShown;
+        const int64_t quality = perf.qualityLevel;
+        for (; i < n && onlyFliesOn(results[i], screens, trails, quality); ++i) aliveProjectiles.push_back(results[i].P);
+        if (i < n) applySlot(*this, results[i++]);
+    }
     finishProjectileFilter(*this);
     if (profiling) {
         perf.timeProjWorkers = prismStart - flightStart, perf.timeProjPrism = hitsStart - prismStart;
