@@ -209,23 +209,30 @@ TEST_F(EnemyDamage, ExperienceTrickleAndKillCredit) {
 
 // A run of one tower's hits credited with its stats source refreshed once,
 // or with its totals held aside until the run ends, ends where a refresh at
-// every hit ends: through level-ups, for a hero, for a tower whose source
-// another record already made, with amounts that earn points at every hit
-// or only at some.
+// every hit ends: through level-ups (up to the last level on the way), for a
+// hero, for a tower whose source another record already made, for one at
+// its last level and one past it in endless mode, for one that earns at a
+// mastery's rate, one climbing endless mode's levels and one that one hit
+// brings to its next level exactly, with amounts that earn points at every
+// hit or only at some.
 TEST(TowerDamageCredit, RunEndsWhereEachHitsCreditEnds) {
     for (bool mixed : {false, true}) {
-        for (int kind : {0, 1, 2}) {
+        for (int kind : {0, 1, 2, 3, 4, 5, 6, 7}) {
             SCOPED_TRACE(::testing::Message() << "mixed " << mixed << " kind " << kind);
             auto each = std::make_unique<Tower>(), run = std::make_unique<Tower>(), held = std::make_unique<Tower>();
             for (Tower* t : {each.get(), run.get(), held.get()}) {
                 t->ID = 7, t->Level = 2, t->IsHero = kind == 1;
                 if (kind == 2) t->TotalDamage = 1234.5, (void)refreshTowerStatsSource(t);
+                if (kind == 3 || kind == 4) t->XPLevel = 5, t->XP = kind == 3 ? 10000 : 44000, t->IsEndlessMode = kind == 4;
+                if (kind == 5) t->MasteryXPMult = 1.5;
+                if (kind == 6) t->IsEndlessMode = true;
+                if (kind == 7) t->XP = 388;  // its one hit's 12 points reach the next level exactly
             }
             towerDamageCredit a(each.get()), b(run.get());
             {
                 towerDamageRun c(held.get());
-                for (int i = 0; i < 400; ++i) {
-                    const double amount = (mixed && i % 2 == 1 ? 61.3 : mixed ? 4800 : 2400) + 0.37 * i;
+                for (int i = 0; i < (kind == 7 ? 1 : 400); ++i) {
+                    const double amount = (mixed && i % 2 == 1 ? 61.3 : mixed ? 12000 : 2400) + 0.37 * i;
                     EXPECT_EQ(a.Add(amount), each->statsSource);
                     EXPECT_EQ(b.AddInRun(amount), run->statsSource);
                     c.Add(amount);
@@ -242,7 +249,10 @@ TEST(TowerDamageCredit, RunEndsWhereEachHitsCreditEnds) {
                 EXPECT_EQ(t->statsSource->Level, 2);
             }
             if (kind != 1) {
-                EXPECT_GE(held->XPLevel, 4);  // levelled up on the way
+                EXPECT_GE(held->XPLevel, kind >= 6 ? 2 : mixed ? 5 : 4);  // levelled up on the way
+            }
+            if (kind == 4) {
+                EXPECT_GT(held->XPPseudoLevel, 0);
             }
         }
     }

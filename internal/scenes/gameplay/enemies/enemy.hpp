@@ -81,13 +81,26 @@ public:
         srcTotal += amount;
         if (hero) heroXP += int64_t(amount / 100);
         accum += amount;
+        // Most amounts leave the sum below 200, or bring it below 400 for a
+        // point that a tower short of its next level only counts (or one
+        // that takes none drops): no quotient and no call for those.
+        if (accum < 400 && (room > 1 || !xp)) {
+            const bool point = accum >= 200;
+            accum -= point ? 200.0 : 0.0;
+            if (xp) xpPoints += point, room -= point;
+            return;
+        }
         // Below 200 (or NaN) the quotient truncates to no point.
         if (!(accum >= 200)) return;
         auto n = int64_t(accum / 200);
         if (n <= 0) return;
-        Settle();
-        AwardTowerXP(tower, n);
-        take();
+        if (n < room) {
+            xpPoints += n, room -= n;
+        } else if (xp) {
+            Settle();
+            AwardTowerXP(tower, n);
+            take();
+        }
         accum -= double(n) * 200;
     }
     // Writes the held totals back; the run may go on after it.
@@ -97,19 +110,21 @@ public:
         src->TotalDamage = srcTotal;
         tower->XPDamageAccum = accum;
         if (hero) tower->HeroXPEarned = heroXP;
+        tower->XP = xpPoints;
     }
 
 private:
     void take() {
         total = tower->TotalDamage, srcTotal = src->TotalDamage, accum = tower->XPDamageAccum;
         heroXP = tower->HeroXPEarned;
+        xpPoints = tower->XP, room = towerXPRoom(*tower), xp = towerTakesXP(*tower);
     }
 
     Tower* tower;
     towerStatsSource* src = nullptr;  // refreshed at the run's first amount
-    bool hero = false;
+    bool hero = false, xp = false;
     double total = 0, srcTotal = 0, accum = 0;
-    int64_t heroXP = 0;
+    int64_t heroXP = 0, xpPoints = 0, room = 0;
 };
 // The enemy's half, for a step that credits the tower elsewhere: src is the
 // tower's stats source. Writes only the enemy.

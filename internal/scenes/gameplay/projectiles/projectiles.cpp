@@ -430,24 +430,28 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
     const std::vector<int>& buf = s.queryResults;
     const splashOutcome* out = s.workers.splashOutcomes.data();
     const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
-    // Only the words, the trace and the sparks read the enemy.
+    // Only the words, the trace and the sparks read the enemy. They read no
+    // total, and the totals draw nothing, so they go first, on their own.
     const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
-    // Nothing here reads the tower's totals or the encounter's: both are
-    // summed aside in list order and written back once.
-    std::optional<towerDamageRun> credit;
-    if (tower != nullptr) credit.emplace(tower);
-    double total = s.totalDamageDealt.load(std::memory_order_relaxed);
-    int64_t kills = 0, opened = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const splashOutcome& o = out[i];
-        if (!o.Reached) continue;
-        if (o.Shattered || traced || sparks) {
+    if (traced || sparks || p->ShatterBonus > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            const splashOutcome& o = out[i];
+            if (!o.Reached || !(o.Shattered || traced || sparks)) continue;
             const Enemy* x = s.enemies[size_t(buf[i])];
             if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
             if (traced) s.damageTrace.Record(tower, x, o.Dealt);
             if (sparks) hitSparks(s, p, x, 2);
         }
-        if (o.Credited) credit->Add(o.Dealt);
+    }
+    // Nothing here reads the tower's totals or the encounter's: both are
+    // summed aside in list order and written back once.
+    towerDamageRun credit(tower);  // only a hit with a tower is credited
+    double total = s.totalDamageDealt.load(std::memory_order_relaxed);
+    int64_t kills = 0, opened = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const splashOutcome& o = out[i];
+        if (!o.Reached) continue;
+        if (o.Credited) credit.Add(o.Dealt);
         if (counted && o.Dealt > 0 && std::isfinite(o.Dealt)) total += o.Dealt;
         opened += o.Opened ? 1 : 0;
         kills += o.Killed ? 1 : 0;

@@ -198,9 +198,15 @@ int64_t GetTowerXPThreshold(const Tower& t) {
     return t.IsEndlessMode ? s.needEndless : s.need;
 }
 
+int64_t towerXPRoom(const Tower& t) {
+    if (!towerTakesXP(t) || t.XPLevel < 1 || t.XPLevel >= 5) return 0;
+    if (t.MasteryXPMult > 0 && t.MasteryXPMult != 1) return 0;
+    const xpStep& s = xpSteps[size_t(t.XPLevel - 1)];
+    return std::max<int64_t>(0, (t.IsEndlessMode ? s.needEndless : s.need) - t.XP);
+}
+
 void AwardTowerXP(Tower* t, int64_t a) {
-    if (t == nullptr || a <= 0 || t->IsHero) return;
-    if (!t->IsEndlessMode && t->XPLevel >= 5) return;
+    if (t == nullptr || a <= 0 || !towerTakesXP(*t)) return;
     if (t->MasteryXPMult > 0 && t->MasteryXPMult != 1) a = std::max<int64_t>(1, int64_t(double(a) * t->MasteryXPMult));
     t->XP += a;
     bool rose = false;

@@ -301,6 +301,12 @@ struct Tower : towerFields {
 // Hands a tower experience points and raises its level by the table; kill
 // attribution calls it, the towers define it.
 void AwardTowerXP(Tower* t, int64_t amount);
+// Whether AwardTowerXP gives the tower anything: heroes earn their own, and
+// outside endless mode the last level takes no more.
+inline bool towerTakesXP(const Tower& t) { return !t.IsHero && (t.IsEndlessMode || t.XPLevel < 5); }
+// How many points short of its next level the tower is, when AwardTowerXP
+// would only add points below that to its XP; 0 when an award may do more.
+int64_t towerXPRoom(const Tower& t);
 
 // Gives a tower its definition and the kind resolved from it.
 inline void setTowerDef(Tower& t, const data::TowerDef* def) { t.Def = def, t.Kind = towerKindOf(def); }
