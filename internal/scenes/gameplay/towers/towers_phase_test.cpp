@@ -366,13 +366,16 @@ struct flashRecorder {
 // shots do on the game thread, with ice storms writing enemies between them.
 // Every kind takes every mode, so the rapid towers' volleys alone search
 // enough after their shots to take the aims.
+// With room for owed facings, the towers holding their fire owe theirs
+// before the shot pass, and their pass gives way to the aims' pass.
 TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
-    auto run = [](int64_t workers, bool aims) {
+    auto run = [](int64_t workers, bool aims, bool owed = false) {
         Field f(workers);
         flashRecorder flashes;
         f.s.towerSide.effectsShown = true;
         f.s.workers.targeting.probes.resize(4000);
         if (aims) f.s.workers.shotAims.resize(240);
+        if (owed) f.s.workers.facingsOwed.resize(240), f.s.workers.facings.resize(240);
         const data::TargetMode modes[] = {data::TargetMode::First, data::TargetMode::Last, data::TargetMode::Fastest,
                                           data::TargetMode::Nearest};
         for (int i = 0; i < 240; ++i) {
@@ -395,15 +398,58 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
         EXPECT_GT(flashes.at.size(), 100u);
         f.s.towerSide.effectsShown = false;
         facing.insert(facing.end(), flashes.at.begin(), flashes.at.end());
-        return std::tuple{facing, f.digest(), f.s.workers.aimPasses};
+        return std::tuple{facing, f.digest(), f.s.workers.aimPasses, f.s.workers.facingPasses};
     };
     const auto want = run(1, false);
     EXPECT_EQ(std::get<2>(want), 0);
+    for (bool owed : {false, true}) {
+        for (int64_t workers : {2, 4}) {
+            SCOPED_TRACE(::testing::Message() << workers << " workers, facings owed " << owed);
+            const auto got = run(workers, true, owed);
+            EXPECT_EQ(std::get<0>(got), std::get<0>(want));
+            EXPECT_EQ(std::get<1>(got), std::get<1>(want));
+            EXPECT_GT(std::get<2>(got), 1);
+            if (owed) {
+                EXPECT_GT(std::get<3>(got), 1);
+            }
+        }
+    }
+}
+
+// Most towers hold their fire and owe their facings before the shot pass,
+// while the rapid towers' volleys search enough after their shots to take
+// the aims: the facings' pass gives way to the aims' pass, and every tower
+// faces and chooses as on one worker.
+TEST(TowerTargeting, FacingsOwedEarlyGiveWayToTheAims) {
+    auto run = [](int64_t workers) {
+        Field f(workers);
+        f.s.workers.targeting.probes.resize(4000);
+        f.s.workers.shotAims.resize(240);
+        f.s.workers.facingsOwed.resize(240);
+        f.s.workers.facings.resize(240);
+        for (int i = 0; i < 240; ++i) {
+            const bool rapid = i % 3 == 0;
+            Tower* t = f.tower(rapid ? "rapid" : "splash", 200 + 15 * (i % 16), 300 + 15 * (i / 16));
+            t->TargetingOverride = rapid ? data::TargetMode::First : data::TargetMode::Nearest;
+            t->SkillRangeMult = 3;
+            recalculateStats(*t, 1);
+        }
+        f.crowd(400);
+        std::vector<double> facing;
+        for (int k = 0; k < 60; ++k) {
+            for (Enemy* e : f.s.enemies) e->Pos.X += 0.5;
+            f.tick();
+            for (const Tower* t : f.s.towers) facing.push_back(t->Rotation);
+        }
+        return std::tuple{facing, f.digest(), f.s.workers.aimPasses, f.s.workers.facingPasses};
+    };
+    const auto want = run(1);
     for (int64_t workers : {2, 4}) {
-        const auto got = run(workers, true);
+        const auto got = run(workers);
         EXPECT_EQ(std::get<0>(got), std::get<0>(want));
         EXPECT_EQ(std::get<1>(got), std::get<1>(want));
-        EXPECT_GT(std::get<2>(got), 1);
+        EXPECT_GT(std::get<2>(got), 0);
+        EXPECT_GT(std::get<3>(got), 10);
     }
 }
 

@@ -115,20 +115,40 @@ struct dueSearches {
     }
 };
 
-// Before searches on the game thread that would take the bounds there
-// anyway, takes them over the workers.
+// Whether searches about to run on the game thread would take the bounds
+// there anyway.
+bool takesBoundsAhead(const World& s, const dueSearches& due) {
+    return s.workers.spreading() && (due.count > sweepsBeforeBounds || due.wide);
+}
+
+// Before such searches, takes the bounds over the workers.
 void takeBoundsAhead(World& s, const dueSearches& due) {
-    if (s.workers.spreading() && (due.count > sweepsBeforeBounds || due.wide)) takeTargetBounds(s);
+    if (takesBoundsAhead(s, due)) takeTargetBounds(s);
+}
+
+// Whether an ordinary tower that acts only turns toward its target in the
+// shot pass: it holds its fire there.
+bool holdsFire(const Tower* t) {
+    return t->CoolDown > 0 && t->Target.E != nullptr && towerDef(t) != nullptr && t->Kind != towerKind::heroOverture;
 }
 
 // Marks the ordinary towers that need a new target; the searches change
-// nothing these tests read, so the marks hold through the pass.
+// nothing these tests read, so the marks hold through the pass. A tower
+// that keeps its target and holds its fire owes its facing now: nothing
+// from here to the end of the shot pass moves an enemy, changes that
+// target or its cooldown, so the facing is the one its shot would take.
 dueSearches markRetargets(World& s, int64_t n) {
     dueSearches due;
     for (int64_t i = 0; i < n; ++i) {
         Tower* t = s.towers[size_t(i)];
-        t->phaseRetarget = t->phaseActs && ordinary(t) && towerNeedsRetarget(s, t);
+        const bool acts = t->phaseActs && ordinary(t);
+        t->phaseRetarget = acts && towerNeedsRetarget(s, t);
         if (t->phaseRetarget) due.add(s, t, corruptionEffectiveRange(t));
+        t->phaseFacingOwed = false;
+        if (s.workers.facingsOpen && acts && !t->phaseRetarget && holdsFire(t)) {
+            const Enemy* e = t->Target.E;
+            t->phaseFacingOwed = s.workers.oweFacing(t, e->Pos.Y - t->Pos.Y, e->Pos.X - t->Pos.X);
+        }
     }
     return due;
 }
@@ -522,19 +542,44 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
 
 namespace {
 
-// The facings owed in the tower phase, in its order: on the workers where
-// they are many, each into its own slot, then onto the towers here.
-void settleFacings(World& s) {
+// The facings owed before the shot pass, worked out on the helpers while
+// the game thread goes on: how many, and whether their pass is open.
+struct earlyFacings {
+    int64_t count = 0;
+    bool open = false;
+};
+
+earlyFacings openEarlyFacings(World& s) {
+    workerState& w = s.workers;
+    const auto owed = int64_t(w.facingCount);
+    if (owed < minSpreadFacings || !w.spreading() || w.pool.passOpen()) return {};
+    const bool open = w.pool.open(w.facingWorkChan, w.towerDoneChan, owed, 0);
+    if (open) ++w.facingPasses;
+    return {open ? owed : 0, open};
+}
+
+// Before another pass, or once the shots are done.
+void finishEarlyFacings(World& s, earlyFacings& early) {
+    if (!early.open) return;
+    s.workers.pool.finish(s.workers.stallLimit, "tower_facings");
+    early.open = false;
+}
+
+// The facings owed in the tower phase, in its order: those after the early
+// ones on the workers where they are many, each into its own slot, then
+// all onto the towers here.
+void settleFacings(World& s, earlyFacings& early) {
+    finishEarlyFacings(s, early);
     workerState& w = s.workers;
     w.facingsOpen = false;
     const auto owed = int64_t(w.facingCount);
     w.facingCount = 0;
-    if (owed == 0) return;
-    if (owed >= minSpreadFacings) {
+    const int64_t from = std::min(early.count, owed);
+    if (owed - from >= minSpreadFacings) {
         runOnWorkers(s, w.facingWorkChan, w.towerDoneChan, owed, 0, "tower_facings");
         ++w.facingPasses;
-    } else {
-        facingBlock(s, 0, 0, owed, 0);
+    } else if (owed > from) {
+        facingBlock(s, 0, from, owed, 0);
     }
     for (int64_t i = 0; i < owed; ++i) w.facingsOwed[size_t(i)].T->Rotation = w.facings[size_t(i)];
 }
@@ -628,7 +673,8 @@ void World::updateTowers(double dt) {
     openTargetBounds(*this);
     searchAhead(*this, n, tick, dt);
     // Where the towers are many, the beams' facings and those of the shots
-    // held are worked out after the shot pass on the workers.
+    // held are worked out on the workers: those owed before the shot pass
+    // while it runs, the others after it.
     workers.facingCount = 0;
     workers.facingsOpen = workers.spreading() && n >= minSpreadFacings;
 
@@ -663,12 +709,17 @@ void World::updateTowers(double dt) {
     const dueSearches searches = markRetargets(*this, n);
     bool parallel = workers.spreading() && n * int64_t(enemies.size()) >= 200000 &&
                     searches.count >= minSpreadSearches;
+    earlyFacings early;
     if (parallel) {
         spreadOverBounds(*this, workers.towerWorkChan, n, dt, "tower_targeting");
         ++workers.towerPasses;
+        early = openEarlyFacings(*this);
     } else if (searches.count > 0) {
         takeBoundsAhead(*this, searches);
+        early = openEarlyFacings(*this);
         retargetRange(*this, 0, n, queryResults, workers.targeting.bounds.order);
+    } else {
+        early = openEarlyFacings(*this);
     }
 
     // The aims, where enough shots search again after firing and they were
@@ -676,10 +727,13 @@ void World::updateTowers(double dt) {
     const bool spread = workers.spreading() && workers.shotAims.size() >= size_t(n);
     const dueSearches afterShots = earlyAims || !spread ? dueSearches{} : afterShotSearches(*this, n, tick, false, dt);
     workers.aimsTaken = earlyAims || afterShots.count >= minSpreadAimSearches;
+    // The early facings' pass ends before any other pass opens.
     if (workers.aimsTaken && !earlyAims) {
+        finishEarlyFacings(*this, early);
         spreadOverBounds(*this, workers.aimWorkChan, n, dt, "tower_aims");
         ++workers.aimPasses;
     } else if (!workers.aimsTaken) {
+        if (takesBoundsAhead(*this, afterShots)) finishEarlyFacings(*this, early);
         takeBoundsAhead(*this, afterShots);
     }
     workers.aimSearchesHold = workers.aimsTaken;
@@ -708,10 +762,12 @@ void World::updateTowers(double dt) {
                 t->OverwatchDmgMult = perks.OverwatchDmgMult;
             }
         }
+        // Its facing is owed already, and it holds its fire.
+        if (t->phaseFacingOwed) continue;
         fireStandardProjectile(*this, t, i, tick);
     }
     workers.aimsTaken = workers.aimSearchesHold = false;
-    settleFacings(*this);
+    settleFacings(*this, early);
     closeTargetCopy(*this);
     closeTargetBounds(*this);
 }

@@ -149,6 +149,7 @@ struct towerFields {
     bool phaseActs = false;   // passed the preamble this tick
     bool phaseIdle = false;   // had no target when the tick began
     bool phaseRetarget = false;  // chooses a new target in the target pass
+    bool phaseFacingOwed = false;  // holds its fire; its facing was owed before the shot pass
     double DamageAccum = 0, DamageTimer = 0;
 
     // Experience.
