@@ -32,8 +32,17 @@ inline uint8_t spawnDestination(const World& s) {
 }
 
 // What an ordinary enemy's movement step reads: the head and the hot block
-// through the damage-over-time line.
-[[gnu::always_inline]] inline void movementLines(const Enemy* a) { prefetchSpan(a, &a->MaxShield); }
+// through the damage-over-time line. The head's first line (its position)
+// and the route line (facing, route index, status cooldown) are written by
+// nearly every step, and other passes read them in between: asked for as
+// writes, so the step's stores do not wait on another core's copy.
+[[gnu::always_inline]] inline void movementLines(const Enemy* a) {
+    const char* r = reinterpret_cast<const char*>(a);
+    prefetchLineToWrite(r);
+    prefetchLine(r + 64);
+    prefetchLineToWrite(&a->MotionFacingAngle);
+    prefetchSpan(&a->StunTimer, &a->MaxShield);
+}
 
 
 }  // namespace hw::gameplay::enemyside

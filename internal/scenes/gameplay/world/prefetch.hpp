@@ -17,6 +17,10 @@ inline constexpr size_t sweepAhead = 8;
 // built-in form behind the null check of a record ahead.
 inline void prefetchLine(const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); }
 
+// Asks for the cache line holding p to be written: it arrives held by this
+// core alone, so the first store to it waits on no other core's copy.
+inline void prefetchLineToWrite(const void* p) { asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p))); }
+
 // Asks for every cache line from the one holding *from to the one holding *to.
 inline void prefetchBetween(const void* from, const void* to) {
     const char* a = static_cast<const char*>(from);
