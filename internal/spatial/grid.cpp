@@ -139,7 +139,7 @@ void SpatialGrid::BuildPrepared(const int* cellOf, int n) {
     // Counted first, each cell's storage is laid out at once and runs of
     // neighbours sharing a cell are written together.
     CountPart(cellOf, n, 0, 1);
-    if (LayOutParts(cellOf, n, 1)) return PlacePart(cellOf, n, 0, 1);
+    if (LayOutParts(n, 1)) return PlacePart(cellOf, n, 0, 1);
     Clear();
     for (int e = 0; e < n; ++e) appendToCellPrepared(cellOf[e], e);
     entityCell.assign(cellOf, cellOf + n);
@@ -158,7 +158,7 @@ void SpatialGrid::CountPart(const int* cellOf, int n, int part, int parts) {
     }
 }
 
-bool SpatialGrid::LayOutParts(const int* cellOf, int n, int parts) {
+bool SpatialGrid::LayOutParts(int n, int parts) {
     if (parts < 1 || parts > buildParts || cells.empty() || size_t(n) > entityCell.capacity()) return false;
     const size_t k = cells.size();
     int chunks = 0;
@@ -194,14 +194,18 @@ bool SpatialGrid::LayOutParts(const int* cellOf, int n, int parts) {
             overflowTails[c] = idx;
         }
     }
-    entityCell.assign(cellOf, cellOf + n);
+    // Each part writes its own entities' cells as it places them. A size
+    // kept from the last build (the usual case) writes nothing here.
+    entityCell.resize(size_t(n));
     return true;
 }
 
 void SpatialGrid::PlacePart(const int* cellOf, int n, int part, int parts) {
     if (part < 0 || part >= buildParts || partCells.empty()) return;
     int* next = partCells.data() + size_t(part) * partStride;
-    for (int e = PartStart(n, part, parts), end = PartStart(n, part + 1, parts); e < end;) {
+    const int first = PartStart(n, part, parts), last = PartStart(n, part + 1, parts);
+    std::copy(cellOf + first, cellOf + last, entityCell.begin() + first);
+    for (int e = first, end = last; e < end;) {
         const int c = cellOf[e];
         int at = next[c];
         for (; at < inlineSlots && e < end && cellOf[e] == c; ++e, ++at) inlineArena[size_t(c * inlineSlots + at)] = e;

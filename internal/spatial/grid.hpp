@@ -84,13 +84,13 @@ public:
     // The same build cut into parts that threads may run at once: part k
     // holds entities [n * k / parts, n * (k + 1) / parts). CountPart counts
     // a part's cells, LayOutParts (alone) lays out every cell's storage and
-    // PlacePart writes a part's entities, so each cell lists its entities in
-    // insertion order as BuildPrepared leaves them. LayOutParts is false, and
+    // PlacePart writes a part's entities and their cells, so each cell lists
+    // its entities in insertion order as BuildPrepared leaves them. LayOutParts is false, and
     // the grid left as it was, when the prepared room cannot hold them.
     static constexpr int buildParts = 4;
     static int PartStart(int n, int part, int parts) { return int(int64_t(n) * part / parts); }
     void CountPart(const int* cellOf, int n, int part, int parts);
-    bool LayOutParts(const int* cellOf, int n, int parts);
+    bool LayOutParts(int n, int parts);
     void PlacePart(const int* cellOf, int n, int part, int parts);
     // Grows when full, unless frozen.
     int Insert(double x, double y);

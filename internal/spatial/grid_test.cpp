@@ -113,7 +113,7 @@ TEST(SpatialGrid, BuildFromCellsMatchesInserts) {
             built.BuildPrepared(cells.data(), n);
         } else {
             for (int k = parts; k-- > 0;) built.CountPart(cells.data(), n, k, parts);
-            ASSERT_TRUE(built.LayOutParts(cells.data(), n, parts));
+            ASSERT_TRUE(built.LayOutParts(n, parts));
             for (int k = parts; k-- > 0;) built.PlacePart(cells.data(), n, k, parts);
         }
         for (int i = 0; i < 200; ++i) one.InsertPrepared(252, 151), built.InsertPrepared(252, 151);
@@ -135,8 +135,8 @@ TEST(SpatialGrid, BuildInPartsPastRoomRefuses) {
     for (int i = 0; i < 3; ++i) g.InsertPrepared(1, 1);
     const std::vector<int> cells(40, 0);
     g.CountPart(cells.data(), 40, 0, 1);
-    EXPECT_FALSE(g.LayOutParts(cells.data(), 40, 1));
-    EXPECT_FALSE(g.LayOutParts(cells.data(), 40, SpatialGrid::buildParts + 1));
+    EXPECT_FALSE(g.LayOutParts(40, 1));
+    EXPECT_FALSE(g.LayOutParts(40, SpatialGrid::buildParts + 1));
     std::vector<int> buf;
     EXPECT_EQ(g.QueryCell(buf, 0), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(g.Count(), 3);

@@ -58,7 +58,7 @@ bool buildEnemyGridOnWorkers(World& s, const int* cells, int n) {
     w.gridCells = cells, w.gridCount = n;
     w.gridParts = int(std::min<int64_t>(w.count, spatial::SpatialGrid::buildParts));
     runOnWorkers(s, w.enemyGridCountChan, w.enemyDoneChan, w.gridParts, 0, "enemy_grid");
-    const bool laid = s.enemyGrid->LayOutParts(cells, n, w.gridParts);
+    const bool laid = s.enemyGrid->LayOutParts(n, w.gridParts);
     if (laid) runOnWorkers(s, w.enemyGridPlaceChan, w.enemyDoneChan, w.gridParts, 0, "enemy_grid");
     w.gridCells = nullptr;
     return laid;
