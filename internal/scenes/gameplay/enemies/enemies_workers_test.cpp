@@ -27,7 +27,7 @@ struct mixedField {
     testWorld t;
     data::EnemyDef frail, sturdy, flyer, darter;
 
-    mixedField(int64_t workers, bool darters, int count = 1500, bool deaths = true) {
+    mixedField(int64_t workers, bool darters, int count = 1500, bool deaths = true, bool burning = false) {
         auto def = [](const char* id, double hp, double speed) {
             data::EnemyDef d;
             d.ID = id;
@@ -61,6 +61,11 @@ struct mixedField {
             if (!ok) ADD_FAILURE() << "admission refused at " << i;
             if (!ok) return;
             Enemy* e = adm.newEnemy(d, 0, 60 + 1.1 * (i % 1000), 500 + 0.05 * i, 1);
+            if (burning && i % 7 == 0) {
+                // Poisoned and burning at once, each by its own tower.
+                e->PoisonTimer = 3, e->PoisonDamage = 6, e->PoisonSourceTower = w.towers[0];
+                e->BurnTimer = 2.5, e->BurnDamage = 4, e->BurnStacks = 2, e->BurnSourceTower = w.towers[1];
+            }
             w.commitEnemy(admitToEnemies, e);
         }
     }
@@ -84,22 +89,26 @@ struct mixedField {
 // The whole tick on 1, 2 and 4 workers ends in the same state, deaths and
 // damage over time included, whether a barrier stops the enemies moved ahead
 // or every enemy moves ahead, on a field large enough for the grid to be
-// built in parts, and on one where no enemy dies.
+// built in parts, on one where no enemy dies, and on one where some enemies
+// are poisoned and burning at once (both credited in the walk's order).
 TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
     struct Case {
         bool darters;
         int count;
         bool deaths = true;
+        bool burning = false;
     };
-    for (Case c : {Case{true, 1500}, Case{false, 1500}, Case{false, 2600}, Case{false, 2600, false}}) {
+    for (Case c : {Case{true, 1500}, Case{false, 1500}, Case{false, 2600}, Case{false, 2600, false},
+                   Case{false, 2600, true, true}}) {
         const bool darters = c.darters;
         SCOPED_TRACE(darters ? "darters" : "walkers only");
         SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.burning ? "poisoned and burning" : "");
         std::vector<uint64_t> digests;
         int64_t killed = 0;
         for (int64_t workers : {1, 2, 4}) {
             SCOPED_TRACE(workers);
-            mixedField f(workers, darters, c.count, c.deaths);
+            mixedField f(workers, darters, c.count, c.deaths, c.burning);
             for (int k = 0; k < 240; ++k) f.t.tick();
             digests.push_back(f.digest());
             const World& w = f.t.w;

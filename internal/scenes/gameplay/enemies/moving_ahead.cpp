@@ -42,12 +42,18 @@ uint8_t surveyEnemy(const Enemy* e, bool deathsReach) {
     // enemies, the routes or the field.
     if (def.IsBoss || e->IsPortal || e->IsDecoy || (def.IsFlying && def.FlightPattern >= data::FlightPattern::Dart))
         return stepBarrier;
-    // Damage over time credits towers and the damage total in the walk's
-    // order; one kind is credited from what the worker left, both in order
-    // (the second sees the first's effect on the enemy).
-    if (e->PoisonTimer > 0 && e->BurnTimer > 0) return stepInOrder;
     return stepAhead;
 }
+
+// Damage over time credits towers and the damage total in the walk's order;
+// one kind is credited from what the worker left, both in order (the second
+// sees the first's effect on the enemy). Asked by the movement pass, which
+// reads these lines anyway, so the survey reads only the first two.
+bool bothDamagesOverTime(const Enemy* e) { return e->PoisonTimer > 0 && e->BurnTimer > 0; }
+
+// How many records ahead the survey asks for the head: it reads little of
+// each, so only lines far enough ahead keep it from waiting on memory.
+constexpr size_t surveyAhead = 32;
 
 bool spreads(const World& s, int64_t n) {
     const workerState& w = s.workers;
@@ -61,12 +67,10 @@ bool spreads(const World& s, int64_t n) {
 void enemySurveyRange(World& s, int64_t, int64_t start, int64_t end, double) {
     uint8_t* step = s.workers.enemySteps.data();
     const bool reach = s.workers.enemyDeathsReach;
+    Enemy* const* list = s.enemies.data();
     for (int64_t i = start; i < end; ++i) {
-        prefetchAhead(s.enemies.data(), size_t(i), size_t(end), [](const Enemy* a) {
-            prefetchBetween(a, &a->IsDecoy);
-            prefetchLine(&a->PoisonTimer);
-        });
-        step[i] = surveyEnemy(s.enemies[size_t(i)], reach);
+        if (const size_t j = size_t(i) + surveyAhead; j < size_t(end)) prefetchBetween(list[j], &list[j]->IsDecoy);
+        step[i] = surveyEnemy(list[i], reach);
     }
 }
 
@@ -101,6 +105,10 @@ void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double d
         prefetchAhead(list, size_t(i), size_t(end), [](const Enemy* a) { enemyside::movementLines(a); });
         if (step[i] != stepAhead) continue;
         Enemy* e = list[i];
+        if (bothDamagesOverTime(e)) {
+            step[i] = stepInOrder;
+            continue;
+        }
         // The walk reads a credit only where the step says one is owed, so
         // the others leave the array's lines alone.
         dotCredit c;
