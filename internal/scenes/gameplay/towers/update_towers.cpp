@@ -332,8 +332,8 @@ namespace {
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
 void facingBlock(World& s, int64_t, int64_t start, int64_t end, double) {
-    const facingOwed* owed = s.workers.facingsOwed.data();
-    double* out = s.workers.facings.data();
+    const facingOwed* owed = s.workers.facingsOwed.data() + s.workers.facingFrom;
+    double* out = s.workers.facings.data() + s.workers.facingFrom;
     for (int64_t i = start; i < end; ++i) out[i] = pmath::Atan2(owed[i].Dy, owed[i].Dx);
 }
 
@@ -553,6 +553,7 @@ earlyFacings openEarlyFacings(World& s) {
     workerState& w = s.workers;
     const auto owed = int64_t(w.facingCount);
     if (owed < minSpreadFacings || !w.spreading() || w.pool.passOpen()) return {};
+    w.facingFrom = 0;
     const bool open = w.pool.open(w.facingWorkChan, w.towerDoneChan, owed, 0);
     if (open) ++w.facingPasses;
     return {open ? owed : 0, open};
@@ -574,13 +575,16 @@ void settleFacings(World& s, earlyFacings& early) {
     w.facingsOpen = false;
     const auto owed = int64_t(w.facingCount);
     w.facingCount = 0;
+    // Only those the early pass did not work out.
     const int64_t from = std::min(early.count, owed);
+    w.facingFrom = size_t(from);
     if (owed - from >= minSpreadFacings) {
-        runOnWorkers(s, w.facingWorkChan, w.towerDoneChan, owed, 0, "tower_facings");
+        runOnWorkers(s, w.facingWorkChan, w.towerDoneChan, owed - from, 0, "tower_facings");
         ++w.facingPasses;
     } else if (owed > from) {
-        facingBlock(s, 0, from, owed, 0);
+        facingBlock(s, 0, 0, owed - from, 0);
     }
+    w.facingFrom = 0;
     for (int64_t i = 0; i < owed; ++i) w.facingsOwed[size_t(i)].T->Rotation = w.facings[size_t(i)];
 }
 

@@ -436,6 +436,7 @@ struct workerState {
     std::vector<facingOwed> facingsOwed;
     std::vector<double> facings;
     size_t facingCount = 0;
+    size_t facingFrom = 0;  // the first owed facing the facings' pass works out
     bool facingsOpen = false;
     // Notes t's facing along (dx, dy) as owed; false where it is the caller's.
     bool oweFacing(Tower* t, double dy, double dx) {
