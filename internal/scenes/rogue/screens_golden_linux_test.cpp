@@ -395,8 +395,14 @@ std::vector<const ui::LayoutCheck::textRecord*> centredColumn(const ui::LayoutCh
     return column;
 }
 
-// Each line of a column below the one above it; at 150 % with at least half
-// the room above it that it has at 100 % (recorded at 100 %).
+// Lays the screens out for a w by h window at percent, the reference scale
+// following the window's width.
+void sizeWindow(double& scale, int w, int h, int percent) {
+    game::RecalcLayout(w, h);
+    scale = double(w) / 1920;
+    ui::SetUIScalePercent(percent);
+}
+
 // A fresh rig on the map, its screen readied by ready, at 1280 by 720 and at
 // 1920 by 1080, at 100 % and then at 150 % in each: drawn under the layout
 // check (the shapes handed to observe) and handed to inspect with the
@@ -406,9 +412,7 @@ void atEitherScaleInTwoWindows(double& scale, Ready ready, Inspect inspect, shap
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
         for (int percent : {100, 150}) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(percent);
+            sizeWindow(scale, w, h, percent);
             screenstest::rig rig;
             rig.onMap();
             ready(rig);
@@ -423,6 +427,8 @@ void atEitherScaleInTwoWindows(double& scale, Ready ready, Inspect inspect, shap
     game::RecalcLayout(1280, 720);
 }
 
+// Each line of a column below the one above it; at 150 % with at least half
+// the room above it that it has at 100 % (recorded at 100 %).
 void expectColumnKeepsItsRoom(const std::vector<const ui::LayoutCheck::textRecord*>& column, int percent,
                               std::map<std::string, double>& roomAt100) {
     for (size_t i = 1; i < column.size(); ++i) {
@@ -542,9 +548,7 @@ TEST_F(RogueScreensGolden720, TheInventorysCloseKeyCapsGrowWithTheirHint) {
         std::map<int, std::pair<double, double>> capsAt;  // width and height in reference units
         for (int percent : {100, 150}) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(percent);
+            sizeWindow(scale, w, h, percent);
             screenstest::rig rig;
             rig.onMap();
             rig.press(rig.k.keyI);
@@ -1033,9 +1037,7 @@ TEST_F(RogueScreensGolden720, TheShopsSynergyHintKeepsItsRoomAboveThePrice) {
         std::vector<double> line[2];
         for (int s = 0; s < 2; ++s) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(s == 0 ? 100 : 150);
+            sizeWindow(scale, w, h, s == 0 ? 100 : 150);
             screenstest::rig rig;
             rig.scene->OnEnter();
             ASSERT_TRUE(rig.scene->LaunchRogueScenario("shop", "overture").has_value());
@@ -1067,9 +1069,7 @@ TEST_F(RogueScreensGolden720, TheRestsPromptKeepsItsRoomUnderTheHeatLine) {
         int rows[2] = {-1, -1};
         for (int s = 0; s < 2; ++s) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
-            game::RecalcLayout(w, h);
-            scale = double(w) / 1920;
-            ui::SetUIScalePercent(s == 0 ? 100 : 150);
+            sizeWindow(scale, w, h, s == 0 ? 100 : 150);
             screenstest::rig rig;
             rig.onMap();
             rig.scene->Run()->Lives = 8;
@@ -1455,9 +1455,7 @@ TEST_F(RogueScreensGolden720, PrevAndNextKeepClearOfTheSideCards) {
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
         for (int percent : {100, 150}) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
-            game::RecalcLayout(w, h);
-            ui::SetUIScalePercent(percent);
-            scale = double(w) / 1920;
+            sizeWindow(scale, w, h, percent);
             screenstest::rig rig;
             rig.scene->OnEnter();
             rig.tick(30);
@@ -1487,9 +1485,7 @@ TEST_F(RogueScreensGolden720, StartProtocolKeepsItsRoomBesideItsLabel) {
         double room[2] = {-1, -1};
         for (int s = 0; s < 2; ++s) {
             SCOPED_TRACE(std::to_string(w) + " wide, " + (s == 0 ? "100 %" : "150 %"));
-            game::RecalcLayout(w, h);
-            ui::SetUIScalePercent(s == 0 ? 100 : 150);
-            scale = double(w) / 1920;
+            sizeWindow(scale, w, h, s == 0 ? 100 : 150);
             screenstest::rig rig;
             rig.scene->OnEnter();
             rig.tick(30);

@@ -94,6 +94,14 @@ public:
         frame(overlay);
         check.EndFrame();
     }
+    // A pause menu page opened as a player opens it, drawn under check, then closed.
+    void checkedPausePage(ui::LayoutCheck& check, double window, int item) {
+        EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
+        activatePauseMenuItem(enc.scene, item);
+        SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+        checkedFrame(check, window, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+        dismissPauseMenu(enc.scene);
+    }
     void checkedEndScreen(ui::LayoutCheck& check, double window) {
         checkedFrame(check, window, [&] { drawer.drawForScene(scene.get(), enc.scene); });
     }
@@ -200,11 +208,7 @@ TEST_F(EndScreenGolden, PageTitlesKeepTheLineUnderThemAtItsGap) {
             auto gap = [&](int percent) {
                 const hud::testing::scopedUIScale ui{percent};
                 ui::LayoutCheck check{ui::LayoutCheck::Player};
-                EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
-                activatePauseMenuItem(enc.scene, page.item);
-                SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
-                checkedFrame(check, window, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
-                dismissPauseMenu(enc.scene);
+                checkedPausePage(check, window, page.item);
                 const ui::LayoutRect* t = nullptr;
                 const ui::LayoutRect* l = nullptr;
                 for (const auto& r : check.Texts()) {
@@ -236,11 +240,7 @@ TEST_F(EndScreenGolden, TelemetryRowsKeepTheirLeadingAbove100) {
         auto gaps = [&](int percent) {
             const hud::testing::scopedUIScale ui{percent};
             ui::LayoutCheck check{ui::LayoutCheck::Player};
-            EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
-            activatePauseMenuItem(enc.scene, 2);
-            SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
-            checkedFrame(check, window, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
-            dismissPauseMenu(enc.scene);
+            checkedPausePage(check, window, 2);
             std::vector<double> out;
             for (const auto& [upper, lower] : rows) {
                 const ui::LayoutRect* a = nullptr;
@@ -281,11 +281,7 @@ TEST_F(EndScreenGolden, TowerRankingRowsKeepTheirLeadingAbove100) {
         auto names = [&](int percent) {
             const hud::testing::scopedUIScale ui{percent};
             ui::LayoutCheck check{ui::LayoutCheck::Player};
-            EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
-            activatePauseMenuItem(enc.scene, 2);
-            SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
-            checkedFrame(check, window, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
-            dismissPauseMenu(enc.scene);
+            checkedPausePage(check, window, 2);
             std::vector<ui::LayoutRect> out;
             const ui::LayoutRect* title = nullptr;
             for (const auto& r : check.Texts()) {
