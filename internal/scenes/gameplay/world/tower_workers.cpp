@@ -44,9 +44,15 @@ int workerPool::waiting(const workQueue& q) const {
     return int(left);
 }
 
+int64_t workerPool::doneSum() const {
+    int64_t sum = 0;
+    for (int64_t k = 0; k < slots(); ++k) sum += finishedBlocks[size_t(k)].count.load();
+    return sum;
+}
+
 int64_t workerPool::pending(const doneQueue& d) const {
     if (openDone != &d) return 0;
-    return std::max<int64_t>(0, done.load(std::memory_order_relaxed) - counted);
+    return std::max<int64_t>(0, doneSum() - doneBefore - counted);
 }
 
 void workerPool::start(World& s, int64_t workers) {
@@ -97,11 +103,14 @@ bool workerPool::take(int64_t worker, int64_t& block) {
 // until its completion is counted.
 void workerPool::runBlocks(int64_t worker) {
     int64_t b = 0;
+    std::atomic<int64_t>& mine = finishedBlocks[size_t(worker)].count;
     while (take(worker, b)) {
-        const int64_t a = b * blockSize, total = blocks;
+        const int64_t a = b * blockSize;
         body(*world, worker, a, std::min(n, a + blockSize), dt);
         // After this the pass may close and the fields change: only locals from here.
-        if (done.fetch_add(1) + 1 == total && gameWaiting.load()) {
+        mine.store(mine.load(std::memory_order_relaxed) + 1);
+        // A sleeping game thread hears every completion: each one re-arms its limit.
+        if (gameWaiting.load()) {
             { std::lock_guard lk(m); }
             finished.notify_all();
         }
@@ -164,7 +173,6 @@ bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
     blocks = (count + blockSize - 1) / blockSize;
     n = count, dt = step, body = q.run;
     openQueue = &q, openDone = &d, counted = 0;
-    done.store(0);
     for (int64_t k = 0; k < s; ++k)
         runs[size_t(k)].word.store(runWord(uint64_t(blocks * k / s), uint64_t(blocks * (k + 1) / s)),
                                    std::memory_order_release);
@@ -179,23 +187,27 @@ bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
 
 void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
     runBlocks(0);
-    auto all = [&] { return done.load() >= blocks; };
+    auto done = [&] { return doneSum() - doneBefore; };
+    auto all = [&] { return done() >= blocks; };
     if (!core::SpinUntil(gameSpin, all)) {
         std::unique_lock lk(m);
         gameWaiting.store(true);
         // Each completion re-arms the limit.
-        for (int64_t seenDone = done.load(); !all();) {
-            if (!finished.wait_for(lk, limit, [&] { return all() || done.load() != seenDone; })) {
+        for (int64_t seenDone = done(); !all();) {
+            if (!finished.wait_for(lk, limit, [&] { return all() || done() != seenDone; })) {
                 gameWaiting.store(false);
                 lk.unlock();
                 logWorkerPhaseTimeout(*world, phase, seenDone, blocks);
                 panicf("gameplay worker stall: phase=%s completed=%d/%d", phase, seenDone, blocks);
             }
-            seenDone = done.load();
+            seenDone = done();
         }
         gameWaiting.store(false);
     }
     counted = blocks;
+    // Every block of the pass is counted and no other runs until the next
+    // opens: its baseline follows without reading the workers' lines.
+    doneBefore += blocks;
     openQueue = nullptr, openDone = nullptr;
 }
 

@@ -113,10 +113,17 @@ private:
     void helper(int64_t worker);
     int64_t slots() const { return slotCount; }
 
+    // The blocks a worker has finished, over every pass: only that worker
+    // writes its line, so finishing a block costs no line another core
+    // holds; the game thread sums them to see a pass done.
+    struct alignas(64) slotDone {
+        std::atomic<int64_t> count{0};
+    };
+    int64_t doneSum() const;
     std::array<slotRun, maxWorkers> runs;
+    std::array<slotDone, maxWorkers> finishedBlocks;
     // Bumped once a pass's runs are set: what an idle helper watches.
     alignas(64) std::atomic<uint32_t> pass{0};
-    alignas(64) std::atomic<int64_t> done{0};
     // The open pass; written by the game thread only while no block of any
     // pass is outstanding.
     alignas(64) World* world = nullptr;
@@ -124,6 +131,7 @@ private:
     const workQueue* openQueue = nullptr;
     const doneQueue* openDone = nullptr;
     int64_t n = 0, blockSize = 1, blocks = 0, counted = 0;
+    int64_t doneBefore = 0;  // doneSum() when the open pass opened: the blocks of every pass before
     double dt = 0;
     // Sleeping on either side.
     alignas(64) std::atomic<int> sleepers{0};

@@ -146,5 +146,40 @@ TEST(WorkerPool, OtherSlotsTakeTheRunOfAHeldSlot) {
     EXPECT_TRUE(othersFinished.load());
 }
 
+// Slot 1 lingers in each block it takes, and the others start once it holds
+// one: a pass that counted another pass's completions as its own would end
+// while slot 1 still holds its block.
+void lingerOnSlotOne(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
+    if (worker == 1) {
+        heldSeen.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else {
+        pollFor([] { return heldSeen.load(); });
+    }
+    visit(s, worker, start, end, dt);
+    visited.fetch_add(end - start);
+}
+
+TEST(WorkerPool, EachPassEndsOnlyWithItsOwnBlocksDone) {
+    for (int64_t workers : {2, 4}) {
+        SCOPED_TRACE(workers);
+        World w;
+        const int64_t n = 512;
+        w.workers.projectileHitResults.assign(size_t(n), ProjectileHitResult{});
+        workerPool pool;
+        workQueue q(&lingerOnSlotOne);
+        doneQueue d;
+        pool.attach(q, d);
+        pool.start(w, workers);
+        for (int pass = 1; pass <= 4; ++pass) {
+            visited = 0, heldSeen = false;
+            pool.run(q, d, n, 1, std::chrono::seconds(60), "test");
+            EXPECT_EQ(visited.load(), n) << "pass " << pass;
+            EXPECT_EQ(d.Pending(), 0);
+        }
+        pool.stop();
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay
