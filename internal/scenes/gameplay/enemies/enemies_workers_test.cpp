@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -121,6 +122,40 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
         EXPECT_EQ(digests[0], digests[1]);
         EXPECT_EQ(digests[0], digests[2]);
     }
+}
+
+// A death whose burst reaches others stops the enemies moved ahead wherever
+// the pass's blocks fall: the walkers it kills, far down the list, die in
+// order this tick on any worker count instead of moving first.
+TEST(EnemyPhase, EarlyBurstStopsLaterBlocks) {
+    std::vector<uint64_t> digests;
+    std::vector<int64_t> left;
+    for (int64_t workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        mixedField f(workers, false, 2600, false);
+        World& w = f.t.w;
+        for (int k = 0; k < 2; ++k) f.t.tick();
+        Enemy* burst = w.enemies[3];
+        burst->Dead = true;
+        burst->ResonanceStacks = 5;
+        burst->ResonanceSource = w.towers[0];
+        const double reach = 60 * w.worldScale;
+        int victims = 0;
+        for (size_t i = 4; i < w.enemies.size(); ++i) {
+            Enemy* e = w.enemies[i];
+            if (dist2(e->Pos, burst->Pos) < reach * reach) e->HP = 1, ++victims;
+        }
+        ASSERT_GT(victims, 20);
+        const int64_t before = int64_t(w.enemies.size());
+        f.t.tick();
+        digests.push_back(f.digest());
+        left.push_back(before - int64_t(w.enemies.size()));
+    }
+    EXPECT_GT(left[0], 20);
+    EXPECT_EQ(left[0], left[1]);
+    EXPECT_EQ(left[0], left[2]);
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
 }
 
 // A field of a few hundred enemies does not pay for the helpers: the tick

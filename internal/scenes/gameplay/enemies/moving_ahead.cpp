@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 
+#include "internal/core/spin.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
@@ -14,6 +16,8 @@ namespace hw::gameplay {
 namespace {
 
 enum : uint8_t { stepInOrder = 0, stepAhead = 1, stepBarrier = 2 };
+enum : uint8_t { surveyIdle = 0, surveyClaimed = 1, surveyDone = 2 };
+constexpr int32_t noBarrier = INT32_MAX;
 static_assert(stepSettled == stepAhead, "a settled step is one moved ahead that owes nothing");
 
 // Below this many enemies a pass costs more to hand over than it saves.
@@ -62,17 +66,47 @@ bool spreads(const World& s, int64_t n) {
            int64_t(w.enemyCells.size()) >= n;
 }
 
-}  // namespace
-
-void enemySurveyRange(World& s, int64_t, int64_t start, int64_t end, double) {
+// Surveys block b of the open movement pass, unless another slot has
+// claimed it: the steps of its enemies and its first barrier, published
+// with the block's state. Nothing waits while it holds a claim.
+void surveyBlock(World& s, int64_t b, int64_t length, int64_t n) {
+    workerState::enemyBlockSurvey& mark = s.workers.enemySurveys[size_t(b)];
+    uint8_t idle = surveyIdle;
+    if (!mark.State.compare_exchange_strong(idle, surveyClaimed, std::memory_order_relaxed)) return;
     uint8_t* step = s.workers.enemySteps.data();
     const bool reach = s.workers.enemyDeathsReach;
     Enemy* const* list = s.enemies.data();
+    const int64_t start = b * length, end = std::min(n, start + length);
+    int32_t first = noBarrier;
     for (int64_t i = start; i < end; ++i) {
         if (const size_t j = size_t(i) + surveyAhead; j < size_t(end)) prefetchBetween(list[j], &list[j]->IsDecoy);
         step[i] = surveyEnemy(list[i], reach);
+        if (step[i] == stepBarrier && first == noBarrier) first = int32_t(i);
     }
+    mark.FirstBarrier = first;
+    mark.State.store(surveyDone, std::memory_order_release);
 }
+
+// Where the enemies of block b stop moving ahead: the first barrier of the
+// blocks up to it, once they are surveyed. A slot surveys its whole run as
+// it takes its first block, so the slots after it soon see the run done,
+// then any earlier block still unclaimed rather than wait for it.
+int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t n) {
+    auto& marks = s.workers.enemySurveys;
+    surveyBlock(s, b, length, n);
+    if (const auto [first, last] = s.workers.pool.openRunOf(worker); b == first)
+        for (int64_t j = b + 1; j < last; ++j) surveyBlock(s, j, length, n);
+    for (int64_t j = 0; j < b; ++j)
+        if (marks[size_t(j)].State.load(std::memory_order_relaxed) == surveyIdle) surveyBlock(s, j, length, n);
+    for (int64_t j = 0; j <= b; ++j) {
+        const workerState::enemyBlockSurvey& mark = marks[size_t(j)];
+        while (mark.State.load(std::memory_order_acquire) != surveyDone) core::CpuRelax();
+        if (mark.FirstBarrier != noBarrier) return mark.FirstBarrier;
+    }
+    return n;
+}
+
+}  // namespace
 
 uint8_t settleAfterMovement(const World& s, Enemy* e, double dt) {
     uint8_t due = 0;
@@ -87,14 +121,17 @@ uint8_t settleAfterMovement(const World& s, Enemy* e, double dt) {
     return due;
 }
 
-// The walk then reads only the step byte and the roles of an enemy that owes
+// Each block moves once it and the blocks before it are surveyed, up to the
+// first barrier among them. The walk then reads only the step byte and the roles of an enemy that owes
 // it nothing. The roles read the definition, the drones' list lengths and the
 // poison-spread and virus flags: no in-order step before the enemy's own in
 // the walk writes those of another enemy still in the list (what may is a
 // barrier: bosses, portals, patterned flight, and deaths that reach others),
 // so the ones taken here, after the enemy's own movement, are the walk's.
 // The same holds for where it stands, which the grid after the walk indexes.
-void enemyMoveAheadRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
+void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
+    const int64_t length = s.workers.pool.openBlockLength();
+    end = std::min(end, aheadUntil(s, worker, start / length, length, int64_t(s.enemies.size())));
     uint8_t* step = s.workers.enemySteps.data();
     uint8_t* roles = s.workers.enemyRoles.data();
     int* cells = s.workers.enemyCells.data();
@@ -174,15 +211,14 @@ int64_t moveEnemiesAhead(World& s, double dt) {
     const auto n = int64_t(s.enemies.size());
     if (!spreads(s, n)) return 0;
     w.enemyDeathsReach = deathsReachOthers(s);
-    runOnWorkers(s, w.enemySurveyChan, w.enemyDoneChan, n, dt, "enemy_survey");
-    const uint8_t* step = w.enemySteps.data();
-    // The first barrier, a byte search over the whole field.
-    const void* barrier = std::memchr(step, stepBarrier, size_t(n));
-    const int64_t covered = barrier != nullptr ? static_cast<const uint8_t*>(barrier) - step : n;
-    if (covered > 0) {
-        runOnWorkers(s, w.enemyWorkChan, w.enemyDoneChan, covered, dt, "enemy_movement");
-        ++w.enemyPasses;
-    }
+    for (auto& mark : w.enemySurveys) mark.State.store(surveyIdle, std::memory_order_relaxed);
+    // One pass: each block is surveyed, then moves up to the first barrier
+    // of the blocks up to it.
+    runOnWorkers(s, w.enemyWorkChan, w.enemyDoneChan, n, dt, "enemy_movement");
+    int64_t covered = n;
+    for (int64_t b = 0, length = w.pool.openBlockLength(); b * length < n && covered == n; ++b)
+        covered = std::min<int64_t>(n, w.enemySurveys[size_t(b)].FirstBarrier);
+    if (covered > 0) ++w.enemyPasses;
     return covered;
 }
 

@@ -357,14 +357,13 @@ void aheadBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt)
 
 workerState::workerState()
     : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
-      enemySurveyChan(&enemySurveyRange), enemyAuraResetChan(&enemyAuraResetRange),
+      enemyAuraResetChan(&enemyAuraResetRange),
       enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange),
       enemyGridCountChan(&enemyGridCountRange), enemyGridPlaceChan(&enemyGridPlaceRange), projectileProbeChan(&projectileProbeRange),
       projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
       aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock), facingWorkChan(&facingBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
     pool.attach(enemyWorkChan, enemyDoneChan);
-    pool.attach(enemySurveyChan, enemyDoneChan);
     pool.attach(enemyAuraResetChan, enemyDoneChan);
     pool.attach(enemyMarksChan, enemyDoneChan);
     pool.attach(enemyKeepChan, enemyDoneChan);

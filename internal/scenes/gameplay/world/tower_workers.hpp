@@ -88,6 +88,14 @@ public:
     bool open(workQueue& q, doneQueue& done, int64_t n, double dt);
     void finish(std::chrono::milliseconds limit, const char* phase);
     bool passOpen() const { return openQueue != nullptr; }
+    // The open pass's block length: block b covers [b * length, (b + 1) * length).
+    int64_t openBlockLength() const { return blockSize; }
+    // The open pass's run of blocks slot `slot` owns, [first, second).
+    std::pair<int64_t, int64_t> openRunOf(int64_t slot) const {
+        return {blocks * slot / slotCount, blocks * (slot + 1) / slotCount};
+    }
+    // A pass never has more blocks than this.
+    static constexpr int64_t maxBlocks = 8 * maxWorkers;
     // A tick's passes follow each other within microseconds: between its
     // rouse and its rest the helpers wait for the next pass awake (for at
     // most a tick's longest serial stretch), so no pass of the tick starts
@@ -349,7 +357,6 @@ private:
 void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase);
 
 // The enemy side's worker bodies.
-void enemySurveyRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyAuraResetRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
@@ -382,6 +389,14 @@ struct workerState {
     // Per enemy, what the enemy phase may do with it before its in-order walk.
     std::vector<uint8_t> enemySteps;
     std::vector<dotCredit> enemyCredits;
+    // Per block of the movement pass, its survey: claimed by the first slot
+    // that needs it, then done, with the index of the block's first enemy
+    // the walk must take in order (INT32_MAX: none).
+    struct alignas(8) enemyBlockSurvey {
+        std::atomic<uint8_t> State{0};
+        int32_t FirstBarrier = 0;
+    };
+    std::array<enemyBlockSurvey, workerPool::maxBlocks> enemySurveys{};
     // Per enemy moved ahead, the sweeps after the walk it takes part in and
     // the enemy grid's cell it stands in.
     std::vector<uint8_t> enemyRoles;
@@ -408,9 +423,9 @@ struct workerState {
     mutable targetCopy targeting;
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
     workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
-    // The enemy side's own passes: the survey ahead of movement, and the
-    // per-enemy resets and countdowns that touch only their own record.
-    workQueue enemySurveyChan, enemyAuraResetChan, enemyMarksChan, enemyKeepChan;
+    // The enemy side's own passes: the per-enemy resets and countdowns that
+    // touch only their own record, and the copy of the kept ones.
+    workQueue enemyAuraResetChan, enemyMarksChan, enemyKeepChan;
     // The enemy grid built in parts: each survivor's cell, how many, in how many parts.
     workQueue enemyGridCountChan, enemyGridPlaceChan;
     const int* gridCells = nullptr;
