@@ -125,37 +125,42 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
 }
 
 // A death whose burst reaches others stops the enemies moved ahead wherever
-// the pass's blocks fall: the walkers it kills, far down the list, die in
-// order this tick on any worker count instead of moving first.
-TEST(EnemyPhase, EarlyBurstStopsLaterBlocks) {
-    std::vector<uint64_t> digests;
-    std::vector<int64_t> left;
-    for (int64_t workers : {1, 2, 4}) {
-        SCOPED_TRACE(workers);
-        mixedField f(workers, false, 2600, false);
-        World& w = f.t.w;
-        for (int k = 0; k < 2; ++k) f.t.tick();
-        Enemy* burst = w.enemies[3];
-        burst->Dead = true;
-        burst->ResonanceStacks = 5;
-        burst->ResonanceSource = w.towers[0];
-        const double reach = 60 * w.worldScale;
-        int victims = 0;
-        for (size_t i = 4; i < w.enemies.size(); ++i) {
-            Enemy* e = w.enemies[i];
-            if (dist2(e->Pos, burst->Pos) < reach * reach) e->HP = 1, ++victims;
+// the pass's blocks fall: the walkers after it that it kills die in order
+// this tick on any worker count instead of moving first, whether it stands
+// in the first slot's run (the walkers far down the list) or in the last
+// one's (the walkers right after it).
+TEST(EnemyPhase, BurstStopsTheEnemiesAfterIt) {
+    for (size_t at : {size_t(3), size_t(2000)}) {
+        SCOPED_TRACE(at);
+        std::vector<uint64_t> digests;
+        std::vector<int64_t> left;
+        for (int64_t workers : {1, 2, 4}) {
+            SCOPED_TRACE(workers);
+            mixedField f(workers, false, 2600, false);
+            World& w = f.t.w;
+            for (int k = 0; k < 2; ++k) f.t.tick();
+            Enemy* burst = w.enemies[at];
+            burst->Dead = true;
+            burst->ResonanceStacks = 5;
+            burst->ResonanceSource = w.towers[0];
+            const double reach = 60 * w.worldScale;
+            int victims = 0;
+            for (size_t i = at + 1; i < w.enemies.size(); ++i) {
+                Enemy* e = w.enemies[i];
+                if (dist2(e->Pos, burst->Pos) < reach * reach) e->HP = 1, ++victims;
+            }
+            ASSERT_GT(victims, 20);
+            const int64_t before = int64_t(w.enemies.size());
+            f.t.tick();
+            digests.push_back(f.digest());
+            left.push_back(before - int64_t(w.enemies.size()));
         }
-        ASSERT_GT(victims, 20);
-        const int64_t before = int64_t(w.enemies.size());
-        f.t.tick();
-        digests.push_back(f.digest());
-        left.push_back(before - int64_t(w.enemies.size()));
+        EXPECT_GT(left[0], 20);
+        EXPECT_EQ(left[0], left[1]);
+        EXPECT_EQ(left[0], left[2]);
+        EXPECT_EQ(digests[0], digests[1]);
+        EXPECT_EQ(digests[0], digests[2]);
     }
-    EXPECT_GT(left[0], 20);
-    EXPECT_EQ(left[0], left[1]);
-    EXPECT_EQ(left[0], left[2]);
-    EXPECT_EQ(digests[0], digests[1]);
-    EXPECT_EQ(digests[0], digests[2]);
 }
 
 // A field of a few hundred enemies does not pay for the helpers: the tick

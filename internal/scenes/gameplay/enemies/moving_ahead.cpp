@@ -88,17 +88,18 @@ void surveyBlock(World& s, int64_t b, int64_t length, int64_t n) {
 }
 
 // Where the enemies of block b stop moving ahead: the first barrier of the
-// blocks up to it, once they are surveyed. A slot surveys its whole run as
-// it takes its first block, so the slots after it soon see the run done,
-// then any earlier block still unclaimed rather than wait for it.
-int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t n) {
+// blocks before it, and of b itself when `withOwn`, once they are surveyed.
+// A slot surveys its whole run as it takes its first block, so the slots
+// after it soon see the run done, then from the back any earlier block
+// still unclaimed rather than wait for it.
+int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t n, bool withOwn) {
     auto& marks = s.workers.enemySurveys;
-    surveyBlock(s, b, length, n);
-    if (const auto [first, last] = s.workers.pool.openRunOf(worker); b == first)
+    if (withOwn) surveyBlock(s, b, length, n);
+    if (const auto [first, last] = s.workers.pool.openRunOf(worker); b == first && withOwn)
         for (int64_t j = b + 1; j < last; ++j) surveyBlock(s, j, length, n);
-    for (int64_t j = 0; j < b; ++j)
+    for (int64_t j = b - 1; j >= 0; --j)
         if (marks[size_t(j)].State.load(std::memory_order_relaxed) == surveyIdle) surveyBlock(s, j, length, n);
-    for (int64_t j = 0; j <= b; ++j) {
+    for (int64_t j = 0; j < b + (withOwn ? 1 : 0); ++j) {
         const workerState::enemyBlockSurvey& mark = marks[size_t(j)];
         while (mark.State.load(std::memory_order_acquire) != surveyDone) core::CpuRelax();
         if (mark.FirstBarrier != noBarrier) return mark.FirstBarrier;
@@ -130,8 +131,20 @@ uint8_t settleAfterMovement(const World& s, Enemy* e, double dt) {
 // so the ones taken here, after the enemy's own movement, are the walk's.
 // The same holds for where it stands, which the grid after the walk indexes.
 void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
-    const int64_t length = s.workers.pool.openBlockLength();
-    end = std::min(end, aheadUntil(s, worker, start / length, length, int64_t(s.enemies.size())));
+    workerState& w = s.workers;
+    const auto n = int64_t(s.enemies.size());
+    const int64_t length = w.pool.openBlockLength(), b = start / length;
+    // No slot waits on the last run but for its own blocks: its owner
+    // surveys each enemy as it moves it, from the lines the movement reads
+    // anyway, unless a slot taking the run's later blocks claimed it first.
+    const auto [first, last] = w.pool.openRunOf(worker);
+    workerState::enemyBlockSurvey& mark = w.enemySurveys[size_t(b)];
+    uint8_t idle = surveyIdle;
+    const bool inSitu = last * length >= n && b >= first && b < last &&
+                        mark.State.compare_exchange_strong(idle, surveyClaimed, std::memory_order_relaxed);
+    end = std::min(end, aheadUntil(s, worker, b, length, n, !inSitu));
+    const bool reach = w.enemyDeathsReach;
+    int32_t barrier = noBarrier;
     uint8_t* step = s.workers.enemySteps.data();
     uint8_t* roles = s.workers.enemyRoles.data();
     int* cells = s.workers.enemyCells.data();
@@ -140,8 +153,12 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
     const spatial::SpatialGrid* grid = s.enemyGrid.get();
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(list, size_t(i), size_t(end), [](const Enemy* a) { enemyside::movementLines(a); });
-        if (step[i] != stepAhead) continue;
         Enemy* e = list[i];
+        if (inSitu && (step[i] = surveyEnemy(e, reach)) == stepBarrier) {
+            barrier = int32_t(i);
+            break;
+        }
+        if (step[i] != stepAhead) continue;
         if (bothDamagesOverTime(e)) {
             step[i] = stepInOrder;
             continue;
@@ -158,6 +175,11 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
         roles[i] = sweepRolesOf(e);
         if (grid != nullptr) cells[i] = grid->CellOf(e->Pos.X, e->Pos.Y);
         step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
+    }
+    if (inSitu) {
+        // Past an earlier barrier nothing here moved and nothing reads it.
+        mark.FirstBarrier = barrier;
+        mark.State.store(surveyDone, std::memory_order_release);
     }
 }
 
