@@ -288,18 +288,29 @@ public:
         const Enemy*& due = reached[(i + splashDamageAhead) % ring];
         due = candidate(i + splashDamageAhead, end);
         if (due != nullptr && !mayReach(due, P, R)) due = nullptr;
+        // Every hit writes health, the hit timer and the damage number's
+        // lines: those are asked for as writes, so the hit's stores wait on
+        // no copy the movement pass left on another core.
         if (const Enemy* x = due; x != nullptr) {
+            prefetchLineToWrite(&x->HP);
             prefetchLine(&x->StunTimer), prefetchLine(&x->SlowTimer), prefetchLine(&x->PoisonTimer);
             prefetchLine(&x->MarkedTimer), prefetchLine(&x->SlowAmount), prefetchLine(&x->Armor);
-            prefetchLine(&x->Shield), prefetchLine(&x->ShatteredVulnTimer), prefetchLine(&x->SplashHitTimer);
-            prefetchLine(&x->DmgAccum), prefetchLine(&x->MarkedMult), prefetchLine(&x->SuppressCompetitiveRewards);
-            prefetchLine(&x->DmgAccumMax), prefetchLine(&x->DamageSources);
+            prefetchLine(&x->Shield), prefetchLine(&x->ShatteredVulnTimer), prefetchLineToWrite(&x->SplashHitTimer);
+            prefetchLineToWrite(&x->DmgAccum), prefetchLine(&x->MarkedMult);
+            prefetchLine(&x->SuppressCompetitiveRewards);
+            prefetchLineToWrite(&x->DmgAccumMax), prefetchLine(&x->DamageSources);
         }
         if (const Enemy* x = reached[(i + splashSourcesAhead) % ring]; x != nullptr && x->DamageSources != nullptr)
             prefetchLine(x->DamageSources);
         if (const Enemy* x = reached[(i + splashEntriesAhead) % ring]; x != nullptr && x->DamageSources != nullptr) {
+            // The hit adds to one of the entries.
             const damageSourceMap& m = *x->DamageSources;
-            if (!m.empty()) prefetchBetween(&*m.begin(), &*(m.end() - 1));
+            if (!m.empty()) {
+                const char* a = reinterpret_cast<const char*>(&*m.begin());
+                const char* b = reinterpret_cast<const char*>(&*(m.end() - 1));
+                for (; a <= b; a += 64) prefetchLineToWrite(a);
+                prefetchLineToWrite(b);
+            }
         }
     }
 
