@@ -15,6 +15,7 @@
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -132,6 +133,18 @@ bool holdsFire(const Tower* t) {
     return t->CoolDown > 0 && t->Target.E != nullptr && towerDef(t) != nullptr && t->Kind != towerKind::heroOverture;
 }
 
+// What a target check reads of the tower's target: the first line (its
+// liveness, definition and place), the flags' line and the marks' line. The
+// targets moved on other threads, so each check waits on their copies
+// unless they are asked for a few towers ahead.
+constexpr int64_t checkAhead = 32;
+void targetCheckLines(const Enemy* e) {
+    if (e == nullptr) return;
+    prefetchLine(&e->Dead);
+    prefetchLine(&e->Blinking);
+    prefetchLine(&e->ARIAMarkedTimer);
+}
+
 // Marks the ordinary towers that need a new target; the searches change
 // nothing these tests read, so the marks hold through the pass. A tower
 // that keeps its target and holds its fire owes its facing now: nothing
@@ -140,6 +153,7 @@ bool holdsFire(const Tower* t) {
 dueSearches markRetargets(World& s, int64_t n) {
     dueSearches due;
     for (int64_t i = 0; i < n; ++i) {
+        if (i + checkAhead < n) targetCheckLines(s.towers[size_t(i + checkAhead)]->Target.E);
         Tower* t = s.towers[size_t(i)];
         const bool acts = t->phaseActs && ordinary(t);
         t->phaseRetarget = acts && towerNeedsRetarget(s, t);
@@ -680,6 +694,13 @@ void World::updateTowers(double dt) {
     // while it runs, the others after it.
     workers.facingCount = 0;
     workers.facingsOpen = workers.spreading() && n >= minSpreadFacings;
+    // The facings owed are noted on this thread after the main pass, into
+    // slots the workers read last tick: they are asked for as writes now,
+    // so the notes do not wait on the workers' copies.
+    if (workers.facingsOpen && !workers.facingsOwed.empty()) {
+        const facingOwed* owed = workers.facingsOwed.data();
+        prefetchBetweenToWrite(owed, owed + std::min(size_t(n), workers.facingsOwed.size()) - 1);
+    }
 
     // Main pass: preamble and the towers with updates of their own.
     for (int64_t i = 0; i < n; ++i) {

@@ -29,6 +29,14 @@ inline void prefetchBetween(const void* from, const void* to) {
     prefetchLine(b);
 }
 
+// The same, each line asked for to be written.
+inline void prefetchBetweenToWrite(const void* from, const void* to) {
+    const char* a = static_cast<const char*>(from);
+    const char* b = static_cast<const char*>(to);
+    for (; a <= b; a += 64) prefetchLineToWrite(a);
+    prefetchLineToWrite(b);
+}
+
 // The first `lines` of the lines from a on, written out.
 template <size_t... K>
 [[gnu::always_inline]] inline void prefetchFirstLines(const char* a, size_t lines, std::index_sequence<K...>) {
