@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "internal/core/spin.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -87,6 +89,15 @@ void surveyBlock(World& s, int64_t b, int64_t length, int64_t n) {
     mark.State.store(surveyDone, std::memory_order_release);
 }
 
+// Waits for a block's survey, which a claimer ends without waiting on
+// anything. One the system holds back may share this core: past a short
+// spin the wait gives the core up between looks.
+void awaitSurveyed(const std::atomic<uint8_t>& state) {
+    auto done = [&] { return state.load(std::memory_order_acquire) == surveyDone; };
+    while (!done())
+        if (!core::SpinUntil(std::chrono::microseconds{20}, done)) std::this_thread::yield();
+}
+
 // Where the enemies of block b stop moving ahead: the first barrier of the
 // blocks before it, and of b itself when `withOwn`, once they are surveyed.
 // A slot surveys its whole run as it takes its first block, so the slots
@@ -101,7 +112,7 @@ int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t 
         if (marks[size_t(j)].State.load(std::memory_order_relaxed) == surveyIdle) surveyBlock(s, j, length, n);
     for (int64_t j = 0; j < b + (withOwn ? 1 : 0); ++j) {
         const workerState::enemyBlockSurvey& mark = marks[size_t(j)];
-        while (mark.State.load(std::memory_order_acquire) != surveyDone) core::CpuRelax();
+        awaitSurveyed(mark.State);
         if (mark.FirstBarrier != noBarrier) return mark.FirstBarrier;
     }
     return n;
