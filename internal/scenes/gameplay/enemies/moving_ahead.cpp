@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "internal/core/panic.hpp"
 #include "internal/core/spin.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
@@ -91,11 +92,21 @@ void surveyBlock(World& s, int64_t b, int64_t length, int64_t n) {
 
 // Waits for a block's survey, which a claimer ends without waiting on
 // anything. One the system holds back may share this core: past a short
-// spin the wait gives the core up between looks.
-void awaitSurveyed(const std::atomic<uint8_t>& state) {
+// spin the wait gives the core up between looks. The game thread waits here
+// inside its own block, out of the pass's stall limit, so it keeps that
+// limit itself; a helper waiting here holds its block, which the game
+// thread's wait for the pass then reports.
+void awaitSurveyed(World& s, int64_t worker, int64_t b, const std::atomic<uint8_t>& state) {
     auto done = [&] { return state.load(std::memory_order_acquire) == surveyDone; };
-    while (!done())
-        if (!core::SpinUntil(std::chrono::microseconds{20}, done)) std::this_thread::yield();
+    if (done()) return;
+    const auto until = std::chrono::steady_clock::now() + s.workers.stallLimit;
+    while (!core::SpinUntil(std::chrono::microseconds{20}, done)) {
+        std::this_thread::yield();
+        if (worker == 0 && std::chrono::steady_clock::now() >= until && !done()) {
+            logWorkerPhaseTimeout(s, "enemy_movement_survey", b, b + 1);
+            panicf("gameplay worker stall: phase=%s block=%d", "enemy_movement_survey", b);
+        }
+    }
 }
 
 // Where the enemies of block b stop moving ahead: the first barrier of the
@@ -112,7 +123,7 @@ int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t 
         if (marks[size_t(j)].State.load(std::memory_order_relaxed) == surveyIdle) surveyBlock(s, j, length, n);
     for (int64_t j = 0; j < b + (withOwn ? 1 : 0); ++j) {
         const workerState::enemyBlockSurvey& mark = marks[size_t(j)];
-        awaitSurveyed(mark.State);
+        awaitSurveyed(s, worker, j, mark.State);
         if (mark.FirstBarrier != noBarrier) return mark.FirstBarrier;
     }
     return n;
