@@ -29,8 +29,8 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
     static_cast<enemyFields&>(*e) = enemyFields{};
     for (auto& p : e->OmegaOriginalPaths) p.clear();
     e->OmegaOriginalPaths.clear();
-    e->HP = 0, e->MaxHP = 0, e->Dead = false, e->Invulnerable = false;
-    e->BossShieldActive = false, e->BossShieldAngle = 0, e->BossSlamCharging = false;
+    e->MaxHP = 0, e->Dead = false, e->Invulnerable = false;
+    e->BossShieldActive = false, e->BossSlamCharging = false;
     e->IsPortal = false, e->HasPrevPos = false, e->Phased = false;
 
     setEnemyDef(*e, def);

@@ -33,16 +33,24 @@ inline uint8_t spawnDestination(const World& s) {
 
 // What an ordinary enemy's movement step reads: the head and the hot block
 // through the damage-over-time line. The head's first line (its position)
-// and the route line (facing, route index, status cooldown) are written by
-// nearly every step, and other passes read them in between: asked for as
-// writes, so the step's stores do not wait on another core's copy.
+// and the route line (facing, route index and progress, status cooldown) are
+// written by nearly every step, and other passes read them in between: asked
+// for as writes, so the step's stores do not wait on another core's copy.
 [[gnu::always_inline]] inline void movementLines(const Enemy* a) {
     const char* r = reinterpret_cast<const char*>(a);
     prefetchLineToWrite(r);
     prefetchLine(r + 64);
     prefetchLineToWrite(&a->MotionFacingAngle);
-    prefetchSpan(&a->StunTimer, &a->MaxShield);
+    prefetchSpan(&a->StunTimer, &a->SentinelPinImmunity);
 }
-
+// The span ends on the line of the last countdown movement runs on every
+// enemy, and the hitters' line is not among movement's.
+static_assert(enemyFieldLine(offsetof(enemyFields, SentinelPinImmunity)) ==
+                  enemyFieldLine(offsetof(enemyFields, ResonanceStacks)) &&
+              enemyFieldLine(offsetof(enemyFields, SentinelPinImmunity)) ==
+                  enemyFieldLine(offsetof(enemyFields, PoisonDamage)) &&
+              enemyFieldLine(offsetof(enemyFields, SpeedMult)) == enemyFieldLine(offsetof(enemyFields, BurnTimer)));
+static_assert(enemyFieldLine(offsetof(enemyFields, MotionFacingAngle)) ==
+              enemyFieldLine(offsetof(enemyFields, StatusTextCooldown)));
 
 }  // namespace hw::gameplay::enemyside

@@ -277,13 +277,25 @@ bool otherSynergyMarksClear(const Enemy* e) {
            e->SuppressionRapidStacks == 0;
 }
 
-// What the marks' sweep reads: the flags and the timers' block.
+// What the marks' sweep reads: the flags, the root beside the two marks on
+// the speed line, the timers' line, and the hitters' line it clears.
 void synergyMarkLines(const Enemy* a) {
     if (a == nullptr) return;
     prefetchLine(&a->Dead);
     prefetchLine(&a->GravityRootTimer);
-    prefetchBetween(&a->PulsePaintTimer, &a->SuppressionRapidStacks);
+    prefetchLine(&a->PulsePaintTimer);
+    prefetchLine(&a->SplashHitTimer);
 }
+static_assert(enemyFieldLine(offsetof(enemyFields, GravityRootTimer)) ==
+                  enemyFieldLine(offsetof(enemyFields, OverwatchVuln)) &&
+              enemyFieldLine(offsetof(enemyFields, GravityRootTimer)) ==
+                  enemyFieldLine(offsetof(enemyFields, SuppressionRapidStacks)));
+static_assert(enemyFieldLine(offsetof(enemyFields, PulsePaintTimer)) ==
+              enemyFieldLine(offsetof(enemyFields, ChaosEffectTimer)));
+static_assert(enemyFieldLine(offsetof(enemyFields, SplashHitTimer)) ==
+                  enemyFieldLine(offsetof(enemyFields, SentinelFreezeCDTimer)) &&
+              enemyFieldLine(offsetof(enemyFields, SplashHitTimer)) ==
+                  enemyFieldLine(offsetof(enemyFields, DamageTakenThisFrame)));
 
 // The marks the synergies leave on an enemy, run down on its own record.
 void countDownSynergyMarks(Enemy* e, double dt) {

@@ -33,8 +33,8 @@ struct damageResult {
 struct enemyFields {
     // The hot block: what the per-tick sweeps read of every enemy (movement,
     // the status countdowns, the synergy marks, the aura and drone sweeps,
-    // the damage pipeline), in the order movement reads it, on the lines
-    // right after the head. Fields read only when a definition or a rare
+    // the damage pipeline), on the lines right after the head, each line
+    // written by as few of those passes as may run on different cores. Fields read only when a definition or a rare
     // state asks for them live below it, so a sweep over thousands of
     // enemies touches the head and these lines alone.
 
@@ -61,11 +61,12 @@ struct enemyFields {
     bool HasMotionFacing = false;
     bool Suppressed = false;
 
-    // Position, route and facing.
+    // Position, route and facing: written by movement, read by the target
+    // searches' route order.
     geom::Vec2 PrevPos;
     double MotionFacingAngle = 0;
     double PrevMotionFacingAngle = 0;
-    int64_t PathID = 0;
+    double PathProgress = 0;
     int64_t PathIndex = 0;
     double AuraSpeedBuff = 0;
     double StatusTextCooldown = 0;
@@ -87,28 +88,27 @@ struct enemyFields {
     double AccretionTimer = 0;
     double TeslaStunTimer = 0;
     double PoisonTimer = 0;
-    double BurnTimer = 0;
-    int64_t ResonanceStacks = 0;
-    double SentinelPinImmunity = 0;
 
-    // Speed.
+    // Speed, with the two marks the marks' sweep reads beside the root.
+    double BurnTimer = 0;
     double SpeedMult = 0;
     double CacophonySpeedBuff = 0;
     double GravityRootTimer = 0;
     double SlowAmount = 0;
     double SuppressionSlow = 0;
+    double OverwatchVuln = 0;
+    int64_t SuppressionRapidStacks = 0;
 
-    // Damage over time, shield and armour: what movement reads of a poisoned,
-    // burning or shield-regenerating enemy, on the line after the countdowns.
+    // Damage over time and armour: what movement reads of a poisoned or
+    // burning enemy, and the last countdowns it runs on every enemy.
     double PoisonDamage = 0;
     Tower* PoisonSourceTower = nullptr;
     double BurnDamage = 0;
     int64_t BurnStacks = 0;
     Tower* BurnSourceTower = nullptr;
     double Armor = 0;
-    double Shield = 0;
-    double MaxShield = 0;
-    double ShieldRegenTimer = 0;
+    int64_t ResonanceStacks = 0;
+    double SentinelPinImmunity = 0;
 
     // The synergies' marks, run down by their own sweep.
     double PulsePaintTimer = 0;
@@ -118,17 +118,25 @@ struct enemyFields {
     double OverwatchVulnTimer = 0;
     double PerfectHarmonyTimer = 0;
     double SuppressionRapidTimer = 0;
-    double SentinelFreezeCDTimer = 0;
-    double SplashHitTimer = 0;
     double ChaosEffectTimer = 0;
-    double OverwatchVuln = 0;
-    int64_t SuppressionRapidStacks = 0;
+
+    // What a hit writes: health, the tick's damage and the damage number.
+    // Towers, shots and splashes on any core write this line and no other
+    // hot one; the marks' sweep clears its tick damage.
+    double HP = 0;
     double DamageTakenThisFrame = 0;
     double DmgAccum = 0;
     double DmgAccumTimer = 0;
-    double PoisonSpreadTimer = 0;
+    double DmgAccumMax = 0;
+    enemyColor DmgAccumColor;
+    bool DmgAccumCrit = false;
+    bool DmgAccumArmor = false;
+    double SplashHitTimer = 0;
+    double SentinelFreezeCDTimer = 0;
 
-    // What the damage pipeline multiplies by.
+    // What the damage pipeline reads: the shield and the multipliers.
+    double Shield = 0;
+    double ShieldRegenTimer = 0;
     double PermafrostMult = 0;
     double MarkedMult = 0;
     double ARIAMarkedMult = 0;
@@ -144,12 +152,13 @@ struct enemyFields {
     bool CoopConvoyProtected = false;
     bool CoopLethalValid = false;
     bool SuppressCompetitiveRewards = false;
+    Tower* SlowSourceTower = nullptr;
+    double MaxShield = 0;
+    double MaxArmor = 0;
     // The hot block ends here.
 
-    // Route progress and the rest of the slows and marks.
-    double PathProgress = 0;
-    Tower* SlowSourceTower = nullptr;
-    double MaxArmor = 0;
+    // The rest of the marks.
+    double PoisonSpreadTimer = 0;
     double DroneMarkTimer = 0;
 
     // Counted down when a definition or a state asks for it.
@@ -170,6 +179,7 @@ struct enemyFields {
     int64_t LastPulseHit = 0;
 
     // Boss behaviour state.
+    double BossShieldAngle = 0;
     double BossShieldTimer = 0;
     double BossEntranceImmune = 0;
     double BossPhaseGateTimer = 0;
@@ -277,10 +287,6 @@ struct enemyFields {
     Enemy* EscortTarget = nullptr;
     uint64_t EscortTargetGen = 0;
     double EscortSearchTime = 0;
-    enemyColor DmgAccumColor;
-    bool DmgAccumCrit = false;
-    bool DmgAccumArmor = false;
-    double DmgAccumMax = 0;
 
     // Tower, synergy and run effects.
     Tower* SentinelPinnedBy = nullptr;

@@ -5,6 +5,7 @@
 // projectile code owns the rest of each record.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -104,13 +105,15 @@ private:
 // What nearly every pass reads of an enemy, first in the record so a sweep
 // over thousands of enemies touches its leading cache lines only. The first
 // line holds what a pass that skips most enemies tests: the definition,
-// position, health, and whether it is dead, a portal, phased or moving.
+// position, route, and whether it is dead, a portal, phased or moving. Only
+// movement writes it during play: health lives on the hitters' line, so a
+// hit on another core leaves the mover's line alone.
 struct enemyHead {
     uint64_t Generation = 0;
     World* home = nullptr;  // the World the record lives in; none for a bare record
     const data::EnemyDef* Def = nullptr;
     geom::Vec2 Pos;
-    double HP = 0;
+    int64_t PathID = 0;
     double MaxHP = 0;
     enemyKind Kind = enemyKind::none;  // resolved from Def when the record takes it
     bool Dead = false;
@@ -121,13 +124,14 @@ struct enemyHead {
     bool IsPortal = false;
     bool HasPrevPos = false;
     bool Phased = false;
-    double BossShieldAngle = 0;
+    // Owned by the pooled record and never reset with it; beside the flags
+    // a hit reads anyway, so crediting a hit asks for no line of its own.
+    damageSourceMap* DamageSources = nullptr;
     inlineList<SwarmDrone*> SwarmDrones;   // first 9 slots of the record's drone storage
     inlineList<SwarmDrone*> EscortDrones;  // last 3 slots
 };
 
 struct alignas(64) Enemy : enemyHead, enemyFields, enemyOwnedStorage {
-    damageSourceMap* DamageSources = nullptr;  // owned by the pooled record
     uint16_t damageSourcesPrepared = 0;
     std::array<SwarmDrone*, 12> swarmDroneStorage{};
 
@@ -142,6 +146,34 @@ struct alignas(64) Enemy : enemyHead, enemyFields, enemyOwnedStorage {
         EscortDrones.bind(swarmDroneStorage.data() + 9, 3);
     }
 };
+
+// The 64-byte line of the record a member of the head or of the fields lies
+// on: the fields follow the head with no gap. The passes' prefetches name
+// lines, and which passes write a line decides whether it moves between
+// cores, so the lines they rely on are checked here.
+constexpr size_t enemyHeadLine(size_t offset) { return offset / 64; }
+constexpr size_t enemyFieldLine(size_t offset) { return (sizeof(enemyHead) + offset) / 64; }
+static_assert(sizeof(enemyHead) % alignof(enemyFields) == 0, "the fields start where the head ends");
+
+// Identity and position on the first line, which only movement writes.
+static_assert(enemyHeadLine(offsetof(enemyHead, Pos)) == 0 && enemyHeadLine(offsetof(enemyHead, Phased)) == 0 &&
+              enemyHeadLine(offsetof(enemyHead, PathID)) == 0);
+// The flags, the drone lists and the damage sources' pointer on the second.
+static_assert(enemyHeadLine(offsetof(enemyHead, DamageSources)) == 1 &&
+              enemyFieldLine(offsetof(enemyFields, ARIAMarkedIgnoreArmor)) == 1 &&
+              enemyFieldLine(offsetof(enemyFields, Suppressed)) == 1);
+// Movement's route line, which the target searches' route order reads too.
+static_assert(enemyFieldLine(offsetof(enemyFields, PrevPos)) == 2 &&
+              enemyFieldLine(offsetof(enemyFields, PathProgress)) == 2 &&
+              enemyFieldLine(offsetof(enemyFields, StatusTextCooldown)) == 2);
+// The countdowns start a line, so they are read two at a time on two lines.
+static_assert((sizeof(enemyHead) + offsetof(enemyFields, StunTimer)) % 64 == 0);
+// The hitters' line: health, the tick's damage and the damage number, on a
+// line of their own between movement's lines and the damage pipeline's.
+constexpr size_t enemyHitLine = enemyFieldLine(offsetof(enemyFields, HP));
+static_assert(enemyFieldLine(offsetof(enemyFields, SentinelFreezeCDTimer)) == enemyHitLine &&
+              enemyFieldLine(offsetof(enemyFields, SentinelPinImmunity)) < enemyHitLine &&
+              enemyFieldLine(offsetof(enemyFields, Shield)) > enemyHitLine);
 
 // A reference to a pooled enemy that stays valid only while the same
 // generation lives in the record.

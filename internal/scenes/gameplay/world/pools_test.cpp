@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/data/difficulty.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/parts/visual_outlet.hpp"
@@ -144,6 +147,51 @@ TEST(Pools, EnemyGenerationsAndReturnCap) {
     for (int i = 0; i < 8193; ++i) taken.push_back(pools.getEnemy());
     for (Enemy* e : taken) pools.returnEnemy(e);
     EXPECT_EQ(pool.size(), 8192u);
+}
+
+// A record set up again starts from zero where the last enemy left its
+// marks, on the head and on every line of the fields, and keeps the damage
+// sources' storage it owns.
+TEST(Pools, ReusedEnemyStartsCleanAndKeepsItsSources) {
+    gameplayPools pools;
+    data::EnemyDef grunt;
+    grunt.ID = "test_grunt", grunt.Health = 100, grunt.Armor = 2, grunt.Size = 10;
+    const data::EnemyDef* def = &grunt;
+    Enemy* e = initializeEnemyWithModsMode(pools.getEnemy(), def, 2, 10, 20, 1, data::NeutralModifier(), false);
+    damageSourceMap* kept = e->DamageSources;
+    ASSERT_NE(kept, nullptr);
+    static towerStatsSource key;
+    (*kept)[&key] = 5;
+    e->HP = 1, e->PathProgress = 3, e->BossShieldAngle = 1, e->DmgAccumMax = 9, e->SentinelFreezeCDTimer = 2;
+    e->OverwatchVuln = 0.5, e->SuppressionRapidStacks = 4, e->ResonanceStacks = 2, e->MaxArmor = 7;
+    pools.returnEnemy(e);
+    Enemy* again = initializeEnemyWithModsMode(pools.getEnemy(), def, 1, 30, 40, 1, data::NeutralModifier(), false);
+    ASSERT_EQ(again, e);
+    EXPECT_EQ(again->DamageSources, kept);
+    EXPECT_TRUE(again->DamageSources->empty());
+    EXPECT_EQ(again->PathID, 1);
+    EXPECT_EQ(again->HP, def->Health);
+    EXPECT_EQ(again->MaxArmor, def->Armor);
+    for (double v : {again->PathProgress, again->BossShieldAngle, again->DmgAccumMax, again->SentinelFreezeCDTimer,
+                     again->OverwatchVuln}) {
+        EXPECT_EQ(v, 0);
+    }
+    EXPECT_EQ(again->SuppressionRapidStacks, 0);
+    EXPECT_EQ(again->ResonanceStacks, 0);
+    pools.returnEnemy(again);
+}
+
+// The lines the passes rely on are checked from offsets; the record places
+// its members where those offsets say.
+TEST(Pools, EnemyMembersLieWhereTheirLinesSay) {
+    auto e = std::make_unique<Enemy>();
+    const char* at = reinterpret_cast<const char*>(e.get());
+    auto placed = [&](const void* m) { return size_t(static_cast<const char*>(m) - at); };
+    EXPECT_EQ(placed(&e->DamageSources), offsetof(enemyHead, DamageSources));
+    EXPECT_EQ(placed(&e->ARIAMarkedIgnoreArmor), sizeof(enemyHead) + offsetof(enemyFields, ARIAMarkedIgnoreArmor));
+    EXPECT_EQ(placed(&e->StunTimer), sizeof(enemyHead) + offsetof(enemyFields, StunTimer));
+    EXPECT_EQ(placed(&e->HP), sizeof(enemyHead) + offsetof(enemyFields, HP));
+    EXPECT_EQ(placed(&e->MaxArmor), sizeof(enemyHead) + offsetof(enemyFields, MaxArmor));
 }
 
 // Prepared records come from blocks. A record given back past the cap, a
