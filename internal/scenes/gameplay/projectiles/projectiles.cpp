@@ -433,43 +433,22 @@ bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size
     return plainSplash(s, p, tower);
 }
 
-// The in-order half of a walked splash, over the candidates' outcomes in
-// list order: what is shared with other hits (the tower's totals and
-// experience, the encounter's total, the trace, status texts) as the walk in
-// order would have done it. Returns the kills.
-int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t n) {
+// The words, trace entries and sparks of a walked splash's candidates
+// [from, to) in list order: the part of its in-order half that reads the
+// enemies. They read no total, and the totals draw nothing, so they go
+// apart from the sums.
+void splashOutcomeVisuals(World& s, const Projectile* p, Tower* tower, size_t from, size_t to, bool traced,
+                          bool sparks) {
     const std::vector<int>& buf = s.queryResults;
     const splashOutcome* out = s.workers.splashOutcomes.data();
-    const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
-    // Only the words, the trace and the sparks read the enemy. They read no
-    // total, and the totals draw nothing, so they go first, on their own.
-    const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
-    if (traced || sparks || p->ShatterBonus > 0) {
-        for (size_t i = 0; i < n; ++i) {
-            const splashOutcome& o = out[i];
-            if (!o.Reached || !(o.Shattered || traced || sparks)) continue;
-            const Enemy* x = s.enemies[size_t(buf[i])];
-            if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-            if (traced) s.damageTrace.Record(tower, x, o.Dealt);
-            if (sparks) hitSparks(s, p, x, 2);
-        }
-    }
-    // Nothing here reads the tower's totals or the encounter's: both are
-    // summed aside in list order and written back once.
-    towerDamageRun credit(tower);  // only a hit with a tower is credited
-    double total = s.totalDamageDealt.load(std::memory_order_relaxed);
-    int64_t kills = 0, opened = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = from; i < to; ++i) {
         const splashOutcome& o = out[i];
-        if (!o.Reached) continue;
-        if (o.Credited) credit.Add(o.Dealt);
-        if (counted && o.Dealt > 0 && std::isfinite(o.Dealt)) total += o.Dealt;
-        opened += o.Opened ? 1 : 0;
-        kills += o.Killed ? 1 : 0;
+        if (!o.Reached || !(o.Shattered || traced || sparks)) continue;
+        const Enemy* x = s.enemies[size_t(buf[i])];
+        if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
+        if (traced) s.damageTrace.Record(tower, x, o.Dealt);
+        if (sparks) hitSparks(s, p, x, 2);
     }
-    s.totalDamageDealt.store(total, std::memory_order_relaxed);
-    s.numberRules.pendingAccumulators += opened;
-    return kills;
 }
 
 // The upgraded synergies' say in a direct hit of a synergy member: the
@@ -542,16 +521,59 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
 }
 
 // A large splash: each candidate's own hit on the workers, then the rest in
-// list order here. Returns the kills.
+// list order here: what is shared with other hits (the tower's totals and
+// experience, the encounter's total, the trace, status texts) as the walk in
+// order would have done it. That half writes nothing the walk's half reads
+// (no enemy, no field of the tower the walk reads), so it follows the
+// blocks as they end while the later ones are still walked: this thread
+// walks a block of its own whenever the next to follow is not done yet.
+// Each slot keeps to its own run of blocks, whose records its core mostly
+// wrote last; blocks taken in list order across slots cost the walk more
+// than this half takes. Returns the kills.
 int64_t walkSplashOnWorkers(World& s, const Projectile* p, Tower* tower, std::string_view id, geom::Vec2 P, double R,
                             double D, bool crit) {
     const size_t n = s.queryResults.size();
     // A tower's first hits file their entries under the source the credit
     // in order makes at its first amount.
     s.workers.splash = {p, tower, tower != nullptr ? towerStatsSourceKey(tower) : nullptr, P, R, D, crit, id};
-    runOnWorkers(s, s.workers.projectileSplashChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_splash");
+    workerPool& pool = s.workers.pool;
+    if (!pool.openMarked(s.workers.projectileSplashChan, s.workers.projectileDoneChan, int64_t(n), 0)) return 0;
     ++s.workers.splashPasses;
-    return applySplashOutcomes(s, p, tower, n);
+    const splashOutcome* out = s.workers.splashOutcomes.data();
+    const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
+    // Only the words, the trace and the sparks read the enemy.
+    const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
+    const bool visuals = traced || sparks || p->ShatterBonus > 0;
+    // Nothing here reads the tower's totals or the encounter's: both are
+    // summed aside in list order and written back once.
+    towerDamageRun credit(tower);  // only a hit with a tower is credited
+    double total = s.totalDamageDealt.load(std::memory_order_relaxed);
+    int64_t kills = 0, opened = 0;
+    const int64_t blocks = pool.openBlocks(), size = pool.openBlockLength();
+    bool closed = false;  // every block is done
+    for (int64_t next = 0;;) {
+        for (; next < blocks && (closed || pool.blockDone(next)); ++next) {
+            const size_t from = size_t(next * size), to = std::min(n, size_t((next + 1) * size));
+            if (visuals) splashOutcomeVisuals(s, p, tower, from, to, traced, sparks);
+            for (size_t i = from; i < to; ++i) {
+                const splashOutcome& o = out[i];
+                if (!o.Reached) continue;
+                if (o.Credited) credit.Add(o.Dealt);
+                if (counted && o.Dealt > 0 && std::isfinite(o.Dealt)) total += o.Dealt;
+                opened += o.Opened ? 1 : 0;
+                kills += o.Killed ? 1 : 0;
+            }
+        }
+        if (next == blocks) break;
+        if (pool.runOwnBlock() || pool.awaitBlock(next)) continue;
+        pool.finish(s.workers.stallLimit, "projectile_splash");
+        closed = true;
+    }
+    if (!closed) pool.finish(s.workers.stallLimit, "projectile_splash");
+    credit.Settle();
+    s.totalDamageDealt.store(total, std::memory_order_relaxed);
+    s.numberRules.pendingAccumulators += opened;
+    return kills;
 }
 
 // The hit of one projectile on enemy e at P: crit, run relics, music, then

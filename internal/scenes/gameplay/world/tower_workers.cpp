@@ -100,21 +100,35 @@ bool workerPool::take(int64_t worker, int64_t& block) {
 }
 
 // A claimed block keeps its pass open, so the pass's fields hold still
-// until its completion is counted.
+// until its completion is counted; its mark comes before that count.
+void workerPool::runBlock(int64_t worker, int64_t b) {
+    const int64_t a = b * blockSize;
+    body(*world, worker, a, std::min(n, a + blockSize), dt);
+    if (marking && size_t(b) < marks.size()) marks[size_t(b)].stamp.store(markStamp, std::memory_order_release);
+    // After this the pass may close and the fields change: only locals from here.
+    std::atomic<int64_t>& mine = finishedBlocks[size_t(worker)].count;
+    mine.store(mine.load(std::memory_order_relaxed) + 1);
+    // A sleeping game thread hears every completion: each one re-arms its limit.
+    if (gameWaiting.load()) {
+        { std::lock_guard lk(m); }
+        finished.notify_all();
+    }
+}
+
 void workerPool::runBlocks(int64_t worker) {
     int64_t b = 0;
-    std::atomic<int64_t>& mine = finishedBlocks[size_t(worker)].count;
-    while (take(worker, b)) {
-        const int64_t a = b * blockSize;
-        body(*world, worker, a, std::min(n, a + blockSize), dt);
-        // After this the pass may close and the fields change: only locals from here.
-        mine.store(mine.load(std::memory_order_relaxed) + 1);
-        // A sleeping game thread hears every completion: each one re-arms its limit.
-        if (gameWaiting.load()) {
-            { std::lock_guard lk(m); }
-            finished.notify_all();
-        }
-    }
+    while (take(worker, b)) runBlock(worker, b);
+}
+
+bool workerPool::runOwnBlock() {
+    int64_t b = 0;
+    if (!take(0, b)) return false;
+    runBlock(0, b);
+    return true;
+}
+
+bool workerPool::awaitBlock(int64_t b) const {
+    return core::SpinUntil(gameSpin, [&] { return blockDone(b); });
 }
 
 // Waits for a pass after `seen`, or for the stop: awake for a moment, awake
@@ -163,6 +177,14 @@ void workerPool::rouse() {
 void workerPool::rest() { ticking.store(false); }
 
 bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
+    return openPass(q, d, count, step, false);
+}
+
+bool workerPool::openMarked(workQueue& q, doneQueue& d, int64_t count, double step) {
+    return openPass(q, d, count, step, true);
+}
+
+bool workerPool::openPass(workQueue& q, doneQueue& d, int64_t count, double step, bool marked) {
     if (count <= 0) return false;
     const int64_t s = slots();
     // About eight blocks per slot: enough to even out uneven towers and a
@@ -173,6 +195,8 @@ bool workerPool::open(workQueue& q, doneQueue& d, int64_t count, double step) {
     blocks = (count + blockSize - 1) / blockSize;
     n = count, dt = step, body = q.run;
     openQueue = &q, openDone = &d, counted = 0;
+    marking = marked;
+    if (marked) ++markStamp;
     for (int64_t k = 0; k < s; ++k)
         runs[size_t(k)].word.store(runWord(uint64_t(blocks * k / s), uint64_t(blocks * (k + 1) / s)),
                                    std::memory_order_release);

@@ -96,6 +96,22 @@ public:
     }
     // A pass never has more blocks than this.
     static constexpr int64_t maxBlocks = 8 * maxWorkers;
+    // open(), with each block marked done as it ends, for a game thread
+    // that works through the pass's results in order while the helpers still
+    // walk the later blocks. Block b covers [b * openBlockLength(), ...) of
+    // the range. Between it and finish(), the game thread reads a block once
+    // blockDone() holds, runs a block itself with runOwnBlock() (its own run
+    // from the front, then the others' from the back; false: none left), and
+    // may wait a moment for a block with awaitBlock() (false: not yet done;
+    // finish() then waits for them all under the limit).
+    bool openMarked(workQueue& q, doneQueue& done, int64_t n, double dt);
+    int64_t openBlocks() const { return blocks; }
+    bool runOwnBlock();
+    bool blockDone(int64_t b) const {
+        return marking && b >= 0 && b < blocks && size_t(b) < marks.size() &&
+               marks[size_t(b)].stamp.load(std::memory_order_acquire) == markStamp;
+    }
+    bool awaitBlock(int64_t b) const;
     // A tick's passes follow each other within microseconds: between its
     // rouse and its rest the helpers wait for the next pass awake (for at
     // most a tick's longest serial stretch), so no pass of the tick starts
@@ -114,8 +130,14 @@ private:
     struct alignas(64) slotRun {
         std::atomic<uint64_t> word{0};
     };
+    // A block's done mark: the stamp of the last marked pass that ran it.
+    struct alignas(64) blockMark {
+        std::atomic<uint64_t> stamp{0};
+    };
+    bool openPass(workQueue& q, doneQueue& done, int64_t n, double dt, bool marked);
     bool takeFrom(int64_t slot, bool own, int64_t& block);
     bool take(int64_t worker, int64_t& block);
+    void runBlock(int64_t worker, int64_t block);
     void runBlocks(int64_t worker);
     bool awaitPass(uint32_t seen, uint32_t roused);
     void helper(int64_t worker);
@@ -141,6 +163,9 @@ private:
     int64_t n = 0, blockSize = 1, blocks = 0, counted = 0;
     int64_t doneBefore = 0;  // doneSum() when the open pass opened: the blocks of every pass before
     double dt = 0;
+    bool marking = false;    // a marked pass: its blocks are marked done
+    uint64_t markStamp = 0;  // the last marked pass's stamp; never 0, never used twice
+    std::array<blockMark, maxBlocks> marks{};
     // Sleeping on either side.
     alignas(64) std::atomic<int> sleepers{0};
     std::atomic<bool> gameWaiting{false}, stopping{false};

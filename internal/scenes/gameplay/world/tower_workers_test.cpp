@@ -75,6 +75,53 @@ TEST(WorkerPool, OpenedPassRunsOnceWhenFinished) {
     }
 }
 
+// The game thread reads a marked pass's blocks in order as they end,
+// walking one itself whenever the next is not done: each block it reads
+// holds this pass's results in full, and no mark of an earlier pass counts.
+TEST(WorkerPool, BlocksMarkedDoneHoldThisPassesResults) {
+    struct Case {
+        const char* name;
+        int64_t workers, n;
+    };
+    const Case cases[] = {{"one slot", 1, 3000}, {"one index", 4, 1}, {"fewer indices than slots", 4, 3},
+                          {"a splash", 2, 2031}, {"a wide splash", 4, 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.workers.projectileHitResults.assign(size_t(c.n), ProjectileHitResult{});
+        workerPool pool;
+        workQueue q(&visit);
+        doneQueue d;
+        pool.attach(q, d);
+        pool.start(w, c.workers);
+        int64_t wrong = 0, read = 0;
+        for (int pass = 1; pass <= 4; ++pass) {
+            // A plain pass between marked ones marks nothing.
+            if (pass == 3) pool.run(q, d, c.n, 0, std::chrono::milliseconds(2000), "test");
+            const double seen = pass < 3 ? pass : pass + 1;
+            ASSERT_TRUE(pool.openMarked(q, d, c.n, 0.25 * pass));
+            const int64_t blocks = pool.openBlocks(), size = pool.openBlockLength();
+            auto readBlock = [&](int64_t b) {
+                for (int64_t i = b * size; i < std::min(c.n, (b + 1) * size); ++i, ++read)
+                    wrong += w.workers.projectileHitResults[size_t(i)].HitPos.X != seen;
+            };
+            int64_t next = 0;
+            for (;;) {
+                for (; next < blocks && pool.blockDone(next); ++next) readBlock(next);
+                if (next == blocks || !(pool.runOwnBlock() || pool.awaitBlock(next))) break;
+            }
+            pool.finish(std::chrono::milliseconds(2000), "test");
+            for (; next < blocks; ++next) {
+                EXPECT_TRUE(pool.blockDone(next));
+                readBlock(next);
+            }
+        }
+        pool.stop();
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(read, 4 * c.n);
+    }
+}
+
 // Ticks that rouse the helpers, run passes and rest again, with the pool
 // stopped in the middle of a tick: every index runs once per pass and the
 // stop ends helpers that wait awake as well as asleep.
