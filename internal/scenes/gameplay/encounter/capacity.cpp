@@ -242,6 +242,12 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     } else {
         workers.projectileHitResults.clear();
     }
+    if (workers.flightSteps.capacity() < size_t(p.Projectiles)) {
+        std::vector<uint8_t>().swap(workers.flightSteps);
+        workers.flightSteps.reserve(size_t(p.Projectiles));
+    } else {
+        workers.flightSteps.clear();
+    }
     for (auto& q : workers.queryResults) prepareEncounterSlice(q, p.QueryResults);
     if (workers.enemySteps.size() < size_t(p.Enemies)) workers.enemySteps.resize(size_t(p.Enemies));
     if (workers.enemyCredits.size() < size_t(p.Enemies)) workers.enemyCredits.resize(size_t(p.Enemies));

@@ -227,6 +227,16 @@ void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt,
     res.Flying = !mayOrphan(p);
 }
 
+// A flown slot's flags for the hits loop: whether it flies on (with a
+// shot), whether a drone may screen it, and its trail.
+constexpr uint8_t flightFlies = 1, flightScreened = 2;
+constexpr int flightTrailShift = 2;
+
+uint8_t flightStep(const ProjectileHitResult& r) {
+    return uint8_t((r.P != nullptr && r.Flying ? flightFlies : 0) | (r.Screened ? flightScreened : 0) |
+                   (r.Trail & 3) << flightTrailShift);
+}
+
 bool swarmDroneContact(World& s, Projectile* p) {
     if (s.activeSwarmDrones.empty() || !s.swarmDroneGrid) return false;
     double sz = projectileCollisionSize(p);
@@ -767,9 +777,10 @@ void flightTrail(World& s, const Projectile* p, bool ghost) {
 
 // Whether a flown slot's shot only flies on, with nothing to draw and no
 // drone that may screen it: all applySlot would do is keep it in order.
-bool onlyFliesOn(const ProjectileHitResult& r, bool screens, bool trails, int64_t quality) {
-    if (r.P == nullptr || !r.Flying || (r.Screened && screens)) return false;
-    return r.Trail == 0 || !trails || quality >= (r.Trail == 2 ? 1 : 2);
+bool onlyFliesOn(uint8_t step, bool screens, bool trails, int64_t quality) {
+    if ((step & flightFlies) == 0 || ((step & flightScreened) != 0 && screens)) return false;
+    const int trail = step >> flightTrailShift;
+    return trail == 0 || !trails || quality >= (trail == 2 ? 1 : 2);
 }
 
 void applySlot(World& s, ProjectileHitResult& res) {
@@ -1415,10 +1426,12 @@ void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end,
     auto& buf = s.workers.queryResults[size_t(worker)];
     const enemyProbe* probes = s.workers.probesTaken ? s.workers.enemyProbes.data() : nullptr;
     ProjectileHitResult* results = s.workers.projectileHitResults.data();
+    uint8_t* steps = s.workers.flightSteps.data();
     Projectile* const* list = s.projectiles.data();
     for (int64_t i = start; i < end; ++i) {
         if (i + flightAhead < end) prefetchFlight(list[i + flightAhead]);
         flySlot(s, list[i], results[i], dt, buf, probes);
+        steps[i] = flightStep(results[i]);
     }
 }
 
@@ -1473,6 +1486,7 @@ void World::updateProjectiles(double dt) {
     // flight step writes its whole slot, so the array keeps its length from
     // the last tick rather than clearing every slot first.
     results.resize(n);
+    workers.flightSteps.resize(n);
     // Step timings for the drop report, only while the tick measures.
     using clock = std::chrono::steady_clock;
     const bool profiling = perf.timingOn;
@@ -1488,6 +1502,7 @@ void World::updateProjectiles(double dt) {
         for (size_t i = 0; i < n; ++i) {
             if (i + flightAhead < n) prefetchFlight(projectiles[i + flightAhead]);
             flySlot(*this, projectiles[i], results[i], dt, queryResults, probes);
+            workers.flightSteps[i] = flightStep(results[i]);
         }
     }
     workers.probesTaken = false;
@@ -1500,14 +1515,16 @@ void World::updateProjectiles(double dt) {
         }
     }
     const auto hitsStart = profiling ? clock::now() : clock::time_point{};
+    const uint8_t* steps = workers.flightSteps.data();
     for (size_t i = 0; i < n;) {
         // Most shots only fly on: a run of them is kept in order with no
         // call between, under what held when the run began, as nothing in
-        // it changes that.
+        // it changes that. A slot's shot is the list's at its index, which
+        // nothing in the loop replaces.
         const bool screens = !activeSwarmDrones.empty() && swarmDroneGrid;
         const bool trails = towerSide.effectsShown;
         const int64_t quality = perf.qualityLevel;
-        for (; i < n && onlyFliesOn(results[i], screens, trails, quality); ++i) aliveProjectiles.push_back(results[i].P);
+        for (; i < n && onlyFliesOn(steps[i], screens, trails, quality); ++i) aliveProjectiles.push_back(projectiles[i]);
         if (i < n) applySlot(*this, results[i++]);
     }
     finishProjectileFilter(*this);

@@ -411,6 +411,10 @@ struct workerState {
     int64_t forcedCount = 0;  // above 0: a fixed worker count (tools and tests)
     std::vector<workerQueryBuffer> queryResults;
     std::vector<ProjectileHitResult> projectileHitResults;
+    // Per flown slot, beside its result, the flags the hits loop tests for a
+    // shot that only flies on, a byte a slot: that loop then reads the
+    // results the workers wrote only for the slots it steps.
+    std::vector<uint8_t> flightSteps;
     // Per enemy, what the enemy phase may do with it before its in-order walk.
     std::vector<uint8_t> enemySteps;
     std::vector<dotCredit> enemyCredits;
