@@ -48,7 +48,6 @@ struct towerFields {
     // Multipliers by source.
     double DamageMult = 1, RangeMult = 1, CostMult = 1, ModFireRateMult = 1;
     double StarDamageMult = 1, StarRangeMult = 1, StarFireRateMult = 1;
-    double ARIABoostDamage = 1, ARIABoostRate = 1;
     double SkillDamageMult = 1, SkillRangeMult = 1, SkillFireRateMult = 1, SkillSplashMult = 1, SkillSlowMult = 1,
            SkillSlowDurMult = 1, SkillPoisonMult = 1, SkillPoisonDurMult = 1, SkillProjSpeedMult = 1;
 
@@ -86,6 +85,13 @@ struct towerFields {
     bool MimicryFrozen = false;
     double DrainMult = 1;
     double BomberDisableTimer = 0;
+    // Set or run down for every tower as each frame starts, so they lie
+    // beside the flags read then: the ARIA boost factors, the synergy link's
+    // glow, the level-up flash, the tempo's crit and chain windows and its
+    // damage buff.
+    double ARIABoostDamage = 1, ARIABoostRate = 1;
+    double SynergyLinkGlowTimer = 0, XPLevelUpTimer = 0;
+    double PulseCritWindow = 0, PulseChainWindow = 0, TempoDamageBuff = 0;
 
     // Corruption.
     corruptionEffect CorruptionEffect = corruptionEffect::none;
@@ -118,7 +124,6 @@ struct towerFields {
     int64_t AvailableModeCount = 0;
 
     // Synergies and co-op links.
-    double SynergyLinkGlowTimer = 0;
     double SynergyDamageMult = 1, SynergyRangeMult = 1, SynergyFireRateMult = 1;
     double SynergySlowDurMult = 1, SynergySplashMult = 1;
     double SynergyCritBonus = 0;
@@ -157,7 +162,6 @@ struct towerFields {
     int64_t XP = 0;
     int64_t XPLevel = 1;
     double XPDamageMult = 1, XPRangeMult = 1, XPFireRateMult = 1;
-    double XPLevelUpTimer = 0;
     double XPEndlessBonusMult = 1, XPEndlessRangeMult = 1, XPWaveDamageMult = 1;
     int64_t XPPseudoLevel = 0;
     bool IsEndlessMode = false;
@@ -185,8 +189,6 @@ struct towerFields {
     int64_t PulseBeats = 4;
     double PulseCooldownReduc = 0.2, PulseUltCharge = 0.05;
     double FallbackTimer = 0, FallbackInterval = 1.5;
-    double PulseCritWindow = 0, PulseChainWindow = 0;
-    double TempoDamageBuff = 0;
     double PrismDamageBoost = 0.15;
     int64_t PrismPierceBonus = 1;
     double PrismSplitDmgMult = 0.55;
