@@ -19,6 +19,20 @@ void visit(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     }
 }
 
+// A pool of `workers` slots over a world with n hit results, its body run
+// over them; the pool stops before the world goes.
+struct poolRig {
+    World w;
+    workerPool pool;
+    workQueue q;
+    doneQueue d;
+    poolRig(workRange body, int64_t workers, int64_t n) : q(body) {
+        w.workers.projectileHitResults.assign(size_t(n), ProjectileHitResult{});
+        pool.attach(q, d);
+        pool.start(w, workers);
+    }
+};
+
 TEST(WorkerPool, EveryIndexRunsOncePerPass) {
     struct Case {
         const char* name;
@@ -30,13 +44,8 @@ TEST(WorkerPool, EveryIndexRunsOncePerPass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        World w;
-        w.workers.projectileHitResults.assign(size_t(c.n), ProjectileHitResult{});
-        workerPool pool;
-        workQueue q(&visit);
-        doneQueue d;
-        pool.attach(q, d);
-        pool.start(w, c.workers);
+        poolRig rig(&visit, c.workers, c.n);
+        auto& [w, pool, q, d] = rig;
         for (int pass = 1; pass <= 3; ++pass) pool.run(q, d, c.n, 0.25 * pass, std::chrono::milliseconds(2000), "test");
         EXPECT_EQ(q.Len(), 0);
         pool.stop();
@@ -52,13 +61,8 @@ TEST(WorkerPool, EveryIndexRunsOncePerPass) {
 TEST(WorkerPool, OpenedPassRunsOnceWhenFinished) {
     for (int64_t workers : {1, 2, 4}) {
         SCOPED_TRACE(workers);
-        World w;
-        w.workers.projectileHitResults.assign(3000, ProjectileHitResult{});
-        workerPool pool;
-        workQueue q(&visit);
-        doneQueue d;
-        pool.attach(q, d);
-        pool.start(w, workers);
+        poolRig rig(&visit, workers, 3000);
+        auto& [w, pool, q, d] = rig;
         EXPECT_FALSE(pool.open(q, d, 0, 1));
         EXPECT_FALSE(pool.passOpen());
         for (int pass = 1; pass <= 3; ++pass) {
@@ -87,13 +91,8 @@ TEST(WorkerPool, BlocksMarkedDoneHoldThisPassesResults) {
                           {"a splash", 2, 2031}, {"a wide splash", 4, 4000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        World w;
-        w.workers.projectileHitResults.assign(size_t(c.n), ProjectileHitResult{});
-        workerPool pool;
-        workQueue q(&visit);
-        doneQueue d;
-        pool.attach(q, d);
-        pool.start(w, c.workers);
+        poolRig rig(&visit, c.workers, c.n);
+        auto& [w, pool, q, d] = rig;
         int64_t wrong = 0, read = 0;
         for (int pass = 1; pass <= 4; ++pass) {
             // A plain pass between marked ones marks nothing.
@@ -128,13 +127,8 @@ TEST(WorkerPool, BlocksMarkedDoneHoldThisPassesResults) {
 TEST(WorkerPool, RousedTicksRunEveryIndexOnceAndStop) {
     for (int64_t workers : {2, 4}) {
         SCOPED_TRACE(workers);
-        World w;
-        w.workers.projectileHitResults.assign(700, ProjectileHitResult{});
-        workerPool pool;
-        workQueue q(&visit);
-        doneQueue d;
-        pool.attach(q, d);
-        pool.start(w, workers);
+        poolRig rig(&visit, workers, 700);
+        auto& [w, pool, q, d] = rig;
         constexpr int ticks = 200;
         for (int t = 0; t < ticks; ++t) {
             pool.rouse();
@@ -177,14 +171,9 @@ void holdFirstOfSlotOne(World& s, int64_t worker, int64_t start, int64_t end, do
 }
 
 TEST(WorkerPool, OtherSlotsTakeTheRunOfAHeldSlot) {
-    World w;
     const int64_t n = 4096;
-    w.workers.projectileHitResults.assign(size_t(n), ProjectileHitResult{});
-    workerPool pool;
-    workQueue q(&holdFirstOfSlotOne);
-    doneQueue d;
-    pool.attach(q, d);
-    pool.start(w, 4);
+    poolRig rig(&holdFirstOfSlotOne, 4, n);
+    auto& [w, pool, q, d] = rig;
     visited = 0, heldSeen = false, othersFinished = false;
     pool.run(q, d, n, 1, std::chrono::seconds(60), "test");
     pool.stop();
@@ -210,14 +199,9 @@ void lingerOnSlotOne(World& s, int64_t worker, int64_t start, int64_t end, doubl
 TEST(WorkerPool, EachPassEndsOnlyWithItsOwnBlocksDone) {
     for (int64_t workers : {2, 4}) {
         SCOPED_TRACE(workers);
-        World w;
         const int64_t n = 512;
-        w.workers.projectileHitResults.assign(size_t(n), ProjectileHitResult{});
-        workerPool pool;
-        workQueue q(&lingerOnSlotOne);
-        doneQueue d;
-        pool.attach(q, d);
-        pool.start(w, workers);
+        poolRig rig(&lingerOnSlotOne, workers, n);
+        auto& [w, pool, q, d] = rig;
         for (int pass = 1; pass <= 4; ++pass) {
             visited = 0, heldSeen = false;
             pool.run(q, d, n, 1, std::chrono::seconds(60), "test");
