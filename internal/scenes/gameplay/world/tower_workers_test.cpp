@@ -182,30 +182,20 @@ TEST(WorkerPool, OtherSlotsTakeTheRunOfAHeldSlot) {
     EXPECT_TRUE(othersFinished.load());
 }
 
-// Slot 1 lingers in each block it takes, and the others start once it holds
-// one: a pass that counted another pass's completions as its own would end
-// while slot 1 still holds its block.
-void lingerOnSlotOne(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
-    if (worker == 1) {
-        heldSeen.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } else {
-        pollFor([] { return heldSeen.load(); });
-    }
-    visit(s, worker, start, end, dt);
-    visited.fetch_add(end - start);
-}
-
+// Slot 1 holds its first block of each pass until the others have done the
+// rest: a pass that counted another pass's completions as its own would end
+// while slot 1 still holds it.
 TEST(WorkerPool, EachPassEndsOnlyWithItsOwnBlocksDone) {
     for (int64_t workers : {2, 4}) {
         SCOPED_TRACE(workers);
         const int64_t n = 512;
-        poolRig rig(&lingerOnSlotOne, workers, n);
+        poolRig rig(&holdFirstOfSlotOne, workers, n);
         auto& [w, pool, q, d] = rig;
         for (int pass = 1; pass <= 4; ++pass) {
-            visited = 0, heldSeen = false;
+            visited = 0, heldSeen = false, othersFinished = false;
             pool.run(q, d, n, 1, std::chrono::seconds(60), "test");
             EXPECT_EQ(visited.load(), n) << "pass " << pass;
+            EXPECT_TRUE(othersFinished.load());
             EXPECT_EQ(d.Pending(), 0);
         }
         pool.stop();
