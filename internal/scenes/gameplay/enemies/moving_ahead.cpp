@@ -191,11 +191,10 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
         s.updateEnemyMovement(e, dt, &c);
         if (c.Owed) credits[i] = c;
         const uint8_t credit = c.Owed ? dueCredit : 0;
-        // The roles and the cell before the countdowns' call: they read
-        // nothing it writes, and with the call first the pass ran about a
-        // third slower on four workers at full capacity.
+        // The roles before the countdowns' call: they read nothing it
+        // writes, and with the call first the pass ran about a third slower
+        // on four workers at full capacity.
         roles[i] = sweepRolesOf(e);
-        if (grid != nullptr) cells[i] = grid->CellOf(e->Pos.X, e->Pos.Y);
         step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
     }
     if (inSitu) {
@@ -203,6 +202,12 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
         mark.FirstBarrier = barrier;
         mark.State.store(surveyDone, std::memory_order_release);
     }
+    // The cells once the block has moved, for the grid after the walk:
+    // taken beside each enemy's movement they held the next one back, and
+    // the pass ran about a sixth slower.
+    if (grid == nullptr) return;
+    for (int64_t i = start, moved = barrier != noBarrier ? int64_t(barrier) : end; i < moved; ++i)
+        if ((step[i] & 3) == stepAhead) cells[i] = grid->CellOf(list[i]->Pos.X, list[i]->Pos.Y);
 }
 
 // Copies the runs between the dropped enemies: the kept ones' places in the
