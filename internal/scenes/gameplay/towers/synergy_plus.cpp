@@ -325,13 +325,19 @@ void clearTickDamage(Enemy* e) {
     if (e->FrozenPrismRefracted) e->FrozenPrismRefracted = false;
 }
 
+// The helpers' sweep asks further ahead than the game thread's: many of a
+// block's records were last written on another core (by the hits, or
+// moved there), and their lines take several times as long to come.
+constexpr int64_t marksAhead = 24;
+
 }  // namespace
 
 // Without the frozen prism each enemy's step touches its own record alone.
 void enemySynergyMarksRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
+    Enemy* const* list = s.enemies.data();
     for (int64_t i = start; i < end; ++i) {
-        prefetchAhead(s.enemies.data(), size_t(i), size_t(end), synergyMarkLines);
-        Enemy* e = s.enemies[size_t(i)];
+        if (i + marksAhead < end) synergyMarkLines(list[i + marksAhead]);
+        Enemy* e = list[i];
         if (e == nullptr || e->Dead) continue;
         countDownSynergyMarks(e, dt);
         clearTickDamage(e);
