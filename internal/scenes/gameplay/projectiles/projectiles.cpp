@@ -273,17 +273,18 @@ void splashSwarmDrones(World& s, geom::Vec2 P, double R, double D) {
 // one it damages reads and writes a dozen lines spread over the record, then
 // its damage sources two pointers further on. The walk asks for them in
 // stages, so each stage reads only what an earlier one asked for: far ahead
-// the lines of the reach test, nearer the damaged lines of a candidate in
-// reach, then its sources' list, then the list's entries.
-constexpr size_t splashTestAhead = 16, splashDamageAhead = 10, splashSourcesAhead = 6, splashEntriesAhead = 3;
+// the lines of the reach test, which hold the sources' pointer too; nearer,
+// for a candidate in reach, the damaged lines and the sources' list; then
+// the list's entries.
+constexpr size_t splashTestAhead = 16, splashDamageAhead = 10, splashEntriesAhead = 4;
 
 bool mayReach(const Enemy* x, geom::Vec2 P, double R) { return !x->Dead && !(dist2(x->Pos, P) > R * R); }
 
-// The stages of one walk over the query's candidates. The reach test of the
-// damage stage is kept for the two nearer stages, which only read lines of
-// a candidate it found in reach. Candidates at or past `end` are not the
-// walk's: on the workers another slot may be writing them, so only their
-// lines are asked for, unread.
+// The stages of one walk over the query's candidates. The damage stage
+// keeps the sources' list of a candidate it found in reach for the entries
+// stage. Candidates at or past `end` are not the walk's: on the workers
+// another slot may be writing them, so only their lines are asked for,
+// unread.
 class splashAhead {
 public:
     splashAhead(const World& s, geom::Vec2 at, double radius)
@@ -291,42 +292,57 @@ public:
           P(at), R(radius) {}
 
     [[gnu::always_inline]] void ask(size_t i, size_t end) {
-        if (const Enemy* x = candidate(i + splashTestAhead, size); x != nullptr) {
-            prefetchLine(&x->Pos);
-            prefetchLine(&x->Blinking);
-        }
-        const Enemy*& due = reached[(i + splashDamageAhead) % ring];
-        due = candidate(i + splashDamageAhead, end);
-        if (due != nullptr && !mayReach(due, P, R)) due = nullptr;
-        // Every hit writes health, the hit timer and the damage number's
-        // lines: those are asked for as writes, so the hit's stores wait on
-        // no copy the movement pass left on another core.
-        if (const Enemy* x = due; x != nullptr) {
-            prefetchLineToWrite(&x->HP);
-            prefetchLine(&x->StunTimer), prefetchLine(&x->SlowTimer), prefetchLine(&x->PoisonTimer);
-            prefetchLine(&x->MarkedTimer), prefetchLine(&x->SlowAmount), prefetchLine(&x->Armor);
-            prefetchLine(&x->Shield), prefetchLine(&x->ShatteredVulnTimer), prefetchLineToWrite(&x->SplashHitTimer);
-            prefetchLineToWrite(&x->DmgAccum), prefetchLine(&x->MarkedMult);
-            prefetchLine(&x->SuppressCompetitiveRewards);
-            prefetchLineToWrite(&x->DmgAccumMax), prefetchLine(&x->DamageSources);
-        }
-        if (const Enemy* x = reached[(i + splashSourcesAhead) % ring]; x != nullptr && x->DamageSources != nullptr)
-            prefetchLine(x->DamageSources);
-        if (const Enemy* x = reached[(i + splashEntriesAhead) % ring]; x != nullptr && x->DamageSources != nullptr) {
-            // The hit adds to one of the entries.
-            const damageSourceMap& m = *x->DamageSources;
-            if (!m.empty()) {
-                const char* a = reinterpret_cast<const char*>(&*m.begin());
-                const char* b = reinterpret_cast<const char*>(&*(m.end() - 1));
-                for (; a <= b; a += 64) prefetchLineToWrite(a);
-                prefetchLineToWrite(b);
-            }
-        }
+        test(i + splashTestAhead);
+        damage(i + splashDamageAhead, end);
+        entries(i + splashEntriesAhead);
     }
 
 private:
     static constexpr size_t ring = 16;  // more than the damage stage's lead
-    static_assert(ring > splashDamageAhead);
+    static_assert(ring > splashDamageAhead && splashDamageAhead > splashEntriesAhead);
+
+    // The reach test reads the first line and the flags on the second,
+    // which holds the sources' pointer.
+    [[gnu::always_inline]] void test(size_t at) {
+        if (const Enemy* x = candidate(at, size); x != nullptr) {
+            prefetchLine(&x->Pos);
+            prefetchLine(&x->DamageSources);
+            if constexpr (enemyFieldLine(offsetof(enemyFields, Blinking)) !=
+                          enemyHeadLine(offsetof(enemyHead, DamageSources)))
+                prefetchLine(&x->Blinking);
+        }
+    }
+
+    [[gnu::always_inline]] void damage(size_t at, size_t end) {
+        const damageSourceMap*& due = sourcesDue[at % ring];
+        due = nullptr;
+        const Enemy* x = candidate(at, end);
+        if (x == nullptr || !mayReach(x, P, R)) return;
+        // Every hit writes health, the hit timer and the damage number's
+        // lines: those are asked for as writes, so the hit's stores wait on
+        // no copy the movement pass left on another core.
+        prefetchLineToWrite(&x->HP);
+        prefetchLine(&x->StunTimer), prefetchLine(&x->SlowTimer), prefetchLine(&x->PoisonTimer);
+        prefetchLine(&x->MarkedTimer), prefetchLine(&x->SlowAmount), prefetchLine(&x->Armor);
+        prefetchLine(&x->Shield), prefetchLine(&x->ShatteredVulnTimer), prefetchLineToWrite(&x->SplashHitTimer);
+        prefetchLineToWrite(&x->DmgAccum), prefetchLine(&x->MarkedMult);
+        prefetchLine(&x->SuppressCompetitiveRewards);
+        prefetchLineToWrite(&x->DmgAccumMax);
+        if (x->DamageSources != nullptr) {
+            due = x->DamageSources;
+            prefetchLine(due);
+        }
+    }
+
+    [[gnu::always_inline]] void entries(size_t at) {
+        // The hit adds to one of the entries.
+        if (const damageSourceMap* m = sourcesDue[at % ring]; m != nullptr && !m->empty()) {
+            const char* a = reinterpret_cast<const char*>(&*m->begin());
+            const char* b = reinterpret_cast<const char*>(&*(m->end() - 1));
+            for (; a <= b; a += 64) prefetchLineToWrite(a);
+            prefetchLineToWrite(b);
+        }
+    }
 
     const Enemy* candidate(size_t i, size_t end) const {
         if (i >= end || i >= size) return nullptr;
@@ -340,7 +356,8 @@ private:
     size_t count;
     geom::Vec2 P;
     double R;
-    std::array<const Enemy*, ring> reached{};  // the damage stage's candidates in reach, by position
+    // The sources' lists of the damage stage's candidates in reach, by position.
+    std::array<const damageSourceMap*, ring> sourcesDue{};
 };
 
 double groundFirePenalty(const Projectile* p, const Enemy* e, double runMult) {
