@@ -1414,8 +1414,14 @@ void fireProjectileGroup(World& s, Tower* t, int64_t count) {
 
 namespace {
 
-// How many records ahead the flight pass asks for one's lines.
-constexpr int64_t flightAhead = 4;
+// How many records ahead the flight pass asks for one's lines; at four the
+// pass still waited on the record it was about to fly.
+constexpr int64_t flightAhead = 8;
+
+// How many enemies ahead the probes pass asks for one's first line. The pass
+// only copies a position and a size from each, far less work than a line's
+// trip, so it asks much further ahead than the sweeps do.
+constexpr int64_t probeAhead = 48;
 
 // A flight step reads the record's flight block and what follows it, and
 // the collision search its size, which a singularity's scale enlarges; the
@@ -1432,7 +1438,7 @@ void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, 
     enemyProbe* probes = s.workers.enemyProbes.data();
     Enemy* const* list = s.enemies.data();
     for (int64_t i = start; i < end; ++i) {
-        prefetchAhead(list, size_t(i), size_t(end), [](const Enemy* a) { prefetchLine(&a->Pos); });
+        if (i + probeAhead < end) prefetchLine(&list[i + probeAhead]->Pos);
         const Enemy* e = list[i];
         probes[i] = {e->Pos.X, e->Pos.Y, e->Def != nullptr ? e->Def->Size : std::numeric_limits<double>::quiet_NaN()};
     }
