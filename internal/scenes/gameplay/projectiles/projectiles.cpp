@@ -297,6 +297,20 @@ public:
         entries(i + splashEntriesAhead);
     }
 
+    // Runs the stages the walk would have run at the candidates before
+    // `from`, so a block's walk starts with its first candidates' lines
+    // asked for: the damage stage stops at a block's end, so each block
+    // began with its first ten candidates' hit lines not asked for at all.
+    void start(size_t from, size_t end) {
+        constexpr size_t toDamage = splashTestAhead - splashDamageAhead;
+        constexpr size_t toEntries = splashTestAhead - splashEntriesAhead;
+        for (size_t k = 0; k < splashTestAhead; ++k) {
+            test(from + k);
+            if (k >= toDamage) damage(from + k - toDamage, end);
+            if (k >= toEntries) entries(from + k - toEntries);
+        }
+    }
+
 private:
     static constexpr size_t ring = 16;  // more than the damage stage's lead
     static_assert(ring > splashDamageAhead && splashDamageAhead > splashEntriesAhead);
@@ -1466,6 +1480,7 @@ void projectileSplashRange(World& s, int64_t, int64_t start, int64_t end, double
     const geom::Vec2 P = h.At;
     const double R = h.Radius;
     splashAhead ahead(s, P, R);
+    ahead.start(size_t(start), size_t(end));
     for (int64_t i = start; i < end; ++i) {
         ahead.ask(size_t(i), size_t(end));
         splashOutcome& o = out[i];
