@@ -316,14 +316,11 @@ private:
     static_assert(ring > splashDamageAhead && splashDamageAhead > splashEntriesAhead);
 
     // The reach test reads the first line and the flags on the second,
-    // which holds the sources' pointer.
+    // which the record's layout checks keep beside the sources' pointer.
     [[gnu::always_inline]] void test(size_t at) {
         if (const Enemy* x = candidate(at, size); x != nullptr) {
             prefetchLine(&x->Pos);
             prefetchLine(&x->DamageSources);
-            if constexpr (enemyFieldLine(offsetof(enemyFields, Blinking)) !=
-                          enemyHeadLine(offsetof(enemyHead, DamageSources)))
-                prefetchLine(&x->Blinking);
         }
     }
 
