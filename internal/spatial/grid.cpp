@@ -1,6 +1,7 @@
 #include "internal/spatial/grid.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "internal/core/panic.hpp"
@@ -40,6 +41,9 @@ SpatialGrid NewSpatialGridWithCapacity(int capacity, double worldW, double world
     g.overflowTails.resize(k);
     g.partStride = (k + 15) / 16 * 16;
     g.partCells.resize(g.partStride * SpatialGrid::buildParts);
+    g.partPlaces.resize(3 * g.partStride * SpatialGrid::buildParts);
+    g.touchedStride = (k + 511) / 512 * 8;
+    g.partTouched.resize(g.touchedStride * SpatialGrid::buildParts);
     g.resetCells();
     g.prepareStorage(capacity);
     return g;
@@ -146,15 +150,18 @@ void SpatialGrid::BuildPrepared(const int* cellOf, int n) {
 }
 
 void SpatialGrid::CountPart(const int* cellOf, int n, int part, int parts) {
-    if (part < 0 || part >= buildParts || partCells.empty()) return;
+    if (part < 0 || part >= buildParts || partCells.empty() || partTouched.empty()) return;
     int* counts = partCells.data() + size_t(part) * partStride;
+    uint64_t* touched = partTouched.data() + size_t(part) * touchedStride;
     std::fill_n(counts, cells.size(), 0);
+    std::fill_n(touched, touchedStride, 0);
     // Neighbours in the list mostly share a cell: a run costs one count.
     for (int e = PartStart(n, part, parts), end = PartStart(n, part + 1, parts); e < end;) {
         const int c = cellOf[e];
         const int from = e;
         while (++e < end && cellOf[e] == c) {}
         counts[c] += e - from;
+        touched[size_t(c) / 64] |= uint64_t(1) << (c % 64);
     }
 }
 
@@ -215,6 +222,92 @@ void SpatialGrid::PlacePart(const int* cellOf, int n, int part, int parts) {
             for (int k = q % chunkEntries; e < end && cellOf[e] == c; ++e, ++at) {
                 if (k == chunkEntries) ch = &overflow[size_t(ch->next)], k = 0;
                 ch->entries[size_t(k++)] = e;
+            }
+        }
+        next[c] = at;
+    }
+}
+
+bool SpatialGrid::ReadyParts(int n, int parts) {
+    partsLaid = false;
+    if (parts < 1 || parts > buildParts || cells.empty() || partPlaces.empty() || n < 0 ||
+        size_t(n) > entityCell.capacity())
+        return false;
+    entityCell.resize(size_t(n));
+    return true;
+}
+
+void SpatialGrid::LayOutAndPlacePart(const int* cellOf, int n, int part, int parts) {
+    if (part < 0 || part >= parts || parts > buildParts || partPlaces.empty()) return;
+    const size_t k = cells.size();
+    const int* mine = partCells.data() + size_t(part) * partStride;
+    int* next = partPlaces.data() + 3 * size_t(part) * partStride;
+    int* head = next + partStride;
+    int* totals = head + partStride;
+    // Each cell's total, this part's first place in it and its first chunk,
+    // the chunks numbered in cell order as LayOutParts numbers them. Only
+    // the cells some part counted are read: the counts were written on the
+    // other cores, and most cells are empty.
+    int chunks = 0;
+    for (size_t w = 0; w < touchedStride; ++w) {
+        uint64_t any = 0;
+        for (int p = 0; p < parts; ++p) any |= partTouched[size_t(p) * touchedStride + w];
+        for (; any != 0; any &= any - 1) {
+            const size_t c = w * 64 + size_t(std::countr_zero(any));
+            int total = 0;
+            for (int p = 0; p < parts; ++p) {
+                if (p == part) next[c] = total;
+                total += partCells[size_t(p) * partStride + c];
+            }
+            head[c] = chunks, totals[c] = total;
+            if (total > inlineSlots) chunks += (total - inlineSlots + chunkEntries - 1) / chunkEntries;
+        }
+    }
+    // Every part comes to the same answer: none writes anything.
+    if (size_t(chunks) > overflow.size()) return;
+    // This part's share of the cells' lists, and the chunks whose first
+    // entry is its own, so a chunk's first line has one writer.
+    auto held = [&](size_t c) {
+        for (int p = 0; p < parts; ++p)
+            if (partTouched[size_t(p) * touchedStride + c / 64] >> (c % 64) & 1) return true;
+        return false;
+    };
+    for (size_t c = k * size_t(part) / size_t(parts), end = k * size_t(part + 1) / size_t(parts); c < end; ++c) {
+        const int total = held(c) ? totals[c] : 0, over = total - inlineSlots;
+        cells[c] = {int(c) * inlineSlots, std::min(total, inlineSlots)};
+        overflowHeads[c] = over > 0 ? head[c] : -1;
+        overflowTails[c] = over > 0 ? head[c] + (over - 1) / chunkEntries : -1;
+    }
+    const uint64_t* own = partTouched.data() + size_t(part) * touchedStride;
+    for (size_t w = 0; w < touchedStride; ++w) {
+        for (uint64_t bits = own[w]; bits != 0; bits &= bits - 1) {
+            const size_t c = w * 64 + size_t(std::countr_zero(bits));
+            // This part's places past the cell's inline room: [from, to).
+            const int over = totals[c] - inlineSlots, from = std::max(next[c] - inlineSlots, 0);
+            const int to = next[c] + mine[c] - inlineSlots;
+            for (int j = (from + chunkEntries - 1) / chunkEntries; j * chunkEntries < to; ++j) {
+                const int idx = head[c] + j, left = over - j * chunkEntries;
+                overflowChunk& ch = overflow[size_t(idx)];
+                ch.next = left > chunkEntries ? idx + 1 : -1;
+                ch.count = std::min(left, chunkEntries);
+            }
+        }
+    }
+    if (part == 0) overflowCount = chunks, partsLaid = true;
+    // A cell's chunks follow one another: a position finds its chunk by
+    // count, not through links another part may still be writing.
+    const int first = PartStart(n, part, parts), last = PartStart(n, part + 1, parts);
+    std::copy(cellOf + first, cellOf + last, entityCell.begin() + first);
+    for (int e = first; e < last;) {
+        const int c = cellOf[e];
+        int at = next[c];
+        for (; at < inlineSlots && e < last && cellOf[e] == c; ++e, ++at) inlineArena[size_t(c * inlineSlots + at)] = e;
+        if (at >= inlineSlots) {
+            const int q = at - inlineSlots;
+            overflowChunk* ch = &overflow[size_t(head[c] + q / chunkEntries)];
+            for (int j = q % chunkEntries; e < last && cellOf[e] == c; ++e, ++at) {
+                if (j == chunkEntries) ++ch, j = 0;
+                ch->entries[size_t(j++)] = e;
             }
         }
         next[c] = at;

@@ -92,6 +92,16 @@ public:
     void CountPart(const int* cellOf, int n, int part, int parts);
     bool LayOutParts(int n, int parts);
     void PlacePart(const int* cellOf, int n, int part, int parts);
+    // LayOutParts and PlacePart in one step a part takes, so the parts need
+    // no lone step between their two: once every part is counted and
+    // ReadyParts holds, each part works the layout out from every part's
+    // counts, writes that of its own share of the cells and places its
+    // entities, as LayOutParts then PlacePart would. PartsLaid, after every
+    // part: false when the prepared room cannot hold them, and the grid is
+    // then to be built again (BuildPrepared).
+    bool ReadyParts(int n, int parts);
+    void LayOutAndPlacePart(const int* cellOf, int n, int part, int parts);
+    bool PartsLaid() const { return partsLaid; }
     // Grows when full, unless frozen.
     int Insert(double x, double y);
     void FinalizeBuild() {}
@@ -162,6 +172,15 @@ private:
     // the cell; each part's row starts on a cache line of its own.
     std::vector<int> partCells;
     size_t partStride = 0;
+    // Per part, for LayOutAndPlacePart: each cell's next position for the
+    // part's entities, the cell's first chunk and its count in all, a row
+    // each, as the other parts still read the counts.
+    std::vector<int> partPlaces;
+    // Per part, a bit for each cell it counted entities in; each row is a
+    // whole number of cache lines long.
+    std::vector<uint64_t> partTouched;
+    size_t touchedStride = 0;
+    bool partsLaid = false;
     bool frozen = false;
 };
 

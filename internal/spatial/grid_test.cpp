@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -91,11 +92,12 @@ TEST(SpatialGrid, OverflowChunks) {
 }
 
 // Building from the points' cells indexes the same as inserting the points
-// one by one, whole or in parts: every cell holds the same entities in the
-// same order, a build over a used grid leaves nothing of the old one, and
-// inserts after it go on from there.
+// one by one, whole or in parts, laid out alone or by each part: every cell
+// holds the same entities in the same order, a build over a used grid
+// leaves nothing of the old one, and inserts after it go on from there.
 TEST(SpatialGrid, BuildFromCellsMatchesInserts) {
-    for (int parts : {0, 1, 2, 3, 4}) {  // 0: BuildPrepared
+    for (int mode : {0, 1, 2, 3, 4, -1, -2, -3, -4}) {  // 0: BuildPrepared; below 0: each part lays out
+        const int parts = std::abs(mode);
         auto one = NewSpatialGridWithCapacity(3200, 1000, 500, 100);
         auto built = NewSpatialGridWithCapacity(3200, 1000, 500, 100);
         for (int i = 0; i < 700; ++i) built.Insert(double(i % 900), double(i % 400));
@@ -111,10 +113,15 @@ TEST(SpatialGrid, BuildFromCellsMatchesInserts) {
         const int n = int(cells.size());
         if (parts == 0) {
             built.BuildPrepared(cells.data(), n);
-        } else {
+        } else if (mode > 0) {
             for (int k = parts; k-- > 0;) built.CountPart(cells.data(), n, k, parts);
             ASSERT_TRUE(built.LayOutParts(n, parts));
             for (int k = parts; k-- > 0;) built.PlacePart(cells.data(), n, k, parts);
+        } else {
+            for (int k = parts; k-- > 0;) built.CountPart(cells.data(), n, k, parts);
+            ASSERT_TRUE(built.ReadyParts(n, parts));
+            for (int k = parts; k-- > 0;) built.LayOutAndPlacePart(cells.data(), n, k, parts);
+            ASSERT_TRUE(built.PartsLaid());
         }
         for (int i = 0; i < 200; ++i) one.InsertPrepared(252, 151), built.InsertPrepared(252, 151);
         ASSERT_EQ(built.Count(), one.Count());
@@ -123,7 +130,7 @@ TEST(SpatialGrid, BuildFromCellsMatchesInserts) {
         for (int c = 0; c < one.Width() * one.Height(); ++c) {
             one.QueryCell(a, c);
             built.QueryCell(b, c);
-            EXPECT_EQ(a, b) << "cell " << c << ", parts " << parts;
+            EXPECT_EQ(a, b) << "cell " << c << ", mode " << mode;
         }
         for (int e = 0; e < one.Count(); ++e) EXPECT_EQ(built.EntityCell(e), one.EntityCell(e));
     }
@@ -137,9 +144,25 @@ TEST(SpatialGrid, BuildInPartsPastRoomRefuses) {
     g.CountPart(cells.data(), 40, 0, 1);
     EXPECT_FALSE(g.LayOutParts(40, 1));
     EXPECT_FALSE(g.LayOutParts(40, SpatialGrid::buildParts + 1));
+    EXPECT_FALSE(g.ReadyParts(40, SpatialGrid::buildParts + 1));
+    EXPECT_FALSE(g.ReadyParts(40, 1));  // past the entities' room
     std::vector<int> buf;
     EXPECT_EQ(g.QueryCell(buf, 0), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(g.Count(), 3);
+}
+
+// Counts past the prepared chunks: each part laying out refuses alike and
+// writes nothing, and the grid is built again whole.
+TEST(SpatialGrid, BuildLaidByPartsPastChunksRefuses) {
+    auto g = NewSpatialGridWithCapacity(40, 10, 10, 100);  // one cell, room for one chunk
+    const std::vector<int> cells(40, 0), more(200, 0);
+    for (int k = 2; k-- > 0;) g.CountPart(more.data(), 200, k, 2);
+    ASSERT_TRUE(g.ReadyParts(40, 2));  // the entities' room is checked before the pass
+    for (int k = 2; k-- > 0;) g.LayOutAndPlacePart(more.data(), 40, k, 2);
+    EXPECT_FALSE(g.PartsLaid());
+    g.BuildPrepared(cells.data(), 40);
+    std::vector<int> buf;
+    EXPECT_EQ(g.QueryCell(buf, 0).size(), 40u);
 }
 
 TEST(SpatialGrid, TryInsertFullAndClear) {

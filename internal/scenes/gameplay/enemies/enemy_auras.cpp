@@ -58,8 +58,13 @@ bool buildEnemyGridOnWorkers(World& s, const int* cells, int n) {
     w.gridCells = cells, w.gridCount = n;
     w.gridParts = int(std::min<int64_t>(w.count, spatial::SpatialGrid::buildParts));
     runOnWorkers(s, w.enemyGridCountChan, w.enemyDoneChan, w.gridParts, 0, "enemy_grid");
-    const bool laid = s.enemyGrid->LayOutParts(n, w.gridParts);
-    if (laid) runOnWorkers(s, w.enemyGridPlaceChan, w.enemyDoneChan, w.gridParts, 0, "enemy_grid");
+    // Each part lays out its share of the cells itself as it places its
+    // entities: a layout here, between the passes, kept the helpers idle.
+    bool laid = s.enemyGrid->ReadyParts(n, w.gridParts);
+    if (laid) {
+        runOnWorkers(s, w.enemyGridPlaceChan, w.enemyDoneChan, w.gridParts, 0, "enemy_grid");
+        laid = s.enemyGrid->PartsLaid();
+    }
     w.gridCells = nullptr;
     return laid;
 }
@@ -73,7 +78,7 @@ void enemyGridCountRange(World& s, int64_t, int64_t start, int64_t end, double) 
 
 void enemyGridPlaceRange(World& s, int64_t, int64_t start, int64_t end, double) {
     const workerState& w = s.workers;
-    for (int64_t k = start; k < end; ++k) s.enemyGrid->PlacePart(w.gridCells, w.gridCount, int(k), w.gridParts);
+    for (int64_t k = start; k < end; ++k) s.enemyGrid->LayOutAndPlacePart(w.gridCells, w.gridCount, int(k), w.gridParts);
 }
 
 void rebuildEnemyGridFromCells(World& s, const int* cells) {
