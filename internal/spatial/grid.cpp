@@ -152,7 +152,11 @@ void SpatialGrid::BuildPrepared(const int* cellOf, int n) {
 void SpatialGrid::CountPart(const int* cellOf, int n, int part, int parts) {
     if (part < 0 || part >= buildParts || partCells.empty() || partTouched.empty()) return;
     int* counts = partCells.data() + size_t(part) * partStride;
-    uint64_t* touched = partTouched.data() + size_t(part) * touchedStride;
+    uint64_t* row = partTouched.data() + size_t(part) * touchedStride;
+    // The cells' bits are gathered here and written once: a neighbouring
+    // part's row may share the row's first or last line.
+    std::array<uint64_t, 16> near{};
+    uint64_t* touched = touchedStride <= near.size() ? near.data() : row;
     std::fill_n(counts, cells.size(), 0);
     std::fill_n(touched, touchedStride, 0);
     // Neighbours in the list mostly share a cell: a run costs one count.
@@ -163,6 +167,7 @@ void SpatialGrid::CountPart(const int* cellOf, int n, int part, int parts) {
         counts[c] += e - from;
         touched[size_t(c) / 64] |= uint64_t(1) << (c % 64);
     }
+    if (touched != row) std::copy_n(touched, touchedStride, row);
 }
 
 bool SpatialGrid::LayOutParts(int n, int parts) {
