@@ -163,6 +163,46 @@ TEST(EnemyPhase, BurstStopsTheEnemiesAfterIt) {
     }
 }
 
+// A field no tower reaches, of walkers with a herald among them every 500
+// whose aura speeds up the walkers around it: every enemy moves ahead owing
+// the walk nothing, so the list stands as it is and the sweeps after the
+// walk run on the roles the workers noted, the heralds' aura among them.
+TEST(EnemyPhase, StandingFieldKeepsTheHeraldsAura) {
+    std::vector<uint64_t> digests;
+    for (int64_t workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        data::EnemyDef walker, herald;
+        walker.ID = "test_walker", walker.Health = 1e9, walker.Speed = 20, walker.Size = 10;
+        herald = walker;
+        herald.ID = "test_herald";
+        herald.AuraType = data::AuraType::Speed, herald.AuraRadius = 80, herald.AuraValue = 0.5;
+        testWorld t;
+        t.enterOpenField(1, workers);
+        World& w = t.w;
+        for (int i = 0; i < 2600; ++i) {
+            const data::EnemyDef* d = i % 500 == 250 ? &herald : &walker;
+            auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, d);
+            ASSERT_TRUE(ok) << "admission refused at " << i;
+            w.commitEnemy(admitToEnemies, adm.newEnemy(d, 0, 60 + 1.1 * (i % 1000), 500 + 0.05 * i, 1));
+        }
+        for (int k = 0; k < 20; ++k) t.tick();
+        uint64_t h = 1469598103934665603ull;
+        int buffed = 0;
+        for (const Enemy* e : w.enemies) {
+            for (double v : {e->Pos.X, e->Pos.Y, e->AuraSpeedBuff}) mix(h, v);
+            buffed += e->AuraSpeedBuff > 0 ? 1 : 0;
+        }
+        EXPECT_GT(buffed, 20);
+        EXPECT_EQ(w.enemies.size(), 2600u);
+        if (workers > 1) {
+            EXPECT_GT(w.workers.enemyPasses, 0);
+        }
+        digests.push_back(h);
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
+}
+
 // A field of a few hundred enemies does not pay for the helpers: the tick
 // runs every pass on the game thread, to the same end as on one worker.
 TEST(EnemyPhase, FewEnemiesLeaveTheHelpersAsleep) {

@@ -164,9 +164,13 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
     uint8_t idle = surveyIdle;
     const bool inSitu = last * length >= n && b >= first && b < last &&
                         mark.State.compare_exchange_strong(idle, surveyClaimed, std::memory_order_relaxed);
+    const int64_t blockEnd = end;
     end = std::min(end, aheadUntil(s, worker, b, length, n, !inSitu));
     const bool reach = w.enemyDeathsReach;
     int32_t barrier = noBarrier;
+    // Whether the whole block moves ahead owing nothing, and its roles.
+    bool settled = end == blockEnd;
+    uint8_t settledRoles = 0;
     uint8_t* step = s.workers.enemySteps.data();
     uint8_t* roles = s.workers.enemyRoles.data();
     int* cells = s.workers.enemyCells.data();
@@ -180,9 +184,13 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
             barrier = int32_t(i);
             break;
         }
-        if (step[i] != stepAhead) continue;
+        if (step[i] != stepAhead) {
+            settled = false;
+            continue;
+        }
         if (bothDamagesOverTime(e)) {
             step[i] = stepInOrder;
+            settled = false;
             continue;
         }
         // The walk reads a credit only where the step says one is owed, so
@@ -194,14 +202,21 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
         // The roles before the countdowns' call: they read nothing it
         // writes, and with the call first the pass ran about a third slower
         // on four workers at full capacity.
-        roles[i] = sweepRolesOf(e);
-        step[i] = uint8_t(stepAhead | (settleAfterMovement(s, e, dt) | credit) << 2);
+        const uint8_t r = sweepRolesOf(e);
+        roles[i] = r;
+        const uint8_t due = settleAfterMovement(s, e, dt) | credit;
+        step[i] = uint8_t(stepAhead | due << 2);
+        settledRoles |= r;
+        settled &= due == 0;
     }
     if (inSitu) {
         // Past an earlier barrier nothing here moved and nothing reads it.
         mark.FirstBarrier = barrier;
         mark.State.store(surveyDone, std::memory_order_release);
     }
+    // Read by the walk once the pass is over, as the steps are.
+    mark.Settled = settled && barrier == noBarrier;
+    mark.Roles = settledRoles;
     // The cells once the block has moved, for the grid after the walk:
     // taken beside each enemy's movement they held the next one back, and
     // the pass ran about a sixth slower.
@@ -233,6 +248,51 @@ void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double
     w.keptRoles[size_t(worker)].Value |= roles;
 }
 
+namespace {
+
+// The union of n role bytes, a word at a time.
+uint8_t unionOfRoles(const uint8_t* roles, size_t n) {
+    uint64_t all = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, roles + i, 8);
+        all |= word;
+    }
+    for (; i < n; ++i) all |= roles[i];
+    for (int shift = 32; shift >= 8; shift /= 2) all |= all >> shift;
+    return uint8_t(all);
+}
+
+}  // namespace
+
+size_t nextUnsettledAhead(const World& s, size_t i, size_t covered) {
+    const workerState& w = s.workers;
+    const uint8_t* steps = w.enemySteps.data();
+    const auto length = size_t(w.enemySurveyBlock);
+    if (length == 0) return nextUnsettled(steps, i, covered);
+    while (i < covered) {
+        const size_t b = i / length, to = std::min(covered, (b + 1) * length);
+        if (!w.enemySurveys[b].Settled)
+            if (const size_t k = nextUnsettled(steps, i, to); k < to) return k;
+        i = to;
+    }
+    return covered;
+}
+
+uint8_t aheadRolesUnion(const World& s, size_t covered) {
+    const workerState& w = s.workers;
+    const auto length = size_t(w.enemySurveyBlock);
+    if (length == 0) return unionOfRoles(w.enemyRoles.data(), covered);
+    uint8_t all = 0;
+    for (size_t b = 0, from = 0; from < covered; ++b, from += length) {
+        const size_t to = std::min(covered, from + length);
+        const workerState::enemyBlockSurvey& mark = w.enemySurveys[b];
+        all |= mark.Settled ? mark.Roles : unionOfRoles(w.enemyRoles.data() + from, to - from);
+    }
+    return all;
+}
+
 size_t nextUnsettled(const uint8_t* steps, size_t i, size_t end) {
     constexpr uint64_t settled = 0x0101010101010101ull * stepSettled;
     for (; i + 8 <= end; i += 8) {
@@ -260,12 +320,16 @@ int64_t moveEnemiesAhead(World& s, double dt) {
     const auto n = int64_t(s.enemies.size());
     if (!spreads(s, n)) return 0;
     w.enemyDeathsReach = deathsReachOthers(s);
-    for (auto& mark : w.enemySurveys) mark.State.store(surveyIdle, std::memory_order_relaxed);
+    for (auto& mark : w.enemySurveys) {
+        mark.State.store(surveyIdle, std::memory_order_relaxed);
+        mark.Settled = false;
+    }
     // One pass: each block is surveyed, then moves up to the first barrier
     // of the blocks up to it.
     runOnWorkers(s, w.enemyWorkChan, w.enemyDoneChan, n, dt, "enemy_movement");
+    w.enemySurveyBlock = w.pool.openBlockLength();
     int64_t covered = n;
-    for (int64_t b = 0, length = w.pool.openBlockLength(); b * length < n && covered == n; ++b)
+    for (int64_t b = 0, length = w.enemySurveyBlock; b * length < n && covered == n; ++b)
         covered = std::min<int64_t>(n, w.enemySurveys[size_t(b)].FirstBarrier);
     if (covered > 0) ++w.enemyPasses;
     return covered;

@@ -37,6 +37,12 @@ inline constexpr uint8_t stepSettled = 1;
 
 // The first index from i on, before end, whose step is not settled.
 size_t nextUnsettled(const uint8_t* steps, size_t i, size_t end);
+// The same over the leading `covered` enemies of the last movement pass,
+// passing over its blocks that moved ahead whole owing nothing.
+size_t nextUnsettledAhead(const World& s, size_t i, size_t covered);
+// The union of workers.enemyRoles over the leading `covered` enemies, once
+// the walk has written the roles of those it stepped.
+uint8_t aheadRolesUnion(const World& s, size_t covered);
 // Writes the kept enemies of the leading `covered` ones, in order, to `to`
 // (and their cells to cellsTo, unless null) on the workers: every settled one
 // and every other the walk did not list in workers.walkDropped, whose roles

@@ -1,7 +1,6 @@
 #include "internal/scenes/gameplay/enemies/walk.hpp"
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "internal/core/panic.hpp"
@@ -22,20 +21,6 @@ namespace {
 void keep(std::vector<Enemy*>& list, Enemy* e, bool frozen) {
     if (frozen && list.size() >= list.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
     list.push_back(e);
-}
-
-// The union of n role bytes, a word at a time.
-uint8_t unionOfRoles(const uint8_t* roles, size_t n) {
-    uint64_t all = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, roles + i, 8);
-        all |= word;
-    }
-    for (; i < n; ++i) all |= roles[i];
-    for (int shift = 32; shift >= 8; shift /= 2) all |= all >> shift;
-    return uint8_t(all);
 }
 
 }  // namespace
@@ -111,7 +96,6 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
     };
     Enemy* const* list = world.enemies.data();
     // Steps, roles and cells are the workers' for the enemies moved ahead.
-    const uint8_t* steps = world.workers.enemySteps.data();
     const size_t covered = size_t(ahead);
     // One enemy's in-order step, except that it is not yet kept: true when
     // it stays on the field.
@@ -172,7 +156,8 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
         dropped.clear();
         uint8_t* aheadRoles = world.workers.enemyRoles.data();
         int* aheadCells = world.workers.enemyCells.data();
-        for (size_t k = nextUnsettled(steps, 0, covered); k < covered; k = nextUnsettled(steps, k + 1, covered)) {
+        for (size_t k = nextUnsettledAhead(world, 0, covered); k < covered;
+             k = nextUnsettledAhead(world, k + 1, covered)) {
             Enemy* e = list[k];
             if (!walkOne(k, e)) {
                 dropped.push_back(int(k));  // within the capacity made for every enemy
@@ -184,7 +169,7 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
         if (dropped.empty() && covered == n && world.spawnBuffer.empty()) {
             standing = true;
             standingCells = cells != nullptr ? aheadCells : nullptr;
-            roles |= unionOfRoles(aheadRoles, covered);
+            roles |= aheadRolesUnion(world, covered);
         } else {
             const size_t kept = covered - dropped.size();
             if (frozen && kept > world.aliveEnemies.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");

@@ -420,12 +420,19 @@ struct workerState {
     std::vector<dotCredit> enemyCredits;
     // Per block of the movement pass, its survey: claimed by the first slot
     // that needs it, then done, with the index of the block's first enemy
-    // the walk must take in order (INT32_MAX: none).
+    // the walk must take in order (INT32_MAX: none). Once the block has
+    // moved: whether every enemy of it moved ahead and owes the walk
+    // nothing, and then the union of their roles, so the walk passes over
+    // the block without reading its steps.
     struct alignas(8) enemyBlockSurvey {
         std::atomic<uint8_t> State{0};
+        bool Settled = false;
+        uint8_t Roles = 0;
         int32_t FirstBarrier = 0;
     };
     std::array<enemyBlockSurvey, workerPool::maxBlocks> enemySurveys{};
+    // The movement pass's block length, for the walk after it.
+    int64_t enemySurveyBlock = 0;
     // Per enemy moved ahead, the sweeps after the walk it takes part in and
     // the enemy grid's cell it stands in.
     std::vector<uint8_t> enemyRoles;
