@@ -110,18 +110,21 @@ void awaitSurveyed(World& s, int64_t worker, int64_t b, const std::atomic<uint8_
 }
 
 // Where the enemies of block b stop moving ahead: the first barrier of the
-// blocks before it, and of b itself when `withOwn`, once they are surveyed.
-// A slot surveys its whole run as it takes its first block, so the slots
-// after it soon see the run done, then from the back any earlier block
-// still unclaimed rather than wait for it.
-int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t n, bool withOwn) {
+// blocks up to it, once they are surveyed. A slot surveys its whole run as
+// it takes its first block, so the slots after it soon see the run done,
+// then from the back any earlier block still unclaimed rather than wait for
+// it. The last run's owner surveys its own too, though no slot waits on it:
+// it would wait for the earlier runs anyway, and surveying their blocks from
+// the back instead left their lines on its core for their owners to fetch,
+// the pass on four workers about a thirtieth slower.
+int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t n) {
     auto& marks = s.workers.enemySurveys;
-    if (withOwn) surveyBlock(s, b, length, n);
-    if (const auto [first, last] = s.workers.pool.openRunOf(worker); b == first && withOwn)
+    surveyBlock(s, b, length, n);
+    if (const auto [first, last] = s.workers.pool.openRunOf(worker); b == first)
         for (int64_t j = b + 1; j < last; ++j) surveyBlock(s, j, length, n);
     for (int64_t j = b - 1; j >= 0; --j)
         if (marks[size_t(j)].State.load(std::memory_order_relaxed) == surveyIdle) surveyBlock(s, j, length, n);
-    for (int64_t j = 0; j < b + (withOwn ? 1 : 0); ++j) {
+    for (int64_t j = 0; j <= b; ++j) {
         const workerState::enemyBlockSurvey& mark = marks[size_t(j)];
         awaitSurveyed(s, worker, j, mark.State);
         if (mark.FirstBarrier != noBarrier) return mark.FirstBarrier;
@@ -156,18 +159,8 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
     workerState& w = s.workers;
     const auto n = int64_t(s.enemies.size());
     const int64_t length = w.pool.openBlockLength(), b = start / length;
-    // No slot waits on the last run but for its own blocks: its owner
-    // surveys each enemy as it moves it, from the lines the movement reads
-    // anyway, unless a slot taking the run's later blocks claimed it first.
-    const auto [first, last] = w.pool.openRunOf(worker);
-    workerState::enemyBlockSurvey& mark = w.enemySurveys[size_t(b)];
-    uint8_t idle = surveyIdle;
-    const bool inSitu = last * length >= n && b >= first && b < last &&
-                        mark.State.compare_exchange_strong(idle, surveyClaimed, std::memory_order_relaxed);
     const int64_t blockEnd = end;
-    end = std::min(end, aheadUntil(s, worker, b, length, n, !inSitu));
-    const bool reach = w.enemyDeathsReach;
-    int32_t barrier = noBarrier;
+    end = std::min(end, aheadUntil(s, worker, b, length, n));
     // Whether the whole block moves ahead owing nothing, and its roles.
     bool settled = end == blockEnd;
     uint8_t settledRoles = 0;
@@ -180,10 +173,6 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(list, size_t(i), size_t(end), [](const Enemy* a) { enemyside::movementLines(a); });
         Enemy* e = list[i];
-        if (inSitu && (step[i] = surveyEnemy(e, reach)) == stepBarrier) {
-            barrier = int32_t(i);
-            break;
-        }
         if (step[i] != stepAhead) {
             settled = false;
             continue;
@@ -209,19 +198,15 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
         settledRoles |= r;
         settled &= due == 0;
     }
-    if (inSitu) {
-        // Past an earlier barrier nothing here moved and nothing reads it.
-        mark.FirstBarrier = barrier;
-        mark.State.store(surveyDone, std::memory_order_release);
-    }
     // Read by the walk once the pass is over, as the steps are.
-    mark.Settled = settled && barrier == noBarrier;
+    workerState::enemyBlockSurvey& mark = w.enemySurveys[size_t(b)];
+    mark.Settled = settled;
     mark.Roles = settledRoles;
     // The cells once the block has moved, for the grid after the walk:
     // taken beside each enemy's movement they held the next one back, and
     // the pass ran about a sixth slower.
     if (grid == nullptr) return;
-    for (int64_t i = start, moved = barrier != noBarrier ? int64_t(barrier) : end; i < moved; ++i)
+    for (int64_t i = start; i < end; ++i)
         if ((step[i] & 3) == stepAhead) cells[i] = grid->CellOf(list[i]->Pos.X, list[i]->Pos.Y);
 }
 
