@@ -256,6 +256,8 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     if (workers.survivorCells.size() < size_t(p.Enemies)) workers.survivorCells.resize(size_t(p.Enemies));
     prepareEncounterSlice(workers.walkDropped, p.Enemies);
     if (workers.enemyProbes.size() < size_t(p.Enemies)) workers.enemyProbes.resize(size_t(p.Enemies));
+    for (auto* v : {&workers.splashCredits, &workers.splashCounts})
+        if (v->size() < size_t(p.QueryResults)) v->resize(size_t(p.QueryResults));
     if (workers.splashOutcomes.size() < size_t(p.QueryResults)) workers.splashOutcomes.resize(size_t(p.QueryResults));
     w.projectileIndex.Prepare(size_t(p.Enemies));
     if (workers.targeting.probes.size() < size_t(p.Enemies)) workers.targeting.probes.resize(size_t(p.Enemies));

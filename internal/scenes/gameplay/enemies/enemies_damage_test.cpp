@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -214,13 +215,15 @@ TEST_F(EnemyDamage, ExperienceTrickleAndKillCredit) {
 // its last level and one past it in endless mode, for one that earns at a
 // mastery's rate, one climbing endless mode's levels and one that one hit
 // brings to its next level exactly, with amounts that earn points at every
-// hit or only at some.
+// hit or only at some. A held run ends there too when stretches of its
+// amounts are added with its totals in a loop's locals.
 TEST(TowerDamageCredit, RunEndsWhereEachHitsCreditEnds) {
     for (bool mixed : {false, true}) {
         for (int kind : {0, 1, 2, 3, 4, 5, 6, 7}) {
             SCOPED_TRACE(::testing::Message() << "mixed " << mixed << " kind " << kind);
             auto each = std::make_unique<Tower>(), run = std::make_unique<Tower>(), held = std::make_unique<Tower>();
-            for (Tower* t : {each.get(), run.get(), held.get()}) {
+            auto stretches = std::make_unique<Tower>();
+            for (Tower* t : {each.get(), run.get(), held.get(), stretches.get()}) {
                 t->ID = 7, t->Level = 2, t->IsHero = kind == 1;
                 if (kind == 2) t->TotalDamage = 1234.5, (void)refreshTowerStatsSource(t);
                 if (kind == 3 || kind == 4) t->XPLevel = 5, t->XP = kind == 3 ? 10000 : 44000, t->IsEndlessMode = kind == 4;
@@ -230,15 +233,27 @@ TEST(TowerDamageCredit, RunEndsWhereEachHitsCreditEnds) {
             }
             towerDamageCredit a(each.get()), b(run.get());
             {
-                towerDamageRun c(held.get());
-                for (int i = 0; i < (kind == 7 ? 1 : 400); ++i) {
-                    const double amount = (mixed && i % 2 == 1 ? 61.3 : mixed ? 12000 : 2400) + 0.37 * i;
-                    EXPECT_EQ(a.Add(amount), each->statsSource);
-                    EXPECT_EQ(b.AddInRun(amount), run->statsSource);
-                    c.Add(amount);
+                const int n = kind == 7 ? 1 : 400;
+                auto amountAt = [&](int i) { return (mixed && i % 2 == 1 ? 61.3 : mixed ? 12000 : 2400) + 0.37 * i; };
+                towerDamageRun c(held.get()), d(stretches.get());
+                for (int i = 0; i < n; ++i) {
+                    EXPECT_EQ(a.Add(amountAt(i)), each->statsSource);
+                    EXPECT_EQ(b.AddInRun(amountAt(i)), run->statsSource);
+                    c.Add(amountAt(i));
+                }
+                // Stretches of 37 held, every other one added amount by amount.
+                for (int i = 0; i < n; i += 37) {
+                    const int end = std::min(n, i + 37);
+                    if (i / 37 % 2 == 1) {
+                        for (int k = i; k < end; ++k) d.Add(amountAt(k));
+                    } else {
+                        d.Held([&](auto add) {
+                            for (int k = i; k < end; ++k) add(amountAt(k));
+                        });
+                    }
                 }
             }
-            for (const Tower* t : {run.get(), held.get()}) {
+            for (const Tower* t : {run.get(), held.get(), stretches.get()}) {
                 for (auto [x, y] : {std::pair{each->TotalDamage, t->TotalDamage},
                                     {each->statsSource->TotalDamage, t->statsSource->TotalDamage},
                                     {each->XPDamageAccum, t->XPDamageAccum}})

@@ -71,60 +71,85 @@ public:
     towerDamageRun(const towerDamageRun&) = delete;
     towerDamageRun& operator=(const towerDamageRun&) = delete;
 
-    void Add(double amount) {
-        if (src == nullptr) {
-            src = refreshTowerStatsSource(tower);
-            hero = tower->IsHero;
-            take();
-        }
-        total += amount;
-        srcTotal += amount;
-        if (hero) heroXP += int64_t(amount / 100);
-        accum += amount;
-        // Most amounts leave the sum below 200, or bring it below 400 for a
-        // point that a tower short of its next level only counts (or one
-        // that takes none drops): no quotient and no call for those.
-        if (accum < 400 && (room > 1 || !xp)) {
-            const bool point = accum >= 200;
-            accum -= point ? 200.0 : 0.0;
-            if (xp) xpPoints += point, room -= point;
-            return;
-        }
-        // Below 200 (or NaN) the quotient truncates to no point.
-        if (!(accum >= 200)) return;
-        auto n = int64_t(accum / 200);
-        if (n <= 0) return;
-        if (n < room) {
-            xpPoints += n, room -= n;
-        } else if (xp) {
-            Settle();
-            AwardTowerXP(tower, n);
-            take();
-        }
-        accum -= double(n) * 200;
+    void Add(double amount) { add(held, amount); }
+    // Runs body(add), where add(amount) is Add, with the held totals in a
+    // local for the while: a loop over hundreds of amounts then keeps them
+    // in registers, where each amount had waited on the last one's stores.
+    template <class Body>
+    void Held(Body&& body) {
+        sums h = held;
+        body([&](double amount) { add(h, amount); });
+        held = h;
     }
     // Writes the held totals back; the run may go on after it.
     void Settle() {
         if (src == nullptr) return;
-        tower->TotalDamage = total;
-        src->TotalDamage = srcTotal;
-        tower->XPDamageAccum = accum;
-        if (hero) tower->HeroXPEarned = heroXP;
-        tower->XP = xpPoints;
+        tower->TotalDamage = held.total;
+        src->TotalDamage = held.srcTotal;
+        tower->XPDamageAccum = held.accum;
+        if (hero) tower->HeroXPEarned = held.heroXP;
+        tower->XP = held.xpPoints;
     }
 
 private:
+    struct sums {
+        double total = 0, srcTotal = 0, accum = 0;
+        int64_t heroXP = 0, xpPoints = 0, room = 0;
+    };
+
+    [[gnu::always_inline]] void add(sums& h, double amount) {
+        if (src == nullptr) {
+            held = h;
+            begin();
+            h = held;
+        }
+        h.total += amount;
+        h.srcTotal += amount;
+        if (hero) h.heroXP += int64_t(amount / 100);
+        h.accum += amount;
+        // Most amounts leave the sum below 200, or bring it below 400 for a
+        // point that a tower short of its next level only counts (or one
+        // that takes none drops): no quotient and no call for those.
+        if (h.accum < 400 && (h.room > 1 || !xp)) {
+            const bool point = h.accum >= 200;
+            h.accum -= point ? 200.0 : 0.0;
+            if (xp) h.xpPoints += point, h.room -= point;
+            return;
+        }
+        // Below 200 (or NaN) the quotient truncates to no point.
+        if (!(h.accum >= 200)) return;
+        auto n = int64_t(h.accum / 200);
+        if (n <= 0) return;
+        if (n < h.room) {
+            h.xpPoints += n, h.room -= n;
+        } else if (xp) {
+            held = h;
+            award(n);
+            h = held;
+        }
+        h.accum -= double(n) * 200;
+    }
+    // The run's first amount: its source refreshed and its totals taken.
+    [[gnu::noinline]] void begin() {
+        src = refreshTowerStatsSource(tower);
+        hero = tower->IsHero;
+        take();
+    }
+    [[gnu::noinline]] void award(int64_t n) {
+        Settle();
+        AwardTowerXP(tower, n);
+        take();
+    }
     void take() {
-        total = tower->TotalDamage, srcTotal = src->TotalDamage, accum = tower->XPDamageAccum;
-        heroXP = tower->HeroXPEarned;
-        xpPoints = tower->XP, room = towerXPRoom(*tower), xp = towerTakesXP(*tower);
+        held.total = tower->TotalDamage, held.srcTotal = src->TotalDamage, held.accum = tower->XPDamageAccum;
+        held.heroXP = tower->HeroXPEarned;
+        held.xpPoints = tower->XP, held.room = towerXPRoom(*tower), xp = towerTakesXP(*tower);
     }
 
     Tower* tower;
     towerStatsSource* src = nullptr;  // refreshed at the run's first amount
     bool hero = false, xp = false;
-    double total = 0, srcTotal = 0, accum = 0;
-    int64_t heroXP = 0, xpPoints = 0, room = 0;
+    sums held;
 };
 // The enemy's half, for a step that credits the tower elsewhere: src is the
 // tower's stats source. Writes only the enemy.

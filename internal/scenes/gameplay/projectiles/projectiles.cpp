@@ -467,7 +467,9 @@ bool plainSplash(const World& s, const Projectile* p, const Tower* tower) {
 // splashes stay in order.
 bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size_t candidates) {
     const workerState& w = s.workers;
-    if (!w.spreading() || candidates < splashSpreadFrom || w.splashOutcomes.size() < candidates) return false;
+    if (!w.spreading() || candidates < splashSpreadFrom || w.splashOutcomes.size() < candidates ||
+        w.splashCredits.size() < candidates || w.splashCounts.size() < candidates)
+        return false;
     return plainSplash(s, p, tower);
 }
 
@@ -558,6 +560,28 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
     return kills;
 }
 
+// A walked block's share of the shared totals, in the order walked, with
+// the sums in registers: kept in memory across the pass's other calls, each
+// amount had waited on the stores of the last.
+[[gnu::noinline]] void tallySplashBlock(const workerState& w, int64_t block, size_t from, towerDamageRun& credit,
+                                        double& total, int64_t& kills, int64_t& opened) {
+    const splashBlock& b = w.splashBlocks[size_t(block)];
+    const double* credits = w.splashCredits.data() + from;
+    const double* counts = w.splashCounts.data() + from;
+    const size_t credited = size_t(b.Credited), counted = size_t(b.Counted);
+    credit.Held([&](auto add) {
+        double sum = total;
+        // The two sums are apart, so each one's adds wait on its own only.
+        for (size_t j = 0; j < std::max(credited, counted); ++j) {
+            if (j < credited) add(credits[j]);
+            if (j < counted) sum += counts[j];
+        }
+        total = sum;
+    });
+    kills += b.Killed;
+    opened += b.Opened;
+}
+
 // A large splash: each candidate's own hit on the workers, then the rest in
 // list order here: what is shared with other hits (the tower's totals and
 // experience, the encounter's total, the trace, status texts) as the walk in
@@ -571,17 +595,16 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
 int64_t walkSplashOnWorkers(World& s, const Projectile* p, Tower* tower, std::string_view id, geom::Vec2 P, double R,
                             double D, bool crit) {
     const size_t n = s.queryResults.size();
-    // A tower's first hits file their entries under the source the credit
-    // in order makes at its first amount.
-    s.workers.splash = {p, tower, tower != nullptr ? towerStatsSourceKey(tower) : nullptr, P, R, D, crit, id};
-    workerPool& pool = s.workers.pool;
-    if (!pool.openMarked(s.workers.projectileSplashChan, s.workers.projectileDoneChan, int64_t(n), 0)) return 0;
-    ++s.workers.splashPasses;
-    const splashOutcome* out = s.workers.splashOutcomes.data();
-    const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
+    const bool traced = s.damageTrace.Enabled();
     // Only the words, the trace and the sparks read the enemy.
     const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
     const bool visuals = traced || sparks || p->ShatterBonus > 0;
+    // A tower's first hits file their entries under the source the credit
+    // in order makes at its first amount.
+    s.workers.splash = {p, tower, tower != nullptr ? towerStatsSourceKey(tower) : nullptr, P, R, D, crit, visuals, id};
+    workerPool& pool = s.workers.pool;
+    if (!pool.openMarked(s.workers.projectileSplashChan, s.workers.projectileDoneChan, int64_t(n), 0)) return 0;
+    ++s.workers.splashPasses;
     // Nothing here reads the tower's totals or the encounter's: both are
     // summed aside in list order and written back once.
     towerDamageRun credit(tower);  // only a hit with a tower is credited
@@ -593,14 +616,7 @@ int64_t walkSplashOnWorkers(World& s, const Projectile* p, Tower* tower, std::st
         for (; next < blocks && (closed || pool.blockDone(next)); ++next) {
             const size_t from = size_t(next * size), to = std::min(n, size_t((next + 1) * size));
             if (visuals) splashOutcomeVisuals(s, p, tower, from, to, traced, sparks);
-            for (size_t i = from; i < to; ++i) {
-                const splashOutcome& o = out[i];
-                if (!o.Reached) continue;
-                if (o.Credited) credit.Add(o.Dealt);
-                if (counted && o.Dealt > 0 && std::isfinite(o.Dealt)) total += o.Dealt;
-                opened += o.Opened ? 1 : 0;
-                kills += o.Killed ? 1 : 0;
-            }
+            tallySplashBlock(s.workers, next, from, credit, total, kills, opened);
         }
         if (next == blocks) break;
         if (pool.runOwnBlock() || pool.awaitBlock(next)) continue;
@@ -1470,34 +1486,41 @@ void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end,
 }
 
 void projectileSplashRange(World& s, int64_t, int64_t start, int64_t end, double) {
-    const splashWalk& h = s.workers.splash;
+    workerState& w = s.workers;
+    const splashWalk& h = w.splash;
     const Projectile* p = h.P;
+    const bool counted = p->TowerDef != nullptr;
     const std::vector<int>& buf = s.queryResults;
-    splashOutcome* out = s.workers.splashOutcomes.data();
+    splashOutcome* out = w.splashOutcomes.data();
+    double* credits = w.splashCredits.data() + start;
+    double* counts = w.splashCounts.data() + start;
+    splashBlock b;
     const geom::Vec2 P = h.At;
     const double R = h.Radius;
     splashAhead ahead(s, P, R);
     ahead.start(size_t(start), size_t(end));
     for (int64_t i = start; i < end; ++i) {
         ahead.ask(size_t(i), size_t(end));
-        splashOutcome& o = out[i];
-        o = splashOutcome{};
+        if (h.Outcomes) out[i] = splashOutcome{};
         const int idx = buf[size_t(i)];
         if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
         Enemy* x = s.enemies[size_t(idx)];
         if (!projectileCanHitEnemy(p, x) || dist2(x->Pos, P) > R * R) continue;
-        o.Reached = true;
-        o.Shattered = shatters(p, x);
+        const bool shattered = shatters(p, x);
         const damageResult res = splashDamage(p, h.Source, h.ID, h.Damage, s.towerSide.groundFireMult, x);
-        o.Killed = x->Dead;
-        splashMarks(p, h.Source, x, o.Killed);
-        o.Dealt = res.Dealt;
-        o.Credited = h.Source != nullptr && res.Dealt > 0 && !x->SuppressCompetitiveRewards;
-        if (o.Credited) trackDamageEntry(*x, h.Source, h.Stats, res.Dealt);
-        if (p->TowerDef != nullptr)
-            o.Opened = accumulateEnemyDamageNumber(s, x, h.Crit, res.Armored, p->TowerDef->Color, res.Dealt);
+        const bool killed = x->Dead;
+        splashMarks(p, h.Source, x, killed);
+        if (h.Outcomes) out[i] = {res.Dealt, true, shattered};
+        if (h.Source != nullptr && res.Dealt > 0 && !x->SuppressCompetitiveRewards) {
+            credits[b.Credited++] = res.Dealt;
+            trackDamageEntry(*x, h.Source, h.Stats, res.Dealt);
+        }
+        if (counted && res.Dealt > 0 && std::isfinite(res.Dealt)) counts[b.Counted++] = res.Dealt;
+        if (counted) b.Opened += accumulateEnemyDamageNumber(s, x, h.Crit, res.Armored, p->TowerDef->Color, res.Dealt);
         if (!x->Dead) x->SplashHitTimer = 0.5;
+        b.Killed += killed;
     }
+    w.splashBlocks[size_t(start / w.pool.openBlockLength())] = b;
 }
 
 void World::updateProjectiles(double dt) {

@@ -205,15 +205,23 @@ struct dotCredit {
     bool Owed = false;
 };
 
-// One candidate of a splash walked on the workers: what the in-order step
-// needs of its hit, so that step reads no enemy record again.
+// One candidate of a splash walked on the workers, for the words, the trace
+// and the sparks of its in-order step, which then read only the enemies
+// they show. Only a splash that shows them notes it.
 struct splashOutcome {
     double Dealt = 0;
-    bool Reached = false;   // in reach and hittable: the rest is its hit's
-    bool Killed = false;
-    bool Credited = false;  // the tower earns the damage
-    bool Opened = false;    // the hit opened the enemy's damage-number window
+    bool Reached = false;  // in reach and hittable: Dealt is its hit's
     bool Shattered = false;
+};
+
+// A block of a splash walked on the workers: its hits' amounts in the order
+// walked, packed from the block's first candidate (those its tower earns in
+// the credits, those the encounter counts in the counts), and how many of
+// them killed or opened a damage number. The in-order step then sums each
+// block's amounts with no test between them.
+struct alignas(64) splashBlock {
+    int32_t Credited = 0, Counted = 0;
+    int64_t Killed = 0, Opened = 0;
 };
 
 // The splash the workers walk: its shot and what the hit decided before the
@@ -225,6 +233,7 @@ struct splashWalk {
     geom::Vec2 At;
     double Radius = 0, Damage = 0;
     bool Crit = false;
+    bool Outcomes = false;  // each candidate's outcome is noted
     std::string_view ID;
 };
 
@@ -470,6 +479,8 @@ struct workerState {
     // A large splash's per-enemy half, by candidate, before its in-order half.
     workQueue projectileSplashChan;
     std::vector<splashOutcome> splashOutcomes;
+    std::vector<double> splashCredits, splashCounts;  // by candidate, each block's packed from its first
+    std::array<splashBlock, workerPool::maxBlocks> splashBlocks{};
     splashWalk splash;
     // The teslas' searches run ahead of the tower pass: per tesla of the
     // list, in list order (sized with the towers), and per slot its cells.
