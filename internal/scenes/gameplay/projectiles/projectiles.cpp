@@ -1578,11 +1578,15 @@ void World::updateProjectiles(double dt) {
         // Most shots only fly on: a run of them is kept in order with no
         // call between, under what held when the run began, as nothing in
         // it changes that. A slot's shot is the list's at its index, which
-        // nothing in the loop replaces.
+        // nothing in the loop replaces. The run is kept in one copy: pushed
+        // one by one, each shot waited on the store of the list's end.
         const bool screens = !activeSwarmDrones.empty() && swarmDroneGrid;
         const bool trails = towerSide.effectsShown;
         const int64_t quality = perf.qualityLevel;
-        for (; i < n && onlyFliesOn(steps[i], screens, trails, quality); ++i) aliveProjectiles.push_back(projectiles[i]);
+        const size_t from = i;
+        while (i < n && onlyFliesOn(steps[i], screens, trails, quality)) ++i;
+        aliveProjectiles.insert(aliveProjectiles.end(), projectiles.begin() + ptrdiff_t(from),
+                                projectiles.begin() + ptrdiff_t(i));
         if (i < n) applySlot(*this, results[i++]);
     }
     finishProjectileFilter(*this);

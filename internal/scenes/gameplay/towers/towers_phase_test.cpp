@@ -920,6 +920,30 @@ TEST(ProjectilePhase, TrailsBehindGhostsAndMisses) {
     }
 }
 
+// The shots that only fly on stay in list order around the ones the step
+// takes out (one leaving the field, one hitting): the next tick resolves
+// its hits in that order.
+TEST(ProjectilePhase, ShotsFlyingOnKeepTheirOrder) {
+    Field f(1);
+    Enemy* e = f.enemy(500, 500, &f.ground);
+    e->HP = e->MaxHP = 1e6;
+    f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    std::vector<Projectile*> shots, kept;
+    for (int i = 0; i < 12; ++i) {
+        Projectile* p = getProjectile(f.s);
+        p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
+        p->Pos = {100.0 + 10 * i, 200}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+        if (i == 2) p->Pos = {1975, 200};
+        if (i == 6) p->Pos = {495, 500};
+        f.s.projectiles.push_back(p);
+        shots.push_back(p);
+        if (i != 2 && i != 6) kept.push_back(p);
+    }
+    f.s.updateProjectiles(1.0 / 60);
+    EXPECT_EQ(f.s.projectiles, kept);
+    EXPECT_LT(e->HP, 1e6);
+}
+
 TEST(TowerPhase, ParallelTickAllocatesNothing) {
     EncounterCapacityPlan plan;
     plan.Projectiles = 4000;
