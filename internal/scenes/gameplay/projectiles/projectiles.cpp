@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -827,6 +829,29 @@ bool onlyFliesOn(uint8_t step, bool screens, bool trails, int64_t quality) {
     return trail == 0 || !trails || quality >= (trail == 2 ? 1 : 2);
 }
 
+// The end of the run of slots from `i` that only fly on, eight flags at a
+// time: a slot's flags sit in the low bits of its byte, so one word holds
+// eight slots' and a few masks test them all.
+size_t endOfFlyingOn(const uint8_t* steps, size_t i, size_t n, bool screens, bool trails, int64_t quality) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t low = 0x0101010101010101ull;
+        // A shot's trail (1, or 3) is drawn below quality 2, a ghost's (2) below quality 1.
+        const uint64_t screen = screens ? low : 0, trailOne = !trails || quality >= 2 ? low : 0;
+        const uint64_t trailTwo = !trails || quality >= 1 ? low : 0;
+        static_assert(flightFlies == 1 && flightScreened == 2 && flightTrailShift == 2);
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x;
+            std::memcpy(&x, steps + i, 8);
+            const uint64_t t0 = x >> 2 & low, t1 = x >> 3 & low;
+            const uint64_t trailOK = (~(t0 | t1) & low) | (t0 & trailOne) | (~t0 & t1 & trailTwo);
+            const uint64_t ok = x & low & ~(x >> 1 & screen) & trailOK;
+            if (ok != low) return i + size_t(std::countr_zero(~ok & low)) / 8;
+        }
+    }
+    while (i < n && onlyFliesOn(steps[i], screens, trails, quality)) ++i;
+    return i;
+}
+
 void applySlot(World& s, ProjectileHitResult& res) {
     Projectile* p = res.P;
     if (p == nullptr) return;
@@ -1584,7 +1609,7 @@ void World::updateProjectiles(double dt) {
         const bool trails = towerSide.effectsShown;
         const int64_t quality = perf.qualityLevel;
         const size_t from = i;
-        while (i < n && onlyFliesOn(steps[i], screens, trails, quality)) ++i;
+        i = endOfFlyingOn(steps, i, n, screens, trails, quality);
         aliveProjectiles.insert(aliveProjectiles.end(), projectiles.begin() + ptrdiff_t(from),
                                 projectiles.begin() + ptrdiff_t(i));
         if (i < n) applySlot(*this, results[i++]);

@@ -11,8 +11,10 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -942,6 +944,49 @@ TEST(ProjectilePhase, ShotsFlyingOnKeepTheirOrder) {
     f.s.updateProjectiles(1.0 / 60);
     EXPECT_EQ(f.s.projectiles, kept);
     EXPECT_LT(e->HP, 1e6);
+}
+
+// Long runs of shots flying on are tested several at a time: each shot that
+// may leave a trail still draws for it (a plain one below the lowest
+// quality, a ghost only at full quality), and a drone in a run's middle
+// still screens its shot.
+TEST(ProjectilePhase, LongRunsStillTrailAndScreenEachShot) {
+    const struct {
+        bool shown;
+        int64_t quality;
+        bool drone;
+    } cases[] = {{true, 0, false}, {true, 1, false}, {true, 2, false}, {false, 0, false}, {false, 0, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shown << c.quality << c.drone);
+        Field f(1);
+        f.s.towerSide.effectsShown = c.shown;
+        f.s.perf.qualityLevel = c.quality;
+        SwarmDrone d;
+        d.Pos = {341, 300}, d.Size = 8, d.Health = d.MaxHP = 100;
+        f.s.swarmDroneGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        f.s.swarmDroneGrid->PrepareCapacity(4);
+        if (c.drone) {
+            f.s.activeSwarmDrones.push_back(&d);
+            f.s.swarmDroneGrid->InsertPrepared(d.Pos.X, d.Pos.Y);
+        }
+        int64_t draws = 0;
+        for (int i = 0; i < 27; ++i) {
+            Projectile* p = getProjectile(f.s);
+            p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
+            p->Pos = {100.0 + 20 * i, 300}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+            p->IsGhostProjectile = i % 4 == 1;
+            p->StasisFrozen = i % 4 == 2;
+            f.s.projectiles.push_back(p);
+            if (c.shown && i % 4 != 2) draws += i % 4 == 1 ? c.quality < 1 : c.quality < 2;
+        }
+        f.s.updateProjectiles(1.0 / 60);
+        EXPECT_EQ(d.Health < 100, c.drone);
+        EXPECT_EQ(f.s.projectiles.size(), c.drone ? 26u : 27u);
+        Rand drawn(0);
+        for (int64_t k = 0; k < draws; ++k) (void)drawn.Float64();
+        EXPECT_EQ(ensureVisualRNG(f.s).Float64(), drawn.Float64());
+        f.s.activeSwarmDrones.clear();
+    }
 }
 
 TEST(TowerPhase, ParallelTickAllocatesNothing) {
