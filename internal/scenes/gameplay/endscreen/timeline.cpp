@@ -9,6 +9,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/world/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
@@ -22,6 +23,7 @@ namespace hw::gameplay {
 namespace {
 
 constexpr double timeEps = 1e-9;
+constexpr size_t towersAhead = 24;
 
 // Negative, not-a-number and infinite values count as 0.
 double safe(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
@@ -53,13 +55,21 @@ const kindOrderTable& kindOrders() {
 }
 
 // The index of a standing tower's type in the fixed order; -1 for none.
-int64_t orderIndexOf(const Tower* t) {
+inline int64_t orderIndexIn(const kindOrderTable& k, const Tower* t) {
     const data::TowerDef* d = towerDef(t);
     if (d == nullptr) return -1;
-    const kindOrderTable& k = kindOrders();
     const size_t kind = size_t(t->Kind);
     if (kind < kindOrderTable::count && k.def[kind] == d) return k.index[kind];
     return towerOrderIndex(d->ID);
+}
+int64_t orderIndexOf(const Tower* t) { return orderIndexIn(kindOrders(), t); }
+
+// A series' type is the place it was made for while the order names its
+// type there; only otherwise is it looked up by name.
+int64_t orderIndexOf(const endScreenTimelineSeries& s) {
+    const auto& order = data::TowerOrder();
+    if (s.orderIndex < order.size() && std::string_view(order[s.orderIndex]) == s.TowerID) return int64_t(s.orderIndex);
+    return towerOrderIndex(s.TowerID);
 }
 
 std::string_view typeOf(const towerStatsSource* s) {
@@ -200,8 +210,16 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
     // towers through the passes below, in the same tower order.
     e.timelineDamageScratch.clear(), e.timelineCountScratch.clear();
     bool unseriesed = false;
-    for (const Tower* tw : w.towers) {
-        const int64_t k = orderIndexOf(tw);
+    const kindOrderTable& orders = kindOrders();
+    const size_t n = w.towers.size();
+    Tower* const* towers = w.towers.data();
+    for (size_t i = 0; i < n; ++i) {
+        // The towers' records lie apart: the lines of a tower's type and
+        // damage are asked for a few towers ahead.
+        if (i + towersAhead < n)
+            if (const Tower* a = towers[i + towersAhead]; a != nullptr) prefetchLine(&a->Def), prefetchLine(&a->TotalDamage);
+        const Tower* tw = towers[i];
+        const int64_t k = orderIndexIn(orders, tw);
         if (k < 0) continue;
         e.timelineDamageScratch.refIndex(size_t(k)) += safe(tw->TotalDamage);
         ++e.timelineCountScratch.refIndex(size_t(k));
@@ -228,6 +246,7 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
         const int64_t c0 = !e.timelineInitialized && !event ? e.timelineCountScratch.atIndex(type) : 0;
         endScreenTimelineSeries s;
         s.TowerID = data::TowerOrder()[type];
+        s.orderIndex = type;
         s.sampleBase = k * M, s.placementBase = k * G, s.placementRoom = G;
         s.lastTowerCount = c0;
         end.timelineSampleArena[s.sampleBase] = {0, 0, c0};
@@ -258,7 +277,7 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
 
     for (size_t i = 0; i < before; ++i) {
         endScreenTimelineSeries& s = e.timelineSeries[i];
-        const int64_t k = towerOrderIndex(s.TowerID);
+        const int64_t k = orderIndexOf(s);
         const int64_t count = k < 0 ? 0 : e.timelineCountScratch.atIndex(size_t(k));
         const double damage = k < 0 ? 0 : e.timelineDamageScratch.atIndex(size_t(k));
         sampleSeries(s, end.timelineSampleArena.data() + s.sampleBase, count, final, t, damage);

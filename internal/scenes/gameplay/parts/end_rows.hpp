@@ -108,6 +108,7 @@ struct endScreenTimelinePlacement {
 // two flat stores (sized before play), at fixed slots of this series.
 struct endScreenTimelineSeries {
     std::string_view TowerID;
+    size_t orderIndex = 0;  // the type's place in the fixed order when the series was made
     size_t sampleBase = 0, sampleCount = 0;
     size_t placementBase = 0, placementCount = 0, placementRoom = 0;
     double sampleInterval = 1, nextSample = 1;
