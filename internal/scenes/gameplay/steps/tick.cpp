@@ -305,7 +305,8 @@ void Scene::tickEncounter(double dt) {
         modesPart.crescendo.finale = worldPart.enemySide.crescendoFinale = true;
     }
 
-    checkCoopOperationEnd(*this);
+    // Only a co-op operation can be lost at its end; its room is built only then.
+    if (worldPart.gameMode == ModeCoop) checkCoopOperationEnd(*this);
     // End of the level.
     bool candidate = false, defeatTick = false;
     if (worldPart.lives > 0 || worldPart.crescendoActive) {
