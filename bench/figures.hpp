@@ -30,14 +30,18 @@ public:
         wall.reserve(reserve);
         cpu.reserve(reserve);
     }
+    // The wall clock is read inside the CPU clock's reads: reading the
+    // thread's CPU time is a system call (about half a microsecond on a
+    // virtual machine), which a wall sample would otherwise hold twice.
     void Start() {
-        wall0 = std::chrono::steady_clock::now();
         cpu0 = ThreadCPUSeconds();
+        wall0 = std::chrono::steady_clock::now();
     }
     // Records the sample started last, scaled (1e3 for milliseconds).
     void Stop(double scale) {
+        const auto wall1 = std::chrono::steady_clock::now();
         double c = ThreadCPUSeconds() - cpu0;
-        double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        double w = std::chrono::duration<double>(wall1 - wall0).count();
         if (wall.size() < wall.capacity()) wall.push_back(w * scale), cpu.push_back(c * scale);
     }
     size_t Count() const { return wall.size(); }
