@@ -199,7 +199,9 @@ void Scene::tickEncounter(double dt) {
     shellPart.inSimTick = true;
     drainCommands(*this);
     tellWorldReports(worldPart, outlet);
-    advanceCoopRuntime(*this);
+    // The co-op steps act only in a co-op encounter, so their room, a handle
+    // to most of the scene, is built only there.
+    if (worldPart.gameMode == ModeCoop) advanceCoopRuntime(*this);
     if (worldPart.crescendoActive && modesPart.crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock. The
     // clock moves on after the tick's input: playback applies the input's
@@ -281,7 +283,7 @@ void Scene::tickEncounter(double dt) {
         }
         void afterEnemies() override {
             tellWorldReports(scene.worldPart, scene.outlet);
-            coopAfterEnemyPhase(scene);
+            if (scene.worldPart.gameMode == ModeCoop) coopAfterEnemyPhase(scene);
         }
         void afterProjectiles(double step) override {
             tellWorldReports(scene.worldPart, scene.outlet);

@@ -86,7 +86,7 @@ Result<void> Scene::updateProductionFrame() {
     // The leave control the last frame drew takes its click or touch first.
     if (handleLeaveControlInput(*this, hostPart.input)) return Ok();
     // Proposals and previews run on control ticks, in every state.
-    advanceCoopControlTick(*this);
+    if (worldPart.gameMode == ModeCoop) advanceCoopControlTick(*this);
 
     // The roguelike damage amplifier, on every frame whatever the state. The
     // run autosaves on the frame clock; the relic timers move with the ticks.
