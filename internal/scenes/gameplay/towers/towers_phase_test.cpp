@@ -89,6 +89,17 @@ struct Field {
         s.towers.push_back(&t);
         return &t;
     }
+    // A swarm drone at `at` in a drone grid of its own; only an active one
+    // is listed and indexed, so only it screens shots.
+    void drone(SwarmDrone& d, geom::Vec2 at, bool active) {
+        d.Pos = at, d.Size = 8, d.Health = d.MaxHP = 100;
+        s.swarmDroneGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        s.swarmDroneGrid->PrepareCapacity(4);
+        if (active) {
+            s.activeSwarmDrones.push_back(&d);
+            s.swarmDroneGrid->InsertPrepared(d.Pos.X, d.Pos.Y);
+        }
+    }
     void tick() {
         s.enemyGrid->Clear();
         for (Enemy* e : s.enemies) s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
@@ -741,13 +752,7 @@ TEST(ProjectilePhase, MissesKeptScreenedOrOrphaned) {
         SCOPED_TRACE(c.name);
         Field f(1);
         SwarmDrone d;
-        d.Pos = {500, 500}, d.Size = 8, d.Health = d.MaxHP = 100;
-        f.s.swarmDroneGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
-        f.s.swarmDroneGrid->PrepareCapacity(4);
-        if (c.drone) {
-            f.s.activeSwarmDrones.push_back(&d);
-            f.s.swarmDroneGrid->InsertPrepared(d.Pos.X, d.Pos.Y);
-        }
+        f.drone(d, {500, 500}, c.drone);
         Enemy* gone = f.enemy(900, 900, &f.ground);
         gone->Dead = true;
         Projectile* p = getProjectile(f.s);
@@ -930,7 +935,7 @@ TEST(ProjectilePhase, ShotsFlyingOnKeepTheirOrder) {
     Enemy* e = f.enemy(500, 500, &f.ground);
     e->HP = e->MaxHP = 1e6;
     f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
-    std::vector<Projectile*> shots, kept;
+    std::vector<Projectile*> kept;
     for (int i = 0; i < 12; ++i) {
         Projectile* p = getProjectile(f.s);
         p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
@@ -938,7 +943,6 @@ TEST(ProjectilePhase, ShotsFlyingOnKeepTheirOrder) {
         if (i == 2) p->Pos = {1975, 200};
         if (i == 6) p->Pos = {495, 500};
         f.s.projectiles.push_back(p);
-        shots.push_back(p);
         if (i != 2 && i != 6) kept.push_back(p);
     }
     f.s.updateProjectiles(1.0 / 60);
@@ -962,13 +966,7 @@ TEST(ProjectilePhase, LongRunsStillTrailAndScreenEachShot) {
         f.s.towerSide.effectsShown = c.shown;
         f.s.perf.qualityLevel = c.quality;
         SwarmDrone d;
-        d.Pos = {341, 300}, d.Size = 8, d.Health = d.MaxHP = 100;
-        f.s.swarmDroneGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
-        f.s.swarmDroneGrid->PrepareCapacity(4);
-        if (c.drone) {
-            f.s.activeSwarmDrones.push_back(&d);
-            f.s.swarmDroneGrid->InsertPrepared(d.Pos.X, d.Pos.Y);
-        }
+        f.drone(d, {341, 300}, c.drone);
         int64_t draws = 0;
         for (int i = 0; i < 27; ++i) {
             Projectile* p = getProjectile(f.s);
