@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
 
 #include <algorithm>
@@ -150,6 +151,7 @@ void TowerPreview::spawnDemoEnemy() {
     const data::EnemyDef* def = data::GetEnemy(tk == towerKind::missile ? "flying" : "basic");
     if (def == nullptr || w_.paths.empty() || w_.paths[0].size() < 2) return;
     Enemy* e = w_.pools.getEnemy();
+    keepRecordMarks(w_, *e);
     e->Def = def;
     e->Kind = enemyKindOf(def);
     e->HP = e->MaxHP = def->Health * enemyHealthMult(tk);

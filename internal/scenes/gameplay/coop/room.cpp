@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 
 #include <algorithm>
@@ -609,6 +610,7 @@ bool interceptCoopHelixDeath(coopRoom room, Enemy& e) {
     for (const Enemy* o : w.enemies) {
         if (o == &e || o->Dead || o->Def == nullptr || o->Def->ID != "boss_helix7") continue;
         e.Dead = false;
+        reviveRecordMarks(w, e);
         e.HP = 1;
         e.Invulnerable = true;
         held = {&e, e.Generation};

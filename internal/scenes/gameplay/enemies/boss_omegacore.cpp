@@ -87,6 +87,8 @@ void enemySideState::reset() {
     poisonCountTimer = 0;
     inEnemyPhase = false;
     auraMarks = true;
+    marks.noteOtherMarks();
+    marks.noteSplashOwnTimes();
 }
 
 void prepareOmegaPathCapacity(World& s, const EncounterCapacityPlan& plan) {

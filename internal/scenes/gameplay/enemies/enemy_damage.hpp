@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 
 namespace hw::gameplay {
 
@@ -59,7 +60,7 @@ namespace hw::gameplay {
         if (disrupted) d /= 2;
     }
     e.HP -= d;
-    e.DamageTakenThisFrame += d;
+    noteTickDamage(e, d);
     if (e.Def->IsBoss && e.HP <= 0) {
         const auto& th = e.Def->BossWeakness.PhaseThresholds;
         for (size_t i = std::min<size_t>(th.size(), 2); i-- > 0;) {

@@ -240,7 +240,10 @@ void tickStatusTimers(const World& w, Enemy* e, double dt) {
     }
     if (tick(e->SyncopationTimer, dt)) e->SyncopationAmp = 0, e->SyncopationTimer = 0;
     if (tick(e->SlowTimer, dt)) {
-        if (e->GravitySlowed && w.gravityTrapActive) e->GravityRootTimer = 0.5;
+        if (e->GravitySlowed && w.gravityTrapActive) {
+            e->GravityRootTimer = 0.5;
+            w.enemySide.marks.noteOtherMarks();
+        }
         e->SlowSourceTower = nullptr;
         e->InIceStorm = e->GravitySlowed = false;
     }

@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 
 #include <algorithm>
@@ -536,6 +537,7 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
                     n = w.enemies.size();
                     break;
                 }
+                if (def == nullptr) keepRecordMarks(w, *e);
                 w.commitEnemy(admitToEnemies, e);
             }
         }

@@ -12,6 +12,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
@@ -143,6 +144,7 @@ void applyEnemyStatus(Enemy& e, const mp::EnemyWire& r, uint32_t bossMaxHealth) 
     e.TeslaStunTimer = wireBounded(r.TeslaStunTimer, 3600);
     e.PathID = r.PathID;
     e.Dead = false;
+    if (e.home != nullptr) reviveRecordMarks(*e.home, e);
     e.Phased = (r.Flags & enemyPhased) != 0;
     e.Invulnerable = (r.Flags & enemyInvulnerable) != 0;
     e.BossPhase = r.BossPhase;

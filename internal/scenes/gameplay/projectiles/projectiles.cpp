@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
@@ -337,7 +338,7 @@ private:
         prefetchLineToWrite(&x->HP);
         prefetchLine(&x->StunTimer), prefetchLine(&x->SlowTimer), prefetchLine(&x->PoisonTimer);
         prefetchLine(&x->MarkedTimer), prefetchLine(&x->SlowAmount), prefetchLine(&x->Armor);
-        prefetchLine(&x->Shield), prefetchLine(&x->ShatteredVulnTimer), prefetchLineToWrite(&x->SplashHitTimer);
+        prefetchLine(&x->Shield), prefetchLine(&x->ShatteredVulnTimer), prefetchLineToWrite(&x->SplashHitMark);
         prefetchLineToWrite(&x->DmgAccum), prefetchLine(&x->MarkedMult);
         prefetchLine(&x->SuppressCompetitiveRewards);
         prefetchLineToWrite(&x->DmgAccumMax);
@@ -556,7 +557,7 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
         if (numbers && accumulateEnemyDamageNumber(s, x, crit, res.Armored, color, res.Dealt))
             ++s.numberRules.pendingAccumulators;
         if (sparks) hitSparks(s, p, x, 2);
-        if (!x->Dead) x->SplashHitTimer = 0.5;
+        if (!x->Dead) leaveSplashMark(*x);
         kills += killed ? 1 : 0;
     }
     return kills;
@@ -680,7 +681,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
                 x->TrackDamageSource(tower, res.Dealt);
                 accumulate(s, x, c, res.Armored, p, res.Dealt);
                 hitSparks(s, p, x, 2);
-                if (!x->Dead) x->SplashHitTimer = 0.5;
+                if (!x->Dead) leaveSplashMark(*x);
                 if (!x->Dead && !p->IsShrapnel) onSynergyPlusSplashHit(s, x, tower, P.X, P.Y);
                 kills += killed ? 1 : 0;
             }
@@ -753,10 +754,14 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         e->ShieldDisruptTimer = tower->DisruptVulnDuration;
         e->Shield = std::max(0.0, e->Shield - tower->DisruptShieldStrip);
         e->Armor = std::max(0.0, e->Armor - tower->DisruptArmorReduce);
-        if (synergyPlusActive(s, plusSynergy::shatteredDefenses)) e->ShieldRegenBlockTimer = 5, e->ShatteredVulnTimer = 5;
+        if (synergyPlusActive(s, plusSynergy::shatteredDefenses)) {
+            e->ShieldRegenBlockTimer = 5, e->ShatteredVulnTimer = 5;
+            s.enemySide.marks.noteOtherMarks();
+        }
         if (synergyPlusActive(s, plusSynergy::suppressionBarrage)) {
             if (e->SuppressionRapidStacks < 5) ++e->SuppressionRapidStacks;
             e->SuppressionRapidTimer = 5;
+            s.enemySide.marks.noteOtherMarks();
         }
     }
     if (p->IsGravitySingularity && p->GravitySlowAmt > 0.05) {
@@ -1542,7 +1547,7 @@ void projectileSplashRange(World& s, int64_t, int64_t start, int64_t end, double
         }
         if (counted && res.Dealt > 0 && std::isfinite(res.Dealt)) counts[b.Counted++] = res.Dealt;
         if (counted) b.Opened += accumulateEnemyDamageNumber(s, x, h.Crit, res.Armored, p->TowerDef->Color, res.Dealt);
-        if (!x->Dead) x->SplashHitTimer = 0.5;
+        if (!x->Dead) leaveSplashMark(*x);
         b.Killed += killed;
     }
     w.splashBlocks[size_t(start / w.pool.openBlockLength())] = b;

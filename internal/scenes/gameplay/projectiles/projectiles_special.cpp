@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -43,7 +44,7 @@ void blastAt(World& s, const Projectile* p, geom::Vec2 at, double R, double dama
         if (p->SourceTower != nullptr) e->TrackDamageSource(p->SourceTower, res.Dealt);
         AccumulateDamage(s, e, false, res.Armored, p->TowerDef != nullptr ? p->TowerDef->Color : data::Color{255, 255, 255, 255},
                          res.Dealt);
-        if (!e->Dead) e->SplashHitTimer = 0.5;
+        if (!e->Dead) leaveSplashMark(*e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
@@ -120,6 +121,7 @@ void restoreEnemies(repriseRoom s, const GameSnapshot& snap, bool echo, bool ski
     for (int64_t j = 0; j < n; ++j) {
         const EnemySnapshot& r = snap.Enemies[j];
         Enemy* e = adm.checkout();
+        keepRecordMarks(w, *e);
         e->Def = r.Def, e->Kind = r.Kind;
         // The support auras' marks are not in the snapshot: a record from the
         // pool must not carry its last occupant's into its first walk.

@@ -394,6 +394,7 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
             if (chaosPlus) {
                 e->ChaosEffectType = t;
                 e->ChaosEffectTimer = 1;
+                s.enemySide.marks.noteOtherMarks();
             }
             ++hits;
         }

@@ -165,6 +165,7 @@ void dealFrozenPrismRefraction(World& s, Enemy* e, double amount) {
     }
     if (best == nullptr) return;
     best->FrozenPrismRefracted = true;
+    s.enemySide.marks.noteOtherMarks();
     loseHealth(best, amount, nearestPrismTower(s, e->Pos));
     if (!s.perf.reducedQuality) spawnExplosion(s, best->Pos, 2, refractionColor);
 }
@@ -258,9 +259,9 @@ void applyChaosEffectToEnemy(World& s, Enemy* e, int64_t type, Tower* t) {
         case 4: e->Shield = 0; break;
         default: break;
     }
-    (void)s;
     e->ChaosEffectType = type;
     e->ChaosEffectTimer = 1;
+    s.enemySide.marks.noteOtherMarks();
 }
 
 void onSynergyPlusSplashHit(World& s, Enemy* e, Tower* t, double x, double y) {
@@ -311,9 +312,14 @@ void onSynergyPlusSplashHit(World& s, Enemy* e, Tower* t, double x, double y) {
 
 void onSynergyDirectHit(World& s, Tower* t, Enemy* e, bool crit, bool killed) {
     if (t == nullptr || e == nullptr || s.towerSide.synergy.records.empty()) return;
-    if (t->Kind == towerKind::pulse && t->SynergyPlusPaintTargets) e->PulsePainted = true, e->PulsePaintTimer = 2;
-    if (t->Kind == towerKind::pulse && t->SynergyPlusResonance && e->SlowTimer > 0 && e->PoisonTimer > 0)
+    if (t->Kind == towerKind::pulse && t->SynergyPlusPaintTargets) {
+        e->PulsePainted = true, e->PulsePaintTimer = 2;
+        s.enemySide.marks.noteOtherMarks();
+    }
+    if (t->Kind == towerKind::pulse && t->SynergyPlusResonance && e->SlowTimer > 0 && e->PoisonTimer > 0) {
         e->Destabilized = true, e->DestabilizedTimer = 3;
+        s.enemySide.marks.noteOtherMarks();
+    }
     if (crit && t->SynergyPlusCritChain) grantCritChainToPartner(s, t);
     if (t->Kind == towerKind::sniper && t->SynergyPlusOverwatch && killed && e->OverwatchVuln > 0)
         overwatchBeamRetarget(s, e);

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -277,14 +279,19 @@ bool otherSynergyMarksClear(const Enemy* e) {
            e->SuppressionRapidStacks == 0;
 }
 
-// What the marks' sweep reads: the flags, the root beside the two marks on
-// the speed line, the timers' line, and the hitters' line it clears.
-void synergyMarkLines(const Enemy* a) {
+// What the marks' sweep reads: the head, which says whether the enemy is
+// dead and whose clocks hold its marks; with the other marks running, the
+// flags, the root beside the two marks on the speed line and the timers'
+// line; with own splash times running, the hitters' line.
+void synergyMarkLines(const Enemy* a, bool other, bool ownTimes) {
     if (a == nullptr) return;
     prefetchLine(&a->Dead);
-    prefetchLine(&a->GravityRootTimer);
-    prefetchLine(&a->PulsePaintTimer);
-    prefetchLine(&a->SplashHitTimer);
+    if (other) {
+        prefetchLine(&a->FrozenPrismRefracted);
+        prefetchLine(&a->GravityRootTimer);
+        prefetchLine(&a->PulsePaintTimer);
+    }
+    if (ownTimes || other) prefetchLine(&a->SentinelFreezeCDTimer);
 }
 static_assert(enemyFieldLine(offsetof(enemyFields, GravityRootTimer)) ==
                   enemyFieldLine(offsetof(enemyFields, OverwatchVuln)) &&
@@ -292,19 +299,16 @@ static_assert(enemyFieldLine(offsetof(enemyFields, GravityRootTimer)) ==
                   enemyFieldLine(offsetof(enemyFields, SuppressionRapidStacks)));
 static_assert(enemyFieldLine(offsetof(enemyFields, PulsePaintTimer)) ==
               enemyFieldLine(offsetof(enemyFields, ChaosEffectTimer)));
-static_assert(enemyFieldLine(offsetof(enemyFields, SplashHitTimer)) ==
+static_assert(enemyFieldLine(offsetof(enemyFields, SplashHitMark)) ==
                   enemyFieldLine(offsetof(enemyFields, SentinelFreezeCDTimer)) &&
-              enemyFieldLine(offsetof(enemyFields, SplashHitTimer)) ==
+              enemyFieldLine(offsetof(enemyFields, SplashHitMark)) ==
                   enemyFieldLine(offsetof(enemyFields, DamageTakenThisFrame)));
 
-// The marks the synergies leave on an enemy, run down on its own record.
-void countDownSynergyMarks(Enemy* e, double dt) {
-    if (dt >= 0 && otherSynergyMarksClear(e)) {
-        // The others would stay +0 with no mark to end; a clear record is
-        // left unwritten.
-        if (bitsOf(e->SplashHitTimer) != 0) countDown(e->SplashHitTimer, dt);
-        return;
-    }
+// The synergy marks but the splash mark, run down on the enemy's own record.
+void countDownOtherMarks(Enemy* e, double dt) {
+    // The others would stay +0 with no mark to end; a clear record is left
+    // unwritten.
+    if (dt >= 0 && otherSynergyMarksClear(e)) return;
     if (countDown(e->PulsePaintTimer, dt)) e->PulsePainted = false;
     if (countDown(e->DestabilizedTimer, dt)) e->Destabilized = false;
     countDown(e->GravityRootTimer, dt);
@@ -314,15 +318,78 @@ void countDownSynergyMarks(Enemy* e, double dt) {
     if (countDown(e->PerfectHarmonyTimer, dt)) e->PerfectHarmonyMark = false;
     if (countDown(e->SuppressionRapidTimer, dt)) e->SuppressionRapidStacks = 0;
     countDown(e->SentinelFreezeCDTimer, dt);
-    countDown(e->SplashHitTimer, dt);
     if (e->ChaosEffectTimer > 0 && countDown(e->ChaosEffectTimer, dt)) e->ChaosEffectType = -1;
 }
 
-// Clears what the frozen prism reads of one tick. Most records are already
-// clear, and a record left unwritten keeps its lines clean.
-void clearTickDamage(Enemy* e) {
-    if (bitsOf(e->DamageTakenThisFrame) != 0) e->DamageTakenThisFrame = 0;
-    if (e->FrozenPrismRefracted) e->FrozenPrismRefracted = false;
+bool carriesOtherMarks(const Enemy* e) { return !otherSynergyMarksClear(e) || e->FrozenPrismRefracted; }
+
+uint32_t nextSweep(uint32_t v) { return v + 1 == 0 ? 1 : v + 1; }
+
+// A splash time of the record's own: one without the World's clocks, or one
+// that took its time back. Run down as the clocks run theirs.
+void countDownOwnSplashTime(enemyMarkClocks& c, Enemy* e, double dt, bool kept) {
+    if (bitsOf(e->SplashHitTimer) != 0 || !(dt >= 0)) countDown(e->SplashHitTimer, dt);
+    if (kept && bitsOf(e->SplashHitTimer) != 0) c.noteSplashOwnTimes();
+}
+
+// One enemy's step of the sweep outside the frozen prism's: each touches its
+// own record and the clocks' flags alone. A dead enemy runs nothing down,
+// so it takes its splash time back and keeps its tick damage past the
+// sweep; it may yet be brought back in place.
+void sweepEnemyMarks(World& s, Enemy* e, double dt, bool other, bool ownTimes) {
+    enemyMarkClocks& c = s.enemySide.marks;
+    const bool kept = e->home == &s;  // the World's clocks hold its marks
+    if (e->Dead) {
+        if (kept) {
+            takeSplashTimeBack(*e);
+            if (e->DamageSweep == c.damageSweep) e->DamageSweep = nextSweep(c.damageSweep);
+        }
+        if (other && carriesOtherMarks(e)) c.noteOtherMarks();
+        return;
+    }
+    if (other) {
+        countDownOtherMarks(e, dt);
+        if (e->FrozenPrismRefracted) e->FrozenPrismRefracted = false;
+        if (carriesOtherMarks(e)) c.noteOtherMarks();
+    }
+    if (!kept || (ownTimes && e->SplashHitMark == 0)) countDownOwnSplashTime(c, e, dt, kept);
+    // The clocks clear a kept record's tick damage all at once.
+    if (!kept && bitsOf(e->DamageTakenThisFrame) != 0) e->DamageTakenThisFrame = 0;
+}
+
+// Every listed enemy's splash mark back on its record, the clocks' marks run
+// out: for a step back, which runs every record's time (a mark-less one's
+// too), and when the clocks run out of room.
+void takeEverySplashTimeBack(World& s) {
+    enemyMarkClocks& c = s.enemySide.marks;
+    for (Enemy* e : s.enemies)
+        if (e != nullptr && e->home == &s) takeSplashTimeBack(*e);
+    c.noteSplashOwnTimes();
+    // No record carries a mark now, so the marks may start again from the
+    // first before their numbers run out.
+    if (c.splashNow >= UINT32_MAX - enemyMarkClocks::splashRing) c.splashNow = 0;
+    ++c.splashNow;
+    c.splashLeft[c.splashNow % enemyMarkClocks::splashRing] = enemyMarkClocks::splashStart;
+    c.splashOldest = c.splashNow;
+}
+
+// The clocks' step after the enemies': every running splash mark falls by
+// dt, and a new one starts for the hits until the next sweep. A step of 0
+// changes no time, so the marks left before and after it stay one.
+void runSplashClock(World& s, double dt) {
+    enemyMarkClocks& c = s.enemySide.marks;
+    if (!(dt > 0)) return;
+    constexpr uint32_t ring = enemyMarkClocks::splashRing;
+    for (uint32_t m = c.splashOldest; m <= c.splashNow; ++m) countDown(c.splashLeft[m % ring], dt);
+    // A later mark has at least an earlier one's time, so the run-out ones
+    // are the oldest.
+    while (c.splashOldest <= c.splashNow && bitsOf(c.splashLeft[c.splashOldest % ring]) == 0) ++c.splashOldest;
+    if (c.splashNow + 1 - c.splashOldest >= ring || c.splashNow >= UINT32_MAX - ring) {
+        takeEverySplashTimeBack(s);
+        return;
+    }
+    ++c.splashNow;
+    c.splashLeft[c.splashNow % ring] = enemyMarkClocks::splashStart;
 }
 
 // The helpers' sweep asks further ahead than the game thread's: many of a
@@ -334,14 +401,24 @@ constexpr int64_t marksAhead = 24;
 
 // Without the frozen prism each enemy's step touches its own record alone.
 void enemySynergyMarksRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
+    const enemyMarkClocks& c = s.enemySide.marks;
+    const bool other = c.sweepOther, ownTimes = c.sweepOwnTimes;
     Enemy* const* list = s.enemies.data();
     for (int64_t i = start; i < end; ++i) {
-        if (i + marksAhead < end) synergyMarkLines(list[i + marksAhead]);
-        Enemy* e = list[i];
-        if (e == nullptr || e->Dead) continue;
-        countDownSynergyMarks(e, dt);
-        clearTickDamage(e);
+        if (i + marksAhead < end) synergyMarkLines(list[i + marksAhead], other, ownTimes);
+        if (Enemy* e = list[i]) sweepEnemyMarks(s, e, dt, other, ownTimes);
     }
+}
+
+void keepRecordMarks(World& s, Enemy& e) {
+    enemyMarkClocks& c = s.enemySide.marks;
+    if (e.SplashHitMark == 0 && bitsOf(e.SplashHitTimer) != 0) c.noteSplashOwnTimes();
+    if (bitsOf(e.DamageTakenThisFrame) != 0) e.DamageSweep = c.damageSweep;
+    if (carriesOtherMarks(&e)) c.noteOtherMarks();
+}
+
+void reviveRecordMarks(World& s, Enemy& e) {
+    if (e.SplashHitMark == 0 && bitsOf(e.SplashHitTimer) != 0) s.enemySide.marks.noteSplashOwnTimes();
 }
 
 void World::updateSynergyPlusTimers(double dt) {
@@ -390,6 +467,16 @@ void World::updateSynergyPlusTimers(double dt) {
     // sorts them while the helpers sweep.
     const bool toxicRefraction = synergyPlusActive(*this, plusSynergy::toxicRefraction);
     workers.probesAhead = !frozenPrism && !toxicRefraction && takeProbesAhead(*this);
+    enemyMarkClocks& c = enemySide.marks;
+    // A step back (or none a number can say) runs every record's splash time
+    // and the other marks of every enemy.
+    if (!(dt >= 0)) takeEverySplashTimeBack(*this);
+    const bool other = c.otherMarks.load(std::memory_order_relaxed) || !(dt >= 0);
+    const bool ownTimes = c.splashOwnTimes.load(std::memory_order_relaxed);
+    // Taken afresh by the sweep: whatever still carries one raises it again.
+    if (other) c.otherMarks.store(false, std::memory_order_relaxed);
+    if (ownTimes) c.splashOwnTimes.store(false, std::memory_order_relaxed);
+    c.sweepOther = other, c.sweepOwnTimes = ownTimes;
     bool swept = false;
     if (!frozenPrism && openOverEnemies(*this, workers.enemyMarksChan, dt)) {
         if (workers.probesAhead) sortProbes(*this);
@@ -398,18 +485,39 @@ void World::updateSynergyPlusTimers(double dt) {
     } else if (workers.probesAhead) {
         sortProbes(*this);
     }
-    if (!swept) {
+    if (!swept && !frozenPrism) {
         for (size_t i = 0, n = enemies.size(); i < n; ++i) {
-            prefetchAhead(enemies.data(), i, n, synergyMarkLines);
-            Enemy* e = enemies[i];
-            if (e == nullptr || e->Dead) continue;
-            countDownSynergyMarks(e, dt);
-            if (frozenPrism && e->DamageTakenThisFrame > 0 && e->StunTimer > 0 && !e->FrozenPrismRefracted &&
-                isEnemyInPrismField(*this, e))
-                dealFrozenPrismRefraction(*this, e, 0.25 * e->DamageTakenThisFrame);
-            clearTickDamage(e);
+            prefetchAhead(enemies.data(), i, n, [&](const Enemy* a) { synergyMarkLines(a, other, ownTimes); });
+            if (Enemy* e = enemies[i]) sweepEnemyMarks(*this, e, dt, other, ownTimes);
         }
     }
+    if (frozenPrism) {
+        // The refraction hits other enemies, so the sweep keeps list order
+        // and clears each record's tick damage as it passes it.
+        for (size_t i = 0, n = enemies.size(); i < n; ++i) {
+            prefetchAhead(enemies.data(), i, n, [](const Enemy* a) { synergyMarkLines(a, true, true); });
+            Enemy* e = enemies[i];
+            if (e == nullptr) continue;
+            const bool kept = e->home == this;
+            if (e->Dead) {
+                if (kept) takeSplashTimeBack(*e);
+                if (other && carriesOtherMarks(e)) c.noteOtherMarks();
+                continue;
+            }
+            if (other) countDownOtherMarks(e, dt);
+            if (!kept || (ownTimes && e->SplashHitMark == 0)) countDownOwnSplashTime(c, e, dt, kept);
+            if (tickDamageOf(*e) > 0 && e->StunTimer > 0 && !e->FrozenPrismRefracted && isEnemyInPrismField(*this, e))
+                dealFrozenPrismRefraction(*this, e, 0.25 * tickDamageOf(*e));
+            clearTickDamageOf(*e);
+            if (e->FrozenPrismRefracted) e->FrozenPrismRefracted = false;
+            if (other && carriesOtherMarks(e)) c.noteOtherMarks();
+        }
+    } else {
+        // Every record's tick damage cleared at once; a dead one carried its
+        // own past this sweep above.
+        c.damageSweep = nextSweep(c.damageSweep);
+    }
+    runSplashClock(*this, dt);
     workers.probesAheadCount = enemies.size();
     if (toxicRefraction) applyToxicRefractionAoE(*this, dt);
 }

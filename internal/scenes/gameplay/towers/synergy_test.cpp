@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/synergy_preview.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -153,14 +155,17 @@ TEST(Synergy, EnemyMarksCountDownEveryTick) {
     Enemy* e = fieldGrunt(f, def);
     e->ChaosEffectType = 2, e->ChaosEffectTimer = 0.5;
     e->PulsePainted = true, e->PulsePaintTimer = 0.25;
-    e->SplashHitTimer = 0.5;
+    f.s.enemySide.marks.noteOtherMarks();  // as whatever leaves a mark does
+    leaveSplashMark(*e);
     for (int k = 0; k < 20; ++k) f.s.updateSynergyPlusTimers(1.0 / 60);
     EXPECT_FALSE(e->PulsePainted);
     EXPECT_EQ(e->ChaosEffectType, 2);
-    EXPECT_NEAR(e->SplashHitTimer, 0.5 - 20.0 / 60, 1e-12);
+    EXPECT_NEAR(splashMarkLeft(*e), 0.5 - 20.0 / 60, 1e-12);
     for (int k = 0; k < 20; ++k) f.s.updateSynergyPlusTimers(1.0 / 60);
     EXPECT_EQ(e->ChaosEffectType, -1);
-    EXPECT_EQ(e->SplashHitTimer, 0);
+    EXPECT_EQ(splashMarkLeft(*e), 0);
+    // Nothing carries a mark now, so the sweep stops reading the marks.
+    EXPECT_FALSE(f.s.enemySide.marks.otherMarks.load());
     f.s.enemies.clear();
     releaseEnemyToPool(f.s, e);
 }
@@ -186,13 +191,14 @@ TEST(Synergy, SplashMarkRunsDownBesideEndedMarks) {
          [](const Enemy& x) { return x.SuppressionRapidStacks == 0; }},
     };
     for (const mark& m : marks) {
-        e->SplashHitTimer = 0.05;
+        leaveSplashMark(*e);
         m.set(*e);
+        f.s.enemySide.marks.noteOtherMarks();
         f.s.updateSynergyPlusTimers(1.0 / 60);
         EXPECT_TRUE(m.ended(*e)) << m.name;
-        EXPECT_EQ(e->SplashHitTimer, 0.05 - 1.0 / 60) << m.name;
-        for (int k = 0; k < 3; ++k) f.s.updateSynergyPlusTimers(1.0 / 60);
-        EXPECT_EQ(std::bit_cast<uint64_t>(e->SplashHitTimer), 0u) << m.name;
+        EXPECT_EQ(splashMarkLeft(*e), 0.5 - 1.0 / 60) << m.name;
+        for (int k = 0; k < 30; ++k) f.s.updateSynergyPlusTimers(1.0 / 60);
+        EXPECT_EQ(std::bit_cast<uint64_t>(splashMarkLeft(*e)), 0u) << m.name;
     }
     f.s.enemies.clear();
     releaseEnemyToPool(f.s, e);
@@ -876,6 +882,81 @@ TEST(SynergyHooks, CritChainPartner) {
     EXPECT_EQ(near->SynergyPlusCritChainTimer + edge->SynergyPlusCritChainTimer, 0);
 }
 
+// Each enemy's splash mark and tick damage run as they would on the record
+// itself, bit for bit: marks left between different sweeps, steps of 0, an
+// enemy lying dead through sweeps (nothing runs down) and brought back in
+// place, a record returned to the pool and taken as it was, so many tiny
+// steps that the clocks run out of room, and a step back.
+TEST(Synergy, SplashMarkAndTickDamageRunAsTheRecordsOwn) {
+    synergyField f;
+    data::EnemyDef def;
+    constexpr int n = 4;
+    std::array<Enemy*, n> es{};
+    for (Enemy*& e : es) e = fieldGrunt(f, def);
+    struct own {
+        double splash = 0, damage = 0;
+        bool dead = false;
+    };
+    std::array<own, n> want{};
+    auto check = [&](const char* what) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(splashMarkLeft(*es[size_t(i)])), std::bit_cast<uint64_t>(want[size_t(i)].splash))
+                << what << ", enemy " << i;
+            ASSERT_EQ(tickDamageOf(*es[size_t(i)]), want[size_t(i)].damage) << what << ", enemy " << i;
+        }
+    };
+    auto sweep = [&](double dt) {
+        f.s.updateSynergyPlusTimers(dt);
+        for (own& w : want) {
+            if (w.dead) continue;
+            if (std::bit_cast<uint64_t>(w.splash) != 0 || !(dt >= 0)) w.splash = std::max(0.0, w.splash - dt);
+            w.damage = 0;
+        }
+        check("after a sweep");
+    };
+    auto hit = [&](int i, double d) {
+        if (!want[size_t(i)].dead) leaveSplashMark(*es[size_t(i)]), want[size_t(i)].splash = 0.5;
+        noteTickDamage(*es[size_t(i)], d);
+        want[size_t(i)].damage += d;
+    };
+    hit(0, 10);
+    check("hit");
+    for (int k = 0; k < 5; ++k) sweep(1.0 / 60);
+    hit(1, 4), hit(1, 2.5);
+    sweep(0), sweep(0);  // a hit-stop: nothing runs down, and the mark left across it runs as one
+    hit(2, 1);
+    sweep(1.0 / 60);
+    hit(3, 7);
+    es[3]->Dead = want[3].dead = true;  // dead before the sweep: its mark and damage stand
+    for (int k = 0; k < 4; ++k) sweep(1.0 / 60);
+    es[3]->Dead = want[3].dead = false;
+    reviveRecordMarks(f.s, *es[3]);
+    // Long enough for its time to run out, so no time of a record's own runs
+    // when the next is taken from the pool.
+    for (int k = 0; k < 31; ++k) sweep(1.0 / 60);
+    EXPECT_FALSE(f.s.enemySide.marks.splashOwnTimes.load());
+    // Back to the pool and taken again as it is, as a rewind does.
+    hit(2, 3);
+    f.s.enemies.erase(f.s.enemies.begin() + 2);
+    releaseEnemyToPool(f.s, es[2]);
+    ASSERT_EQ(f.s.pools.getEnemy(), es[2]);
+    keepRecordMarks(f.s, *es[2]);
+    f.s.enemies.insert(f.s.enemies.begin() + 2, es[2]);
+    check("taken as it was");
+    for (int k = 0; k < 3; ++k) sweep(1.0 / 60);
+    // Slow enough that more marks run than the clocks hold.
+    for (int k = 0; k < int(enemyMarkClocks::splashRing) + 200; ++k) {
+        if (k % 300 == 0) hit(k / 300 % n, 1);
+        sweep(1e-5);
+    }
+    hit(1, 2);
+    sweep(-1.0 / 60);  // a step back runs every record's time, a mark-less one's too
+    for (int k = 0; k < 40; ++k) sweep(1.0 / 60);
+    for (const own& w : want) EXPECT_EQ(std::bit_cast<uint64_t>(w.splash), 0u);
+    f.s.enemies.clear();
+    for (Enemy* e : es) releaseEnemyToPool(f.s, e);
+}
+
 // Frozen prism: a stunned enemy in the field refracts a quarter of the
 // frame's damage to its nearest neighbour; an unstunned one never does.
 TEST(SynergyHooks, FrozenPrismRefraction) {
@@ -887,10 +968,11 @@ TEST(SynergyHooks, FrozenPrismRefraction) {
     Enemy* hit = f.enemy(560, 540);
     Enemy* next = f.enemy(590, 540);
     f.regrid();
-    hit->DamageTakenThisFrame = 100;
+    noteTickDamage(*hit, 100);
     f.s.updateSynergyPlusTimers(1.0 / 60);
     EXPECT_EQ(next->HP, 1000);
-    hit->DamageTakenThisFrame = 100, hit->StunTimer = 1;
+    noteTickDamage(*hit, 100);
+    hit->StunTimer = 1;
     f.s.updateSynergyPlusTimers(1.0 / 60);
     EXPECT_EQ(next->HP, 975);
     EXPECT_EQ(hit->HP, 1000);

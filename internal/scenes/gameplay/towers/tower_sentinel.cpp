@@ -270,6 +270,7 @@ void updateTowerSentinel(World& s, Tower* t, double dt) {
         if (isSynergyPlusActive(s, plusSynergy::cryogenicLock) && e->SentinelFreezeCDTimer <= 0) {
             e->StunTimer = std::max(e->StunTimer, 1.0);
             e->SentinelFreezeCDTimer = 10;
+            s.enemySide.marks.noteOtherMarks();
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -128,7 +129,7 @@ Enemy* nearestUntaken(const World& s, const Tower* t, geom::Vec2 from, double r,
             if (dup) continue;
             const uint64_t rank = rankBase | uint64_t(k);
             if (d2 < bestD || (best != nullptr && d2 == bestD && rank < bestRank)) bestD = d2, best = e, bestRank = rank;
-            if (marked != nullptr && e->SplashHitTimer > 0 && d2 < bestMarkD) bestMarkD = d2, *marked = e;
+            if (marked != nullptr && splashMarkLeft(*e) > 0 && d2 < bestMarkD) bestMarkD = d2, *marked = e;
         }
     };
     if (marked == nullptr && std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(r2) &&
@@ -698,7 +699,10 @@ void updateTowerBeam(World& s, Tower* t, double dt) {
         e->SlowAmount = std::max(e->SlowAmount, 0.15);
         e->SlowTimer = 1;
     }
-    if (t->SynergyPlusOverwatch && !e->Dead) e->OverwatchVuln = 1.2, e->OverwatchVulnTimer = 0.5;
+    if (t->SynergyPlusOverwatch && !e->Dead) {
+        e->OverwatchVuln = 1.2, e->OverwatchVulnTimer = 0.5;
+        s.enemySide.marks.noteOtherMarks();
+    }
     if (t->ActiveMode == 5) {
         e->ResonanceSource = t;
         e->ResonanceDecay = 0;

@@ -110,7 +110,11 @@ struct enemyFields {
     int64_t ResonanceStacks = 0;
     double SentinelPinImmunity = 0;
 
-    // The synergies' marks, run down by their own sweep.
+    // The synergies' marks, run down by their own sweep. The sweep reads
+    // them (and the root, the overwatch mark, the rapid stacks, the frozen
+    // prism's refraction and the sentinel's freeze cool-down) only while the
+    // World's mark clocks say some enemy may carry one: whatever leaves one
+    // says so there (enemyMarkClocks::noteOtherMarks).
     double PulsePaintTimer = 0;
     double DestabilizedTimer = 0;
     double ShieldRegenBlockTimer = 0;
@@ -131,7 +135,10 @@ struct enemyFields {
     enemyColor DmgAccumColor;
     bool DmgAccumCrit = false;
     bool DmgAccumArmor = false;
-    double SplashHitTimer = 0;
+    // Which sweep's splash mark the enemy carries (0: none), and the sweep
+    // its tick damage counts for: the World's mark clocks hold the rest.
+    uint32_t SplashHitMark = 0;
+    uint32_t DamageSweep = 0;
     double SentinelFreezeCDTimer = 0;
 
     // What the damage pipeline reads: the shield and the multipliers.
@@ -300,6 +307,10 @@ struct enemyFields {
     double RallentandoTimer = 0;
     bool OvertureKillCredit = false;
     bool FirstStrikeHit = false;
+
+    // A splash mark's time of its own, for a record without a World's clocks
+    // or one that took its time back from them.
+    double SplashHitTimer = 0;
 
     // Network guest presentation.
     double MPPrevX = 0;

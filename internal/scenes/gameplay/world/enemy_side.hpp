@@ -18,6 +18,7 @@
 #include "internal/maze/grid.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
+#include "internal/scenes/gameplay/world/mark_clocks.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 
 namespace hw::gameplay {
@@ -200,6 +201,7 @@ struct enemySideState {
     // record left the pool with the ones it had. Without it the reset before
     // the support auras has nothing to clear.
     bool auraMarks = true;
+    enemyMarkClocks marks;
     std::string statusBuf;      // the wave status text, reused
 
     void reset();

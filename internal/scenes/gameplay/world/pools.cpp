@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 
 #include <cstdint>
@@ -93,6 +94,13 @@ Enemy* gameplayPools::getEnemy() {
 
 void gameplayPools::returnEnemy(Enemy* e) {
     if (e == nullptr) return;
+    // The record leaves the World's clocks: what they hold of its marks goes
+    // back on it as it stands, for whoever takes it as it is.
+    if (e->home != nullptr) {
+        takeSplashTimeBack(*e);
+        e->DamageTakenThisFrame = tickDamageOf(*e);
+        e->DamageSweep = 0;
+    }
     releaseEnemySwarmDrones(e);
     damageSourceMap* keep = nullptr;
     if (e->DamageSources != nullptr && e->DamageSources->size() <= damageSourceSlots) {
