@@ -141,12 +141,12 @@ Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf, const
 }
 
 // Copies every enemy's position and size for the flight pass, on the
-// workers when the pass runs there, and sorts them into the collision index;
-// false when the storage was not prepared for this many enemies.
+// workers when the pass runs there; false when the storage was not prepared
+// for this many enemies. The phase sorts them into the collision index.
 bool takeEnemyProbes(World& s, bool parallel) {
     auto& probes = s.workers.enemyProbes;
     const size_t n = s.enemies.size();
-    // Taken and sorted before the marks sweep, for the same list.
+    // Taken before the marks sweep, for the same list.
     const bool ahead = s.workers.probesAhead && s.workers.probesAheadCount == n;
     s.workers.probesAhead = false;
     if (ahead) return true;
@@ -155,7 +155,6 @@ bool takeEnemyProbes(World& s, bool parallel) {
         runOnWorkers(s, s.workers.projectileProbeChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_probes");
     else
         projectileProbeRange(s, 0, 0, int64_t(n), 0);
-    s.projectileIndex.Sort(probes.data(), n);
     return true;
 }
 
@@ -179,17 +178,19 @@ namespace {
 bool mayOrphan(const Projectile* p) { return p->IsMissile && p->Homing && !p->OrphanDecided && p->FlightTime > 0.25; }
 
 // Flight of one slot; touches only the projectile and the result.
-void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt, std::vector<int>& buf,
-             const enemyProbe* probes) {
+// A shot's flight, up to its test against the enemies: true when the test
+// is owed (flyTest), which needs the collision index; the flight reads none
+// of it.
+bool flyMoves(Projectile* p, ProjectileHitResult& res, double dt) {
     res = ProjectileHitResult{};
     res.P = p;
     if (p == nullptr || p->TowerDef == nullptr) {
         res.OffScreen = true;
-        return;
+        return false;
     }
     if (p->StasisFrozen) {
         res.Flying = true;
-        return;
+        return false;
     }
     if (p->IsBarrageMissile) {
         flyBarrageArc(p, dt);
@@ -199,13 +200,13 @@ void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt,
         } else {
             res.Flying = true;
         }
-        return;
+        return false;
     }
     if (p->IsMissile) {
         p->FlightTime += dt;
         if (p->FlightTime > 5) {
             res.OffScreen = true;
-            return;
+            return false;
         }
         trailStep(p, dt);
     }
@@ -213,14 +214,20 @@ void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt,
     p->Pos = {p->Pos.X + p->Vel.X * dt, p->Pos.Y + p->Vel.Y * dt};
     if (offField(p->Pos)) {
         res.OffScreen = true;
-        return;
+        return false;
     }
     res.Screened = !p->IsGhostProjectile;
     res.Trail = p->IsGhostProjectile ? 2 : 1;
     if (p->IsGhostProjectile) {
         res.Flying = !mayOrphan(p);
-        return;
+        return false;
     }
+    return true;
+}
+
+// The test flyMoves left owed: the first enemy the shot touches.
+void flyTest(const World& s, ProjectileHitResult& res, std::vector<int>& buf, const enemyProbe* probes) {
+    Projectile* p = res.P;
     if (Enemy* e = collide(s, p, buf, probes); e != nullptr) {
         res.Hit = true;
         res.HitEnemy = e;
@@ -230,10 +237,17 @@ void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt,
     res.Flying = !mayOrphan(p);
 }
 
+void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt, std::vector<int>& buf,
+             const enemyProbe* probes) {
+    if (flyMoves(p, res, dt)) flyTest(s, res, buf, probes);
+}
+
 // A flown slot's flags for the hits loop: whether it flies on (with a
 // shot), whether a drone may screen it, and its trail.
 constexpr uint8_t flightFlies = 1, flightScreened = 2;
 constexpr int flightTrailShift = 2;
+// Between the flight pass and the test pass: the shot's test is owed.
+constexpr uint8_t flightTestOwed = 16;
 
 uint8_t flightStep(const ProjectileHitResult& r) {
     return uint8_t((r.P != nullptr && r.Flying ? flightFlies : 0) | (r.Screened ? flightScreened : 0) |
@@ -1502,15 +1516,35 @@ void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, 
     s.projectileIndex.Place(probes, size_t(start), size_t(end), size_t(worker));
 }
 
-void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
+void projectileFlightRange(World& s, int64_t, int64_t start, int64_t end, double dt) {
+    ProjectileHitResult* results = s.workers.projectileHitResults.data();
+    uint8_t* steps = s.workers.flightSteps.data();
+    Projectile* const* list = s.projectiles.data();
+    for (int64_t i = start; i < end; ++i) {
+        if (i + flightAhead < end) prefetchFlight(list[i + flightAhead]);
+        steps[i] = flyMoves(list[i], results[i], dt) ? flightTestOwed : flightStep(results[i]);
+    }
+}
+
+// The marks' sweep and the flight in one pass: the enemies, then the shots.
+void marksAndFlightRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
+    const int64_t shotsFrom = s.workers.flightAfter;
+    if (start < shotsFrom) enemySynergyMarksRange(s, worker, start, std::min(end, shotsFrom), dt);
+    if (end > shotsFrom) projectileFlightRange(s, worker, std::max(start, shotsFrom) - shotsFrom, end - shotsFrom, dt);
+}
+
+// The tests the flight pass left owed, against the index sorted meanwhile.
+void projectileTestRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
     auto& buf = s.workers.queryResults[size_t(worker)];
     const enemyProbe* probes = s.workers.probesTaken ? s.workers.enemyProbes.data() : nullptr;
     ProjectileHitResult* results = s.workers.projectileHitResults.data();
     uint8_t* steps = s.workers.flightSteps.data();
     Projectile* const* list = s.projectiles.data();
     for (int64_t i = start; i < end; ++i) {
-        if (i + flightAhead < end) prefetchFlight(list[i + flightAhead]);
-        flySlot(s, list[i], results[i], dt, buf, probes);
+        // The test reads the lines the flight does: where the shot is, its hit list and its size.
+        if (const int64_t j = i + flightAhead; j < end && steps[j] == flightTestOwed) prefetchFlight(list[j]);
+        if (steps[i] != flightTestOwed) continue;
+        flyTest(s, results[i], buf, probes);
         steps[i] = flightStep(results[i]);
     }
 }
@@ -1582,10 +1616,27 @@ void World::updateProjectiles(double dt) {
     workers.probesTaken = n > 0 && takeEnemyProbes(*this, parallel);
     workers.probesAhead = false;
     if (parallel) {
-        runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
+        // The flight reads nothing of the collision index, so this thread
+        // sorts it while the helpers fly the shots, and sweep the enemies'
+        // marks first when that sweep was left here; then each shot's test.
+        workerPool& pool = workers.pool;
+        const bool marks = workers.marksSweepLeft;
+        workers.marksSweepLeft = false;
+        workers.flightAfter = marks ? int64_t(enemies.size()) : 0;
+        const bool opened = pool.open(marks ? workers.marksAndFlightChan : workers.projectileFlightChan,
+                                      workers.projectileDoneChan, workers.flightAfter + int64_t(n), dt);
+        if (workers.probesTaken) sortProbes(*this);
+        if (opened) pool.finish(workers.stallLimit, marks ? "enemy_marks_and_flight" : "projectile_flight");
+        if (marks) finishEnemyMarksSweep(*this, dt);
+        runOnWorkers(*this, workers.projectileTestChan, workers.projectileDoneChan, int64_t(n), dt,
                      "projectile_collision");
         ++workers.projectilePasses;
     } else {
+        if (workers.marksSweepLeft) {
+            workers.marksSweepLeft = false;
+            runEnemyMarksSweep(*this, dt);
+        }
+        if (workers.probesTaken) sortProbes(*this);
         const enemyProbe* probes = workers.probesTaken ? workers.enemyProbes.data() : nullptr;
         for (size_t i = 0; i < n; ++i) {
             if (i + flightAhead < n) prefetchFlight(projectiles[i + flightAhead]);

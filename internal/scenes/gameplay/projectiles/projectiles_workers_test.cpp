@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/parts/visual_outlet.hpp"
@@ -99,8 +102,8 @@ struct splashField {
         std::vector<uint64_t> v;
         auto put = [&](double x) { v.push_back(std::bit_cast<uint64_t>(x)); };
         for (const Enemy* e : w.enemies) {
-            for (double x : {e->HP, e->Shield, e->Armor, e->SlowTimer, e->SlowAmount, e->PoisonTimer, e->SplashHitTimer,
-                             e->DmgAccum, e->DmgAccumMax, double(e->Dead), double(e->CoopLethalValid)})
+            for (double x : {e->HP, e->Shield, e->Armor, e->SlowTimer, e->SlowAmount, e->PoisonTimer, splashMarkLeft(*e),
+                             tickDamageOf(*e), e->DmgAccum, e->DmgAccumMax, double(e->Dead), double(e->CoopLethalValid)})
                 put(x);
             v.push_back(e->DamageSources != nullptr ? e->DamageSources->size() : 0);
         }
@@ -147,8 +150,8 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
             });
             const World& w = f.t.w;
             EXPECT_GT(w.enemiesKilled, 0);
-            // With helpers the flight's probes are taken and sorted before
-            // the marks sweep.
+            // With helpers the flight's probes are taken before the marks
+            // sweep.
             if (workers > 1) {
                 EXPECT_GT(w.workers.splashPasses, 0);
                 EXPECT_GT(w.workers.probesAheadPasses, 0);
@@ -160,6 +163,65 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
         ASSERT_EQ(states[0].size(), states[1].size());
         EXPECT_TRUE(states[0] == states[1]);
     }
+}
+
+// Enough slow shots over a crowd that the flight runs on the workers: the
+// marks' sweep beside it, the collision index sorted meanwhile, then each
+// shot's test. Every enemy, tower and shot ends as on one worker, the marks
+// and the tick's damage too.
+TEST(ProjectilePhase, FlightBesideTheMarksSweepMatchesOneWorker) {
+    data::EnemyDef tough, frail;
+    tough.ID = "test_tough", tough.Health = 1e9, tough.Speed = 0.5, tough.Size = 10;
+    frail.ID = "test_frail", frail.Health = 400, frail.Speed = 0.5, frail.Size = 10;
+    std::vector<std::vector<uint64_t>> states;
+    for (int64_t workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        headlessEncounter enc;
+        Scene& scene = enc.scene;
+        enc.enterOpenField(1, workers);
+        const char* kinds[] = {"splash", "rapid", "pulse", "slowing", "tesla", "splash"};
+        for (int i = 0; i < 96; ++i) {
+            const double x = 60 + 58 * (i % 32), y = i < 32 ? 80 : i < 64 ? 760 : 840;
+            Tower* t = scene.placeTowerCore(data::GetTower(kinds[i % 6]), 0, x, y);
+            ASSERT_NE(t, nullptr) << i;
+            t->SkillProjSpeedMult = 0.1, t->SkillRangeMult = 4;
+            recalculateStats(*t, 1);
+        }
+        std::vector<geom::Vec2> tough_at, frail_at;
+        for (int i = 0; i < 2600; ++i)
+            (i % 7 == 3 ? frail_at : tough_at).push_back({40 + 14.5 * (i % 128), 440 + 3.5 * (i / 128)});
+        ASSERT_TRUE(scene.AdmitEnemies(&tough, tough_at));
+        ASSERT_TRUE(scene.AdmitEnemies(&frail, frail_at));
+        // Synergy marks that raise the damage taken, running out at
+        // different times: the sweep beside the flight must run them down.
+        World& field = SceneDoor::world(scene);
+        for (size_t i = 0; i < field.enemies.size(); ++i) {
+            Enemy* e = field.enemies[i];
+            if (i % 4 == 0) e->Destabilized = true, e->DestabilizedTimer = 0.5 + 0.3 * double(i % 9);
+            if (i % 6 == 1) e->ShatteredVulnTimer = 1 + 0.4 * double(i % 5);
+        }
+        field.enemySide.marks.noteOtherMarks();
+        for (int k = 0; k < 420; ++k) (void)scene.Update();
+        const World& w = scene.world();
+        EXPECT_GT(w.projectiles.size(), 400u);
+        EXPECT_GT(w.enemiesKilled, 0);
+        if (workers > 1) {
+            EXPECT_GT(w.workers.projectilePasses, 0);
+            EXPECT_GT(w.workers.probesAheadPasses, 0);
+        }
+        std::vector<uint64_t> v;
+        auto put = [&](double x) { v.push_back(std::bit_cast<uint64_t>(x)); };
+        for (const Enemy* e : w.enemies)
+            for (double x : {e->Pos.X, e->Pos.Y, e->HP, e->Shield, e->SlowTimer, e->StunTimer, splashMarkLeft(*e),
+                             tickDamageOf(*e), double(e->Dead)})
+                put(x);
+        for (const Tower* t : w.towers) put(t->TotalDamage), put(t->Rotation), put(t->CoolDown);
+        for (const Projectile* p : w.projectiles) put(p->Pos.X), put(p->Pos.Y), put(p->Damage);
+        put(double(w.enemies.size())), put(double(w.projectiles.size())), put(w.totalDamageDealt.load());
+        states.push_back(std::move(v));
+    }
+    EXPECT_TRUE(states[0] == states[1]);
+    EXPECT_TRUE(states[0] == states[2]);
 }
 
 }  // namespace

@@ -410,6 +410,28 @@ void enemySynergyMarksRange(World& s, int64_t, int64_t start, int64_t end, doubl
     }
 }
 
+void finishEnemyMarksSweep(World& s, double dt) {
+    // Every record's tick damage cleared at once; a dead one carried its own
+    // past this sweep.
+    enemyMarkClocks& c = s.enemySide.marks;
+    c.damageSweep = nextSweep(c.damageSweep);
+    runSplashClock(s, dt);
+}
+
+void runEnemyMarksSweep(World& s, double dt) {
+    const enemyMarkClocks& c = s.enemySide.marks;
+    if (openOverEnemies(s, s.workers.enemyMarksChan, dt)) {
+        finishOverEnemies(s, "enemy_synergy_marks");
+    } else {
+        const bool other = c.sweepOther, ownTimes = c.sweepOwnTimes;
+        for (size_t i = 0, n = s.enemies.size(); i < n; ++i) {
+            prefetchAhead(s.enemies.data(), i, n, [&](const Enemy* a) { synergyMarkLines(a, other, ownTimes); });
+            if (Enemy* e = s.enemies[i]) sweepEnemyMarks(s, e, dt, other, ownTimes);
+        }
+    }
+    finishEnemyMarksSweep(s, dt);
+}
+
 void keepRecordMarks(World& s, Enemy& e) {
     enemyMarkClocks& c = s.enemySide.marks;
     if (e.SplashHitMark == 0 && bitsOf(e.SplashHitTimer) != 0) c.noteSplashOwnTimes();
@@ -423,6 +445,11 @@ void reviveRecordMarks(World& s, Enemy& e) {
 
 void World::updateSynergyPlusTimers(double dt) {
     traceStep("updateSynergyPlusTimers");
+    // A sweep left to a projectile phase that did not come runs first.
+    if (workers.marksSweepLeft) {
+        workers.marksSweepLeft = false;
+        runEnemyMarksSweep(*this, workers.marksSweepStep);
+    }
     auto down = [dt](double& timer) { return countDown(timer, dt); };
     synergyState& st = towerSide.synergy;
     const bool plus = anySynergyPlusActive(*this);
@@ -463,8 +490,7 @@ void World::updateSynergyPlusTimers(double dt) {
     // refraction hits other enemies, so with it the sweep keeps list order.
     const bool frozenPrism = synergyPlusActive(*this, plusSynergy::frozenPrism);
     // With neither refraction nothing from here to the projectile phase
-    // moves an enemy: that phase's probes are taken first, and this thread
-    // sorts them while the helpers sweep.
+    // moves an enemy: that phase's probes are taken first.
     const bool toxicRefraction = synergyPlusActive(*this, plusSynergy::toxicRefraction);
     workers.probesAhead = !frozenPrism && !toxicRefraction && takeProbesAhead(*this);
     enemyMarkClocks& c = enemySide.marks;
@@ -477,20 +503,6 @@ void World::updateSynergyPlusTimers(double dt) {
     if (other) c.otherMarks.store(false, std::memory_order_relaxed);
     if (ownTimes) c.splashOwnTimes.store(false, std::memory_order_relaxed);
     c.sweepOther = other, c.sweepOwnTimes = ownTimes;
-    bool swept = false;
-    if (!frozenPrism && openOverEnemies(*this, workers.enemyMarksChan, dt)) {
-        if (workers.probesAhead) sortProbes(*this);
-        finishOverEnemies(*this, "enemy_synergy_marks");
-        swept = true;
-    } else if (workers.probesAhead) {
-        sortProbes(*this);
-    }
-    if (!swept && !frozenPrism) {
-        for (size_t i = 0, n = enemies.size(); i < n; ++i) {
-            prefetchAhead(enemies.data(), i, n, [&](const Enemy* a) { synergyMarkLines(a, other, ownTimes); });
-            if (Enemy* e = enemies[i]) sweepEnemyMarks(*this, e, dt, other, ownTimes);
-        }
-    }
     if (frozenPrism) {
         // The refraction hits other enemies, so the sweep keeps list order
         // and clears each record's tick damage as it passes it.
@@ -512,12 +524,16 @@ void World::updateSynergyPlusTimers(double dt) {
             if (e->FrozenPrismRefracted) e->FrozenPrismRefracted = false;
             if (other && carriesOtherMarks(e)) c.noteOtherMarks();
         }
+        runSplashClock(*this, dt);
+    } else if (workers.probesAhead) {
+        // The projectile phase follows at once and runs the sweep beside its
+        // shots' flight, which reads none of what the sweep writes, while
+        // this thread sorts the probes.
+        workers.marksSweepLeft = true;
+        workers.marksSweepStep = dt;
     } else {
-        // Every record's tick damage cleared at once; a dead one carried its
-        // own past this sweep above.
-        c.damageSweep = nextSweep(c.damageSweep);
+        runEnemyMarksSweep(*this, dt);
     }
-    runSplashClock(*this, dt);
     workers.probesAheadCount = enemies.size();
     if (toxicRefraction) applyToxicRefractionAoE(*this, dt);
 }

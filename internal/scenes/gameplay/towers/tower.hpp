@@ -226,11 +226,13 @@ uint16_t angleDegreesWire(double radians);
 
 // Worker bodies (run on pool threads).
 void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end);
-void projectileWorkerRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void projectileFlightRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void marksAndFlightRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void projectileTestRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
-// The projectile phase's enemy probes taken on the workers before it, and
-// their sort into the collision index; false (nothing taken) when the
-// helpers are not spreading, a pass is open or the storage is short.
+// The projectile phase's enemy probes taken on the workers before it; false
+// (nothing taken) when the helpers are not spreading, a pass is open or the
+// storage is short. The sort of the probes into the collision index.
 bool takeProbesAhead(World& s);
 void sortProbes(World& s);
 

@@ -331,7 +331,8 @@ void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, 
     log::Printf("[WORKER STALL] channels: tower_work=%d tower_done=%d enemy_work=%d enemy_done=%d projectile_work=%d "
                 "projectile_done=%d",
                 w.towerWorkChan.Len(), w.towerDoneChan.Pending(), w.enemyWorkChan.Len(), w.enemyDoneChan.Pending(),
-                w.projectileWorkChan.Len(), w.projectileDoneChan.Pending());
+                w.projectileTestChan.Len() + w.projectileFlightChan.Len() + w.marksAndFlightChan.Len(),
+                w.projectileDoneChan.Pending());
     // Every thread's stack: a stuck worker shows where it is stuck.
     constexpr size_t dumpCap = 1048576;
     std::string dump = "[WORKER STALL] stacks of every thread:\n";
@@ -370,10 +371,11 @@ void aheadBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt)
 }  // namespace
 
 workerState::workerState()
-    : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileWorkChan(&projectileWorkerRange),
+    : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileTestChan(&projectileTestRange),
       enemyAuraResetChan(&enemyAuraResetRange),
       enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange),
       enemyGridCountChan(&enemyGridCountRange), enemyGridPlaceChan(&enemyGridPlaceRange), projectileProbeChan(&projectileProbeRange),
+      projectileFlightChan(&projectileFlightRange), marksAndFlightChan(&marksAndFlightRange),
       projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
       aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock), facingWorkChan(&facingBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
@@ -383,8 +385,10 @@ workerState::workerState()
     pool.attach(enemyKeepChan, enemyDoneChan);
     pool.attach(enemyGridCountChan, enemyDoneChan);
     pool.attach(enemyGridPlaceChan, enemyDoneChan);
-    pool.attach(projectileWorkChan, projectileDoneChan);
+    pool.attach(projectileTestChan, projectileDoneChan);
     pool.attach(projectileProbeChan, projectileDoneChan);
+    pool.attach(projectileFlightChan, projectileDoneChan);
+    pool.attach(marksAndFlightChan, projectileDoneChan);
     pool.attach(projectileSplashChan, projectileDoneChan);
     pool.attach(teslaWorkChan, towerDoneChan);
     pool.attach(boundsWorkChan, towerDoneChan);

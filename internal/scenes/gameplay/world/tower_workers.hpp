@@ -395,6 +395,11 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
 void enemyKeepRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyAuraResetRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemySynergyMarksRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+// The marks' sweep left to the projectile phase, which runs it beside its
+// flight (see World::updateSynergyPlusTimers); its end (the tick damage
+// cleared, the splash clock's step); and the sweep run on its own.
+void finishEnemyMarksSweep(World& s, double dt);
+void runEnemyMarksSweep(World& s, double dt);
 // The enemy grid's build in parts, over the part indices [start, end).
 void enemyGridCountRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void enemyGridPlaceRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
@@ -467,7 +472,7 @@ struct workerState {
     // Mutable: searches take the World const and fill entries on first use.
     mutable targetCopy targeting;
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
-    workQueue towerWorkChan, enemyWorkChan, projectileWorkChan;
+    workQueue towerWorkChan, enemyWorkChan, projectileTestChan;
     // The enemy side's own passes: the per-enemy resets and countdowns that
     // touch only their own record, and the copy of the kept ones.
     workQueue enemyAuraResetChan, enemyMarksChan, enemyKeepChan;
@@ -476,6 +481,14 @@ struct workerState {
     const int* gridCells = nullptr;
     int gridCount = 0, gridParts = 1;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
+    // The shots' flight, before their tests against the enemies, and the
+    // same with the marks' sweep before it in one pass: the enemies first
+    // (flightAfter of them, none when the sweep is not left to the flight),
+    // then the shots.
+    workQueue projectileFlightChan, marksAndFlightChan;
+    int64_t flightAfter = 0;
+    bool marksSweepLeft = false;  // the marks' sweep is left to the projectile phase
+    double marksSweepStep = 0;    // the step it was left with
     // A large splash's per-enemy half, by candidate, before its in-order half.
     workQueue projectileSplashChan;
     std::vector<splashOutcome> splashOutcomes;
