@@ -1,4 +1,3 @@
-#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
 
 #include <algorithm>
@@ -8,11 +7,13 @@
 
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/world/enemy_admission.hpp"
-#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/parts/visual_outlet.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
+#include "internal/scenes/gameplay/world/enemy_admission.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -152,6 +153,7 @@ void TowerPreview::spawnDemoEnemy() {
     if (def == nullptr || w_.paths.empty() || w_.paths[0].size() < 2) return;
     Enemy* e = w_.pools.getEnemy();
     keepRecordMarks(w_, *e);
+    noteBarriersMayStand(w_);
     e->Def = def;
     e->Kind = enemyKindOf(def);
     e->HP = e->MaxHP = def->Health * enemyHealthMult(tk);

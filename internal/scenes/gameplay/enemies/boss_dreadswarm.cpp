@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 
 namespace hw::gameplay {
@@ -102,6 +103,7 @@ void triggerMimicryBurst(World& s, Enemy* e) {
         d->PathIndex = e->PathIndex;
         d->SourceWaveNum = e->SourceWaveNum;
         d->IsDecoy = true;
+        noteBarriersMayStand(s);
         d->DecoyOwner = e;
         d->Invulnerable = true;
         d->DecoyScatterT = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -84,6 +85,7 @@ void spawnBackdoorPortal(World& s, Enemy* e) {
     portal->PathIndex = k;
     portal->SourceWaveNum = e->SourceWaveNum;
     portal->IsPortal = true;
+    noteBarriersMayStand(s);
     portal->PortalLifetime = portal->PortalMaxLife = 6;
     portal->PortalSpawnTimer = 1;
     portal->PortalSpawnCount = 0;

@@ -88,6 +88,7 @@ void enemySideState::reset() {
     inEnemyPhase = false;
     auraMarks = true;
     marks.noteOtherMarks();
+    barriersMayStand = true;
     marks.noteSplashOwnTimes();
 }
 

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {
@@ -116,6 +117,10 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
             killed = w.enemiesKilled;
             if (workers > 1) {
                 EXPECT_GT(w.workers.enemyPasses, 0);
+                // Walkers alone can bar nothing: the movement surveys
+                // nothing and takes each step itself. The darters' patterned
+                // flight bars the walk, so theirs is surveyed.
+                EXPECT_EQ(w.workers.enemySurveySkipped, !darters);
             }
         }
         EXPECT_EQ(killed > 0, c.deaths);
@@ -143,6 +148,7 @@ TEST(EnemyPhase, BurstStopsTheEnemiesAfterIt) {
             burst->Dead = true;
             burst->ResonanceStacks = 5;
             burst->ResonanceSource = w.towers[0];
+            noteBarriersMayStand(w);  // as the beam's resonance mode does
             const double reach = 60 * w.worldScale;
             int victims = 0;
             for (size_t i = at + 1; i < w.enemies.size(); ++i) {
@@ -161,6 +167,36 @@ TEST(EnemyPhase, BurstStopsTheEnemiesAfterIt) {
         EXPECT_EQ(digests[0], digests[1]);
         EXPECT_EQ(digests[0], digests[2]);
     }
+}
+
+// Darters admitted into a field of walkers whose movement surveyed nothing:
+// the admission says they may bar the walk, so the next movement surveys
+// again, and the walkers admitted after them wait for them in order as on
+// one worker.
+TEST(EnemyPhase, DartersAdmittedLaterBarTheWalkAgain) {
+    std::vector<uint64_t> digests;
+    for (int64_t workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        mixedField f(workers, false, 2600, false);
+        World& w = f.t.w;
+        for (int k = 0; k < 3; ++k) f.t.tick();
+        if (workers > 1) {
+            EXPECT_TRUE(w.workers.enemySurveySkipped);
+        }
+        for (int i = 0; i < 600; ++i) {
+            const data::EnemyDef* d = i % 100 == 0 ? &f.darter : &f.sturdy;
+            auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, d);
+            ASSERT_TRUE(ok) << i;
+            w.commitEnemy(admitToEnemies, adm.newEnemy(d, 0, 60 + 1.1 * (i % 500), 520 + 0.05 * i, 1));
+        }
+        for (int k = 0; k < 120; ++k) f.t.tick();
+        if (workers > 1) {
+            EXPECT_FALSE(w.workers.enemySurveySkipped);
+        }
+        digests.push_back(f.digest());
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
 }
 
 // A field no tower reaches, of walkers with a herald among them every 500

@@ -2,6 +2,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -67,6 +68,7 @@ std::pair<enemyAdmission, bool> World::reserveEnemyAdmissionWithSwarm(int64_t n,
 }
 
 void World::commitEnemy(uint8_t destination, Enemy* e) {
+    if (e != nullptr) noteEnemyMayBar(*this, *e);
     if (capacityFrozen) {
         switch (destination) {
             case admitToEnemies: enemies.push_back(e); break;  // room reserved

@@ -10,6 +10,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/core/spin.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -81,12 +82,18 @@ void surveyBlock(World& s, int64_t b, int64_t length, int64_t n) {
     Enemy* const* list = s.enemies.data();
     const int64_t start = b * length, end = std::min(n, start + length);
     int32_t first = noBarrier;
+    // Whether some enemy may bar the walk is asked only while the World says
+    // so: the survey may then lower it. Once one is found, the resonance's
+    // lines are read no more.
+    bool bars = !s.enemySide.barriersMayStand;
     for (int64_t i = start; i < end; ++i) {
         if (const size_t j = size_t(i) + surveyAhead; j < size_t(end)) prefetchBetween(list[j], &list[j]->IsDecoy);
         step[i] = surveyEnemy(list[i], reach);
         if (step[i] == stepBarrier && first == noBarrier) first = int32_t(i);
+        if (!bars) bars = step[i] == stepBarrier || mayBar(*list[i]);
     }
     mark.FirstBarrier = first;
+    mark.MayBar = bars;
     mark.State.store(surveyDone, std::memory_order_release);
 }
 
@@ -119,6 +126,10 @@ void awaitSurveyed(World& s, int64_t worker, int64_t b, const std::atomic<uint8_
 // the pass on four workers about a thirtieth slower.
 int64_t aheadUntil(World& s, int64_t worker, int64_t b, int64_t length, int64_t n) {
     auto& marks = s.workers.enemySurveys;
+    if (s.workers.enemySurveySkipped) {
+        marks[size_t(b)].FirstBarrier = noBarrier;
+        return n;
+    }
     surveyBlock(s, b, length, n);
     if (const auto [first, last] = s.workers.pool.openRunOf(worker); b == first)
         for (int64_t j = b + 1; j < last; ++j) surveyBlock(s, j, length, n);
@@ -170,9 +181,13 @@ void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, d
     dotCredit* credits = s.workers.enemyCredits.data();
     Enemy* const* list = s.enemies.data();
     const spatial::SpatialGrid* grid = s.enemyGrid.get();
+    const bool ownSteps = w.enemySurveySkipped;
     for (int64_t i = start; i < end; ++i) {
         prefetchAhead(list, size_t(i), size_t(end), [](const Enemy* a) { enemyside::movementLines(a); });
         Enemy* e = list[i];
+        // With no barrier possible, a dead enemy pays out in order and any
+        // other moves ahead.
+        if (ownSteps) step[i] = e->Dead ? stepInOrder : stepAhead;
         if (step[i] != stepAhead) {
             settled = false;
             continue;
@@ -305,14 +320,23 @@ int64_t moveEnemiesAhead(World& s, double dt) {
     const auto n = int64_t(s.enemies.size());
     if (!spreads(s, n)) return 0;
     w.enemyDeathsReach = deathsReachOthers(s);
+    w.enemySurveySkipped = !w.enemyDeathsReach && !s.enemySide.barriersMayStand;
     for (auto& mark : w.enemySurveys) {
         mark.State.store(surveyIdle, std::memory_order_relaxed);
         mark.Settled = false;
+        mark.MayBar = false;
     }
     // One pass: each block is surveyed, then moves up to the first barrier
     // of the blocks up to it.
     runOnWorkers(s, w.enemyWorkChan, w.enemyDoneChan, n, dt, "enemy_movement");
     w.enemySurveyBlock = w.pool.openBlockLength();
+    // A survey that found no enemy that is or may become a barrier lowers
+    // the World's word; whatever makes one from here on raises it again.
+    if (!w.enemySurveySkipped && s.enemySide.barriersMayStand) {
+        bool bars = false;
+        for (int64_t b = 0, blocks = w.pool.openBlocks(); b < blocks; ++b) bars |= w.enemySurveys[size_t(b)].MayBar;
+        s.enemySide.barriersMayStand = bars;
+    }
     int64_t covered = n;
     for (int64_t b = 0, length = w.enemySurveyBlock; b * length < n && covered == n; ++b)
         covered = std::min<int64_t>(n, w.enemySurveys[size_t(b)].FirstBarrier);

@@ -1,4 +1,3 @@
-#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 
 #include <algorithm>
@@ -7,49 +6,51 @@
 #include <optional>
 #include <string_view>
 
+#include "internal/coop/suite.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
-#include "internal/data/enemies.hpp"
-#include "internal/data/towers.hpp"
-#include "internal/coop/suite.hpp"
 #include "internal/data/coop.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/duet.hpp"
-#include "internal/multiplayer/profile.hpp"
-#include "internal/multiplayer/match/authority.hpp"
 #include "internal/multiplayer/match/aria.hpp"
+#include "internal/multiplayer/match/authority.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
+#include "internal/multiplayer/profile.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
-#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
+#include "internal/scenes/gameplay/parts/career_effects.hpp"
 #include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
-#include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
-#include "internal/scenes/gameplay/parts/versus_state.hpp"
-#include "internal/scenes/gameplay/waves/director.hpp"
-#include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/parts/sound_cues.hpp"
-#include "internal/scenes/gameplay/world/enemy_admission.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
+#include "internal/scenes/gameplay/world/enemy_admission.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
-#include "internal/scenes/gameplay/parts/career_effects.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/versus/live/result.hpp"
 
 namespace hw::gameplay {
@@ -567,6 +568,8 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
             e->PrevPos = e->Pos;
         }
         applyEnemyStatus(*e, r, bossMaxHealth);
+        // The host's kind and resonance for a record already listed.
+        noteEnemyMayBar(w, *e);
     }
 }
 

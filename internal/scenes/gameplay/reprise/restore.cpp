@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
@@ -118,6 +119,9 @@ void restoreEnemies(repriseRoom s, const GameSnapshot& snap, bool echo, bool ski
 
     rs.repriseEnemyLookup.clear();
     w.bossActive = nullptr;
+    // The restored records take their kinds, portals and resonance from the
+    // snapshot: the next movement surveys them.
+    noteBarriersMayStand(w);
     for (int64_t j = 0; j < n; ++j) {
         const EnemySnapshot& r = snap.Enemies[j];
         Enemy* e = adm.checkout();

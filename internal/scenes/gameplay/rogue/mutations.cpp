@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/parts/reprise_state.hpp"
@@ -91,6 +92,7 @@ void remixScramble(rogueEncounterRoom room) {
         const data::EnemyDef* def = defs[size_t(w.simRNG.Intn(int64_t(defs.size())))];
         const double frac = e->MaxHP > 0 ? e->HP / e->MaxHP : 1;
         setEnemyDef(*e, def);
+        noteEnemyMayBar(w, *e);
         e->MaxHP = def->Health * e->WaveMult;
         e->HP = frac * e->MaxHP;
     }

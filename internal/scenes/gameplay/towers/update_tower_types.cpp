@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
@@ -704,6 +705,7 @@ void updateTowerBeam(World& s, Tower* t, double dt) {
         s.enemySide.marks.noteOtherMarks();
     }
     if (t->ActiveMode == 5) {
+        noteBarriersMayStand(s);
         e->ResonanceSource = t;
         e->ResonanceDecay = 0;
         e->ResonanceAccum += dt;

@@ -202,6 +202,12 @@ struct enemySideState {
     // the support auras has nothing to clear.
     bool auraMarks = true;
     enemyMarkClocks marks;
+    // Some listed enemy may be a barrier to the movement ahead of the walk:
+    // a boss, a portal, a decoy, a patterned flyer or one under resonance.
+    // Raised wherever one enters the list or becomes one; lowered only by a
+    // survey that finds none. Without it (and without deaths that reach
+    // others) the movement takes each enemy's step itself.
+    bool barriersMayStand = true;
     std::string statusBuf;      // the wave status text, reused
 
     void reset();

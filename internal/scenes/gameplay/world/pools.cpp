@@ -1,4 +1,3 @@
-#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 
 #include <cstdint>
@@ -6,7 +5,9 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/core/recordblock.hpp"
+#include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
+#include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -252,6 +253,7 @@ bool World::admitEnemy(Enemy* e) {
         ++enemyAdmissionSkipped;
         return false;
     }
+    noteEnemyMayBar(*this, *e);
     enemies.push_back(e);
     return true;
 }

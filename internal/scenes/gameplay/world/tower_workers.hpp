@@ -442,11 +442,15 @@ struct workerState {
         std::atomic<uint8_t> State{0};
         bool Settled = false;
         uint8_t Roles = 0;
+        bool MayBar = false;  // some enemy of the block is or may become a barrier
         int32_t FirstBarrier = 0;
     };
     std::array<enemyBlockSurvey, workerPool::maxBlocks> enemySurveys{};
     // The movement pass's block length, for the walk after it.
     int64_t enemySurveyBlock = 0;
+    // No enemy can be a barrier: the pass surveys nothing and each block
+    // takes its enemies' steps as it moves them.
+    bool enemySurveySkipped = false;
     // Per enemy moved ahead, the sweeps after the walk it takes part in and
     // the enemy grid's cell it stands in.
     std::vector<uint8_t> enemyRoles;
