@@ -266,19 +266,6 @@ bool countDown(double& timer, double dt) {
 
 uint64_t bitsOf(double v) { return std::bit_cast<uint64_t>(v); }
 
-// No mark is set and every timer but the splash mark's is +0. A splash hit
-// leaves that one on every enemy in reach, so most enemies under fire carry
-// it alone.
-bool otherSynergyMarksClear(const Enemy* e) {
-    const uint64_t timers = bitsOf(e->PulsePaintTimer) | bitsOf(e->DestabilizedTimer) | bitsOf(e->GravityRootTimer) |
-                            bitsOf(e->ShieldRegenBlockTimer) | bitsOf(e->ShatteredVulnTimer) |
-                            bitsOf(e->OverwatchVulnTimer) | bitsOf(e->PerfectHarmonyTimer) |
-                            bitsOf(e->SuppressionRapidTimer) | bitsOf(e->SentinelFreezeCDTimer) |
-                            bitsOf(e->ChaosEffectTimer) | bitsOf(e->OverwatchVuln);
-    return timers == 0 && !e->PulsePainted && !e->Destabilized && !e->PerfectHarmonyMark &&
-           e->SuppressionRapidStacks == 0;
-}
-
 // What the marks' sweep reads: the head, which says whether the enemy is
 // dead and whose clocks hold its marks; with the other marks running, the
 // flags, the root beside the two marks on the speed line and the timers'
@@ -321,8 +308,6 @@ void countDownOtherMarks(Enemy* e, double dt) {
     if (e->ChaosEffectTimer > 0 && countDown(e->ChaosEffectTimer, dt)) e->ChaosEffectType = -1;
 }
 
-bool carriesOtherMarks(const Enemy* e) { return !otherSynergyMarksClear(e) || e->FrozenPrismRefracted; }
-
 uint32_t nextSweep(uint32_t v) { return v + 1 == 0 ? 1 : v + 1; }
 
 // A splash time of the record's own: one without the World's clocks, or one
@@ -336,15 +321,22 @@ void countDownOwnSplashTime(enemyMarkClocks& c, Enemy* e, double dt, bool kept) 
 // own record and the clocks' flags alone. A dead enemy runs nothing down,
 // so it takes its splash time back and keeps its tick damage past the
 // sweep; it may yet be brought back in place.
+// A dead enemy's step, carrying its tick damage past a sweep that clears
+// every record's at once.
+void sweepDeadEnemyMarks(World& s, Enemy* e, bool other, bool carryDamage) {
+    enemyMarkClocks& c = s.enemySide.marks;
+    if (e->home == &s) {
+        takeSplashTimeBack(*e);
+        if (carryDamage && e->DamageSweep == c.damageSweep) e->DamageSweep = nextSweep(c.damageSweep);
+    }
+    if (other && carriesOtherMarks(e)) c.noteOtherMarks();
+}
+
 void sweepEnemyMarks(World& s, Enemy* e, double dt, bool other, bool ownTimes) {
     enemyMarkClocks& c = s.enemySide.marks;
     const bool kept = e->home == &s;  // the World's clocks hold its marks
     if (e->Dead) {
-        if (kept) {
-            takeSplashTimeBack(*e);
-            if (e->DamageSweep == c.damageSweep) e->DamageSweep = nextSweep(c.damageSweep);
-        }
-        if (other && carriesOtherMarks(e)) c.noteOtherMarks();
+        sweepDeadEnemyMarks(s, e, other, true);
         return;
     }
     if (other) {
@@ -432,17 +424,6 @@ void runEnemyMarksSweep(World& s, double dt) {
     finishEnemyMarksSweep(s, dt);
 }
 
-void keepRecordMarks(World& s, Enemy& e) {
-    enemyMarkClocks& c = s.enemySide.marks;
-    if (e.SplashHitMark == 0 && bitsOf(e.SplashHitTimer) != 0) c.noteSplashOwnTimes();
-    if (bitsOf(e.DamageTakenThisFrame) != 0) e.DamageSweep = c.damageSweep;
-    if (carriesOtherMarks(&e)) c.noteOtherMarks();
-}
-
-void reviveRecordMarks(World& s, Enemy& e) {
-    if (e.SplashHitMark == 0 && bitsOf(e.SplashHitTimer) != 0) s.enemySide.marks.noteSplashOwnTimes();
-}
-
 void World::updateSynergyPlusTimers(double dt) {
     traceStep("updateSynergyPlusTimers");
     // A sweep left to a projectile phase that did not come runs first.
@@ -512,8 +493,8 @@ void World::updateSynergyPlusTimers(double dt) {
             if (e == nullptr) continue;
             const bool kept = e->home == this;
             if (e->Dead) {
-                if (kept) takeSplashTimeBack(*e);
-                if (other && carriesOtherMarks(e)) c.noteOtherMarks();
+                // No clear for all at once here: a dead record keeps its damage as it is.
+                sweepDeadEnemyMarks(*this, e, other, false);
                 continue;
             }
             if (other) countDownOtherMarks(e, dt);

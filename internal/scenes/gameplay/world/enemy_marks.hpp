@@ -53,12 +53,36 @@ inline void clearTickDamageOf(Enemy& e) {
     if (std::bit_cast<uint64_t>(e.DamageTakenThisFrame) != 0) e.DamageTakenThisFrame = 0;
 }
 
+// No synergy mark is set and every mark timer but the splash mark's is +0.
+// A splash hit leaves that one on every enemy in reach, so most enemies
+// under fire carry it alone.
+inline bool otherSynergyMarksClear(const Enemy* e) {
+    auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    const uint64_t timers = bits(e->PulsePaintTimer) | bits(e->DestabilizedTimer) | bits(e->GravityRootTimer) |
+                            bits(e->ShieldRegenBlockTimer) | bits(e->ShatteredVulnTimer) | bits(e->OverwatchVulnTimer) |
+                            bits(e->PerfectHarmonyTimer) | bits(e->SuppressionRapidTimer) |
+                            bits(e->SentinelFreezeCDTimer) | bits(e->ChaosEffectTimer) | bits(e->OverwatchVuln);
+    return timers == 0 && !e->PulsePainted && !e->Destabilized && !e->PerfectHarmonyMark &&
+           e->SuppressionRapidStacks == 0;
+}
+
+// What the sweep runs down only while the clocks' otherMarks says so.
+inline bool carriesOtherMarks(const Enemy* e) { return !otherSynergyMarksClear(e) || e->FrozenPrismRefracted; }
+
 // A record taken from the pool as it was, without a set-up, keeps what its
 // last occupant left: its own splash time runs down again and its tick
 // damage counts until the next sweep.
-void keepRecordMarks(World& s, Enemy& e);
+inline void keepRecordMarks(World& s, Enemy& e) {
+    enemyMarkClocks& c = s.enemySide.marks;
+    if (e.SplashHitMark == 0 && std::bit_cast<uint64_t>(e.SplashHitTimer) != 0) c.noteSplashOwnTimes();
+    if (std::bit_cast<uint64_t>(e.DamageTakenThisFrame) != 0) e.DamageSweep = c.damageSweep;
+    if (carriesOtherMarks(&e)) c.noteOtherMarks();
+}
+
 // A dead enemy brought back in place: a splash time it took back while dead
 // runs down again.
-void reviveRecordMarks(World& s, Enemy& e);
+inline void reviveRecordMarks(World& s, Enemy& e) {
+    if (e.SplashHitMark == 0 && std::bit_cast<uint64_t>(e.SplashHitTimer) != 0) s.enemySide.marks.noteSplashOwnTimes();
+}
 
 }  // namespace hw::gameplay

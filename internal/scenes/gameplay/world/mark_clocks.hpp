@@ -19,7 +19,7 @@ struct enemyMarkClocks {
     // The splash mark's start and the room for the marks still running:
     // at sixty sweeps a second a mark runs thirty, so this is exceeded only
     // at a step far below a hundredth of a second, where the records take
-    // their times back (materialize) and run them down themselves.
+    // their times back and run them down themselves.
     static constexpr double splashStart = 0.5;
     static constexpr uint32_t splashRing = 1024;
 

@@ -467,10 +467,10 @@ struct workerState {
     // Per enemy, what the projectile flight pass tests distance against.
     std::vector<enemyProbe> enemyProbes;
     bool probesTaken = false;  // the probes are current for the open flight pass
-    // Taken and sorted into the collision index before the enemies' synergy
-    // marks sweep, which runs right before the projectile phase and moves no
-    // enemy: they hold for the phase while the list has as many enemies as
-    // then.
+    // Taken before the enemies' synergy marks sweep, which runs right before
+    // the projectile phase and moves no enemy, and sorted into the collision
+    // index beside the phase's flight: they hold for the phase while the list
+    // has as many enemies as then.
     bool probesAhead = false;
     size_t probesAheadCount = 0;
     // Mutable: searches take the World const and fill entries on first use.
