@@ -1503,6 +1503,13 @@ void prefetchFlight(const Projectile* p) {
     prefetchBetween(&p->IsGravitySingularity, &p->GravityScale);
 }
 
+// The line of a homing shot's target that its steering reads (where the
+// enemy is, whether it lives), written by the enemies' movement on whichever
+// core moved it; the shot's own lines are fetched a step earlier.
+void prefetchTarget(const Projectile* p) {
+    if (p != nullptr && p->Homing && p->Target.E != nullptr) prefetchLine(&p->Target.E->Pos);
+}
+
 }  // namespace
 
 void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, double) {
@@ -1521,16 +1528,17 @@ void projectileFlightRange(World& s, int64_t, int64_t start, int64_t end, double
     uint8_t* steps = s.workers.flightSteps.data();
     Projectile* const* list = s.projectiles.data();
     for (int64_t i = start; i < end; ++i) {
-        if (i + flightAhead < end) prefetchFlight(list[i + flightAhead]);
+        if (i + 2 * flightAhead < end) prefetchFlight(list[i + 2 * flightAhead]);
+        if (i + flightAhead < end) prefetchTarget(list[i + flightAhead]);
         steps[i] = flyMoves(list[i], results[i], dt) ? flightTestOwed : flightStep(results[i]);
     }
 }
 
-// The marks' sweep and the flight in one pass: the enemies, then the shots.
+// The marks' sweep and the flight in one pass, stripe by stripe.
 void marksAndFlightRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
-    const int64_t shotsFrom = s.workers.flightAfter;
-    if (start < shotsFrom) enemySynergyMarksRange(s, worker, start, std::min(end, shotsFrom), dt);
-    if (end > shotsFrom) projectileFlightRange(s, worker, std::max(start, shotsFrom) - shotsFrom, end - shotsFrom, dt);
+    s.workers.marksFlight.split(
+        start, end, [&](int64_t a, int64_t b) { projectileFlightRange(s, worker, a, b, dt); },
+        [&](int64_t a, int64_t b) { enemySynergyMarksRange(s, worker, a, b, dt); });
 }
 
 // The tests the flight pass left owed, against the index sorted meanwhile.
@@ -1622,9 +1630,10 @@ void World::updateProjectiles(double dt) {
         workerPool& pool = workers.pool;
         const bool marks = workers.marksSweepLeft;
         workers.marksSweepLeft = false;
-        workers.flightAfter = marks ? int64_t(enemies.size()) : 0;
-        const bool opened = pool.open(marks ? workers.marksAndFlightChan : workers.projectileFlightChan,
-                                      workers.projectileDoneChan, workers.flightAfter + int64_t(n), dt);
+        workers.marksFlight = {pool.slotTotal(), int64_t(enemies.size()), int64_t(n)};
+        const bool opened =
+            marks ? pool.open(workers.marksAndFlightChan, workers.projectileDoneChan, workers.marksFlight.length(), dt)
+                  : pool.open(workers.projectileFlightChan, workers.projectileDoneChan, int64_t(n), dt);
         if (workers.probesTaken) sortProbes(*this);
         if (opened) pool.finish(workers.stallLimit, marks ? "enemy_marks_and_flight" : "projectile_flight");
         if (marks) finishEnemyMarksSweep(*this, dt);

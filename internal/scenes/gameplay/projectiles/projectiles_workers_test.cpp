@@ -174,7 +174,7 @@ TEST(ProjectilePhase, FlightBesideTheMarksSweepMatchesOneWorker) {
     tough.ID = "test_tough", tough.Health = 1e9, tough.Speed = 0.5, tough.Size = 10;
     frail.ID = "test_frail", frail.Health = 400, frail.Speed = 0.5, frail.Size = 10;
     std::vector<std::vector<uint64_t>> states;
-    for (int64_t workers : {1, 2, 4}) {
+    for (int64_t workers : {1, 2, 3, 4}) {
         SCOPED_TRACE(workers);
         headlessEncounter enc;
         Scene& scene = enc.scene;
@@ -220,8 +220,7 @@ TEST(ProjectilePhase, FlightBesideTheMarksSweepMatchesOneWorker) {
         put(double(w.enemies.size())), put(double(w.projectiles.size())), put(w.totalDamageDealt.load());
         states.push_back(std::move(v));
     }
-    EXPECT_TRUE(states[0] == states[1]);
-    EXPECT_TRUE(states[0] == states[2]);
+    for (size_t k = 1; k < states.size(); ++k) EXPECT_TRUE(states[0] == states[k]) << k + 1 << " workers";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // nothing. Which thread runs a block never changes its result: each index
 // writes only its own record.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -88,6 +89,8 @@ public:
     bool open(workQueue& q, doneQueue& done, int64_t n, double dt);
     void finish(std::chrono::milliseconds limit, const char* phase);
     bool passOpen() const { return openQueue != nullptr; }
+    // The slots a pass is spread over, the game thread's included.
+    int64_t slotTotal() const { return slotCount; }
     // The open pass's block length: block b covers [b * length, (b + 1) * length).
     int64_t openBlockLength() const { return blockSize; }
     // The open pass's run of blocks slot `slot` owns, [first, second).
@@ -420,6 +423,34 @@ struct alignas(64) slotOwn {
 // and end pointers never share a line.
 struct alignas(64) workerQueryBuffer : std::vector<int> {};
 
+// The marks' sweep and the flight in one pass, cut in a stripe per slot:
+// stripe k holds the k-th share of the shots, then the k-th share of the
+// enemies. A slot's own run then meets the enemies it moved and the shots
+// it will test, whose lines its core still holds; a slot held up elsewhere
+// (the game thread sorts the collision index meanwhile) loses the back of
+// its run, the enemies' marks, which cost a helper least to take.
+struct marksFlightStripes {
+    int64_t slots = 1, enemies = 0, shots = 0;
+    int64_t enemyFrom(int64_t k) const { return enemies * k / slots; }
+    int64_t shotFrom(int64_t k) const { return shots * k / slots; }
+    int64_t from(int64_t k) const { return enemyFrom(k) + shotFrom(k); }
+    int64_t length() const { return enemies + shots; }
+    // Calls shotRun(a, b) and enemyRun(a, b) for the runs of each that the
+    // pass's range [start, end) covers, stripe by stripe.
+    template <class Shots, class Enemies>
+    void split(int64_t start, int64_t end, Shots&& shotRun, Enemies&& enemyRun) const {
+        for (int64_t k = 0; k < slots; ++k) {
+            const int64_t at = from(k), to = from(k + 1);
+            if (to <= start || at >= end) continue;
+            const int64_t a = std::max(start, at) - at, b = std::min(end, to) - at;
+            const int64_t enemiesAt = shotFrom(k + 1) - shotFrom(k);  // within the stripe
+            if (a < enemiesAt) shotRun(shotFrom(k) + a, shotFrom(k) + std::min(b, enemiesAt));
+            if (b > enemiesAt)
+                enemyRun(enemyFrom(k) + std::max(a, enemiesAt) - enemiesAt, enemyFrom(k) + b - enemiesAt);
+        }
+    }
+};
+
 struct workerState {
     int64_t count = 0;        // 0: not yet decided; set from the processor count, at most 4
     int64_t forcedCount = 0;  // above 0: a fixed worker count (tools and tests)
@@ -486,11 +517,9 @@ struct workerState {
     int gridCount = 0, gridParts = 1;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
     // The shots' flight, before their tests against the enemies, and the
-    // same with the marks' sweep before it in one pass: the enemies first
-    // (flightAfter of them, none when the sweep is not left to the flight),
-    // then the shots.
+    // same with the marks' sweep in one pass (marksFlight: how it is cut).
     workQueue projectileFlightChan, marksAndFlightChan;
-    int64_t flightAfter = 0;
+    marksFlightStripes marksFlight;
     bool marksSweepLeft = false;  // the marks' sweep is left to the projectile phase
     double marksSweepStep = 0;    // the step it was left with
     // A large splash's per-enemy half, by candidate, before its in-order half.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -32,6 +34,50 @@ struct poolRig {
         pool.start(w, workers);
     }
 };
+
+// However the pass cuts its range into blocks, each shot and each enemy is
+// taken once, and stripe k's stretch of the range holds the k-th share of
+// each.
+TEST(MarksFlightStripes, EveryShotAndEnemyOnceInItsSlotsStripe) {
+    struct row {
+        int64_t slots, enemies, shots;
+    };
+    for (const row r : {row{1, 5, 3}, row{2, 8185, 3373}, row{3, 10, 7}, row{4, 8185, 3373}, row{4, 2, 1},
+                        row{4, 0, 9}, row{4, 9, 0}, row{3, 1, 1}}) {
+        const marksFlightStripes c{r.slots, r.enemies, r.shots};
+        for (const int64_t block : {int64_t(1), int64_t(7), int64_t(384), c.length() + 1}) {
+            SCOPED_TRACE(::testing::Message() << r.slots << " slots, " << r.enemies << " enemies, " << r.shots
+                                              << " shots, blocks of " << block);
+            std::vector<int> shotSeen(size_t(r.shots)), enemySeen(size_t(r.enemies));
+            std::vector<int64_t> shotStripe(size_t(r.shots), -1), enemyStripe(size_t(r.enemies), -1);
+            for (int64_t a = 0; a < c.length(); a += block) {
+                const int64_t b = std::min(c.length(), a + block);
+                c.split(
+                    a, b,
+                    [&](int64_t x, int64_t y) {
+                        for (int64_t i = x; i < y; ++i) ++shotSeen[size_t(i)];
+                    },
+                    [&](int64_t x, int64_t y) {
+                        for (int64_t i = x; i < y; ++i) ++enemySeen[size_t(i)];
+                    });
+                if (block != 1) continue;
+                // The stripe whose stretch holds index a.
+                int64_t k = 0;
+                while (k + 1 < r.slots && c.from(k + 1) <= a) ++k;
+                c.split(
+                    a, b, [&](int64_t x, int64_t) { shotStripe[size_t(x)] = k; },
+                    [&](int64_t x, int64_t) { enemyStripe[size_t(x)] = k; });
+            }
+            for (int64_t i = 0; i < r.shots; ++i) EXPECT_EQ(shotSeen[size_t(i)], 1) << "shot " << i;
+            for (int64_t i = 0; i < r.enemies; ++i) EXPECT_EQ(enemySeen[size_t(i)], 1) << "enemy " << i;
+            if (block != 1) continue;
+            for (int64_t k = 0; k < r.slots; ++k) {
+                for (int64_t i = c.shotFrom(k); i < c.shotFrom(k + 1); ++i) EXPECT_EQ(shotStripe[size_t(i)], k);
+                for (int64_t i = c.enemyFrom(k); i < c.enemyFrom(k + 1); ++i) EXPECT_EQ(enemyStripe[size_t(i)], k);
+            }
+        }
+    }
+}
 
 TEST(WorkerPool, EveryIndexRunsOncePerPass) {
     struct Case {
