@@ -1626,7 +1626,8 @@ void World::updateProjectiles(double dt) {
     if (parallel) {
         // The flight reads nothing of the collision index, so this thread
         // sorts it while the helpers fly the shots, and sweep the enemies'
-        // marks first when that sweep was left here; then each shot's test.
+        // marks in the same pass when that sweep was left here; then each
+        // shot's test.
         workerPool& pool = workers.pool;
         const bool marks = workers.marksSweepLeft;
         workers.marksSweepLeft = false;
