@@ -1534,7 +1534,7 @@ void projectileFlightRange(World& s, int64_t, int64_t start, int64_t end, double
     }
 }
 
-// The marks' sweep and the flight in one pass, stripe by stripe.
+// The flight, and the marks' sweep when it is left to it, stripe by stripe.
 void marksAndFlightRange(World& s, int64_t worker, int64_t start, int64_t end, double dt) {
     s.workers.marksFlight.split(
         start, end, [&](int64_t a, int64_t b) { projectileFlightRange(s, worker, a, b, dt); },
@@ -1631,10 +1631,9 @@ void World::updateProjectiles(double dt) {
         workerPool& pool = workers.pool;
         const bool marks = workers.marksSweepLeft;
         workers.marksSweepLeft = false;
-        workers.marksFlight = {pool.slotTotal(), int64_t(enemies.size()), int64_t(n)};
+        workers.marksFlight = {pool.slotTotal(), marks ? int64_t(enemies.size()) : 0, int64_t(n)};
         const bool opened =
-            marks ? pool.open(workers.marksAndFlightChan, workers.projectileDoneChan, workers.marksFlight.length(), dt)
-                  : pool.open(workers.projectileFlightChan, workers.projectileDoneChan, int64_t(n), dt);
+            pool.open(workers.marksAndFlightChan, workers.projectileDoneChan, workers.marksFlight.length(), dt);
         if (workers.probesTaken) sortProbes(*this);
         if (opened) pool.finish(workers.stallLimit, marks ? "enemy_marks_and_flight" : "projectile_flight");
         if (marks) finishEnemyMarksSweep(*this, dt);

@@ -317,12 +317,9 @@ void countDownOwnSplashTime(enemyMarkClocks& c, Enemy* e, double dt, bool kept) 
     if (kept && bitsOf(e->SplashHitTimer) != 0) c.noteSplashOwnTimes();
 }
 
-// One enemy's step of the sweep outside the frozen prism's: each touches its
-// own record and the clocks' flags alone. A dead enemy runs nothing down,
-// so it takes its splash time back and keeps its tick damage past the
-// sweep; it may yet be brought back in place.
-// A dead enemy's step, carrying its tick damage past a sweep that clears
-// every record's at once.
+// A dead enemy's step: it runs nothing down, so it takes its splash time
+// back, and past a sweep that clears every record's tick damage at once
+// (carryDamage) it keeps its own; it may yet be brought back in place.
 void sweepDeadEnemyMarks(World& s, Enemy* e, bool other, bool carryDamage) {
     enemyMarkClocks& c = s.enemySide.marks;
     if (e->home == &s) {
@@ -332,6 +329,8 @@ void sweepDeadEnemyMarks(World& s, Enemy* e, bool other, bool carryDamage) {
     if (other && carriesOtherMarks(e)) c.noteOtherMarks();
 }
 
+// One enemy's step of the sweep outside the frozen prism's: each touches its
+// own record and the clocks' flags alone.
 void sweepEnemyMarks(World& s, Enemy* e, double dt, bool other, bool ownTimes) {
     enemyMarkClocks& c = s.enemySide.marks;
     const bool kept = e->home == &s;  // the World's clocks hold its marks

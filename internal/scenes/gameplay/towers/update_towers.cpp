@@ -331,7 +331,7 @@ void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, 
     log::Printf("[WORKER STALL] channels: tower_work=%d tower_done=%d enemy_work=%d enemy_done=%d projectile_work=%d "
                 "projectile_done=%d",
                 w.towerWorkChan.Len(), w.towerDoneChan.Pending(), w.enemyWorkChan.Len(), w.enemyDoneChan.Pending(),
-                w.projectileTestChan.Len() + w.projectileFlightChan.Len() + w.marksAndFlightChan.Len(),
+                w.projectileTestChan.Len() + w.marksAndFlightChan.Len(),
                 w.projectileDoneChan.Pending());
     // Every thread's stack: a stuck worker shows where it is stuck.
     constexpr size_t dumpCap = 1048576;
@@ -375,7 +375,7 @@ workerState::workerState()
       enemyAuraResetChan(&enemyAuraResetRange),
       enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange),
       enemyGridCountChan(&enemyGridCountRange), enemyGridPlaceChan(&enemyGridPlaceRange), projectileProbeChan(&projectileProbeRange),
-      projectileFlightChan(&projectileFlightRange), marksAndFlightChan(&marksAndFlightRange),
+      marksAndFlightChan(&marksAndFlightRange),
       projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
       aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock), facingWorkChan(&facingBlock) {
     pool.attach(towerWorkChan, towerDoneChan);
@@ -387,7 +387,6 @@ workerState::workerState()
     pool.attach(enemyGridPlaceChan, enemyDoneChan);
     pool.attach(projectileTestChan, projectileDoneChan);
     pool.attach(projectileProbeChan, projectileDoneChan);
-    pool.attach(projectileFlightChan, projectileDoneChan);
     pool.attach(marksAndFlightChan, projectileDoneChan);
     pool.attach(projectileSplashChan, projectileDoneChan);
     pool.attach(teslaWorkChan, towerDoneChan);

@@ -423,9 +423,9 @@ struct alignas(64) slotOwn {
 // and end pointers never share a line.
 struct alignas(64) workerQueryBuffer : std::vector<int> {};
 
-// The marks' sweep and the flight in one pass, cut in a stripe per slot:
-// stripe k holds the k-th share of the shots, then the k-th share of the
-// enemies. A slot's own run then meets the enemies it moved and the shots
+// The shots' flight in one pass, with the marks' sweep when it is left to
+// it, cut in a stripe per slot: stripe k holds the k-th share of the shots,
+// then the k-th share of the enemies (none without the sweep). A slot's own run then meets the enemies it moved and the shots
 // it will test, whose lines its core still holds; a slot held up elsewhere
 // (the game thread sorts the collision index meanwhile) loses the back of
 // its run, the enemies' marks, which cost a helper least to take.
@@ -516,9 +516,9 @@ struct workerState {
     const int* gridCells = nullptr;
     int gridCount = 0, gridParts = 1;
     workQueue projectileProbeChan;  // the flight pass's enemy probes, taken before it
-    // The shots' flight, before their tests against the enemies, and the
-    // same with the marks' sweep in one pass (marksFlight: how it is cut).
-    workQueue projectileFlightChan, marksAndFlightChan;
+    // The shots' flight, before their tests against the enemies, with the
+    // marks' sweep when it is left to it (marksFlight: how it is cut).
+    workQueue marksAndFlightChan;
     marksFlightStripes marksFlight;
     bool marksSweepLeft = false;  // the marks' sweep is left to the projectile phase
     double marksSweepStep = 0;    // the step it was left with
