@@ -425,10 +425,11 @@ struct alignas(64) workerQueryBuffer : std::vector<int> {};
 
 // The shots' flight in one pass, with the marks' sweep when it is left to
 // it, cut in a stripe per slot: stripe k holds the k-th share of the shots,
-// then the k-th share of the enemies (none without the sweep). A slot's own run then meets the enemies it moved and the shots
-// it will test, whose lines its core still holds; a slot held up elsewhere
-// (the game thread sorts the collision index meanwhile) loses the back of
-// its run, the enemies' marks, which cost a helper least to take.
+// then the k-th share of the enemies (none without the sweep). A slot's own
+// run then meets the enemies it moved and the shots it will test, whose
+// lines its core still holds; a slot held up elsewhere (the game thread
+// sorts the collision index meanwhile) loses the back of its run, the
+// enemies' marks, which cost a helper least to take.
 struct marksFlightStripes {
     int64_t slots = 1, enemies = 0, shots = 0;
     int64_t enemyFrom(int64_t k) const { return enemies * k / slots; }
@@ -443,7 +444,7 @@ struct marksFlightStripes {
             const int64_t at = from(k), to = from(k + 1);
             if (to <= start || at >= end) continue;
             const int64_t a = std::max(start, at) - at, b = std::min(end, to) - at;
-            const int64_t enemiesAt = shotFrom(k + 1) - shotFrom(k);  // within the stripe
+            const int64_t enemiesAt = shotFrom(k + 1) - shotFrom(k);  // where the enemies start in the stripe
             if (a < enemiesAt) shotRun(shotFrom(k) + a, shotFrom(k) + std::min(b, enemiesAt));
             if (b > enemiesAt)
                 enemyRun(enemyFrom(k) + std::max(a, enemiesAt) - enemiesAt, enemyFrom(k) + b - enemiesAt);
