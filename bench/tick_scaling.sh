@@ -50,7 +50,8 @@ for ((r = 1; r <= rounds; ++r)); do
       median=$(echo "$out" | grep -o 'median_ms=[0-9.]*' | head -1 | cut -d= -f2)
       field=$(echo "$out" | grep -o 'field [0-9a-f]*' | cut -d' ' -f2)
       allocs=$(echo "$out" | grep -o 'allocs_per_tick=[0-9.a-z]*' | cut -d= -f2)
-      echo "$r $cores $before $after $b $w ${median:-none} ${field:-none} ${allocs:-none}" >>"$log"
+      # A check that printed nothing counts as split.
+      echo "$r $cores ${before:-99} ${after:-99} $b $w ${median:-none} ${field:-none} ${allocs:-none}" >>"$log"
     done
   done
 done
