@@ -47,7 +47,8 @@ for ((r = 1; r <= rounds; ++r)); do
       ((w > 1)) && before=$(check "$cores")
       out=$(taskset -c "$cores" "$b" --benchmark_filter="BM_FullCapacityTick/$w/" 2>/dev/null | grep '^BM_FullCapacityTick/' || true)
       ((w > 1)) && after=$(check "$cores")
-      median=$(echo "$out" | grep -o 'median_ms=[0-9.]*' | head -1 | cut -d= -f2)
+      # The wall median: cpu_median_ms, the game thread's CPU, ends in the same name.
+      median=$(echo "$out" | grep -oE '(^|[^_a-z])median_ms=[0-9.]*' | head -1 | cut -d= -f2)
       field=$(echo "$out" | grep -o 'field [0-9a-f]*' | cut -d' ' -f2)
       allocs=$(echo "$out" | grep -o 'allocs_per_tick=[0-9.a-z]*' | cut -d= -f2)
       # A check that printed nothing counts as split.
