@@ -56,6 +56,7 @@ set(HW_SANITIZE_TEST_PACKAGES
   drovik_thread           # the render thread's hand-over
   # Pools and containers with hand-managed lifetimes.
   hw_core                 # record blocks, the log and the panic path
+  hw_gameplay_lifetimes   # a mode's hooks across encounters of different modes one after another on one scene
   drovik_graphicsmem      # graphics memory pools
   drovik_atlas            # atlas pages and their free regions
   drovik_packing          # rectangle packing

@@ -75,7 +75,7 @@ public:
     sceneRogueCompanion(const sceneRogueCompanion&) = delete;
     sceneRogueCompanion& operator=(const sceneRogueCompanion&) = delete;
 
-    void fillSlot(size_t n, const data::StarUpgradeDef* def) override;
+    void fillSlot(size_t n, data::StarUpgradeDef def) override;
     bool refundCooldowns(double refund) override;
     void refreshSlots() override;
     void addDaCapoGate(const ARIADaCapoGate& gate) override;

@@ -131,10 +131,11 @@ void ariaRoom::ageFirewalls(double dt) const {
 void ariaRoom::ageDaCapoGates(double dt) const {
     std::erase_if(runPart->aria.daCapoGates, [&](ARIADaCapoGate& g) { return (g.Timer -= dt) <= 0; });
 }
-void ariaRoom::fillSlot(size_t n, const data::StarUpgradeDef* def) const {
+void ariaRoom::fillSlot(size_t n, data::StarUpgradeDef def) const {
     ARIAAbility& slot = runPart->aria.abilities[n];
-    slot.Type = def->AbilityType;
-    slot.Def = def;
+    const data::StarUpgradeDef& kept = runPart->aria.runDefs[n] = std::move(def);
+    slot.Type = kept.AbilityType;
+    slot.Def = &kept;
     slot.Cooldown = 0;
     slot.Charges = slot.IsChargeBased() ? 3 : 0;
 }

@@ -174,7 +174,7 @@ public:
     void ageFirewalls(double dt) const;
     void ageDaCapoGates(double dt) const;
     // A roguelike run's ability into slot n, ready, with full charges when it has them.
-    void fillSlot(size_t n, const data::StarUpgradeDef* def) const;
+    void fillSlot(size_t n, data::StarUpgradeDef def) const;
     // Every cooling slot's cooldown less the refund (not below 0); true when any was cooling.
     bool refundCooldowns(double refund) const;
     // Every slot ready again, the charge-based ones full.

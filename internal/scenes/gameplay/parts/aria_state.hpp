@@ -131,6 +131,9 @@ inline constexpr size_t ariaObjectRoom = 16;
 struct ariaState {
     // Slots and targeting.
     std::array<ARIAAbility, 4> abilities{};
+    // The definitions a roguelike run gives its slots: a slot's definition
+    // lives beside it, whatever becomes of the run.
+    std::array<data::StarUpgradeDef, 4> runDefs{};
     data::StarUpgradeSet upgrades;
     bool hasUpgrades = false;  // roguelike encounters carry none
     int64_t targetingSlot = -1;

@@ -225,9 +225,8 @@ struct rogueState {
     // The relics' own grid queries: a hook may run inside a caller's walk of
     // the shared query buffer.
     std::vector<int> queryScratch;
-    // The run's answers to the tower and projectile code; set at entry in a
-    // configured fight, none otherwise.
-    std::shared_ptr<towerRunHooks> runHooks;
+    // The run's answers to the tower and projectile code are the World's
+    // (World::runHooks): a reset of this state frees nothing they point at.
 };
 
 // The states of the modes that run inside an encounter.

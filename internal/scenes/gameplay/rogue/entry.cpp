@@ -112,9 +112,6 @@ void rogueFillARIASlots(rogueEncounterRoom room) {
     if (c.RelicMods && c.RelicMods->CooldownMult > 0) factor *= c.RelicMods->CooldownMult;
     if (c.EventMods && c.EventMods->CooldownMult > 0) factor *= c.EventMods->CooldownMult;
     if (c.UpgradeCooldownMult > 0) factor *= c.UpgradeCooldownMult;
-    rogueRunHooks* hooks = rogueRunHooksOf(room);
-    if (hooks == nullptr) return;
-    std::array<data::StarUpgradeDef, 4>& defs = hooks->ariaDefs;
     const size_t slots = room.aria().abilities.size();
     size_t n = 0;
     for (const rogue::RogueARIAAbility& a : c.ARIAAbilities) {
@@ -130,8 +127,7 @@ void rogueFillARIASlots(rogueEncounterRoom room) {
         d.StunDur = a.StunDur, d.BonusDmgPct = a.BonusDmgPct;
         d.MutationID = a.MutationID;
         d.Cooldown = a.Cooldown * factor;
-        defs[n] = std::move(d);
-        room.companion().fillSlot(n, &defs[n]);
+        room.companion().fillSlot(n, std::move(d));
         ++n;
     }
 }

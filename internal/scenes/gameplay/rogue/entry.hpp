@@ -27,7 +27,8 @@ struct RepriseState;
 // run places.
 class rogueCompanion {
 public:
-    virtual void fillSlot(size_t n, const data::StarUpgradeDef* def) = 0;
+    // The companion keeps the run's definition beside the slot.
+    virtual void fillSlot(size_t n, data::StarUpgradeDef def) = 0;
     // True when any slot was cooling.
     virtual bool refundCooldowns(double refund) = 0;
     virtual void refreshSlots() = 0;

@@ -325,7 +325,7 @@ Enemy* rogueCandidate(const World& w, int idx) {
 
 rogueRunHooks* rogueRunHooksOf(rogueEncounterRoom room) {
     if (cfgOf(room) == nullptr) return nullptr;
-    return static_cast<rogueRunHooks*>(room.modes().rogue.runHooks.get());
+    return dynamic_cast<rogueRunHooks*>(room.world().runHooks());
 }
 
 void rogueSetUpFight(rogueEncounterRoom room) {
@@ -335,11 +335,8 @@ void rogueSetUpFight(rogueEncounterRoom room) {
     sale.relicRefund = 0;
     sale.salvageTariff = false;
     sale.salvageTariffIntensity = 0;
-    w.towerSide.run = nullptr;
+    w.withdrawRunHooks();
     w.towerSide.groundFireMult = 0;
-    if (auto* old = dynamic_cast<enemyModeView*>(r.runHooks.get()); old != nullptr && w.enemySide.modes == old)
-        w.enemySide.modes = nullptr;
-    r.runHooks.reset();
     r.groundFireMult = r.armorPierceBonus = r.bonusCritChance = 0;
     r.fortifiedCharges = r.emergencyShieldCharges = r.waveIntelRange = r.secondWindLives = 0;
     r.secondWindAvailable = false;
@@ -380,15 +377,13 @@ void rogueSetUpFight(rogueEncounterRoom room) {
         sale.salvageTariff = true;
         sale.salvageTariffIntensity = *i;
     }
-    auto hooks = std::make_shared<rogueRunHooks>(room);
+    auto hooks = std::make_unique<rogueRunHooks>(room);
     hooks->remixPositions.reserve(std::max<size_t>(w.towers.capacity(), 512));
     for (const auto& [id, def] : data::EnemyDefs())
         if (def != nullptr && !def->IsBoss) hooks->remixDefs.push_back(def);
     std::sort(hooks->remixDefs.begin(), hooks->remixDefs.end(),
               [](const data::EnemyDef* a, const data::EnemyDef* b) { return a->ID < b->ID; });
-    r.runHooks = hooks;
-    w.towerSide.run = hooks.get();
-    w.enemySide.modes = hooks.get();
+    w.installRunHooks(std::move(hooks));
     w.towerSide.groundFireMult = r.groundFireMult;
 }
 

@@ -3,21 +3,17 @@
 // The roguelike fight's answers to the tower and projectile code, installed
 // at the fight's entry; the fight's own sources only.
 
-#include <array>
 #include <vector>
-
-#include "internal/data/star_upgrades.hpp"
 
 #include "internal/data/enemies.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
-#include "internal/scenes/gameplay/world/enemy_side.hpp"
-#include "internal/scenes/gameplay/world/tower_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
 // The tower and projectile code's view of the run.
-class rogueRunHooks final : public towerRunHooks, public enemyModeView {
+class rogueRunHooks final : public modeRunHooks {
 public:
     explicit rogueRunHooks(rogueEncounterRoom r) : room(r) {}
     double DamageModifier(const Enemy* e) override;
@@ -38,8 +34,6 @@ public:
     // definitions: every non-boss enemy in ID order, so a seed fixes the pick.
     std::vector<geom::Vec2> remixPositions;
     std::vector<const data::EnemyDef*> remixDefs;
-    // The definitions behind the run's ARIA slots (a slot points at its own).
-    std::array<data::StarUpgradeDef, 4> ariaDefs;
 
 private:
     rogueEncounterRoom room;
@@ -50,7 +44,7 @@ private:
 const std::vector<int>& rogueQuery(rogueEncounterRoom& room, geom::Vec2 at, double r);
 Enemy* rogueCandidate(const World& w, int idx);
 
-// The fight's hooks; none outside a configured fight.
+// The fight's hooks, which the World owns; none outside a configured fight.
 rogueRunHooks* rogueRunHooksOf(rogueEncounterRoom room);
 
 }  // namespace hw::gameplay

@@ -243,6 +243,7 @@ void Scene::releaseEncounterState() {
     modesPart.escalation.phone = {};
     modesPart.escalation.pickedForWave = modesPart.escalation.score = 0;
     modesPart.escalation.multiplier = 0;
+    worldPart.withdrawRunHooks();  // the fight's relics end with it
     modesPart.rogue = {};
     worldPart.damageAmp = 1;
     devRun().devEditPaused = false;

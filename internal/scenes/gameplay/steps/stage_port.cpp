@@ -88,7 +88,7 @@ void sceneRepriseStage::restoreCompanionSlots(const std::array<double, 4>& coold
     s.companion().restoreSlots(cooldowns, firewalls, gates);
 }
 
-void sceneRogueCompanion::fillSlot(size_t n, const data::StarUpgradeDef* def) { s.companion().fillSlot(n, def); }
+void sceneRogueCompanion::fillSlot(size_t n, data::StarUpgradeDef def) { s.companion().fillSlot(n, std::move(def)); }
 bool sceneRogueCompanion::refundCooldowns(double refund) { return s.companion().refundCooldowns(refund); }
 void sceneRogueCompanion::refreshSlots() { s.companion().refreshSlots(); }
 void sceneRogueCompanion::addDaCapoGate(const ARIADaCapoGate& gate) { s.companion().addDaCapoGate(gate); }

@@ -51,6 +51,20 @@ void gameplayPools::releaseEnemySwarmDrones(Enemy* e) {
     put(e->EscortDrones);
 }
 
+void World::installRunHooks(std::unique_ptr<modeRunHooks> hooks) {
+    withdrawRunHooks();
+    towerSide.run = hooks.get();
+    enemySide.modes = hooks.get();
+    ownedRunHooks = std::move(hooks);
+}
+
+void World::withdrawRunHooks() {
+    if (!ownedRunHooks) return;
+    if (towerSide.run == ownedRunHooks.get()) towerSide.run = nullptr;
+    if (enemySide.modes == ownedRunHooks.get()) enemySide.modes = nullptr;
+    ownedRunHooks.reset();
+}
+
 World::~World() {
     for (PoisonCloud* c : poisonClouds) delete c;
 }

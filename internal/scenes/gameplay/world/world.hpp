@@ -95,6 +95,9 @@ struct encounterRules {
     Modifier mods;               // the encounter's modifier; neutral by default
 };
 
+// A mode's answers to both sides at once (the roguelike run's relics).
+class modeRunHooks : public towerRunHooks, public enemyModeView {};
+
 struct World {
     World() : pools(this) {}
     // Deletes the live presentation records: a World dropped without an
@@ -233,6 +236,13 @@ struct World {
     workerState workers;
     towerSideState towerSide;
     enemySideState enemySide;  // route workspace, boss alerts, wave pips
+    // A mode's hooks, owned here beside the seats that point at them
+    // (towerSide.run, enemySide.modes), so that no reset of the mode's own
+    // state frees what a seat still holds: they go in and out together.
+    void installRunHooks(std::unique_ptr<modeRunHooks> hooks);
+    void withdrawRunHooks();
+    modeRunHooks* runHooks() const { return ownedRunHooks.get(); }
+    std::unique_ptr<modeRunHooks> ownedRunHooks;
 
     // Economy.
     int64_t currency = 0;
