@@ -1,5 +1,7 @@
 #include "cmd/desktop/gameplay_host.hpp"
 
+#include "internal/ui/touchcontrols/overlay.hpp"
+
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
@@ -576,6 +578,8 @@ void gameplayScene::Draw(drovik::Image* screen) {
         endScreen.drawPauseMenu(screen, s.overlayView());
     else
         drawLayers(screen);
+    // The on-screen touch buttons over everything; the desktop has none.
+    if (hw::touchcontrols::Overlay* o = s.TouchOverlay(); o != nullptr) o->Draw(screen);
     // The scene's next update looks for the leave click where this frame drew the control (or finds none).
     const auto& leave = renderer.stats.leaveButton;
     hw::gameplay::keepLeaveControl(s, leave.x, leave.y, leave.w, leave.h);

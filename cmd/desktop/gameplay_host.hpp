@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "fork/drovik/run.hpp"
+#include "fork/drovik/window.hpp"
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"
@@ -55,6 +57,18 @@ public:
 
 private:
     hw::game::Game& g;
+};
+
+// The engine's measurements as the gameplay scene reads them (its report,
+// the performance-drop log), and its graphics-memory trim when the scene is
+// left or the console restarts an encounter.
+class engineMetricsView final : public hw::gameplay::EngineMetrics {
+public:
+    double ActualFPS() override { return drovik::ActualFPS(); }
+    double ActualTPS() override { return drovik::ActualTPS(); }
+    double LastGPUFrameSeconds() override { return 0; }  // not measured here
+    bool IsFullscreen() override { return drovik::IsFullscreen(); }
+    void TrimGraphicsMemory() override { drovik::RequestGraphicsMemoryTrim(); }
 };
 
 // The playing music as the battlefield's beat cues read it.

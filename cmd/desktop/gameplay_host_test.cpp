@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -14,6 +16,8 @@
 
 #include "cmd/desktop/gameplay_host.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
+#include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
@@ -346,6 +350,23 @@ TEST_F(GameplayHostFrame, LoadLevelLivesOverrideIsTheStart) {
     EXPECT_EQ(w.lives, 7);
     EXPECT_EQ(w.startingLives, 7);
     EXPECT_EQ(enc.scene.presentation().uiAnim.displayedLives, 7);
+}
+
+// Leaving the scene gives graphics memory back through the engine's trim,
+// which runs the registered trim hooks.
+TEST_F(GameplayHostFrame, LeavingTheSceneTrimsGraphicsMemory) {
+    static std::atomic<int> trims{0};
+    static std::once_flag hook;
+    std::call_once(hook, [] { drovik::graphicsmem::RegisterTrimHook([] { trims++; }); });
+    static drovik::uigraphics::runImages images;  // the game's, as its start-up installs them
+    drovik::SetRunImages(&images);
+    engineMetricsView engine;
+    enc.scene.SetEngineMetrics(&engine);
+    const int before = trims.load();
+    enc.scene.OnExit();
+    EXPECT_EQ(trims.load(), before + 1);
+    enc.scene.SetEngineMetrics(nullptr);
+    drovik::SetRunImages(nullptr);
 }
 
 // The tutorial's desktop paths: the condensed path's wave step counts the

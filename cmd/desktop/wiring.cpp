@@ -558,16 +558,6 @@ rogueParts::rogueParts(hw::game::Game& g, hw::stageselect::Scene& hub, hw::gamep
     hub.SetRogueRunChecker(&check);
 }
 
-// The engine's measurements as the gameplay scene reads them (its report,
-// the performance-drop log).
-class engineMetricsView final : public hw::gameplay::EngineMetrics {
-public:
-    double ActualFPS() override { return drovik::ActualFPS(); }
-    double ActualTPS() override { return drovik::ActualTPS(); }
-    double LastGPUFrameSeconds() override { return 0; }  // not measured here
-    bool IsFullscreen() override { return drovik::IsFullscreen(); }
-};
-
 struct Scenes::parts {
     explicit parts(hw::game::Game& g)
         : gameplayHostView(g),

@@ -40,7 +40,7 @@ void SetImageHost(ImageHost* h) { theHost.store(h ? h : &theNullHost); }
 
 std::int64_t Image::currentTick() { return theHost.load()->Tick(); }
 
-Image::Image(const Image& o) : addr(o.addr), image(o.image), owned(o.owned), original(o.original), bounds(o.bounds) {}
+Image::Image(const Image& o) : FinalScreen(o), addr(o.addr), image(o.image), owned(o.owned), original(o.original), bounds(o.bounds) {}
 
 namespace {
 

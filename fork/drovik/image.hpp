@@ -97,8 +97,37 @@ struct NewImageOptions {
 };
 
 class ImageView;
+class Image;
 
-class Image {
+// The surface a game's own final-screen drawing draws on: the window's
+// screen image. Only the engine's Image implements it.
+class FinalScreen {
+public:
+    virtual Rectangle Bounds() const = 0;
+    virtual void Clear() = 0;
+    virtual void DrawImage(Image* src, const DrawImageOptions* options) = 0;
+    virtual void DrawRectShader(int width, int height, Shader* shader, const DrawRectShaderOptions* options) = 0;
+    virtual void DrawTriangles(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
+                               const DrawTrianglesOptions* options) = 0;
+    virtual void DrawTriangles32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
+                                 const DrawTrianglesOptions* options) = 0;
+    virtual void DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                                     Shader* shader, const DrawTrianglesShaderOptions* options) = 0;
+    virtual void DrawTrianglesShader32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
+                                       Shader* shader, const DrawTrianglesShaderOptions* options) = 0;
+    virtual void Fill(Color c) = 0;
+
+protected:
+    ~FinalScreen() = default;
+
+private:
+    friend class Image;
+    FinalScreen() = default;
+    FinalScreen(const FinalScreen&) = default;
+    virtual void finalScreen() = 0;
+};
+
+class Image final : public FinalScreen {
 public:
     using UsageCallback = std::function<void(Image*)>;
 
@@ -110,19 +139,19 @@ public:
 
     void Dispose();
     void Deallocate();
-    Rectangle Bounds() const;
+    Rectangle Bounds() const override;
     std::pair<int, int> Size() const;
 
     Image* SubImage(Rectangle r);
     Image* SubImageInto(ImageView* view, Rectangle r);
 
-    void DrawImage(Image* src, const DrawImageOptions* options);
+    void DrawImage(Image* src, const DrawImageOptions* options) override;
     void DrawTriangles(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
-                       const DrawTrianglesOptions* options) {
+                       const DrawTrianglesOptions* options) override {
         DrawTriangles32(vertices, indices, src, options);
     }
     void DrawTriangles32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
-                         const DrawTrianglesOptions* options);
+                         const DrawTrianglesOptions* options) override;
     // The vertices written by source where the draw is recorded, so a batch
     // that keeps its items small writes them once. When the draw cannot
     // join the last one they are written to buffer (at least as long) and
@@ -133,20 +162,20 @@ public:
     // its pattern.
     void DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer, const RepeatedIndices& indices,
                          size_t runs, Image* src, const DrawTrianglesOptions* options);
-    void DrawRectShader(int width, int height, Shader* shader, const DrawRectShaderOptions* options);
+    void DrawRectShader(int width, int height, Shader* shader, const DrawRectShaderOptions* options) override;
     void DrawRectShaderRaw(int width, int height, Shader* shader, const DrawRectShaderRawOptions* options);
     void DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Shader* shader,
-                             const DrawTrianglesShaderOptions* options) {
+                             const DrawTrianglesShaderOptions* options) override {
         DrawTrianglesShader32(vertices, indices, shader, options);
     }
     void DrawTrianglesShader32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
-                               Shader* shader, const DrawTrianglesShaderOptions* options);
+                               Shader* shader, const DrawTrianglesShaderOptions* options) override;
     void DrawTrianglesShaderRaw(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
                                 Shader* shader, const std::uint32_t* raw, std::int64_t count,
                                 const DrawTrianglesShaderOptions* options);
     void ApplyGaussianBlur(Image* src, float sigma);
-    void Fill(Color c);
-    void Clear() { Fill(Color{}); }
+    void Fill(Color c) override;
+    void Clear() override { Fill(Color{}); }
 
     void ReadPixels(std::span<std::uint8_t> pixels);
     void WritePixels(std::span<const std::uint8_t> pixels);
@@ -187,6 +216,7 @@ public:
 private:
     friend std::unique_ptr<Image> newImage(Rectangle r, atlas::ImageType t);
     friend class ImageView;
+    void finalScreen() override {}
     void copyCheck() const;
     void drawTriangles32(const VertexSource& source, std::span<float> raw, const graphics::IndexSource& indices,
                          Image* src, const DrawTrianglesOptions* options, bool indicesChecked = false);

@@ -85,6 +85,7 @@ public:
     gameForUI(drovik::Game& g, RunImages& imgs, bool transparent)
         : game(g),
           layoutF(dynamic_cast<LayoutFer*>(&g)),
+          finalDrawer(dynamic_cast<FinalScreenDrawer*>(&g)),
           offscreenCapacity(dynamic_cast<OffscreenCapacityProvider*>(&g)),
           pictureDemand(dynamic_cast<PictureDemand*>(&g)),
           imgs(imgs),
@@ -92,9 +93,21 @@ public:
 
     void DrawFinalScreen(double scale, double ox, double oy) override {
         if (!screen || offscreen == nullptr) return;
-        // The transform's horizontal scale decides the filter; mipmaps stay off.
-        int filter = scale != std::floor(scale) ? 1 : 0;
-        imgs.DrawFinal(*screen, *offscreen, scale, ox, oy, filter, offscreenCapacity == nullptr);
+        GeoM geoM;
+        geoM.Scale(scale, scale);
+        geoM.Translate(ox, oy);
+        if (finalDrawer != nullptr) {
+            if (Image* s = screen->Public(); s != nullptr) finalDrawer->DrawFinalScreen(*s, offscreen->Public(), geoM);
+            return;
+        }
+        if (offscreenCapacity != nullptr) {
+            // The root's views are drawn with mipmaps off.
+            DrawImageOptions o;
+            detail::setFinalScreenDrawOptions(o, geoM);
+            imgs.DrawFinal(*screen, *offscreen, scale, ox, oy, o.Filter == FilterLinear ? 1 : 0, false);
+            return;
+        }
+        if (Image* s = screen->Public(); s != nullptr) DefaultDrawFinalScreen(*s, offscreen->Public(), geoM);
     }
 
     hw::Result<void> DrawOffscreen() override {
@@ -175,6 +188,7 @@ public:
 private:
     drovik::Game& game;
     LayoutFer* layoutF;
+    FinalScreenDrawer* finalDrawer;
     OffscreenCapacityProvider* offscreenCapacity;
     PictureDemand* pictureDemand;
     RunImages& imgs;
@@ -221,6 +235,12 @@ ui::RunOptions toUIRunOptions(RunGameOptions* o) {
     return r;
 }
 
+void setFinalScreenDrawOptions(DrawImageOptions& o, const GeoM& geoM) {
+    o.GeoM = geoM;
+    const double a = geoM.Element(0, 0);
+    o.Filter = a != std::floor(a) ? FilterLinear : FilterNearest;
+}
+
 std::unique_ptr<ui::Game> newGameForUI(Game& game, RunImages& imgs, bool transparent) {
     return std::make_unique<gameForUI>(game, imgs, transparent);
 }
@@ -240,6 +260,12 @@ hw::Result<void> RunGameWithOptions(Game& game, RunGameOptions* options) {
     auto r = u.Run(adaptor, opts);
     if (r || IsTermination(r.error())) return hw::Ok();
     return r;
+}
+
+void DefaultDrawFinalScreen(FinalScreen& screen, Image* offscreen, const GeoM& geoM) {
+    DrawImageOptions o;
+    detail::setFinalScreenDrawOptions(o, geoM);
+    screen.DrawImage(offscreen, &o);
 }
 
 void SetVsyncEnabled(bool enabled) {

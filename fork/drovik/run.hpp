@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "fork/drovik/geom.hpp"
 #include "fork/drovik/internal/ui/ui.hpp"
 #include "fork/drovik/termination.hpp"
 #include "internal/core/error.hpp"
@@ -24,11 +25,20 @@ public:
     virtual hw::Result<void> Update() = 0;
 };
 
+class FinalScreen;
+
 // Optional abilities of a Game, found by dynamic_cast.
 class LayoutFer {
 public:
     virtual ~LayoutFer() = default;
     virtual std::pair<double, double> LayoutF(double outsideWidth, double outsideHeight) = 0;
+};
+// Draws the off-screen image onto the window's screen itself, given the
+// transform the engine would use.
+class FinalScreenDrawer {
+public:
+    virtual ~FinalScreenDrawer() = default;
+    virtual void DrawFinalScreen(FinalScreen& screen, Image* offscreen, const GeoM& geoM) = 0;
 };
 class OffscreenCapacityProvider {
 public:
@@ -106,6 +116,10 @@ void SetGraphicsDriverCreator(ui::DriverCreatorFactory factory);
 hw::Result<void> RunGameWithOptions(Game& game, RunGameOptions* options);
 inline hw::Result<void> RunGame(Game& game) { return RunGameWithOptions(game, nullptr); }
 
+// The engine's own final-screen drawing: the off-screen image onto the screen
+// with the transform, filtered linearly unless it scales by a whole number.
+void DefaultDrawFinalScreen(FinalScreen& screen, Image* offscreen, const GeoM& geoM);
+
 void SetVsyncEnabled(bool enabled);
 bool IsVsyncEnabled();
 void SetLowLatency(bool enabled);
@@ -115,8 +129,12 @@ double ActualTPS();
 // Whether RunGameWithOptions has returned.
 bool RunEnded();
 
+struct DrawImageOptions;
+
 namespace detail {
 ui::RunOptions toUIRunOptions(RunGameOptions* options);
+// The final-screen options: the transform, and the filter its horizontal scale calls for.
+void setFinalScreenDrawOptions(DrawImageOptions& options, const GeoM& geoM);
 // The run entry's adaptor, exposed for tests.
 std::unique_ptr<ui::Game> newGameForUI(Game& game, RunImages& images, bool transparent);
 }  // namespace detail

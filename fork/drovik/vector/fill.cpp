@@ -439,6 +439,16 @@ void FillContext::PrepareShared(Image* dst, int64_t paths, int64_t subPathsPerPa
     for (auto& view : stencilViews) view.ReserveDrawTriangles(std::max<int64_t>(v, 4), std::max<int64_t>(v, 6));
 }
 
+FillContext::~FillContext() {
+    auto& s = pkg();
+    std::lock_guard lock(s.fillPathsM);
+    // Only a context the package knows (its own address recorded) can hold a queue.
+    if (self != this || activeDst == nullptr) return;
+    unregisterCallback(activeDst);
+    s.fillPathsStates.erase(activeDst);
+    activeDst = nullptr;
+}
+
 void FillContext::Flush() {
     std::lock_guard lock(pkg().fillPathsM);
     init();

@@ -59,6 +59,9 @@ struct fillPathsState {
 class FillContext {
 public:
     FillContext() = default;
+    // The package must not keep a queue that lives in a context that is
+    // gone: one still held is dropped (its owner flushes first to see it).
+    ~FillContext();
     FillContext(const FillContext&) = delete;
     FillContext& operator=(const FillContext&) = delete;
 

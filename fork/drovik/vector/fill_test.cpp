@@ -521,6 +521,85 @@ TEST_F(FillTest, PreparedContextFillsRoutesWithoutAllocating) {
     EXPECT_EQ(a[(10 + 18) * 320 + 40], 255);  // on the first route's second point
 }
 
+// The battlefield's route drawing as it prepares and uses the package: a
+// visual context on the route cache (seven anti-aliased layers a route) and a
+// depth context on the depth image (one plain stroke a route), each prepared
+// with its shared stencil region; after the first frames nothing allocates,
+// and both images show their strokes.
+TEST_F(FillTest, TwoPreparedContextsDrawRoutesOnTwoImagesWithoutAllocating) {
+    constexpr int kRoutes = 3, kPoints = 12, kLayers = 7;
+    auto cache = NewImage(400, 300), depth = NewImage(400, 300);
+    FillContext visual, depthContext;
+    const int64_t ops = kPoints * 64 + 8;
+    visual.PrepareShared(cache.get(), kRoutes * kLayers, 1, ops);
+    depthContext.PrepareShared(depth.get(), kRoutes, 1, ops);
+    PrepareSharedAtlasRegion(depth.get(), depth->Bounds(), kRoutes, false);
+    PrepareSharedAtlasRegion(cache.get(), cache->Bounds(), kRoutes * kLayers, true);
+    ASSERT_TRUE(PrepareShaders());
+    Path source, outline;
+    source.Reserve(1, kPoints);
+    outline.Reserve(1, ops);
+    DrawPathOptions v, d;
+    v.FillContext = &visual;
+    v.AntiAlias = true;
+    d.FillContext = &depthContext;
+    auto stroke = [&](Image* dst, DrawPathOptions& o, int r, float width, float dx, int f) {
+        source.Reset();
+        source.MoveTo(30.f + r * 120 + dx, 20);
+        for (int k = 1; k < kPoints; k++)
+            source.LineTo(30.f + r * 120 + dx + (k % 2) * 40, 20.f + k * 22 + static_cast<float>(f % 2));
+        outline.Reset();
+        AddStrokeOptions so{{width, LineCapButt, r % 2 ? LineJoinMiter : LineJoinRound, 2.5f}, {}};
+        outline.AddStroke(source, &so);
+        FillPath(dst, &outline, nullptr, &o);
+    };
+    auto drawFrame = [&](int f, hw::testing::AllocationCounter* counter) {
+        ASSERT_TRUE(testgl::frame([&] {
+            cache->Clear();
+            depth->Clear();
+            if (counter) counter->Reset();
+            for (int r = 0; r < kRoutes; r++) {
+                for (int l = 0; l < kLayers; l++) {
+                    v.ColorScale.Set(0.1f * (l + 1), 0.1f, 0.2f, 0.1f * (l + 3));
+                    stroke(cache.get(), v, r, 44.f - 5 * l, 0.3f * l, f);
+                }
+                d.ColorScale.Set(r / 4.f, 0, 0, 1);
+                stroke(depth.get(), d, r, 48, 0, f);
+            }
+            visual.Flush();
+            depthContext.Flush();
+            if (counter) {
+                EXPECT_EQ(counter->Count(), 0u) << "frame " << f;
+            }
+        }));
+    };
+    for (int f = 0; f < 6; f++) drawFrame(f, nullptr);
+    hw::testing::AllocationCounter counter;
+    for (int f = 6; f < 10; f++) drawFrame(f, &counter);
+    EXPECT_GT(alphas(cache.get())[(20 + 22) * 400 + 30 + 40], 200);  // on the first route's second point
+    EXPECT_EQ(alphas(depth.get())[(20 + 22) * 400 + 30 + 40], 255);
+    EXPECT_EQ(alphas(cache.get())[290 * 400 + 5], 0);
+    visual.Deallocate();
+    depthContext.Deallocate();
+}
+
+// A context that goes while it still holds a destination's queue leaves the
+// package nothing of it: the destination is idle and takes fills again.
+TEST_F(FillTest, AContextDestroyedWithAQueueLeavesNoneBehind) {
+    auto img = NewImage(16, 16);
+    Path p = square(0, 0, 16, 16);
+    {
+        FillContext ctx;
+        DrawPathOptions d;
+        d.FillContext = &ctx;
+        FillPath(img.get(), &p, nullptr, &d);
+        ASSERT_EQ(pendingDestinationsForTest(), 1u);
+    }
+    EXPECT_EQ(pendingDestinationsForTest(), 0u);
+    FillPath(img.get(), &p, nullptr, nullptr);
+    EXPECT_EQ(alphas(img.get())[5], 255);
+}
+
 TEST_F(FillTest, TrimReleasesTheStencilPagesAndFillsStillWork) {
     auto img = NewImage(16, 16);
     Path p = square(0, 0, 16, 16);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -105,6 +108,37 @@ TEST(Registry, WarmUpListInOrder) {
     EXPECT_NE(collectShaders().data(), list.data());  // a fresh list each call
     WarmUpShaders();
     EXPECT_TRUE(drovik::testgl::frame([] {}));
+}
+
+// The helix's ten rungs sit at the odd multiples of pi/10: at t = 0 and full
+// health one lies at pi/10 between the strands, none at pi/5.
+TEST(Registry, HelixRungsAtTheOddTenths) {
+    auto& s = drovik::testgl::start();
+    if (!s.failure.empty()) GTEST_SKIP() << s.failure;
+    ASSERT_TRUE(InitWireframeShaders());
+    constexpr int side = 200;
+    auto img = drovik::NewImage(side, side);
+    // Time, centre, size, colour, health, shield, shield angle, phase.
+    const std::array<float, 11> u = {0, 100, 100, 80, 1, 1, 1, 1, 0, 0, 0};
+    drovik::DrawRectShaderRawOptions o;
+    o.RawUniforms = reinterpret_cast<const std::uint32_t*>(u.data());
+    o.DwordCount = 11;
+    ASSERT_TRUE(drovik::testgl::frame([&] { img->DrawRectShaderRaw(side, side, Wireframes()->flatShaders()[0], &o); }));
+    auto px = drovik::testgl::pixels(img.get());
+    // The largest alpha near the point at radius 28 and angle a (the middle of the band).
+    auto alphaNear = [&](double a) {
+        const int cx = 100 + static_cast<int>(std::lround(28 * std::cos(a)));
+        const int cy = 100 + static_cast<int>(std::lround(28 * std::sin(a)));
+        int best = 0;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x) best = std::max(best, int(px[size_t((y * side + x) * 4 + 3)]));
+        return best;
+    };
+    const double pi = 3.14159265358979;
+    EXPECT_GT(alphaNear(pi / 10), 20);
+    EXPECT_GT(alphaNear(3 * pi / 10), 20);
+    EXPECT_LT(alphaNear(pi / 5), 5);
+    EXPECT_LT(alphaNear(2 * pi / 5), 5);
 }
 
 }  // namespace

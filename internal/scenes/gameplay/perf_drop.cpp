@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "internal/core/log.hpp"
+#include "internal/render/shapes/draw_counters.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -212,10 +213,16 @@ void emitPerformanceDrop(shellStepRoom s, double fps, std::chrono::system_clock:
              gpuFrame * 1000, perf.gpuFrameTimeAvg * 1000, framePct, avgPct, perf.drawCallsThisFrame,
              perf.drawCallsBatchedFrame, batchedPct);
     w.end();
-    // The renderers' shader draw counters are not kept yet.
+    // The battlefield renderer's counters of its last frame; none before it draws.
+    const shapes::ShaderDrawCounters none;
+    const shapes::ShaderDrawCounters* sd = shapes::shaderDrawCountersSlot();
+    if (sd == nullptr) sd = &none;
     w.begin(header);
-    w.str("Shader draws: boss3D=0 hero3D=0 bloom=0 aura=0 teslaBolt=0 plasma=0 blastOrb=0 portal=0 wireframe=0 "
-          "effects=0");
+    w.printf("Shader draws: boss3D=%" PRIu64 " hero3D=%" PRIu64 " bloom=%" PRIu64 " aura=%" PRIu64
+             " teslaBolt=%" PRIu64 " plasma=%" PRIu64 " blastOrb=%" PRIu64 " portal=%" PRIu64 " wireframe=%" PRIu64
+             " effects=%" PRIu64,
+             sd->boss3D, sd->hero3D, sd->bloom, sd->aura, sd->teslaBolt, sd->plasma, sd->blastOrb, sd->portal,
+             sd->wireframe, sd->effects);
     w.end();
     // This heap has no collector, so in the game the figures never hold a
     // pause and the line stays out.

@@ -193,7 +193,8 @@ public:
     void SetTextMeasurer(TextMeasurer* m) { hostPart.textMeasure = worldPart.numberRules.measure = m; }
     void SetPresentationControls(presentationControls* c) { hostPart.controls = c; }
     void SetMultiplayerDialogSource(multiplayerDialogSource* d) { hostPart.multiplayerDialogs = d; }
-    void SetTouchOverlay(touchOverlay* o) { hostPart.overlay = o; }
+    void SetTouchOverlay(touchcontrols::Overlay* o) { hostPart.overlay = o; }
+    touchcontrols::Overlay* TouchOverlay() const { return hostPart.overlay; }
     // The host's pointer claims: the overlays drawn over the level take the pointer in them.
     void SetPointerClaims(ui::PointerClaims* c) { hostPart.pointer = c; }
     // What shows the combat's particles; all none in headless runs.

@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
+#include "internal/render/shapes/draw_counters.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -547,6 +548,24 @@ TEST_F(ShellParts, PerformanceDropBlock) {
     EXPECT_NE(b.find("Update: Input=0s | Waves=0s"), std::string::npos);
     EXPECT_NE(b.find("(0% batched)"), std::string::npos);
     EXPECT_NE(b.find("State: 0 | ReducedQuality: false | SlowFrames: 0/0 (0.0%)"), std::string::npos);
+    EXPECT_NE(b.find("Shader draws: boss3D=0 hero3D=0 bloom=0 aura=0 teslaBolt=0 plasma=0 blastOrb=0 portal=0 "
+                     "wireframe=0 effects=0\n"),
+              std::string::npos);  // nothing drawn yet
+}
+
+TEST_F(ShellParts, PerformanceDropPrintsTheRenderersShaderDraws) {
+    shapes::ShaderDrawCounters frame{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    shapes::ShaderDrawCounters* before = shapes::shaderDrawCountersSlot();
+    shapes::shaderDrawCountersSlot() = &frame;
+    captureLog out;
+    log::SetOutput(&out);
+    emitPerformanceDrop(scene, 30, std::chrono::system_clock::now(), runtimeMemorySample{}, 0, 0, 0, 0);
+    log::SetOutput(nullptr);
+    shapes::shaderDrawCountersSlot() = before;
+    ASSERT_EQ(out.writes.size(), 1u);
+    EXPECT_NE(out.writes[0].find("[PERF DROP] Shader draws: boss3D=1 hero3D=2 bloom=3 aura=4 teslaBolt=5 plasma=6 "
+                                 "blastOrb=7 portal=8 wireframe=9 effects=10\n"),
+              std::string::npos);
 }
 
 TEST_F(ShellParts, PerformanceDropPauseLineShowsTheNewestFive) {

@@ -44,6 +44,8 @@ public:
     }
     void Draw(drovik::Image*) const {}
     bool HasMapper() const { return static_cast<bool>(mapper); }
+    // The stored mapping applied to a touch; not usable without one.
+    TouchPosition MappedForTesting(int touchID) const { return mapper ? mapper(touchID) : TouchPosition{}; }
 
     std::vector<ButtonState*> Buttons;
 

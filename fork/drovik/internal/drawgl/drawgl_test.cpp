@@ -9,6 +9,7 @@
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/internal/uiimage/uiimage.hpp"
+#include "fork/drovik/run.hpp"
 #include "fork/drovik/shader.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 
@@ -439,6 +440,110 @@ TEST_F(DrawGL, AFrameForNoPictureDropsOnlyTheDrawsOfImagesRedrawnEveryFrame) {
     frame([&] { redrawn->Fill(r); });
     host.discard.store(false);
     EXPECT_EQ(at(redrawn.get(), 3, 3), red);
+}
+
+// The run entry's images as plain engine images, so that the final screen
+// reads back like any other image.
+struct plainRunImages final : RunImages {
+    struct img final : RunImage {
+        std::unique_ptr<Image> own;
+        Image* view = nullptr;
+        ui::Image* UI() override { return nullptr; }
+        Image* Public() override { return view; }
+        int Width() const override { return view->Bounds().Dx(); }
+        int Height() const override { return view->Bounds().Dy(); }
+        void Deallocate() override {
+            if (own) own->Deallocate();
+        }
+        bool IsDisposed() const override { return view->isDisposed(); }
+    };
+    Image* screen = nullptr;
+    std::unique_ptr<RunImage> NewImage(int w, int h, int kind) override {
+        auto i = std::make_unique<img>();
+        i->own = drovik::NewImage(w, h);
+        i->view = i->own.get();
+        if (kind == 1) screen = i->view;
+        return i;
+    }
+    RunImage* SubImageInto(std::unique_ptr<RunImage>& view, RunImage& root, int w, int h) override {
+        if (!view) view = std::make_unique<img>();
+        static_cast<img*>(view.get())->view = root.Public()->SubImage(Rectangle::Rect(0, 0, w, h));
+        return view.get();
+    }
+    void ClearRect(RunImage&, int, int, int, int) override {}
+    void DrawFinal(RunImage&, RunImage&, double, double, double, int, bool) override {
+        ADD_FAILURE() << "only a capacity provider draws through here";
+    }
+};
+
+// A two-pixel frame, red then blue; with a final drawer it draws the final
+// screen itself.
+struct twoPixelGame : Game {
+    void Draw(Image* offscreen) override {
+        drawn = offscreen;
+        const std::uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+        offscreen->WritePixels(px);
+    }
+    std::pair<int, int> Layout(int, int) override { return {2, 1}; }
+    hw::Result<void> Update() override { return hw::Ok(); }
+    Image* drawn = nullptr;
+};
+struct ownFinalGame final : twoPixelGame, FinalScreenDrawer {
+    void DrawFinalScreen(FinalScreen& s, Image* offscreen, const GeoM& geoM) override {
+        screen = &s, offscreenSeen = offscreen, seen = geoM;
+        s.Fill({0, 0xffff, 0, 0xffff});
+    }
+    FinalScreen* screen = nullptr;
+    Image* offscreenSeen = nullptr;
+    GeoM seen;
+};
+
+TEST_F(DrawGL, TheEngineDrawsTheFinalScreenUnlessTheGameDoes) {
+    plainRunImages imgs;
+    twoPixelGame plain;
+    auto a = detail::newGameForUI(plain, imgs, false);
+    a->NewOffscreenImage(2, 1);
+    a->NewScreenImage(4, 2);
+    frame([&] {
+        ASSERT_TRUE(a->DrawOffscreen());
+        a->DrawFinalScreen(2, 0, 0);  // a whole scale: nearest
+    });
+    EXPECT_EQ(at(imgs.screen, 0, 0), red);
+    EXPECT_EQ(at(imgs.screen, 1, 1), red);
+    EXPECT_EQ(at(imgs.screen, 2, 0), blue);
+    EXPECT_EQ(at(imgs.screen, 3, 1), blue);
+
+    ownFinalGame own;
+    auto b = detail::newGameForUI(own, imgs, false);
+    b->NewOffscreenImage(2, 1);
+    b->NewScreenImage(4, 2);
+    frame([&] {
+        ASSERT_TRUE(b->DrawOffscreen());
+        b->DrawFinalScreen(2, 1, 0);
+    });
+    EXPECT_EQ(own.screen, static_cast<FinalScreen*>(imgs.screen));
+    EXPECT_EQ(own.offscreenSeen, own.drawn);
+    EXPECT_EQ(own.seen.Element(0, 0), 2);
+    EXPECT_EQ(own.seen.Element(0, 2), 1);
+    for (auto [x, y] : {std::pair{0, 0}, {3, 1}}) EXPECT_EQ(at(imgs.screen, x, y), (Pixel{0, 255, 0, 255}));
+}
+
+TEST_F(DrawGL, TheDefaultFinalScreenFiltersLinearlyAtAPartScale) {
+    twoPixelGame g;
+    auto off = NewImage(2, 1), whole = NewImage(4, 2), part = NewImage(3, 2);
+    frame([&] {
+        g.Draw(off.get());
+        GeoM two, oneAndHalf;
+        two.Scale(2, 2);
+        oneAndHalf.Scale(1.5, 1.5);
+        DefaultDrawFinalScreen(*whole, off.get(), two);
+        DefaultDrawFinalScreen(*part, off.get(), oneAndHalf);
+    });
+    EXPECT_EQ(at(whole.get(), 1, 0), red);
+    EXPECT_EQ(at(whole.get(), 2, 0), blue);
+    const Pixel mid = at(part.get(), 1, 0);  // the seam between the two texels, blended
+    EXPECT_GT(mid[0], 40);
+    EXPECT_GT(mid[2], 40);
 }
 
 }  // namespace

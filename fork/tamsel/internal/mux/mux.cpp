@@ -103,7 +103,6 @@ public:
         publishedWantsData.store(canReadSourceToBuffer(), std::memory_order_release);
         m.unlock();
     }
-    bool try_lock() { return m.try_lock(); }
 
     void playImpl();
     int readSourceToBuffer();
@@ -319,10 +318,10 @@ int playerImpl::readSourceToBuffer() {
 }
 
 void playerImpl::readBufferAndAdd(std::span<float> dst) {
-    // The driver's thread never waits for a player that another thread holds:
-    // a busy player sits this block out.
-    if (!try_lock()) return;
-    std::unique_lock lk(*this, std::adopt_lock);
+    // A player another thread holds is waited for rather than dropped from
+    // the block. Nobody holds it across long work: non-reusable sources are
+    // read and sought with it released, reusable ones are in memory.
+    std::unique_lock lk(*this);
     if (state != playerState::playing) return;
     const int ch = mux->channelCount;
     const int bps = ByteLength(mux->format);
@@ -484,8 +483,6 @@ void Mux::ReadFloat32s(std::span<float> dst) {
     }
     std::fill(dst.begin(), dst.end(), 0.0f);
     for (auto& p : readPlayersBuf) p->readBufferAndAdd(dst);
-    // The device gets no sample outside [-1, 1].
-    for (float& x : dst) x = std::clamp(x, -1.0f, 1.0f);
     // Taking the lock orders this wake-up after a feed check in progress.
     { std::lock_guard lk(m); }
     cond.notify_all();
@@ -525,9 +522,30 @@ hw::Result<int64_t> Player::Seek(int64_t offset, int whence) {
         p->dropBuffered();
         p->eof = false;
     }
-    hw::Result<int64_t> res = p->seeker != nullptr
-                                  ? p->seeker->Seek(offset, whence)
-                                  : hw::Result<int64_t>(hw::Fail(hw::Error("mux: the source must be seekable")));
+    hw::Result<int64_t> res = int64_t{0};
+    if (p->seeker == nullptr) {
+        res = hw::Fail(hw::Error("mux: the source must be seekable"));
+    } else if (p->reusable) {
+        res = p->seeker->Seek(offset, whence);
+    } else {
+        // A stream's seek may decode: it runs with the player released, as its
+        // reads do, so the mix never waits for it (the player is paused).
+        while (p->reading) {
+            p->unlock();
+            std::this_thread::yield();
+            p->lock();
+        }
+        p->reading = true;
+        p->unlock();
+        res = p->seeker->Seek(offset, whence);
+        p->lock();
+        p->reading = false;
+        if (p->state != playerState::closed) {
+            // A read that was started meanwhile saw the old position.
+            p->dropBuffered();
+            p->eof = false;
+        }
+    }
     if (wasPlaying) p->playImpl();
     if (!res) return res;
     return res;

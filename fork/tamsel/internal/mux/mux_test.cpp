@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -103,7 +104,7 @@ TEST(Mux, VolumeRampsAcrossOneBlock) {
     for (float x : out) EXPECT_FLOAT_EQ(x, 1.0f);
 }
 
-TEST(Mux, SumIsClampedToFullScale) {
+TEST(Mux, SumPassesUnclamped) {
     Mux m(48000, 2, FormatFloat32);
     auto a = NewPlayer(m, std::make_shared<chunkSource>(constFloats(8, 1.0f)));
     auto b = NewPlayer(m, std::make_shared<chunkSource>(constFloats(8, 1.0f)));
@@ -112,12 +113,47 @@ TEST(Mux, SumIsClampedToFullScale) {
     b.Play();
     std::vector<float> out(4);
     m.ReadFloat32s(out);
-    for (float x : out) EXPECT_EQ(x, 1.0f);
+    for (float x : out) EXPECT_EQ(x, 2.0f);
     c.Play();
     a.Pause();
     b.Pause();
     m.ReadFloat32s(out);
     for (float x : out) EXPECT_EQ(x, -0.75f);
+}
+
+// A source whose seek holds the player until the mix has begun its block.
+class gatedSeekSource : public seekSource {
+public:
+    using seekSource::seekSource;
+    hw::Result<int64_t> Seek(int64_t off, int whence) override {
+        entered.store(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // The mix zeroes its whole block before it visits a player.
+        while (std::atomic_ref<float>(*watch).load() != 0.0f && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return seekSource::Seek(off, whence);
+    }
+    std::atomic<bool> entered{false};
+    float* watch = nullptr;
+};
+
+// A player held by another thread when the block is mixed is waited for, so
+// it does not drop out of that block.
+TEST(Mux, ABusyPlayerIsWaitedFor) {
+    Mux m(48000, 2, FormatFloat32);
+    auto src = std::make_shared<gatedSeekSource>(ramp8());
+    std::vector<float> out(4, 9.0f);
+    src->watch = &out.back();
+    auto p = NewPlayer(m, src);
+    p.SetBufferSize(16);
+    p.SetReusable(true);  // its seek runs with the player held
+    p.Play();
+    std::thread seeker([&] { (void)p.Seek(16, SeekStart); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!src->entered.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    m.ReadFloat32s(out);
+    seeker.join();
+    EXPECT_EQ(out, (std::vector<float>{0.5f, 0.6f, 0.7f, 0.8f}));
 }
 
 TEST(Mux, SeekWithoutSeekerKeepsPlayingFromReader) {

@@ -21,6 +21,10 @@
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/endscreen/stage.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/ui/touchcontrols/overlay.hpp"
 #include "internal/scenes/gameplay/parts/text_numbers.hpp"
 
 namespace hw::gameplay {
@@ -377,6 +381,28 @@ phoneControlRect phoneTowerPanelIconsRect(inputRoomView s, const layoutMetrics&)
 
 // ---- The frame's touches ----
 
+namespace {
+
+// The on-screen touch buttons, when the scene has them, map touches through
+// the scene's own view of them unless the frame's input is blocked.
+void giveTouchOverlayTheMapping(inputRoom s, InputView* in) {
+    touchcontrols::Overlay* o = s.host().overlay;
+    if (o == nullptr || in == nullptr) return;
+    const GameState st = s.State();
+    if (st == StateVictory || st == StateDefeat) return;
+    if (s.world().gameMode == ModeVersus) {
+        const sceneVersus& v = s.stage().stage().versusMatch().status();
+        if (v.inputBlocked() || v.competitive().result != 0) return;
+    }
+    (void)o->UpdateMapped([in](int id) {
+        touchcontrols::TouchPosition p;
+        p.OK = in->TouchPosition(id, p.X, p.Y);
+        return p;
+    });
+}
+
+}  // namespace
+
 void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
     s.run().phone.touchesConsumed = s.run().phone.sheetHeldFrame = false;
     repositionTabletOverlay(s, m);
@@ -385,6 +411,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
         s.run().phone.touchesConsumed = true;
         return;
     }
+    giveTouchOverlayTheMapping(s, in);
     if (!m.phone() && !m.tablet()) return;
     syncPhoneControlLayout(s, in, m);
     s.run().phone.touchPointCount = 0;

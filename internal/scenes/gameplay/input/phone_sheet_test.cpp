@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/touchcontrols/overlay.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -183,52 +184,47 @@ TEST_F(PhoneSheet, MultiplayerDialogsTakeTheFrameAndReportTheChoice) {
 }
 
 TEST_F(PhoneSheet, TouchOverlayBottomButtonFollowsTheLayout) {
-    struct overlay final : touchOverlay {
-        int64_t actions[3] = {3, 7, 7};
-        phoneControlRect placed[3] = {{1, 2, 3, 4}, {}, {}};
-        size_t ButtonCount() const override { return 3; }
-        int64_t ButtonAction(size_t i) const override { return actions[i]; }
-        void PlaceButton(size_t i, const phoneControlRect& r) override { placed[i] = r; }
-    } o;
+    touchcontrols::ButtonState a, b, c;
+    a.ID = 3, a.X = 1, a.Y = 2, a.W = 3, a.H = 4;
+    b.ID = c.ID = 7;
+    touchcontrols::Overlay o;
+    for (auto* button : {&a, &b, &c}) o.AddButton(button);
     s.SetTouchOverlay(&o);
     layoutMetrics t;
     t.screenClass = 1, t.screenW = 1366, t.screenH = 1024;
     t.insetLeft = 20, t.insetTop = 24, t.insetBottom = 20, t.minTouchTarget = 48;
     refreshLayoutPresentation(s, t);
     // Centred in the 1346 usable pixels, its top 120 above the safe bottom.
-    const phoneControlRect want{20 + (1346 - 160) / 2.0, 24 + 980 - 120, 160, 62};
-    for (size_t i : {1u, 2u}) {
-        EXPECT_DOUBLE_EQ(o.placed[i].X, want.X);
-        EXPECT_DOUBLE_EQ(o.placed[i].Y, want.Y);
-        EXPECT_DOUBLE_EQ(o.placed[i].W, want.W);
-        EXPECT_DOUBLE_EQ(o.placed[i].H, want.H);
+    for (const auto* button : {&b, &c}) {
+        EXPECT_DOUBLE_EQ(button->X, 20 + (1346 - 160) / 2.0);
+        EXPECT_DOUBLE_EQ(button->Y, 24 + 980 - 120);
+        EXPECT_DOUBLE_EQ(button->W, 160);
+        EXPECT_DOUBLE_EQ(button->H, 62);
     }
-    EXPECT_DOUBLE_EQ(o.placed[0].X, 1);  // other buttons keep their places
+    EXPECT_DOUBLE_EQ(a.X, 1);  // other buttons keep their places
     s.SetTouchOverlay(nullptr);
 }
 
 // A layout change hands the drawing's caches over last, once the controls
 // and the overlay already stand in the new layout.
 TEST_F(PhoneSheet, LayoutChangeRefreshesTheDrawingCachesLast) {
-    struct overlay final : touchOverlay {
-        phoneControlRect placed;
-        size_t ButtonCount() const override { return 1; }
-        int64_t ButtonAction(size_t) const override { return 7; }
-        void PlaceButton(size_t, const phoneControlRect& r) override { placed = r; }
-    } o;
+    touchcontrols::ButtonState bottom;
+    bottom.ID = 7;
+    touchcontrols::Overlay o;
+    o.AddButton(&bottom);
     struct caches final : layoutPresentationCaches {
         const World* world = nullptr;
         int calls = 0;
         bool controlsFirst = false, overlayFirst = false;
         const PhoneTowerPanel* panel = nullptr;
-        const overlay* placedBy = nullptr;
+        const touchcontrols::ButtonState* placed = nullptr;
         void RefreshLayoutCaches(const World& w) override {
             world = &w, ++calls;
             controlsFirst = panel->layoutInitialized;
-            overlayFirst = placedBy->placed.W > 0;
+            overlayFirst = placed->W > 0;
         }
     } c;
-    c.panel = &SceneDoor::inputRun(enc.scene).phone.towerPanel, c.placedBy = &o;
+    c.panel = &SceneDoor::inputRun(enc.scene).phone.towerPanel, c.placed = &bottom;
     s.SetTouchOverlay(&o);
     layoutMetrics t;
     t.screenClass = 1, t.screenW = 1366, t.screenH = 1024, t.minTouchTarget = 48;
@@ -237,6 +233,36 @@ TEST_F(PhoneSheet, LayoutChangeRefreshesTheDrawingCachesLast) {
     EXPECT_EQ(c.world, &SceneDoor::world(s));
     EXPECT_TRUE(c.controlsFirst);
     EXPECT_TRUE(c.overlayFirst);
+    s.SetTouchOverlay(nullptr);
+}
+
+// Each update hands the scene's touch overlay the scene's view of the
+// touches, in reference pixels; a decided encounter hands it nothing, and the
+// overlay never takes the frame's touches.
+TEST_F(PhoneSheet, TheUpdateGivesTheTouchOverlayTheScenesTouches) {
+    touchcontrols::ButtonState bottom;
+    bottom.ID = 7;
+    touchcontrols::Overlay o;
+    o.AddButton(&bottom);
+    s.SetTouchOverlay(&o);
+    in.layout = m;
+    s.SetInput(&in);
+    in.tick({{4, 120, 340, true}});
+    ASSERT_TRUE(s.Update());
+    ASSERT_TRUE(o.HasMapper());
+    const touchcontrols::TouchPosition p = o.MappedForTesting(4);
+    EXPECT_TRUE(p.OK);
+    EXPECT_DOUBLE_EQ(p.X, 120);
+    EXPECT_DOUBLE_EQ(p.Y, 340);
+    EXPECT_FALSE(o.MappedForTesting(5).OK);  // no such finger
+    EXPECT_GT(bottom.W, 0);        // placed by the same update
+
+    (void)o.Update();  // forgets the mapping
+    SceneDoor::shell(s).state = StateDefeat;
+    in.tick({{4, 120, 340, false}});
+    (void)s.Update();
+    EXPECT_FALSE(o.HasMapper());
+    s.SetInput(nullptr);
     s.SetTouchOverlay(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/ui/touchcontrols/overlay.hpp"
 
 namespace hw::gameplay {
 
@@ -148,11 +149,13 @@ phoneControlRect tabletOverlayBottomButtonRect(const layoutMetrics& m) {
 }
 
 void repositionTabletOverlay(inputRoom s, const layoutMetrics& m) {
-    touchOverlay* o = s.host().overlay;
+    touchcontrols::Overlay* o = s.host().overlay;
     if (o == nullptr) return;
     const phoneControlRect r = tabletOverlayBottomButtonRect(m);
-    for (size_t i = 0; i < o->ButtonCount(); ++i)
-        if (o->ButtonAction(i) == overlayBottomButtonAction) o->PlaceButton(i, r);
+    for (touchcontrols::ButtonState* b : o->Buttons) {
+        if (b == nullptr || b->ID != overlayBottomButtonAction) continue;
+        b->X = r.X, b->Y = r.Y, b->W = r.W, b->H = r.H;
+    }
 }
 
 }  // namespace hw::gameplay

@@ -66,15 +66,8 @@ bool handleTabletFooterControlsInput(inputRoom s, const layoutMetrics& m, double
 // The touch overlay's bottom button, centred at the bottom of the safe area.
 phoneControlRect tabletOverlayBottomButtonRect(const layoutMetrics& m);
 
-// The toolkit's touch overlay as far as placing its buttons goes; which
-// buttons it has and what their action identifiers mean is its own.
-class touchOverlay {
-public:
-    virtual ~touchOverlay() = default;
-    virtual size_t ButtonCount() const = 0;
-    virtual int64_t ButtonAction(size_t i) const = 0;
-    virtual void PlaceButton(size_t i, const phoneControlRect& r) = 0;
-};
+// Which buttons the touch overlay has and what their action identifiers mean
+// is its owner's; the layout only places the bottom one.
 inline constexpr int64_t overlayBottomButtonAction = 7;
 // Every overlay button of action 7 goes to the bottom button's place; the
 // others keep theirs. Nothing without an overlay.

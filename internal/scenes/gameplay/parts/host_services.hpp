@@ -17,11 +17,14 @@ namespace hw::ui {
 class PointerClaims;
 }
 
+namespace hw::touchcontrols {
+class Overlay;
+}
+
 namespace hw::gameplay {
 
 class presentationControls;
 class multiplayerDialogSource;
-class touchOverlay;
 struct World;
 
 // The drawing's rail cannons on a networked guest: the host's sniper flashes
@@ -74,7 +77,7 @@ struct sceneHostServices {
     bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
     presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
     multiplayerDialogSource* multiplayerDialogs = nullptr;  // the match's dialogs on the phone; none: none shown
-    touchOverlay* overlay = nullptr;  // the toolkit's touch overlay, when the tablet shows one
+    touchcontrols::Overlay* overlay = nullptr;  // the on-screen touch buttons; none on the desktop
     ui::PointerClaims* pointer = nullptr;  // the host's pointer claims; none: every press reaches
     remoteRailVisuals railVisuals;
     // Where the shell's sounds, notices and the World's reports go; the scene's own outlet.
