@@ -544,6 +544,8 @@ TEST_F(agentFixture, Scenarios) {
     EXPECT_NE(a.MCPLoadScenario("pierce_swarm_v1", 0, false)->find("(2 exact waves, random seed, hermetic)"),
               std::string::npos);
     // The scenario plays: its waves and currency, the level's own lives.
+    enc.saves.reachedLevel = headlessProfile::everyUnlock;
+    enc.saves.selectedHero.clear();
     ASSERT_TRUE(a.MCPLoadScenario("tank_wall_v1", 42, true));
     enc.scene.OnEnter();
     EXPECT_EQ(world().currency, 800);
@@ -552,6 +554,12 @@ TEST_F(agentFixture, Scenarios) {
     ASSERT_TRUE(a.MCPStartWave());
     ASSERT_TRUE(a.MCPStep(600));
     EXPECT_GT(world().enemies.size() + size_t(world().enemiesKilled), 0u);
+    // The roster: the Pulse alone in the pierce test, every unlocked tower in the others.
+    const std::vector<std::string>& roster = SceneDoor::inputRun(enc.scene).sel.cachedUnlocked;
+    EXPECT_GT(roster.size(), 1u);
+    ASSERT_TRUE(a.MCPLoadScenario("pierce_swarm_v1", 42, true));
+    enc.scene.OnEnter();
+    EXPECT_EQ(roster, std::vector<std::string>{"pulse"});
 }
 
 // A replay recorded in a scenario plays on that scenario's encounter; one
@@ -567,10 +575,15 @@ TEST_F(agentFixture, ScenarioReplayRebuildsTheScenario) {
         EXPECT_TRUE(bytes.has_value());
         return bytes ? *bytes : std::vector<uint8_t>{};
     };
+    enc.saves.reachedLevel = headlessProfile::everyUnlock;
+    enc.saves.selectedHero.clear();
     a.MCPArmReplay(fileOf("tank_wall_v1"));
     enc.scene.OnEnter();
     EXPECT_EQ(world().currency, 800);
     EXPECT_EQ(SceneDoor::waves(enc.scene).waves.size(), 2u);
+    a.MCPArmReplay(fileOf("pierce_swarm_v1"));
+    enc.scene.OnEnter();
+    EXPECT_EQ(SceneDoor::inputRun(enc.scene).sel.cachedUnlocked, std::vector<std::string>{"pulse"});
 
     hw::testing::LogCapture cap;
     a.MCPArmReplay(fileOf("gone_v1"));
