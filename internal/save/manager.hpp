@@ -934,7 +934,9 @@ public:
     virtual int64_t CoopCommandXPForTopRank() const { return 36700; }
 };
 
-PlayerData FixtureMid(const FixtureContent& c = FixtureContent());
-PlayerData FixtureComplete(const FixtureContent& c = FixtureContent());
+// Each caller names the content it reads: a fixture built from no tables
+// would hold no skills, synergies or command variations.
+PlayerData FixtureMid(const FixtureContent& c);
+PlayerData FixtureComplete(const FixtureContent& c);
 
 }  // namespace hw::save

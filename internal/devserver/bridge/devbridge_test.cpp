@@ -11,6 +11,8 @@
 #include "fork/drovik/keys.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/skills.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/devserver/bridge/audio.hpp"
 #include "internal/devserver/bridge/bridge.hpp"
@@ -332,6 +334,33 @@ TEST_F(BridgeFixture, GameplayGuardsAndTableReads) {
     EXPECT_TRUE(game->SaveManager()->FixtureActive());  // the fixture stays active
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadScenario(bg, "s1", 1, true); })),
               "scenario s1 — complete profile fixture active (exit with load_profile_fixture 'exit')");
+}
+
+// The complete profile a scenario plays on holds what the content tables
+// give it, whether the scenario is named or its replay armed.
+TEST_F(BridgeFixture, AScenarioPlaysOnTheCompleteProfileWithItsContent) {
+    agentScene agent;
+    game->RegisterScene(game::SceneGameplay, &agent);
+    const auto& save = game->SaveManager();
+    auto complete = [&] {
+        return save->FixtureActive() && save->IsSkillUnlocked("pulse", "pulse_dmg_1") &&
+               save->IsSkillUnlocked("tempo", data::GetSkillsForTower("tempo").back()->ID) &&
+               save->IsSynergySeen(data::SynergyDefs().front()->ID) && save->GetCoopRelayXP() == 60000;
+    };
+    ASSERT_FALSE(complete());
+    ASSERT_TRUE(onCaller([&] { return bridge->LoadScenario(bg, "s1", 1, true); }));
+    EXPECT_TRUE(complete());
+    ASSERT_TRUE(save->ExitProfileFixture());
+    ASSERT_FALSE(complete());
+    std::ofstream(dir / "replays" / "mcp" / "scenario.hwr") << "SC";
+    bridge->SetReplayParser([](const std::vector<std::uint8_t>&) -> Result<ReplayInfo> {
+        ReplayInfo i;
+        i.ScenarioID = "tank_wall_v1";
+        return i;
+    });
+    ASSERT_TRUE(onCaller([&] { return bridge->LoadReplay(bg, "mcp/scenario.hwr"); }));
+    EXPECT_EQ(agent.last, "armed");
+    EXPECT_TRUE(complete());
 }
 
 TEST(Input, NameLookups) {

@@ -465,7 +465,7 @@ devmcp::Text MCPBridge::LoadReplay(const Context& ctx, const std::string& file) 
         auto a = tableGameplay();
         if (!a) return Fail(a.error());
         if (const auto& save = g.SaveManager(); save && scenario && !save->FixtureActive())
-            save->LoadProfileFixture(save::FixtureComplete());
+            save->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
         std::string text = (*a)->MCPArmReplay(*data);
         g.SetScene(game::SceneGameplay);
         return text;
