@@ -314,6 +314,9 @@ public:
     // Fixtures and checkpoints.
     void LoadProfileFixture(PlayerData p);
     Result<int> ExitProfileFixture();
+    // The slot the last fixture was entered from (-1 for none), kept after
+    // the exit: the slot a failed exit was restoring.
+    int FixturePreviousSlot() const;
     bool FixtureActive() const;
     void CheckpointProfile();
     ProfileDiff GetProfileDiff() const;
