@@ -623,6 +623,23 @@ TEST_F(agentFixture, CombatTraceFedByTheDamagePaths) {
     uint64_t latest = doc["latest_seq"];
     EXPECT_TRUE(json::parse(a.MCPCombatTraceJSON(int64_t(latest), 0))["entries"].empty());
     a.MCPStopCombatTrace();
+    // The ring and its sequence outlive the encounter: the next one's trace
+    // pages on from the last sequence read.
+    const size_t kept = doc["entries"].size();
+    enc.enterCampaign(1, 42, 1, 1);
+    json after = json::parse(a.MCPCombatTraceJSON(-1, 2048));
+    EXPECT_EQ(after["latest_seq"], latest);
+    EXPECT_EQ(after["entries"].size(), kept);
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    a.MCPStartCombatTrace(0, 0);
+    ASSERT_TRUE(a.MCPStartWave());
+    ASSERT_TRUE(a.MCPAdvanceUntil("wave_complete", 6000));
+    after = json::parse(a.MCPCombatTraceJSON(int64_t(latest), 2048));
+    ASSERT_FALSE(after["entries"].empty());
+    EXPECT_EQ(after["entries"][0]["seq"], latest + 1);
+    a.MCPStopCombatTrace();
 }
 
 // Each inspection lists its keys in the documented order; the optional ones
@@ -637,6 +654,10 @@ TEST_F(agentFixture, InspectionDocumentsNameEveryFigureInOrder) {
     t->Pierce = 2, t->ChainCount = 3, t->CritChance = 0.25, t->ArmorShred = 0.5, t->Locked = true;
     t->ActiveMode = ModeSpray;
     t->CorruptionEffect = corruptionEffect::stutter, t->CorruptionDepth = 2;
+    Enemy pinned;  // a Sentinel's pin adds no key of its own
+    pinned.Generation = 99;
+    Enemy* const pinBefore = t->SentinelPinTarget;
+    t->SentinelPinTarget = &pinned;
     auto keys = [](const std::string& text) {
         std::vector<std::string> out;
         const json doc = json::parse(text);
@@ -652,6 +673,7 @@ TEST_F(agentFixture, InspectionDocumentsNameEveryFigureInOrder) {
                                         "nexus_damage_buff", "aria_boost_damage", "pierce", "chain_count",
                                         "crit_chance", "crit_multiplier", "armor_shred", "mode", "total_damage",
                                         "total_kills", "locked", "corruption_effect", "corruption_depth"}));
+    t->SentinelPinTarget = pinBefore;
     json tj = json::parse(*tower);
     EXPECT_EQ(tj["mode"], "spray");
     EXPECT_EQ(tj["corruption_effect"], "STUTTER");
@@ -685,21 +707,21 @@ TEST_F(agentFixture, CombatTraceRingAndFilters) {
     Enemy e{};
     e.Generation = 7;
     e.HP = 5;
-    combatTrace& trace = world().damageTrace;
+    combatTrace& trace = *world().damageTrace;
 
     // A tower filter keeps damage without a tower out.
     a.MCPStartCombatTrace(t->ID, 0);
     uint64_t base = trace.LatestSeq();
-    traceUnattributed(trace, "aria:fermata", &e, 3);
-    recordCombatTrace(trace, t, &e, 2);
+    traceUnattributed(&trace, "aria:fermata", &e, 3);
+    recordCombatTrace(&trace, t, &e, 2);
     json doc = json::parse(a.MCPCombatTraceJSON(0, 0));
     ASSERT_EQ(doc["entries"].size(), 1u);
     EXPECT_EQ(doc["entries"][0]["seq"], base + 1);
 
     // A restart empties the ring; the sequence goes on.
     a.MCPStartCombatTrace(0, 0);
-    traceUnattributed(trace, "aria:fermata", &e, 3);
-    traceUnattributed(trace, "aria:fermata", &e, 0);  // nothing dealt, nothing recorded
+    traceUnattributed(&trace, "aria:fermata", &e, 3);
+    traceUnattributed(&trace, "aria:fermata", &e, 0);  // nothing dealt, nothing recorded
     doc = json::parse(a.MCPCombatTraceJSON(int64_t(base + 1), 0));
     ASSERT_EQ(doc["entries"].size(), 1u);
     EXPECT_EQ(doc["entries"][0]["tower_id"], 0);
@@ -707,17 +729,17 @@ TEST_F(agentFixture, CombatTraceRingAndFilters) {
     EXPECT_FALSE(doc.contains("older_entries_dropped"));
 
     // Full at 2048 reports dropping before anything was overwritten.
-    for (int i = 1; i < 2048; ++i) recordCombatTrace(trace, t, &e, 1);
+    for (int i = 1; i < 2048; ++i) recordCombatTrace(&trace, t, &e, 1);
     doc = json::parse(a.MCPCombatTraceJSON(0, 5000));
     EXPECT_EQ(doc["entries"].size(), 200u);
     EXPECT_EQ(doc["older_entries_dropped"], true);
     EXPECT_EQ(doc["entries"][199]["seq"], doc["latest_seq"]);
-    recordCombatTrace(trace, t, &e, 1);
+    recordCombatTrace(&trace, t, &e, 1);
     doc = json::parse(a.MCPCombatTraceJSON(0, 2048));
     EXPECT_EQ(doc["entries"].size(), 2048u);
     EXPECT_EQ(doc["entries"][0]["tower_type"], "pulse");  // the aria entry was the oldest
     EXPECT_EQ(a.MCPStopCombatTrace(), "combat trace OFF — 2048 entries retained for get_combat_trace");
-    recordCombatTrace(trace, t, &e, 1);
+    recordCombatTrace(&trace, t, &e, 1);
     EXPECT_EQ(json::parse(a.MCPCombatTraceJSON(0, 0))["latest_seq"], doc["latest_seq"]);
 }
 
