@@ -565,8 +565,9 @@ TEST_F(agentFixture, Scenarios) {
 // A replay recorded in a scenario plays on that scenario's encounter; one
 // whose scenario the registry lacks says so and plays on.
 TEST_F(agentFixture, ScenarioReplayRebuildsTheScenario) {
-    auto fileOf = [](std::string id) {
+    auto fileOf = [](std::string id, int64_t startCurrency = 0) {
         replay::Header h;
+        h.StartCurrency = startCurrency;
         h.LevelNum = 5;
         h.GameMode = ModeCustom;
         h.Seed = 7;
@@ -577,7 +578,7 @@ TEST_F(agentFixture, ScenarioReplayRebuildsTheScenario) {
     };
     enc.saves.reachedLevel = headlessProfile::everyUnlock;
     enc.saves.selectedHero.clear();
-    a.MCPArmReplay(fileOf("tank_wall_v1"));
+    a.MCPArmReplay(fileOf("tank_wall_v1", 5000));  // the registry's purse, not the header's
     enc.scene.OnEnter();
     EXPECT_EQ(world().currency, 800);
     EXPECT_EQ(SceneDoor::waves(enc.scene).waves.size(), 2u);
