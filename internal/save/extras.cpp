@@ -150,6 +150,11 @@ Result<int> Manager::ExitProfileFixture() {
     return prev;
 }
 
+int Manager::FixturePreviousSlot() const {
+    std::shared_lock l(mu);
+    return fixturePrevSlot;
+}
+
 bool Manager::FixtureActive() const {
     std::shared_lock l(mu);
     return fixtureMode.load();

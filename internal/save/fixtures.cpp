@@ -57,7 +57,7 @@ PlayerData FixtureComplete(const FixtureContent& c) {
     }
     p.CoopCampaign.NextStoryOperation = 13;
     p.CoopRelayUnlocked = true;
-    p.CoopRelayXP = std::clamp<int64_t>(c.CoopRelayXPCap(), 0, 60000);
+    p.CoopRelayXP = std::clamp<int64_t>(c.CoopRelayXPCap(), 0, CoopRelayMaxXP);
     for (const auto& suite : c.AllCoopCommandSuiteIDs()) {
         CoopCommandProgress cp;
         cp.UnlockedVariations.emplace();

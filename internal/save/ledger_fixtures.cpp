@@ -1,6 +1,7 @@
 // The fixture profiles' view of the content tables.
 
 #include "internal/data/coop.hpp"
+#include "internal/data/coop_rules.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/skills.hpp"
@@ -38,6 +39,10 @@ public:
         return out;
     }
     int64_t CoopCommandXPForTopRank() const override { return data::CoopCommandXPForRank(15); }
+    int64_t CoopRelayXPCap() const override {
+        const data::CoopRelayMatrixDef& m = data::CoopRelayMatrix();
+        return m.MaxPoints * m.XPPerPoint;
+    }
 };
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "internal/data/evolution.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/data/coop_rules.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/save/decode.hpp"
@@ -959,6 +960,8 @@ TEST(LedgerLoad, FixturesFromTheContentTables) {
     EXPECT_EQ(full.CompletedLevels->size(), data::Levels().size());
     EXPECT_EQ((*full.HeroSkills).at("hero_adagio")->size(), 13u);
     EXPECT_EQ((*full.UnlockedSkills).at("tempo")->size(), 13u);
+    // The Relay's whole XP: its point cap times the XP of a point.
+    EXPECT_EQ(full.CoopRelayXP, data::CoopRelayMatrix().MaxPoints * data::CoopRelayMatrix().XPPerPoint);
     const PlayerData mid = FixtureMid(*c);
     EXPECT_EQ(*(*mid.UnlockedSkills).at("pulse"), (std::vector<std::string>{"pulse_dmg_1", "pulse_dmg_2", "pulse_dmg_3"}));
 }

@@ -314,6 +314,9 @@ public:
     // Fixtures and checkpoints.
     void LoadProfileFixture(PlayerData p);
     Result<int> ExitProfileFixture();
+    // The slot the last fixture was entered from (-1 for none), kept after
+    // the exit: the slot a failed exit was restoring.
+    int FixturePreviousSlot() const;
     bool FixtureActive() const;
     void CheckpointProfile();
     ProfileDiff GetProfileDiff() const;
@@ -934,7 +937,9 @@ public:
     virtual int64_t CoopCommandXPForTopRank() const { return 36700; }
 };
 
-PlayerData FixtureMid(const FixtureContent& c = FixtureContent());
-PlayerData FixtureComplete(const FixtureContent& c = FixtureContent());
+// Each caller names the content it reads: a fixture built from no tables
+// would hold no skills, synergies or command variations.
+PlayerData FixtureMid(const FixtureContent& c);
+PlayerData FixtureComplete(const FixtureContent& c);
 
 }  // namespace hw::save

@@ -11,6 +11,7 @@
 #include "internal/core/format.hpp"
 #include "internal/game/determinism.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 
 namespace hw::devbridge {
@@ -467,7 +468,7 @@ devmcp::Text MCPBridge::LoadScenario(const Context& ctx, const std::string& id, 
         auto a = tableGameplay();
         if (!a) return Fail(a.error());
         if (id.empty()) return (*a)->MCPScenariosJSON();
-        if (const auto& save = g.SaveManager()) save->LoadProfileFixture(save::FixtureComplete());
+        if (const auto& save = g.SaveManager()) save->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
         auto r = (*a)->MCPLoadScenario(id, seed, startFrozen);
         if (!r) return r;
         g.SetScene(game::SceneGameplay);

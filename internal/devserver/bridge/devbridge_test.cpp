@@ -11,6 +11,8 @@
 #include "fork/drovik/keys.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/skills.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/devserver/bridge/audio.hpp"
 #include "internal/devserver/bridge/bridge.hpp"
@@ -284,6 +286,30 @@ TEST_F(BridgeFixture, CatalogueLists) {
     EXPECT_TRUE(std::is_sorted(enemies.begin(), enemies.end(), [](auto& a, auto& b) { return a["id"] < b["id"]; }));
     EXPECT_EQ(json::parse(*bridge->CatalogJSON(bg, "corruptions", "anything")).size(), 16u);
     EXPECT_EQ(json::parse(*bridge->CatalogJSON(bg, "levels", "99"))["ID"], 1);
+    // A synergy and a level in full: every field in its order, effects and
+    // routes as records.
+    auto keys = [](const json& j) {
+        std::vector<std::string> out;
+        for (const auto& [k, _] : j.items()) out.push_back(k);
+        return out;
+    };
+    const data::SynergyDef& syn = *data::SynergyDefs().front();
+    auto s = json::parse(*bridge->CatalogJSON(bg, "synergies", syn.ID));
+    EXPECT_EQ(keys(s), (std::vector<std::string>{"ID", "Name", "TowerTypes", "Radius", "Effects", "Color",
+                                                 "RequiredModes", "IsComplex", "ComplexID"}));
+    ASSERT_EQ(s["Effects"].size(), syn.Effects.size());
+    EXPECT_EQ(s["Effects"][0]["TowerID"], syn.Effects[0].TowerID);
+    EXPECT_EQ(s["Effects"][0]["DamageMult"], syn.Effects[0].DamageMult);
+    EXPECT_EQ(s["Effects"][0].size(), 47u);
+    EXPECT_EQ(keys(s["Color"]), (std::vector<std::string>{"R", "G", "B", "A"}));
+    const data::LevelDef& five = data::GetLevel(5);
+    auto l = json::parse(*bridge->CatalogJSON(bg, "levels", "5"));
+    EXPECT_EQ(keys(l), (std::vector<std::string>{"ID", "Name", "Description", "Paths", "CorePosition", "CorePositions",
+                                                 "StartingCurrency", "StartingLives", "DifficultyMult", "Hazards"}));
+    ASSERT_EQ(l["Paths"].size(), five.Paths.size());
+    EXPECT_EQ(keys(l["Paths"][0]["Points"][0]), (std::vector<std::string>{"X", "Y", "Seg", "CX", "CY"}));
+    EXPECT_EQ(l["Paths"][0]["Points"][0]["X"], five.Paths[0].Points[0].X);
+    EXPECT_EQ(l["CorePosition"]["Y"], five.CorePosition.Y);
     // Relics: entries sorted by id, a record in full.
     auto relics = json::parse(*bridge->CatalogJSON(bg, "relics", ""));
     ASSERT_EQ(relics.size(), rogue::AllRelics().size());
@@ -332,6 +358,59 @@ TEST_F(BridgeFixture, GameplayGuardsAndTableReads) {
     EXPECT_TRUE(game->SaveManager()->FixtureActive());  // the fixture stays active
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadScenario(bg, "s1", 1, true); })),
               "scenario s1 — complete profile fixture active (exit with load_profile_fixture 'exit')");
+}
+
+// A fixture whose exit cannot read the real slot back names that slot.
+TEST_F(BridgeFixture, AFailedFixtureExitNamesTheSlotItWasRestoring) {
+    bool unreadable = false;
+    save::ManagerOptions opts;
+    const save::FileOps disk = opts.Files;
+    opts.Files.readFile = [&, disk](const std::string& path) -> Result<std::string> {
+        if (unreadable && path.find("profile_2") != std::string::npos) return Fail(Error("the disk is gone"));
+        return disk.readFile(path);
+    };
+    game::GameOptions o = stillGameOptions((dir / "real").string());
+    o.Save = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir((dir / "real").string(), false, opts));
+    game::Game real(std::move(o));
+    MCPBridge b(real, &console);
+    ASSERT_TRUE(real.SaveManager()->LoadProfile(1));
+    auto run = [&](const std::string& name) {
+        auto fut = std::async(std::launch::async, [&] { return b.LoadProfileFixture(bg, name); });
+        for (int i = 0; i < 2000 && fut.wait_for(1ms) != std::future_status::ready; ++i) b.Pump();
+        return text(fut.get());
+    };
+    ASSERT_EQ(run("complete").rfind("complete fixture active", 0), 0u);
+    unreadable = true;
+    EXPECT_EQ(run("exit"), "ERR fixture exited but restoring slot 2 failed: read profile 1: the disk is gone");
+    b.Close();
+    real.SaveManager()->Close();
+}
+
+// The complete profile a scenario plays on holds what the content tables
+// give it, whether the scenario is named or its replay armed.
+TEST_F(BridgeFixture, AScenarioPlaysOnTheCompleteProfileWithItsContent) {
+    agentScene agent;
+    game->RegisterScene(game::SceneGameplay, &agent);
+    const auto& save = game->SaveManager();
+    auto complete = [&] {
+        return save->FixtureActive() && save->IsSkillUnlocked("pulse", "pulse_dmg_1") &&
+               save->IsSkillUnlocked("tempo", data::GetSkillsForTower("tempo").back()->ID) &&
+               save->IsSynergySeen(data::SynergyDefs().front()->ID) && save->GetCoopRelayXP() == 60000;
+    };
+    ASSERT_FALSE(complete());
+    ASSERT_TRUE(onCaller([&] { return bridge->LoadScenario(bg, "s1", 1, true); }));
+    EXPECT_TRUE(complete());
+    ASSERT_TRUE(save->ExitProfileFixture());
+    ASSERT_FALSE(complete());
+    std::ofstream(dir / "replays" / "mcp" / "scenario.hwr") << "SC";
+    bridge->SetReplayParser([](const std::vector<std::uint8_t>&) -> Result<ReplayInfo> {
+        ReplayInfo i;
+        i.ScenarioID = "tank_wall_v1";
+        return i;
+    });
+    ASSERT_TRUE(onCaller([&] { return bridge->LoadReplay(bg, "mcp/scenario.hwr"); }));
+    EXPECT_EQ(agent.last, "armed");
+    EXPECT_TRUE(complete());
 }
 
 TEST(Input, NameLookups) {

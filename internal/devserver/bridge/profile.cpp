@@ -44,6 +44,75 @@ json entry(std::string_view id, std::string_view name) { return json{{"id", id},
 
 std::string answer(const json& j) { return j.dump(); }
 
+// A list the table leaves empty is written as null, as the other records' are.
+template <class T, class F>
+json listOr(const std::vector<T>& v, F each) {
+    if (v.empty()) return nullptr;
+    json out = json::array();
+    for (const T& x : v) out.push_back(each(x));
+    return out;
+}
+
+json colorJSON(const data::Color& c) { return json{{"R", c.R}, {"G", c.G}, {"B", c.B}, {"A", c.A}}; }
+
+// One synergy effect, every field by its name.
+#define HW_SYNERGY_EFFECT_FIELDS(X) \
+    X(TowerID) X(DamageMult) X(RangeMult) X(FireRateMult) X(SlowDurMult) X(SplashMult) X(CritBonus) \
+    X(ArmorShredPerHit) X(MiniPoison) X(CanTargetGround) X(CanTargetFlying) X(ChainCountBonus) X(ChainSplash) \
+    X(SplashChainBounce) X(LeaveFrostField) X(ProjectilePushback) X(DisruptSplashOnCrit) X(DisruptChainDebuff) \
+    X(BeamExtraChain) X(AuraBuffMult) X(ChainAppliesPoison) X(GravitySupercharge) X(PulseRadiusMult) \
+    X(PulseBonusShot) X(PulseCritWindow) X(PulseCritBonus) X(PulseChainWindow) X(PulseChainBonus) \
+    X(PulsePropagateNexus) X(PrismMiniExplosions) X(PrismCritBonus) X(PrismExtraPierce) X(PrismSplashRadius) \
+    X(PrismPoisonTickMult) X(PrismSlowBoost) X(PrismFieldSlow) X(SentinelPinVulnMult) X(SentinelPinExtend) \
+    X(SentinelArcBonus) X(BarrageMiniMissile) X(DroneDamageBuff) X(DroneAuraRangeBonus) X(DroneSpottedMult) \
+    X(DroneInstantRetarget) X(DroneChainChance) X(DroneChainDamageMult) X(DroneExtraChainHops)
+
+json synergyEffectJSON(const data::SynergyEffect& e) {
+    json j;
+#define HW_FIELD(f) j[#f] = e.f;
+    HW_SYNERGY_EFFECT_FIELDS(HW_FIELD)
+#undef HW_FIELD
+    return j;
+}
+#undef HW_SYNERGY_EFFECT_FIELDS
+
+json synergyJSON(const data::SynergyDef& s) {
+    json j;
+    j["ID"] = s.ID;
+    j["Name"] = s.Name;
+    j["TowerTypes"] = listOr(s.TowerTypes, [](const std::string& t) { return json(t); });
+    j["Radius"] = s.Radius;
+    j["Effects"] = listOr(s.Effects, synergyEffectJSON);
+    j["Color"] = colorJSON(s.Color);
+    j["RequiredModes"] = listOr(s.RequiredModes, [](const std::string& m) { return json(m); });
+    j["IsComplex"] = s.IsComplex;
+    j["ComplexID"] = s.ComplexID;
+    return j;
+}
+
+json pathPointJSON(const data::PathPoint& p) {
+    return json{{"X", p.X}, {"Y", p.Y}, {"Seg", static_cast<int64_t>(p.Seg)}, {"CX", p.CX}, {"CY", p.CY}};
+}
+
+json levelJSON(const data::LevelDef& l) {
+    json j;
+    j["ID"] = l.ID;
+    j["Name"] = l.Name;
+    j["Description"] = l.Description;
+    j["Paths"] = listOr(l.Paths, [](const data::EnemyPath& p) {
+        return json{{"Points", listOr(p.Points, pathPointJSON)}};
+    });
+    j["CorePosition"] = pathPointJSON(l.CorePosition);
+    j["CorePositions"] = listOr(l.CorePositions, pathPointJSON);
+    j["StartingCurrency"] = l.StartingCurrency;
+    j["StartingLives"] = l.StartingLives;
+    j["DifficultyMult"] = l.DifficultyMult;
+    j["Hazards"] = listOr(l.Hazards, [](const data::Hazard& h) {
+        return json{{"Type", static_cast<int64_t>(h.Type)}, {"X", h.X}, {"Y", h.Y}, {"Radius", h.Radius}};
+    });
+    return j;
+}
+
 json corruptionJSON(const data::CorruptionEffectDef& c) {
     json j;
     j["ID"] = c.ID;
@@ -187,7 +256,9 @@ devmcp::Text MCPBridge::LoadProfileFixture(const Context& ctx, const std::string
         }
         if (name == "exit") {
             auto slot = save->ExitProfileFixture();
-            if (!slot) return Fail(Errorf("fixture exited but restoring slot %d failed: %w", -1 + 1, slot.error()));
+            if (!slot)
+                return Fail(Errorf("fixture exited but restoring slot %d failed: %w", save->FixturePreviousSlot() + 1,
+                                   slot.error()));
             if (*slot < 0) {
                 g.SetScene(game::SceneProfileSelect);
                 return std::string(
@@ -330,14 +401,7 @@ devmcp::Text MCPBridge::CatalogJSON(const Context&, const std::string& kind, con
         if (!id.empty()) {
             const data::SynergyDef* s = data::GetSynergyByID(id);
             if (s == nullptr) return Fail(Errorf("unknown synergy %q", id));
-            json j;
-            j["ID"] = s->ID;
-            j["Name"] = s->Name;
-            j["TowerTypes"] = s->TowerTypes;
-            j["Radius"] = s->Radius;
-            j["Color"] = {{"R", s->Color.R}, {"G", s->Color.G}, {"B", s->Color.B}, {"A", s->Color.A}};
-            j["Effects"] = data::SynergyEffectLines(*s);
-            return answer(j);
+            return answer(synergyJSON(*s));
         }
         json list = json::array();
         for (const auto* s : data::SynergyDefs()) list.push_back(entry(s->ID, s->Name));
@@ -350,15 +414,7 @@ devmcp::Text MCPBridge::CatalogJSON(const Context&, const std::string& kind, con
             auto [end, ec] = std::from_chars(b, id.data() + id.size(), n);
             if (ec != std::errc() || end != id.data() + id.size() || b == id.data() + id.size())
                 return Fail(Errorf("level id must be a number, got %q", id));
-            const data::LevelDef& l = data::GetLevel(n);
-            json j;
-            j["ID"] = l.ID;
-            j["Name"] = l.Name;
-            j["Description"] = l.Description;
-            j["StartingCurrency"] = l.StartingCurrency;
-            j["StartingLives"] = l.StartingLives;
-            j["DifficultyMult"] = l.DifficultyMult;
-            return answer(j);
+            return answer(levelJSON(data::GetLevel(n)));
         }
         json list = json::array();
         for (const auto& [n, _] : data::Levels()) list.push_back(n);
@@ -465,7 +521,7 @@ devmcp::Text MCPBridge::LoadReplay(const Context& ctx, const std::string& file) 
         auto a = tableGameplay();
         if (!a) return Fail(a.error());
         if (const auto& save = g.SaveManager(); save && scenario && !save->FixtureActive())
-            save->LoadProfileFixture(save::FixtureComplete());
+            save->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
         std::string text = (*a)->MCPArmReplay(*data);
         g.SetScene(game::SceneGameplay);
         return text;

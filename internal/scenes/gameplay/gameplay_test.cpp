@@ -545,18 +545,24 @@ TEST_F(GameplayScene, FreezeSeesTheHerosOrbitList) {
     SceneDoor::world(scene).heroTower = nullptr;
 }
 
-// The development trace is switched off and emptied with the encounter.
-TEST_F(GameplayScene, ReleaseEndsTheCombatTrace) {
+// The development trace outlives the encounter: its entries, its sequence
+// and its switch stay until the agent starts or stops it.
+TEST_F(GameplayScene, TheCombatTraceOutlivesTheEncounter) {
     enter(ModeCampaign, 51);
-    combatTrace& trace = SceneDoor::world(scene).damageTrace;
+    combatTrace& trace = *SceneDoor::world(scene).damageTrace;
     trace.Start(0, 0);
     Enemy hit;
     trace.RecordUnattributed("test", &hit, 5);
     ASSERT_EQ(trace.Size(), 1u);
+    const uint64_t seq = trace.LatestSeq();
     scene.releaseEncounterState();
-    EXPECT_FALSE(trace.Enabled());
-    EXPECT_EQ(trace.Size(), 0u);
-    EXPECT_EQ(trace.LatestSeq(), 0u);
+    enter(ModeCampaign, 51);
+    EXPECT_EQ(SceneDoor::world(scene).damageTrace, &trace);
+    EXPECT_TRUE(trace.Enabled());
+    EXPECT_EQ(trace.Size(), 1u);
+    trace.RecordUnattributed("test", &hit, 5);
+    EXPECT_EQ(trace.LatestSeq(), seq + 1);
+    trace.Stop();
 }
 
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {

@@ -58,6 +58,7 @@ bool debugGameSpeedsEnabled() {
 }
 
 Scene::Scene() {
+    worldPart.damageTrace = &tracePart;
     hostPart.outlet = &outlet;
     worldPart.posted.kept = true;
     worldPart.skillFallback = &outlet;

@@ -148,6 +148,9 @@ class Scene {
     friend class sceneRepriseStage;
     friend class SceneDoor;
 
+    // The development combat trace the scene owns for the process: its World
+    // and a versus opponent's arena write into it, and it outlives encounters.
+    combatTrace tracePart;
     // The encounter's parts, built in this order before the rooms.
     World worldPart;
     sceneHostServices hostPart;
@@ -230,6 +233,9 @@ public:
     void SetMultiplayerProfiles(const std::array<multiplayer::ProfileSnapshot, 2>& p);
     // The opponent's arena of a live versus pair, which its root runs.
     void SetVersusArenaChild() { worldPart.versusArenaChild = true; }
+    // The trace this scene's World writes into from now on: its root's, which
+    // outlives it (the root owns the opponent's arena).
+    void ShareCombatTrace(combatTrace& trace) { worldPart.damageTrace = &trace; }
     void SetMultiplayerMatchKind(int64_t kind) { modesPart.mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
     void SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat);
     // The lobby's kept connection: the scene holds a share of it for the match.

@@ -61,6 +61,7 @@ public:
     bool mayMarkTransmissionSeen() const override;
     void initMissileTutorial() override;
     void keepNextOverlayUnfaded() override;
+    void clearSelection() override;
     void dropCompanionTargeting() override;
     void restoreCompanionSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,
                                std::span<const ARIADaCapoGate> gates) override;

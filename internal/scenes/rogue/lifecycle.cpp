@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -48,6 +49,7 @@ bool Scene::dropRunOfOtherProfile() {
     runState.reset();
     draftPool.reset();
     devConsolePreserveState = false;
+    stagedRunUnsaved = false;
     state = StateArchetypeSelect;
     return true;
 }
@@ -57,7 +59,8 @@ void Scene::AbandonRun() {
     resetRunPresentationState();
     runState.reset();
     draftPool.reset();
-    if (saveManager != nullptr) saveManager->ClearActiveRogueRun();
+    // A staged run goes alone: the player's saved run stays.
+    if (saveManager != nullptr && !std::exchange(stagedRunUnsaved, false)) saveManager->ClearActiveRogueRun();
 }
 
 void Scene::resetRunPresentationCaches() {

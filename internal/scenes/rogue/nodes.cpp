@@ -81,7 +81,7 @@ void Scene::enterMapView() {
 void Scene::persistRun() {
     // A finished run leaves no active run behind.
     if (!runState || saveManager == nullptr || state == StateRunComplete) return;
-    if (runProfileSlot != activeProfileSlot()) return;
+    if (runProfileSlot != activeProfileSlot() || stagedRunUnsaved) return;
     save::RogueSaveData rec = runState->ToSaveData();
     saveSceneState(rec);
     saveManager->SaveActiveRogueRun(rec);

@@ -330,7 +330,7 @@ void Scene::finalizeRun(bool victory) {
     if (!runState) return;
     const rogue::RunState& run = *runState;
     const int64_t a = int64_t(run.Archetype);
-    if (saveManager != nullptr) saveManager->ClearActiveRogueRun();
+    if (saveManager != nullptr && !stagedRunUnsaved) saveManager->ClearActiveRogueRun();
 
     // The shard score: the record and every report keep the raw score.
     int64_t score = run.Score;

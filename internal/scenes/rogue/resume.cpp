@@ -206,6 +206,7 @@ void Scene::resumeSavedRun(const save::RogueSaveData& rec) {
     // The profile file the run is kept in, named for the log of what it held wrongly.
     const std::string source = Sprintf("profile_%d.json", activeProfileSlot() + 1);
     runState = std::make_unique<rogue::RunState>(rogue::FromSaveData(rec, source));
+    stagedRunUnsaved = false;
     ++runSerial;
     runProfileSlot = activeProfileSlot();
     draftPool = std::make_unique<rogue::DraftPool>(rogue::DefaultDraftPool());

@@ -1,6 +1,7 @@
 // Starting a run, the starter pick and the draft choices.
 
 #include <algorithm>
+#include <utility>
 
 #include "internal/data/skills.hpp"
 #include "internal/rogue/archetypes.hpp"
@@ -22,6 +23,7 @@ constexpr std::array<std::string_view, 5> startingRelics = {"signal_amp", "exten
 
 void Scene::startRun(rogue::ArchetypeID a) {
     resetRunPresentationState();
+    stagedRunUnsaved = std::exchange(nextRunStagedUnsaved, false);
     int64_t seed = clockNanos();
     seedMemoryReplayClears = 0;
     if (saveManager != nullptr) {

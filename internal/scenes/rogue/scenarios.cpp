@@ -114,8 +114,10 @@ void Scene::devResetTransientUI() {
 }
 
 void Scene::devStartRun(rogue::ArchetypeID a) {
+    const bool playersRunSaved = saveManager != nullptr && saveManager->GetActiveRogueRun().has_value();
     // A fixed seed per archetype, so a scenario shows the same run every time.
     if (saveManager != nullptr) saveManager->StageRogueReplay(20260518 + 1009 * int64_t(a), int64_t(a), 0);
+    nextRunStagedUnsaved = playersRunSaved;
     startRun(a);
     devResetTransientUI();
     state = StateStarterDraft;
@@ -358,6 +360,7 @@ Result<void> Scene::LaunchRogueScenario(const std::string& id, const std::string
         devResetTransientUI();
         resetRunPresentationState();
         runState.reset();
+        stagedRunUnsaved = false;
         draftPool.reset();
         state = StateArchetypeSelect;
         archetypeSelected = int64_t(a);

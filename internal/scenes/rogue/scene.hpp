@@ -563,6 +563,10 @@ private:
     std::unique_ptr<rogue::RunState> runState;
     std::unique_ptr<rogue::DraftPool> draftPool;
     bool devConsolePreserveState = false;
+    // The console staged this run over the player's own saved run: it plays
+    // on in memory and never takes that run's place in the profile.
+    bool stagedRunUnsaved = false;
+    bool nextRunStagedUnsaved = false;  // for the run the console starts next
     int64_t combatPayBonus = 0;
     int64_t archetypeShopFreeRerollBonus = 0;
     int64_t seedMemoryReplayClears = 0;

@@ -913,6 +913,39 @@ TEST_F(RogueScene, ConsoleStagesEveryListedScenario) {
     }
 }
 
+// A scenario staged over the player's saved run plays on without taking its
+// place in the profile: not when staged, not at the shop it enters, not when
+// it is left and entered again, not when it is abandoned. Over no saved run
+// the staged run is kept as any run is.
+TEST_F(RogueScene, AStagedRunLeavesThePlayersSavedRunAlone) {
+    fixture f;
+    f.onMap();
+    f.scene->persistRun();
+    ASSERT_TRUE(f.save.active.has_value());
+    const save::RogueSaveData players = *f.save.active;
+    const int64_t saves = f.save.saves;
+    for (const char* id : {"shop", "map", "postcombat"}) {
+        ASSERT_TRUE(f.scene->LaunchRogueScenario(id, "")) << id;
+        f.scene->OnExit();
+        f.scene->OnEnter();
+        ASSERT_TRUE(f.save.active.has_value()) << id;
+        EXPECT_EQ(f.save.active->Seed, players.Seed) << id;
+        EXPECT_EQ(f.save.active->Archetype, players.Archetype) << id;
+        EXPECT_EQ(f.save.saves, saves) << id;
+    }
+    EXPECT_EQ(f.scene->Run()->Archetype, rogue::ArchetypeID::STACCATO);
+    f.scene->AbandonRun();
+    ASSERT_TRUE(f.save.active.has_value());
+    EXPECT_EQ(f.save.active->Seed, players.Seed);
+    // The player's own run comes back, and is kept again as it goes on.
+    f.scene->OnEnter();
+    ASSERT_NE(f.scene->Run(), nullptr);
+    EXPECT_EQ(f.scene->Run()->Archetype, rogue::ArchetypeID::OVERTURE);
+    const int64_t resumed = f.save.saves;
+    f.scene->persistRun();
+    EXPECT_EQ(f.save.saves, resumed + 1);
+}
+
 TEST_F(RogueScene, ConsoleScenariosShowWhatTheyName) {
     {
         fixture f;

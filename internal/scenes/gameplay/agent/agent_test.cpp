@@ -544,6 +544,8 @@ TEST_F(agentFixture, Scenarios) {
     EXPECT_NE(a.MCPLoadScenario("pierce_swarm_v1", 0, false)->find("(2 exact waves, random seed, hermetic)"),
               std::string::npos);
     // The scenario plays: its waves and currency, the level's own lives.
+    enc.saves.reachedLevel = headlessProfile::everyUnlock;
+    enc.saves.selectedHero.clear();
     ASSERT_TRUE(a.MCPLoadScenario("tank_wall_v1", 42, true));
     enc.scene.OnEnter();
     EXPECT_EQ(world().currency, 800);
@@ -552,13 +554,20 @@ TEST_F(agentFixture, Scenarios) {
     ASSERT_TRUE(a.MCPStartWave());
     ASSERT_TRUE(a.MCPStep(600));
     EXPECT_GT(world().enemies.size() + size_t(world().enemiesKilled), 0u);
+    // The roster: the Pulse alone in the pierce test, every unlocked tower in the others.
+    const std::vector<std::string>& roster = SceneDoor::inputRun(enc.scene).sel.cachedUnlocked;
+    EXPECT_GT(roster.size(), 1u);
+    ASSERT_TRUE(a.MCPLoadScenario("pierce_swarm_v1", 42, true));
+    enc.scene.OnEnter();
+    EXPECT_EQ(roster, std::vector<std::string>{"pulse"});
 }
 
 // A replay recorded in a scenario plays on that scenario's encounter; one
 // whose scenario the registry lacks says so and plays on.
 TEST_F(agentFixture, ScenarioReplayRebuildsTheScenario) {
-    auto fileOf = [](std::string id) {
+    auto fileOf = [](std::string id, int64_t startCurrency = 0) {
         replay::Header h;
+        h.StartCurrency = startCurrency;
         h.LevelNum = 5;
         h.GameMode = ModeCustom;
         h.Seed = 7;
@@ -567,10 +576,15 @@ TEST_F(agentFixture, ScenarioReplayRebuildsTheScenario) {
         EXPECT_TRUE(bytes.has_value());
         return bytes ? *bytes : std::vector<uint8_t>{};
     };
-    a.MCPArmReplay(fileOf("tank_wall_v1"));
+    enc.saves.reachedLevel = headlessProfile::everyUnlock;
+    enc.saves.selectedHero.clear();
+    a.MCPArmReplay(fileOf("tank_wall_v1", 5000));  // the registry's purse, not the header's
     enc.scene.OnEnter();
     EXPECT_EQ(world().currency, 800);
     EXPECT_EQ(SceneDoor::waves(enc.scene).waves.size(), 2u);
+    a.MCPArmReplay(fileOf("pierce_swarm_v1"));
+    enc.scene.OnEnter();
+    EXPECT_EQ(SceneDoor::inputRun(enc.scene).sel.cachedUnlocked, std::vector<std::string>{"pulse"});
 
     hw::testing::LogCapture cap;
     a.MCPArmReplay(fileOf("gone_v1"));
@@ -610,6 +624,23 @@ TEST_F(agentFixture, CombatTraceFedByTheDamagePaths) {
     uint64_t latest = doc["latest_seq"];
     EXPECT_TRUE(json::parse(a.MCPCombatTraceJSON(int64_t(latest), 0))["entries"].empty());
     a.MCPStopCombatTrace();
+    // The ring and its sequence outlive the encounter: the next one's trace
+    // pages on from the last sequence read.
+    const size_t kept = doc["entries"].size();
+    enc.enterCampaign(1, 42, 1, 1);
+    json after = json::parse(a.MCPCombatTraceJSON(-1, 2048));
+    EXPECT_EQ(after["latest_seq"], latest);
+    EXPECT_EQ(after["entries"].size(), kept);
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    a.MCPStartCombatTrace(0, 0);
+    ASSERT_TRUE(a.MCPStartWave());
+    ASSERT_TRUE(a.MCPAdvanceUntil("wave_complete", 6000));
+    after = json::parse(a.MCPCombatTraceJSON(int64_t(latest), 2048));
+    ASSERT_FALSE(after["entries"].empty());
+    EXPECT_EQ(after["entries"][0]["seq"], latest + 1);
+    a.MCPStopCombatTrace();
 }
 
 // Each inspection lists its keys in the documented order; the optional ones
@@ -624,6 +655,10 @@ TEST_F(agentFixture, InspectionDocumentsNameEveryFigureInOrder) {
     t->Pierce = 2, t->ChainCount = 3, t->CritChance = 0.25, t->ArmorShred = 0.5, t->Locked = true;
     t->ActiveMode = ModeSpray;
     t->CorruptionEffect = corruptionEffect::stutter, t->CorruptionDepth = 2;
+    Enemy pinned;  // a Sentinel's pin adds no key of its own
+    pinned.Generation = 99;
+    Enemy* const pinBefore = t->SentinelPinTarget;
+    t->SentinelPinTarget = &pinned;
     auto keys = [](const std::string& text) {
         std::vector<std::string> out;
         const json doc = json::parse(text);
@@ -639,6 +674,7 @@ TEST_F(agentFixture, InspectionDocumentsNameEveryFigureInOrder) {
                                         "nexus_damage_buff", "aria_boost_damage", "pierce", "chain_count",
                                         "crit_chance", "crit_multiplier", "armor_shred", "mode", "total_damage",
                                         "total_kills", "locked", "corruption_effect", "corruption_depth"}));
+    t->SentinelPinTarget = pinBefore;
     json tj = json::parse(*tower);
     EXPECT_EQ(tj["mode"], "spray");
     EXPECT_EQ(tj["corruption_effect"], "STUTTER");
@@ -672,21 +708,21 @@ TEST_F(agentFixture, CombatTraceRingAndFilters) {
     Enemy e{};
     e.Generation = 7;
     e.HP = 5;
-    combatTrace& trace = world().damageTrace;
+    combatTrace& trace = *world().damageTrace;
 
     // A tower filter keeps damage without a tower out.
     a.MCPStartCombatTrace(t->ID, 0);
     uint64_t base = trace.LatestSeq();
-    traceUnattributed(trace, "aria:fermata", &e, 3);
-    recordCombatTrace(trace, t, &e, 2);
+    traceUnattributed(&trace, "aria:fermata", &e, 3);
+    recordCombatTrace(&trace, t, &e, 2);
     json doc = json::parse(a.MCPCombatTraceJSON(0, 0));
     ASSERT_EQ(doc["entries"].size(), 1u);
     EXPECT_EQ(doc["entries"][0]["seq"], base + 1);
 
     // A restart empties the ring; the sequence goes on.
     a.MCPStartCombatTrace(0, 0);
-    traceUnattributed(trace, "aria:fermata", &e, 3);
-    traceUnattributed(trace, "aria:fermata", &e, 0);  // nothing dealt, nothing recorded
+    traceUnattributed(&trace, "aria:fermata", &e, 3);
+    traceUnattributed(&trace, "aria:fermata", &e, 0);  // nothing dealt, nothing recorded
     doc = json::parse(a.MCPCombatTraceJSON(int64_t(base + 1), 0));
     ASSERT_EQ(doc["entries"].size(), 1u);
     EXPECT_EQ(doc["entries"][0]["tower_id"], 0);
@@ -694,17 +730,17 @@ TEST_F(agentFixture, CombatTraceRingAndFilters) {
     EXPECT_FALSE(doc.contains("older_entries_dropped"));
 
     // Full at 2048 reports dropping before anything was overwritten.
-    for (int i = 1; i < 2048; ++i) recordCombatTrace(trace, t, &e, 1);
+    for (int i = 1; i < 2048; ++i) recordCombatTrace(&trace, t, &e, 1);
     doc = json::parse(a.MCPCombatTraceJSON(0, 5000));
     EXPECT_EQ(doc["entries"].size(), 200u);
     EXPECT_EQ(doc["older_entries_dropped"], true);
     EXPECT_EQ(doc["entries"][199]["seq"], doc["latest_seq"]);
-    recordCombatTrace(trace, t, &e, 1);
+    recordCombatTrace(&trace, t, &e, 1);
     doc = json::parse(a.MCPCombatTraceJSON(0, 2048));
     EXPECT_EQ(doc["entries"].size(), 2048u);
     EXPECT_EQ(doc["entries"][0]["tower_type"], "pulse");  // the aria entry was the oldest
     EXPECT_EQ(a.MCPStopCombatTrace(), "combat trace OFF — 2048 entries retained for get_combat_trace");
-    recordCombatTrace(trace, t, &e, 1);
+    recordCombatTrace(&trace, t, &e, 1);
     EXPECT_EQ(json::parse(a.MCPCombatTraceJSON(0, 0))["latest_seq"], doc["latest_seq"]);
 }
 

@@ -214,20 +214,20 @@ Text Agent::MCPExportReplay(const std::string& filename) {
 }
 
 std::string Agent::MCPStartCombatTrace(uint32_t towerID, uint64_t enemyID) {
-    s.world().damageTrace.Start(towerID, enemyID);
+    s.world().damageTrace->Start(towerID, enemyID);
     return Sprintf("combat trace ON (tower filter %d, enemy filter %d) — every attributed damage application (hits, "
                    "beams, splash, chain, DoT ticks, drones) is recorded; read with get_combat_trace",
                    towerID, enemyID);
 }
 
 std::string Agent::MCPStopCombatTrace() {
-    combatTrace& trace = s.world().damageTrace;
+    combatTrace& trace = *s.world().damageTrace;
     trace.Stop();
     return Sprintf("combat trace OFF — %d entries retained for get_combat_trace", trace.Size());
 }
 
 std::string Agent::MCPCombatTraceJSON(int64_t afterSeq, int64_t max) {
-    const combatTrace& trace = s.world().damageTrace;
+    const combatTrace& trace = *s.world().damageTrace;
     json doc;
     doc["enabled"] = trace.Enabled();
     doc["latest_seq"] = trace.LatestSeq();
@@ -289,7 +289,6 @@ Text Agent::MCPInspectTowerJSON(uint32_t id) {
     if (t->UltReady) j["ult_ready"] = true;
     if (t->UltActive) j["ult_active"] = true;
     if (t->UltCharge != 0) j["ult_charge"] = t->UltCharge;
-    if (t->SentinelPinTarget != nullptr) j["sentinel_pin_enemy_id"] = t->SentinelPinTarget->Generation;
     j["total_damage"] = t->TotalDamage;
     j["total_kills"] = t->TotalKills;
     if (t->Locked) j["locked"] = true;

@@ -112,6 +112,7 @@ std::string Agent::MCPScenariosJSON() {
 void Agent::armScenarioEncounter(const Scenario& sc, int64_t layoutLevel) {
     s.SetCustomLevel(data::GetLevel(layoutLevel), sc.Waves);
     auto& custom = s.modes().custom;
+    custom.allowedTowers = sc.AllowedTowers;
     custom.maxUpgrade = 3;
     custom.maxSkillTier = 5;
     custom.allowedSkills.clear();

@@ -59,6 +59,7 @@ struct bareStepHooks : encounterStepHooks {
 };
 
 struct testWorld {
+    combatTrace trace;  // the scene's, as the World writes it
     World w;
     sceneWaveDirector d;
     recordingEvents events;
@@ -83,6 +84,7 @@ struct testWorld {
         data::Init();
         events.attach(w);
         w.waveView = &view;
+        w.damageTrace = &trace;
     }
     ~testWorld() { leave(); }
     testWorld(const testWorld&) = delete;
@@ -151,7 +153,7 @@ struct testWorld {
     void tick(double s = 1.0 / 60) {
         const workerTick awake(w.workers, int64_t(w.enemies.size()));
         ++w.replayTick;
-        w.damageTrace.SetTick(uint32_t(w.replayTick));
+        trace.SetTick(uint32_t(w.replayTick));
         refreshDamageNumberRules(w);
         w.perf.enemyCount = int64_t(w.enemies.size());
         step(s);

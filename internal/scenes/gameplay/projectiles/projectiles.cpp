@@ -503,7 +503,7 @@ void splashOutcomeVisuals(World& s, const Projectile* p, Tower* tower, size_t fr
         if (!o.Reached || !(o.Shattered || traced || sparks)) continue;
         const Enemy* x = s.enemies[size_t(buf[i])];
         if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-        if (traced) s.damageTrace.Record(tower, x, o.Dealt);
+        if (traced) s.damageTrace->Record(tower, x, o.Dealt);
         if (sparks) hitSparks(s, p, x, 2);
     }
 }
@@ -543,7 +543,7 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
     std::optional<towerDamageCredit> credit;
     if (tower != nullptr) credit.emplace(tower);
     towerStatsSource* const stats = tower != nullptr ? towerStatsSourceKey(tower) : nullptr;
-    const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
+    const bool counted = p->TowerDef != nullptr, traced = combatTraceOn(s.damageTrace);
     const bool numbers = counted && numbersShown(s, crit);
     const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
     const data::Color color = counted ? p->TowerDef->Color : data::Color{};
@@ -560,7 +560,7 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
         const damageResult res = splashDamage(p, tower, id, D, groundFire, x);
         const bool killed = x->Dead;
         splashMarks(p, tower, x, killed);
-        if (traced) s.damageTrace.Record(tower, x, res.Dealt);
+        if (traced) s.damageTrace->Record(tower, x, res.Dealt);
         if (tower != nullptr && res.Dealt > 0 && !x->SuppressCompetitiveRewards) {
             credit->AddInRun(res.Dealt);
             trackDamageEntry(*x, tower, stats, res.Dealt);
@@ -612,7 +612,7 @@ int64_t walkPlainSplashInOrder(World& s, const Projectile* p, Tower* tower, std:
 int64_t walkSplashOnWorkers(World& s, const Projectile* p, Tower* tower, std::string_view id, geom::Vec2 P, double R,
                             double D, bool crit) {
     const size_t n = s.queryResults.size();
-    const bool traced = s.damageTrace.Enabled();
+    const bool traced = combatTraceOn(s.damageTrace);
     // Only the words, the trace and the sparks read the enemy.
     const bool sparks = s.towerSide.effectsShown && (p->ArmorPiercing > 0 || p->ShatterBonus > 0);
     const bool visuals = traced || sparks || p->ShatterBonus > 0;

@@ -138,7 +138,7 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
             splashField f(workers, numbers);
             // The last ticks traced: the trace keeps each hit in the order dealt.
             for (int k = 0; k < 240; ++k) f.tick();
-            combatTrace& trace = f.t.w.damageTrace;
+            combatTrace& trace = f.t.trace;
             trace.Start(0, 0);
             for (int k = 0; k < 60; ++k) f.tick();
             trace.Stop();

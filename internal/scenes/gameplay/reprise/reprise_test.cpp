@@ -173,7 +173,10 @@ TEST_F(ringFixture, MotifShortensTheCooldownOncePerRestore) {
         bool skip;
         double before, after;
     };
-    const row rows[] = {{"normal", false, 34, 31}, {"skip corruption", true, 34, 31}, {"at the floor", false, 31, 30}};
+    // A charged restore cuts twice (34 - 3 = 31, then 28 raised to 30); a
+    // skip-corruption one only with the mutation's effects.
+    const row rows[] = {{"normal", false, 34, 30}, {"skip corruption", true, 34, 31}, {"at the floor", false, 31, 30},
+                        {"far above the floor", false, 60, 54}};
     RepriseState& st = f.state();
     st.MutationID = "motif";
     for (const row& r : rows) {
@@ -184,6 +187,81 @@ TEST_F(ringFixture, MotifShortensTheCooldownOncePerRestore) {
         restoreSnapshot(f.scene, findSnapshot(f.scene, 0), r.skip);
         EXPECT_EQ(st.MaxCooldown, r.after);
     }
+}
+
+// A skip-corruption rewind after a charged one: the records come back out of
+// the pool, and none keeps the temporal resistance its last occupant had.
+TEST_F(ringFixture, ARestoredEnemyKeepsNothingOfTheRecordsLastOccupant) {
+    World& w = SceneDoor::world(f.scene);
+    f.capture();
+    restoreSnapshot(f.scene, findSnapshot(f.scene, 0), false);
+    ASSERT_TRUE(w.enemies.front()->TemporalRewound);
+    for (Enemy* e : w.enemies) e->BlinkTimer = 7, e->VirusAttached = true;
+    f.state().UsesRemaining = 2;
+    f.capture();
+    restoreSnapshot(f.scene, findSnapshot(f.scene, 0), true);
+    for (const Enemy* e : w.enemies) {
+        ASSERT_EQ(e->TemporalResistMult, 0);
+        ASSERT_EQ(e->TemporalResistTimer, 0);
+        ASSERT_FALSE(e->TemporalRewound);
+        ASSERT_EQ(e->BlinkTimer, 0);
+        ASSERT_FALSE(e->VirusAttached);
+    }
+}
+
+// The restore ends whatever the player had selected.
+TEST_F(ringFixture, RestoreClearsTheSelection) {
+    World& w = SceneDoor::world(f.scene);
+    f.capture();
+    selectionState& sel = SceneDoor::inputRun(f.scene).sel;
+    sel.towers.push_back(w.towers[0]);
+    sel.placed = w.towers[0];
+    sel.showingUpgradeUI = true;
+    sel.selectedEnemy = {w.enemies[0], w.enemies[0]->Generation};
+    restoreSnapshot(f.scene, findSnapshot(f.scene, 0), false);
+    EXPECT_TRUE(sel.towers.empty());
+    EXPECT_FALSE(bool(sel.placed));
+    EXPECT_FALSE(sel.showingUpgradeUI);
+    EXPECT_EQ(sel.selectedEnemy.E, nullptr);
+}
+
+// An Omega core that had rewritten the routes comes back knowing the routes
+// from before, so its crescendo still puts them back.
+TEST_F(ringFixture, ARestoredOmegaCoreGetsItsOriginalRoutesBack) {
+    World& w = SceneDoor::world(f.scene);
+    const data::EnemyDef* omega = data::GetEnemy("boss_omegacore");
+    ASSERT_NE(omega, nullptr);
+    EncounterCapacityPlan plan = w.capacityPlan;
+    plan.OmegaPaths = 5, plan.OmegaPathPoints = 64;
+    w.capacityPlan = plan;
+    prepareOmegaPathCapacity(w, plan);
+    prepareRepriseCapacity(&f.state(), plan);
+    const std::vector<std::vector<geom::Vec2>> original = w.paths;
+    ASSERT_FALSE(original.empty());
+    Enemy* core = w.enemies[0];
+    core->Def = omega, core->Kind = enemyKindOf(omega);
+    core->OmegaPathPhase = 1;
+    ASSERT_TRUE(captureOmegaOriginalPaths(w, core));
+    // The core's rewrite: one route, two points.
+    w.paths.resize(1);
+    w.paths[0].assign({{10, 10}, {20, 20}});
+    f.capture();
+    ASSERT_EQ(f.state().Count, 1);
+    // Since the snapshot the core died and its record went to another enemy.
+    setEnemyDef(*core, &f.target);
+    core->OmegaSavedInWorkspace = false;
+    restoreSnapshot(f.scene, findSnapshot(f.scene, 0), false);
+    Enemy* restored = w.enemies[0];
+    ASSERT_EQ(restored->Def, omega);
+    EXPECT_EQ(w.paths.size(), 1u);
+    ASSERT_TRUE(restoreOmegaOriginalPaths(w, restored));
+    ASSERT_EQ(w.paths.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i) {
+        ASSERT_EQ(w.paths[i].size(), original[i].size());
+        for (size_t j = 0; j < original[i].size(); ++j) EXPECT_EQ(w.paths[i][j].X, original[i][j].X);
+    }
+    // Any other enemy of the snapshot keeps none.
+    EXPECT_FALSE(restoreOmegaOriginalPaths(w, w.enemies[1]));
 }
 
 TEST_F(ringFixture, EchoStrikeKeepsTheHarmDoneSinceTheSnapshot) {

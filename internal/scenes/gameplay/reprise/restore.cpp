@@ -69,6 +69,18 @@ void writeBack(Tower& t, const TowerSnapshot& r, double worldScale) {
     recalculateStats(t, worldScale);
 }
 
+// A record out of the pool may still hold its last occupant's fields: every
+// field the snapshot does not hold starts from the values of a fresh record,
+// whatever the pool left behind. The record's own storage is kept.
+void startFromPoolValues(Enemy& e) {
+    static_cast<enemyFields&>(e) = enemyFields{};
+    for (auto& p : e.OmegaOriginalPaths) p.clear();
+    e.OmegaOriginalPaths.clear();
+    e.MaxHP = 0, e.Dead = false, e.Invulnerable = false;
+    e.BossShieldActive = false, e.BossSlamCharging = false;
+    e.IsPortal = false, e.HasPrevPos = false, e.Phased = false;
+}
+
 // Echo Strike: the present enemies' health, before they go.
 void keepEchoStrikeHealth(sceneRepriseState& rs, const World& w) {
     rs.repriseEchoHP.clear();
@@ -125,12 +137,9 @@ void restoreEnemies(repriseRoom s, const GameSnapshot& snap, bool echo, bool ski
     for (int64_t j = 0; j < n; ++j) {
         const EnemySnapshot& r = snap.Enemies[j];
         Enemy* e = adm.checkout();
+        startFromPoolValues(*e);
         keepRecordMarks(w, *e);
         e->Def = r.Def, e->Kind = r.Kind;
-        // The support auras' marks are not in the snapshot: a record from the
-        // pool must not carry its last occupant's into its first walk.
-        e->AuraSpeedBuff = 0;
-        e->NearWarden = e->NearMender = false;
         e->Generation = r.Generation;
         e->Pos = r.Pos;
         if (!restoreEnemySwarmDrones(adm, e, r)) panicf("gameplay: Reprise SwarmDrone restore violated admitted capacity");
@@ -148,6 +157,11 @@ void restoreEnemies(repriseRoom s, const GameSnapshot& snap, bool echo, bool ski
                 e->HP = std::min(*hp, r.Health);
             }
         }
+        // The core's routes from before it first rewrote them live in the
+        // workspace; the restored core reads them there again.
+        if (r.Def != nullptr && r.Def->ID == "boss_omegacore" && r.OmegaPathPhase != 0 &&
+            w.enemySide.omegaPaths.originalCaptured)
+            e->OmegaSavedInWorkspace = true;
         if (!skipCorruption) {
             e->TemporalResistMult = 0.5;
             e->TemporalResistTimer = 10;
@@ -414,10 +428,14 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
             w.match.masteryPerks = kept;
         }
     }
-    // Motif shortens the cooldown once on every restore (skip-corruption ones too).
+    // Motif shortens the cooldown of a charged restore here, and once more on
+    // every restore (skip-corruption ones too) with the mutation's effects.
+    if (!skipCorruption && st != nullptr && st->MutationID == "motif")
+        st->MaxCooldown = std::max(30.0, st->MaxCooldown - 3);
     applyRepriseMutationEffects(s.rogueFight(), st);
 
     rebuildEnemyGrid(s.world());
+    s.stage().clearSelection();
     rs.repriseTowerSet.clear();
     s.stage().dropCompanionTargeting();
 

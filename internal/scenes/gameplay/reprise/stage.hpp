@@ -24,6 +24,8 @@ public:
     virtual void initMissileTutorial() = 0;
     // The companion's next overlay shows at once and stays until answered.
     virtual void keepNextOverlayUnfaded() = 0;
+    // The player's selection ends: the towers and enemies it named may be gone.
+    virtual void clearSelection() = 0;
     // The companion's ability targeting ends (a restore puts the field back).
     virtual void dropCompanionTargeting() = 0;
     // The companion's cooldowns (the Reprise's own slot keeps its), firewalls

@@ -410,9 +410,12 @@ void Scene::OnEnter() {
     gameplay::applyPendingEndlessSnapshot(*this);
     if (devRun().devCurrencyOverride) worldPart.currency = *std::exchange(devRun().devCurrencyOverride, std::nullopt);
     // Playback starts with the purse its recording started with, which the
-    // header holds from this same point: a run begun with the development
-    // tools' currency plays back equal.
-    if (const replay::Header* h = replayPart.header(); replayPart.playing() && h != nullptr && h->StartCurrency > 0)
+    // header holds from this same point: where the entry computes the same
+    // this changes nothing, and a run begun with the development tools'
+    // currency plays back equal. A scenario's purse comes from the registry,
+    // as its waves do.
+    if (const replay::Header* h = replayPart.header();
+        replayPart.playing() && h != nullptr && h->ScenarioID.empty() && h->StartCurrency > 0)
         worldPart.currency = h->StartCurrency;
     if (devRun().devLivesOverride) {
         // The override is the encounter's start: the core's health and the lives lost count from it.

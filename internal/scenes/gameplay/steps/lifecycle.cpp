@@ -221,8 +221,6 @@ void Scene::releaseEncounterState() {
     devRun().mcpEvents.clear();
     devRun().mcpEventsHead = 0;
     devRun().sfxDrainBuf.clear();
-    // A trace started in this encounter does not run on into the next.
-    worldPart.damageTrace.Reset();
 
     resetEncounterRenderState();
 

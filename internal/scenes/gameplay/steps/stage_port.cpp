@@ -81,6 +81,7 @@ void sceneRepriseStage::queueAriaOverlay(std::string_view id, std::string_view t
 bool sceneRepriseStage::mayMarkTransmissionSeen() const { return gameplay::mayMarkTransmissionSeen(s); }
 void sceneRepriseStage::initMissileTutorial() { gameplay::initMissileTutorial(s); }
 void sceneRepriseStage::keepNextOverlayUnfaded() { s.companion().keepNextOverlayUnfaded(); }
+void sceneRepriseStage::clearSelection() { gameplay::clearSelection(s.player()); }
 void sceneRepriseStage::dropCompanionTargeting() { s.companion().dropTargeting(); }
 void sceneRepriseStage::restoreCompanionSlots(const std::array<double, 4>& cooldowns,
                                               std::span<const ARIAFirewall> firewalls,

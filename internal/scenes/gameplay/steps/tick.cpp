@@ -192,7 +192,7 @@ void Scene::tickEncounter(double dt) {
     if (hostPart.tickObserver != nullptr) hostPart.tickObserver->TickStarting(worldPart);
     ++worldPart.replayTick;
     worldPart.tickTime += dt;
-    worldPart.damageTrace.SetTick(uint32_t(worldPart.replayTick));
+    worldPart.damageTrace->SetTick(uint32_t(worldPart.replayTick));
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
     tellWorldReports(worldPart, outlet);

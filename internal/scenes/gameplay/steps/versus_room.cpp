@@ -341,6 +341,7 @@ Result<void> initVersusProductionArena(versusRoom room) {
 
     auto child = std::make_unique<Scene>();
     child->SetVersusArenaChild();
+    child->ShareCombatTrace(*w.damageTrace);  // the agent reads one trace for both arenas
     versusRoom(*child).part().arena = other;
     versusRoom(*child).part().inputBlock = true;
     child->SetLevel(w.levelNum);

@@ -348,37 +348,30 @@ TEST_F(versusHost, BothArenasStepAndEveryThirdTickSendsOneDualFrame) {
     }
 }
 
-// Each arena traces the damage its own enemies take, at its own tick: the
-// agent reads the root's, and the opponent's arena never writes into it.
-TEST_F(versusHost, EachArenaKeepsItsOwnCombatTrace) {
+// Both arenas write into the one trace the agent reads, in the order the
+// damage lands, under one sequence.
+TEST_F(versusHost, BothArenasWriteIntoOneCombatTrace) {
     World& root = SceneDoor::world(e.scene);
     World& other = SceneDoor::world(opponent());
+    ASSERT_EQ(root.damageTrace, other.damageTrace);
+    combatTrace& trace = *root.damageTrace;
     Tower t;
     setTowerDef(t, data::GetTower("pulse"));
     t.ID = 9;
     Enemy* mine = root.pools.getEnemy();
     Enemy* theirs = other.pools.getEnemy();
     mine->HP = theirs->HP = 5;
-    auto entries = [](const World& w) {
-        std::vector<std::pair<uint64_t, double>> out;
-        w.damageTrace.Visit([&](const combatTraceEntry& x) { out.emplace_back(x.EnemyID, x.Amount); });
-        return out;
-    };
+    std::vector<std::pair<uint64_t, double>> entries;
 
-    root.damageTrace.Start(0, 0);
+    trace.Start(0, 0);
+    const uint64_t base = trace.LatestSeq();
     update(2);
     mine->TrackDamageSource(&t, 2);
     theirs->TrackDamageSource(&t, 3);
-    EXPECT_EQ(entries(root), (std::vector<std::pair<uint64_t, double>>{{mine->Generation, 2.0}}));
-    EXPECT_FALSE(other.damageTrace.Enabled());
-    EXPECT_EQ(other.damageTrace.Size(), 0u);
-
-    other.damageTrace.Start(0, 0);
-    theirs->TrackDamageSource(&t, 3);
-    EXPECT_EQ(entries(other), (std::vector<std::pair<uint64_t, double>>{{theirs->Generation, 3.0}}));
-    EXPECT_EQ(entries(root).size(), 1u);
-    other.damageTrace.Visit([&](const combatTraceEntry& x) { EXPECT_EQ(x.Tick, uint32_t(other.replayTick)); });
-    root.damageTrace.Visit([&](const combatTraceEntry& x) { EXPECT_EQ(x.Tick, uint32_t(root.replayTick)); });
+    trace.Visit([&](const combatTraceEntry& x) { entries.emplace_back(x.EnemyID, x.Amount); });
+    EXPECT_EQ(entries, (std::vector<std::pair<uint64_t, double>>{{mine->Generation, 2.0}, {theirs->Generation, 3.0}}));
+    EXPECT_EQ(trace.LatestSeq(), base + 2);
+    trace.Stop();
     root.pools.returnEnemy(mine);
     other.pools.returnEnemy(theirs);
 }

@@ -14,16 +14,6 @@ void combatTrace::Start(uint32_t tf, uint64_t ef) {
     head = 0;
 }
 
-void combatTrace::Reset() {
-    enabled = false;
-    towerFilter = 0;
-    enemyFilter = 0;
-    tick = 0;
-    seq = 0;
-    ring.clear();
-    head = 0;
-}
-
 void combatTrace::store(const combatTraceEntry& e) {
     if (ring.size() < Capacity) {
         ring.push_back(e);

@@ -1,8 +1,10 @@
 #pragma once
 
 // The development combat trace: while an agent has it on, every damage
-// application that reaches an enemy is written into a bounded ring. Each World
-// keeps its own, so the two arenas of a versus match never mix their entries.
+// application that reaches an enemy is written into a bounded ring. One trace
+// serves the process: the scene that owns it hands it to its World and to the
+// World of a versus match's opponent arena, so both write into the ring the
+// agent reads; the ring and its sequence outlive encounters.
 // Game-loop thread only: the workers compute hits, the damage is applied and
 // attributed after they finish.
 
@@ -51,9 +53,6 @@ public:
     // emptied, the sequence goes on.
     void Start(uint32_t towerFilter, uint64_t enemyFilter);
     void Stop() { enabled = false; }
-    // Off and emptied between encounters, the count from 0 again; the
-    // ring's storage stays.
-    void Reset();
     void SetTick(uint32_t t) { tick = t; }
 
     void Record(const Tower* t, const Enemy* e, double amount);
@@ -82,14 +81,17 @@ private:
     size_t head = 0;
 };
 
+// Whether a World's trace (none outside a scene) records.
+inline bool combatTraceOn(const combatTrace* trace) { return trace != nullptr && trace->Enabled(); }
+
 // The damage paths' hooks on a World's trace; both are called after the
 // damage was applied.
-inline void recordCombatTrace(combatTrace& trace, const Tower* t, const Enemy* e, double amount) {
-    if (trace.Enabled()) trace.Record(t, e, amount);
+inline void recordCombatTrace(combatTrace* trace, const Tower* t, const Enemy* e, double amount) {
+    if (combatTraceOn(trace)) trace->Record(t, e, amount);
 }
 // Damage without a tower, under a "category:name" label ("aria:fermata", "synergy:extinction").
-inline void traceUnattributed(combatTrace& trace, std::string_view source, const Enemy* e, double amount) {
-    if (trace.Enabled()) trace.RecordUnattributed(source, e, amount);
+inline void traceUnattributed(combatTrace* trace, std::string_view source, const Enemy* e, double amount) {
+    if (combatTraceOn(trace)) trace->RecordUnattributed(source, e, amount);
 }
 
 }  // namespace hw::gameplay

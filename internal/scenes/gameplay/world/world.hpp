@@ -271,8 +271,10 @@ struct World {
     void (*stepTrace)(void* ctx, std::string_view step, double s) = nullptr;
     void* stepTraceCtx = nullptr;
     double lastStepS = 0;
-    // The development trace of the damage this World's enemies take.
-    combatTrace damageTrace;
+    // The development trace the damage this World's enemies take is written
+    // to: its scene's, shared with a versus opponent's arena; none outside a
+    // scene records nothing. Its owner outlives the World.
+    combatTrace* damageTrace = nullptr;
 
     // Everything that leaves the World, in the order posted: the effects and
     // numbers the presentation has yet to take, the reports (sounds, notices,
