@@ -262,6 +262,9 @@ public:
     uint64_t SaveCompleted() const { return saveCompleted.load(); }
     uint64_t PresentationRevision() const { return presentationRevision.load(); }
     SaveTrouble GetSaveTrouble() const;
+    // The settings members the load reset to their defaults, quoted and
+    // joined by ", ", once; empty afterwards and when none was.
+    std::string TakeSettingsRepairNotice();
 
     // Persistence.
     bool doSave();
@@ -845,6 +848,11 @@ private:
     // like the settings writes (loading happens before the worker starts).
     bool settingsCorruptPending = false;
     bool keepCorruptSettings();
+    // The load reset members of the wrong type: the repaired settings are
+    // written at the end of construction, and the player is told once which
+    // members (quoted, joined by ", ") went back to their defaults.
+    bool settingsRepairWrite = false;
+    std::string settingsRepairNotice;
     // The settings file exists but could not be read at start (no
     // permission, a folder, a pipe): it is never replaced in this run.
     bool settingsUnreadable = false;
