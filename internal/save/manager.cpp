@@ -1031,6 +1031,15 @@ ProfileSummary Manager::PeekProfile(int slot) const {
     if (!bytes) {
         empty.Damaged = !bytes.error().Is(ErrNotExist);
         empty.Restorable = empty.Damaged && hasBackup(opts.Files, ProfilePath(slot));
+        if (empty.Damaged) {
+            // No file can be in a folder that is not one: that slot never had progress here.
+            std::error_code ec;
+            const bool folder = fs::is_directory(saveDir, ec);
+            empty.Problem = !folder                           ? "SAVE FOLDER IS NOT A FOLDER"
+                            : bytes.error().Is(ErrTooLarge)   ? "SAVE FILE TOO LARGE"
+                                                              : "SAVE FILE CANNOT BE READ";
+            empty.ProgressKept = folder;
+        }
         return empty;
     }
     PlayerData p;
@@ -1038,6 +1047,8 @@ ProfileSummary Manager::PeekProfile(int slot) const {
         log::Printf("[SAVE] PeekProfile slot %d unmarshal error: %v", slot, d.error());
         empty.Damaged = true;
         empty.Restorable = hasBackup(opts.Files, ProfilePath(slot));
+        if (!empty.Restorable) empty.Problem = "SAVE FILE DAMAGED, NO BACKUP";
+        empty.ProgressKept = true;
         return empty;
     }
     auto s = summarizeProfile(p, slot);

@@ -120,6 +120,10 @@ struct ProfileSummary {
     bool Damaged = false;
     // A backup of the slot is there to restore a damaged file from.
     bool Restorable = false;
+    // Why a slot that cannot be used cannot, in the card's words; empty when it can.
+    std::string Problem;
+    // A file holding the slot's progress is there and is kept, unread.
+    bool ProgressKept = false;
 };
 
 struct GraphicsPresetValues {
@@ -316,6 +320,9 @@ public:
 
     // Fixtures and checkpoints.
     void LoadProfileFixture(PlayerData p);
+    // A new profile held in memory and never written: play for a slot whose
+    // file or folder cannot be used. Ended by ExitProfileFixture.
+    void StartUnsavedProfile() { LoadProfileFixture(defaultPlayerData()); }
     Result<int> ExitProfileFixture();
     bool FixtureActive() const;
     void CheckpointProfile();

@@ -820,6 +820,46 @@ TEST_F(SaveDir, AWrongTypedSettingKeepsTheOthers) {
     EXPECT_EQ(whole->TakeSettingsRepairNotice(), "");
 }
 
+// A slot that cannot be used says why, and keeps "progress" only where a
+// file with the slot's progress is there: a file in place of the save folder
+// holds none; a profile cut short with no backup is kept. The unsaved profile
+// offered instead writes nothing.
+TEST_F(SaveDir, UnusableSlotsSayWhyAndAnUnsavedProfileWritesNothing) {
+    write("profile_1.json", R"({"HighestLevel": 4, "Comple)");
+    auto m = make();
+    ProfileSummary cut = m->PeekProfile(0);
+    EXPECT_TRUE(cut.Damaged);
+    EXPECT_FALSE(cut.Restorable);
+    EXPECT_EQ(cut.Problem, "SAVE FILE DAMAGED, NO BACKUP");
+    EXPECT_TRUE(cut.ProgressKept);
+    EXPECT_FALSE(m->LoadProfile(0));
+    const int before = profileWrites.load();
+    m->StartUnsavedProfile();
+    EXPECT_TRUE(m->FixtureActive());
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, defaultPlayerData().Crystals);
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 99; });
+    m->FlushNow();
+    EXPECT_EQ(profileWrites.load(), before);
+    EXPECT_EQ(read("profile_1.json"), R"({"HighestLevel": 4, "Comple)");  // kept as it was
+    ASSERT_TRUE(m->ExitProfileFixture());
+    m->Close();
+
+    // A file where the save folder should be.
+    fs::remove_all(dir);
+    { std::ofstream(dir.string()) << "not a folder"; }
+    auto blocked = make();
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        ProfileSummary s = blocked->PeekProfile(slot);
+        EXPECT_TRUE(s.Damaged);
+        EXPECT_EQ(s.Problem, "SAVE FOLDER IS NOT A FOLDER");
+        EXPECT_FALSE(s.ProgressKept) << "no progress was ever there";
+    }
+    blocked->Close();
+    fs::remove(dir);
+    fs::create_directories(dir);
+}
+
 TEST_F(SaveDir, UnkeepableCorruptSettingsAreNotOverwritten) {
     write("settings.json", "{");
     auto refuse = opts.Files.renameFile;
