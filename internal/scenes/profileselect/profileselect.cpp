@@ -240,6 +240,13 @@ void Scene::playWithoutSaving(int slot) {
     finishProfileActivation();
 }
 
+bool Scene::pointsAt(double x, double y, double w, double h) const {
+    // While the pad drives the pointer the mouse resting somewhere lights nothing.
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive)
+        return inside({x, y, w, h}, gamepad->CursorX, gamepad->CursorY);
+    return ui::IsHovered(x, y, w, h);
+}
+
 void Scene::placePadCursor() {
     if (gamepad == nullptr || !gamepad->Connected || !gamepad->CursorActive) {
         padCursorSlot = -1;
@@ -523,7 +530,7 @@ void Scene::Draw(drovik::Image* dst) {
 void Scene::drawCard(drovik::Image* dst, int i) {
     auto r = cardRect(i);
     auto [tx, ty] = tickPointer();
-    bool hovered = ui::IsHovered(r.X, r.Y, r.W, r.H);
+    bool hovered = pointsAt(r.X, r.Y, r.W, r.H);
     if (slotDeletable(i) && inside(deleteButtonRect(i), tx, ty)) hovered = false;
     bool pressed = hovered && pointer->LeftDown();
     bool selected = i == selectedSlot;
@@ -560,7 +567,7 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         const double bw = 160 + ui::TextWidthGrowth("NEW GAME", 14), bh = 36 + ui::TextGrowth(14);
         double bx = cx - bw / 2, by = ey + 30 + drop;
         double rcx = r.X + r.W / 2, rcy = r.Y + r.H / 2;
-        bool bHover = ui::IsHovered(rcx - bw / 2, rcy + drop, bw, bh);
+        bool bHover = pointsAt(rcx - bw / 2, rcy + drop, bw, bh);
         RGBA accent = white, label = white;
         uint8_t state = ui::StateIdle;
         if (selected || bHover) {
@@ -655,7 +662,9 @@ void Scene::drawFooter(drovik::Image* dst) {
     double y = H() - 45;
     shapes::DrawRect(dst, {5, 10, 20, 200}, 0, y, W(), 45);
     shapes::DrawRect(dst, {40, 60, 90, 200}, 0, y, W(), 1);
-    auto t = ui::TruncateUIText(footerText(), W() - 40, 18);
+    // The truncation views the line it is given: the line lives through the draw.
+    const std::string line = footerText();
+    auto t = ui::TruncateUIText(line, W() - 40, 18);
     double th = ui::TextHeight(18);
     ui::DrawUITextSized(dst, t.View(), 20, whole(y + (45 - th) / 2), 18, white);
 }

@@ -180,6 +180,8 @@ private:
     bool unsaved = false;  // this scene started a profile that is not written
     int padCursorSlot = -1;  // the card the pad's cursor was put on; -1 none
     void placePadCursor();
+    // Whether the pointer in use (the pad's cursor while it drives it) lies in the box.
+    bool pointsAt(double x, double y, double w, double h) const;
     void playWithoutSaving(int slot);
     const ActionState* actions = nullptr;
     BindingLoader* bindings = nullptr;
