@@ -167,10 +167,16 @@ void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) c
     out.ariaOverlayLayout = int64_t(whole), out.ariaOverlayVisibleLayout = int64_t(visible);
 }
 
+std::pair<double, double> gameplayScene::pointerRef() const {
+    if (pad != nullptr && pad->Connected && pad->CursorActive) return {pad->CursorX, pad->CursorY};
+    return cursorSource();
+}
+
 void gameplayScene::readFrameInputs() {
     const auto set = readFrameSettings(save);
     renderer.settings = set.display;
-    const auto [cx, cy] = arenaCursor(s, cursorSource());
+    // The ghost and the hover follow the pointer the placement reads.
+    const auto [cx, cy] = arenaCursor(s, pointerRef());
     const auto& p = s.presentation();
     const auto& sel = s.inputView().sel;
 
@@ -341,7 +347,7 @@ void gameplayScene::readGuidedInputs() {
 void gameplayScene::readAriaInputs() {
     auto& in = aria.in;
     in.metrics = hw::gameplay::hud::currentHUDMetrics();
-    const auto [cx, cy] = arenaCursor(s, cursorSource());
+    const auto [cx, cy] = arenaCursor(s, pointerRef());
     in.pointerX = cx, in.pointerY = cy;
     in.mouseHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
     in.time = s.world().time;
@@ -676,9 +682,7 @@ bool gameplayScene::TowerInfoTap(const hw::gameplay::sceneView& sc, const hw::ga
 
 bool gameplayScene::WaveInfoVisible(const hw::gameplay::sceneView& sc) {
     if (sc.world().enemySide.roster.currentWaveComp.empty() && hud.preview.nextWaveComp().empty()) return false;
-    auto [x, y] = cursorSource();
-    if (pad != nullptr && pad->Connected && pad->CursorActive) x = pad->CursorX, y = pad->CursorY;
-    std::tie(x, y) = arenaCursor(s, {x, y});
+    auto [x, y] = arenaCursor(s, pointerRef());
     const auto b = hw::gameplay::hud::desktopWaveTelemetryBounds(hw::gameplay::hud::currentHUDMetrics());
     return x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H;
 }

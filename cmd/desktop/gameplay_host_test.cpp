@@ -44,6 +44,7 @@
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/pointer/claims.hpp"
@@ -173,6 +174,32 @@ TEST_F(GameplayHostFrame, TheFootersSectionsTakeThePointerFromTheField) {
         EXPECT_EQ(w.towers.size(), towers) << "the press went on to the field";
         EXPECT_FALSE(sel.isDragging);
     }
+}
+
+// With the pad driving the pointer the ghost stands at the pad's cursor, where
+// its press places, not at the mouse; the footer then names the pad's buttons.
+TEST_F(GameplayHostFrame, TheGhostFollowsThePadsCursor) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    std::pair<double, double> spot{-1, -1};
+    for (double y = 300; y < 800 && spot.first < 0; y += 10)
+        for (double x = 300; x < 1500 && spot.first < 0; x += 10)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) spot = {x, y};
+    ASSERT_GE(spot.first, 0);
+    entry.cursorSource = [] { return std::pair<double, double>{450, 1040}; };  // the mouse rests on the footer
+    auto owned = hw::input::NewGamepad(W, H);
+    hw::input::Gamepad& pad = *owned;
+    entry.pad = &pad;
+    draw();
+    EXPECT_FALSE(entry.renderer.stats.previewShown) << "the mouse's place shows none";
+    pad.Connected = pad.CursorActive = true, pad.MouseCursorActive = false;
+    pad.CursorX = spot.first, pad.CursorY = spot.second;
+    draw();
+    EXPECT_TRUE(entry.renderer.stats.previewShown);
+    EXPECT_EQ(entry.renderer.stats.placementCode, 0);
+    EXPECT_TRUE(entry.hudIn.padCursor);
+    entry.pad = nullptr;
 }
 
 // The NEW THREAT card the last frame showed lies over the whole scene: on

@@ -236,7 +236,8 @@ int runGame() {
     // 12-17. Services and the scenes behind the front end.
     desktop::Scenes scenes(*host, quietDevRun());
     // Failing saves are told to the player over any scene.
-    desktop::saveNotice saveTrouble([&save] { return save.GetSaveTrouble(); }, host->Toasts);
+    desktop::saveNotice saveTrouble([&save] { return save.GetSaveTrouble(); }, host->Toasts,
+                                    [&save] { return save.TakeSettingsRepairNotice(); });
     host->AddTickService(&saveTrouble);
     bool quitLogged = false;
     bool displayWatched = false;

@@ -1,5 +1,6 @@
 #include "cmd/desktop/save_notice.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace desktop {
@@ -30,6 +31,13 @@ void saveNotice::Update(double) {
     if (++ticks < kTicksBetweenLooks) return;
     ticks = 0;
     if (toasts == nullptr) return;
+    if (repairs) {
+        if (const std::string fields = repairs(); !fields.empty())
+            toasts->Push("Settings repaired",
+                         "settings.json: " + fields + " had a value of the wrong kind and went back to the default. "
+                         "Every other setting is kept.",
+                         "The file as it was is kept beside it as settings.json.corrupt.");
+    }
     const hw::save::SaveTrouble t = source();
     if (t.Failing && t.Serial != shownSerial) {
         shownSerial = t.Serial;

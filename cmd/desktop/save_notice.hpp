@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "internal/game/host.hpp"
 #include "internal/save/manager.hpp"
@@ -14,11 +15,15 @@ namespace desktop {
 class saveNotice final : public hw::game::TickService {
 public:
     using troubleSource = std::function<hw::save::SaveTrouble()>;
-    saveNotice(troubleSource source, hw::game::ToastQueue*& toasts) : source(std::move(source)), toasts(toasts) {}
+    // The settings members the load put back to their defaults, once (empty: none).
+    using repairSource = std::function<std::string()>;
+    saveNotice(troubleSource source, hw::game::ToastQueue*& toasts, repairSource repairs = {})
+        : source(std::move(source)), repairs(std::move(repairs)), toasts(toasts) {}
     void Update(double step) override;
 
 private:
     troubleSource source;
+    repairSource repairs;
     hw::game::ToastQueue*& toasts;  // the host's, set once its scenes are built
     int ticks = 0;
     uint64_t shownSerial = 0;

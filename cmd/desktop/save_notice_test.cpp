@@ -1,6 +1,7 @@
 #include "cmd/desktop/save_notice.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,18 @@ TEST(SaveNotice, AdviceByCause) {
         EXPECT_NE(rec.details[0].find(c.has), std::string::npos) << rec.details[0];
         if (c.cause != C::Disk) { EXPECT_EQ(rec.details[0].find("Free space"), std::string::npos) << rec.details[0]; }
     }
+}
+
+// Settings put back to their defaults at start are told once, with the kept file.
+TEST(SaveNotice, RepairedSettingsToldOnce) {
+    recordedToasts rec;
+    hw::game::ToastQueue* toasts = &rec;
+    std::string pending = "\"screen_shake\"";
+    saveNotice n([] { return hw::save::SaveTrouble{}; }, toasts, [&] { return std::exchange(pending, std::string()); });
+    for (int i = 0; i < 180; ++i) n.Update(1.0 / 60);
+    ASSERT_EQ(rec.titles, (std::vector<std::string>{"Settings repaired"}));
+    EXPECT_NE(rec.messages[0].find("\"screen_shake\""), std::string::npos) << rec.messages[0];
+    EXPECT_NE(rec.details[0].find("settings.json.corrupt"), std::string::npos) << rec.details[0];
 }
 
 }  // namespace

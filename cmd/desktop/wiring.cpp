@@ -215,6 +215,10 @@ public:
         return m->ResolveCloudConflict(slot, useCloud);
     }
     hw::Result<void> RetryCloudSync(int slot) override { return m->RetryCloudSync(slot); }
+    void PlayWithoutSaving() override { m->StartUnsavedProfile(); }
+    void EndPlayWithoutSaving() override {
+        if (auto r = m->ExitProfileFixture(); !r) hw::log::Printf("[PROFILE] leaving the unsaved profile: %v", r.error());
+    }
 
 private:
     std::shared_ptr<hw::save::Manager> m;
@@ -861,6 +865,7 @@ void Scenes::BuildFrontEnd() {
     p->profileSelect->SetTotalLevels(hw::data::TotalLevels());
     p->profileSelect->SetAchievements(p->achievementView.get());
     p->profileSelect->SetAudioManager(p->audioPort.get());
+    p->profileSelect->SetToasts(&host.Toasts);
 
     p->credits = std::make_unique<hw::credits::Scene>(&p->setter);
     p->credits->SetGamepad(p->pad.get());

@@ -298,6 +298,7 @@ std::unique_ptr<Manager> Manager::newManagerWithDir(const std::string& dir, bool
         m->loadSettingsForPlatform("windows");
     }
     m->prepareSettingsPersistence();
+    if (std::exchange(m->settingsRepairWrite, false)) m->saveSettings();
     m->worker = std::jthread([mp = m.get()] { mp->runSaveWorker(); });
     return m;
 }
@@ -609,6 +610,46 @@ void migrateMonitorFullscreenTargets(Settings& s) {
     s.MonitorFullscreenTargets->push_back({name, s.MonitorWidth, s.MonitorHeight, s.FullscreenWidth, s.FullscreenHeight});
 }
 
+// A settings object whose members decode on their own but for a few: those
+// members, each with its decoder's reason, and the object with each of them
+// back at its first-run value (left out where the first run writes none).
+struct settingsRepair {
+    nlohmann::json doc;
+    std::vector<std::pair<std::string, std::string>> bad;
+};
+
+std::optional<settingsRepair> repairSettingsMembers(std::string_view bytes, const Settings& firstRun) {
+    settingsRepair r;
+    try {
+        r.doc = nlohmann::json::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    if (!r.doc.is_object()) return std::nullopt;
+    nlohmann::json defaults;
+    profileEncoder enc = newSettingsEncoder();
+    auto firstBytes = enc.encodeSettings(&firstRun);
+    if (!firstBytes) return std::nullopt;
+    try {
+        defaults = nlohmann::json::parse(firstBytes->begin(), firstBytes->end());
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    const nlohmann::json original = r.doc;
+    for (const auto& [key, value] : original.items()) {
+        Settings probe;
+        nlohmann::json one = nlohmann::json::object();
+        one[key] = value;
+        auto d = decodeSettings(one.dump(), probe);
+        if (d) continue;
+        r.bad.emplace_back(key, d.error().Message());
+        if (defaults.contains(key)) r.doc[key] = defaults[key];
+        else r.doc.erase(key);
+    }
+    if (r.bad.empty()) return std::nullopt;  // the members are sound: the fault is elsewhere
+    return r;
+}
+
 }  // namespace
 
 MonitorFullscreenTarget* findMonitorFullscreenTarget(Settings& s, std::string_view name, int64_t w, int64_t h) {
@@ -641,16 +682,32 @@ void Manager::loadSettingsForPlatform(std::string_view platform) {
     }
     Settings s;
     Result<void> decoded = bytes ? decodeSettings(*bytes, s) : Result<void>(Fail(bytes.error()));
+    std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     if (auto& d = decoded; !d) {
         log::Printf("[SAVE] settings unmarshal error: %v", d.error());
-        // The defaults take over, but the file is kept before any save
-        // replaces it; until it is, settings are not written.
+        // A member of the wrong type costs only that member: the others are
+        // kept and it takes its first-run value.
+        std::optional<settingsRepair> repair = bytes ? repairSettingsMembers(*bytes, settings) : std::nullopt;
+        Settings repaired;
+        if (repair && decodeSettings(repair->doc.dump(), repaired)) {
+            for (const auto& [key, why] : repair->bad)
+                log::Printf("[SAVE] settings field %q reset to its default: %v", key, why);
+            s = std::move(repaired);
+            text = repair->doc.dump();
+            std::string fields;
+            for (const auto& [key, why] : repair->bad) fields += (fields.empty() ? "\"" : ", \"") + key + "\"";
+            settingsRepairNotice = fields;
+        }
+        // The file is kept beside before any save replaces it; until it is,
+        // settings are not written.
         settingsCorruptPending = true;
-        keepCorruptSettings();
-        return;
+        const bool kept = keepCorruptSettings();
+        if (!repair) return;
+        // The repaired settings are written at once, once the bad file is kept.
+        settingsRepairWrite = kept;
     }
     try {
-        auto obj = nlohmann::json::parse(*bytes);
+        auto obj = nlohmann::json::parse(text);
         if (obj.is_object()) {
             if (!obj.contains("hdr_brightness")) s.HDRBrightness = 100;
             if (!obj.contains("hdr_darkness")) s.HDRDarkness = 100;
@@ -712,6 +769,11 @@ int Manager::GetActiveSlot() const {
 PlayerData Manager::ProfileSnapshot() const {
     std::shared_lock l(mu);
     return *data;
+}
+
+std::string Manager::TakeSettingsRepairNotice() {
+    std::unique_lock l(mu);
+    return std::exchange(settingsRepairNotice, std::string());
 }
 
 Settings Manager::SettingsSnapshot() const {
@@ -969,6 +1031,15 @@ ProfileSummary Manager::PeekProfile(int slot) const {
     if (!bytes) {
         empty.Damaged = !bytes.error().Is(ErrNotExist);
         empty.Restorable = empty.Damaged && hasBackup(opts.Files, ProfilePath(slot));
+        if (empty.Damaged) {
+            // No file can be in a folder that is not one: that slot never had progress here.
+            std::error_code ec;
+            const bool folder = fs::is_directory(saveDir, ec);
+            empty.Problem = !folder                           ? "SAVE FOLDER IS NOT A FOLDER"
+                            : bytes.error().Is(ErrTooLarge)   ? "SAVE FILE TOO LARGE"
+                                                              : "SAVE FILE CANNOT BE READ";
+            empty.ProgressKept = folder;
+        }
         return empty;
     }
     PlayerData p;
@@ -976,6 +1047,8 @@ ProfileSummary Manager::PeekProfile(int slot) const {
         log::Printf("[SAVE] PeekProfile slot %d unmarshal error: %v", slot, d.error());
         empty.Damaged = true;
         empty.Restorable = hasBackup(opts.Files, ProfilePath(slot));
+        if (!empty.Restorable) empty.Problem = "SAVE FILE DAMAGED, NO BACKUP";
+        empty.ProgressKept = true;
         return empty;
     }
     auto s = summarizeProfile(p, slot);

@@ -120,6 +120,10 @@ struct ProfileSummary {
     bool Damaged = false;
     // A backup of the slot is there to restore a damaged file from.
     bool Restorable = false;
+    // Why a slot that cannot be used cannot, in the card's words; empty when it can.
+    std::string Problem;
+    // A file holding the slot's progress is there and is kept, unread.
+    bool ProgressKept = false;
 };
 
 struct GraphicsPresetValues {
@@ -262,6 +266,9 @@ public:
     uint64_t SaveCompleted() const { return saveCompleted.load(); }
     uint64_t PresentationRevision() const { return presentationRevision.load(); }
     SaveTrouble GetSaveTrouble() const;
+    // The settings members the load reset to their defaults, quoted and
+    // joined by ", ", once; empty afterwards and when none was.
+    std::string TakeSettingsRepairNotice();
 
     // Persistence.
     bool doSave();
@@ -313,6 +320,9 @@ public:
 
     // Fixtures and checkpoints.
     void LoadProfileFixture(PlayerData p);
+    // A new profile held in memory and never written: play for a slot whose
+    // file or folder cannot be used. Ended by ExitProfileFixture.
+    void StartUnsavedProfile() { LoadProfileFixture(defaultPlayerData()); }
     Result<int> ExitProfileFixture();
     // The slot the last fixture was entered from (-1 for none), kept after
     // the exit: the slot a failed exit was restoring.
@@ -848,6 +858,11 @@ private:
     // like the settings writes (loading happens before the worker starts).
     bool settingsCorruptPending = false;
     bool keepCorruptSettings();
+    // The load reset members of the wrong type: the repaired settings are
+    // written at the end of construction, and the player is told once which
+    // members (quoted, joined by ", ") went back to their defaults.
+    bool settingsRepairWrite = false;
+    std::string settingsRepairNotice;
     // The settings file exists but could not be read at start (no
     // permission, a folder, a pipe): it is never replaced in this run.
     bool settingsUnreadable = false;

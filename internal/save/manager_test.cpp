@@ -780,15 +780,84 @@ TEST_F(SaveDir, SettingsLoadRepairs) {
         EXPECT_TRUE(m->HasSavedSettings());
         c.check(m->SettingsSnapshot());
     }
+}
+
+// One member of the wrong type costs only that member: the valid ones are
+// kept, the bad one takes its first-run value, the repaired file is written
+// at start with the old one kept beside it, the member is logged and the
+// player is told once.
+TEST_F(SaveDir, AWrongTypedSettingKeepsTheOthers) {
     LogCapture logs;
-    write("settings.json", R"({"music_volume": "loud"})");
+    const std::string bad = R"({"screen_shake": "yes", "music_volume": 30, "sfx_volume": 40, "ui_scale": 150})";
+    write("settings.json", bad);
     auto m = make();
-    EXPECT_FALSE(m->HasSavedSettings());
-    EXPECT_EQ(m->GetMusicVolume(), 80);
+    EXPECT_EQ(m->GetMusicVolume(), 30);
+    EXPECT_EQ(m->GetSFXVolume(), 40);
+    EXPECT_EQ(m->GetUIScale(), 150);
+    EXPECT_EQ(m->SettingsSnapshot().ScreenShake, defaultSettings().ScreenShake);
     EXPECT_TRUE(logs.Has("[SAVE] settings unmarshal error: "));
-    m->SetMusicVolume(30);  // the first change writes a new file ...
-    EXPECT_EQ(read("settings.json.corrupt"), R"({"music_volume": "loud"})");  // ... after keeping the old one
-    EXPECT_NE(read("settings.json").find("\"music_volume\": 30"), std::string::npos) << read("settings.json");
+    EXPECT_TRUE(logs.Has("[SAVE] settings field \"screen_shake\" reset to its default: "));
+    EXPECT_EQ(read("settings.json.corrupt"), bad);  // kept beside, as it was
+    const std::string repaired = read("settings.json");  // written at start, before any change
+    EXPECT_NE(repaired.find("\"music_volume\": 30"), std::string::npos) << repaired;
+    EXPECT_NE(repaired.find("\"ui_scale\": 150"), std::string::npos) << repaired;
+    EXPECT_EQ(repaired.find("\"yes\""), std::string::npos) << repaired;
+    EXPECT_EQ(m->TakeSettingsRepairNotice(), "\"screen_shake\"");
+    EXPECT_EQ(m->TakeSettingsRepairNotice(), "");  // told once
+    m->Close();
+    LogCapture again;
+    auto next = make();  // the repaired file loads clean
+    EXPECT_FALSE(again.Has("[SAVE] settings unmarshal error: "));
+    EXPECT_EQ(next->GetMusicVolume(), 30);
+    EXPECT_EQ(next->TakeSettingsRepairNotice(), "");
+
+    // A file that is no settings object at all still falls back whole.
+    next->Close();
+    write("settings.json", R"(["music_volume", 30])");
+    auto whole = make();
+    EXPECT_EQ(whole->GetMusicVolume(), 80);
+    EXPECT_FALSE(whole->HasSavedSettings());
+    EXPECT_EQ(whole->TakeSettingsRepairNotice(), "");
+}
+
+// A slot that cannot be used says why, and keeps "progress" only where a
+// file with the slot's progress is there: a file in place of the save folder
+// holds none; a profile cut short with no backup is kept. The unsaved profile
+// offered instead writes nothing.
+TEST_F(SaveDir, UnusableSlotsSayWhyAndAnUnsavedProfileWritesNothing) {
+    write("profile_1.json", R"({"HighestLevel": 4, "Comple)");
+    auto m = make();
+    ProfileSummary cut = m->PeekProfile(0);
+    EXPECT_TRUE(cut.Damaged);
+    EXPECT_FALSE(cut.Restorable);
+    EXPECT_EQ(cut.Problem, "SAVE FILE DAMAGED, NO BACKUP");
+    EXPECT_TRUE(cut.ProgressKept);
+    EXPECT_FALSE(m->LoadProfile(0));
+    const int before = profileWrites.load();
+    m->StartUnsavedProfile();
+    EXPECT_TRUE(m->FixtureActive());
+    EXPECT_EQ(m->ProfileSnapshot().Crystals, defaultPlayerData().Crystals);
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 99; });
+    m->FlushNow();
+    EXPECT_EQ(profileWrites.load(), before);
+    EXPECT_EQ(read("profile_1.json"), R"({"HighestLevel": 4, "Comple)");  // kept as it was
+    ASSERT_TRUE(m->ExitProfileFixture());
+    m->Close();
+
+    // A file where the save folder should be.
+    fs::remove_all(dir);
+    { std::ofstream(dir.string()) << "not a folder"; }
+    auto blocked = make();
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        ProfileSummary s = blocked->PeekProfile(slot);
+        EXPECT_TRUE(s.Damaged);
+        EXPECT_EQ(s.Problem, "SAVE FOLDER IS NOT A FOLDER");
+        EXPECT_FALSE(s.ProgressKept) << "no progress was ever there";
+    }
+    blocked->Close();
+    fs::remove(dir);
+    fs::create_directories(dir);
 }
 
 TEST_F(SaveDir, UnkeepableCorruptSettingsAreNotOverwritten) {

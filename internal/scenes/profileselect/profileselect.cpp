@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "fork/drovik/keys.hpp"
 #include "internal/core/format.hpp"
@@ -91,6 +93,9 @@ void Scene::OnEnter() {
     cloudConflictError.clear();
     cloudRetryMessage.clear();
     loadFailed = {};
+    // Back here from a session that was not saved: the slots are read from disk again.
+    if (std::exchange(unsaved, false) && save != nullptr) save->EndPlayWithoutSaving();
+    padCursorSlot = -1;
     if (!waveformShader) {
         if (auto w = shapes::NewWaveformShader(); w) {
             waveformShader = std::move(*w);
@@ -151,6 +156,7 @@ Result<void> Scene::Update() {
     if (actionPressed(ActionNavRight)) selectedSlot = (selectedSlot + 1) % 3;
     for (int i = 0; i < 3; ++i)
         if (pointer->KeyJustPressed(drovik::KeyDigit1 + i)) selectedSlot = i;
+    placePadCursor();
     if (actionPressed(ActionConfirm)) {
         playSound(SoundConfirm);
         activateSlot(selectedSlot);
@@ -197,10 +203,14 @@ bool Scene::handleProfilePointer(double x, double y) {
 
 void Scene::activateSlot(int i) {
     if (save == nullptr) return;
+    // A card that said it cannot be used offers play without saving: a
+    // retry first, and that when the retry fails too.
+    const bool unusable = loadFailed[i] || (profiles[i].Damaged && !profiles[i].Restorable);
     if (!save->FixtureActive()) {
         if (auto r = save->LoadProfile(i); !r) {
             log::Printf("[PROFILE] Failed to load slot %d: %v", i, r.error());
             loadFailed[i] = true;
+            if (unusable) playWithoutSaving(i);
             return;
         }
     }
@@ -214,6 +224,62 @@ void Scene::activateSlot(int i) {
         return;
     }
     finishProfileActivation();
+}
+
+void Scene::playWithoutSaving(int slot) {
+    save->PlayWithoutSaving();
+    unsaved = true;
+    log::Printf("[PROFILE] Slot %d cannot be used: playing without saving", slot);
+    if (toasts != nullptr && *toasts != nullptr) {
+        const std::string& why = profiles[slot].Problem;
+        (*toasts)->Push("Playing without saving",
+                        (why.empty() ? std::string("THE SAVE CANNOT BE LOADED") : why) +
+                            ": this session's progress is not written to disk.",
+                        "Back on the profile screen another slot can be chosen.");
+    }
+    finishProfileActivation();
+}
+
+bool Scene::pointsAt(double x, double y, double w, double h) const {
+    // While the pad drives the pointer the mouse resting somewhere lights nothing.
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive)
+        return inside({x, y, w, h}, gamepad->CursorX, gamepad->CursorY);
+    return ui::IsHovered(x, y, w, h);
+}
+
+void Scene::placePadCursor() {
+    if (gamepad == nullptr || !gamepad->Connected || !gamepad->CursorActive) {
+        padCursorSlot = -1;
+        return;
+    }
+    // The pad's cursor stands on the focused card when the pad takes over
+    // and when the focus moves; the stick is free between.
+    if (padCursorSlot == selectedSlot) return;
+    padCursorSlot = selectedSlot;
+    const auto r = cardRect(selectedSlot);
+    gamepad->CursorX = r.X + r.W / 2;
+    gamepad->CursorY = r.Y + r.H / 2;
+}
+
+std::vector<std::string_view> Scene::unusableCardLines(int i) const {
+    const ProfileSummary& p = profiles[i];
+    if (!loadFailed[i] && !p.Damaged) return {};
+    if (!loadFailed[i] && p.Restorable) return {"SAVE DAMAGED", "SELECT TO RESTORE", "FROM A BACKUP"};
+    std::vector<std::string_view> lines{"SAVE UNAVAILABLE"};
+    lines.push_back(p.Problem.empty() ? std::string_view("THE SAVE CANNOT BE LOADED") : std::string_view(p.Problem));
+    // Only a file that holds the slot's progress keeps any.
+    if (p.ProgressKept) lines.push_back("PROGRESS KEPT");
+    lines.push_back("SELECT TO RETRY");
+    lines.push_back("OR PLAY WITHOUT SAVING");
+    return lines;
+}
+
+std::string Scene::footerText() const {
+    auto [src, fam] = prompts::SourceFamily(gamepad);
+    if (src != prompts::SourceGamepad || gamepad == nullptr)
+        return "[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back";
+    return "[D-PAD] Navigate  |  [" + std::string(gamepad->ConfirmLabel()) + "] Select  |  [" +
+           std::string(gamepad->CancelLabel()) + "] Back";
 }
 
 void Scene::finishProfileActivation() {
@@ -464,7 +530,7 @@ void Scene::Draw(drovik::Image* dst) {
 void Scene::drawCard(drovik::Image* dst, int i) {
     auto r = cardRect(i);
     auto [tx, ty] = tickPointer();
-    bool hovered = ui::IsHovered(r.X, r.Y, r.W, r.H);
+    bool hovered = pointsAt(r.X, r.Y, r.W, r.H);
     if (slotDeletable(i) && inside(deleteButtonRect(i), tx, ty)) hovered = false;
     bool pressed = hovered && pointer->LeftDown();
     bool selected = i == selectedSlot;
@@ -480,14 +546,14 @@ void Scene::drawCard(drovik::Image* dst, int i) {
 
     // A failed load, or a file that is there but cannot be used: never shown
     // as an empty slot, which would invite a new game over it.
-    if (loadFailed[i] || profiles[i].Damaged) {
+    if (const auto lines = unusableCardLines(i); !lines.empty()) {
         double lh = std::max(8 + ui::TextHeight(18), 28.0);
-        double top = f.Y + (f.H - 3 * lh) / 2;
-        static constexpr const char* failed[3] = {"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"};
-        static constexpr const char* damaged[3] = {"SAVE DAMAGED", "SELECT TO RESTORE", "FROM A BACKUP"};
-        // A restore is promised only where a backup is there to give it.
-        const char* const* lines = loadFailed[i] || !profiles[i].Restorable ? failed : damaged;
-        for (int k = 0; k < 3; ++k) ui::DrawUITextInBox(dst, lines[k], amber, f.X + 15, top + k * lh, f.W - 30, lh);
+        const double n = double(lines.size());
+        double top = f.Y + (f.H - n * lh) / 2;
+        // A restore is promised only where a backup is there to give it;
+        // the reason stands second, progress is kept only where a file is.
+        for (size_t k = 0; k < lines.size(); ++k)
+            ui::DrawUITextInBox(dst, lines[k], amber, f.X + 15, top + double(k) * lh, f.W - 30, lh);
         return;
     }
     double cx = f.X + f.W / 2, cy = f.Y + f.H / 2;
@@ -501,7 +567,7 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         const double bw = 160 + ui::TextWidthGrowth("NEW GAME", 14), bh = 36 + ui::TextGrowth(14);
         double bx = cx - bw / 2, by = ey + 30 + drop;
         double rcx = r.X + r.W / 2, rcy = r.Y + r.H / 2;
-        bool bHover = ui::IsHovered(rcx - bw / 2, rcy + drop, bw, bh);
+        bool bHover = pointsAt(rcx - bw / 2, rcy + drop, bw, bh);
         RGBA accent = white, label = white;
         uint8_t state = ui::StateIdle;
         if (selected || bHover) {
@@ -596,8 +662,9 @@ void Scene::drawFooter(drovik::Image* dst) {
     double y = H() - 45;
     shapes::DrawRect(dst, {5, 10, 20, 200}, 0, y, W(), 45);
     shapes::DrawRect(dst, {40, 60, 90, 200}, 0, y, W(), 1);
-    auto t = ui::TruncateUIText("[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back", W() - 40,
-                                18);
+    // The truncation views the line it is given: the line lives through the draw.
+    const std::string line = footerText();
+    auto t = ui::TruncateUIText(line, W() - 40, 18);
     double th = ui::TextHeight(18);
     ui::DrawUITextSized(dst, t.View(), 20, whole(y + (45 - th) / 2), 18, white);
 }
@@ -730,7 +797,10 @@ game::MCPUIState Scene::MCPUIState() {
         std::string label = p.Exists    ? Sprintf("profile_%d (level %d, %d stars)", i + 1, p.HighestLevel, p.TotalStars)
                             : p.Damaged && p.Restorable
                                 ? Sprintf("profile_%d (damaged: selecting restores it from a backup)", i + 1)
-                            : p.Damaged ? Sprintf("profile_%d (unavailable: no backup to restore it from; kept)", i + 1)
+                            : p.Damaged && p.Problem.empty()
+                                ? Sprintf("profile_%d (unavailable: no backup to restore it from; kept)", i + 1)
+                            : p.Damaged ? Sprintf("profile_%d (unavailable: %s; %s)", i + 1, p.Problem,
+                                                  p.ProgressKept ? "kept" : "no progress there")
                                         : Sprintf("profile_%d (empty)", i + 1);
         if (i == selectedSlot) s.Focus = label;
         s.Items.push_back(item(label, "card", r.X, r.Y, r.W, r.H, i == selectedSlot));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "internal/core/format.hpp"
+#include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/save/cloud.hpp"
@@ -49,6 +50,10 @@ public:
     virtual bool HasCloudConflict(int slot) = 0;
     virtual Result<void> ResolveCloudConflict(int slot, bool useCloud) = 0;
     virtual Result<void> RetryCloudSync(int slot) = 0;
+    // A new profile kept in memory and never written, for a slot that cannot
+    // be used; ended before another slot is chosen.
+    virtual void PlayWithoutSaving() {}
+    virtual void EndPlayWithoutSaving() {}
 };
 class GameplayStarter {
 public:
@@ -88,7 +93,10 @@ public:
     void SetAudioManager(AudioManager* a) { audio = a; }
     void SetSaveManager(SaveManager* m);
     void SetGameplayScene(GameplayStarter* g) { gameplay = g; }
-    void SetGamepad(const input::Gamepad* g) { gamepad = g; }
+    // The pad; the scene puts its virtual cursor on the focused card.
+    void SetGamepad(input::Gamepad* g) { gamepad = g; }
+    // Where the scene tells the player that this session is not saved.
+    void SetToasts(game::ToastQueue* const* t) { toasts = t; }
     void SetActions(const ActionState* a, BindingLoader* loader) { actions = a, bindings = loader; }
     void SetAchievements(AchievementSyncer* a) { achievements = a; }
     // The number of campaign levels the cards show (the content's TotalLevels).
@@ -108,6 +116,11 @@ public:
     int SelectedSlot() const { return selectedSlot; }
     bool DeleteConfirmOpen() const { return showDeleteConfirm; }
     bool LoadFailed(int i) const { return loadFailed[i]; }
+    bool PlayingWithoutSaving() const { return unsaved; }
+    // The lines a card that cannot be used shows; empty for a usable slot.
+    std::vector<std::string_view> unusableCardLines(int i) const;
+    // The footer's line for the input in use.
+    std::string footerText() const;
     const std::string& CloudRetryMessage() const { return cloudRetryMessage; }
     // The two lines of the cloud status panel.
     static std::pair<std::string, std::string> cloudStatusLines(const save::CloudSyncInfo& info,
@@ -162,7 +175,14 @@ private:
     AudioManager* audio = nullptr;
     SaveManager* save = nullptr;
     GameplayStarter* gameplay = nullptr;
-    const input::Gamepad* gamepad = nullptr;
+    input::Gamepad* gamepad = nullptr;
+    game::ToastQueue* const* toasts = nullptr;
+    bool unsaved = false;  // this scene started a profile that is not written
+    int padCursorSlot = -1;  // the card the pad's cursor was put on; -1 none
+    void placePadCursor();
+    // Whether the pointer in use (the pad's cursor while it drives it) lies in the box.
+    bool pointsAt(double x, double y, double w, double h) const;
+    void playWithoutSaving(int slot);
     const ActionState* actions = nullptr;
     BindingLoader* bindings = nullptr;
     AchievementSyncer* achievements = nullptr;

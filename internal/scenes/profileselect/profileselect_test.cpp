@@ -4,6 +4,7 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/keys.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/mainmenu/fakes_test.hpp"
 #include "internal/ui/layout_check.hpp"
@@ -54,6 +55,9 @@ struct fakeSave final : SaveManager {
     bool HasCloudConflict(int) override { return false; }
     Result<void> ResolveCloudConflict(int, bool) override { return Fail(Error("cloud sync is not configured")); }
     Result<void> RetryCloudSync(int) override { return Ok(); }
+    int unsavedStarts = 0, unsavedEnds = 0;
+    void PlayWithoutSaving() override { ++unsavedStarts; }
+    void EndPlayWithoutSaving() override { ++unsavedEnds; }
 };
 
 struct fakeGameplay final : GameplayStarter {
@@ -159,6 +163,74 @@ TEST_F(ProfileFixture, DamagedSlotIsNotShownEmpty) {
     press(mainmenu::ActionConfirm);
     EXPECT_TRUE(scene.LoadFailed(1));
     EXPECT_TRUE(setter.requests.empty());
+}
+
+// A slot that cannot be used says why, promises progress only where a file
+// keeps it, and selecting it (the retry failing) plays without saving, which
+// the player is told; the next visit ends that session.
+TEST_F(ProfileFixture, UnusableSlotsSayWhyAndPlayWithoutSaving) {
+    struct toastLog final : game::ToastQueue {
+        std::vector<std::string> titles, messages;
+        void Push(std::string_view t, std::string_view m, std::string_view) override {
+            titles.emplace_back(t), messages.emplace_back(m);
+        }
+    } told;
+    game::ToastQueue* queue = &told;
+    scene.SetToasts(&queue);
+    for (int i = 0; i < 3; ++i) {
+        store.slots[i].Damaged = true;
+        store.slots[i].Problem = "SAVE FOLDER IS NOT A FOLDER";
+        store.failLoad[i] = true;
+    }
+    store.slots[1].Problem = "SAVE FILE DAMAGED, NO BACKUP";
+    store.slots[1].ProgressKept = true;
+    scene.OnEnter();
+    using lines = std::vector<std::string_view>;
+    EXPECT_EQ(scene.unusableCardLines(0),
+              (lines{"SAVE UNAVAILABLE", "SAVE FOLDER IS NOT A FOLDER", "SELECT TO RETRY", "OR PLAY WITHOUT SAVING"}));
+    EXPECT_EQ(scene.unusableCardLines(1), (lines{"SAVE UNAVAILABLE", "SAVE FILE DAMAGED, NO BACKUP", "PROGRESS KEPT",
+                                                 "SELECT TO RETRY", "OR PLAY WITHOUT SAVING"}));
+    EXPECT_EQ(scene.MCPUIState().Focus, "profile_1 (unavailable: SAVE FOLDER IS NOT A FOLDER; no progress there)");
+    press(mainmenu::ActionConfirm);
+    EXPECT_EQ(store.unsavedStarts, 1);
+    EXPECT_TRUE(scene.PlayingWithoutSaving());
+    EXPECT_EQ(gameplay.mode, 5);  // a new profile starts with the tutorial
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+    ASSERT_EQ(told.titles, (std::vector<std::string>{"Playing without saving"}));
+    EXPECT_NE(told.messages[0].find("SAVE FOLDER IS NOT A FOLDER"), std::string::npos) << told.messages[0];
+    scene.OnEnter();  // back on the profile screen
+    EXPECT_EQ(store.unsavedEnds, 1);
+    EXPECT_FALSE(scene.PlayingWithoutSaving());
+    // A slot that loads is played as always, saved.
+    store.failLoad[2] = false;
+    key(drovik::KeyDigit1 + 2);
+    press(mainmenu::ActionConfirm);
+    EXPECT_EQ(store.loaded, (std::vector<int>{2}));
+    EXPECT_EQ(store.unsavedStarts, 1);
+}
+
+// With the pad driving the pointer its cursor stands on the focused card and
+// follows the focus; the footer names the pad's buttons.
+TEST_F(ProfileFixture, PadCursorOnTheFocusedCardAndPadFooter) {
+    auto owned = input::NewGamepad(1920, 1080);
+    input::Gamepad& pad = *owned;
+    scene.SetGamepad(&pad);
+    scene.OnEnter();
+    EXPECT_EQ(scene.footerText(), "[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back");
+    pad.Connected = true, pad.CursorActive = true, pad.MouseCursorActive = false;
+    tick();
+    auto centreOf = [&](int i) {
+        auto r = scene.cardRect(i);
+        return std::pair{r.X + r.W / 2, r.Y + r.H / 2};
+    };
+    EXPECT_EQ((std::pair{pad.CursorX, pad.CursorY}), centreOf(0));
+    press(mainmenu::ActionNavRight);
+    EXPECT_EQ(scene.SelectedSlot(), 1);
+    EXPECT_EQ((std::pair{pad.CursorX, pad.CursorY}), centreOf(1));
+    pad.CursorX += 40;  // the stick moves it: left alone until the focus moves
+    tick();
+    EXPECT_EQ(pad.CursorX, centreOf(1).first + 40);
+    EXPECT_EQ(scene.footerText(), "[D-PAD] Navigate  |  [A] Select  |  [B] Back");
 }
 
 TEST_F(ProfileFixture, DeleteConfirmation) {

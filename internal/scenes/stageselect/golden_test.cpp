@@ -249,6 +249,7 @@ TEST_F(HubPicture, ExperimentalLandingGrid) {
 }
 
 TEST_F(HubPicture, LockedStageAndTheEndlessButton) {
+    save.completed.insert(15);  // the ENDLESS mode open: cleared cards offer it
     hub->OnEnter();
     openCampaign();
     press(ActionNavDown);  // level 5: locked

@@ -379,6 +379,30 @@ TEST_F(agentFixture, PlacementMap) {
     EXPECT_EQ(a.MCPPlacementMapJSON(2000), R"({"error":"build area smaller than cell size"})");
 }
 
+// The match result reads what the end screen shows: the figures frozen when
+// the encounter was decided, though the field goes on through the end delay,
+// and the level's play time, however fast the tools stepped it.
+TEST_F(agentFixture, TheMatchResultIsTheEndScreensFigures) {
+    ASSERT_TRUE(a.MCPStep(600));  // ten seconds of play, stepped in no time
+    World& w = world();
+    w.lives = 0;
+    ASSERT_TRUE(a.MCPAdvanceUntil("victory_or_defeat", 1));  // the defeat is decided
+    const auto& end = enc.scene.endOfLevel();
+    ASSERT_TRUE(end.endScreen.statsFinalized);
+    const double decidedAt = SceneDoor::shell(enc.scene).gamePlayTime;
+    EXPECT_NEAR(std::chrono::duration<double>(end.levelElapsedTime).count(), decidedAt, 1.0 / 60);
+    EXPECT_GT(decidedAt, 9.9);
+    // Kills and score go on while the defeat settles.
+    w.score += 33, w.enemiesKilled += 3;
+    ASSERT_TRUE(a.MCPAdvanceUntil("victory_or_defeat", 600));
+    ASSERT_EQ(enc.scene.State(), StateDefeat);
+    const json m = state()["match_result"];
+    EXPECT_EQ(m["score"], end.endScreen.finalScore);
+    EXPECT_EQ(m["enemies_killed"], end.endScreen.finalEnemiesKilled);
+    EXPECT_NE(m["score"], w.score);
+    EXPECT_NEAR(m["duration_sec"].get<double>(), decidedAt, 1.0 / 60);
+}
+
 TEST_F(agentFixture, Blockers) {
     EXPECT_EQ(a.MCPResolveBlocker("endscreen", "").error().Message(), "no endscreen is active");
     EXPECT_EQ(a.MCPResolveBlocker("boss_entrance", "").error().Message(),

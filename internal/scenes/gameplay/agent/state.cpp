@@ -1,5 +1,6 @@
 // The state report and the blockers of play.
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "internal/core/format.hpp"
@@ -116,18 +117,24 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     doc["difficulty"] = difficultyLabel(modes.selectedDifficulty);
     if (ended) {
         json m;
-        m["victory"] = st == StateVictory;
-        m["score"] = w.score;
-        m["waves_completed"] = waves.waveMgr.WaveNumber;
-        m["enemies_killed"] = w.enemiesKilled;
-        m["lives_remaining"] = w.lives;
         const auto& end = s.endOfLevel();
+        // The figures the end screen shows and the profile keeps, frozen when
+        // the encounter was decided: the field moves on through the end delay.
+        const auto& es = end.endScreen;
+        const bool frozen = es.statsFinalized;
+        m["victory"] = st == StateVictory;
+        m["score"] = frozen ? es.finalScore : w.score;
+        m["waves_completed"] = waves.waveMgr.WaveNumber;
+        m["enemies_killed"] = frozen ? es.finalEnemiesKilled : w.enemiesKilled;
+        m["lives_remaining"] = w.lives;
         // The end screen's own count: a co-op guest's comes with the host's result.
         m["core_zizidues"] = int64_t(end.endScreen.statsFinalized ? end.endScreen.finalCoreZizidues.size()
                                                                   : w.coreZizidues.size());
         if (end.starsAwarded != 0) m["stars_awarded"] = end.starsAwarded;
         if (end.crystalsAwarded != 0) m["crystals_awarded"] = end.crystalsAwarded;
-        m["duration_sec"] = shell.gamePlayTime;
+        m["duration_sec"] = frozen && end.levelElapsedTime.count() > 0
+                                ? std::chrono::duration<double>(end.levelElapsedTime).count()
+                                : shell.gamePlayTime;
         m["currency_spent"] = w.match.currencySpent;
         m["final_currency"] = w.currency;
         std::map<std::string, int64_t> counts;
@@ -136,7 +143,11 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
             const data::TowerDef* d = towerDef(t);
             if (d == nullptr) continue;
             ++counts[d->ID];
-            damage[d->ID] += t->TotalDamage;
+            double dealt = t->TotalDamage;
+            if (frozen)
+                for (const finalTowerStat& f : es.finalTowerStats)
+                    if (f.InstanceID == t->ID) dealt = f.Damage;
+            damage[d->ID] += dealt;
         }
         if (!counts.empty()) m["tower_counts"] = counts;
         if (!damage.empty()) m["tower_damage"] = damage;

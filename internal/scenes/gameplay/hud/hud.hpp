@@ -257,7 +257,8 @@ public:
                                          hudActions& act) const;
 
     footerTextLines desktopFooterStatusLines(const sceneView& s, const hudInputs& in);
-    footerTextLines desktopFooterContextLines(const sceneView& s);
+    // pad: the pad drives the pointer, so the keys are named as its buttons.
+    footerTextLines desktopFooterContextLines(const sceneView& s, bool pad = false);
 
     // Brings the build panel's price and stat labels up to date for the roster.
     void syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster);
@@ -267,6 +268,7 @@ public:
     // The enemy panel as last drawn this frame (input keeps clicks inside it); empty when not drawn.
     ui::SurfaceRect enemyInfoPanelRect;
     frameTextBuilder text;
+    std::string padLabel;  // a pad button's bracketed name, reused by the footer's pad wording
     phoneHUDDrawer phone;  // the phone class's band, drawer and action bar
     ariaHintPanel* hintPanel = nullptr;  // none: the phone frame shows no hint panel
     // The build panel: its scroll (input's wheel and drag write it through

@@ -207,6 +207,14 @@ void selectedTowerKeys(inputRoom s, const inputSnapshot& in) {
 
 }  // namespace
 
+void leavePlacing(inputRoom s) {
+    // Guided play arms the tower its step teaches and waits on it.
+    const GameMode g = s.world().gameMode;
+    if (g == ModeTutorial || g == ModeHeroShowcase || g == ModeTowerShowcase) return;
+    if (towerShowcaseBlocksPlacement(s.companionView())) return;
+    s.clearBuildTower();
+}
+
 void startWaveFromLocalInput(inputRoom s) {
     const World& w = s.world();
     if (w.gameMode == ModeHeroShowcase || !tutorialAllowsManualWave(s.companionView())) return;
@@ -393,6 +401,9 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
             one->SentinelFacing = pmath::Atan2(y - one->Pos.Y, x - one->Pos.X);
         } else {
             clearSelection(s);
+            // The same press leaves placing: the ghost goes with the selection
+            // (an armed ability keeps its own cancel below).
+            if (aria.targetingSlot < 0) leavePlacing(s);
         }
     }
 

@@ -56,6 +56,10 @@ struct inputSnapshot {
     bool pressed(gameAction a) const { return actions[size_t(a)]; }
 };
 
+// Leaves placing: no tower type stays armed, so no ghost follows the pointer.
+// Guided play keeps the type its step armed.
+void leavePlacing(inputRoom s);
+
 // The wave button and key: refused in the hero showcase and where the
 // tutorial holds waves; the slots-full message when no wave may start.
 void startWaveFromLocalInput(inputRoom s);

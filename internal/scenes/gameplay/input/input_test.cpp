@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -538,6 +539,64 @@ TEST_F(InputDispatch, GamepadButtonLabels) {
         const std::string_view fallback = c.action == "upgrade" ? "[UPGRADE]" : "[CONFIRM]";
         EXPECT_EQ(gpButtonLabel(s, c.action, fallback, out), c.want);
         EXPECT_EQ(s.view().gpButtonLabel(c.action, fallback, out), c.want);  // as the drawing asks
+    }
+    s.SetInput(nullptr);
+}
+
+
+// Every way out of placing leaves no ghost armed, played through the scene's
+// update: the right button on the field, Escape (the pause menu, then RESUME)
+// and the pad's B while its cursor drives the pointer.
+TEST_F(InputDispatch, PlacingIsLeftByEachCancel) {
+    struct scriptedInput final : InputView {
+        std::set<std::string, std::less<>> actions, padActions, keys;
+        bool rightClick = false, padCursor = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return actions.contains(a) || padActions.contains(a); }
+        bool GamepadActionPressed(std::string_view a) override { return padActions.contains(a); }
+        bool KeyJustPressed(std::string_view k) override { return keys.contains(k); }
+        bool RightMouseJustPressed() override { return rightClick; }
+        bool VirtualCursorActive() override { return padCursor; }
+        std::pair<double, double> PointerPosition() override { return {900, 500}; }
+        layoutMetrics Layout() override { return {}; }
+        void clear() { actions.clear(), padActions.clear(), keys.clear(), rightClick = false; }
+    } in;
+    struct cancelCase {
+        const char* name;
+        void (*press)(scriptedInput&);
+        bool pauses;  // the press opens the pause menu, left by RESUME
+    };
+    const cancelCase cases[] = {
+        {"right button on the field", [](scriptedInput& i) { i.rightClick = true; }, false},
+        {"Escape", [](scriptedInput& i) { i.actions.insert("cancel"); }, true},
+        {"the pad's B", [](scriptedInput& i) { i.padCursor = true, i.padActions.insert("cancel"); }, true},
+    };
+    enter(4);  // hero_overture, pulse, splash, beam
+    w.currency = 1000;
+    s.SetInput(&in);
+    auto tick = [&] {
+        ASSERT_TRUE(s.Update());
+        in.clear();
+    };
+    for (const cancelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        in.padCursor = false;
+        in.keys.insert("1");
+        tick();
+        ASSERT_EQ(sel.tower, "pulse");
+        c.press(in);
+        tick();
+        if (c.pauses) {
+            ASSERT_TRUE(SceneDoor::presentation(s).pauseMenuOpen);
+            in.actions.insert("confirm");  // RESUME, the first item
+            tick();
+            tick();
+            EXPECT_FALSE(SceneDoor::presentation(s).pauseMenuOpen);
+            EXPECT_NE(s.State(), StatePaused);
+        }
+        EXPECT_EQ(sel.tower, "") << "no tower type stays armed";
+        tick();
+        EXPECT_EQ(sel.tower, "");
     }
     s.SetInput(nullptr);
 }

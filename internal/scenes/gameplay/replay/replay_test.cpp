@@ -1546,19 +1546,19 @@ struct clearingProfile final : loadoutProfile, profileCopySource, synergyProgres
     std::vector<std::string> GetActiveEquippedPathIDs() override { return {}; }
 };
 
-// A run of 01:12 watched at 8x (or at 1x after the player paused live) ends
-// on the run's own end screen: its time, and the damage per second figured
-// from it, not the watch's own few seconds; the crystals its first clear
+// A run that had played a while (72 s, or 120 s, before these ticks) watched
+// at 8x (or at 1x after the player paused live) ends on the run's own end
+// screen: its time, and the damage per second figured from it, not the
+// watch's own; the crystals its first clear
 // paid and the synergy experience it earned, though the watch earns none and
 // settles into a profile that has the level cleared and the experience; and
 // stage 2's mastery (within 90 seconds) as the run met it or missed it.
 TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
     const struct {
         int64_t level;
-        int64_t secondsBefore;  // how long ago the level began by the live end screen's clock
-        std::string_view time;
+        int64_t secondsBefore;  // play time the live run had before these ticks
         bool mastery;
-    } runs[] = {{1, 72, "01:1", true}, {2, 120, "02:0", false}};
+    } runs[] = {{1, 72, true}, {2, 120, false}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.level);
         clearingProfile a;
@@ -1567,7 +1567,7 @@ TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
         memorySink sink;
         SceneDoor::replayRun(live.scene).replaySink = &sink;
         live.enterCampaign(run.level, 9, 1, 1);
-        SceneDoor::endOfLevelRun(live.scene).levelStartTime -= std::chrono::seconds(run.secondsBefore);
+        SceneDoor::shell(live.scene).gamePlayTime += double(run.secondsBefore);
         ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "hero_overture"));
         updateUntilTick(live.scene, 30);
         toggleAutoSendFromLocalInput(live.scene);
@@ -1580,7 +1580,10 @@ TEST(ReplayWatching, TheEndScreenShowsTheRecordedGamesFiguresAtAnySpeed) {
         ASSERT_EQ(live.scene.State(), StateVictory);
         ASSERT_FALSE(sink.bytes.empty());
         const endFigures played = endFiguresOf(live.scene);
-        ASSERT_EQ(played.time.substr(0, 4), run.time);
+        // The end screen's time is the run's play time.
+        const auto elapsed = SceneDoor::endOfLevelRun(live.scene).levelElapsedTime;
+        ASSERT_GE(elapsed, std::chrono::seconds(run.secondsBefore));
+        ASSERT_EQ(played.time, formatDuration(elapsed));
         ASSERT_GT(played.topDPS, 0);
         ASSERT_EQ(played.crystals, run.level * 10 + 50);
         ASSERT_EQ(played.mastery, run.mastery);

@@ -38,13 +38,13 @@ void Scene::settleAfterTick() {
 }
 
 void Scene::noteElapsed() {
-    if (devRun().devConsolePerfTest) {
-        endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(shellPart.gamePlayTime));
-    } else if (auto recorded = recordedLevelTime(*this); recorded) {
+    if (auto recorded = recordedLevelTime(*this); recorded && !devRun().devConsolePerfTest) {
         // A watch shows the game it plays, at whatever speed it is watched.
         endRun().levelElapsedTime = *recorded;
     } else {
-        endRun().levelElapsedTime = std::chrono::steady_clock::now() - endRun().levelStartTime;
+        // The level's own play time: the wall clock would count the pauses
+        // and read a level stepped by the development tools as seconds.
+        endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(shellPart.gamePlayTime));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -157,6 +158,8 @@ Result<void> Scene::updateProductionFrame() {
         if (worldPart.gameMode == ModeVersus) {
             (void)openMatchMenu();
         } else if (pauseAndOpenMenu(*this)) {
+            // Escape cancels placing as it pauses: no ghost waits behind RESUME.
+            leavePlacing(player());
             return Ok();
         }
     }

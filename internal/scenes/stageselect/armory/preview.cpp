@@ -139,7 +139,7 @@ stagePreviewLayout campaignPage::previewLayout(hubServices& hub, stageServices& 
     o.action = {x2 + S + g, o.contentY + M + g, R - S - g, B};
     double D = isTablet() ? std::max(46.0, minTouch()) : 46;
     double by = o.action.Y + o.action.H - 10 - D;
-    if (l.Completed) {
+    if (l.EndlessOpen) {
         double bw = (o.action.W - 10) / 2;
         o.start = {o.action.X, by, bw, D};
         o.endless = {o.action.X + bw + 10, by, bw, D};
@@ -268,7 +268,7 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
         face = {0, 127, 127, uint8_t(150 + 105 * ui::GlowPulse(time, 4))};
     }
     hub.drawActionButton(dst, "START", face, o.start, edge, palette::text, false);
-    if (l.Completed) {
+    if (l.EndlessOpen) {
         bool eh = ui::IsHovered(o.endless.X, o.endless.Y, o.endless.W, o.endless.H);
         RGBA ef = divided(palette::cyan, 5, 200);
         if (eh) ef = raised(ef, 40), ef.A = 200;
@@ -317,7 +317,7 @@ bool campaignPage::tapPreview(hubServices& hub, stageServices& stages, const Lev
         stages.startLevel(l.ID, ModeCampaign);
         return true;
     }
-    if (l.Completed && contains(lay.endless)) {
+    if (l.EndlessOpen && contains(lay.endless)) {
         stages.startLevel(l.ID, ModeEndless);
         return true;
     }

@@ -184,7 +184,7 @@ bool phoneStageOverlays::input(hubServices& hub, stageServices& stages) {
             stages.startLevel(level->ID, ModeCampaign);
             return true;
         }
-        if (level->Completed && hub.keyJustPressed(keyE)) {
+        if (level->EndlessOpen && hub.keyJustPressed(keyE)) {
             stages.startLevel(level->ID, ModeEndless);
             return true;
         }
@@ -308,7 +308,7 @@ std::pair<bool, UIRect> phoneStageOverlays::difficultyHitBounds(hubServices& hub
 phoneStageActionButtons phoneStageActions(const phoneStagePreviewLayout& o, const LevelInfo& l) {
     auto a = o.actions;
     phoneStageActionButtons b;
-    if (!l.Completed) {
+    if (!l.EndlessOpen) {
         b.primary = a;
         return b;
     }
@@ -674,7 +674,7 @@ void phoneStageOverlays::drawCard(drovik::Image* dst, hubServices& hub, stageSer
     RGBA tc = tierColor(chosen);
     drawPhoneActionButton(dst, hub, "START", l.Unlocked ? divided(tc, 6, 180) : RGBA{26, 26, 34, 180}, k.start,
                           l.Unlocked ? tc : palette::muted, l.Unlocked ? palette::text : palette::muted, !l.Unlocked);
-    bool endless = l.Unlocked && l.Completed;
+    bool endless = l.Unlocked && l.EndlessOpen;
     drawPhoneActionButton(dst, hub, "ENDLESS", endless ? divided(palette::magenta, 6, 180) : RGBA{26, 26, 34, 180},
                           k.endless, endless ? palette::magenta : palette::muted,
                           endless ? palette::text : palette::muted, !endless);
@@ -689,7 +689,7 @@ bool phoneStageOverlays::tapCard(hubServices& hub, stageServices& stages, const 
             stages.startLevel(l.ID, ModeCampaign);
             return true;
         }
-        if (l.Completed && phoneInRect(k.endless, x, y)) {
+        if (l.EndlessOpen && phoneInRect(k.endless, x, y)) {
             stages.startLevel(l.ID, ModeEndless);
             return true;
         }

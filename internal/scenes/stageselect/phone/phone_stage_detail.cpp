@@ -74,7 +74,7 @@ phoneStageDetailLayout phoneStageDetail::layout(hubServices& hub, const LevelInf
     const auto& F = o.fonts;
     o.panel = game::PanelRect();
     o.unit = u, o.gap = 8 * u;
-    o.hasEndless = l.Unlocked && l.Completed;
+    o.hasEndless = l.Unlocked && l.EndlessOpen;
     const auto& pn = o.panel;
     const double contentX = pn.X + 12 * u, contentW = std::max(0.0, pn.W - 24 * u), right = pn.X + pn.W - 12 * u;
     const double c = std::max(minTouch(), std::max(44 * u, TH(F.button) + 14 * u));

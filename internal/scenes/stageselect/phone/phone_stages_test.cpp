@@ -166,6 +166,10 @@ TEST_F(PhoneStages, StartStartsTheStageAtItsTierAndACutStartDoesNothing) {
 
 TEST_F(PhoneStages, ACardOpensTheDetailWhoseStartUsesTheChosenTier) {
     save.complete(3, 2);  // HARD beaten: EXTREME opens on those stages
+    save.completed.insert(15);  // the ENDLESS mode open
+    hub->OnEnter();
+    openCampaign();
+    tick();
     auto r = row(1).rect;
     click(r.X + 30, r.Y + r.H / 2);
     ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());

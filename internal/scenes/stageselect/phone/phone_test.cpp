@@ -181,6 +181,9 @@ TEST(PhoneGauntletGrid, ColumnsRowsGapAndCellLimits) {
 }
 
 TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
+    save.completed.insert(15);  // the ENDLESS mode open
+    hub->OnEnter();
+    openCampaign();
     double top = hubTestAccess::ListTop(*hub) + 4, h = getActualCardHeight();
     auto cardY = [&](int i) { return top + i * (hub->stages().cardHeight() + 4) - hubTestAccess::ScrollOffset(*hub); };
     struct Case {
@@ -224,6 +227,9 @@ TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
 }
 
 TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
+    save.completed.insert(15);  // the ENDLESS mode open
+    hub->OnEnter();
+    openCampaign();
     auto P = hub->pageHub().phonePanel();
     auto back = phoneOverlayBack(hub->pageHub().phonePanel());
     auto tier = [&](int t) {

@@ -140,7 +140,7 @@ campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const Lev
     double x = stages.cardX(), w = stages.cardWidth(l), h = stages.cardHeight();
     double strip = l.Unlocked ? difficultyStrip() : 0, band = h - strip, inset = actionInset();
     if (l.Unlocked) {
-        b.hasEndless = l.Completed;
+        b.hasEndless = l.EndlessOpen;
         double right = x + w - inset;
         double colX = x + 80, colW = w - 80 - actionReservation(inset);
         const levelPresentation* p = stages.presentationAt(int(l.ID - 1));

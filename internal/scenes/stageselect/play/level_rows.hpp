@@ -23,6 +23,8 @@ struct LevelInfo {
     int64_t BestScore = 0, StarRating = 0;
     bool MasteryCompleted = false;
     int64_t EndlessHighWave = 0, EndlessHighScore = 0;
+    // The card offers ENDLESS: the level is completed and the ENDLESS mode's gate is open.
+    bool EndlessOpen = false;
 };
 
 // What the hub draws of one level that does not change during a visit.

@@ -148,7 +148,7 @@ void Scene::updateStagesTab() {
             startLevel(l.ID, ModeCampaign);
             return;
         }
-        if (in->KeyJustPressed(keyE) && l.Unlocked && l.Completed) {
+        if (in->KeyJustPressed(keyE) && l.Unlocked && l.EndlessOpen) {
             startLevel(l.ID, ModeEndless);
             return;
         }

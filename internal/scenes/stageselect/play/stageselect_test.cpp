@@ -420,6 +420,7 @@ TEST_F(HubTest, DragScrollsOneToOneThenCoastsAndStopsAtTheEnds) {
 
 TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
     save.complete(2);
+    save.completed.insert(15);  // the ENDLESS mode open
     hub->OnEnter();
     openCampaign();
     int n = int(hubTestAccess::Levels(*hub).size());

@@ -65,15 +65,11 @@ public:
         battlefield.prepareEncounter(enc.scene.world());
     }
     void playToVictory() {
-        // A fixed duration: the level's wall-clock time would differ run to
-        // run, and the victory takes the towers' DPS from it.
-        auto& run = SceneDoor::endOfLevelRun(enc.scene);
-        for (int i = 0; i < 60 * 60 * 10 && enc.scene.State() != StateVictory; ++i) {
-            run.levelStartTime = std::chrono::steady_clock::now() - std::chrono::seconds(75);
+        // The level's time is its play time, the same run to run; the
+        // victory takes the towers' DPS from it.
+        for (int i = 0; i < 60 * 60 * 10 && enc.scene.State() != StateVictory; ++i)
             ASSERT_TRUE(enc.scene.Update().has_value());
-        }
         ASSERT_EQ(enc.scene.State(), StateVictory);
-        run.levelElapsedTime = std::chrono::seconds(75);
         buildEndScreenTextCache(enc.scene);
     }
     void frame(const std::function<void()>& overlay) {
@@ -358,7 +354,7 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
         {"end_towers_small_150", endTabTowers,
          {"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS", "SHOWING 1-2 / 2", "SHOWING 1-1 / 1",
           "1 INSTANCES*", "INSTANCE", "LV", "DPS / MODE", "ACTIVE", "The Conductor", "1 placed*", "6 placed*", "3.0K",
-          "#1", "33", "53 / DEFAULT"},
+          "#1", "33", "73 / DEFAULT"},
          {}},
         {"end_timeline_small_150", endTabTimeline,
          {"SHOWING 1-2 / 2", "The Conductor", "4.0K", "3.0K", "FIRST 00:00  //  PEAK 1  //  57% OUTPUT",
