@@ -20,6 +20,7 @@
 #include "internal/devserver/bridge/replays.hpp"
 #include "internal/devserver/bridge/still_engine.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 
 namespace hw::devbridge {
@@ -341,7 +342,7 @@ TEST_F(BridgeFixture, GameplayGuardsAndTableReads) {
     // ENDLESS stays locked to a profile without level 15, as the hub shows it.
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadLevel(bg, 1, "Endless", 42, -1, -1, 0, 1, true, false, true); })),
               "ERR endless is locked for this profile: complete level 15 first");
-    game->SaveManager()->LoadProfileFixture(save::FixtureComplete());
+    game->SaveManager()->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadLevel(bg, 1, "endless", 42, -1, -1, 0, 1, true, false, true); })),
               R"(prepare 1 "endless" 42 -1 -1 0 1 true false true)");
     ASSERT_TRUE(game->SaveManager()->ExitProfileFixture());
