@@ -530,6 +530,12 @@ std::optional<lobbyHandoff> lanLobby::poll() {
         if (st.mpServer->Connected()) {
             st.guestSeen = true;
             if (auto h = hostPoll()) return h;
+        } else if (st.guestSeen && !st.mpServer->GuestEverConnected()) {
+            // A joiner the host dropped before its hello (a bad frame, silence)
+            // took nothing: the room waits on the same port and code.
+            st.guestSeen = false;
+            st.status = Sprintf("Hosting on %s:%d — join code %s — waiting for player...", st.hostBindIP,
+                                st.mpServer->Port(), st.mpServer->JoinCode());
         } else if (st.guestSeen || st.mpServer->GuestEverConnected()) {
             // The guest left before the game started: host afresh, with a new code.
             st.mpServer->Close();
