@@ -169,6 +169,7 @@ public:
     Result<void> updateProductionFrame() override;
     void recordDevEvent(std::string_view kind) override;
     void clearScreenShake() override;
+    void clearAriaOverlay() override;
 
     commandRoom commands() override;
     endOfLevelRoom levelEnd() override;

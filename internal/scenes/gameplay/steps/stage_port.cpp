@@ -146,6 +146,7 @@ void sceneAgentStage::mcpResolveCaptureBlockers() { s.mcpResolveCaptureBlockers(
 Result<void> sceneVersusStage::updateProductionFrame() { return s.updateProductionFrame(); }
 void sceneVersusStage::recordDevEvent(std::string_view kind) { s.recordDevEvent(kind); }
 void sceneVersusStage::clearScreenShake() { s.clearScreenShake(); }
+void sceneVersusStage::clearAriaOverlay() { s.clearAriaOverlay(); }
 commandRoom sceneVersusStage::commands() { return s.commands(); }
 endOfLevelRoom sceneVersusStage::levelEnd() { return s.levelEnd(); }
 netRoom sceneVersusStage::net() { return s.net(); }
