@@ -36,6 +36,7 @@ public:
 
     commandRoom commands() override;
     bool coopEndResultsPending() override;
+    bool coopPartnerLeft() override;
     std::string_view coopVoteLabel(int64_t choice) override;
     bool castCoopEndScreenVote(int64_t choice) override;
     uint64_t coopControlTick() override;

@@ -56,6 +56,7 @@ void sceneEndOfLevelStage::endPlacementPreview() { s.player().endPlacementPrevie
 
 commandRoom sceneEndOfLevelStage::commands() { return s.commands(); }
 bool sceneEndOfLevelStage::coopEndResultsPending() { return gameplay::coopEndResultsPending(s.coopOperation()); }
+bool sceneEndOfLevelStage::coopPartnerLeft() { return gameplay::coopPartnerLeft(s.coopOperation()); }
 std::string_view sceneEndOfLevelStage::coopVoteLabel(int64_t choice) {
     return gameplay::coopVoteLabel(s.coopOperation(), choice);
 }
