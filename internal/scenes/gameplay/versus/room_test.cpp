@@ -322,6 +322,26 @@ TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
     EXPECT_EQ(draw->Label, "DRAW");
 }
 
+// A seat that fields the rules' towers per seat builds no more, in the scene's own check.
+TEST_F(versusHost, ASeatAtItsTowerCapBuildsNoMore) {
+    enterSharedArena();
+    World& w = SceneDoor::world(e.scene);
+    EXPECT_EQ(w.towerSide.versusTowersPerSeat, int64_t(versus::DefaultProductionVersusRules().MaxTowersPerSeat));
+    const data::TowerDef* def = data::GetTower("pulse");
+    ASSERT_NE(def, nullptr);
+    ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, 400, 700));
+    w.towerSide.versusTowersPerSeat = 1;
+    Tower* t = placeTowerCore(e.scene, def, 0, 400, 300);
+    ASSERT_NE(t, nullptr);
+    t->OwnerID = 0;
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 400, 700)) << "seat 0 holds its one";
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 1, 400, 700)) << "seat 1 holds none";
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 2, 400, 700)) << "no third seat builds";
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = "pulse", c.x = 400, c.y = 700, c.seat = 0;
+    EXPECT_FALSE(submitCommand(e.scene, c)) << "the seat's own command is refused";
+}
+
 TEST_F(versusHost, OnlyAPairedRootBuildsTheDualFrame) {
     auto dual = buildVersusDualStatePayload(versusRoom(e.scene));
     ASSERT_TRUE(dual);
