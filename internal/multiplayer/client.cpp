@@ -25,6 +25,19 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto dialTimeout = 45s;
+
+// A refused handshake in words a player can act on: the lobby shows it
+// after "Connection failed: ".
+std::string refusalText(unsigned status) {
+    switch (status) {
+        case 401: return "the host refused the join code (a wrong code, or its match has already begun)";
+        case 429: return "too many wrong join codes; wait a moment and try again";
+        case 409: return "the host's room is full";
+        case 403: return "the host refused this connection";
+        case 503: return "the host's session is unavailable";
+        default: return Sprintf("the host refused the connection (status %d)", status);
+    }
+}
 constexpr auto startReadDeadline = 8s;
 constexpr auto playReadDeadline = 30s;
 constexpr auto commitWait = 8s;
@@ -73,7 +86,6 @@ struct Client::Impl : linkEngine {
     bool bound = false;
     bool hasGate = false;      // made by a reconnect
     bool gatePending = false;  // and open once CommitFullSync matched
-    bool rejoining = false;    // a fresh join granted a later epoch: the match runs already
     std::shared_ptr<net::steady_timer> gateTimer;
     // The stream a dial is waiting on, so that Close can abort it.
     std::weak_ptr<beast::tcp_stream> pendingDial;
@@ -162,7 +174,7 @@ struct Client::Impl : linkEngine {
                 return Fail(Errorf("incompatible multiplayer content (host %s, client %s)",
                                    h == res->end() ? std::string("unknown") : std::string(h->value()), contentHash));
             }
-            if (st != 0) return Fail(Errorf("multiplayer: handshake refused with status %d", st));
+            if (st != 0) return Fail(Error(refusalText(st)));
             return Fail(Errorf("multiplayer: dial %s: %v", addr, hw::ErrorText(err)));
         }
         dialResult out;
@@ -230,12 +242,6 @@ struct Client::Impl : linkEngine {
                     std::lock_guard l(self->mu);
                     if (self->conn != lk || (self->bound && self->kind != out->kind)) return self->endLink(lk, "");
                     self->kind = out->kind, self->bound = out->bound;
-                    // Joined into a running match: its game start leads into the
-                    // recovery a reconnect goes through.
-                    if (m->Type == MsgType::GameStart && self->rejoining) {
-                        self->hasGate = self->gatePending = true;
-                        out->phase = 1;
-                    }
                 }
                 const bool ready = m->Type == MsgType::FullSyncReady;
                 if (m->Type == MsgType::DuetPresence) {
@@ -319,8 +325,6 @@ struct Client::Impl : linkEngine {
             hasGate = reconnect, gatePending = reconnect;
             gateTimer.reset();
             if (!reconnect) bound = false, kind = {};
-            // The host grants epoch 1 to a session's first join; a later one is a rejoin.
-            if (!reconnect) rejoining = d.epoch > 1;
         }
         log::Printf(reconnect ? "[MP Client] reconnected to %s" : "[MP Client] connected to %s", addr);
         startLink(d.lk, reconnect ? 1 : 0);

@@ -4,12 +4,16 @@
 // on the endpoint behind it (once, at wiring time, by dynamic_cast).
 
 #include <cstdint>
+#include <future>
 
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/queue.hpp"
 
 namespace hw::multiplayer {
+
+// A link generation's end: ready (wait_for(0) is ready) once that link is gone.
+using LinkDone = std::shared_future<void>;
 
 class Conn {
 public:

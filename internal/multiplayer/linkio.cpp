@@ -18,6 +18,7 @@ void linkEngine::endLink(const std::shared_ptr<link>& lk, const std::string& why
     beast::get_lowest_layer(lk->ws).socket().close(ignored);
     lk->readTimer.cancel(), lk->writeTimer.cancel(), lk->pingTimer.cancel();
     onLinkEnded(lk);
+    lk->markDone();
     std::shared_ptr<immediateWrite> imm;
     {
         std::lock_guard l(immMu);

@@ -20,6 +20,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/core/log.hpp"
+#include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/queue.hpp"
 
@@ -46,12 +47,20 @@ struct link {
     bool pingDue = false;
     bool pinging = false;  // the write under way is a ping
     bool freshJoin = true;
-    bool rejoin = false;  // host: a fresh join into a match already started
+    bool heard = false;  // host: a message of this link was admitted
+    std::string ticket;  // host: the ticket this link was handed
+    uint64_t epochBefore = 0;  // host: the epoch before this fresh join
     bool firstRead = true;
     bool leaveHeard = false;  // the peer's leave message, its last word on this link
     std::string outText;
     std::vector<uint8_t> outBinary;
     std::string remote;
+    std::promise<void> donePromise;
+    LinkDone done = donePromise.get_future().share();
+    std::atomic<bool> doneMarked{false};
+    void markDone() {
+        if (!doneMarked.exchange(true)) donePromise.set_value();
+    }
 };
 
 struct immediateWrite {

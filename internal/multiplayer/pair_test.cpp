@@ -1,10 +1,13 @@
 // A real host and guest in one process over 127.0.0.1.
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -190,57 +193,85 @@ TEST_F(Pair, AGuestsLeaveOutlivesItsLink) {
     EXPECT_EQ(std::count(heard.begin(), heard.end(), MsgType::Leave), 1);
 }
 
-// A guest whose game died joins again with the code: inside the lost
-// link's grace the seat waits for its ticket; past it the new game hears the
-// game start again, its hello stays with the transport, and the link stays
-// in recovery both ways until the full sync commits.
-TEST_F(Pair, AFreshJoinIntoTheRunningMatchRecoversByFullSync) {
+// A guest whose game died holds no ticket: once the host handed one out,
+// the code never links again, however long the seat has stood empty, and
+// the guest reads why in words. The host hears of the lost link.
+TEST_F(Pair, AGuestWithoutItsTicketNeverJoinsAgainWithTheCode) {
+    auto gone = host.DisconnectNotify();
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_EQ(gone->wait_for(0s), std::future_status::timeout);
     guest.Close();  // no leave: the game died
     ASSERT_TRUE(eventually([&] { return !host.Connected(); }));
-    while (host.Recv().TryPop()) {
+    EXPECT_EQ(gone->wait_for(5s), std::future_status::ready);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Client again{"hash"};
+        auto refused = again.ConnectWithJoinCode(address, host.JoinCode());
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().Message(),
+                  "the host refused the join code (a wrong code, or its match has already begun)");
+        std::this_thread::sleep_for(300ms);  // past the wrong-code back-off
     }
-    Client early{"hash"};
-    auto refused = early.ConnectWithJoinCode(address, host.JoinCode());
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().Message(), "multiplayer: handshake refused with status 401");
+    EXPECT_EQ(host.SessionEpoch(), 1u);
+}
 
-    host.SetRejoinGrace(0s);
-    Client again{"hash"};
-    ASSERT_TRUE(again.ConnectWithJoinCode(address, host.JoinCode()).has_value());
-    EXPECT_FALSE(again.AwaitingFullSync());
-    EXPECT_FALSE(host.Connected()) << "the game hears of its guest once the lobby's hello is in";
-    again.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
-    auto start = await(again.Recv());
-    ASSERT_TRUE(start.has_value());
-    ASSERT_EQ(start->Type, MsgType::GameStart);
-    EXPECT_EQ(payloadText(*start), fixture::duetStartJSON("hash"));
-    EXPECT_TRUE(again.AwaitingFullSync());
-    const uint64_t epoch = again.SessionEpoch();
-    EXPECT_EQ(epoch, 2u);
-    EXPECT_TRUE(again.Connected()) << "the hello after the dial is the lobby's, and keeps the link";
-    ASSERT_TRUE(eventually([&] { return host.Connected() && host.SessionEpoch() == epoch; }));
+// Before any guest there is no link to watch.
+TEST(ServerNotify, NoneBeforeTheFirstGuest) {
+    Server host{"hash"};
+    ASSERT_TRUE(host.Start("127.0.0.1").has_value());
+    EXPECT_FALSE(host.DisconnectNotify().has_value());
+}
 
-    // The recovery handshake passes while gameplay waits.
-    host.Send(Message{MsgType::FullSync, 0, bytesOf(R"({"frame":1})")});
-    auto sync = await(again.Recv());
-    ASSERT_TRUE(sync.has_value());
-    ASSERT_EQ(sync->Type, MsgType::FullSync);
-    again.Send(Message{MsgType::FullSyncAck, 1, bytesOf(R"({"transfer_id":1,"seat_id":1})")});
-    auto ack = await(host.Recv());
-    ASSERT_TRUE(ack.has_value());
-    EXPECT_EQ(ack->Type, MsgType::FullSyncAck);  // the hello never reached the game
-    ASSERT_TRUE(host.CommitSessionEpoch(epoch));
-    host.Send(Message{MsgType::FullSyncReady, 0, bytesOf(R"({"transfer_id":1,"seat_id":1})")});
-    auto ready = await(again.Recv());
-    ASSERT_TRUE(ready.has_value());
-    ASSERT_EQ(ready->Type, MsgType::FullSyncReady);
-    ASSERT_TRUE(again.CommitFullSync(epoch));
-    EXPECT_FALSE(again.AwaitingFullSync());
-    again.Send(Message{MsgType::Action, 1, bytesOf(R"({"type":1})")});
-    auto a = await(host.Recv());
-    ASSERT_TRUE(a.has_value());
-    EXPECT_EQ(a->Type, MsgType::Action);
-    EXPECT_TRUE(again.Connected());
+// A host name is listened on at its address, and the guest dials that.
+TEST(ServerStart, AHostNameListensOnItsAddress) {
+    Server host{"hash"};
+    auto port = host.Start("localhost");
+    ASSERT_TRUE(port.has_value()) << port.error().Message();
+    Client guest{"hash"};
+    auto joined = guest.ConnectWithJoinCode("127.0.0.1:" + std::to_string(*port), host.JoinCode());
+    ASSERT_TRUE(joined.has_value()) << joined.error().Message();
+    ASSERT_TRUE(eventually([&] { return host.Connected(); }));
+    Server nowhere{"hash"};
+    EXPECT_FALSE(nowhere.Start("no-such-host.invalid").has_value());
+}
+
+// Someone holding the code who sends a bad first frame is dropped, and the
+// room stays open to the same code on the same port for the real guest.
+TEST(ServerBadJoiner, ABadFirstFrameLeavesTheCodeOpen) {
+    namespace beast = boost::beast;
+    namespace websocket = beast::websocket;
+    struct frame {
+        const char* name;
+        bool binary;
+        std::string bytes;
+    };
+    for (const frame& f : {frame{"binary", true, "\x01\x02"}, frame{"not json", false, "hello"},
+                           frame{"not a hello", false, R"({"type":4,"pid":1,"payload":{"type":1}})"}}) {
+        SCOPED_TRACE(f.name);
+        Server host{"hash"};
+        auto port = host.Start("127.0.0.1");
+        ASSERT_TRUE(port.has_value());
+        const std::string code = host.JoinCode();
+        {
+            boost::asio::io_context io;
+            boost::asio::ip::tcp::socket sock(io);
+            sock.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+            websocket::stream<boost::asio::ip::tcp::socket> ws(std::move(sock));
+            ws.handshake("127.0.0.1:" + std::to_string(*port), "/ws?code=" + code + "&content=hash&v=8");
+            ws.binary(f.binary);
+            ws.write(boost::asio::buffer(f.bytes));
+            ASSERT_TRUE(eventually([&] { return host.DisconnectNotify() &&
+                                               host.DisconnectNotify()->wait_for(0s) == std::future_status::ready; }));
+        }
+        EXPECT_EQ(host.SessionEpoch(), 0u);
+        EXPECT_EQ(host.JoinCode(), code);
+        Client guest{"hash"};
+        ASSERT_TRUE(guest.ConnectWithJoinCode("127.0.0.1:" + std::to_string(*port), code).has_value());
+        EXPECT_EQ(guest.SessionEpoch(), 1u);
+        guest.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
+        auto hello = await(host.Recv());
+        ASSERT_TRUE(hello.has_value());
+        EXPECT_EQ(hello->Type, MsgType::ClientHello);
+    }
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

@@ -31,9 +31,6 @@ namespace {
 constexpr auto handshakeTimeout = 8s;
 constexpr auto freshReadDeadline = 8s;
 constexpr auto readDeadline = 30s;
-// A link gone this long without a resume frees the room for a fresh join
-// with the code, so a guest that lost its ticket can come back.
-constexpr auto freshJoinGrace = 30s;
 constexpr size_t readLimit = 131072;
 constexpr size_t headerLimit = 16384;
 
@@ -137,6 +134,8 @@ struct Server::Impl : linkEngine {
     std::chrono::milliseconds acceptBackoff{};
     std::jthread thread;
     std::string address;
+    // The address as resolved, which a guest's Host header may name too.
+    std::string boundIP;
     int port = 0;
 
     std::mutex sendMu;
@@ -150,11 +149,8 @@ struct Server::Impl : linkEngine {
     uint64_t resumeEpoch = 0, graceEpoch = 0;
     bool gameStarted = false, matchKindBound = false, resumePending = false;
     LobbyMatchKind matchKind;
-    std::chrono::steady_clock::time_point linkLostAt{};
-    std::chrono::steady_clock::duration rejoinGrace = freshJoinGrace;
-    // The game start as sent, replayed to a guest that joins the running match afresh.
-    std::optional<Message> startMsg;
     joinGuard guard;
+    std::optional<LinkDone> lastDone;
 
 
     // --- HTTP and the upgrade -------------------------------------------
@@ -223,7 +219,8 @@ struct Server::Impl : linkEngine {
         // A browser page must never reach the host: any Origin is refused,
         // as is a Host that does not name this listener.
         if (req.find(http::field::origin) != req.end()) return refuse(hs, http::status::forbidden, "forbidden origin");
-        if (lower(sv(req[http::field::host])) != lower(Sprintf("%s:%d", address, port))) {
+        const std::string host = lower(sv(req[http::field::host]));
+        if (host != lower(Sprintf("%s:%d", address, port)) && host != Sprintf("%s:%d", boundIP, port)) {
             return refuse(hs, http::status::forbidden, "forbidden host");
         }
         if (queryValue(target, "v") != std::to_string(ProtocolVersion)) {
@@ -244,13 +241,8 @@ struct Server::Impl : linkEngine {
         const bool hasTicket = ticketIt != req.end(), hasEpoch = epochIt != req.end();
         const uint64_t epoch = resumeEpoch;
         const auto now = std::chrono::steady_clock::now();
-        bool fresh = resumeTicket.empty();
-        // Past the grace a join with the code takes the running match's seat
-        // anew; before the game start the lobby hosts afresh instead.
-        bool rejoin = false;
-        if (!fresh && !hasTicket && !hasEpoch && gameStarted && startMsg && lastLink && now - linkLostAt >= rejoinGrace) {
-            fresh = rejoin = true;
-        }
+        // Once a ticket is out only its holder links again, never a join with the code.
+        const bool fresh = resumeTicket.empty();
         bool matchedCurrent = false;
         if (fresh) {
             if (hasTicket || hasEpoch) return refuse(hs, http::status::unauthorized, "");
@@ -280,7 +272,6 @@ struct Server::Impl : linkEngine {
         beast::error_code nd;
         beast::get_lowest_layer(lk->ws).socket().set_option(tcp::no_delay(true), nd);
         lk->freshJoin = fresh;
-        lk->rejoin = rejoin;
         beast::error_code ignored;
         lk->remote = beast::get_lowest_layer(lk->ws).socket().remote_endpoint(ignored).address().to_string() + ":" +
                      std::to_string(beast::get_lowest_layer(lk->ws).socket().remote_endpoint(ignored).port());
@@ -307,6 +298,7 @@ struct Server::Impl : linkEngine {
                 l.unlock();
                 if (ec) log::Printf("[MP Server] upgrade error: %v", hw::ErrorText(ec));
                 lk->ended = true;
+                lk->markDone();
                 beast::error_code ignored;
                 beast::get_lowest_layer(lk->ws).socket().close(ignored);
                 return;
@@ -314,16 +306,17 @@ struct Server::Impl : linkEngine {
             if (fresh) {
                 self->graceTicket.clear();
                 self->graceEpoch = 0;
-                // The match stays gated for a rejoining guest until its full sync commits.
-                self->resumePending = lk->rejoin;
+                self->resumePending = false;
+                lk->epochBefore = self->resumeEpoch;
             } else {
                 if (matchedCurrent) self->graceTicket = self->resumeTicket, self->graceEpoch = self->resumeEpoch;
                 self->resumePending = self->gameStarted;
             }
             self->resumeTicket = newTicket;
             self->resumeEpoch = newEpoch;
-            // A rejoining guest counts as back once its hello is in.
-            if (!lk->rejoin) self->lastLink = lk;
+            lk->ticket = newTicket;
+            self->lastLink = lk;
+            self->lastDone = lk->done;
             l.unlock();
             beast::get_lowest_layer(lk->ws).expires_never();
             log::Printf("[MP Server] client connected from %s", lk->remote);
@@ -363,23 +356,11 @@ struct Server::Impl : linkEngine {
                 if (!ok) {
                     return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), ok.error()));
                 }
-                if (pending && !(first && lk->rejoin) && !clientRecoveryOutboundAllowed(kind, bound, m->Type)) {
+                if (pending && !clientRecoveryOutboundAllowed(kind, bound, m->Type)) {
                     return self->endLink(lk, Sprintf("rejected message type=%d before full sync commit", uint8_t(m->Type)));
                 }
                 ok->PlayerID = 1;
-                // The rejoining guest's lobby waits for the game start: it hears it
-                // again, ahead of the full sync it recovers by. Its hello stays
-                // here, as the match's seats stand.
-                if (first && lk->rejoin) {
-                    {
-                        std::lock_guard s(self->sendMu);
-                        std::lock_guard l(self->mu);
-                        if (self->conn != lk || !self->sendCh.TryPush(*self->startMsg)) return self->endLink(lk, "");
-                        self->lastLink = lk;
-                    }
-                    self->wake(lk);
-                    return self->read(lk);
-                }
+                lk->heard = true;
                 // A guest that leaves closes its link straight after: the leave
                 // is handed on once the link has ended, as ending it empties the
                 // queues, so the game always hears why its guest went.
@@ -409,7 +390,14 @@ struct Server::Impl : linkEngine {
         std::lock_guard l(mu);
         if (conn == lk) {
             conn = nullptr;
-            linkLostAt = std::chrono::steady_clock::now();
+            // A joiner turned away before a word of it was admitted (a bad
+            // frame, a wrong first message, silence) held the code, not the
+            // seat: its ticket goes with it and the room stays open to the code.
+            if (lk->freshJoin && !lk->heard && !gameStarted && resumeTicket == lk->ticket) {
+                resumeTicket.clear();
+                resumeEpoch = lk->epochBefore;
+                lastLink = nullptr;
+            }
             clearQueues();
             if (lk->leaveHeard) (void)recvCh.TryPush(Message{MsgType::Leave, 1, {}});
         }
@@ -439,7 +427,6 @@ struct Server::Impl : linkEngine {
             gameStarted = true;
             matchKind = *kind;
             matchKindBound = true;
-            startMsg = m;
             return true;
         }
         if (matchKindBound && m.Type != MsgType::Leave && m.Type != MsgType::Ping && m.Type != MsgType::Pong &&
@@ -514,14 +501,24 @@ int Server::Port() const { return p->port; }
 Result<int> Server::Start(const std::string& address) {
     if (p->joinErr) return Fail(*p->joinErr);
     beast::error_code ec;
-    const auto ip = net::ip::make_address_v4(address, ec);
-    if (ec) return Fail(Errorf("multiplayer: listen on %q: %v", address, hw::ErrorText(ec)));
+    auto ip = net::ip::make_address_v4(address, ec);
+    if (ec) {
+        // A host name: its first IPv4 address.
+        tcp::resolver resolver(p->ioc);
+        const auto found = resolver.resolve(tcp::v4(), address, "0", ec);
+        if (ec || found.empty()) {
+            if (!ec) ec = net::error::host_not_found;
+            return Fail(Errorf("multiplayer: listen on %q: %v", address, hw::ErrorText(ec)));
+        }
+        ip = found.begin()->endpoint().address().to_v4();
+    }
     const tcp::endpoint ep(ip, 0);
     p->acceptor.open(ep.protocol(), ec);
     if (!ec) p->acceptor.bind(ep, ec);
     if (!ec) p->acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) return Fail(Errorf("multiplayer: listen on %q: %v", address, hw::ErrorText(ec)));
     p->address = address;
+    p->boundIP = ip.to_string();
     p->port = p->acceptor.local_endpoint().port();
     p->accept();
     p->thread = std::jthread([impl = p] {
@@ -621,9 +618,9 @@ Result<void> Server::SendImmediate(const Message& m) {
     return p->writeImmediate(lk, m);
 }
 
-void Server::SetRejoinGrace(std::chrono::steady_clock::duration grace) {
+std::optional<LinkDone> Server::DisconnectNotify() const {
     std::lock_guard l(p->mu);
-    p->rejoinGrace = grace;
+    return p->lastDone;
 }
 
 uint64_t Server::SessionEpoch() const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,18 +55,20 @@ public:
     Server& operator=(const Server&) = delete;
 
     const std::string& JoinCode() const;
-    // Listens on the address with a port the system picks; answers the port.
+    // Listens on the address (an IPv4 literal or a host name) with a port
+    // the system picks; answers the port.
     Result<int> Start(const std::string& address);
     int Port() const;
 
     void Close() override;
     bool Connected() const override;
-    // Whether a guest's link was ever accepted, even one already gone: a
-    // lobby polling between frames can miss a link that lived a moment.
+    // Whether a guest took the seat, even one already gone: a lobby polling
+    // between frames can miss a link that lived a moment. A joiner dropped
+    // before a word of it was admitted took no seat.
     bool GuestEverConnected() const;
-    // How long a lost guest's seat waits for its ticket before a fresh join
-    // with the code may take it (30 s; shorter in tests).
-    void SetRejoinGrace(std::chrono::steady_clock::duration grace);
+    // The latest guest link's end, ready once that link is gone; none
+    // before the first guest.
+    std::optional<LinkDone> DisconnectNotify() const;
     BoundedQueue<Message>& Recv() override;
     BoundedQueue<Message>& RecvPresence() override;
     BoundedQueue<Message>* RecvState() override { return nullptr; }

@@ -1,6 +1,7 @@
 #include "internal/replay/versus.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -682,8 +683,72 @@ Result<std::vector<uint8_t>> VersusRecorder::Finalize(const VersusSummary& s) {
 
 // --- playback ------------------------------------------------------------------
 
+namespace {
+
+constexpr std::string_view divergenceRecordHead = "versus divergence record ";
+
+std::string hexOf(const Digest32& d) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : d) out += digits[b >> 4], out += digits[b & 15];
+    return out;
+}
+
+bool digestOf(std::string_view hex, Digest32& out) {
+    if (hex.size() != 64) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < 32; ++i) {
+        const int hi = nibble(hex[2 * i]), lo = nibble(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = uint8_t(hi * 16 + lo);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The record travels as a link of the error's chain, written so that it
+// reads back whole; the messages the player sees stay as they are.
+Error WithVersusDivergence(const VersusDivergenceError& d, Error tail) {
+    return Error::Wrapping(
+        Sprintf("%s%d %d %s %s", divergenceRecordHead, d.Tick, d.Scope, hexOf(d.Expected), hexOf(d.Actual)),
+        std::move(tail));
+}
+
+Error NewVersusDivergenceError(const VersusDivergenceError& d) {
+    return Error::Wrapping(Sprintf("%s at tick %d scope %d", ErrVersusPlaybackDiverged.Name, d.Tick, d.Scope),
+                           WithVersusDivergence(d, Error(ErrVersusPlaybackDiverged)));
+}
+
+std::optional<VersusDivergenceError> VersusDivergenceOf(const Error& e) {
+    for (const Error* at = &e; at != nullptr; at = at->Cause()) {
+        std::string_view m = at->Message();
+        if (!m.starts_with(divergenceRecordHead)) continue;
+        m.remove_prefix(divergenceRecordHead.size());
+        VersusDivergenceError d;
+        unsigned scope = 0;
+        const auto sp1 = m.find(' ');
+        const auto sp2 = m.find(' ', sp1 + 1);
+        const auto sp3 = m.find(' ', sp2 + 1);
+        if (sp1 == m.npos || sp2 == m.npos || sp3 == m.npos) return std::nullopt;
+        const auto t = std::from_chars(m.data(), m.data() + sp1, d.Tick);
+        const auto s = std::from_chars(m.data() + sp1 + 1, m.data() + sp2, scope);
+        if (t.ec != std::errc() || s.ec != std::errc() || scope > 255) return std::nullopt;
+        d.Scope = uint8_t(scope);
+        if (!digestOf(m.substr(sp2 + 1, sp3 - sp2 - 1), d.Expected) || !digestOf(m.substr(sp3 + 1), d.Actual)) {
+            return std::nullopt;
+        }
+        return d;
+    }
+    return std::nullopt;
+}
+
 Result<void> ValidateVersusPlayback(const VersusReplay* r, const VersusPlaybackHooks& hooks,
-                                    VersusDivergence* divergence) {
+                                    VersusDivergenceError* divergence) {
     if (r == nullptr || !hooks.applyCommit || !hooks.stateDigest) return Fail(invalid("incomplete playback hooks"));
     auto timeline = encodeVersusTimeline(*r);
     if (!timeline) return Fail(timeline.error());
@@ -692,8 +757,9 @@ Result<void> ValidateVersusPlayback(const VersusReplay* r, const VersusPlaybackH
         if (auto b = hooks.begin(r->Header); !b) return Fail(Errorf("begin versus playback: %w", b.error()));
     }
     auto diverged = [&](uint64_t tick, uint8_t scope, const Digest32& expected, const Digest32& actual) {
-        if (divergence != nullptr) *divergence = {tick, scope, expected, actual};
-        return Fail(Errorf("%w at tick %d scope %d", Error(ErrVersusPlaybackDiverged), tick, scope));
+        const VersusDivergenceError d{tick, scope, expected, actual};
+        if (divergence != nullptr) *divergence = d;
+        return Fail(NewVersusDivergenceError(d));
     };
     size_t nextDigest = 0, nextCheckpoint = 0;
     for (const auto& c : r->Commits) {

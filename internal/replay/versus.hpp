@@ -8,6 +8,7 @@
 // through the caller's simulation and compares its digests.
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -167,16 +168,26 @@ struct VersusPlaybackHooks {
     std::function<Result<void>(const VersusSummary&)> end;
 };
 
-// "replay: versus playback diverged at tick %d scope %d"; the digests are
-// in the result's fields, not the message.
-struct VersusDivergence {
+// A recorded digest that the playback did not meet. The error's message is
+// "replay: versus playback diverged at tick %d scope %d"; the record rides
+// on the error with both digests and is read back by VersusDivergenceOf.
+struct VersusDivergenceError {
     uint64_t Tick = 0;
     uint8_t Scope = 0;
     Digest32 Expected{}, Actual{};
+    bool operator==(const VersusDivergenceError&) const = default;
 };
+
+// The error for a divergence: it carries ErrVersusPlaybackDiverged and d.
+Error NewVersusDivergenceError(const VersusDivergenceError& d);
+// The divergence an error (or any error it wraps) reports, if any.
+std::optional<VersusDivergenceError> VersusDivergenceOf(const Error& e);
+// tail with d's record in front of it, for a caller that wraps the
+// divergence in an error of its own.
+Error WithVersusDivergence(const VersusDivergenceError& d, Error tail);
 
 // The divergence, when there is one, is filled in as well as returned.
 Result<void> ValidateVersusPlayback(const VersusReplay* r, const VersusPlaybackHooks& hooks,
-                                    VersusDivergence* divergence = nullptr);
+                                    VersusDivergenceError* divergence = nullptr);
 
 }  // namespace hw::replay

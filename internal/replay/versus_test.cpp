@@ -161,13 +161,22 @@ TEST(VersusPlayback, DivergenceAndHookErrors) {
     EXPECT_TRUE(ValidateVersusPlayback(&replay, hooks).has_value());
     finalDigest = filled(5);
     atTick3 = 0, applied.clear();
-    VersusDivergence d;
+    VersusDivergenceError d;
     auto r = ValidateVersusPlayback(&replay, hooks, &d);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().Message(), "replay: versus playback diverged at tick 3 scope 255");
     EXPECT_TRUE(r.error().Is(ErrVersusPlaybackDiverged));
     EXPECT_EQ(d.Expected, filled(6));
     EXPECT_EQ(d.Actual, filled(5));
+    // The record rides on the error itself, through any wrap.
+    const Error wrapped = Error::Wrapping("load: " + r.error().Message(), r.error());
+    const auto carried = VersusDivergenceOf(wrapped);
+    ASSERT_TRUE(carried.has_value());
+    EXPECT_EQ(carried->Tick, 3u);
+    EXPECT_EQ(carried->Scope, 255);
+    EXPECT_EQ(carried->Expected, filled(6));
+    EXPECT_EQ(carried->Actual, filled(5));
+    EXPECT_FALSE(VersusDivergenceOf(Error("replay: versus playback diverged at tick 3 scope 255")).has_value());
     applied.clear();
     hooks.stateDigest = [](uint64_t tick, uint8_t) -> Result<Digest32> {
         if (tick == 2) return Fail(Error("no state"));

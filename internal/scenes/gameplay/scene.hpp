@@ -423,6 +423,7 @@ public:
         worldPart.shake.Clear();
         presentationPart.shownShake.Clear();
     }
+    void clearAriaOverlay() { ariaPart.run.aria.overlayActive = false; }
 
     // The steps the other combat subsystems fill; called in tick order.
     void updateWaves(double s);

@@ -36,6 +36,7 @@ public:
 
     commandRoom commands() override;
     bool coopEndResultsPending() override;
+    bool coopPartnerLeft() override;
     std::string_view coopVoteLabel(int64_t choice) override;
     bool castCoopEndScreenVote(int64_t choice) override;
     uint64_t coopControlTick() override;
@@ -170,6 +171,7 @@ public:
     Result<void> updateProductionFrame() override;
     void recordDevEvent(std::string_view kind) override;
     void clearScreenShake() override;
+    void clearAriaOverlay() override;
 
     commandRoom commands() override;
     endOfLevelRoom levelEnd() override;

@@ -38,7 +38,7 @@ game::MCPUIState Scene::MCPUIState() {
               : p->Finished()             ? "REPLAY COMPLETE"
               : v.Paused()                ? "REPLAY PAUSED"
                                           : "PLAYING";
-    st.Hint = Sprintf("TICK %d / %d, SPEED %.0fX", p ? p->Tick() : 0, p ? p->EndTick() : 0, v.Speed());
+    st.Hint = Sprintf("TICK %d / %d, SPEED %.0fX", v.BandTick(), v.BandEndTick(), v.Speed());
     if (v.Err()) {
         st.Hint += " // " + v.Err()->Message();
     } else if (p != nullptr && p->Finished()) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/replay/versus.hpp"
 #include "internal/scenes/versusreplay/scene.hpp"
@@ -47,6 +48,39 @@ TEST(VersusReplayScene, PlaysARecordingAndLeavesForTheHub) {
     input.next.Escape = true;
     ASSERT_TRUE(s.Update());
     EXPECT_EQ(setter.asked, (std::vector<int64_t>{sceneHub}));
+}
+
+// A recording refused by its verification has no playback: the band counts
+// from 0 to the summary's total ticks, not to 0.
+TEST(VersusReplayScene, ARejectedRecordingsBandEndsAtTheSummarysTicks) {
+    data::Init();
+    auto rec = versus::playback_testing::recordFixture(3000, versus::playback_testing::placeNear(900, 420));
+    ASSERT_TRUE(rec) << rec.error().Message();
+    replay::VersusReplay r = rec->Replay;
+    r.Digests[2].Digest[0] ^= 1;
+    auto bytes = replay::MarshalVersusReplay(r);
+    ASSERT_TRUE(bytes) << bytes.error().Message();
+    auto parsed = replay::ParseVersusReplay(*bytes);
+    ASSERT_TRUE(parsed);
+    const uint64_t total = parsed->Summary.Base.TotalTicks;
+    ASSERT_GT(total, 0u);
+    setterRig setter;
+    inputRig input;
+    Scene s(&setter, &input);
+    s.SetReplayData(*bytes);
+    s.OnEnter();
+    settle(s);
+    ASSERT_EQ(s.Viewer().Playback(), nullptr);
+    ASSERT_TRUE(s.Viewer().Err().has_value());
+    EXPECT_EQ(s.Viewer().BandTick(), 0u);
+    EXPECT_EQ(s.Viewer().BandEndTick(), total);
+    EXPECT_TRUE(s.MCPUIState().Hint.starts_with(Sprintf("TICK 0 / %d,", total))) << s.MCPUIState().Hint;
+    // A file that does not parse has no summary: 0.
+    Scene junk(&setter, &input);
+    junk.SetReplayData({1, 2, 3});
+    junk.OnEnter();
+    settle(junk);
+    EXPECT_EQ(junk.Viewer().BandEndTick(), 0u);
 }
 
 // Entering again while the last recording is still loading neither waits nor

@@ -2,8 +2,9 @@
 // hosts a co-op campaign from the hub's lobby, the guest joins by typing the
 // host's address and join code on its keyboard, and the guest plays its
 // seat (ready, build, wave call, ping, speed, pause) through its own input. Then the
-// guest's game dies (SIGKILL), starts again on its data folder, joins the
-// host's running match with the code, takes the full sync and builds on.
+// guest's game dies (SIGKILL) and starts again on its data folder: the running
+// match refuses its join with the code in words, the host leaves and hosts a
+// new room, and the guest joins that and builds on.
 // Then the host stops, and the guest's LEAVE takes it back to the hub within 2 s. Both
 // games run on SDL's offscreen driver with data folders of their own, on
 // 127.0.0.1 only; every wait is a bounded poll.
@@ -82,6 +83,28 @@ async function joinByTyping(guest, address, code) {
   return last;
 }
 
+// The host, in the hub: the MULTIPLAYER lobby, H, the Command Suite locked,
+// the co-op campaign; answers the address and the join code it shows.
+async function hostCoopCampaign(host) {
+  const ui = await host.waitUi("the hub to offer MULTIPLAYER or show the lobby",
+    (u) => u.view === "PLAY/MULTIPLAYER" || u.items?.some((i) => i.label === "MULTIPLAYER"));
+  if (ui.view !== "PLAY/MULTIPLAYER") {
+    await host.clickItem(ui.items.find((i) => i.label === "MULTIPLAYER"));
+    await host.waitUi("the MULTIPLAYER lobby to open", (u) => u.view === "PLAY/MULTIPLAYER");
+    await host.ticks(5);
+  }
+  await host.key("h");
+  await host.ticks(5);
+  await host.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
+  await host.ticks(5);
+  await host.click(470 / W, 66 / H);   // CAMPAIGN
+  const hosting = await host.waitUi("the host to show its address and join code", (u) => /join code \d{6}/.test(status(u)));
+  const [, address, code] = status(hosting).match(/Hosting on (\S+) \S+ join code (\d{6})/) ?? [];
+  host.expect(address && code, `the host's lobby reads "${status(hosting)}"`);
+  await shot(host, "hosting");
+  return [address, code];
+}
+
 // The guest clicks its build keys onto free cells until the host counts more than `had` towers.
 async function guestBuilds(host, guest, had) {
   const cells = await freeCells(guest);
@@ -106,16 +129,7 @@ async function main() {
   try {
     await Promise.all(players.map(toLobby));
 
-    // The host: H, the Command Suite locked, the co-op campaign.
-    await host.key("h");
-    await host.ticks(5);
-    await host.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
-    await host.ticks(5);
-    await host.click(470 / W, 66 / H);   // CAMPAIGN
-    const hosting = await host.waitUi("the host to show its address and join code", (u) => /join code \d{6}/.test(status(u)));
-    const [, address, code] = status(hosting).match(/Hosting on (\S+) \S+ join code (\d{6})/) ?? [];
-    host.expect(address && code, `the host's lobby reads "${status(hosting)}"`);
-    await shot(host, "hosting");
+    let [address, code] = await hostCoopCampaign(host);
 
     // The guest: J, its Command Suite, the host's address and the code typed.
     const joined = await joinByTyping(guest, address, code);
@@ -186,42 +200,37 @@ async function main() {
     await guest.key("escape");
     await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to play on once both seats resumed`, running, 10000)));
 
-    // The guest's game dies. Started again on its data folder, it joins the
-    // running match with the code once the host frees the seat (a fresh join
-    // waits out the lost link's 30 s for its ticket), takes the full sync and plays on.
+    // The guest's game dies. Started again on its data folder it holds no
+    // resume ticket, and the host's running match takes no join with the
+    // code: the guest's lobby says so in words, the host waits on its
+    // overlay. The host leaves the match and opens a new room, which the
+    // guest joins with the new code.
     await guest.game.kill();
     await guest.stop();
     await host.waitFor("the host to pause for its lost guest", (s) => s.state === "paused" && s, 40000);
     guest = players[1] = await startJourney(gamePath, { waitMs: 60000, folder: guestFolder });
     await toLobby(guest);
-    let rejoined = "";
-    const deadline = Date.now() + 120000;
-    do {
-      rejoined = await joinByTyping(guest, address, code);
-      if (/Connection failed/.test(rejoined)) await until("a moment before joining again", () => false, 2000, 250).catch(() => {});
-    } while (/Connection failed/.test(rejoined) && Date.now() < deadline);
-    guest.expect(!/Connection failed/.test(rejoined), `the rejoining guest's join: ${rejoined}`);
-    await guest.waitFor("the rejoined guest to enter the match", inPlay, 60000);
-    for (let i = 0; i < 6 && (await guest.state()).state === "briefing"; i++) {
-      await guest.key("enter");
-      await guest.ticks(5);
+    const refusedJoin = await joinByTyping(guest, address, code);
+    console.log(`the restarted guest's join: ${refusedJoin}`);
+    guest.expect(/^Connection failed: the host refused the join code/.test(refusedJoin), `the restarted guest's join read "${refusedJoin}"`);
+    await shot(guest, "guest_refused");
+    await shot(host, "host_waits");
+    await host.click(432 / W, 277 / H);  // LEAVE GAME on the overlay
+    await host.waitScene("stage_select", "LEAVE GAME to return the host to the hub", 10000);
+    [address, code] = await hostCoopCampaign(host);
+    const rejoined = await joinByTyping(guest, address, code);
+    guest.expect(!/Connection failed/.test(rejoined), `the guest's join of the new room: ${rejoined}`);
+    await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to enter the new co-op match`, inPlay, 60000)));
+    for (const p of players) {
+      for (let i = 0; i < 6 && (await p.state()).state === "briefing"; i++) {
+        await p.key("enter");
+        await p.ticks(5);
+      }
     }
-    try {
-      await until("the host to commit the guest's full sync", () => host.log().includes("[MP Host] reconnect committed"), 60000, 250);
-      await until("the guest to play from the full sync", () => guest.log().includes("[MP Client] reconnect generation active"), 30000, 250);
-    } catch (e) {
-      for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-12).join("\n"));
-      throw e;
-    }
-    if (/\[MP Client\] (rejected outbound|reconnected to)/.test(guest.log()))
-      for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-25).join("\n"));
-    guest.expect(!/\[MP Client\] (rejected outbound|reconnected to)/.test(guest.log()), "the rejoined guest's link broke before it played on");
-    const back = await guest.waitFor("the rejoined guest to show the running match", (s) => s.state === "playing" && s.wave >= 1 && s.towers.length >= towers && s, 30000);
-    console.log(`the rejoined guest: wave ${back.wave}, ${back.towers.length} towers`);
-    await host.waitFor("the host to play on with its guest back", (s) => s.state === "playing" && s, 10000);
-    await shot(guest, "guest_rejoined");
+    await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to play the new match`, (s) => s.state === "playing" && s, 30000)));
+    await shot(guest, "guest_new_match");
     towers = await guestBuilds(host, guest, (await host.state()).towers.length);
-    await shot(host, "host_after_rejoin");
+    await shot(host, "host_new_match");
 
     // The host's game hangs (stopped by a signal): its socket stays open, so
     // the guest sees the link go quiet, redials, and its redial waits on a

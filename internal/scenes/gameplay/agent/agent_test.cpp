@@ -40,6 +40,7 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay::agent {
 namespace {
@@ -401,6 +402,30 @@ TEST_F(agentFixture, TheMatchResultIsTheEndScreensFigures) {
     EXPECT_EQ(m["enemies_killed"], end.endScreen.finalEnemiesKilled);
     EXPECT_NE(m["score"], w.score);
     EXPECT_NEAR(m["duration_sec"].get<double>(), decidedAt, 1.0 / 60);
+}
+
+// The versus match menu blocks nothing, and a versus draw reads as one.
+TEST_F(agentFixture, AVersusDrawAndItsMatchMenuAreReportedAsTheyAre) {
+    world().gameMode = ModeVersus;
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    versusRoom(enc.scene).part().state.result = 3;
+    SceneDoor::presentation(enc.scene).pauseMenuOpen = true;
+    const json st = state();
+    EXPECT_EQ(st["state"], "draw");
+    EXPECT_EQ(st["match_result"]["victory"], false);
+    EXPECT_EQ(st["match_result"]["draw"], true);
+    bool menuSeen = false;
+    for (const Blocker& b : a.mcpBlockers()) {
+        if (b.ID != "pause_menu") continue;
+        menuSeen = true;
+        EXPECT_FALSE(b.SimBlocking);
+    }
+    EXPECT_TRUE(menuSeen);
+    versusRoom(enc.scene).part().state.result = 1;
+    EXPECT_EQ(state()["state"], "victory");
+    SceneDoor::presentation(enc.scene).pauseMenuOpen = false;
+    versusRoom(enc.scene).part().state = {};
+    world().gameMode = ModeCampaign;
 }
 
 TEST_F(agentFixture, Blockers) {

@@ -24,6 +24,8 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -96,7 +98,10 @@ std::vector<Blocker> Agent::mcpBlockers() const {
         if (w.gameMode != ModeRoguelike) b.Choices.push_back("quit_to_menu");
         out.push_back(std::move(b));
     }
-    if (pres.pauseMenuOpen) out.push_back({"pause_menu", "pause", true, {"resume"}, {}});
+    // Versus never stops: its match menu lies over a match that plays on.
+    if (pres.pauseMenuOpen)
+        out.push_back({"pause_menu", "pause", w.gameMode != ModeVersus, {"resume"},
+                       w.gameMode == ModeVersus ? "the versus match menu: the match plays on under it" : ""});
     return out;
 }
 
@@ -112,7 +117,10 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     json doc;
     doc["scene"] = "gameplay";
     doc["mode"] = mcpModeName(w.gameMode);
-    doc["state"] = GameStateName(st);
+    // A versus draw ends on the victory screen with its own label: say which.
+    const versusRoom vs = s.versusMatch();
+    const bool versusDraw = w.gameMode == ModeVersus && ended && vs.part().state.result == 3;
+    doc["state"] = versusDraw ? std::string_view("draw") : GameStateName(st);
     doc["level"] = w.levelNum;
     doc["difficulty"] = difficultyLabel(modes.selectedDifficulty);
     if (ended) {
@@ -122,7 +130,8 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         // the encounter was decided: the field moves on through the end delay.
         const auto& es = end.endScreen;
         const bool frozen = es.statsFinalized;
-        m["victory"] = st == StateVictory;
+        m["victory"] = st == StateVictory && !versusDraw;
+        if (versusDraw) m["draw"] = true;
         m["score"] = frozen ? es.finalScore : w.score;
         m["waves_completed"] = waves.waveMgr.WaveNumber;
         m["enemies_killed"] = frozen ? es.finalEnemiesKilled : w.enemiesKilled;

@@ -517,6 +517,44 @@ TEST_F(coopResult, TheEndScreenOffersOnlyTheAbandonUntilTheResultIsSafeThenTheVo
     for (Scene* s : {&host.scene, &guest.scene}) EXPECT_EQ(SceneDoor::coop(*s).mission()->ID, 2);
 }
 
+// A player's Escape for one update, then nothing.
+struct escapeKey final : InputView {
+    bool down = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return down && a == "cancel"; }
+    bool KeyJustPressed(std::string_view k) override { return down && k == "Escape"; }
+};
+
+// On a settled co-op result the first Escape acts on LEAVE SESSION [ESC],
+// on a victory as on a defeat, and the seat leaves the session.
+struct coopEscape : coopResult, ::testing::WithParamInterface<bool> {};
+
+TEST_P(coopEscape, TheFirstEscapeLeavesTheEndedSession) {
+    if (GetParam()) {
+        win(host.scene);
+    } else {
+        SceneDoor::shell(host.scene).state = StateDefeat;
+        SceneDoor::world(host.scene).lives = 0;
+    }
+    for (int u = 0; u < 6 && !coopTerminalSettled(host.scene); ++u) update();
+    for (int u = 0; u < 30; ++u) update();  // the end screen's own settling
+    ASSERT_TRUE(coopTerminalSettled(host.scene));
+    ASSERT_EQ(labels(host.scene).front(), "LEAVE SESSION");
+    // The tower the seat picked last in play still has its panel open, undrawn under the end screen.
+    SceneDoor::inputRun(host.scene).sel.showingUpgradeUI = true;
+    escapeKey esc;
+    host.scene.SetInput(&esc);
+    esc.down = true;
+    ASSERT_TRUE(host.scene.Update());
+    esc.down = false;
+    host.scene.SetInput(nullptr);
+    EXPECT_TRUE(hostConn.closed) << "the first Escape left the session";
+    EXPECT_EQ(SceneDoor::modes(host.scene).mp.conn, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(outcomes, coopEscape, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Victory" : "Defeat"; });
+
 // A seat that leaves the ended operation leaves its partner on its result;
 // a link lost while the result is still in flight keeps the wait.
 struct leaveLeg {
@@ -560,6 +598,16 @@ TEST_P(coopLeave, LeavesThePartnerOnItsResultOnceTheResultIsSafe) {
         EXPECT_EQ(SceneDoor::shell(guest.scene).state, StateVictory);
         EXPECT_EQ(shownLinkStatusOf(guest.scene).disconnected, c.guestWaits);
         EXPECT_EQ(multiplayerRecoveryPending(guest.scene), c.guestWaits);
+    }
+    // The seat that stays is told, and votes for nobody.
+    for (auto [stays, left] : {std::pair{&host.scene, c.guestLeaves && !c.hostLeaves},
+                               std::pair{&guest.scene, c.hostLeaves && !c.guestLeaves}}) {
+        if (!left) continue;
+        EXPECT_EQ(labels(*stays), std::vector<std::string>{"LEAVE SESSION"});
+        EXPECT_FALSE(performEndScreenAction(*stays, endActionRetry));
+        EXPECT_FALSE(performEndScreenAction(*stays, endActionNext));
+        EXPECT_EQ(coopResultView(coopResultInputsOf(stays->view())).status, "PARTNER LEFT THE SESSION // RESULT SAVED");
+        EXPECT_NE(rt(*stays).Proposal.Kind, coop::coopProposalKind::Postgame) << "no vote was recorded";
     }
 }
 

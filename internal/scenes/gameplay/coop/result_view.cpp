@@ -39,6 +39,8 @@ std::string coopPersistenceStatus(const coopResultInputs& in) {
     if (!t.built) return "FINALIZING RESULT // DO NOT LEAVE";
     if (!t.error.empty()) return "SAVE RETRYING // RESULT WILL NOT ADVANCE";
     if (!t.localPersisted) return "PERSISTING LOCAL PROFILE";
+    // Nobody is left to vote with: the seat hears so instead of waiting.
+    if (in.partnerLeft) return "PARTNER LEFT THE SESSION // RESULT SAVED";
     if (!in.isHost) return "LOCAL PROFILE SAVED // ACKNOWLEDGED";
     return t.ackMask == 3 ? "BOTH PROFILES SAVED // SESSION READY" : "LOCAL PROFILE SAVED // WAITING FOR PARTNER ACK";
 }
@@ -130,6 +132,7 @@ coopResultInputs coopResultInputsOf(sceneView s) {
     }
     const uint64_t until = s.endOfLevel().endScreen.coopAbandonConfirmUntil;
     in.exitConfirmArmed = until != 0 && until >= coop.runtime().ControlTick;
+    in.partnerLeft = modes.mp.conn != nullptr && coop.network().partnerLeft;
     const coopTerminalState* held = coopTerminalOf(s);
     if (held == nullptr || !held->x.Built) return in;
     coopTerminalView& t = in.terminal;

@@ -248,6 +248,8 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             if (sh.state != StateVictory && sh.state != StateDefeat) return false;
             // Connected, nobody moves on before the result is safe in both profiles.
             if (room.modes().mp.conn != nullptr && !coopTerminalSettled(room)) return false;
+            // A partner that left votes on nothing: no proposal waits for it.
+            if (room.network().partnerLeft) return false;
             const bool next = c.index == 2;
             if (c.index != 1 && !(next && sh.state == StateVictory && coop::hasAuthoredNextOperation(w.levelNum)))
                 return false;
@@ -722,8 +724,10 @@ bool finishCoopBriefing(coopRoom room) {
 }
 
 bool coopEndResultsPending(coopRoom room) {
-    return room.modes().mp.conn != nullptr && !coopTerminalSettled(room);
+    return room.modes().mp.conn != nullptr && !coopTerminalSettled(room) && !room.network().partnerLeft;
 }
+
+bool coopPartnerLeft(coopRoom room) { return room.modes().mp.conn != nullptr && room.network().partnerLeft; }
 
 namespace {
 

@@ -245,6 +245,8 @@ bool coopEncounterDecided(coopRoom room);
 // label of a choice (1 retry, 2 next operation) after the live postgame
 // proposal; the vote itself as this seat's (false when refused).
 bool coopEndResultsPending(coopRoom room);
+// The partner left the ended operation: the seat stays on its result alone.
+bool coopPartnerLeft(coopRoom room);
 std::string_view coopVoteLabel(coopRoom room, int64_t choice);
 bool castCoopEndScreenVote(coopRoom room, int64_t choice);
 

@@ -112,10 +112,12 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionLeave, coopAbandonArmed(room) ? "CONFIRM: END UNSYNCED SESSION" : "ABANDON RESULT SYNC", "[ESC]", 3,
             false);
     } else if (w.gameMode == ModeCoop) {
-        add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, false);
-        add(endActionRetry, room.stage().coopVoteLabel(1), "[R]", 2, false);
-        if (victory && coop::hasAuthoredNextOperation(w.levelNum))
-            add(endActionNext, room.stage().coopVoteLabel(2), "[N]", 1, true);
+        add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, room.stage().coopPartnerLeft());
+        if (!room.stage().coopPartnerLeft()) {
+            add(endActionRetry, room.stage().coopVoteLabel(1), "[R]", 2, false);
+            if (victory && coop::hasAuthoredNextOperation(w.levelNum))
+                add(endActionNext, room.stage().coopVoteLabel(2), "[N]", 1, true);
+        }
     } else if (w.gameMode == ModeVersus) {
         add(endActionLeave, "LEAVE MATCH", "[ENTER]", 0, false);
         if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5)

@@ -36,6 +36,7 @@ public:
     // still open, a vote's label and its casting, and the control clock the
     // abandon confirmation runs on.
     virtual bool coopEndResultsPending() = 0;
+    virtual bool coopPartnerLeft() = 0;
     virtual std::string_view coopVoteLabel(int64_t choice) = 0;
     virtual bool castCoopEndScreenVote(int64_t choice) = 0;
     virtual uint64_t coopControlTick() = 0;

@@ -43,6 +43,7 @@ struct coopResultInputs {
     bool isHost = true;
     bool peer = false;              // a peer connection exists
     bool exitConfirmArmed = false;  // the end screen's co-op exit confirmation is armed
+    bool partnerLeft = false;       // the partner left the ended operation
     coopTerminalView terminal;
     // The local seat's Command Suite claim, when it has one.
     bool hasClaim = false;

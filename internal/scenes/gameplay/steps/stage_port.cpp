@@ -56,6 +56,7 @@ void sceneEndOfLevelStage::endPlacementPreview() { s.player().endPlacementPrevie
 
 commandRoom sceneEndOfLevelStage::commands() { return s.commands(); }
 bool sceneEndOfLevelStage::coopEndResultsPending() { return gameplay::coopEndResultsPending(s.coopOperation()); }
+bool sceneEndOfLevelStage::coopPartnerLeft() { return gameplay::coopPartnerLeft(s.coopOperation()); }
 std::string_view sceneEndOfLevelStage::coopVoteLabel(int64_t choice) {
     return gameplay::coopVoteLabel(s.coopOperation(), choice);
 }
@@ -147,6 +148,7 @@ void sceneAgentStage::mcpResolveCaptureBlockers() { s.mcpResolveCaptureBlockers(
 Result<void> sceneVersusStage::updateProductionFrame() { return s.updateProductionFrame(); }
 void sceneVersusStage::recordDevEvent(std::string_view kind) { s.recordDevEvent(kind); }
 void sceneVersusStage::clearScreenShake() { s.clearScreenShake(); }
+void sceneVersusStage::clearAriaOverlay() { s.clearAriaOverlay(); }
 commandRoom sceneVersusStage::commands() { return s.commands(); }
 endOfLevelRoom sceneVersusStage::levelEnd() { return s.levelEnd(); }
 netRoom sceneVersusStage::net() { return s.net(); }

@@ -146,8 +146,10 @@ Result<void> Scene::updateProductionFrame() {
             return Ok();
         }
         // An open Switchyard panel or tower panel closes first; the next press pauses.
-        if (closeSwitchyardPanel(*this)) return Ok();
-        if (selectionState& sel = inputRun().sel; sel.showingUpgradeUI && shellPart.state != StatePaused) {
+        // Neither is drawn over the end screen: there the press is the end screen's.
+        const bool ended = shellPart.state == StateVictory || shellPart.state == StateDefeat;
+        if (!ended && closeSwitchyardPanel(*this)) return Ok();
+        if (selectionState& sel = inputRun().sel; !ended && sel.showingUpgradeUI && shellPart.state != StatePaused) {
             sel.showingUpgradeUI = false;
             sel.placed = {};
             sel.targetingModal = false;

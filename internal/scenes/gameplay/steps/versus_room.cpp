@@ -18,7 +18,9 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/parts/consumed_input.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -179,9 +181,14 @@ public:
             (void)sendStateFrame(r.stage().net());
     }
     void AppendAgentEvent(std::string_view kind) override { r.stage().recordDevEvent(kind); }
-    void ClearShakeAndAriaOverlay() override { r.stage().clearScreenShake(); }
-    void PlayOutcome(int sound, int) override {
+    void ClearShakeAndAriaOverlay() override {
+        r.stage().clearScreenShake();
+        r.stage().clearAriaOverlay();
+    }
+    void PlayOutcome(int sound, int haptic) override {
         if (r.host().audio != nullptr) r.host().audio->PlaySound(sound);
+        if (presentationControls* c = r.host().controls)
+            if (hapticFeedback* h = c->Haptics()) h->Haptic(haptic);
     }
     void FinaliseStatistics() override {
         if (finalise != nullptr && *finalise) (*finalise)();
@@ -390,6 +397,7 @@ void releaseVersusProductionArena(versusRoom room) {
 
 void prepareVersusDamageCapacity(versusRoom room) {
     if (room.world().gameMode != ModeVersus) return;
+    room.world().towerSide.versusTowersPerSeat = int64_t(versus::DefaultProductionVersusRules().MaxTowersPerSeat);
     // As many sources as the lists they are read from can hold.
     sceneVersusRecords& v = room.part();
     const EncounterCapacityPlan& p = room.world().capacityPlan;
@@ -721,10 +729,17 @@ Result<void> updateVersusFrame(versusRoom room) {
 }
 
 Result<void> startVersusBotMatch(versusRoom room, uint8_t difficulty, int64_t seed) {
-    if (difficulty < 1 || difficulty > 5) return Fail(Error(Sprintf("versus bot: invalid difficulty %d", difficulty)));
+    if (difficulty < 1 || difficulty > 5) difficulty = 2;
     if (seed == 0) return Fail(Error("versus bot: seed must not be 0"));
     sceneVersusRecords& v = room.part();
-    if (v.bot && room.modes().mp.conn == v.bot.get()) room.modes().mp.conn = nullptr;
+    multiplayerState& mp = room.modes().mp;
+    // The bot replaces whatever link came before, a bot's or a LAN peer's,
+    // and no redial of the old host goes on behind it.
+    stopReconnectLoop(room.stage().net());
+    if (mp.conn != nullptr && mp.conn != v.bot.get()) mp.conn->Close();
+    mp.conn = nullptr;
+    mp.connOwner.reset();
+    room.world().networked = room.world().networkHost = false;
     if (v.bot) v.bot->Close();
     v.bot.reset();
     auto link = versus::newVersusBotConn(difficulty, uint64_t(seed));
@@ -736,7 +751,10 @@ Result<void> startVersusBotMatch(versusRoom room, uint8_t difficulty, int64_t se
     }
     v.bot = std::move(*link);
     room.stage().SetMultiplayerConn(v.bot.get(), true, seed, 0);
-    room.modes().mp.versusBotDifficulty = difficulty;
+    room.stage().SetMultiplayerMatchKind(1);
+    room.stage().SetMultiplayerMapMode("versus");
+    mp.profiles.reset();
+    mp.versusBotDifficulty = difficulty;
     // Kept should the scene leave an encounter before the match's own entry.
     room.modes().mp.preserveConnection = true;
     return Ok();

@@ -66,7 +66,6 @@ std::vector<data::WaveDef> versusArenaWaves();
 // career palette on its own arena when it names one, else one per arena.
 uint8_t versusWaveformPalette(uint8_t arena, uint8_t careerPalette);
 
-bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
 
 // The opponent child's connection: it never touches the wire and reports
 // the root's link as its own.

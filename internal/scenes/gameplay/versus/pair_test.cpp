@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/rules.hpp"

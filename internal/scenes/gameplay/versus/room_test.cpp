@@ -21,6 +21,8 @@
 #include "internal/scenes/gameplay/stage_port.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
@@ -247,24 +249,43 @@ TEST_F(versusHost, ASharedArenasSteadyTicksAllocateNothing) {
 
 // Without a link both seats share one battlefield: the damage race decides,
 // whatever the lives, and its banner shows only while the match plays.
+// The HUD's controls as the result sees them: only the pad's pulses.
+struct pulseControls final : presentationControls {
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+    struct pulses final : hapticFeedback {
+        std::vector<int64_t> kinds;
+        void Haptic(int64_t kind) override { kinds.push_back(kind); }
+    } haptics;
+    hapticFeedback* Haptics() override { return &haptics; }
+};
+
 TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
     struct raceCase {
         const char* name;
         double seat0, seat1;
         GameState end;
         live::VersusTransitionEffect effect;
+        int64_t haptic;
     };
     using fx = live::VersusTransitionEffect;
     const raceCase cases[] = {
-        {"seat 1 dealt more", 100, 400, StateDefeat, fx::Defeat},
-        {"seat 0 dealt more", 900.6, 400, StateVictory, fx::Victory},
-        {"equal integer scores draw", 1000.4, 999.6, StateVictory, fx::DrawRings},
+        {"seat 1 dealt more", 100, 400, StateDefeat, fx::Defeat, 3},
+        {"seat 0 dealt more", 900.6, 400, StateVictory, fx::Victory, 4},
+        {"equal integer scores draw", 1000.4, 999.6, StateVictory, fx::DrawRings, 1},
     };
+    pulseControls controls;
     const data::TowerDef* def = data::GetTower("pulse");
     ASSERT_NE(def, nullptr);
     for (const raceCase& c : cases) {
         SCOPED_TRACE(c.name);
         enterSharedArena();
+        e.scene.SetPresentationControls(&controls);
+        controls.haptics.kinds.clear();
         ASSERT_FALSE(pair().paired());
         Tower* a = placeTowerCore(e.scene, def, 0, 400, 300);
         Tower* b = placeTowerCore(e.scene, def, 0, 400, 700);
@@ -286,14 +307,39 @@ TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
         const auto shown = sharedVersusTransitionOf(e.scene.view());
         ASSERT_TRUE(shown.has_value()) << "the outcome's transition plays over the delay";
         EXPECT_EQ(shown->effect, c.effect);
+        SceneDoor::ariaRun(e.scene).aria.overlayActive = true;  // a transmission was up
+        EXPECT_TRUE(controls.haptics.kinds.empty());
         update(250);
         EXPECT_FALSE(sharedVersusTransitionOf(e.scene.view())) << "and ends with it";
         EXPECT_EQ(e.scene.State(), c.end);
+        EXPECT_FALSE(SceneDoor::ariaRun(e.scene).aria.overlayActive) << "the result takes the screen";
+        EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{c.haptic}) << "the outcome's pulse, once";
         EXPECT_FALSE(versusDamageRaceViewOf(e.scene.view(), false, 300, 70, 1600)) << "gone on the end screen";
     }
+    e.scene.SetPresentationControls(nullptr);
     const auto* draw = live::versusOutcomePresentation(live::versusLocalOutcome(pair().competitive().result, 0, true));
     ASSERT_NE(draw, nullptr);
     EXPECT_EQ(draw->Label, "DRAW");
+}
+
+// A seat that fields the rules' towers per seat builds no more, in the scene's own check.
+TEST_F(versusHost, ASeatAtItsTowerCapBuildsNoMore) {
+    enterSharedArena();
+    World& w = SceneDoor::world(e.scene);
+    EXPECT_EQ(w.towerSide.versusTowersPerSeat, int64_t(versus::DefaultProductionVersusRules().MaxTowersPerSeat));
+    const data::TowerDef* def = data::GetTower("pulse");
+    ASSERT_NE(def, nullptr);
+    ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, 400, 700));
+    w.towerSide.versusTowersPerSeat = 1;
+    Tower* t = placeTowerCore(e.scene, def, 0, 400, 300);
+    ASSERT_NE(t, nullptr);
+    t->OwnerID = 0;
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 400, 700)) << "seat 0 holds its one";
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 1, 400, 700)) << "seat 1 holds none";
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 2, 400, 700)) << "no third seat builds";
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = "pulse", c.x = 400, c.y = 700, c.seat = 0;
+    EXPECT_FALSE(submitCommand(e.scene, c)) << "the seat's own command is refused";
 }
 
 TEST_F(versusHost, OnlyAPairedRootBuildsTheDualFrame) {
@@ -1196,12 +1242,28 @@ TEST(versusBotMatch, TheLinksJoinIsReportedOnceItIsDone) {
     EXPECT_NE(SceneDoor::modes(e.scene).mp.conn, nullptr) << "a joined link stays the scene's";
 }
 
-TEST(versusBotMatch, RefusesADifficultyOutsideTheFive) {
-    headlessEncounter e;
-    auto r = e.scene.SetVersusBotMatch(0, 7);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().Message(), "versus bot: invalid difficulty 0");
-    EXPECT_EQ(SceneDoor::modes(e.scene).mp.conn, nullptr);
+// A difficulty outside the five plays at 2; the bot takes the place of the
+// LAN link before it, closed, and the setter makes the match a versus one.
+TEST(versusBotMatch, OutsideTheFiveItPlaysAtTwoInPlaceOfAnyEarlierLink) {
+    for (uint8_t difficulty : {uint8_t(0), uint8_t(9)}) {
+        SCOPED_TRACE(int(difficulty));
+        headlessEncounter e;
+        memoryConn lan{false};
+        e.scene.SetMultiplayerConn(&lan, false, 5, 1);
+        e.scene.SetMultiplayerMatchKind(0);
+        e.scene.SetMultiplayerMapMode("coop");
+        ASSERT_TRUE(e.scene.SetVersusBotMatch(difficulty, 7));
+        const multiplayerState& mp = SceneDoor::modes(e.scene).mp;
+        EXPECT_TRUE(lan.closed) << "the LAN peer's link is closed";
+        EXPECT_EQ(mp.versusBotDifficulty, 2);
+        EXPECT_EQ(mp.matchKind, 1);
+        EXPECT_EQ(mp.mapMode, "versus");
+        EXPECT_TRUE(mp.isHost);
+        EXPECT_EQ(SceneDoor::modes(e.scene).localPlayerID, 0);
+        EXPECT_NE(mp.conn, nullptr);
+        EXPECT_NE(SceneDoor::versus(e.scene).botLink(), nullptr);
+        e.scene.OnExit();
+    }
 }
 
 }  // namespace

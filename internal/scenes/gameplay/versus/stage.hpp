@@ -29,6 +29,8 @@ public:
     virtual Result<void> updateProductionFrame() = 0;
     virtual void recordDevEvent(std::string_view kind) = 0;
     virtual void clearScreenShake() = 0;
+    // The transmission overlay gives way to the result.
+    virtual void clearAriaOverlay() = 0;
 
     virtual commandRoom commands() = 0;
     virtual endOfLevelRoom levelEnd() = 0;

@@ -258,7 +258,12 @@ void lobbyPage::appendLobbyChar(char32_t c) {
         if (digit && st.joinCodeInput.size() < 6) st.joinCodeInput += char(c);
         return;
     }
-    if ((digit || c == U'.' || c == U':') && st.addrInput.size() < lobbyAddrMax) st.addrInput += char(c);
+    if (!digit && c != U'.' && c != U':') {
+        // A dropped character says why, once per frame's typing.
+        st.status = "The host address takes only digits, \".\" and \":\" (IP:port)";
+        return;
+    }
+    if (st.addrInput.size() < lobbyAddrMax) st.addrInput += char(c);
 }
 
 bool lobbyPage::handleKeypadTap(hubServices& hub, int x, int y) {

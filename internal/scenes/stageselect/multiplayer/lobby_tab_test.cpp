@@ -208,6 +208,16 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     auto l = lobbyTabAccess::layout(*guest.hub);
     guest.tap(l.cx, l.y1 + 38 + 20);  // ENTER IP MANUALLY under an empty list
     ASSERT_TRUE(gl.st.inputFocus);
+    guest.input.typed = U"hello";
+    guest.tick();
+    EXPECT_EQ(gl.st.addrInput, "");
+    EXPECT_EQ(gl.st.status, "The host address takes only digits, \".\" and \":\" (IP:port)") << "a dropped letter says why";
+    guest.input.typed = U"10.0.0.1";
+    guest.tick();
+    guest.key(drovik::KeyEnter);
+    EXPECT_FALSE(gl.st.enteringJoinCode) << "an address with no port is not taken";
+    EXPECT_EQ(gl.st.status, "The host address needs its port (IP:port), as the host's lobby shows it");
+    for (int i = 0; i < 8; ++i) guest.key(drovik::KeyBackspace);
     guest.input.typed = U"10.a0.0.1:b4";
     guest.tick();
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:4");
@@ -228,6 +238,10 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:");
     guest.tap(l.kx + 66 * 1 + 5, l.ky + 50 * 3 + 5);  // keypad "0"
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:0");
+    guest.key(drovik::KeyEnter);
+    EXPECT_FALSE(gl.st.enteringJoinCode) << "port 0 is no host's";
+    guest.tap(l.kx + 5, l.ky + 5);  // keypad "1"
+    EXPECT_EQ(gl.st.addrInput, "10.0.0.1:01");
     guest.key(drovik::KeyEnter);
     EXPECT_TRUE(gl.st.enteringJoinCode);
     guest.tap(l.kx + 5, l.ky + 250 + 5);  // keypad CANCEL

@@ -11,6 +11,7 @@
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/session_fixture.hpp"
 #include "internal/scenes/stageselect/multiplayer/lobby.hpp"
 #include "internal/scenes/stageselect/options/options_rig_test.hpp"
@@ -142,21 +143,52 @@ TEST_F(Lobby, RefusedGuestHearsTheLeaveAndReturnsToTheLanding) {
     EXPECT_FALSE(hostDone || guestDone);
 }
 
-TEST_F(Lobby, HostWhoseGuestLeftBeforeTheStartHostsAfreshWithANewCode) {
+// Someone holding the code who leaves without a hello, or sends a bad frame,
+// is dropped; the room waits on as it was, and the real guest joins with the
+// code it was given.
+TEST_F(Lobby, AJoinerDroppedBeforeItsHelloLeavesTheRoomAsItWas) {
+    const bool python = std::system("/usr/bin/python3 -c 'import websockets' >/dev/null 2>&1") == 0;
     host->beginHostFlowForKind(1);
-    std::string code = host->joinCode();
-    int port = host->serverPort();
-    // A guest that joins and leaves without a hello.
-    mp::Client c;
-    ASSERT_TRUE(c.ConnectWithJoinCode("127.0.0.1:" + std::to_string(port), code));
-    ASSERT_TRUE(until([&] { return host->st.guestSeen; }));
-    EXPECT_EQ(host->st.status, "Player connected — negotiating profile...");
-    c.Close();
-    ASSERT_TRUE(until([&] { return host->serverPort() != port && host->st.hosting; })) << host->st.status;
-    EXPECT_NE(host->joinCode(), "");
-    // The lobby screen says that the port and the code changed.
-    EXPECT_EQ(host->st.status, "Guest left — hosting again on 127.0.0.1:" + std::to_string(host->serverPort()) +
-                                   " with a NEW join code " + host->joinCode() + " — waiting for player...");
+    const std::string code = host->joinCode();
+    const int port = host->serverPort();
+    const std::string waiting =
+        "Hosting on 127.0.0.1:" + std::to_string(port) + " — join code " + code + " — waiting for player...";
+    EXPECT_EQ(host->st.status, waiting);
+    {
+        mp::Client c;
+        ASSERT_TRUE(c.ConnectWithJoinCode("127.0.0.1:" + std::to_string(port), code));
+        ASSERT_TRUE(until([&] { return host->st.guestSeen; }));
+        EXPECT_EQ(host->st.status, "Player connected — negotiating profile...");
+        c.Close();
+        ASSERT_TRUE(until([&] { return !host->st.guestSeen; })) << host->st.status;
+    }
+    if (python) {
+        std::string out;
+        const std::string cmd = "timeout 40 /usr/bin/python3 " HW_LOBBY_PEERS "/bad_joiner.py " +
+                                std::to_string(port) + " " + code + " " + mp::ContentTableHash() + " binary 2>&1";
+        std::atomic<bool> finished{false};
+        std::jthread peer([&] {
+            if (FILE* f = ::popen(cmd.c_str(), "r")) {
+                char buf[256];
+                while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
+                ::pclose(f);
+            }
+            finished = true;
+        });
+        ASSERT_TRUE(until([&] { return finished.load(); }));
+        peer.join();
+        EXPECT_EQ(out, "dropped\n");
+    }
+    ASSERT_TRUE(until([&] { return !host->st.mpServer->Connected(); }));
+    (void)host->poll();
+    EXPECT_TRUE(host->st.hosting);
+    EXPECT_EQ(host->serverPort(), port);
+    EXPECT_EQ(host->joinCode(), code);
+    EXPECT_EQ(host->st.status, waiting);
+    joinTheHost();
+    ASSERT_TRUE(until([&] { return hostDone && guestDone; })) << host->st.status << " / " << guest->st.status;
+    hostDone->conn->Close();
+    guestDone->conn->Close();
 }
 
 TEST_F(Lobby, GuestWhoseHostVanishedSaysSo) {
@@ -174,7 +206,7 @@ TEST_F(Lobby, GuestWhoseHostVanishedSaysSo) {
 
 // A Python guest's hello of exactly 65,536 bytes is read and checked, and
 // refused on its bare profile with the leave; one byte more the transport
-// turns away itself, closing the link, and the host hosts afresh.
+// turns away itself, closing the link, and the room waits on.
 TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
     if (std::system("/usr/bin/python3 -c 'import websockets' >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "python3-websockets missing";
@@ -217,8 +249,10 @@ TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
         // The peer can see the link close before the host's next poll reads it.
         if (c.refusedUnread) {
             EXPECT_EQ(out, "closed\n");
+            // Nothing of it was admitted: the room waits on with its code.
             EXPECT_TRUE(until([&] {
-                return host->st.hosting && host->st.status.starts_with("Guest left — hosting again on ");
+                return host->st.hosting && !host->st.mpServer->Connected() &&
+                       host->st.status.ends_with(" — join code " + host->joinCode() + " — waiting for player...");
             })) << host->st.status;
         } else {
             EXPECT_EQ(out, "1\n");  // the leave

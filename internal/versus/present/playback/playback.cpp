@@ -117,9 +117,7 @@ Result<void> compareVersusReplayDigest(const VersusEngine* e, uint64_t tick, uin
     if (!e || !e->Match() || e->Match()->Tick() != tick) return Fail(errInvalidVersusReplay);
     auto d = VersusReplayStateDigest(e, scope);
     if (!d) return Fail(d.error());
-    if (!sameDigest(*d, expected))
-        return Fail(Error(Sprintf("%s at tick %d scope %d", replay::ErrVersusPlaybackDiverged.Name, tick, scope),
-                          &replay::ErrVersusPlaybackDiverged));
+    if (!sameDigest(*d, expected)) return Fail(replay::NewVersusDivergenceError({tick, scope, expected, *d}));
     return Ok();
 }
 
@@ -159,9 +157,12 @@ Result<void> verifyVersusReplay(const replay::VersusReplay& r, const multiplayer
     hooks.stateDigest = [&](uint64_t tick, uint8_t scope) { return red.stateDigest(tick, scope); };
     hooks.validateCheckpoint = [&](const replay::VersusCheckpoint& c) { return red.validateCheckpoint(c); };
     hooks.end = [&](const replay::VersusSummary& s) { return red.validateOutcome(s); };
-    if (auto v = replay::ValidateVersusPlayback(&r, hooks); !v)
+    if (auto v = replay::ValidateVersusPlayback(&r, hooks); !v) {
+        const auto d = replay::VersusDivergenceOf(v.error());
+        Error tail = d ? replay::WithVersusDivergence(*d, Error(errInvalidVersusReplay)) : Error(errInvalidVersusReplay);
         return Fail(Error::Wrapping(std::string(errInvalidVersusReplay.Name) + ": " + v.error().Message(),
-                                    Error::Wrapping(v.error().Message(), Error(errInvalidVersusReplay))));
+                                    Error::Wrapping(v.error().Message(), std::move(tail))));
+    }
     return Ok();
 }
 

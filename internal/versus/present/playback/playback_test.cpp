@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/versus/action.hpp"
@@ -105,6 +106,26 @@ TEST_F(VersusPlayback, DamagedRecordingsAreRefused) {
     auto junk = LoadVersusReplayPlayback(std::vector<uint8_t>{1, 2, 3});
     ASSERT_FALSE(junk);
     EXPECT_TRUE(junk.error().Is(errInvalidVersusReplay));
+}
+
+// A digest the replayed match does not meet names where, and carries both digests.
+TEST_F(VersusPlayback, ADivergenceCarriesItsTickScopeAndDigests) {
+    replay::VersusReplay r = fixture->Replay;
+    const auto& rec = r.Digests[3];
+    const replay::Digest32 met = rec.Digest;
+    r.Digests[3].Digest[5] ^= 1;
+    auto p = LoadVersusReplayPlayback(remarshal(r));
+    ASSERT_FALSE(p);
+    EXPECT_TRUE(p.error().Is(errInvalidVersusReplay));
+    const auto d = replay::VersusDivergenceOf(p.error());
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->Tick, rec.Tick);
+    EXPECT_EQ(d->Scope, rec.Scope);
+    EXPECT_EQ(d->Expected, r.Digests[3].Digest);
+    EXPECT_EQ(d->Actual, met);
+    EXPECT_NE(p.error().Message().find(Sprintf("diverged at tick %d scope %d", rec.Tick, rec.Scope)),
+              std::string::npos)
+        << p.error().Message();
 }
 
 TEST_F(VersusPlayback, PrescanRefusesOutOfOrderAndOverlongTimelines) {

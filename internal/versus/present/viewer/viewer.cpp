@@ -6,6 +6,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/replay/versus.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -67,12 +68,29 @@ versusVerdict versusReplayOutcomeText(const VersusReplayPlayback* p) {
     return v;
 }
 
+namespace {
+
+// The summary's total ticks of a recording that parses, verified or not; 0
+// for one that does not.
+uint32_t recordedTotalTicks(std::span<const uint8_t> bytes) {
+    auto r = replay::ParseVersusReplay(bytes);
+    return r ? r->Summary.Base.TotalTicks : 0;
+}
+
+}  // namespace
+
 void versusReplayViewer::Begin(std::vector<uint8_t> bytes, bool frozen) {
     frozenAtEntry = paused = frozen;
     if (worker.joinable()) worker.join();  // a viewer is begun once; this only guards a second call
     auto done = std::make_shared<std::promise<hw::Result<std::unique_ptr<VersusReplayPlayback>>>>();
     pending = done->get_future();
-    worker = std::thread([done, b = std::move(bytes)] { done->set_value(LoadVersusReplayPlayback(b)); });
+    auto ticks = std::make_shared<uint32_t>(0);
+    loadTicks = ticks;
+    worker = std::thread([done, ticks, b = std::move(bytes)] {
+        // Read before the promise is kept, so the game thread sees it with the result.
+        *ticks = recordedTotalTicks(b);
+        done->set_value(LoadVersusReplayPlayback(b));
+    });
 }
 
 versusReplayViewer::~versusReplayViewer() {
@@ -83,9 +101,14 @@ bool versusReplayViewer::LoadFinished() const {
     return !pending.valid() || pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-void versusReplayViewer::LoadNow(std::span<const uint8_t> bytes) { settle(LoadVersusReplayPlayback(bytes)); }
+void versusReplayViewer::LoadNow(std::span<const uint8_t> bytes) {
+    loadTicks = std::make_shared<uint32_t>(recordedTotalTicks(bytes));
+    settle(LoadVersusReplayPlayback(bytes));
+}
 
 void versusReplayViewer::settle(hw::Result<std::unique_ptr<VersusReplayPlayback>> loaded) {
+    if (loadTicks) summaryTicks = *loadTicks;
+    loadTicks.reset();
     if (loaded) {
         playback = std::move(*loaded);
         // A recording opens side by side.
@@ -221,7 +244,7 @@ void versusReplayViewer::Draw(drovik::Image* s, const versusReplayDrawFrame& f) 
     band.Depth = 4;
     band.Time = time;
     const ui::SurfaceRect in = ui::DrawSurface(s, 0, H - b, W, b, band);
-    const uint64_t tick = playback ? playback->Tick() : 0, end = playback ? playback->EndTick() : 0;
+    const uint64_t tick = BandTick(), end = BandEndTick();
     const double frac = end != 0 ? std::min(1.0, double(tick) / double(end)) : 0;
     ui::SurfaceStyle track;
     track.Accent = bandAccent;

@@ -85,6 +85,10 @@ public:
     uint8_t MatchResult() const { return result; }
     double Speed() const { return speed; }
     uint32_t ReplayTick() const { return replayTick; }
+    // The band's tick and end: the playback's, or without one tick 0 and the
+    // recording summary's total ticks (0 for a file that did not parse).
+    uint64_t BandTick() const { return playback ? playback->Tick() : 0; }
+    uint64_t BandEndTick() const { return playback ? playback->EndTick() : summaryTicks; }
     const versusViewState& View() const { return view; }
     void SetSpeed(double s) { speed = s; }
     // The development server's freeze: held paused, or playing again. A
@@ -99,6 +103,8 @@ private:
 
     std::future<hw::Result<std::unique_ptr<VersusReplayPlayback>>> pending;
     std::thread worker;
+    std::shared_ptr<uint32_t> loadTicks;  // written by the load, read once it is done
+    uint32_t summaryTicks = 0;
     std::unique_ptr<VersusReplayPlayback> playback;
     std::optional<Error> err;
     bool logged = false;
