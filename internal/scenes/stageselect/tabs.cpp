@@ -370,7 +370,6 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawCodexTab(dst, TabReplays);
     } else if (nav.tab() == TabOptions) {
         pages->optionsTab.draw(dst, pageHub(), nav.optionsSub());
-        pages->optionsTab.drawResetConfirm(dst, pageHub());
     } else if (nav.tab() == TabRogue) {
         game::IsPhone() ? phone().rogue().draw(dst, pageHub()) : pages->rogueTab.draw(dst, pageHub());
     } else if (nav.tab() == TabMultiplayer) {

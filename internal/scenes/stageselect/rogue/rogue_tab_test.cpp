@@ -445,8 +445,10 @@ TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
     clickRect(L.upgradesRect);  // disarms and opens the shop
     EXPECT_FALSE(rogueTabA::state(*hub).abandonConfirm);
     EXPECT_TRUE(rogueTabA::state(*hub).upgradeOpen);
+    EXPECT_TRUE(hub->stageSelectModalFocusOpen()) << "the shop holds the hub's focus";
     key(keyEscape);
     EXPECT_FALSE(rogueTabA::state(*hub).upgradeOpen);
+    EXPECT_FALSE(hub->stageSelectModalFocusOpen());
     clickRect(L.abandonRect);
     clickRect(L.abandonRect);
     EXPECT_EQ(runs.abandons, 1);
