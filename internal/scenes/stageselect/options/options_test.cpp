@@ -364,18 +364,17 @@ TEST(OptionsCatalogue, PagesAndTheDeveloperCategory) {
     EXPECT_EQ(headings(9, false), headings(0, false));
 }
 
-TEST(OptionsCatalogue, DeveloperByVersionOrAccount) {
+TEST(OptionsCatalogue, DeveloperByVersionOrBuildOption) {
     struct Case {
         std::string_view version;
-        std::optional<std::string> account;
+        bool built;
         bool want;
     };
     const Case cases[] = {
-        {"dev", std::nullopt, true},           {"v0.1.0-dev", "player", true},
-        {"v0.0.182-demo", "tvandel", true},    {"v0.0.182-demo", "player", false},
-        {"v0.0.182-demo", std::nullopt, false}, {"develop", "tvandel2", false},
+        {"dev", false, true},           {"v0.1.0-dev", false, true}, {"v0.0.182-demo", true, true},
+        {"v0.0.182-demo", false, false}, {"develop", false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(developerBuild(c.version, c.account), c.want) << c.version;
+    for (const auto& c : cases) EXPECT_EQ(developerBuild(c.version, c.built), c.want) << c.version;
 }
 
 TEST_F(Options, ScaleDescriptionsWarnWhenSupersamplingCancelsTheUpscale) {
