@@ -43,6 +43,7 @@ struct screensTestDoor {
         return s.inventoryClipImage(t, x, y, w, h);
     }
     static const roguescreens::inventoryPresentationCache& inventory(Scene& s) { return *s.inventoryPresentation; }
+    static std::pair<bool&, double&> drag(Scene& s) { return {s.isDragging, s.scrollVelocity}; }
     // An upgrade node's draft, as entering one opens it.
     static void openDraft(Scene& s) {
         s.draftChoices = s.generateUpgradeDraft();
