@@ -31,6 +31,7 @@ struct screensTestDoor {
         s.state = StateShop;
     }
     static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    static int64_t& shopRerolls(Scene& s) { return s.shopFreeRerolls; }
     static void holdLongPress(Scene& s) {
         s.tooltipLongPressTimer = 0.7;
         s.tooltipLongPressActive = true;
