@@ -241,7 +241,9 @@ void Scene::cycleInput() {
 
 const std::string& Scene::footerText() const {
     // Fixed texts: D and E are named on every page, as the keys are global.
-    return chrome.footer().hints(topLevelGridVisible(), nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2);
+    const bool runActive = nav.tab() == TabRogue && rogueRunChecker != nullptr && rogueRunChecker->HasActiveRun();
+    return chrome.footer().hints(topLevelGridVisible(), nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2,
+                                 runActive);
 }
 
 double Scene::getLevelListHeight() const {
