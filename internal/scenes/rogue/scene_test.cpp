@@ -501,6 +501,21 @@ TEST_F(RogueScene, ResumeShowsTheSavedScreen) {
     }
 }
 
+// A run resumed on its map has a node under the keys' focus: Enter goes on
+// at once, without an arrow first.
+TEST_F(RogueScene, AResumedMapHasANodeInFocus) {
+    fixture f;
+    f.onMap();
+    save::RogueSaveData rec = f.scene->Run()->ToSaveData();
+    rec.SceneState = StateMap;
+    f.save.active = rec;
+    f.restart();
+    ASSERT_EQ(f.scene->State(), StateMap);
+    sceneTestDoor::closeBriefing(*f.scene);
+    f.press({testKeys().enter});
+    EXPECT_TRUE(f.scene->Transitioning()) << "Enter entered the focused node";
+}
+
 TEST_F(RogueScene, PendingResultIsAppliedOnResume) {
     fixture f;
     f.onMap();
