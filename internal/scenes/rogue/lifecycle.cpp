@@ -151,6 +151,7 @@ void Scene::OnEnter() {
                 state = StateMap;
                 if (std::exchange(encounterEngaged, false)) persistRun();
                 tryStartStoryEvent();
+                focusFirstMapNode();
             }
         }
         if (!runState && saveManager != nullptr) {

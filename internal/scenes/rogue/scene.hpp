@@ -382,6 +382,7 @@ private:
     void enterMapView();
     void initPostCombatCounters();
     void resumeSavedRun(const save::RogueSaveData& rec);
+    void focusFirstMapNode();
     void finalizeRun(bool victory);
     void advanceAfterReward();
     std::vector<RewardChoice> generateNormalRewards();

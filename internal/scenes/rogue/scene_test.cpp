@@ -514,6 +514,15 @@ TEST_F(RogueScene, AResumedMapHasANodeInFocus) {
     sceneTestDoor::closeBriefing(*f.scene);
     f.press({testKeys().enter});
     EXPECT_TRUE(f.scene->Transitioning()) << "Enter entered the focused node";
+    // Left for the hub and resumed in the same session: the same.
+    fixture g;
+    g.onMap();
+    g.scene->OnExit();
+    g.scene->OnEnter();
+    ASSERT_EQ(g.scene->State(), StateMap);
+    sceneTestDoor::closeBriefing(*g.scene);
+    g.press({testKeys().enter});
+    EXPECT_TRUE(g.scene->Transitioning()) << "Enter entered the focused node";
 }
 
 TEST_F(RogueScene, PendingResultIsAppliedOnResume) {
