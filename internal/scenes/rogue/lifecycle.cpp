@@ -96,7 +96,7 @@ void Scene::resetRunPresentationState() {
     mapSelectedNode = mapHoverNode = -1;
     mapKeyFocus = false;
     mapScrollY = 0;
-    pendingMapIntro = false;
+    pendingMapIntro = mapFocusOnArrival = false;
     preCombatNodeID = preCombatPrevNodeID = -1;
     preCombatContractAccepted = false;
     resultTimer = actTransitionTimer = cardAnimTimer = 0;
@@ -151,7 +151,7 @@ void Scene::OnEnter() {
                 state = StateMap;
                 if (std::exchange(encounterEngaged, false)) persistRun();
                 tryStartStoryEvent();
-                focusFirstMapNode();
+                mapFocusOnArrival = true;
             }
         }
         if (!runState && saveManager != nullptr) {

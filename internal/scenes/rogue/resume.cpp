@@ -241,7 +241,7 @@ void Scene::resumeSavedRun(const save::RogueSaveData& rec) {
             tryStartStoryEvent();
         }
     }
-    focusFirstMapNode();
+    mapFocusOnArrival = true;
     persistRun();
 }
 

@@ -514,6 +514,19 @@ TEST_F(RogueScene, AResumedMapHasANodeInFocus) {
     sceneTestDoor::closeBriefing(*f.scene);
     f.press({testKeys().enter});
     EXPECT_TRUE(f.scene->Transitioning()) << "Enter entered the focused node";
+    // A story event the resume opens first: its map has the focus after it.
+    fixture e;
+    e.onMap();
+    save::RogueSaveData withEvent = e.scene->Run()->ToSaveData();
+    withEvent.SceneState = StateEvent;
+    withEvent.ActiveEventID = "abandoned_cache";
+    e.save.active = withEvent;
+    e.restart();
+    ASSERT_EQ(e.scene->State(), StateEvent);
+    sceneTestDoor::state(*e.scene) = StateMap;  // the event left
+    sceneTestDoor::closeBriefing(*e.scene);
+    e.press({testKeys().enter});
+    EXPECT_TRUE(e.scene->Transitioning()) << "Enter entered the focused node after the event";
     // Left for the hub and resumed in the same session: the same.
     fixture g;
     g.onMap();
