@@ -142,11 +142,12 @@ private:
 };
 
 // The hub's run check, answered by the scene.
-class rogueRunCheck final : public hw::stageselect::RogueRunChecker {
+class rogueRunCheck final : public hw::stageselect::RogueRunChecker, public hw::stageselect::rogueRunSummarySource {
 public:
     explicit rogueRunCheck(hw::roguescene::Scene& s) : s(s) {}
     void AbandonRun() override { s.AbandonRun(); }
     bool HasActiveRun() override { return s.HasActiveRun(); }
+    std::string ActiveRunSummary() override { return s.ActiveRunSummary(); }
 
 private:
     hw::roguescene::Scene& s;

@@ -57,9 +57,17 @@ std::string_view abilityTypeName(int64_t t) {
     }
 }
 
-// "+25% Damage", rounded to nearest like every other screen (truncation read ×1.15 as +14%).
+// The whole part of a percentage, truncated toward zero as the inventory
+// shows it (1.2 reads 19: the product lands just below 20); 0 for a value
+// that is not a number, held to ±1,000,000.
+int64_t truncatedPercent(double p) {
+    if (!(p == p)) return 0;
+    return int64_t(std::clamp(p, -1e6, 1e6));
+}
+
+// "+25% Damage".
 std::string percentLabel(double mult, std::string_view what) {
-    return Sprintf("%+d%% ", static_cast<long long>(modifierPercent(mult))) + std::string(what);
+    return Sprintf("%+d%% ", static_cast<long long>(truncatedPercent((mult - 1) * 100))) + std::string(what);
 }
 
 
@@ -282,7 +290,7 @@ void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::Ru
     if (m.RangeMult != 1) add(percentLabel(m.RangeMult, "Range"));
     if (m.FireRateMult != 1) add(percentLabel(m.FireRateMult, "Fire Rate"));
     if (m.CooldownMult != 1) {
-        const int64_t g = -modifierPercent(m.CooldownMult);
+        const int64_t g = truncatedPercent((1 - m.CooldownMult) * 100);
         add(g >= 0 ? "-" + std::to_string(g) + "% Cooldowns" : "+" + std::to_string(-g) + "% Cooldowns");
     }
     if (m.ExtraReprise > 0) add("+" + std::to_string(m.ExtraReprise) + " Reprise Uses");

@@ -41,7 +41,9 @@ TEST(InventoryPresentation, RowsSkipUnknownIDsAndStopAtCapacity) {
     EXPECT_EQ(c->runSerial, 0u);
 }
 
-TEST(InventoryPresentation, ActModifierLabelsRoundToNearest) {
+// The act modifiers' percentages are truncated: 1.2 and 0.9 land just below
+// 20 and 10 in double precision and read 19 and 9.
+TEST(InventoryPresentation, ActModifierLabelsTruncateTheirPercentages) {
     struct row {
         rogue::EventMods mods;
         std::vector<std::string> want;
@@ -54,8 +56,8 @@ TEST(InventoryPresentation, ActModifierLabelsRoundToNearest) {
     dmg12.DamageMult = 1.2;
     reprise.ExtraReprise = -1;
     const row rows[] = {
-        {cd75, {"-25% Cooldowns"}}, {cd125, {"+25% Cooldowns"}}, {cd90, {"-10% Cooldowns"}},
-        {dmg12, {"+20% Damage"}},   {dmg115, {"+15% Damage"}}, {reprise, {}},
+        {cd75, {"-25% Cooldowns"}}, {cd125, {"+25% Cooldowns"}}, {cd90, {"-9% Cooldowns"}},
+        {dmg12, {"+19% Damage"}},   {dmg115, {"+14% Damage"}}, {reprise, {}},
     };
     auto c = std::make_unique<inventoryPresentationCache>();
     for (const row& r : rows) {

@@ -99,7 +99,7 @@ void Scene::resetRunPresentationState() {
     mapSelectedNode = mapHoverNode = -1;
     mapKeyFocus = false;
     mapScrollY = 0;
-    pendingMapIntro = false;
+    pendingMapIntro = mapFocusOnArrival = false;
     preCombatNodeID = preCombatPrevNodeID = -1;
     preCombatContractAccepted = false;
     resultTimer = actTransitionTimer = cardAnimTimer = 0;
@@ -154,6 +154,7 @@ void Scene::OnEnter() {
                 state = StateMap;
                 if (std::exchange(encounterEngaged, false)) persistRun();
                 tryStartStoryEvent();
+                mapFocusOnArrival = true;
             }
         }
         if (!runState && saveManager != nullptr) {

@@ -501,6 +501,43 @@ TEST_F(RogueScene, ResumeShowsTheSavedScreen) {
     }
 }
 
+// A run resumed on its map has a node under the keys' focus: Enter goes on
+// at once, without an arrow first.
+TEST_F(RogueScene, AResumedMapHasANodeInFocus) {
+    fixture f;
+    f.onMap();
+    save::RogueSaveData rec = f.scene->Run()->ToSaveData();
+    rec.SceneState = StateMap;
+    f.save.active = rec;
+    f.restart();
+    ASSERT_EQ(f.scene->State(), StateMap);
+    sceneTestDoor::closeBriefing(*f.scene);
+    f.press({testKeys().enter});
+    EXPECT_TRUE(f.scene->Transitioning()) << "Enter entered the focused node";
+    // A story event the resume opens first: its map has the focus after it.
+    fixture e;
+    e.onMap();
+    save::RogueSaveData withEvent = e.scene->Run()->ToSaveData();
+    withEvent.SceneState = StateEvent;
+    withEvent.ActiveEventID = "abandoned_cache";
+    e.save.active = withEvent;
+    e.restart();
+    ASSERT_EQ(e.scene->State(), StateEvent);
+    sceneTestDoor::state(*e.scene) = StateMap;  // the event left
+    sceneTestDoor::closeBriefing(*e.scene);
+    e.press({testKeys().enter});
+    EXPECT_TRUE(e.scene->Transitioning()) << "Enter entered the focused node after the event";
+    // Left for the hub and resumed in the same session: the same.
+    fixture g;
+    g.onMap();
+    g.scene->OnExit();
+    g.scene->OnEnter();
+    ASSERT_EQ(g.scene->State(), StateMap);
+    sceneTestDoor::closeBriefing(*g.scene);
+    g.press({testKeys().enter});
+    EXPECT_TRUE(g.scene->Transitioning()) << "Enter entered the focused node";
+}
+
 TEST_F(RogueScene, PendingResultIsAppliedOnResume) {
     fixture f;
     f.onMap();

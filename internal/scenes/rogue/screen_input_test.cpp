@@ -71,6 +71,18 @@ TEST(RogueInventoryKeys, AbilitiesShowTheKeysTheFightCastsThemWith) {
     }
 }
 
+// Opening the inventory stops a drag and its inertia left from the map.
+TEST(RogueInventoryKeys, OpeningTheInventoryStopsADragAndItsInertia) {
+    rig r;
+    r.onMap(rogue::ArchetypeID::STACCATO);
+    auto [dragging, velocity] = screensTestDoor::drag(*r.scene);
+    dragging = true, velocity = 12;
+    r.press(r.k.keyI);
+    ASSERT_TRUE(r.scene->InventoryOpen());
+    EXPECT_FALSE(dragging);
+    EXPECT_EQ(velocity, 0);
+}
+
 // The pad's triggers (the sub-tab actions) step the ascension on the
 // archetype screen and reroll a draft, as [ ] and R do.
 TEST(RogueRunScreensPad, TheSubTabActionsStepTheAscensionAndRerollTheDraft) {

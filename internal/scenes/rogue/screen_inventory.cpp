@@ -43,6 +43,7 @@ void Scene::ensureInventoryPresentation() {
 void Scene::openInventory() {
     inventoryOpen = true;
     inventoryScrollY = 0;
+    scrollVelocity = 0, isDragging = false;  // a drag from the map does not carry into the list
     tooltipHitRects.Restart();
     inventoryPresentation->ready = false;
     ensureInventoryPresentation();

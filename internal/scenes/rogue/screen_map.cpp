@@ -184,6 +184,9 @@ void Scene::updateMapInput() {
         return;
     }
     if (std::exchange(pendingMapIntro, false)) startMapIntroScroll();
+    // A resumed run reaches its map, at once or after a screen the resume
+    // showed first: the keys hold a node.
+    if (std::exchange(mapFocusOnArrival, false)) focusFirstMapNode();
     const rogue::NodeMap& m = *runState->Map;
     const auto& rows = m.Acts[size_t(runState->Act)].Rows;
     updateMapIntroScroll();

@@ -282,12 +282,13 @@ void Scene::drawShop(drovik::Image* dst) {
             ui::DrawUITextCenteredSized(dst, m, mx, int(modeY), rs::magenta, 15);
         }
     }
-    // Restock, then leave.
+    // Restock, then leave. The restock names its key, R, as the draft's and
+    // the event's rerolls do.
     const bool free = shopFreeRerolls >= 1;
     const bool enabled = free || currency >= shopRerollCost;
     const std::string_view label =
-        free ? formatInto(buf, "REROLL (FREE x%lld)", static_cast<long long>(shopFreeRerolls))
-             : formatInto(buf, "REROLL (%lldcr)", static_cast<long long>(shopRerollCost));
+        free ? formatInto(buf, "REROLL (FREE x%lld) [R]", static_cast<long long>(shopFreeRerolls))
+             : formatInto(buf, "REROLL (%lldcr) [R]", static_cast<long long>(shopRerollCost));
     const ui::RGBA labelColor = free ? rs::green : currency >= shopRerollCost ? rs::amber : ui::RGBA{127, 95, 30, 255};
     auto button = [&](const rs::screenRect& b, ui::RGBA accent, bool on) {
         ui::SurfaceStyle st;

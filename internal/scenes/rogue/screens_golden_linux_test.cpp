@@ -250,6 +250,25 @@ TEST_F(RogueScreensGolden720, BriefingOverlay) {
     expect("briefing_framing_720");
 }
 
+// The shop's restock names its key as R restocks, free or paid.
+TEST_F(RogueScreensGolden720, TheShopsRestockNamesItsKey) {
+    for (int free : {1, 0}) {
+        screenstest::rig rig;
+        rig.onMap();
+        rig.scene->Run()->Currency = 260;
+        screensTestDoor::openShop(*rig.scene);
+        auto& state = screensTestDoor::shopRerolls(*rig.scene);
+        state = free;
+        rig.tick(60);
+        ui::LayoutCheck check;
+        drawChecked(rig, check, 1280, 720, scale);
+        const std::string want = free ? "REROLL (FREE x1) [R]" : "REROLL (80cr) [R]";
+        int found = 0;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) found += t.text == want;
+        EXPECT_EQ(found, 1) << want;
+    }
+}
+
 TEST_F(RogueScreensGolden720, Inventory) {
     r.onMap();
     r.tick(200);

@@ -31,6 +31,7 @@ struct screensTestDoor {
         s.state = StateShop;
     }
     static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    static int64_t& shopRerolls(Scene& s) { return s.shopFreeRerolls; }
     static void holdLongPress(Scene& s) {
         s.tooltipLongPressTimer = 0.7;
         s.tooltipLongPressActive = true;
@@ -43,6 +44,7 @@ struct screensTestDoor {
         return s.inventoryClipImage(t, x, y, w, h);
     }
     static const roguescreens::inventoryPresentationCache& inventory(Scene& s) { return *s.inventoryPresentation; }
+    static std::pair<bool&, double&> drag(Scene& s) { return {s.isDragging, s.scrollVelocity}; }
     // An upgrade node's draft, as entering one opens it.
     static void openDraft(Scene& s) {
         s.draftChoices = s.generateUpgradeDraft();

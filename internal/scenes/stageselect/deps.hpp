@@ -209,6 +209,13 @@ public:
     virtual void AbandonRun() = 0;
     virtual bool HasActiveRun() = 0;
 };
+// Optional on the RogueRunChecker: the scene's one line on the run in
+// progress; empty when it has none to give.
+class rogueRunSummarySource {
+public:
+    virtual ~rogueRunSummarySource() = default;
+    virtual std::string ActiveRunSummary() = 0;
+};
 
 // The resolved game actions of this tick (pressed by key or pad button).
 class ActionState {

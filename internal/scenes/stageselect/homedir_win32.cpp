@@ -19,16 +19,4 @@ std::string userHomeDir() {
     return h == nullptr ? std::string() : std::string(h);
 }
 
-std::optional<std::string> osAccountName() {
-    wchar_t name[257];
-    DWORD len = 257;
-    if (!GetUserNameW(name, &len) || len == 0) return std::nullopt;
-    const int wide = int(len - 1);  // the count holds the terminator
-    const int n = WideCharToMultiByte(CP_UTF8, 0, name, wide, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::nullopt;
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, name, wide, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 }  // namespace hw::stageselect

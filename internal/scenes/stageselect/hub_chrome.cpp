@@ -168,8 +168,10 @@ void hubSidebar::draw(drovik::Image* dst, const look& k, SaveManager* m) {
     count.draw(dst, m);
 }
 
-const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single) const {
+const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single, bool runActive) const {
     int k = grid ? -activeTab - 2 : activeTab;
+    const bool resume = !grid && activeTab == TabRogue && runActive;
+    if (resume) k = 1000 + activeTab;  // Enter resumes, as the primary button says
     if (k == key) return text;
     key = k;
     text.clear();
@@ -179,7 +181,7 @@ const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single) const
     }
     text = single ? "[ESC] Back  |  [TAB] Next Tab  |  [D] Daily"
                   : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily";
-    text += tabHint(activeTab);
+    text += resume ? "  |  [Enter] RESUME RUN" : tabHint(activeTab);
     return text;
 }
 

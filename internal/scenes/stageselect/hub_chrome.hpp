@@ -31,8 +31,9 @@ class AudioManager;
 class hubFooter {
 public:
     hubFooter() { text.reserve(160); }
-    // grid: a landing grid shows; single: the group has one page.
-    const std::string& hints(bool grid, Tab tab, bool single) const;
+    // grid: a landing grid shows; single: the group has one page; runActive:
+    // a roguelike run is saved, which Enter on the ROGUE tab resumes.
+    const std::string& hints(bool grid, Tab tab, bool single, bool runActive = false) const;
     // The hints are made afresh on the next frame.
     void refresh() { key = -1; }
 

@@ -106,6 +106,9 @@ struct hubTestAccess {
     static int& skillNode(Scene& s) { return s.pages->skillsTab.state().selectedNode; }
     static bool trainingReturning(Scene& s) { return s.pages->trainingTab.returning(); }
     static const std::string& endlessRank(Scene& s) { return s.pages->endlessTab.rankText(); }
+    static std::string ariaSlotKeyLabel(Scene& s, int slot) {
+        return std::string(s.pages->upgradesTab.slotHotkeyLabel(s.pageHub(), slot));
+    }
     static const std::string& endlessHint(Scene& s, size_t gate) { return s.pages->endlessTab.hintText(gate); }
 };
 

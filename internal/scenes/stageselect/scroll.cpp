@@ -5,6 +5,7 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/multiplayer/lobby.hpp"
 #include "internal/scenes/stageselect/phone/phone_shell.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
@@ -113,10 +114,12 @@ void Scene::ensureSelectedVisible() {
     clampScroll();
 }
 
-// The options and roguelike pages' dialogs are not part of this build.
 bool Scene::stageSelectModalFocusOpen() const {
-    return phone().detailFocusOpen() || pages->skillsTab.isOpen() || pages->bindingsTab.shown() ||
-           pages->evolution.isOpen() || pages->ariaPicker.isOpen();
+    const auto* lan = pages->lobbyTab.existing();
+    return pages->evolution.isOpen() || pages->ariaPicker.isOpen() || phone().detailFocusOpen() ||
+           pages->optionsTab.resetConfirmOpen() || pages->skillsTab.isOpen() || pages->bindingsTab.shown() ||
+           (lan != nullptr && (lan->st.reviewingVersus || lan->st.selectingVersusTraining)) ||
+           pages->rogueTab.overlayOpen();
 }
 
 }  // namespace hw::stageselect

@@ -339,6 +339,7 @@ Result<void> Scene::Update() {
         }
         return Ok();
     }
+    if (pages->optionsTab.updateResetConfirmDialog(pageHub())) return Ok();
     if (pages->rogueTab.updateOverlay(pageHub())) return Ok();
     // The versus review and training are modal: their input goes to the lobby alone.
     if (const auto* lan = pages->lobbyTab.existing();
@@ -422,7 +423,7 @@ void Scene::Draw(drovik::Image* dst) {
     chrome.drawWaveform(dst, audioManager, clockFrozen, time);
     if (perf) t2 = std::chrono::steady_clock::now();
     // The detail overlays are drawn over the page and keep their own hover.
-    bool modal = (stageSelectModalFocusOpen() && !phone().detailFocusOpen()) || pages->rogueTab.overlayOpen();
+    bool modal = stageSelectModalFocusOpen() && !phone().detailFocusOpen();
     bool before = ui::SetHoverInteractionsSuppressed(modal);
     drawCurrentView(dst);
     hubChrome::drawFade(dst, nav.fade(), listTop);
@@ -438,6 +439,7 @@ void Scene::Draw(drovik::Image* dst) {
         phone().drawChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
+    pages->optionsTab.drawResetConfirm(dst, pageHub());  // over the sidebar and footer too
     if (pages->skillsTab.isOpen()) {
         phoneSkillsPage::active() ? phone().skills().draw(pageHub(), dst) : pages->skillsTab.draw(dst, pageHub());
     }

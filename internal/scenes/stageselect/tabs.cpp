@@ -241,7 +241,9 @@ void Scene::cycleInput() {
 
 const std::string& Scene::footerText() const {
     // Fixed texts: D and E are named on every page, as the keys are global.
-    return chrome.footer().hints(topLevelGridVisible(), nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2);
+    const bool runActive = nav.tab() == TabRogue && rogueRunChecker != nullptr && rogueRunChecker->HasActiveRun();
+    return chrome.footer().hints(topLevelGridVisible(), nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2,
+                                 runActive);
 }
 
 double Scene::getLevelListHeight() const {
@@ -370,7 +372,6 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawCodexTab(dst, TabReplays);
     } else if (nav.tab() == TabOptions) {
         pages->optionsTab.draw(dst, pageHub(), nav.optionsSub());
-        pages->optionsTab.drawResetConfirm(dst, pageHub());
     } else if (nav.tab() == TabRogue) {
         game::IsPhone() ? phone().rogue().draw(dst, pageHub()) : pages->rogueTab.draw(dst, pageHub());
     } else if (nav.tab() == TabMultiplayer) {

@@ -296,6 +296,7 @@ void campaignPage::drawRoutes(drovik::Image* dst, const levelPresentation& p, do
                               double lineW, double spawnR, double coreR, double coreSpin, double clock) {
     auto at = [&](geom::Vec2 v) { return geom::Vec2{ox + (v.X - 320) * s, oy + (v.Y - 150) * s}; };
     for (const auto& route : p.routes) {
+        if (route.size() < 2) continue;  // no line, and no spawn point of its own
         for (size_t i = 0; i + 1 < route.size(); ++i) {
             auto a = at(route[i]), b = at(route[i + 1]);
             shapes::DrawLine(dst, {60, 150, 200, 180}, a.X, a.Y, b.X, b.Y, lineW);

@@ -181,9 +181,13 @@ std::string_view upgradesPage::slotHotkeyLabel(hubServices& hub, int slot) {
     if (slot < 0 || slot > 3) return "Q/W/E/R";
     input::Actions* bindings = hub.liveActions();
     if (bindings == nullptr) return keys[slot];
+    // The pad's button while its cursor drives the hub; else every bound key,
+    // so a rebind shows as bound.
     const auto [src, family] = prompts::SourceFamily(hub.gamepad());
+    const input::GameAction a = input::ActionAria1 + slot;
     std::string& cap = keycaps[size_t(slot)];
-    cap = prompts::ActionKeycap(*bindings, input::ActionAria1 + slot, src, family);
+    cap = src == prompts::SourceGamepad ? bindings->ActionButtonLabel(a, family) : std::string();
+    if (cap.empty()) cap = bindings->ActionKeyLabel(a);
     return cap.empty() ? keys[slot] : std::string_view(cap);
 }
 

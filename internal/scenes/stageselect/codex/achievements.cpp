@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "internal/achievement/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/codex/achievements_page.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -64,8 +65,22 @@ std::string_view achievementDifficultyName(int64_t d) {
     return d >= 0 && d < 4 ? names[size_t(d)] : "UNKNOWN";
 }
 
+std::span<const achievementRow> achievementRows(achievementBook* book) {
+    if (book != nullptr) return book->Rows();
+    // Built once from the immutable table and only read after.
+    static const std::vector<achievement::AchievementDef> defs = achievement::AllDefinitions();
+    static const std::vector<achievementRow> rows = [] {
+        std::vector<achievementRow> out;
+        out.reserve(defs.size());
+        for (const auto& d : defs)
+            out.push_back({d.ID, d.Name, d.Description, int64_t(d.Category), int64_t(d.Difficulty), d.Hidden});
+        return out;
+    }();
+    return rows;
+}
+
 const achievementsPage::categoryRows& achievementsPage::byCategory(achievementBook* book) {
-    const std::span<const achievementRow> rows = book != nullptr ? book->Rows() : std::span<const achievementRow>{};
+    const std::span<const achievementRow> rows = achievementRows(book);
     if (indexedRows == rows.data() && indexedCount == rows.size()) return rowsByCategory;
     for (auto& list : rowsByCategory) list.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -168,7 +183,7 @@ void achievementsPage::update(hubServices& hub) {
 void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
     achievementBook* const achBook = hub.achievements();
     const categoryRows& cats = byCategory(achBook);
-    const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
+    const std::span<const achievementRow> rows = achievementRows(achBook);
     const double time = hub.clock();
     const UIRect b = listBounds(hub);
     const double x = b.X, y = b.Y, w = b.W, h = b.H, L = lineH(), P = rowPitch();
@@ -204,7 +219,7 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
         for (size_t i = 0; i < list.size(); ++i, Y += P) {
             if (Y < T || Y > y + h) continue;
             const achievementRow& r = rows[size_t(list[i])];
-            const bool open = achBook->IsUnlocked(r.ID);
+            const bool open = achBook != nullptr && achBook->IsUnlocked(r.ID);
             const bool selected = c == selectedCategory && int(i) == selectedRow;
             ui::SurfaceStyle st{.Accent = selected ? achievementsGold : open ? rgb(achievementsGold, 180) : lockedAccent, .Fill = rowFace,
                                 .Elevation = ui::SurfaceRaised, .Time = time};
@@ -223,7 +238,7 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
                 line("OK", in.X + in.W - 30, ty + 2, small, achievementsGold);
                 continue;
             }
-            const auto [current, target] = achBook->Progress(r.ID);
+            const auto [current, target] = achBook != nullptr ? achBook->Progress(r.ID) : std::pair<int64_t, int64_t>{};
             if (target <= 0) continue;
             const pairText p("%lld/%lld", current, target);
             line(p.view, tx, ty + L + 2, small, rgb(white, 140));
@@ -250,12 +265,12 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
 void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBook, RGBA accent, UIRect body,
                                       RGBA categoryColor) {
     const categoryRows& cats = byCategory(achBook);
-    if (achBook == nullptr || selectedCategory < 0 || selectedCategory > 7) return;
+    if (selectedCategory < 0 || selectedCategory > 7) return;
     const auto& list = cats[size_t(selectedCategory)];
     if (selectedRow < 0 || size_t(selectedRow) >= list.size()) return;
-    const achievementRow& r = achBook->Rows()[size_t(list[size_t(selectedRow)])];
+    const achievementRow& r = achievementRows(achBook)[size_t(list[size_t(selectedRow)])];
     const double bx = body.X, by = body.Y, bw = body.W, bh = body.H;
-    const bool open = achBook->IsUnlocked(r.ID);
+    const bool open = achBook != nullptr && achBook->IsUnlocked(r.ID);
     if (r.Hidden && !open) {
         constexpr std::string_view title = "HIDDEN ACHIEVEMENT", hint = "Complete a special condition to reveal";
         const double ty = by + bh / 2 - 20;
@@ -285,7 +300,8 @@ void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBo
         ui::DrawVaveText(dst, "UNLOCKED", accent, X, Y2, 16, 1);
     } else {
         ui::DrawVaveText(dst, "LOCKED", rgb(white, 80), X, Y2, 16, 1);
-        if (const auto [current, target] = achBook->Progress(r.ID); target > 0) {
+        if (const auto [current, target] = achBook != nullptr ? achBook->Progress(r.ID) : std::pair<int64_t, int64_t>{};
+            target > 0) {
             // As above: a large UI scale's taller lines push the next ones down.
             const double text = std::max(28.0, ui::VaveTextHeight(16) + 6);
             const double bar = text + std::max(20.0, ui::TextHeight(13) + 4);
@@ -308,7 +324,7 @@ void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBo
         for (int col = 0; col < 15; ++col) {
             const int level = 15 * row + col + 1;
             const double cx = X + 25 * g * col, cy = Y2 + 38 + 23 * g * row, cw = 22 * g, ch = 20 * g;
-            const bool done = achBook->IsAintBrokeLevelDone(level);
+            const bool done = achBook != nullptr && achBook->IsAintBrokeLevelDone(level);
             shapes::DrawRect(dst, done ? divided(accent, 3, 120) : RGBA{20, 20, 30, 200}, cx, cy, cw, ch);
             shapes::DrawRectOutline(dst, done ? accent : rgb(white, 40), cx, cy, cw, ch, 1);
             const int len = std::snprintf(num.data(), num.size(), "%d", level);

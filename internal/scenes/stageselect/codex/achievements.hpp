@@ -43,6 +43,9 @@ public:
 
 inline constexpr int achievementCategoryCount = 8;
 
+// The book's rows; without a book, the achievement table's, every one locked.
+std::span<const achievementRow> achievementRows(achievementBook* book);
+
 // The heading of a category; "UNKNOWN" outside 0..7.
 std::string_view achievementCategoryName(int64_t c);
 // The label of a difficulty; "UNKNOWN" outside 0..3.

@@ -117,16 +117,25 @@ Result<uint16_t> ParseDiscoveryPort(std::string_view text) {
     return uint16_t(v);
 }
 
-std::vector<localAddr> lanLobby::getLocalAddrs() {
+std::vector<localAddr> pickLocalAddrs(const systemNetView& net) {
+    auto loopback = [](uint32_t a) { return (a >> 24) == 127; };
     std::vector<localAddr> out;
-    for (const auto& i : mp::listInterfaces()) {
-        if ((i.Addr >> 24) == 127 || i.Addr == 0) continue;
-        out.push_back({mp::formatIPv4(i.Addr), i.Name});
+    for (const auto& i : net.interfaces) {
+        if (!i.up || i.loopback) continue;
+        for (uint32_t a : i.addrs)
+            if (!loopback(a)) out.push_back({mp::formatIPv4(a), i.name});
     }
     if (!out.empty()) return out;
-    // Asking the system which address it would send from sends nothing.
-    if (auto a = mp::findLocalAddress(); a && (*a >> 24) != 127) return {{mp::formatIPv4(*a), "default"}};
+    for (const auto& i : net.interfaces)
+        for (uint32_t a : i.addrs)
+            if (!loopback(a)) out.push_back({mp::formatIPv4(a), "auto"});
+    if (!out.empty()) return out;
+    if (net.sendFrom && !loopback(*net.sendFrom)) return {{mp::formatIPv4(*net.sendFrom), "default"}};
     return {{"127.0.0.1", "lo"}};
+}
+
+std::vector<localAddr> lanLobby::getLocalAddrs() const {
+    return pickLocalAddrs(env.systemNet ? env.systemNet() : readSystemNet());
 }
 
 int64_t lanLobby::clockNanos() const {

@@ -46,6 +46,25 @@ struct localAddr {
     std::string IP, Iface;
 };
 
+// The system's network interfaces as the host's address choice reads them:
+// each with its name (on Windows the adapter's friendly name), whether it
+// is up and whether it is a loopback interface, and its IPv4 addresses.
+struct systemInterface {
+    std::string name;
+    bool up = false, loopback = false;
+    std::vector<uint32_t> addrs;
+};
+struct systemNetView {
+    std::vector<systemInterface> interfaces;
+    std::optional<uint32_t> sendFrom;  // the address the system would send from
+};
+systemNetView readSystemNet();
+// The addresses offered for hosting, by the first rule that yields any: the
+// addresses of the interfaces up and not loopback; every address ("auto");
+// the address the system sends from ("default"); 127.0.0.1 ("lo"). Loopback
+// addresses are never offered.
+std::vector<localAddr> pickLocalAddrs(const systemNetView& net);
+
 using lobbyProfiles = std::array<multiplayer::ProfileSnapshot, 2>;
 
 // Optional on the hub's LevelSetter: the gameplay scene takes the kept
@@ -84,6 +103,7 @@ public:
 struct lobbyEnv {
     std::string contentHash;  // empty: this build's
     std::function<std::vector<localAddr>()> localAddrs;  // empty: the system's
+    std::function<systemNetView()> systemNet;             // empty: the system's
     // Where announcing and discovery bind and send; empty: the production ones.
     std::function<multiplayer::DiscoveryNet()> announceNet, discoverNet;
     // The DUET snapshot of a seat; without it DUET cannot start.
@@ -193,7 +213,7 @@ public:
     void cancelMultiplayer();
     void resetStaleMultiplayerState();
 
-    static std::vector<localAddr> getLocalAddrs();
+    std::vector<localAddr> getLocalAddrs() const;
 
 private:
     std::optional<lobbyHandoff> hostPoll();

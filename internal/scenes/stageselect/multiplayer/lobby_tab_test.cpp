@@ -385,13 +385,16 @@ TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
         tick();
     };
     auto& st = hub.Lobby().st;
+    EXPECT_FALSE(hub.stageSelectModalFocusOpen());
     host.input.own.pressed = {drovik::KeyV};
     tick();
     ASSERT_TRUE(st.reviewingVersus);
+    EXPECT_TRUE(hub.stageSelectModalFocusOpen()) << "the review holds the hub's focus";
     act(ActionNavRight);  // TRAIN AGAINST BOT
     EXPECT_EQ(st.versusReviewFocus, 1);
     act(ActionConfirm);
     ASSERT_TRUE(st.selectingVersusTraining);
+    EXPECT_TRUE(hub.stageSelectModalFocusOpen()) << "so does the bot choice";
     EXPECT_EQ(st.selectedVersusBot, 2);  // 0 reads as MEDIUM
     EXPECT_EQ(st.versusTrainingFocus, 1);
     struct step {

@@ -321,6 +321,59 @@ TEST(LobbyDial, QuittingDuringAHungDialDoesNotWaitForTheTransport) {
 
 // The loopback lobby hosts on its own loopback address (127.0.0.1 unless
 // given another) and sends discovery to 127.0.0.1's port only.
+// The host's address choice: interfaces down or loopback give nothing; with
+// none left every address counts, tagged "auto"; then the address the system
+// sends from, "default"; then 127.0.0.1. A loopback address is never offered.
+TEST(LobbyAddresses, TheFirstRuleThatYieldsAnAddressWins) {
+    const uint32_t lan = *mp::parseIPv4("192.168.1.20"), wifi = *mp::parseIPv4("10.0.0.7"),
+                   lo = *mp::parseIPv4("127.0.0.1"), odd = *mp::parseIPv4("172.16.0.9");
+    using rows = std::vector<std::pair<std::string, std::string>>;
+    auto pick = [](const systemNetView& n) {
+        rows out;
+        for (const auto& a : pickLocalAddrs(n)) out.push_back({a.IP, a.Iface});
+        return out;
+    };
+    const struct {
+        const char* name;
+        systemNetView net;
+        rows want;
+    } cases[] = {
+        {"up interfaces, in order",
+         {{{"lo", true, true, {lo}}, {"Ethernet", true, false, {lan}}, {"Wi-Fi", true, false, {wifi}}}, {}},
+         {{"192.168.1.20", "Ethernet"}, {"10.0.0.7", "Wi-Fi"}}},
+        {"a down interface and a loopback one with another address give nothing",
+         {{{"Ethernet", false, false, {lan}}, {"Loopback Pseudo-Interface", true, true, {odd}}, {"Wi-Fi", true, false, {wifi}}}, {}},
+         {{"10.0.0.7", "Wi-Fi"}}},
+        {"none up: the plain list, auto",
+         {{{"Ethernet", false, false, {lan, lo}}, {"lo", true, true, {lo}}}, lan},
+         {{"192.168.1.20", "auto"}}},
+        {"no address at all: where the system sends from",
+         {{{"lo", true, true, {lo}}}, wifi},
+         {{"10.0.0.7", "default"}}},
+        {"nothing but loopback",
+         {{{"lo", true, true, {lo}}}, lo},
+         {{"127.0.0.1", "lo"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pick(c.net), c.want) << c.name;
+}
+
+// The host flow offers the rows the system's view gives, as IP (name).
+TEST(LobbyAddresses, TheHostFlowListsTheInterfacesUpByName) {
+    lobbyEnv e = LoopbackLobbyEnvironment();
+    e.localAddrs = nullptr;
+    e.systemNet = [] {
+        return systemNetView{{{"Ethernet", false, false, {*mp::parseIPv4("192.168.1.20")}},
+                              {"Wi-Fi", true, false, {*mp::parseIPv4("10.0.0.7")}},
+                              {"vEthernet (WSL)", true, false, {*mp::parseIPv4("172.20.0.1")}},
+                              {"lo", true, true, {*mp::parseIPv4("127.0.0.1")}}},
+                             {}};
+    };
+    lanLobby lobby(e);
+    lobby.beginHostFlowForKind(0);
+    EXPECT_TRUE(lobby.st.selectingIP);
+    EXPECT_EQ(lobby.st.availableIPs, (std::vector<std::string>{"10.0.0.7 (Wi-Fi)", "172.20.0.1 (vEthernet (WSL))"}));
+}
+
 TEST(LobbyLoopback, HostsAndSendsOnThisMachineOnly) {
     for (const std::string own : {"127.0.0.1", "127.0.0.2"}) {
         SCOPED_TRACE(own);

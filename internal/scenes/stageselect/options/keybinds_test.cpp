@@ -122,6 +122,22 @@ public:
     std::unique_ptr<input::Actions> live;
 };
 
+// An ARIA slot's key label names every key bound to its action, joined by
+// "/"; with the pad's cursor active and no pad button bound, the keys still.
+TEST_F(Bindings, AnARIASlotsKeyLabelShowsEveryBoundKey) {
+    live->SetBinding(input::ActionAria1, {drovik::KeyA, drovik::KeyZ}, 0, false);
+    const std::string keys = live->ActionKeyLabel(input::ActionAria1);
+    ASSERT_NE(keys.find('/'), std::string::npos) << keys;
+    EXPECT_EQ(hubTestAccess::ariaSlotKeyLabel(*hub, 0), keys);
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = true;
+    pad.Family = input::FamilyXbox;
+    hub->SetGamepad(&pad);
+    EXPECT_EQ(hubTestAccess::ariaSlotKeyLabel(*hub, 0), keys) << "no pad button: the keys, not Q";
+    EXPECT_EQ(hubTestAccess::ariaSlotKeyLabel(*hub, 4), "Q/W/E/R");
+    hub->SetGamepad(nullptr);
+}
+
 TEST_F(Bindings, RebindingAKeyWritesOnlyTheInputBindings) {
     auto before = dir / "before.json";
     std::filesystem::copy_file(profile(), before);

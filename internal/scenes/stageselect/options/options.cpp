@@ -128,13 +128,19 @@ const std::vector<optionsCategory>& optionsPageCategories(int page, bool develop
     return pages[size_t(page)];
 }
 
-bool developerBuild(std::string_view version, const std::optional<std::string>& accountName) {
+bool developerBuild(std::string_view version, bool developerOptionsBuilt) {
     if (version == "dev" || version.find("-dev") != std::string_view::npos) return true;
-    return accountName.has_value() && *accountName == developerAccountName;
+    return developerOptionsBuilt;
 }
 
+#ifdef HW_DEVELOPER_OPTIONS
+constexpr bool developerOptionsBuilt = true;
+#else
+constexpr bool developerOptionsBuilt = false;
+#endif
+
 // Asked afresh each time the SYSTEM page is listed.
-bool isDeveloper() { return developerBuild(game::Version, osAccountName()); }
+bool isDeveloper() { return developerBuild(game::Version, developerOptionsBuilt); }
 
 std::string truncateOptionValue(std::string_view text, double width) {
     if (text.empty()) return {};

@@ -150,12 +150,9 @@ struct optionsCategory {
 // developer build.
 const std::vector<optionsCategory>& optionsPageCategories(int page, bool developer);
 // The DEVELOPER category shows for a development version ("dev", or one
-// holding "-dev") or on the developer's own account.
-inline constexpr std::string_view developerAccountName = "tvandel";
-bool developerBuild(std::string_view version, const std::optional<std::string>& accountName);
+// holding "-dev") or in a build configured with the developer options on.
+bool developerBuild(std::string_view version, bool developerOptionsBuilt);
 bool isDeveloper();
-// The operating-system account's user name; none when it cannot be looked up.
-std::optional<std::string> osAccountName();
 
 // A category heading's height: 26 at 100 %, taller by its line's growth at a
 // larger UI scale.

@@ -12,6 +12,7 @@
 #include "fork/drovik/keys.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/render/lane_preview.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -20,6 +21,7 @@
 #include "internal/scenes/stageselect/options/options.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/ui/widgets.hpp"
@@ -441,10 +443,7 @@ optionsRequest optionsPage::update(hubServices& hub, int page) {
         updateRemoteLogEditor(hub);
         return optionsRequest::none;
     }
-    if (opts.showResetConfirm) {
-        updateResetConfirm(hub);
-        return optionsRequest::none;
-    }
+    if (updateResetConfirmDialog(hub)) return optionsRequest::none;
     auto just = [&](int a) { return hub.justPressed(a); };
     bool up = just(ActionNavUp), down = just(ActionNavDown), left = just(ActionNavLeft), right = just(ActionNavRight);
     if (up || down) {
@@ -533,6 +532,12 @@ resetConfirmLayout computeResetConfirmLayout() {
     return o;
 }
 
+bool optionsPage::updateResetConfirmDialog(hubServices& hub) {
+    if (!opts.showResetConfirm) return false;
+    updateResetConfirm(hub);
+    return true;
+}
+
 void optionsPage::updateResetConfirm(hubServices& hub) {
     auto just = [&](int a) { return hub.justPressed(a); };
     const input::Gamepad* gamepad = hub.gamepad();
@@ -583,24 +588,26 @@ void optionsPage::drawResetConfirm(drovik::Image* dst, hubServices& hub) {
     ui::SurfaceStyle st;
     st.Accent = red, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentTop;
     st.Depth = 4, st.Time = time;
+    // An opaque backing of the face's own colour: the page's texts under the
+    // panel do not read through it.
+    shapes::DrawRect(dst, {10, 15, 25, 255}, l.panelX, l.panelY, l.panelW, l.panelH);
     ui::DrawSurface(dst, l.panelX, l.panelY, l.panelW, l.panelH, st);
-    double cx = l.panelX + 45, cy = l.panelY + 50;
-    shapes::DrawTriangleFilled(dst, red, cx, cy - 22, cx - 22, cy + 18, cx + 22, cy + 18);
+    shapes::DrawGlowShape(dst, shapetype::Triangle, red, true, l.panelX + 45, l.panelY + 50, 22, 0, {255, 150, 0, 255});
     const char* lines[] = {"RESET ALL PROGRESS?", "THIS WILL DELETE ALL SAVE DATA INCLUDING:",
                            "- CRYSTALS, TOWER UNLOCKS, SKILLS", "- LEVEL PROGRESS AND HIGH SCORES"};
     const double offs[] = {0, 1.5, 2.5, 3.5};
     for (int i = 0; i < 4; ++i) {
         ui::DrawUITextInBox(dst, lines[i], white, l.panelX, l.panelY + 10 + offs[i] * l.lineH, l.panelW, l.lineH);
     }
-    const bool held = hub.leftDown();
-    auto button = [&](std::string_view label, double bx, double by, RGBA face, RGBA accent, bool focus) {
-        auto f = drawPanelControlSurface(dst, held, time, accent, true, focus, false, bx, by, l.buttonW, l.buttonH,
-                                         face, ui::AccentBottom);
-        if (focus) ui::DrawFocusFrame(dst, accent, bx, by, l.buttonW, l.buttonH, time);
-        ui::DrawUITextInBox(dst, label, white, f.X, f.Y, f.W, f.H);
+    // The pad's glyphs show while its cursor drives the hub.
+    const auto [source, family] = prompts::SourceFamily(hub.gamepad());
+    auto button = [&](prompts::ConfirmationChoice c, double bx, double by, RGBA face, RGBA accent, bool focus) {
+        uint8_t state = ui::IsHovered(bx, by, l.buttonW, l.buttonH) ? 1 : 0;
+        prompts::DrawConfirmationButton(dst, c, source, family, bx, by, l.buttonW, l.buttonH, face, state, accent,
+                                        white, focus);
     };
-    button("YES", l.yesX, l.yesY, {80, 30, 30, 200}, red, opts.resetConfirmChoice == 1);
-    button("NO", l.noX, l.noY, {30, 60, 30, 200}, green, opts.resetConfirmChoice == 0);
+    button(prompts::ConfirmationYes, l.yesX, l.yesY, {80, 30, 30, 200}, red, opts.resetConfirmChoice == 1);
+    button(prompts::ConfirmationNo, l.noX, l.noY, {30, 60, 30, 200}, green, opts.resetConfirmChoice == 0);
 }
 
 }  // namespace hw::stageselect

@@ -26,7 +26,11 @@ public:
     // is to open.
     optionsRequest update(hubServices& hub, int page);
     void draw(drovik::Image* dst, hubServices& hub, int page);
+    // The progress reset dialog: drawn over the whole hub, its input taken
+    // before any tab's.
+    bool resetConfirmOpen() const { return opts.showResetConfirm; }
     void drawResetConfirm(drovik::Image* dst, hubServices& hub);
+    bool updateResetConfirmDialog(hubServices& hub);
     // Activates an option; the remote log dialog opens here, the key bindings
     // panel is asked of the caller.
     optionsRequest activateOption(Option o);

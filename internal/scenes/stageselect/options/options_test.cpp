@@ -364,18 +364,17 @@ TEST(OptionsCatalogue, PagesAndTheDeveloperCategory) {
     EXPECT_EQ(headings(9, false), headings(0, false));
 }
 
-TEST(OptionsCatalogue, DeveloperByVersionOrAccount) {
+TEST(OptionsCatalogue, DeveloperByVersionOrBuildOption) {
     struct Case {
         std::string_view version;
-        std::optional<std::string> account;
+        bool built;
         bool want;
     };
     const Case cases[] = {
-        {"dev", std::nullopt, true},           {"v0.1.0-dev", "player", true},
-        {"v0.0.182-demo", "tvandel", true},    {"v0.0.182-demo", "player", false},
-        {"v0.0.182-demo", std::nullopt, false}, {"develop", "tvandel2", false},
+        {"dev", false, true},           {"v0.1.0-dev", false, true}, {"v0.0.182-demo", true, true},
+        {"v0.0.182-demo", false, false}, {"develop", false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(developerBuild(c.version, c.account), c.want) << c.version;
+    for (const auto& c : cases) EXPECT_EQ(developerBuild(c.version, c.built), c.want) << c.version;
 }
 
 TEST_F(Options, ScaleDescriptionsWarnWhenSupersamplingCancelsTheUpscale) {
@@ -519,6 +518,82 @@ TEST_F(Options, ResetDialogTakesThePointerFromThePageUnderIt) {
     click(l.noX + 1, l.noY + 1);
     EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
     hub->SetPointerClaims(nullptr);
+}
+
+// The reset dialog is modal before the tabs: their cycling keys reach
+// neither the group nor the page under it.
+TEST_F(Options, ResetDialogTakesTheTabKeysBeforeTheTabs) {
+    optionsA::openPage(*hub, 5);
+    tick(13);
+    EXPECT_FALSE(hub->stageSelectModalFocusOpen());
+    optionsA::activate(*hub, 39);
+    EXPECT_TRUE(hub->stageSelectModalFocusOpen());
+    for (int a : {ActionTabNext, ActionTabPrev, ActionSubtabNext, ActionSubtabPrev}) {
+        press(a);
+        EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabOptions) << a;
+        EXPECT_EQ(optionsA::page(*hub), 5) << a;
+        EXPECT_TRUE(optionsA::state(*hub).showResetConfirm) << a;
+    }
+    key(drovik::KeyN);
+    EXPECT_FALSE(hub->stageSelectModalFocusOpen());
+}
+
+// The dialog's dim lies over the whole hub: the sidebar and the footer read
+// through it no brighter than the dim lets the page.
+TEST_F(Options, ResetDialogDimsTheSidebarAndFooter) {
+    optionsA::openPage(*hub, 5);
+    tick(13);
+    input.x = input.y = -100;
+    const auto lit = picturePixels(1920, 1080);
+    optionsA::activate(*hub, 39);
+    const auto dim = picturePixels(1920, 1080);
+    ASSERT_EQ(lit.size(), dim.size());
+    ASSERT_FALSE(lit.empty());
+    const auto l = computeResetConfirmLayout();
+    int brighter = 0, checked = 0;
+    for (int y = 0; y < 1080; y += 2) {
+        for (int x = 0; x < 1920; x += 2) {
+            const bool sidebar = x < 240, footer = y >= 1040;
+            const bool panel = x >= l.panelX - 8 && x < l.panelX + l.panelW + 8 && y >= l.panelY - 8 &&
+                               y < l.panelY + l.panelH + 8;
+            if ((!sidebar && !footer) || panel) continue;
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (size_t(y) * 1920 + size_t(x)) * 4 + size_t(c);
+                ++checked;
+                if (dim[i] > lit[i] * 105 / 255 + 24) ++brighter;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100000);
+    EXPECT_EQ(brighter, 0);
+}
+
+// With the pad's cursor driving the hub the buttons are the toolkit's
+// confirmation buttons, the focused NO showing the pad's confirm glyph.
+TEST_F(Options, ResetDialogButtonsShowThePadsPrompt) {
+    optionsA::openPage(*hub, 5);
+    tick(13);
+    optionsA::activate(*hub, 39);
+    input.x = input.y = -100;
+    const auto keys = picturePixels(1920, 1080);
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = true;
+    pad.Family = input::FamilyXbox;
+    pad.CursorX = pad.CursorY = 5;
+    hub->SetGamepad(&pad);
+    const auto padded = picturePixels(1920, 1080);
+    hub->SetGamepad(nullptr);
+    ASSERT_EQ(keys.size(), padded.size());
+    ASSERT_FALSE(keys.empty());
+    const auto l = computeResetConfirmLayout();
+    int differ = 0;
+    for (int y = int(l.noY); y < int(l.noY + l.buttonH); ++y) {
+        for (int x = int(l.noX); x < int(l.noX + l.buttonW); ++x) {
+            const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+            differ += std::abs(int(keys[i]) - int(padded[i])) > 40;
+        }
+    }
+    EXPECT_GT(differ, 20) << "the glyph beside NO follows the input in use";
 }
 
 TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {

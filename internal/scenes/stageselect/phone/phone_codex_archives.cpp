@@ -108,7 +108,7 @@ phoneCodexCollection phoneCodexPage::achievementCollection(hubServices& hub) {
     c.filters = {"ALL", "IN PROGRESS", "UNLOCKED"};
     const RGBA accent = tabAccentColor(TabAchievements);
     const auto& cats = achievementsTab.byCategory(achBook);
-    const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
+    const std::span<const achievementRow> rows = achievementRows(achBook);
     for (int cat = 0; cat < achievementCategoryCount; ++cat) {
         const auto& list = cats[size_t(cat)];
         for (size_t k = 0; k < list.size(); ++k) {

@@ -5,6 +5,7 @@
 
 #include "internal/data/hero_narrative.hpp"
 #include "internal/data/narrative.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/codex/achievements_page.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -74,9 +75,18 @@ void drawPhoneTransmissionOverlay(drovik::Image* dst, hubServices& hub, const tr
         return;
     }
     ui::DrawUITextSized(dst, tr.Label, int(p.X + 16), int(top), 15, rgb(ariaBlue, 180));
+    // ARIA's portrait, 165 wide, centred across the panel under the label;
+    // the body follows below it.
+    double bodyTop = top + 24;
+    aria::EnsureGPUUploaded();
+    if (drovik::Image* pic = aria::Portrait(aria::AriaEmotion(tr.Emotion)); pic != nullptr) {
+        constexpr double portraitW = 165, scale = portraitW / 300;
+        aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, p.X + (p.W - portraitW) / 2, bodyTop, scale, 1);
+        bodyTop += 259.5;
+    }
     std::string body =
         data::RenderBriefingForHero(&tr, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
-    ui::DrawUITextWrapped(dst, body, rgb(white, 220), p.X + 16, top + 24, p.W - 32, 15);
+    ui::DrawUITextWrapped(dst, body, rgb(white, 220), p.X + 16, bodyTop, p.W - 32, 15);
 }
 
 }  // namespace hw::stageselect

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "internal/data/narrative.hpp"
+#include "internal/render/aria/aria.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone/phone_overlay.hpp"
 #include "internal/scenes/stageselect/phone/phone_rig_test.hpp"
@@ -55,12 +60,28 @@ TEST_F(PhoneTransmissionOverlay, ATapInsideKeepsItOpenAndBackOrOutsideCloses) {
     EXPECT_FALSE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
 }
 
+// A received transmission shows ARIA's portrait, 165 wide across the
+// panel's middle under its label, and its body below the portrait.
 TEST_F(PhoneTransmissionOverlay, Picture) {
+    aria::BeginLoad();
+    for (int i = 0; i < 3000 && !aria::portraitsDecoded(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(aria::portraitsDecoded());
     const UIRect list = transmissionsPage::listBounds(hub->pageHub());
     click(list.X + 100, list.Y + 50);
     ASSERT_TRUE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     input.x = input.y = -100;
     tick();
+    const auto* tr = data::AllTransmissions()[size_t(hubTestAccess::pages(*hub).transmissionsTab.selected())];
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) { hub->Draw(img); });
+    double label = -1, body = -1;
+    for (const auto& t : check.Texts()) {
+        if (t.text == tr->Label) label = t.box.Y;
+        else if (label >= 0 && body < 0 && t.colour.A == 220) body = t.box.Y;
+    }
+    ASSERT_GE(label, 0);
+    ASSERT_GE(body, 0);
+    EXPECT_GE(body, label + 24 + 259.5 - 2) << "the body starts below the portrait";
     makeImages();
     frame();
     expectPicture("phone_transmission_detail");

@@ -6,6 +6,9 @@
 #include <random>
 
 #include "fmt/format.h"
+#include "internal/achievement/catalogue.hpp"
+#include "internal/achievement/manager.hpp"
+#include "internal/achievement/save_access.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/escalation.hpp"
 #include "internal/data/narrative.hpp"
@@ -281,6 +284,49 @@ TEST_F(PhoneCodex, AnOpenTransmissionIsClosedByThePageNotTheOldOverlay) {
     EXPECT_FALSE(hub->phone().codex().state().detail);
     EXPECT_FALSE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     EXPECT_EQ(hubTestAccess::tab(*hub), TabARIA);
+}
+
+// The phone ACHIEVEMENTS list: without an achievement manager every
+// achievement of the table is listed, locked, with no progress and no stage
+// bands; with one, an unlocked achievement reads UNLOCKED in its group, a
+// hidden one stays masked while locked, and "aint_broke" lists its bands.
+TEST_F(PhoneCodex, AchievementsListEveryoneLockedWithoutAManagerAndTheirStateWithOne) {
+    hubTestAccess::tab(*hub) = TabAchievements;
+    hubTestAccess::codexGrid(*hub) = false;
+    tick();
+    const auto defs = achievement::AllDefinitions();
+    {
+        const auto& c = collection();
+        EXPECT_EQ(c.title, "ACHIEVEMENTS");
+        EXPECT_EQ(c.filters, (std::vector<std::string>{"ALL", "IN PROGRESS", "UNLOCKED"}));
+        ASSERT_EQ(c.entries.size(), defs.size());
+        for (const auto& e : c.entries) {
+            EXPECT_EQ(e.group, 1) << e.id;
+            EXPECT_TRUE(e.summary == "LOCKED" || e.title == "HIDDEN ACHIEVEMENT") << e.id << ": " << e.summary;
+        }
+        EXPECT_EQ(rowBody(entry("aint_broke"), "STAGES 1 TO 10"), "<none>");
+    }
+    auto achievements = achievement::NewManager(achievement::NewSaveAccess(*manager),
+                                                std::make_shared<achievement::LocalProvider>());
+    achievementView book(*achievements);
+    hub->SetAchievements(&book);
+    const achievement::AchievementDef* hidden = nullptr;
+    for (const auto& d : defs)
+        if (d.Hidden && hidden == nullptr) hidden = &d;
+    ASSERT_NE(hidden, nullptr);
+    manager->UnlockAchievement(defs.front().ID);
+    manager->FlushNow();
+    tick();
+    const auto& c = collection();
+    ASSERT_EQ(c.entries.size(), defs.size());
+    EXPECT_EQ(entry(defs.front().ID).group, 2);
+    EXPECT_EQ(entry(defs.front().ID).summary, "UNLOCKED");
+    EXPECT_EQ(entry(hidden->ID).title, "HIDDEN ACHIEVEMENT");
+    EXPECT_EQ(entry(hidden->ID).meta, "LOCKED");
+    EXPECT_TRUE(entry(hidden->ID).rows.empty());
+    EXPECT_EQ(rowBody(entry("aint_broke"), "STAGES 71 TO 75").rfind("Completed: None\nRemaining: 71, 72", 0), 0u)
+        << rowBody(entry("aint_broke"), "STAGES 71 TO 75");
+    hub->SetAchievements(nullptr);
 }
 
 TEST_F(PhoneCodex, StatisticsAreReadOnlyWithRatesAndOrderedTowers) {

@@ -329,7 +329,18 @@ phonePageSpec phoneRoguePages::phoneRogueLandingSpec(hubServices& hub, phonePage
     if (auto* r = dynamic_cast<activeRogueRunReader*>(hub.save()); r != nullptr) st.activeRun = r->GetActiveRogueRun();
     const bool active = runActive(hub);
     if (active) {
-        auto r = pageRow("", "ACTIVE RUN", phoneRogueActiveRunBody(st.activeRun), "", cyanC, false);
+        std::string body = phoneRogueActiveRunBody(st.activeRun);
+        // The scene's own line on the run, where it gives one, with the
+        // saved run's lives and credits under it.
+        if (auto* sum = dynamic_cast<rogueRunSummarySource*>(hub.rogueRun()); sum != nullptr) {
+            if (std::string line = sum->ActiveRunSummary(); !line.empty()) {
+                body = std::move(line);
+                if (st.activeRun)
+                    body += fmt::format("\nLives: {} / {}   Credits: {}", st.activeRun->Lives, st.activeRun->MaxLives,
+                                        st.activeRun->Currency);
+            }
+        }
+        auto r = pageRow("", "ACTIVE RUN", body, "", cyanC, false);
         s.Rows.push_back(std::move(r));
     }
     std::string shards;

@@ -135,6 +135,35 @@ TEST_F(PhoneRogue, APurchaseShowsOnTheNextFrameAndTheGridGuardsItsCategory) {
     EXPECT_EQ(manager->GetRogueUpgradeLevel("wider_draft"), 1);
 }
 
+// A run checker that also gives the scene's line on the run.
+struct summarisingRunChecker final : RogueRunChecker, rogueRunSummarySource {
+    std::string line;
+    void AbandonRun() override {}
+    bool HasActiveRun() override { return true; }
+    std::string ActiveRunSummary() override { return line; }
+};
+
+// The landing's ACTIVE RUN row takes the scene's summary when it gives one,
+// the saved run's lives and credits under it; else the saved run's line.
+TEST_F(PhoneRogue, TheActiveRunRowTakesTheScenesSummary) {
+    save::RogueSaveData run;
+    run.Act = 1, run.AscensionLevel = 2, run.Lives = 12, run.MaxLives = 20, run.Currency = 450;
+    manager->SaveActiveRogueRun(run);
+    summarisingRunChecker checker;
+    hub->SetRogueRunChecker(&checker);
+    auto activeRow = [&]() -> std::string {
+        for (const auto& r : hub->phone().rogue().spec(hub->pageHub()).Rows)
+            if (r.Title == "ACTIVE RUN") return r.Body;
+        return "<none>";
+    };
+    checker.line = "OVERTURE / Act 2 / MAP";
+    EXPECT_EQ(activeRow(), "OVERTURE / Act 2 / MAP\nLives: 12 / 20   Credits: 450");
+    checker.line.clear();
+    manager->SaveActiveRogueRun(run);  // the scene's save: the page is built afresh
+    EXPECT_EQ(activeRow(), phoneRogueActiveRunBody(run));
+    hub->SetRogueRunChecker(&runs);
+}
+
 TEST_F(PhoneRogue, ANewRunWithOneActiveAsksFirst) {
     runs.active = true;
     hub->phone().rogue().activate(hub->pageHub(), "new");

@@ -95,6 +95,15 @@ cardText cardTextOffsets() {
 }
 constexpr double cardTextInset = 52, cardBottomRoom = 8;
 
+// At 100 % the page keeps its stated sizes: one line of each description,
+// shortened, and boxes that do not grow. Above it texts grow, and the boxes
+// with them.
+bool grownText() { return ui::UIScalePercent() > 100; }
+
+void eraseWord(std::string& s, std::string_view word) {
+    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at)) s.erase(at, word.size());
+}
+
 }  // namespace
 
 void dailyPage::refreshConfig(const std::tm& d) {
@@ -148,23 +157,25 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     const double rb = recordBoxHeight();
     double S = C - sh - rb - 80 - 3 * g, E = 80;
     if (S < 120) S = 120, E = C - sh - rb - 120 - 3 * g;
-    // The effects box holds its lines with room above and below them: five
-    // lines, or taller ones at a larger UI scale, take the cards' place below.
-    E = std::max(E, effectsBlockHeight(double(effectLines.size())) + 16);
+    // Above 100 % the effects box holds its grown lines with room above and
+    // below them, taking the cards' place below.
+    if (grownText()) E = std::max(E, effectsBlockHeight(double(effectLines.size())) + 16);
     double k = double(std::max<size_t>(n, 1));
     double h = std::clamp((S - 8 * (k - 1)) / k, 34.0, 54.0);
     // A card too low for its text (a description on more lines than one, a
     // larger UI scale's taller lines) grows to hold it, as far as the column
     // reaches below the list; every card as high as the tallest needs.
-    const size_t lines = n == config.Modifiers.size() ? descriptionLines(c - cardTextInset) : 1;
-    const auto t = cardTextOffsets();
-    const double need = t.descY + double(lines) * t.lineH + cardBottomRoom;
-    const double listTop = y0 + sh + rb + E + 3 * g, room = (y0 + C - listTop - 8 * (k - 1)) / k;
-    if (need > h) h = std::max(h, std::min(need, room));
+    if (grownText()) {
+        const size_t lines = n == config.Modifiers.size() ? descriptionLines(c - cardTextInset) : 1;
+        const auto t = cardTextOffsets();
+        const double need = t.descY + double(lines) * t.lineH + cardBottomRoom;
+        const double listTop = y0 + sh + rb + E + 3 * g, room = (y0 + C - listTop - 8 * (k - 1)) / k;
+        if (need > h) h = std::max(h, std::min(need, room));
+    }
     double b = std::clamp(0.36 * v, 250.0, 320.0);
     // Where the start button's labels grow wider than it (a larger UI scale),
     // it grows to hold them at their size, the stats box giving way.
-    b = std::max(b, std::min(startLabelWidth() + 28, 0.5 * v));
+    if (grownText()) b = std::max(b, std::min(startLabelWidth() + 28, 0.5 * v));
     layout o;
     o.panel = {M, T, P, L};
     o.stage = {x0, y0, c, sh};
@@ -176,6 +187,43 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     o.start = {x1 + v - b, y0 + u + g, b, rh};
     o.cardH = h;
     return o;
+}
+
+bool dailyPage::compact() { return stageSelectUsesPhoneLayout(); }
+
+dailyPage::layout dailyPage::phoneLayout(hubServices& hub, size_t n) {
+    const UIRect P = hub.phonePanel();
+    const double x0 = P.X + 12, y0 = P.Y + 50, w = P.W - 24, e = P.Y + P.H - 12 - y0;
+    const double c = std::clamp(0.31 * w, 250.0, 340.0), x1 = x0 + c + 10, v = w - c - 10;
+    double f = e - 68, q = 58;
+    if (f < 120) f = 120, q = std::max(48.0, e - 130);
+    const double m = e - 70 - 58, o = m - 90;
+    const double S = std::max(o, 96.0);
+    double E = o >= 96 ? 60 : m - 126;
+    const double k = double(std::max<size_t>(n, 1));
+    double h = (S - 8 * (k - 1)) / k, list = S;
+    if (h > 44 || h < 28) {
+        h = h > 44 ? 44 : 28;
+        list = k * h + 8 * (k - 1);
+        E = m - list - 30;
+    }
+    const double l = std::clamp(0.42 * v, 220.0, 290.0);
+    layout out;
+    out.panel = P;
+    out.stage = {x0, y0, c, 70};
+    out.record = {x0, y0 + 80, c, 58};
+    out.effects = {x0, y0 + 148, c, E};
+    out.list = {x0, out.effects.Y + E + 10, c, list};
+    out.map = {x1, y0, v, f};
+    out.stats = {x1, y0 + f + 10, v - l - 10, q};
+    out.start = {x1 + v - l, y0 + f + 10, l, q};
+    out.cardH = h;
+    return out;
+}
+
+game::UIRect dailyPage::startButton(hubServices& hub, stageServices& stages) const {
+    const size_t n = config.Modifiers.size();
+    return compact() ? phoneLayout(hub, n).start : desktopLayout(hub, stages, n).start;
 }
 
 void dailyPage::launch(hubServices& hub, stageServices& stages) {
@@ -215,6 +263,7 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
     if (levels.empty()) return;
     int64_t stage = cfg.Level >= 1 && cfg.Level <= int64_t(levels.size()) ? cfg.Level : 1;
     const auto& p = stages.presentation(size_t(stage - 1));
+    if (compact()) return drawCompact(dst, hub, stages, p);
     auto o = desktopLayout(hub, stages, cfg.Modifiers.size());
     const auto& P = o.panel;
     ui::SurfaceStyle panel;
@@ -261,6 +310,12 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
             good ? RGBA{80, 255, 80, 200} : RGBA{255, 80, 80, 200});
         RGBA gc = good ? palette::green : palette::red;
         shapes::DrawGlowShape(dst, 0, gc, true, c.X + 18, c.Y + c.H / 2, 10, good ? 0 : std::numbers::pi, gc);
+        if (!grownText()) {
+            dailyText(dst, m.Name, c.X + 36, c.Y + 12, 13, palette::text);
+            dailyText(dst, ui::TruncateUIText(m.Description, c.W - cardTextInset, 11), c.X + 36, c.Y + 30, 11,
+                      palette::muted);
+            continue;
+        }
         // The description's lines under the name, as many as the card holds at
         // its offsets (a card the column could not grow enough cuts its last);
         // when not even one fits there, the name and one line are centred in it.
@@ -292,6 +347,89 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
     ui::DrawAccentButton(dst, startArmed ? armedLabel : startLabel,
                          startArmed ? RGBA{255, 200, 80, 255} : RGBA{80, 255, 170, 255},
                          hov ? ui::StateHover : ui::StateIdle, false, b.X, b.Y, b.W, b.H);
+}
+
+// The compact form, for a tablet whose hub runs in the phone layout: the
+// same content in the phone panel, smaller.
+void dailyPage::drawCompact(drovik::Image* dst, hubServices& hub, stageServices& stages,
+                            const levelPresentation& p) const {
+    const auto& cfg = config;
+    const auto o = phoneLayout(hub, cfg.Modifiers.size());
+    const auto& P = o.panel;
+    ui::SurfaceStyle panel;
+    panel.Accent = palette::orange, panel.Fill = {10, 15, 25, 230}, panel.Elevation = ui::SurfaceRaised;
+    panel.Time = hub.clock();
+    ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, panel);
+    const double x0 = o.stage.X, w = P.W - 24;
+    dailyText(dst, "DAILY TRIAL", x0, P.Y + 10, 18, palette::text);
+    dailyText(dst, cfg.Date, P.X + P.W - 12 - ui::MeasureText(cfg.Date, 13).first, P.Y + 13, 13, palette::muted);
+    shapes::DrawLine(dst, {100, 150, 200, 120}, x0, P.Y + 42, x0 + w, P.Y + 42, 1);
+
+    box(dst, o.stage, {40, 30, 20, 150}, {255, 150, 50, 100});
+    dailyText(dst, "STAGE", o.stage.X + 12, o.stage.Y + 10, 12, palette::muted);
+    ui::DrawUITextWrapped(dst, p.dailyTitle, palette::text, o.stage.X + 12, o.stage.Y + 28, o.stage.W - 24, 13);
+    dailyText(dst, "ENDLESS - SURVIVE!", o.stage.X + 12, o.stage.Y + o.stage.H - 18, 11, palette::orange);
+
+    auto labelled = [&](const UIRect& r, std::string_view label) {
+        dailyText(dst, label, r.X + 12, r.Y + r.H / 2 - 6, 12, palette::muted);
+        shapes::DrawLine(dst, {100, 150, 200, 120}, r.X + 84, r.Y + 8, r.X + 84, r.Y + r.H - 8, 1);
+    };
+    box(dst, o.record, {30, 40, 50, 180}, {100, 200, 255, 150});
+    labelled(o.record, "RECORD");
+    const double vx = o.record.X + 96, vw = o.record.W - 108;
+    const bool first = record.first < 1;
+    dailyText(dst, ui::TruncateUIText(first ? std::string_view("FIRST RUN") : recordWave, vw, 14), vx,
+              o.record.Y + 18, 14, palette::yellow);
+    dailyText(dst, ui::TruncateUIText(first ? std::string_view("No record yet") : recordScore, vw, first ? 10 : 11),
+              vx, o.record.Y + 37, first ? 10 : 11, first ? palette::muted : palette::text);
+
+    box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
+    labelled(o.effects, "EFFECTS");
+    const double E = o.effects.H;
+    const size_t k = std::min(effectLines.size(), size_t(std::max(1.0, std::floor((E - 34) / 16))));
+    double ey = o.effects.Y + 18 + (E - 16 - 16 * double(k)) / 2;
+    for (size_t i = 0; i < k; ++i, ey += 16) {
+        std::string line = effectLines[i];
+        eraseWord(line, "Enemy ");
+        eraseWord(line, "Tower ");
+        dailyText(dst, ui::TruncateUIText(line, o.effects.W - 108, 10), o.effects.X + 96, ey, 10, palette::text);
+    }
+
+    for (size_t i = 0; i < cfg.Modifiers.size(); ++i) {
+        const auto& m = cfg.Modifiers[i];
+        const UIRect c{o.list.X, o.list.Y + double(i) * (o.cardH + 8), o.list.W, o.cardH};
+        const bool good = isPositiveModifier(m);
+        const RGBA sign = good ? palette::green : palette::red;
+        box(dst, c, {20, 20, 26, 190}, {sign.R, sign.G, sign.B, 180});
+        shapes::DrawGlowShape(dst, 0, sign, true, c.X + 14, c.Y + c.H / 2, 8, good ? 0 : std::numbers::pi, sign);
+        const double nameSize = c.W < 170 ? 10 : 11;
+        dailyText(dst, ui::TruncateUIText(m.Name, c.W - 36, nameSize), c.X + 28, c.Y + 8, nameSize, palette::text);
+        dailyText(dst, ui::TruncateUIText(m.Description, c.W - 36, 10), c.X + 28, c.Y + 24, nameSize - 2,
+                  palette::muted);
+    }
+
+    const auto& mp = o.map;
+    box(dst, mp, {10, 15, 25, 230}, {60, 100, 140, 150});
+    dailyText(dst, "MAP PREVIEW", mp.X + 12, mp.Y + 10, 12, palette::text);
+    const double s = std::min((mp.W - 20) / 1500, (mp.H - 36) / 780);
+    stages.drawRoutes(dst, p, mp.X + 10 + (mp.W - 20 - 1500 * s) / 2, mp.Y + 26 + (mp.H - 36 - 780 * s) / 2, s, 3,
+                      5, 10, 0.5);
+
+    const auto& st = o.stats;
+    box(dst, st, {18, 24, 32, 180}, {0, 255, 255, 100});
+    const std::string_view labels[4] = {"WAVES", "DIFF", "START", "LIVES"};
+    const std::string* values[4] = {&p.waves, &p.base, &p.currency, &p.lives};
+    const double cw = st.W / 4;
+    for (int i = 0; i < 4; ++i) {
+        const double cx = st.X + cw * i;
+        if (i > 0) shapes::DrawLine(dst, {100, 150, 200, 120}, cx, st.Y + 8, cx, st.Y + st.H - 8, 1);
+        ui::DrawUITextInBoxSized(dst, labels[i], palette::muted, cx, st.Y + 8, cw, 14, 9);
+        ui::DrawUITextInBoxSized(dst, *values[i], palette::text, cx, st.Y + 24, cw, 20, 12);
+    }
+    const auto& b = o.start;
+    ui::DrawAccentButton(dst, startArmed ? armedLabel : startLabel,
+                         startArmed ? RGBA{255, 200, 80, 255} : RGBA{0, 255, 100, 255}, ui::StateIdle, false, b.X,
+                         b.Y, b.W, b.H);
 }
 
 }  // namespace hw::stageselect

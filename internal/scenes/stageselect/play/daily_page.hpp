@@ -22,6 +22,7 @@ namespace hw::stageselect {
 class hubServices;
 class stageServices;
 class SaveManager;
+struct levelPresentation;
 
 // Whether a modifier helps the player more than it hinders.
 bool isPositiveModifier(const data::Modifier& m);
@@ -40,9 +41,11 @@ public:
     // The desktop layout for n modifier cards; for today's cards, each as high
     // as the longest description's lines need.
     layout desktopLayout(hubServices& hub, stageServices& stages, size_t n) const;
-    game::UIRect startButton(hubServices& hub, stageServices& stages) const {
-        return desktopLayout(hub, stages, config.Modifiers.size()).start;
-    }
+    // The compact layout, in the phone panel, for a tablet whose hub runs in
+    // the phone layout.
+    static layout phoneLayout(hubServices& hub, size_t n);
+    // The start button of the layout in use.
+    game::UIRect startButton(hubServices& hub, stageServices& stages) const;
     // Starts the trial shown: the encounter takes this day, not a second clock read.
     void launch(hubServices& hub, stageServices& stages);
 
@@ -54,6 +57,8 @@ public:
     void setArmed(bool on) { startArmed = on; }
 
 private:
+    static bool compact();
+    void drawCompact(drovik::Image* dst, hubServices& hub, stageServices& stages, const levelPresentation& p) const;
     // The most lines a description of today's wraps to at this width.
     size_t descriptionLines(double width) const;
 

@@ -9,7 +9,9 @@
 
 #include "internal/data/difficulty.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/play/campaign_page.hpp"
 #include "internal/scenes/stageselect/play/daily_page.hpp"
+#include "internal/scenes/stageselect/play/level_rows.hpp"
 #include "internal/scenes/stageselect/play/localdate.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
@@ -99,16 +101,16 @@ std::vector<std::tm> daysDrawingEveryModifier() {
 
 const std::pair<int, int> windowSizes[] = {{1280, 720}, {1920, 1080}, {2560, 1440}};
 
-// Each modifier's description reads whole on its card, on as many lines as it
-// takes, at every window size and UI scale: none is cut, every line inside
-// its card and clear of the name and the line before it, and the cards end
-// inside the panel.
-TEST_F(DailyTest, EveryModifierReadsWholeOnItsCardAtEverySize) {
+// Above 100 % each modifier's description reads whole on its card, on as
+// many lines as it takes, at every window size: none is cut, every line
+// inside its card and clear of the name and the line before it, and the cards
+// end inside the panel.
+TEST_F(DailyTest, EveryModifierReadsWholeOnItsCardAboveTheReferenceScale) {
     for (const std::tm& d : daysDrawingEveryModifier()) {
         day = d;
         tick();
         const auto& trial = page().trial();
-        for (int scale : {100, 150}) {
+        for (int scale : {150}) {
             ui::SetUIScalePercent(scale);
             for (const auto& [W, H] : windowSizes) {
                 SCOPED_TRACE(trial.Date + " at " + std::to_string(W) + "x" + std::to_string(H) + " " +
@@ -168,14 +170,14 @@ std::tm dayOfMostEffects() {
     return best;
 }
 
-// The effects box holds the most lines a day combines, at every window size
-// and UI scale, and the cards follow below it.
-TEST_F(DailyTest, TheEffectsBoxHoldsItsLinesAtEverySize) {
+// Above 100 % the effects box holds the most lines a day combines, at every
+// window size, and the cards follow below it.
+TEST_F(DailyTest, TheEffectsBoxHoldsItsLinesAboveTheReferenceScale) {
     day = dayOfMostEffects();
     tick();
     const auto& effects = page().effects();
     ASSERT_GE(effects.size(), 5u);
-    for (int scale : {100, 150}) {
+    for (int scale : {150}) {
         ui::SetUIScalePercent(scale);
         for (const auto& [W, H] : windowSizes) {
             SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " " + std::to_string(scale) + " %");
@@ -262,34 +264,101 @@ TEST_F(DailyTest, TheStartButtonHoldsItsLabelsAtEverySize) {
     }
 }
 
-// At 100 % a draw whose descriptions each fit one line keeps the cards as
-// laid out at their own height, four effect lines or fewer their box's, the
-// start button its width; a description on two lines grows every card by what it adds.
-TEST_F(DailyTest, CardsKeepTheirHeightUnlessADescriptionTakesTwoLines) {
-    int shown = 0;
-    for (const std::tm& d : daysDrawingEveryModifier()) {
+// At 100 % the page keeps its stated sizes whatever a day draws: cards as
+// high as the list's share (34 to 54), the effects box 80 high however many
+// lines it holds, the start button 320 wide; each description on one line at
+// (36, 30) of its card, shortened to the card's width less 52.
+TEST_F(DailyTest, AtTheReferenceScaleTheCardsAndBoxesKeepTheirSizes) {
+    std::vector<std::tm> days = daysDrawingEveryModifier();
+    days.push_back(dayOfMostEffects());
+    int shortened = 0;
+    for (const std::tm& d : days) {
         day = d;
         tick();
         const auto& trial = page().trial();
+        SCOPED_TRACE(trial.Date);
         ui::LayoutCheck check;
         const auto o = drawn(check, 1920, 1080);
-        const double list = o.list.H, n = double(trial.Modifiers.size());
-        bool two = false;
-        for (const auto& m : trial.Modifiers) two |= ui::MeasureText(m.Description, 11).first > o.list.W - 52;
-        SCOPED_TRACE(trial.Date);
+        const double n = double(trial.Modifiers.size());
+        const double C = o.panel.H - 58 - 18, S = C - 88 - 72 - 80 - 3 * 20;
+        EXPECT_DOUBLE_EQ(o.effects.H, 80);
+        EXPECT_DOUBLE_EQ(o.cardH, std::clamp((S - 8 * (n - 1)) / n, 34.0, 54.0));
+        EXPECT_DOUBLE_EQ(o.list.H, n * o.cardH + 8 * (n - 1));
         EXPECT_DOUBLE_EQ(o.start.W, 320);
-        if (page().effects().size() <= 4) {
-            EXPECT_DOUBLE_EQ(o.effects.H, 80);
+        for (size_t i = 0; i < trial.Modifiers.size(); ++i) {
+            const auto& m = trial.Modifiers[i];
+            const double cardY = o.list.Y + double(i) * (o.cardH + 8);
+            const std::string want(ui::TruncateUIText(m.Description, o.list.W - 52, 11).View());
+            shortened += want != m.Description;
+            int found = 0;
+            for (const auto& t : check.Texts()) {
+                if (t.text == m.Name) {
+                    EXPECT_NEAR(t.box.Y, cardY + 12, 0.5) << m.Name;
+                }
+                if (t.text != want) continue;
+                ++found;
+                EXPECT_NEAR(t.box.X, o.list.X + 36, 0.5) << want;
+                EXPECT_NEAR(t.box.Y, cardY + 30, 0.5) << want;
+            }
+            EXPECT_EQ(found, 1) << want;
         }
-        if (!two) {
-            EXPECT_DOUBLE_EQ(o.cardH, 54);
-            EXPECT_DOUBLE_EQ(list, n * 54 + 8 * (n - 1));
-        } else {
-            EXPECT_GT(o.cardH, 54);
-        }
-        shown += two ? 2 : 1;
     }
-    EXPECT_GE(shown, 3) << "no draw of one line or none of two";
+    EXPECT_GT(shortened, 0) << "no description too long for its card";
+}
+
+// A route of fewer than two points draws no line and no spawn circle; the
+// routes about it draw as before.
+TEST_F(DailyTest, ARouteOfFewerThanTwoPointsDrawsNoSpawnCircle) {
+    levelPresentation p;
+    p.routes = {{}, {{900, 500}}, {{400, 200}, {800, 300}}};
+    auto img = drovik::NewImage(400, 300);
+    std::vector<std::uint8_t> px;
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        img->Fill({0, 0, 0, 255});
+        campaignPage::drawRoutes(img.get(), p, 0, 0, 0.25, 3, 6, 12, 0.5, 0);
+    }));
+    px = drovik::testgl::pixels(img.get());
+    auto red = [&](double lx, double ly) {
+        const size_t i = (size_t((ly - 150) * 0.25) * 400 + size_t((lx - 320) * 0.25)) * 4;
+        return px[i] > 120 && px[i + 1] < 120;
+    };
+    EXPECT_FALSE(red(900, 500)) << "the lone point's circle";
+    EXPECT_TRUE(red(400, 200)) << "the two-point route's circle";
+}
+
+// A tablet in the phone layout lays the page out in the phone panel, its
+// compact numbers, and its start button answers where that layout puts it.
+TEST_F(DailyTest, TheCompactLayoutServesATabletInThePhoneLayout) {
+    usePhoneLayoutOnTablet();
+    tick(2);
+    const size_t n = page().trial().Modifiers.size();
+    const auto o = dailyPage::phoneLayout(hub->pageHub(), n);
+    const UIRect P = hub->pageHub().phonePanel();
+    EXPECT_DOUBLE_EQ(o.stage.X, P.X + 12);
+    EXPECT_DOUBLE_EQ(o.stage.Y, P.Y + 50);
+    EXPECT_DOUBLE_EQ(o.stage.H, 70);
+    EXPECT_DOUBLE_EQ(o.record.Y, P.Y + 130);
+    EXPECT_DOUBLE_EQ(o.effects.Y, P.Y + 198);
+    EXPECT_DOUBLE_EQ(o.stage.W, std::clamp(0.31 * (P.W - 24), 250.0, 340.0));
+    EXPECT_GE(o.cardH, 28);
+    EXPECT_LE(o.cardH, 44);
+    const auto b = page().startButton(hub->pageHub(), hub->stages());
+    EXPECT_DOUBLE_EQ(b.X, o.start.X);
+    EXPECT_DOUBLE_EQ(b.Y, o.start.Y);
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) { hub->Draw(img); });
+    bool header = false, title = false;
+    for (const auto& t : check.Texts()) {
+        if (t.text == "DAILY TRIAL") header = std::abs(t.box.Y - (P.Y + 10)) < 0.5;
+        if (t.text == "START TRIAL") title = t.box.Y >= o.start.Y && t.box.Y <= o.start.Y + o.start.H;
+        EXPECT_EQ(t.text.find("Enemy "), std::string::npos) << t.text;
+    }
+    EXPECT_TRUE(header);
+    EXPECT_TRUE(title);
+    press(ActionConfirm);
+    click(b.X + b.W / 2, b.Y + b.H / 2);
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+    restoreDesktopLayout();
 }
 
 TEST(DailyDate, ReadFromItsWrittenForm) {

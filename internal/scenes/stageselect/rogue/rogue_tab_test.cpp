@@ -436,6 +436,19 @@ TEST_F(RogueTabTest, TheArchetypeRecordsFollowTheWidestName) {
     });
 }
 
+// The footer names what Enter does: START a run without one, RESUME RUN
+// beside the RESUME RUN button while one is saved.
+TEST_F(RogueTabTest, TheFooterSaysResumeWhileARunIsSaved) {
+    EXPECT_TRUE(hub->footerText().ends_with("  |  [Enter] Start Run")) << hub->footerText();
+    runs.active = true;
+    tick();
+    EXPECT_TRUE(hub->footerText().ends_with("  |  [Enter] RESUME RUN")) << hub->footerText();
+    EXPECT_EQ(hub->footerText().find("Start Run"), std::string::npos);
+    runs.active = false;
+    tick();
+    EXPECT_TRUE(hub->footerText().ends_with("  |  [Enter] Start Run")) << hub->footerText();
+}
+
 TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
     runs.active = true;
     const auto L = rogueTabA::layout(*hub, true);
@@ -445,8 +458,10 @@ TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
     clickRect(L.upgradesRect);  // disarms and opens the shop
     EXPECT_FALSE(rogueTabA::state(*hub).abandonConfirm);
     EXPECT_TRUE(rogueTabA::state(*hub).upgradeOpen);
+    EXPECT_TRUE(hub->stageSelectModalFocusOpen()) << "the shop holds the hub's focus";
     key(keyEscape);
     EXPECT_FALSE(rogueTabA::state(*hub).upgradeOpen);
+    EXPECT_FALSE(hub->stageSelectModalFocusOpen());
     clickRect(L.abandonRect);
     clickRect(L.abandonRect);
     EXPECT_EQ(runs.abandons, 1);
