@@ -5,8 +5,10 @@
 // their rules when those modes exist.
 
 #include <cstdint>
+#include <span>
 
 #include "internal/scenes/gameplay/world/entities.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {
 
@@ -16,6 +18,11 @@ struct World;
 // Whether some route passes closer than distance to the point, or a core
 // closer than 80 units (both strict).
 bool isOnPath(const World& s, double x, double y, double distance);
+// The versus rules' cap on the towers one seat owns.
+inline constexpr int64_t versusMaxTowersPerSeat = 48;
+// A seat may own at most maxPerSeat towers; seats 2 and above are always
+// capped; outside versus nothing is.
+bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
 // Whether the seat may put a tower at the point (price not considered).
 bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y);
 // A hero tower leaving the field: in the co-op mode its seat's entry empties

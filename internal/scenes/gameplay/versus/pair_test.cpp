@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/rules.hpp"
@@ -82,6 +83,7 @@ TEST(VersusPair, TowerCapPerSeat) {
     EXPECT_FALSE(versusSeatTowerCapReached(ModeVersus, towers, 1, 48));
     EXPECT_TRUE(versusSeatTowerCapReached(ModeVersus, {}, 2, 48));
     EXPECT_FALSE(versusSeatTowerCapReached(0, towers, 0, 48));
+    EXPECT_EQ(versusMaxTowersPerSeat, versus::DefaultProductionVersusRules().MaxTowersPerSeat);
 }
 
 // A root link that is up or down.
