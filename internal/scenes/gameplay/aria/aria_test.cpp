@@ -43,9 +43,10 @@ private:
 // Input scripted per tick: the actions pressed in the next update only.
 class tickActions final : public InputView {
 public:
-    std::set<std::string, std::less<>> now;
+    std::set<std::string, std::less<>> now, pad;  // keys or pad; the pad's binding alone
     bool Focused() override { return true; }
-    bool ActionPressed(std::string_view a) override { return now.contains(a); }
+    bool ActionPressed(std::string_view a) override { return now.contains(a) || pad.contains(a); }
+    bool GamepadActionPressed(std::string_view a) override { return pad.contains(a); }
 };
 
 struct ariaFixture : ::testing::Test {
@@ -69,6 +70,11 @@ struct ariaFixture : ::testing::Test {
         for (const char* p : pressed) input.now.insert(p);
         ASSERT_TRUE(enc.scene.Update());
         input.now.clear();
+    }
+    void padTick(std::initializer_list<const char*> pressed) {
+        for (const char* p : pressed) input.pad.insert(p);
+        ASSERT_TRUE(enc.scene.Update());
+        input.pad.clear();
     }
     Enemy* spawnAt(geom::Vec2 at) {
         World& w = world();
@@ -387,7 +393,9 @@ TEST_F(ariaFixture, BriefingOnStageOneWithoutHero) {
     tick({"confirm"});  // on to the hero choice
     EXPECT_EQ(aria().briefingPhase, 1);
     tick({"nav_right"});
-    tick({"confirm"});
+    tick({"confirm"});  // the hero choice takes the pad's confirm, not the keyboard's
+    EXPECT_EQ(aria().briefingPhase, 1);
+    padTick({"confirm"});
     EXPECT_EQ(aria().briefingPhase, 2);
     EXPECT_EQ(enc.saves.selectedHero, "hero_adagio");
     tick({"confirm"});
@@ -403,6 +411,27 @@ TEST_F(ariaFixture, BriefingOnStageOneWithoutHero) {
     tick({"confirm"});
     for (int i = 0; i < 30; ++i) tick();
     EXPECT_GT(enc.scene.ReplayTick(), before);
+}
+
+// The already-chosen view of the hero choice: the keyboard's confirm and
+// cancel do nothing there, the pad's choose another hero and keep it.
+TEST_F(ariaFixture, HeroChoiceTakesOnlyThePadsConfirmAndCancel) {
+    enc.saves.selectedHero.clear();
+    enter(1, true);
+    tick({"confirm"});
+    tick({"confirm"});
+    ASSERT_EQ(aria().briefingPhase, 1);
+    enc.saves.selectedHero = "hero_staccato";
+    tick({"cancel"});
+    tick({"confirm"});
+    EXPECT_EQ(enc.scene.State(), StateBriefing);
+    EXPECT_EQ(enc.saves.selectedHero, "hero_staccato");
+    padTick({"cancel"});
+    EXPECT_EQ(enc.saves.selectedHero, "");
+    EXPECT_EQ(aria().briefingPhase, 1);
+    padTick({"confirm"});  // the cards again: the centred hero is chosen
+    EXPECT_EQ(aria().briefingPhase, 2);
+    EXPECT_FALSE(enc.saves.selectedHero.empty());
 }
 
 TEST_F(ariaFixture, BriefingKeepsAChosenHero) {
