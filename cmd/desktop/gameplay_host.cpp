@@ -610,6 +610,7 @@ void gameplayScene::OnEnter() {
 void gameplayScene::OnExit() {
     versusPair.forget();
     s.OnExit();
+    renderer.releaseEncounter();
 }
 
 hw::Result<void> gameplayScene::Update() {
