@@ -8,6 +8,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -297,6 +298,22 @@ TEST_F(ariaFixture, SforzandoMarksTheNearestEnemy) {
     EXPECT_EQ(aria().targetingSlot, -1);
     EXPECT_DOUBLE_EQ(e->ARIAMarkedMult, 0.5);
     EXPECT_DOUBLE_EQ(e->ARIAMarkedTimer, 5);
+}
+
+// Da Capo's route point: the first of equally close, and in a maze only
+// the spawn routes, whatever lies nearer on the others.
+TEST(AriaRoutePoint, MazeOffersOnlyItsSpawnRoutes) {
+    World w;
+    w.paths = {{{0, 0}, {100, 0}}, {{0, 50}, {100, 50}}};
+    EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
+    EXPECT_EQ(findClosestPathDir(w, 50, 25).route, 0);  // equally close: the first
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.numSpawnPaths = 1;
+    const closestPathDir c = findClosestPathDir(w, 50, 40);
+    EXPECT_EQ(c.route, 0);
+    EXPECT_DOUBLE_EQ(c.distance, 40);
+    w.enemySide.maze.numSpawnPaths = 5;  // never more routes than there are
+    EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
 }
 
 TEST_F(ariaFixture, FirstUseShowsTheHintOnce) {
