@@ -134,6 +134,7 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     hw::gameplay::installAriaTextViews(s, &aria);
     s.SetTextMeasurer(&textMeasure);
     hud.hintPanel = &ariaGuide;
+    hud.ariaDeck = this;
     s.SetEffectSinks(&particles, &particles, &particles);
     s.SetRemoteRailVisuals(hw::gameplay::render::remoteRailVisualHooks());
 }
@@ -362,7 +363,7 @@ void gameplayScene::readAriaInputs() {
     in.profileHero = save != nullptr ? save->GetSelectedHero() : std::string();
 }
 
-void gameplayScene::drawARIADeck(drovik::Image* screen) {
+void gameplayScene::DrawARIADeck(drovik::Image* screen, const hw::gameplay::sceneView&) {
     hw::gameplay::ariadraw::deckInputs d;
     d.metrics = aria.in.metrics;
     d.pointerX = aria.in.pointerX, d.pointerY = aria.in.pointerY;
@@ -433,7 +434,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.world().gameMode == hw::gameplay::ModeRoguelike)
         hw::gameplay::hud::drawRogueAscensionBadge(
             screen, hw::gameplay::hud::rogueBadgesOf(s.modeStates().rogue.encounterCfg.get()));
-    drawARIADeck(screen);
     const auto& sel = s.inputView().sel;
     const auto& anim = s.presentation().uiAnim;
     // The panels slide on the update's clocks; a closing one is still drawn.
@@ -517,13 +517,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The guided highlights over every panel but their own text, which follows.
     guided.Draw(screen, overlay, guidedIn);
     guided.DrawPanel(screen, overlay, guidedIn);
-    // The top bar's hover tooltips over the panels and the guided frames:
-    // what the pointer opened reads whole, no ring through its rows.
-    {
-        const bool prev = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
-        hud.drawTopBarTooltips(screen, v, hudIn);
-        hw::ui::SetHoverInteractionsSuppressed(prev);
-    }
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
     // The modal layers over every overlay: the pause screen, the boss
@@ -627,6 +620,7 @@ void gameplayScene::OnEnter() {
 void gameplayScene::OnExit() {
     versusPair.forget();
     s.OnExit();
+    renderer.releaseEncounter();
 }
 
 hw::Result<void> gameplayScene::Update() {

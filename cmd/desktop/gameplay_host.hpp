@@ -99,7 +99,8 @@ class gameplayScene final : public hw::game::Scene,
                             public hw::gameplay::agent::Agent,
                             public hw::gameplay::presentationStorage,
                             public hw::gameplay::render::worldEffectsLayer,
-                            public hw::gameplay::layoutPresentationCaches {
+                            public hw::gameplay::layoutPresentationCaches,
+                            public hw::gameplay::hud::ariaDeckLayer {
 public:
     explicit gameplayScene(hw::gameplay::Scene& s);
     ~gameplayScene() override;
@@ -186,7 +187,8 @@ private:
     void readFrameInputs();
     // What ARIA's drawing and its viewports read, before the update and the frame.
     void readAriaInputs();
-    void drawARIADeck(drovik::Image* screen);
+    // ARIA's deck, its card tooltip and hint panel, as the HUD's last layer.
+    void DrawARIADeck(drovik::Image* screen, const hw::gameplay::sceneView&) override;
     // The frame's layers in draw order.
     void drawLayers(drovik::Image* screen);
 

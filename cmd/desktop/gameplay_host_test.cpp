@@ -434,9 +434,9 @@ TEST_F(GameplayHostFrame, TutorialStepsAdvanceOnTheDesktop) {
 }
 
 // The tutorial frames the tower panel while the pointer holds the economy
-// tooltip open under the top bar: the tooltip draws over the frame's lines
-// and the dimmed backdrop, so no line runs through its rows.
-TEST_F(GameplayHostFrame, TheEconomyTooltipCoversTheTutorialsFrames) {
+// tooltip open under the top bar: the tooltip is drawn whole with the HUD,
+// and the tutorial's frames, drawn over the HUD, come after it.
+TEST_F(GameplayHostFrame, TheEconomyTooltipOpensUnderTheTutorialsFrames) {
     enc.scene.SetMode(hw::gameplay::ModeTutorial);
     enc.scene.SetLevel(1);
     entry.OnEnter();
@@ -453,16 +453,49 @@ TEST_F(GameplayHostFrame, TheEconomyTooltipCoversTheTutorialsFrames) {
     check.EndFrame();
     hw::ui::SetLayoutCheck(nullptr);
     ASSERT_TRUE(entry.guided.spot.Active) << "no spotlight to frame the tower panel";
-    bool tooltip = false;
-    for (const auto& r : check.Texts()) tooltip = tooltip || r.text == "ECONOMY";
-    ASSERT_TRUE(tooltip) << "no economy tooltip drawn";
     const std::string_view rows[] = {"ECONOMY",   "CREDITS", "INCOME / SEC", "THIS WAVE",  "LAST WAVE",
                                      "SCORE",     "KILLS",   "SCORE MULT",   "TIME BONUS", "RUSHED WAVES"};
-    for (const hw::ui::LayoutFinding& f : check.Report())
-        if (std::find(std::begin(rows), std::end(rows), f.Text) != std::end(rows))
-            ADD_FAILURE() << hw::ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against " << f.Other
-                          << " at " << f.OtherBox.X << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x"
-                          << f.OtherBox.H;
+    for (std::string_view row : rows) {
+        bool drawn = false;
+        for (const auto& r : check.Texts()) drawn = drawn || r.text == row;
+        EXPECT_TRUE(drawn) << "no \"" << row << "\" in the economy tooltip";
+    }
+}
+
+// The HUD's own layers end with the top bar's tooltips, the footer and then
+// ARIA's deck; the layers the host draws over the HUD (here the key-binding
+// card) come after all of them.
+TEST_F(GameplayHostFrame, TheDeckAndTooltipsCloseTheHUD) {
+    auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
+    aria.hudVisible = true;
+    aria.overlayActive = false;
+    for (auto& a : aria.abilities) a.Type = hw::data::ARIAAbilityType::Fortissimo;
+    hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim.showKeybindHelp = true;
+    entry.cursorSource = [] { return std::pair<double, double>{100, 30}; };  // over the economy box
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    const auto deck = hw::gameplay::ariaHUDLayout(hw::gameplay::hud::currentHUDMetrics(), false);
+    const size_t none = SIZE_MAX;
+    size_t tooltip = none, footer = none, firstCard = none, lastCard = 0, card = none;
+    for (const auto& r : check.Texts()) {
+        const bool onDeck = r.box.X >= deck.X && r.box.X < deck.X + deck.W && r.box.Y >= deck.Y - 2 &&
+                            r.box.Y < deck.Y + deck.Slot;
+        if (r.text == "ECONOMY" && tooltip == none) tooltip = r.order;
+        if (r.box.Y >= deck.Y - 10 && r.box.X + r.box.W < deck.X && footer == none) footer = r.order;
+        if (onDeck) firstCard = std::min(firstCard, r.order), lastCard = std::max(lastCard, r.order);
+        if (r.text == "Press / or click anywhere to dismiss") card = r.order;
+    }
+    ASSERT_NE(tooltip, none) << "no economy tooltip drawn";
+    ASSERT_NE(footer, none) << "no footer text drawn";
+    ASSERT_NE(firstCard, none) << "no deck drawn";
+    ASSERT_NE(card, none) << "no key-binding card drawn";
+    EXPECT_LT(tooltip, footer);
+    EXPECT_LT(footer, firstCard);
+    EXPECT_LT(lastCard, card);
 }
 
 // The guided highlights find ARIA's first deck card where the deck draws it,

@@ -54,8 +54,10 @@ class scriptedInput final : public InputView {
 public:
     bool focused = true;
     std::string press;
+    layoutMetrics layout;
     bool Focused() override { return focused; }
     bool ActionPressed(std::string_view a) override { return a == press; }
+    layoutMetrics Layout() override { return layout; }
 };
 
 using dummyConn = memoryConn;
@@ -209,6 +211,34 @@ TEST_F(GameplayScene, EntryBuildsEncounter) {
     scene.SetDifficulty(2);
     enter(ModeCampaign, 6);
     EXPECT_EQ(SceneDoor::world(scene).rules.mods, data::CombineModifiers({data::NeutralModifier(), data::DifficultyModifier(data::DifficultyTier::Hard)}));
+}
+
+// The spatial grids span the encounter canvas, the reference screen the
+// window gives: a wide window's, then a tall one's, then the desktop's again.
+TEST_F(GameplayScene, GridsSpanTheCanvasOfEachEntry) {
+    struct Case {
+        const char* name;
+        double w, h;
+        int cellsW, cellsH, droneCellsW;
+    };
+    const Case cases[] = {
+        {"wide", 2560, 1080, 26, 11, 43},
+        {"tall", 1920, 1536, 20, 16, 33},
+        {"desktop", 1920, 1080, 20, 11, 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.layout.screenW = c.w, input.layout.screenH = c.h;
+        enter(ModeCampaign, 5);
+        const World& w = SceneDoor::world(scene);
+        EXPECT_EQ(encounterCanvasWidth(w), c.w);
+        EXPECT_EQ(encounterCanvasHeight(w), c.h);
+        EXPECT_EQ(w.enemyGrid->Width(), c.cellsW);
+        EXPECT_EQ(w.enemyGrid->Height(), c.cellsH);
+        EXPECT_EQ(w.towerGrid->Width(), c.cellsW);
+        EXPECT_EQ(w.swarmDroneGrid->Width(), c.droneCellsW);
+        EXPECT_TRUE(w.enemyGrid->CapacityFrozen());
+    }
 }
 
 TEST_F(GameplayScene, TickOrderAndSpeeds) {

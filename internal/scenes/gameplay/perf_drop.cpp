@@ -19,7 +19,6 @@ namespace hw::gameplay {
 
 namespace {
 
-constexpr double canvasW = 1920, canvasH = 1080;
 constexpr double MB = 1048576;
 
 // Appends to a fixed buffer; text past its end is cut off.
@@ -74,8 +73,8 @@ struct blockWriter {
     }
 };
 
-bool offCanvas(const geom::Vec2& p) {
-    return p.X < -50 || p.X > canvasW + 50 || p.Y < -50 || p.Y > canvasH + 50;
+bool offCanvas(const World& w, const geom::Vec2& p) {
+    return p.X < -50 || p.X > encounterCanvasWidth(w) + 50 || p.Y < -50 || p.Y > encounterCanvasHeight(w) + 50;
 }
 
 }  // namespace
@@ -132,7 +131,7 @@ void emitPerformanceDrop(shellStepRoom s, double fps, std::chrono::system_clock:
         homing += p->Homing;
         if (!p->IsBarrageMissile && p->Vel.LengthSq() < 0.01) ++zeroVel;
         if (std::isnan(p->Pos.X) || std::isnan(p->Pos.Y)) ++nan;
-        if (offCanvas(p->Pos)) ++off;
+        if (offCanvas(world, p->Pos)) ++off;
         if (p->Homing && !p->Target.Live()) ++targetDead;
         stasis += p->StasisFrozen;
         gravity += p->IsGravitySingularity;

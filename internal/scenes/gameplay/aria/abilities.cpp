@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,7 @@
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
@@ -226,7 +228,11 @@ closestPathDir findClosestPathDir(const World& w, double x, double y) {
     closestPathDir best;
     best.distance = std::numeric_limits<double>::max();
     const geom::Vec2 p{x, y};
-    for (size_t r = 0; r < w.paths.size(); ++r) {
+    // A maze offers only its spawn routes.
+    size_t routes = w.paths.size();
+    if (const int64_t spawn = w.enemySide.maze.numSpawnPaths; w.gameMode == ModeMaze && spawn > 0)
+        routes = std::min(routes, size_t(spawn));
+    for (size_t r = 0; r < routes; ++r) {
         const std::vector<geom::Vec2>& path = w.paths[r];
         for (size_t i = 0; i + 1 < path.size(); ++i) {
             geom::SegmentHit hit = geom::ClosestPointOnSegment(p, path[i], path[i + 1]);

@@ -8,6 +8,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -43,9 +44,10 @@ private:
 // Input scripted per tick: the actions pressed in the next update only.
 class tickActions final : public InputView {
 public:
-    std::set<std::string, std::less<>> now;
+    std::set<std::string, std::less<>> now, pad;  // keys or pad; the pad's binding alone
     bool Focused() override { return true; }
-    bool ActionPressed(std::string_view a) override { return now.contains(a); }
+    bool ActionPressed(std::string_view a) override { return now.contains(a) || pad.contains(a); }
+    bool GamepadActionPressed(std::string_view a) override { return pad.contains(a); }
 };
 
 struct ariaFixture : ::testing::Test {
@@ -69,6 +71,11 @@ struct ariaFixture : ::testing::Test {
         for (const char* p : pressed) input.now.insert(p);
         ASSERT_TRUE(enc.scene.Update());
         input.now.clear();
+    }
+    void padTick(std::initializer_list<const char*> pressed) {
+        for (const char* p : pressed) input.pad.insert(p);
+        ASSERT_TRUE(enc.scene.Update());
+        input.pad.clear();
     }
     Enemy* spawnAt(geom::Vec2 at) {
         World& w = world();
@@ -293,6 +300,22 @@ TEST_F(ariaFixture, SforzandoMarksTheNearestEnemy) {
     EXPECT_DOUBLE_EQ(e->ARIAMarkedTimer, 5);
 }
 
+// Da Capo's route point: the first of equally close, and in a maze only
+// the spawn routes, whatever lies nearer on the others.
+TEST(AriaRoutePoint, MazeOffersOnlyItsSpawnRoutes) {
+    World w;
+    w.paths = {{{0, 0}, {100, 0}}, {{0, 50}, {100, 50}}};
+    EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
+    EXPECT_EQ(findClosestPathDir(w, 50, 25).route, 0);  // equally close: the first
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.numSpawnPaths = 1;
+    const closestPathDir c = findClosestPathDir(w, 50, 40);
+    EXPECT_EQ(c.route, 0);
+    EXPECT_DOUBLE_EQ(c.distance, 40);
+    w.enemySide.maze.numSpawnPaths = 5;  // never more routes than there are
+    EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
+}
+
 TEST_F(ariaFixture, FirstUseShowsTheHintOnce) {
     enter(2);
     handleARIAHotkey(enc.scene, 3);
@@ -387,7 +410,9 @@ TEST_F(ariaFixture, BriefingOnStageOneWithoutHero) {
     tick({"confirm"});  // on to the hero choice
     EXPECT_EQ(aria().briefingPhase, 1);
     tick({"nav_right"});
-    tick({"confirm"});
+    tick({"confirm"});  // the hero choice takes the pad's confirm, not the keyboard's
+    EXPECT_EQ(aria().briefingPhase, 1);
+    padTick({"confirm"});
     EXPECT_EQ(aria().briefingPhase, 2);
     EXPECT_EQ(enc.saves.selectedHero, "hero_adagio");
     tick({"confirm"});
@@ -403,6 +428,27 @@ TEST_F(ariaFixture, BriefingOnStageOneWithoutHero) {
     tick({"confirm"});
     for (int i = 0; i < 30; ++i) tick();
     EXPECT_GT(enc.scene.ReplayTick(), before);
+}
+
+// The already-chosen view of the hero choice: the keyboard's confirm and
+// cancel do nothing there, the pad's choose another hero and keep it.
+TEST_F(ariaFixture, HeroChoiceTakesOnlyThePadsConfirmAndCancel) {
+    enc.saves.selectedHero.clear();
+    enter(1, true);
+    tick({"confirm"});
+    tick({"confirm"});
+    ASSERT_EQ(aria().briefingPhase, 1);
+    enc.saves.selectedHero = "hero_staccato";
+    tick({"cancel"});
+    tick({"confirm"});
+    EXPECT_EQ(enc.scene.State(), StateBriefing);
+    EXPECT_EQ(enc.saves.selectedHero, "hero_staccato");
+    padTick({"cancel"});
+    EXPECT_EQ(enc.saves.selectedHero, "");
+    EXPECT_EQ(aria().briefingPhase, 1);
+    padTick({"confirm"});  // the cards again: the centred hero is chosen
+    EXPECT_EQ(aria().briefingPhase, 2);
+    EXPECT_FALSE(enc.saves.selectedHero.empty());
 }
 
 TEST_F(ariaFixture, BriefingKeepsAChosenHero) {

@@ -140,8 +140,10 @@ void triggerUpgradeTutorials(ariaRoom s) {
     }
 }
 
-bool hasPendingUpgradeTutorial(ariaRoom s) {
-    guidedProgressProfile* p = progress(s);
+bool hasPendingUpgradeTutorial(ariaRoom s) { return hasPendingUpgradeTutorial(s.host()); }
+
+bool hasPendingUpgradeTutorial(const sceneHostServices& host) {
+    auto* p = dynamic_cast<guidedProgressProfile*>(host.saveManager);
     if (p == nullptr) return false;
     for (std::string_view t : upgradeTopics)
         if (p->HasSeenUpgradeTutorial(t) && !p->IsUpgradeTutorialDone(t)) return true;

@@ -46,6 +46,9 @@ bool gameplayModalFocusOpen(ariaRoomView s);
 
 void triggerUpgradeTutorials(ariaRoom s);
 bool playerAlreadyUsedUpgradeSystem(ariaRoom s, std::string_view topic);
+// An upgrade tutorial the profile has seen and not done: the campaign's end
+// screen then leads to the hub, where it waits.
 bool hasPendingUpgradeTutorial(ariaRoom s);
+bool hasPendingUpgradeTutorial(const sceneHostServices& host);
 
 }  // namespace hw::gameplay

@@ -29,6 +29,12 @@ bool pressed(ariaRoom s, std::string_view action) {
     return in != nullptr && in->ActionPressed(action);
 }
 
+// The pad's own binding of an action: the hero choice reads no keyboard.
+bool padPressed(ariaRoom s, std::string_view action) {
+    InputView* in = s.host().input;
+    return in != nullptr && in->GamepadActionPressed(action);
+}
+
 bool confirmOrClick(ariaRoom s) {
     InputView* in = s.host().input;
     return in != nullptr && (in->ActionPressed("confirm") || in->MouseJustPressed());
@@ -133,7 +139,7 @@ void updatePhase1(ariaRoom s, ariaState& a, double dt) {
         writeProfileHero(s, "");
         return;
     }
-    if (pressed(s, "confirm") || choose || keep) {
+    if (padPressed(s, "confirm") || choose || keep) {
         if (hasHero) {
             finishBriefing(s);
             return;
@@ -150,7 +156,7 @@ void updatePhase1(ariaRoom s, ariaState& a, double dt) {
         a.briefingPhase = 2;
         return;
     }
-    if (hasHero && pressed(s, "cancel")) writeProfileHero(s, "");
+    if (hasHero && padPressed(s, "cancel")) writeProfileHero(s, "");
 }
 
 void updatePhase2(ariaRoom s, ariaState& a, double dt) {

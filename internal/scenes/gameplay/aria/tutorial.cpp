@@ -115,7 +115,12 @@ void beginTutorialObservation(ariaRoom s, int64_t step, std::string_view overlay
 
 bool tutorialContinueInputPressed(ariaRoom s) {
     InputView* in = s.host().input;
-    return in != nullptr && (in->MouseJustPressed() || in->ActionPressed("confirm"));
+    if (in == nullptr) return false;
+    if (in->MouseJustPressed() || in->ActionPressed("confirm")) return true;
+    std::vector<int64_t>& fresh = tut(s).freshTouches;
+    if (fresh.capacity() < 16) fresh.reserve(16);
+    in->JustPressedTouchIDs(fresh);
+    return !fresh.empty();
 }
 
 bool updateTutorialObservation(ariaRoom s, double dt) {

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -35,8 +36,13 @@ class confirmInput final : public InputView {
 public:
     bool confirm = false;
     bool focused = true;
+    int64_t touchBegan = -1;  // a finger that went down this tick
     bool Focused() override { return focused; }
     bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
+    void JustPressedTouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        if (touchBegan >= 0) out.push_back(touchBegan);
+    }
 };
 
 struct Tutorial : ::testing::Test {
@@ -206,6 +212,23 @@ TEST_F(Tutorial, PauseIgnoresEarlyClicks) {
     EXPECT_TRUE(updateTutorialObservation(s, 0.5));
     EXPECT_EQ(tut().pendingStep, 4);  // 0.5 s: too early
     EXPECT_TRUE(updateTutorialObservation(s, 0.2));
+    EXPECT_EQ(tut().pendingStep, 0);
+    EXPECT_EQ(tut().step, 4);
+}
+
+// On a touch screen a tap ends the pause as a click does, once it may.
+TEST_F(Tutorial, PauseEndsOnATouchThatBegan) {
+    SceneDoor::ariaRun(s).aria.overlayActive = false;
+    tut().step = 3;
+    beginTutorialObservation(s, 4, {}, 3);
+    input.touchBegan = 7;
+    EXPECT_TRUE(updateTutorialObservation(s, 0.5));
+    EXPECT_EQ(tut().pendingStep, 4);  // too early
+    input.touchBegan = -1;
+    EXPECT_TRUE(updateTutorialObservation(s, 0.2));
+    EXPECT_EQ(tut().pendingStep, 4);  // no touch began
+    input.touchBegan = 8;
+    EXPECT_TRUE(updateTutorialObservation(s, 1.0 / 60));
     EXPECT_EQ(tut().pendingStep, 0);
     EXPECT_EQ(tut().step, 4);
 }

@@ -153,23 +153,19 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& 
     const bool stage1 = s.world().levelNum == 1;
     const bool nextPage = briefingHasNextPage(s);
     const bool waiting = briefingAwaitsPartner(s);
-    // The wait for the partner is a state, not a hint: it pulses in its upper
-    // half and never fades out of sight.
-    const double waitingPulse = 0.5 + 0.5 * ui::GlowPulse(t, 2.5);
     if (waiting && !m.phone()) {
-        const ui::PulsingText pulsing(200 * (0.5 + 0.5 * ui::GlowPulseLow()), 200);
-        headingCentred(dst, "WAITING FOR PARTNER", withAlpha(cyan, 200 * waitingPulse), l.centerX, l.footerTop - 7,
-                       14);
+        const ui::PulsingText pulsing(200 * ui::GlowPulseLow(), 200);
+        headingCentred(dst, "WAITING FOR PARTNER", withAlpha(cyan, 200 * ui::GlowPulse(t, 2.5)), l.centerX,
+                       l.footerTop - 7, 14);
         return;
     }
     if (touchPresentation()) {
         std::string_view p = stage1 ? "TAP TO CONTINUE" : "TAP TO BEGIN";
         if (!a.briefingDone) p = "TAP TO SKIP";
         else if (nextPage) p = "TAP FOR NEXT PAGE";
-        double pulse = m.phone() ? 0.5 + 0.5 * std::sin(2.5 * t) : ui::GlowPulse(t, 2.5);
-        if (waiting) p = "WAITING FOR PARTNER", pulse = 0.5 + 0.5 * pulse;
-        const double low = m.phone() ? 0 : ui::GlowPulseLow();
-        const ui::PulsingText pulsing(200 * (waiting ? 0.5 + 0.5 * low : low), 200);
+        if (waiting) p = "WAITING FOR PARTNER";
+        const double pulse = m.phone() ? 0.5 + 0.5 * std::sin(2.5 * t) : ui::GlowPulse(t, 2.5);
+        const ui::PulsingText pulsing(200 * (m.phone() ? 0 : ui::GlowPulseLow()), 200);
         headingCentred(dst, p, withAlpha(cyan, 200 * pulse), l.centerX, l.footerTop, 14);
         return;
     }

@@ -211,9 +211,9 @@ TEST_F(AriaOverlayDraw, BriefingReadingDrawsTheText) {
     EXPECT_FALSE(drawer.briefingOverlayVisible);
 }
 
-// A co-op seat that finished reading waits for its partner: the word pulses
-// but never fades out, so a glance at the screen always finds it.
-TEST_F(AriaOverlayDraw, TheWaitForThePartnerStaysReadableThroughItsPulse) {
+// A co-op seat that finished reading waits for its partner: the words pulse
+// as the other prompts do, fading out at the pulse's lowest.
+TEST_F(AriaOverlayDraw, TheWaitForThePartnerPulsesLikeThePrompts) {
     enc.scene.OnExit();
     enc.scene.SetMode(ModeCoop);
     enc.scene.SetLevel(1);
@@ -235,7 +235,7 @@ TEST_F(AriaOverlayDraw, TheWaitForThePartnerStaysReadableThroughItsPulse) {
     const double peak = 3.14159265358979 / 2 / 2.5, trough = 3 * 3.14159265358979 / 2 / 2.5;
     const int high = brightest(peak), low = brightest(trough);
     EXPECT_GT(high, 150);
-    EXPECT_GT(low, high / 3) << "the word is still there at the pulse's lowest";
+    EXPECT_LT(low, high / 8) << "the words fade out at the pulse's lowest";
 }
 
 TEST_F(AriaOverlayDraw, DrawingAllocatesNothingAfterWarmUp) {

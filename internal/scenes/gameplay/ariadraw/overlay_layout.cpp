@@ -8,6 +8,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
@@ -34,9 +35,6 @@ double safeH(const layoutMetrics& m) {
     return std::max(0.0, m.screenH - i.T - i.B);
 }
 double uiScale() { return ui::UIScalePercent() / 100.0; }
-double phoneHUDHeight(const layoutMetrics& m) {
-    return std::max(m.barHeight(), 8 + std::max(62.0, m.minTouchTarget));
-}
 double phoneActionBarTop(const layoutMetrics& m) {
     return m.screenH - insetsOf(m).B - std::max(70.0, m.minTouchTarget) - 10;
 }
@@ -48,8 +46,9 @@ rect ariaOverlayArea(const layoutMetrics& m) {
     const double right = i.L + safeW(m);
     rect r;
     if (m.phone()) {
-        // The phone's tower rail sits inside the game area's left margin.
-        r.X = std::max(i.L, i.L + 120);
+        // The panel starts where the phone's tower rail ends.
+        const phoneControlRect rail = currentPhoneTowerRailLayout(m).rail;
+        r.X = std::max(i.L, rail.X + rail.W);
         r.Y = i.T + phoneHUDHeight(m) + 5;
         r.W = std::max(0.0, right - r.X);
         r.H = std::max(0.0, i.T + safeH(m) - r.Y - 10);

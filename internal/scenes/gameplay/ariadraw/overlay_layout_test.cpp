@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +50,32 @@ TEST(AriaOverlayLayout, DesktopPlaces) {
     rect small = area;
     small.H = 500;
     EXPECT_NEAR(ariaOverlayTextViewportBounds(m, small, 0, false, 0).H, 64.8, 1e-9);
+}
+
+// On the phone the transmission starts at the tower rail's right edge, wherever
+// the game area's margin puts it.
+TEST(AriaOverlayLayout, PhoneAreaStartsAtTheRail) {
+    struct Case {
+        const char* name;
+        double gameAreaX, insetLeft, x;
+    };
+    const Case cases[] = {
+        {"the phone's own metrics", 120, 0, 120},
+        {"a wide margin widens the rail", 240, 0, 240},
+        {"a narrow margin keeps the rail's least width", 60, 0, 96},
+        {"a notch moves the rail in", 164, 44, 164},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layoutMetrics m = phoneClassMetrics();
+        m.gameAreaX = c.gameAreaX, m.insetLeft = c.insetLeft, m.panelX = c.insetLeft;
+        m.panelW = 1280 - c.insetLeft;
+        const rect area = ariaOverlayArea(m);
+        const phoneControlRect rail = currentPhoneTowerRailLayout(m).rail;
+        EXPECT_EQ(area.X, rail.X + rail.W);
+        EXPECT_EQ(area.X, c.x);
+        EXPECT_EQ(area.W, 1280 - c.x);
+    }
 }
 
 TEST(AriaOverlayLayout, BarkPlaces) {

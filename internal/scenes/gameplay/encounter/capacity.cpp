@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "internal/data/enemies.hpp"
@@ -20,14 +21,13 @@ namespace {
 // Routes are cut so no curved piece is longer than this many units.
 constexpr double routeTolerance = 12;
 
-// The encounter canvas: the logical screen.
-constexpr double canvasW = 1920, canvasH = 1080;
-
-void ensureGrid(std::unique_ptr<spatial::SpatialGrid>& g, double cell) {
-    if (g) {
+// A grid made for another canvas is made again over this one.
+void ensureGrid(std::unique_ptr<spatial::SpatialGrid>& g, const World& w, double cell, bool resized) {
+    if (g && !resized) {
         g->Clear();
     } else {
-        g = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(canvasW, canvasH, cell));
+        g = std::make_unique<spatial::SpatialGrid>(
+            spatial::NewSpatialGrid(encounterCanvasWidth(w), encounterCanvasHeight(w), cell));
     }
 }
 
@@ -88,10 +88,14 @@ void prepareEnemyTallies(World& w) {
     }
 }
 
-void ensureSpatialGrids(World& w) {
-    ensureGrid(w.enemyGrid, 100);
-    ensureGrid(w.towerGrid, 100);
-    ensureGrid(w.swarmDroneGrid, 60);
+void ensureSpatialGrids(World& w, double canvasW, double canvasH) {
+    if (!(canvasW > 0) || !(canvasH > 0) || !std::isfinite(canvasW) || !std::isfinite(canvasH))
+        canvasW = 1920, canvasH = 1080;
+    const bool resized = canvasW != w.canvasW || canvasH != w.canvasH;
+    w.canvasW = canvasW, w.canvasH = canvasH;
+    ensureGrid(w.enemyGrid, w, 100, resized);
+    ensureGrid(w.towerGrid, w, 100, resized);
+    ensureGrid(w.swarmDroneGrid, w, 60, resized);
     w.towerGridDirty = true;
     w.towerGridCount = 0;
 }

@@ -24,9 +24,11 @@ void loadLevelBattlefield(World& w, const LevelDef& level);
 // inserts nothing.
 void prepareEnemyTallies(World& w);
 
-// Creates the spatial indexes over the encounter canvas, or empties the
-// ones there are; the tower index is to be rebuilt.
-void ensureSpatialGrids(World& w);
+// Takes the encounter canvas (the reference screen, or the phone's fitted
+// canvas; 1920 by 1080 when it is not a size) and creates the spatial
+// indexes over it, or empties the ones there are when it has not changed;
+// the tower index is to be rebuilt.
+void ensureSpatialGrids(World& w, double canvasW, double canvasH);
 // The indexes keep the cell storage they have: growing in play is a fault.
 void freezeSpatialGrids(World& w);
 

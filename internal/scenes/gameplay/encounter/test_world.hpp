@@ -118,7 +118,7 @@ struct testWorld {
         w.currency = level.StartingCurrency;
         w.lives = w.startingLives = level.StartingLives;
         prepareEnemyTallies(w);
-        ensureSpatialGrids(w);
+        ensureSpatialGrids(w, 1920, 1080);
         setWorkerCount(w, workers);
         resolveWorkerCount(w);
         prepareWorldCapacity(w, d, compileWorldCapacityPlan(w, d.waves, -1), host);

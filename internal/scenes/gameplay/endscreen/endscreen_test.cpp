@@ -9,6 +9,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -100,6 +101,57 @@ TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
     // R without a retry action does nothing.
     EXPECT_FALSE(performEndScreenAction(enc.scene, endActionRetry));
     world.gameMode = ModeCampaign, world.levelNum = 1, shell.state = StatePlaying;
+}
+
+// A campaign victory's exit leads to the hub while an upgrade tutorial the
+// profile has seen is not done, even where it would roll the credits.
+TEST_F(EndScreenScene, APendingUpgradeTutorialLeadsToTheHub) {
+    struct progressStore final : neutralSaveManager, guidedProgressProfile {
+        bool seen = false, done = false;
+        bool IsFirstEvolutionTutorialSeen() override { return true; }
+        void MarkFirstEvolutionTutorialSeen() override {}
+        bool HasSeenUpgradeTutorial(std::string_view t) override { return seen && t == "hero_skills"; }
+        bool IsUpgradeTutorialDone(std::string_view) override { return done; }
+        void SetUpgradeTutorialSeen(std::string_view) override {}
+        void AddBonusStars(int64_t) override {}
+        void AddBonusMasteryStars(int64_t) override {}
+        int64_t UnlockedSkillCount(std::string_view) override { return 0; }
+        int64_t HeroSkillCount(std::string_view) override { return 0; }
+        data::StarUpgradeSet OwnedStarUpgrades() override { return {}; }
+        int64_t UnlockedARIAAbilityCount() override { return 0; }
+    };
+    struct sceneLog final : SceneSetter {
+        std::vector<SceneID> asked;
+        void SetScene(SceneID id) override { asked.push_back(id); }
+    } host;
+    enter();
+    struct Case {
+        const char* name;
+        bool seen, done;
+        SceneID want;
+    };
+    const Case cases[] = {
+        {"none seen: the credits", false, false, 7},
+        {"seen, not done: the hub", true, false, 2},
+        {"seen and done: the credits", true, true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progressStore saves;
+        saves.seen = c.seen, saves.done = c.done;
+        enc.scene.SetSaveManager(&saves);
+        enc.scene.SetSceneSetter(&host);
+        host.asked.clear();
+        SceneDoor::world(enc.scene).levelNum = 75;
+        SceneDoor::shell(enc.scene).state = StateVictory;
+        ASSERT_EQ(labels().front(), "CREDITS");
+        EXPECT_TRUE(performEndScreenAction(enc.scene, endActionLeave));
+        EXPECT_EQ(host.asked, std::vector<SceneID>{c.want});
+    }
+    enc.scene.SetSceneSetter(&enc.host);
+    enc.scene.SetSaveManager(&enc.saves);
+    SceneDoor::world(enc.scene).levelNum = 1;
+    SceneDoor::shell(enc.scene).state = StatePlaying;
 }
 
 TEST_F(EndScreenScene, GauntletTagAndTextCache) {

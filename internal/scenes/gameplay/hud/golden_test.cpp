@@ -51,8 +51,6 @@ public:
             hud.refreshWavePreviewEntries(enc.scene);
             hud.drawUI(scene.get(), enc.scene, in);
             if (extra) extra();
-            // As the host draws them: the top bar's tooltips over the panels.
-            hud.drawTopBarTooltips(scene.get(), enc.scene, in);
         });
         hudAllocs = overAllocs;
     }

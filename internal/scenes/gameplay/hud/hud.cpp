@@ -561,13 +561,9 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     drawGauntletPlate(dst, s, in, m, livesEnd);
     (void)ox;
     drawTowerPanel(dst, s, in, m);
-    drawDesktopFooter(dst, s, in, m);
-}
-
-void gameplayHUD::drawTopBarTooltips(drovik::Image* dst, const sceneView& s, const hudInputs& in) {
-    const hudMetrics m = currentHUDMetrics();
-    if (m.phone()) return;
     drawDesktopHUDTooltips(dst, s, text, m, in.cursorX, in.cursorY, seatsShown(s, in));
+    drawDesktopFooter(dst, s, in, m);
+    if (ariaDeck != nullptr) ariaDeck->DrawARIADeck(dst, s);
 }
 
 void gameplayHUD::drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {

@@ -154,6 +154,15 @@ public:
     virtual void DrawARIAHintPanel(drovik::Image* dst, const sceneView& s, const hudMetrics& m) = 0;
 };
 
+// ARIA's deck with its card tooltip, then her hint panel: the desktop and
+// tablet HUD's last layer, under the mode layers the host draws after it.
+// The host installs it in gameplayHUD::ariaDeck.
+class ariaDeckLayer {
+public:
+    virtual ~ariaDeckLayer() = default;
+    virtual void DrawARIADeck(drovik::Image* dst, const sceneView& s) = 0;
+};
+
 // Fills the toolkit's text caches with the encounter's numbers, status words,
 // boss names, companion labels and the level's transmissions before its first
 // frame, so play does not stall on shaping them. Once per encounter set-up,
@@ -207,9 +216,6 @@ public:
     // Draws the whole HUD over the battlefield frame; on the phone class it
     // hands the frame to the phone's own HUD.
     void drawUI(drovik::Image* dst, const sceneView& s, const hudInputs& in);
-    // The top bar's hover tooltips (economy, core health), drawn after the
-    // tower panels so a panel's upgrade preview never covers them.
-    void drawTopBarTooltips(drovik::Image* dst, const sceneView& s, const hudInputs& in);
     // The phone class's frame: the band, the rail's drawer, the details, the
     // action bar, the group panel or the chips' tooltip, the alerts, the threat
     // roster, ARIA's hint panel and the boss bar, in that order.
@@ -271,6 +277,7 @@ public:
     std::string padLabel;  // a pad button's bracketed name, reused by the footer's pad wording
     phoneHUDDrawer phone;  // the phone class's band, drawer and action bar
     ariaHintPanel* hintPanel = nullptr;  // none: the phone frame shows no hint panel
+    ariaDeckLayer* ariaDeck = nullptr;   // none: the desktop and tablet HUD draw no deck
     // The build panel: its scroll (input's wheel and drag write it through
     // clampTowerPanelScroll), the roster entry under the pointer this frame.
     double panelScroll = 0;

@@ -160,7 +160,8 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     }
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
     if (in.layout.screenClass == game::ScreenClassDesktop) {
-        const bool reprise = s.repriseView().repriseState != nullptr;
+        const RepriseState* r = s.repriseView().repriseState;
+        const bool reprise = r != nullptr && !r->Hidden;
         const int64_t card = hitTestARIAHUD(s.ariaView().aria, in.layout, reprise, x, y);
         if (card == 4) (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
         else if (card >= 0) (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, card), playerClick);

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
+#include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
@@ -22,6 +23,7 @@
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -403,6 +405,32 @@ TEST_F(InputDispatch, ClicksPlaceAndDragsDoNot) {
         EXPECT_EQ(w.towers.size(), t.towers);
     }
     EXPECT_FALSE(sel.isDragging);
+}
+
+// Before the Reprise introduction its card is hidden: the deck's four drawn
+// cards take the clicks, and where the fifth would be nothing is asked for.
+TEST_F(InputDispatch, DeckClicksSkipTheHiddenRepriseCard) {
+    enter(8);
+    const RepriseState* r = SceneDoor::repriseRun(s).repriseState;
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->Hidden);
+    auto& aria = SceneDoor::ariaRun(s).aria;
+    aria.hudVisible = true;
+    aria.overlayActive = false;  // the level's opening transmission would hold the clicks
+    for (auto& a : aria.abilities) a.Type = data::ARIAAbilityType(1);
+    const ariaDeckLayout d = ariaHUDLayout(inputSnapshot{}.layout, false);
+    ASSERT_EQ(d.Count, 4);
+    const auto [x3, y3] = d.slotOrigin(3);
+    dispatchPlayerInput(s, click(x3 + d.Slot - 4, y3 + d.Slot / 2));  // the right of the fourth card
+    dispatchPlayerInput(s, click(x3 + d.Slot + d.Gap + 16, y3 + d.Slot / 2));  // where a fifth would be
+    const auto records = buildReplayFile(s, false);
+    ASSERT_TRUE(records);
+    const auto parsed = replay::ParseReplay(*records);
+    ASSERT_TRUE(parsed);
+    std::vector<std::pair<int, int64_t>> asked;
+    for (const replay::ActionRecord& a : parsed->Actions)
+        if (a.Type == replay::ActionARIAHotkey || a.Type == replay::ActionReprise) asked.push_back({a.Type, a.ARIASlot});
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int64_t>>{{replay::ActionARIAHotkey, 3}}));
 }
 
 TEST_F(InputDispatch, BuildListKeysUndoAndWave) {

@@ -98,6 +98,7 @@ struct tutorialState {
     bool autoSendOn = false;
     bool speedChanged = false;
     bool postShowcase = false;
+    std::vector<int64_t> freshTouches;  // the fingers that went down this tick; storage kept
 };
 
 // The training lesson that runs, as the tutorial reads it.

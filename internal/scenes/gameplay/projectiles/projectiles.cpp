@@ -44,8 +44,6 @@ void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt,
 
 namespace {
 
-constexpr double canvasW = 1920, canvasH = 1080;
-
 bool alive(const EnemyRef& r) { return r.E != nullptr && !r.E->Dead && r.E->Generation == r.Generation; }
 
 
@@ -89,8 +87,9 @@ void home(Projectile* p, double dt) {
     }
 }
 
-bool offField(geom::Vec2 q) {
-    return std::isnan(q.X) || std::isnan(q.Y) || q.X < -50 || q.X > canvasW + 50 || q.Y < -50 || q.Y > canvasH + 50;
+bool offField(const World& s, geom::Vec2 q) {
+    return std::isnan(q.X) || std::isnan(q.Y) || q.X < -50 || q.X > encounterCanvasWidth(s) + 50 || q.Y < -50 ||
+           q.Y > encounterCanvasHeight(s) + 50;
 }
 
 struct hitContext {
@@ -181,7 +180,7 @@ bool mayOrphan(const Projectile* p) { return p->IsMissile && p->Homing && !p->Or
 // A shot's flight, up to its test against the enemies: true when the test
 // is owed (flyTest), which needs the collision index; the flight reads none
 // of it.
-bool flyMoves(Projectile* p, ProjectileHitResult& res, double dt) {
+bool flyMoves(const World& s, Projectile* p, ProjectileHitResult& res, double dt) {
     res = ProjectileHitResult{};
     res.P = p;
     if (p == nullptr || p->TowerDef == nullptr) {
@@ -212,7 +211,7 @@ bool flyMoves(Projectile* p, ProjectileHitResult& res, double dt) {
     }
     home(p, dt);
     p->Pos = {p->Pos.X + p->Vel.X * dt, p->Pos.Y + p->Vel.Y * dt};
-    if (offField(p->Pos)) {
+    if (offField(s, p->Pos)) {
         res.OffScreen = true;
         return false;
     }
@@ -239,7 +238,7 @@ void flyTest(const World& s, ProjectileHitResult& res, std::vector<int>& buf, co
 
 void flySlot(const World& s, Projectile* p, ProjectileHitResult& res, double dt, std::vector<int>& buf,
              const enemyProbe* probes) {
-    if (flyMoves(p, res, dt)) flyTest(s, res, buf, probes);
+    if (flyMoves(s, p, res, dt)) flyTest(s, res, buf, probes);
 }
 
 // A flown slot's flags for the hits loop: whether it flies on (with a
@@ -1530,7 +1529,7 @@ void projectileFlightRange(World& s, int64_t, int64_t start, int64_t end, double
     for (int64_t i = start; i < end; ++i) {
         if (i + 2 * flightAhead < end) prefetchFlight(list[i + 2 * flightAhead]);
         if (i + flightAhead < end) prefetchTarget(list[i + flightAhead]);
-        steps[i] = flyMoves(list[i], results[i], dt) ? flightTestOwed : flightStep(results[i]);
+        steps[i] = flyMoves(s, list[i], results[i], dt) ? flightTestOwed : flightStep(results[i]);
     }
 }
 

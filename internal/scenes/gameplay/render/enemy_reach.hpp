@@ -39,13 +39,15 @@ inline bool enemyMarksInView(const gameArea& a, const Enemy& e) {
     return !(e.Pos.X < a.x - r || e.Pos.X > a.x + a.w + r || e.Pos.Y < a.y - r || e.Pos.Y > a.y + a.h + r);
 }
 
-// Whether an enemy whose type is set shows a forward cue at all: a flyer,
-// or a ground enemy that moved last tick. Most stand still between cues.
-inline bool enemyHasForwardCue(const Enemy& e) {
-    const auto& d = *e.Def;
-    return d.IsFlying ||
-           (!d.IsBoss && e.HasMotionFacing && e.HasPrevPos && (e.Pos.X != e.PrevPos.X || e.Pos.Y != e.PrevPos.Y));
+// A ground enemy's forward cue: one that needs it (not a boss, nor the
+// quick "fast", "leech" and "shade") and moved last tick.
+inline bool groundEnemyShowsForwardCue(const Enemy& e) {
+    return e.HasMotionFacing && enemyNeedsForwardCue(&e) && enemyHasTickMotion(&e);
 }
+
+// Whether an enemy whose type is set shows a forward cue at all: a flyer,
+// or a ground enemy whose cue shows. Most stand still between cues.
+inline bool enemyHasForwardCue(const Enemy& e) { return e.Def->IsFlying || groundEnemyShowsForwardCue(e); }
 
 // enemyMotionRotation of an enemy whose type is set: inline in the enemy
 // pass, which turns every enemy by it.

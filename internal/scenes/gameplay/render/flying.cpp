@@ -82,7 +82,7 @@ void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyi
         if (v.wake && !d.IsBoss && !e.BossDiveActive)
             addLine(f, b, fromData(d.GlowColor, std::min(q, v.wakeAlpha)), g.wakeStart.X, g.wakeStart.Y, g.wakeEnd.X,
                     g.wakeEnd.Y, 1.35);
-    } else if (!d.IsBoss && e.HasMotionFacing && e.HasPrevPos && (e.Pos.X != e.PrevPos.X || e.Pos.Y != e.PrevPos.Y)) {
+    } else if (groundEnemyShowsForwardCue(e)) {
         // A ground enemy that moved last tick shows where it heads.
         const auto [cx, sy] = shapes::DrawingCosSin(e.MotionFacingAngle);
         addLine(f, b, halfToWhite(fromData(d.GlowColor), std::min<std::uint8_t>(q, 145)), p.X + 0.08 * d.Size * cx,

@@ -90,15 +90,6 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     ensureWaveform();
     if (auto* tints = shapes::StatusEffects()) tintDropsAtEntry = tints->Dropped();
     stats.tintedDrawsRefused = 0;
-    // Route tables sized for the plan's largest route, so a re-render during
-    // play reuses them.
-    const auto routes = std::max<int64_t>(routeLayerCount(w), 1);
-    int64_t points = std::max<int64_t>(2, w.capacityPlan.OmegaPathPoints);
-    for (const auto& path : w.paths) points = std::max<int64_t>(points, int64_t(path.size()));
-    routeDisplayDistances.resize(size_t(routes));
-    routeDisplayLengths.reserve(size_t(routes));
-    for (auto& t : routeDisplayDistances) t.reserve(size_t(points));
-    routeSource.Reserve(1, points);
     queryScratch.reserve(size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)));
     if (const auto n = size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)); res.readableCapacity < n) {
         res.readable = std::make_unique<readableEnemy[]>(n);
@@ -107,9 +98,16 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     stagedPlan = size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256));
     ensureStaged();
     spreadVertices();
+    // The route images at the screen's size, then the renderer sized for the
+    // plan's routes draws them, so a redraw during play reuses its storage.
     routeFingerprint = 0;
+    (void)fitRouteImages(w);
+    prepareRouteRendering(*this, w);
+    if (routeRenderer.prepared) routeFingerprint = routeCacheFingerprint(w), ++routeCacheRenders;
     ensureRouteCache(w);
 }
+
+void battlefieldRenderer::releaseEncounter() { routeRenderer.deallocate(); }
 
 void battlefieldRenderer::useWorkers(int threads) {
     if (std::clamp(threads, 1, frameWorkers::most) == workers.count()) return;
@@ -140,28 +138,49 @@ void battlefieldRenderer::ensureStaged() {
     res.stagedCapacity = stagedPlan;
 }
 
-void battlefieldRenderer::ensureRouteCache(const World& w) {
+bool battlefieldRenderer::fitRouteImages(const World& w) {
     const auto& l = game::Layout();
     const double scale = shapes::LayoutScale();
     const int rw = int(std::ceil(double(l.ScreenWidth) * scale)), rh = int(std::ceil(double(l.ScreenHeight) * scale));
     const auto [cw, ch] = game::MobileRenderCapacity();
+    bool newRoot = false;
     // A new root or a new size leaves the image to be drawn again.
     auto fit = [&](rendertarget::Buffer& target, drovik::Image*& view) {
         const uint64_t roots = target.Allocations();
         target.Reserve(int(cw), int(ch));
+        newRoot = newRoot || target.Allocations() != roots;
         if (view != nullptr && target.Allocations() == roots && view->Size() == std::pair<int, int>{rw, rh}) return;
         view = target.Resize(rw, rh);
         routeFingerprint = 0;
     };
     fit(routeTargets[0], routeCache);
     if (routeLayerCount(w) > 1) {
+        const bool had = routeDepth != nullptr;
         fit(routeTargets[1], routeDepth);
+        newRoot = newRoot || !had;
     } else if (routeDepth != nullptr) {
         routeDepth = nullptr;
         routeFingerprint = 0;
     }
-    const uint64_t fp = routeFingerprintOf(w) ^ (uint64_t(settings.laneMitered) << 63) ^
-                        (uint64_t(settings.presentationPreset & 0xff) << 55);
+    return newRoot;
+}
+
+uint64_t battlefieldRenderer::routeCacheFingerprint(const World& w) const {
+    return routeFingerprintOf(w) ^ (uint64_t(settings.laneMitered) << 63) ^
+           (uint64_t(settings.presentationPreset & 0xff) << 55);
+}
+
+void battlefieldRenderer::ensureRouteCache(const World& w) {
+    const bool newRoot = fitRouteImages(w);
+    const uint64_t fp = routeCacheFingerprint(w);
+    // A route image made anew while the renderer was sized: its fill context
+    // and stencil regions are sized on the new image, which this draws.
+    if (newRoot && routeRenderer.prepared) {
+        prepareRouteRendering(*this, w);
+        routeFingerprint = fp;
+        ++routeCacheRenders;
+        return;
+    }
     if (fp == routeFingerprint) return;
     renderPathCache(*this, w);
     routeFingerprint = fp;

@@ -27,6 +27,7 @@
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
+#include "internal/scenes/gameplay/render/route_renderer.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
 #include "internal/scenes/gameplay/parts/sell_aura.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
@@ -255,7 +256,7 @@ public:
     uint64_t mazeFingerprint = 0;
     std::unique_ptr<shapes::WaterRenderer> mazeWater;  // the blocked cells' water, with the shader
     int64_t routeCacheRenders = 0;
-    drovik::vector::Path routeSource;
+    routePathRenderer routeRenderer;  // sized for the plan by prepareRouteRendering
     std::unique_ptr<shapes::AtmosphericDepthPlate> depthPlate;
     std::unique_ptr<shapes::WaveformRenderer> waveform;  // none when its shader failed
     shapes::WaveformOffscreenShader* waveformBuffered = nullptr;  // the same, when it draws through its own buffer
@@ -269,8 +270,15 @@ public:
     std::array<char, 160> bannerBuf{};  // the boss sequences' banner
     frameWorkers workers;
 
+    // Releases the route renderer's storage with the encounter's level state.
+    void releaseEncounter();
+
 private:
     void ensureRouteCache(const World& w);
+    // Makes the route images the screen's size; true when a buffer's root (or
+    // the depth image) was made anew.
+    bool fitRouteImages(const World& w);
+    uint64_t routeCacheFingerprint(const World& w) const;
     void ensureStaged();
     // The large batches' vertices written on the helpers too.
     void spreadVertices();

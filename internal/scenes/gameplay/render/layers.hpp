@@ -96,6 +96,35 @@ uint64_t routeFingerprintOf(const World& w);
 // A route's rank in the depth image: low byte in red, high byte in green.
 RGBA routeDepthRankColor(int64_t rank);
 void renderPathCache(battlefieldRenderer& r, const World& w);
+// Miter joins for mitered lanes (style 1), rounded otherwise.
+drovik::vector::LineJoin laneLineJoin(int64_t laneStyle);
+// One layer of a ribbon; with no renderer the stroke allocates its own path.
+void drawPolylineLayerOffsetWithRenderer(drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c,
+                                         drovik::vector::LineJoin join, double dx, double dy, double width,
+                                         routePathRenderer* renderer);
+// One route's ribbon: the lane renderer when the style allows and it draws,
+// else the seven stroked layers.
+void drawRouteRibbonWithRenderer(drovik::Image* dst, std::span<const geom::Vec2> pts, RGBA c, int64_t laneStyle,
+                                 const battlefieldReadabilityStyle& style, bool startClip, routePathRenderer* renderer);
+void drawRouteDepthRankWithRenderer(drovik::Image* depth, std::span<const geom::Vec2> pts, int64_t laneStyle,
+                                    int64_t rank, routePathRenderer* renderer);
+// The hexagonal pad at a route's end, turned by its end angle.
+void drawRouteCorePad(drovik::Image* dst, RGBA c, geom::Vec2 e, double angle);
+// What the route renderer is sized for: the routes the plan may show and the
+// points of its largest route (a maze's every cell).
+struct routeCapacity {
+    int64_t routes = 0, points = 0;
+};
+routeCapacity routeRenderCapacity(const World& w);
+// The routes that may need the stroked layers where the lane renderer refuses them.
+int64_t routeRoundedFallbackCapacity(const World& w);
+// The stencil region of the route fills, in device pixels: the route image's
+// root, or on the phone the canvas with a 96-unit margin round it.
+drovik::Rectangle routeStencilRegion(drovik::Image* root, int64_t screenClass, double worldW, double worldH,
+                                     double renderScale);
+// Sizes the route renderer, the distance tables and the route image's
+// scratch for the encounter's plan, then draws the route images.
+void prepareRouteRendering(battlefieldRenderer& r, const World& w);
 
 // Route lights and spawn zizidues.
 struct routeLight {

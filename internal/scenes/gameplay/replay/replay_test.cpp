@@ -1646,11 +1646,13 @@ private:
     headlessProfile& saves;
 };
 
-// The actions pressed in the next update only.
+// The actions pressed on the pad in the next update only (the hero choice
+// takes the pad's confirm).
 struct pressedActions final : InputView {
     std::set<std::string, std::less<>> now;
     bool Focused() override { return true; }
     bool ActionPressed(std::string_view a) override { return now.contains(a); }
+    bool GamepadActionPressed(std::string_view a) override { return now.contains(a); }
 };
 
 // The first stage on a profile with no hero: the hero is chosen in the

@@ -388,7 +388,8 @@ void Scene::OnEnter() {
     getUnlockedTowers(*this, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
 
-    ensureSpatialGrids(worldPart);
+    const layoutMetrics canvas = hostPart.input != nullptr ? hostPart.input->Layout() : layoutMetrics{};
+    ensureSpatialGrids(worldPart, canvas.screenW, canvas.screenH);
 
     if (worldPart.gameMode == ModeChallenge) gameplay::initChallenge(*this);
 

@@ -55,8 +55,6 @@ versusLocalPoint mapReferencePoint(const versusProductionBlit& b, double x, doub
 versusLocalPoint mapVersusSurfacePoint(double x, double y, double vx, double vy, double vw, double vh, int64_t renderW,
                                        int64_t renderH, double renderScale);
 
-// A seat may own at most maxPerSeat towers; seats 2 and above are always
-// capped; outside versus nothing is.
 // The arena's waves: the authored fifteen and the extension after them, as
 // many as can start before the match cap (a wave follows a clear after at
 // least 8 s, so the cap bounds the count).
@@ -65,7 +63,6 @@ std::vector<data::WaveDef> versusArenaWaves();
 // The waveform palette behind an arena of a live pair: the local player's
 // career palette on its own arena when it names one, else one per arena.
 uint8_t versusWaveformPalette(uint8_t arena, uint8_t careerPalette);
-
 
 // The opponent child's connection: it never touches the wire and reports
 // the root's link as its own.

@@ -179,6 +179,9 @@ struct World {
     std::vector<geom::Vec2> corePositions;
     std::vector<Hazard> hazards;
     bool pathCacheDirty = false;  // the routes changed: their layer images are stale
+    // The encounter canvas: the reference screen, or the phone's fitted
+    // canvas; set at entry, the spatial grids span it.
+    double canvasW = 1920, canvasH = 1080;
 
     // Live entities, their pools and the enemy generation counter.
     uint32_t nextTowerID = 0;
@@ -285,5 +288,8 @@ struct World {
     const towerKitRules* towerKit = nullptr;  // versus encounters only
     const waveDirectorView* waveView = nullptr;
 };
+
+inline double encounterCanvasWidth(const World& w) { return w.canvasW; }
+inline double encounterCanvasHeight(const World& w) { return w.canvasH; }
 
 }  // namespace hw::gameplay
