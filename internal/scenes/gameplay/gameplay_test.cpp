@@ -13,8 +13,10 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -152,6 +154,18 @@ TEST(SceneConfig, SettersClearOtherModes) {
     EXPECT_EQ(SceneDoor::modes(s).mp.coopSessionID, "duet-ffffffffffffffff");
     s.SetMultiplayerMatchKind(7);
     EXPECT_EQ(SceneDoor::modes(s).mp.matchKind, 0);
+
+    // A new connection keeps neither the staged profiles nor the co-op session's state.
+    SceneDoor::modes(s).mp.profiles = std::make_shared<stagedSeatProfiles>();
+    SceneDoor::modes(s).mp.profilesConfigured = true;
+    coopRoom(s).network().partnerLeft = true;
+    coopRoom(s).network().presenceSequence = 9;
+    s.SetMultiplayerConn(&conn, false, 3, 1);
+    EXPECT_FALSE(SceneDoor::modes(s).mp.profilesConfigured);
+    EXPECT_EQ(SceneDoor::modes(s).mp.profiles, nullptr);
+    EXPECT_FALSE(SceneDoor::coop(s).network().partnerLeft);
+    EXPECT_EQ(SceneDoor::coop(s).network().presenceSequence, 0u);
+    EXPECT_EQ(SceneDoor::modes(s).mp.coopSessionID, "duet-0000000000000003");
 }
 
 TEST_F(GameplayScene, DamageNumberLimits) {

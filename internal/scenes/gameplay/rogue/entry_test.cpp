@@ -38,6 +38,29 @@ TEST_F(rogueEntry, EntryTakesTheEncounterOver) {
     EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg);
 }
 
+// Another mode drops the fight, handed over or in force: coming back to the
+// roguelike without a new hand-over plays none.
+TEST_F(rogueEntry, AnotherModeDropsTheFightHandedOverOrInForce) {
+    Scene& s = enc.scene;
+    s.SetSaveManager(&profile);
+    s.SetMode(ModeRoguelike);
+    s.SetRogueEncounter(config());
+    s.SetMode(ModeCampaign);
+    s.SetMode(ModeRoguelike);
+    s.SetLevel(1);
+    s.OnEnter();
+    EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg) << "the pending fight was dropped";
+    EXPECT_NE(SceneDoor::world(s).currency, 4321);
+
+    enter(config());
+    ASSERT_TRUE(SceneDoor::modes(s).rogue.hasEncounterCfg);
+    s.SetMode(ModeEndless);
+    EXPECT_EQ(SceneDoor::modes(s).rogue.encounterCfg, nullptr);
+    s.SetMode(ModeRoguelike);
+    s.OnEnter();
+    EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg) << "the fight in force was dropped";
+}
+
 TEST_F(rogueEntry, EndResultIsWrittenIntoTheRunAndStored) {
     enter(config());
     Scene& s = enc.scene;
