@@ -935,14 +935,17 @@ TEST(Synergy, SplashMarkAndTickDamageRunAsTheRecordsOwn) {
     // when the next is taken from the pool.
     for (int k = 0; k < 31; ++k) sweep(1.0 / 60);
     EXPECT_FALSE(f.s.enemySide.marks.splashOwnTimes.load());
-    // Back to the pool and taken again as it is, as a rewind does.
+    // Back to the pool and taken again without a set-up, as a rewind does:
+    // the pool zeroed it, so it carries no mark or damage of its last occupant.
     hit(2, 3);
     f.s.enemies.erase(f.s.enemies.begin() + 2);
     releaseEnemyToPool(f.s, es[2]);
     ASSERT_EQ(f.s.pools.getEnemy(), es[2]);
     keepRecordMarks(f.s, *es[2]);
+    setEnemyDef(*es[2], &def);
+    want[2] = {};
     f.s.enemies.insert(f.s.enemies.begin() + 2, es[2]);
-    check("taken as it was");
+    check("taken again");
     for (int k = 0; k < 3; ++k) sweep(1.0 / 60);
     // Slow enough that more marks run than the clocks hold.
     for (int k = 0; k < int(enemyMarkClocks::splashRing) + 200; ++k) {
