@@ -1077,9 +1077,7 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
                 int64_t(a.TargetingMode) < -1 || int64_t(a.TargetingMode) > 8)
                 return false;
             // A filter chooses between air and ground only for a tower that hits both.
-            const bool air = t->Def->CanTargetFlying || t->SynergyCanTargetFlying;
-            const bool ground = !t->Def->OnlyTargetFlying || t->SynergyCanTargetGround;
-            if (!rogue && !(air && ground)) return a.TargetingFilter == 0;
+            if (!rogue && !canChooseGroundOrFlying(*t)) return a.TargetingFilter == 0;
             return a.TargetingFilter >= 0 && a.TargetingFilter <= (rogue ? 3 : 2);
         }
         case replay::ActionSentinelAim: {

@@ -486,7 +486,7 @@ void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x) {
         if (e.PulsePropagateNexus) t.SynergyPulsePropagateNexus = true;
         if (e.PulseBonusShot) t.SynergyPulseBonusShot = true;
         if (e.PulseCritBonus > 0) t.SynergyPulseCritBonus += e.PulseCritBonus * x;
-        if (e.PulseChainBonus > 0) t.SynergyPulseChainBonus += double(e.PulseChainBonus);
+        if (e.PulseChainBonus > 0) t.SynergyPulseChainBonus += e.PulseChainBonus;
         if (e.PulseRadiusMult > 0) t.SynergyRangeMult *= scaleBy(e.PulseRadiusMult, x);
         if (e.PrismCritBonus > 0) t.SynergyCritBonus += e.PrismCritBonus * x;
         if (e.PrismExtraPierce > 0) t.Pierce += e.PrismExtraPierce;

@@ -47,6 +47,11 @@ int64_t UpgradeCost(const Tower& t);
 bool CanUpgrade(const Tower& t);
 void Upgrade(Tower& t, double worldScale);
 bool IsCorrupted(const Tower& t);
+// The definition lets the player choose between ground and flying targets.
+bool CanSelectGroundFlyingModes(const Tower& t);
+// The choice the targeting controls offer: the definition's, or one its
+// synergies open by letting it hit the layer its definition leaves out.
+bool canChooseGroundOrFlying(const Tower& t);
 // Removes a corruption; an amnesia gives the lost level back.
 void ClearCorruption(Tower& t, double worldScale);
 // Copies the tower's figures into its stats record while the record follows it.

@@ -6,6 +6,7 @@
 #include <deque>
 #include <numbers>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
@@ -168,6 +169,42 @@ TEST(TowerStats, ConstructionAndLevels) {
     EXPECT_EQ(t.XPLevel, 3);
     EXPECT_DOUBLE_EQ(t.XPDamageMult, 1.25);
     EXPECT_DOUBLE_EQ(t.XPLevelUpTimer, 1);
+}
+
+// A new tower's fields are zero where the record gives no default: the chaos
+// effect too. The pulse window's chain bonus counts whole chains.
+TEST(TowerStats, NewTowerChaosEffectIsZeroAndTheChainBonusWhole) {
+    data::Init();
+    static_assert(std::is_same_v<decltype(Tower::SynergyPulseChainBonus), int64_t>);
+    Tower t;
+    t.HeroChaosEffectType = 3;
+    initializeTowerWithMods(&t, data::GetTower("hero_cacophony"), data::NeutralModifier(), 100, 200, 1);
+    EXPECT_EQ(t.HeroChaosEffectType, 0);
+}
+
+// The definition's choice of ground or flying targets, and the choice the
+// targeting controls offer once a synergy widens what the tower hits.
+TEST(TowerTargeting, GroundOrFlyingChoice) {
+    data::Init();
+    struct tc {
+        const char* id;
+        bool syAir, syGround;
+        bool own, offered;
+    };
+    for (const tc& c : {tc{"sniper", false, false, true, true}, tc{"missile", false, false, false, false},
+                        tc{"missile", false, true, false, true}, tc{"pulse", false, false, false, false},
+                        tc{"pulse", true, false, false, true}}) {
+        SCOPED_TRACE(c.id);
+        Tower t;
+        initializeTowerWithMods(&t, data::GetTower(c.id), data::NeutralModifier(), 100, 200, 1);
+        t.SynergyCanTargetFlying = c.syAir;
+        t.SynergyCanTargetGround = c.syGround;
+        EXPECT_EQ(CanSelectGroundFlyingModes(t), c.own);
+        EXPECT_EQ(canChooseGroundOrFlying(t), c.offered);
+    }
+    Tower none;
+    EXPECT_FALSE(CanSelectGroundFlyingModes(none));
+    EXPECT_FALSE(canChooseGroundOrFlying(none));
 }
 
 TEST(TowerTargeting, ModesFiltersAndKeeping) {
