@@ -191,7 +191,8 @@ struct World {
     Enemy* bossActive = nullptr;
     std::atomic<double> totalDamageDealt{0};
     damageNumberRules numberRules;  // the floating numbers' switch, preset and generator
-    bool gravityTrapActive = false;  // the "gravity_trap" synergy-plus effect
+    // The "gravity_trap" synergy-plus effect is formed; the synergy rebuild derives it.
+    bool gravityTrapActive = false;
     gameplayPools pools;
 
     // Spatial indexes and the tick's scratch lists.
