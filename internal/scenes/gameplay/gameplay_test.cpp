@@ -386,6 +386,41 @@ TEST_F(GameplayScene, LostDailyAndEscalationRunsKeepTheirRecords) {
     }
 }
 
+// Escalation offers its cards as the field clears: after the fifteenth wave
+// with the purge, and the twentieth marks the run completed. A card taken
+// there lets the next wave start without a second offer.
+TEST_F(GameplayScene, EscalationOffersItsCardsAtTheWaveClear) {
+    InstallSimulationRandom();  // the escalation draws its cards
+    enter(ModeEscalation, 12);
+    waveManager& m = SceneDoor::waves(scene).waveMgr;
+    escalationState& e = SceneDoor::modes(scene).escalation;
+    struct tc {
+        int64_t wave;
+        bool purge, completed;
+    };
+    for (const tc& c : {tc{14, false, false}, tc{15, true, false}, tc{20, true, true}}) {
+        SCOPED_TRACE(c.wave);
+        e.picking = false;
+        e.pickedForWave = c.wave - 1;  // this wave's own offer was taken at its start
+        m.WaveNumber = c.wave;
+        m.pendingWaveClear = true;
+        ASSERT_TRUE(SceneDoor::world(scene).enemies.empty());
+        scene.Update();
+        ASSERT_TRUE(e.picking) << "the clear opens the picker";
+        EXPECT_EQ(e.showPurge, c.purge);
+        EXPECT_EQ(e.completed, c.completed);
+        EXPECT_EQ(m.WaveNumber, c.wave);
+    }
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::escalationPick, 0)));
+    scene.Update();
+    EXPECT_FALSE(e.picking);
+    EXPECT_EQ(e.pickedForWave, 20);
+    m.NextWaveTimer = 0;
+    scene.Update();
+    EXPECT_EQ(m.WaveNumber, 21) << "the next wave starts without a second offer";
+    EXPECT_FALSE(e.picking);
+}
+
 // The discovery card's slow motion ends at the speed the player had chosen.
 TEST_F(GameplayScene, TheSynergyCardGivesBackTheChosenSpeed) {
     enter(ModeCampaign, 1);

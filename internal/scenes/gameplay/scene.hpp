@@ -117,6 +117,7 @@ public:
     void WaveCleared() override;
     void WaveClearSettled() override;
     bool PaySeatsWaveClear(int64_t base) override;
+    bool PaySeatsInterest(int64_t cap) override;
     void RunWaveStarting() override;
     void RunWaveStarted() override;
     void RunWaveCleared() override;

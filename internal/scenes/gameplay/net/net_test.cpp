@@ -207,6 +207,26 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Currency, SceneDoor::modes(host.scene).mp.players[1].Currency);
 }
 
+// A co-op wave start pays interest to every seat whose perks accrue it, each
+// from its own purse and capped; the working currency follows the acting seat.
+TEST_F(netPair, WaveStartInterestReachesEverySeat) {
+    multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    m.players[1].MasteryPerks.InterestAccrual = true;
+    m.players[1].Currency = 95;
+    SceneDoor::world(host.scene).match.masteryPerks.InterestAccrual = true;  // the acting seat 0's, swapped in
+    m.players[0].MasteryPerks.InterestAccrual = true;
+    SceneDoor::world(host.scene).currency = 999999990;
+    ASSERT_TRUE(submitCommand(host.scene, encounterCommand{commandKind::sendWave}));
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(applyCoopSeatCommand(host.scene, ready));
+    for (int i = 0; i < 3 && SceneDoor::waves(host.scene).waveMgr.WaveNumber == 0; ++i) ASSERT_TRUE(host.scene.Update());
+    ASSERT_EQ(SceneDoor::waves(host.scene).waveMgr.WaveNumber, 1);
+    EXPECT_EQ(m.players[1].Currency, 104);
+    EXPECT_EQ(SceneDoor::world(host.scene).currency, 999999999);
+}
+
 // The guest plays at the host's speed, as the frames say.
 TEST_F(netPair, GuestTakesTheHostsGameSpeed) {
     for (int64_t index : {2, 0, 1}) {

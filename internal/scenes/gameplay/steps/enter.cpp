@@ -315,6 +315,7 @@ void Scene::OnEnter() {
     applyCoopDifficulty(*this);
     reserveEncounterSlice(modesPart.escalationCandidates, int64_t(data::EscalationModifiers().size()));
     reserveEncounterSlice(modesPart.escalation.active, int64_t(data::EscalationModifiers().size()));
+    modesPart.escalation.completed = false;
     if (worldPart.gameMode == ModeEndless && !replayPart.playing()) worldPart.rules.waveSeed = worldPart.simRNGSeed;
     if (worldPart.gameMode != ModeCustom) {
         modesPart.custom.allowedTowers.clear();
@@ -333,6 +334,10 @@ void Scene::OnEnter() {
     applyReplayStarMods(*this);
     // Kills and wave clears pay with the star upgrades' currency factor.
     wavesPart.waveClearCurrencyMult = modesPart.starMods.CurrencyMult;
+    const auto versusRules = versus::DefaultProductionVersusRules();
+    wavesPart.versusIntermission = double(versusRules.IntermissionTicks) / versusRules.TickRate;
+    wavesPart.versusClearBonusBase = versusRules.WaveClearBonusBase;
+    wavesPart.versusClearBonusPerWave = versusRules.WaveClearBonusPerWave;
     enterMazeGrid();
     loadBattlefield();
     loadWaves();

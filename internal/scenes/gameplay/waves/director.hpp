@@ -48,6 +48,12 @@ public:
         (void)base;
         return false;
     }
+    // A wave's interest paid to the seats, each by its own perks and capped;
+    // false when the encounter has no seats and the working currency earns it.
+    virtual bool PaySeatsInterest(int64_t cap) {
+        (void)cap;
+        return false;
+    }
     // A roguelike fight's run at a wave's start (before and after the
     // currency cap) and after its clear reward.
     virtual void RunWaveStarting() {}
@@ -101,6 +107,9 @@ struct sceneWaveDirector {
     std::string_view waveBlockedText;
     double waveBlockedTimer = 0;
     double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
+    // Versus: the rules' intermission (seconds) and wave-clear bonus, set at entry.
+    double versusIntermission = 8;
+    int64_t versusClearBonusBase = 0, versusClearBonusPerWave = 0;
     int64_t incomeRate = 0;
     incomeTracker income;
     waveDirectorHooks* hooks = nullptr;

@@ -198,7 +198,8 @@ void startNextWave(World& w, sceneWaveDirector& d) {
     for (const WaveSpawn& g : def->Spawns)
         if (g.Count > 0) total += g.Count;
     beginWavePipSlot(w, n, total);
-    if (w.match.masteryPerks.InterestAccrual) w.currency += w.currency / 10;
+    const bool seated = d.hooks != nullptr && d.hooks->PaySeatsInterest(currencyCap);
+    if (!seated && w.match.masteryPerks.InterestAccrual) w.currency += w.currency / 10;
     const bool run = w.gameMode == ModeRoguelike && d.hooks != nullptr;
     if (run) d.hooks->RunWaveStarting();
     w.currency = std::min(w.currency, currencyCap);
@@ -219,7 +220,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     if (d.hooks != nullptr) d.hooks->WaveCleared();
     double cd = 5;
     if (w.gameMode == ModeVersus) {
-        cd = 8;
+        cd = d.versusIntermission;
     } else if (w.gameMode == ModeEndless || w.gameMode == ModeDaily) {
         cd = 4;
     }
@@ -236,7 +237,8 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     } else {
         growPulse(w.heroTower);
     }
-    int64_t base = w.gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
+    const int64_t base = w.gameMode == ModeVersus ? d.versusClearBonusPerWave * m.WaveNumber + d.versusClearBonusBase
+                                                  : 2 * m.WaveNumber + 5;
     if (d.hooks == nullptr || !d.hooks->PaySeatsWaveClear(base)) {
         auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
         if (w.gameMode == ModeRoguelike && d.hooks != nullptr) amount = d.hooks->RunWaveClearReward(amount);

@@ -114,6 +114,26 @@ TEST_F(Director, WaveStartsReleasesAndClears) {
     EXPECT_FALSE(hasMoreWavesToSpawn(w, d));
 }
 
+// Versus clears by the rules the entry read: their intermission and their
+// wave-clear bonus, not the other modes' figures.
+TEST_F(Director, VersusClearTakesItsRulesCooldownAndBonus) {
+    w.gameMode = ModeVersus;
+    d.versusIntermission = 3;
+    d.versusClearBonusBase = 4, d.versusClearBonusPerWave = 10;
+    waves({{.EnemyID = "basic", .Count = 1}});
+    d.waves.push_back(d.waves[0]);
+    d.waveMgr.WaveNumber = 1;
+    startNextWave(w, d);
+    ASSERT_EQ(d.waveMgr.WaveNumber, 2);
+    for (int i = 0; i < 600 && d.waveMgr.activeCount > 0; ++i) updateWaves(w, d, dt);
+    for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
+    w.enemies.clear();
+    const int64_t before = w.currency;
+    updateWaves(w, d, dt);
+    EXPECT_EQ(d.waveMgr.cooldownMax, 3);
+    EXPECT_EQ(w.currency - before, 10 * 2 + 4);
+}
+
 TEST_F(Director, BossWaitsForItsEntrance) {
     waves({{.EnemyID = "boss_titanx", .Count = 1}});
     startNextWave(w, d);
