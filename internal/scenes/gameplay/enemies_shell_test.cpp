@@ -20,6 +20,8 @@
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -213,6 +215,29 @@ TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
         EXPECT_EQ(SceneDoor::world(scene).match.livesLost, 1);
         EXPECT_TRUE(SceneDoor::world(scene).coreHealthBarsRevealed);
     }
+}
+
+// The core hit asks the pad for its pulse.
+TEST_F(EnemiesShell, CoreHitAsksForItsHaptic) {
+    struct pad final : presentationControls {
+        bool WaveButtonClick(inputRoom, double, double) override { return false; }
+        bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+        phoneControlRect AutoSendButton() override { return {}; }
+        upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+        targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+        const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+        struct pulses final : hapticFeedback {
+            std::vector<int64_t> kinds;
+            void Haptic(int64_t kind) override { kinds.push_back(kind); }
+        } haptics;
+        hapticFeedback* Haptics() override { return &haptics; }
+    } controls;
+    enter();
+    scene.SetPresentationControls(&controls);
+    atCore(spawn("basic"));
+    scene.updateEnemiesSequential(dt);
+    EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{2});
+    scene.SetPresentationControls(nullptr);
 }
 
 class countingEffects final : public enemyEffectSink {

@@ -1024,6 +1024,15 @@ bool netSendAction(netRoom s, const replay::Action& a) {
     return true;
 }
 
+void sendLivesSync(netRoom s) {
+    const multiplayerState& m = s.modes().mp;
+    if (m.conn == nullptr || !m.isHost || isolatedArena(s)) return;
+    replay::Action a;
+    a.Type = replay::ActionLivesSync;
+    a.SpeedIndex = s.world().lives;
+    (void)netSendAction(s, a);
+}
+
 bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
     const World& w = s.world();
     const sceneModeStates& m = s.modes();
