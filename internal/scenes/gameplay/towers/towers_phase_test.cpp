@@ -247,6 +247,46 @@ TEST(TowerPhase, TowersKillEnemies) {
     EXPECT_GT(f.s.towers[0]->TotalDamage, 0);
 }
 
+// The standard step of one tower and the phase's passes over it agree: idle
+// for 3 s with the overwatch perk arms the shot, then an enemy in range is
+// taken and fired at.
+TEST(TowerPhase, StandardStepAndPhaseAgree) {
+    struct run {
+        double idle = 0;
+        bool armed = false, fired = false;
+    };
+    auto play = [](bool alone) {
+        Field f(1);
+        f.s.match.masteryPerks.OverwatchActive = true;
+        f.s.match.masteryPerks.OverwatchDmgMult = 2;
+        Tower* t = f.tower("rapid", 500, 500);
+        const double dt = 1.0 / 60;
+        auto step = [&] {
+            f.s.enemyGrid->Clear();
+            for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+            ++f.s.replayTick;
+            if (alone) {
+                if (!updateTowerPreamble(f.s, t, dt)) fireTowerStandard(f.s, t, 0, f.s.replayTick, dt);
+            } else {
+                f.s.updateTowers(dt);
+            }
+        };
+        for (int i = 0; i < 181; ++i) step();
+        run r{t->IdleTime, t->OverwatchNextShot, false};
+        f.enemy(560, 500, &f.ground);
+        for (int i = 0; i < 3; ++i) step();
+        r.fired = t->Target.E != nullptr && t->IdleTime == 0;
+        return r;
+    };
+    const run alone = play(true), phase = play(false);
+    EXPECT_TRUE(alone.armed);
+    EXPECT_GE(alone.idle, 3);
+    EXPECT_TRUE(alone.fired);
+    EXPECT_EQ(alone.idle, phase.idle);
+    EXPECT_EQ(alone.armed, phase.armed);
+    EXPECT_EQ(alone.fired, phase.fired);
+}
+
 // Towers and projectiles on 1, 2 and 4 workers, above both parallel
 // thresholds, end in the same state.
 TEST(TowerPhase, SameResultOnAnyWorkerCount) {
