@@ -193,6 +193,13 @@ public:
     void SetAriaOverlay(AriaOverlayQueue* q) { hostPart.ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { hostPart.textMeasure = worldPart.numberRules.measure = m; }
     void SetPresentationControls(presentationControls* c) { hostPart.controls = c; }
+    // Whether the pointer at a point of the scene's surface would select an
+    // enemy: the host shows its selectable cursor there. The arena form takes
+    // a point already in the arena; the availability form holds the rules
+    // that keep the pointer from the battlefield.
+    bool CursorSelectableAt(double x, double y);
+    bool cursorSelectableAtArenaPoint(double x, double y);
+    bool enemyCursorSelectionAvailable(double x, double y);
     void SetMultiplayerDialogSource(multiplayerDialogSource* d) { hostPart.multiplayerDialogs = d; }
     void SetTouchOverlay(touchOverlay* o) { hostPart.overlay = o; }
     // The host's pointer claims: the overlays drawn over the level take the pointer in them.
