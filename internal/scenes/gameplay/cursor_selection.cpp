@@ -1,7 +1,6 @@
 // Whether the pointer would select an enemy where it stands: the host asks
 // as it draws the mouse or pad cursor, to show the selectable look.
 
-#include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/parts/link_status.hpp"
@@ -74,11 +73,10 @@ bool Scene::enemyCursorSelectionAvailable(double x, double y) {
     }
     if (sel.showingUpgradeUI || aria.targetingSlot >= 0 || sel.sentinelAimDragging) return false;
     if (sel.isDragging && dist2To(sel.dragStart, sel.dragCurrent.X, sel.dragCurrent.Y) >= 25) return false;
-    const game::LayoutState& l = game::Layout();
-    if (l.screenClass != game::ScreenClassDesktop && in.phone.details.showThreatDetails) return false;
+    const layoutMetrics l = hostPart.input != nullptr ? hostPart.input->Layout() : layoutMetrics{};
+    if ((l.tablet() || l.phone()) && in.phone.details.showThreatDetails) return false;
     // Only the battlefield, outside the enemy panel and off the towers.
-    if (!insideInclusive(x, y, double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW), double(l.GameAreaH)))
-        return false;
+    if (!insideInclusive(x, y, l.gameAreaX, l.gameAreaY, l.gameAreaW, l.gameAreaH)) return false;
     const double* r = sel.enemyInfoPanelRect;
     if (r[2] > 0 && r[3] > 0 && insideInclusive(x, y, r[0], r[1], r[2], r[3])) return false;
     for (const Tower* t : w.towers) {
