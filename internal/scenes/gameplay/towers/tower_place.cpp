@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
+#include "internal/data/tower_perks.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -16,16 +17,6 @@ namespace hw::gameplay {
 namespace {
 
 constexpr uint32_t lastNetworkTowerID = 0x7FFFFFFE;
-
-// Thresholds of the level a veteran perk starts a tower at.
-int64_t xpThresholdForLevel(int64_t level, bool endless) {
-    switch (level) {
-        case 2: return endless ? 1500 : 400;
-        case 3: return endless ? 5000 : 1500;
-        case 4: return endless ? 15000 : 4000;
-        default: return endless ? 35000 : 10000;
-    }
-}
 
 void appendRuntimeTower(World& s, Tower* t) {
     if (s.capacityFrozen && s.towers.size() >= s.towers.capacity())
@@ -99,7 +90,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     if (!challenge && !versus) t->MasteryXPMult = perks.XPGainMult;
     recalculateStats(*t, world.worldScale);
     if (!challenge && !versus && perks.VeteranStartLevel > 0 && t->XPLevel < perks.VeteranStartLevel)
-        AwardTowerXP(t, xpThresholdForLevel(perks.VeteranStartLevel, t->IsEndlessMode) - t->XP);
+        AwardTowerXP(t, data::XPThreshold(perks.VeteranStartLevel, t->IsEndlessMode) - t->XP);
 
     if (t->Kind == towerKind::sentinel) {
         t->SentinelAiming = true;
