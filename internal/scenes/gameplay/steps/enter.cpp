@@ -338,6 +338,7 @@ void Scene::OnEnter() {
     wavesPart.versusIntermission = double(versusRules.IntermissionTicks) / versusRules.TickRate;
     wavesPart.versusClearBonusBase = versusRules.WaveClearBonusBase;
     wavesPart.versusClearBonusPerWave = versusRules.WaveClearBonusPerWave;
+    worldPart.rules.versusTowersPerSeat = versusRules.MaxTowersPerSeat;
     enterMazeGrid();
     loadBattlefield();
     loadWaves();

@@ -27,9 +27,19 @@ bool isOnPath(const World& s, double x, double y, double distance) {
     return false;
 }
 
+bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat) {
+    if (mode != ModeVersus) return false;
+    if (seat >= 2) return true;
+    int64_t owned = 0;
+    for (const Tower* t : towers)
+        if (t != nullptr && t->OwnerID == seat && ++owned >= maxPerSeat) return true;
+    return false;
+}
+
 bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y) {
     using enemyside::areaX, enemyside::areaY, enemyside::areaW, enemyside::areaH;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (versusSeatTowerCapReached(s.gameMode, s.towers, seat, s.rules.versusTowersPerSeat)) return false;
     if (s.gameMode == ModeCoop && s.towerSide.coopLinks != nullptr && !s.towerSide.coopLinks->InsideBuildZone(seat, x, y))
         return false;
     // The maze clamps its cell, so the game area is checked first there too.

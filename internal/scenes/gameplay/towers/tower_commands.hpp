@@ -5,8 +5,10 @@
 // their rules when those modes exist.
 
 #include <cstdint>
+#include <span>
 
 #include "internal/scenes/gameplay/world/entities.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {
 
@@ -18,6 +20,9 @@ struct World;
 bool isOnPath(const World& s, double x, double y, double distance);
 // Whether the seat may put a tower at the point (price not considered).
 bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y);
+// Versus only: the seat already owns as many towers as the rules allow it
+// (a seat past 1 has none to build).
+bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
 // A hero tower leaving the field: in the co-op mode its seat's entry empties
 // and a current hero pointer on it moves to the active seat's hero, else the
 // first seat's that stands, else none; elsewhere the pointer empties.

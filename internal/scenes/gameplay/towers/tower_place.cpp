@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -44,6 +45,9 @@ void applyProfileDirectly(const towerPlacement& p, Tower* t, const data::TowerDe
 Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks& hooks, const data::TowerDef* def,
                       int64_t cost, double x, double y) {
     if (def == nullptr) return nullptr;
+    if (versusSeatTowerCapReached(world.gameMode, world.towers, uint8_t(std::clamp<int64_t>(p.owner, 0, 255)),
+                                  world.rules.versusTowersPerSeat))
+        return nullptr;
     if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
     if (p.seatLoadoutDecides && p.seatLoadout == nullptr) return nullptr;
     const bool versus = world.gameMode == ModeVersus;

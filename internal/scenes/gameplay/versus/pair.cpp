@@ -53,15 +53,6 @@ uint8_t versusWaveformPalette(uint8_t arena, uint8_t careerPalette) {
     return arena == 1 ? 2 : 1;
 }
 
-bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat) {
-    if (mode != ModeVersus) return false;
-    if (seat >= 2) return true;
-    int64_t owned = 0;
-    for (const Tower* t : towers)
-        if (t != nullptr && t->OwnerID == seat && ++owned >= maxPerSeat) return true;
-    return false;
-}
-
 std::vector<data::WaveDef> versusArenaWaves() {
     const auto rules = versus::DefaultProductionVersusRules();
     constexpr uint64_t minWaveGapTicks = 8 * 60;

@@ -13,6 +13,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/conn.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {
@@ -66,7 +67,6 @@ std::vector<data::WaveDef> versusArenaWaves();
 // career palette on its own arena when it names one, else one per arena.
 uint8_t versusWaveformPalette(uint8_t arena, uint8_t careerPalette);
 
-bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
 
 // The opponent child's connection: it never touches the wire and reports
 // the root's link as its own.

@@ -93,6 +93,7 @@ struct encounterRules {
     bool customEndless = false;  // the custom level generates waves past its authored ones
     int64_t waveSeed = 0;        // the seed of generated waves (the daily seed)
     Modifier mods;               // the encounter's modifier; neutral by default
+    int64_t versusTowersPerSeat = 48;  // the production versus rules' tower limit of a seat
 };
 
 struct World {
