@@ -61,6 +61,31 @@ TEST_F(rogueEntry, AnotherModeDropsTheFightHandedOverOrInForce) {
     EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg) << "the fight in force was dropped";
 }
 
+// The fight's wave step, contracts, ascension and heat reach the units the
+// waves release.
+TEST_F(rogueEntry, TheFightsScalingReachesItsWaves) {
+    rogue::RogueEncounterConfig c = config();
+    c.WaveDifficultyPerWave = 0.27;
+    c.Contract = rogue::ContractInstance{"hardened_shell", 3, 0};
+    c.AscensionMods.emplace();
+    c.AscensionMods->EnemyHPMult = 1.4, c.AscensionMods->EnemyShieldChance = 0.2;
+    c.HeatMods.Level = 4, c.HeatMods.EnemySpeedMult = 1.15;
+    enter(c);
+    const waveUnitScaling& k = SceneDoor::waves(enc.scene).unitScaling;
+    EXPECT_EQ(k.healthStep, 0.27);
+    EXPECT_EQ(k.healthMult, 3) << "the contract's intensity is held at 2";
+    EXPECT_TRUE(k.ascension);
+    EXPECT_EQ(k.ascHealth, 1.4);
+    EXPECT_EQ(k.ascShieldChance, 0.2);
+    EXPECT_TRUE(k.heat);
+    EXPECT_EQ(k.heatSpeed, 1.15);
+    EXPECT_FALSE(k.suddenDeath);
+    enc.scene.SetMode(ModeCampaign);
+    enc.scene.OnEnter();
+    EXPECT_EQ(SceneDoor::waves(enc.scene).unitScaling.healthStep, 0.18);
+    EXPECT_FALSE(SceneDoor::waves(enc.scene).unitScaling.ascension);
+}
+
 TEST_F(rogueEntry, EndResultIsWrittenIntoTheRunAndStored) {
     enter(config());
     Scene& s = enc.scene;

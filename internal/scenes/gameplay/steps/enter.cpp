@@ -51,6 +51,35 @@ double firstWaveCooldown(int64_t mode) {
     return 3;
 }
 
+// What scales a released unit beyond its wave: the versus rules' sudden
+// death, the roguelike fight's step, contracts, ascension and heat, and a
+// custom level's speed.
+void setWaveUnitScaling(waveUnitScaling& k, int64_t mode, const sceneModeStates& m,
+                        const versus::ProductionVersusRules& vr) {
+    k = {};
+    if (mode == ModeVersus) {
+        k.suddenDeath = true;
+        k.authoredWaves = vr.AuthoredWaveCount;
+        k.suddenHealthBPS = vr.SuddenDeathHealthStepBPS, k.suddenSpeedBPS = vr.SuddenDeathSpeedStepBPS;
+    }
+    if (mode == ModeCustom && m.custom.speedMult != 0 && m.custom.speedMult != 1) k.customSpeed = m.custom.speedMult;
+    const rogue::RogueEncounterConfig* c = mode == ModeRoguelike ? m.rogue.encounterCfg.get() : nullptr;
+    if (c == nullptr) return;
+    if (c->WaveDifficultyPerWave > 0) k.healthStep = c->WaveDifficultyPerWave;
+    if (c->Contract && c->Contract->ID == "hardened_shell") k.healthMult = 1 + std::clamp(c->Contract->Intensity, 0.0, 2.0);
+    if (c->Contract && c->Contract->ID == "overclocked_swarm")
+        k.contractSpeed = 1 + std::clamp(c->Contract->Intensity, 0.0, 1.5);
+    if (const auto& a = c->AscensionMods) {
+        k.ascension = true;
+        k.ascHealth = a->EnemyHPMult, k.ascSpeed = a->EnemySpeedMult, k.ascArmorFlat = a->EnemyArmorFlat;
+        k.ascShieldChance = a->EnemyShieldChance, k.ascBossHealth = a->BossHPBonusMult;
+    }
+    if (c->HeatMods.Level > 0) {
+        k.heat = true;
+        k.heatHealth = c->HeatMods.EnemyHPMult, k.heatSpeed = c->HeatMods.EnemySpeedMult;
+    }
+}
+
 int64_t nowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -339,6 +368,7 @@ void Scene::OnEnter() {
     wavesPart.versusClearBonusBase = versusRules.WaveClearBonusBase;
     wavesPart.versusClearBonusPerWave = versusRules.WaveClearBonusPerWave;
     worldPart.rules.versusTowersPerSeat = versusRules.MaxTowersPerSeat;
+    setWaveUnitScaling(wavesPart.unitScaling, worldPart.gameMode, modesPart, versusRules);
     enterMazeGrid();
     loadBattlefield();
     loadWaves();
