@@ -710,6 +710,8 @@ hw::gameplay::targetingModalPlace gameplayScene::TargetingModal(const hw::gamepl
     return {{g.restX, g.y, g.w, g.h}, g.classRows};
 }
 
+bool gameplayScene::CursorSelectableAt(double x, double y) { return s.CursorSelectableAt(x, y); }
+
 const hw::gameplay::Enemy* gameplayScene::SelectableEnemyAt(const hw::gameplay::sceneView& sc, double x, double y) {
     const double alpha = hw::gameplay::render::computeInterpAlpha(renderer.interp, std::chrono::steady_clock::now());
     return hw::gameplay::render::findSelectableEnemyAt(sc.world(), renderer.queryScratch, alpha, x, y);

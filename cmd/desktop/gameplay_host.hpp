@@ -93,6 +93,7 @@ hw::gameplay::render::bossSequenceView bossSequenceOf(const hw::gameplay::Scene&
 class gameplayScene final : public hw::game::Scene,
                             public hw::game::ScreenShakeProvider,
                             public hw::game::LayoutChangeHandler,
+                            public hw::game::CursorSelectableProvider,
                             public hw::game::RenderTargetMetricsProvider,
                             public hw::gameplay::TickObserver,
                             public hw::gameplay::presentationControls,
@@ -119,6 +120,8 @@ public:
     void TickStarting(hw::gameplay::World& w) override;
     std::pair<double, double> ScreenShakeOffset() override;
     void LayoutChanged() override;
+    // Over an enemy the pointer would select, the host shows its selectable cursor.
+    bool CursorSelectableAt(double x, double y) override;
     void RefreshLayoutCaches(const hw::gameplay::World& w) override;
     uint64_t RenderTargetAllocations() override;
     uint64_t RenderTargetBytes() override;

@@ -23,6 +23,7 @@
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/flat_waveform.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
@@ -128,6 +129,26 @@ TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
     save.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// The host asks the scene, as it draws the cursor, whether the pointer would
+// select an enemy: over one it would, beside it and under the pause menu not.
+TEST_F(GameplayHostFrame, TheHostSeesTheSelectableCursorOverAnEnemy) {
+    auto* provider = dynamic_cast<hw::game::CursorSelectableProvider*>(static_cast<hw::game::Scene*>(&entry));
+    ASSERT_NE(provider, nullptr);
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    const hw::data::EnemyDef* def = hw::data::GetEnemy("tank");
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, hw::gameplay::admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    hw::gameplay::Enemy* e = adm.newEnemy(def, 0, 1200, 640, 1);
+    w.commitEnemy(hw::gameplay::admitToEnemies, e);
+    enc.scene.rebuildSpatialGrid();
+    EXPECT_TRUE(provider->CursorSelectableAt(1200, 640));
+    EXPECT_TRUE(provider->CursorSelectableAt(1210, 640));
+    EXPECT_FALSE(provider->CursorSelectableAt(1300, 640));
+    hw::gameplay::SceneDoor::presentation(enc.scene).pauseMenuOpen = true;
+    EXPECT_FALSE(provider->CursorSelectableAt(1200, 640));
+    hw::gameplay::SceneDoor::presentation(enc.scene).pauseMenuOpen = false;
 }
 
 TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {

@@ -498,6 +498,23 @@ TEST_F(HostFixture, CursorStepSystemAndPlatformFallback) {
     game->Gamepad = nullptr;
 }
 
+// A wider window widens the canvas: the pad's cursor reaches the new strip.
+TEST_F(HostFixture, AResizeGivesThePadTheNewScreenSize) {
+    auto pad = input::NewGamepad(1920, 1080);
+    game->Gamepad = pad.get();
+    (void)game->Layout(1920, 1080);
+    ASSERT_TRUE(game->Update());
+    (void)game->Layout(2560, 1080);
+    ASSERT_TRUE(game->Update());  // the resize is committed at the start of the tick
+    EXPECT_EQ(pad->ScreenW, double(Layout().ScreenWidth));
+    EXPECT_EQ(pad->ScreenH, double(Layout().ScreenHeight));
+    ASSERT_GT(pad->ScreenW, 1920);
+    pad->CursorX = pad->ScreenW - 1;
+    pad->SetScreenSize(int(pad->ScreenW), int(pad->ScreenH));
+    EXPECT_GT(pad->CursorX, 1920) << "the cursor stays in the added strip";
+    game->Gamepad = nullptr;
+}
+
 // ---- monitors ----
 
 TEST(Stall, LinesAreRateLimited) {

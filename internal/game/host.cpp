@@ -8,6 +8,7 @@
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/window.hpp"
 #include "internal/core/log.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/render/postprocess/preparation.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/ui/crisp.hpp"
@@ -348,6 +349,9 @@ void Game::resizeBuffers() {
     // The render-target buffers arrive with the post-processing package; the
     // scene draws straight into the engine's off-screen image until then.
     PrepareGameplayDrawScratch(gameplayDrawScratchVertices);
+    // The pad's cursor reaches the whole canvas of the new size, no more.
+    const auto& l = game::Layout();
+    if (Gamepad != nullptr) Gamepad->SetScreenSize(int(l.ScreenWidth), int(l.ScreenHeight));
 }
 
 void Game::prepareSceneLayout() {

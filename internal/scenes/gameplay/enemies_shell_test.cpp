@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <deque>
 #include <string>
@@ -19,7 +20,10 @@
 #include "internal/scenes/gameplay/enemies/levels_test.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
+#include "internal/scenes/gameplay/full_reprise_ring.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -213,6 +217,97 @@ TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
         EXPECT_EQ(SceneDoor::world(scene).match.livesLost, 1);
         EXPECT_TRUE(SceneDoor::world(scene).coreHealthBarsRevealed);
     }
+}
+
+// The drawing's answers the shell asks for: the enemy under a point, and a pad.
+struct fakeControls final : presentationControls {
+    const Enemy* enemy = nullptr;
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return enemy; }
+    struct pulses final : hapticFeedback {
+        std::vector<int64_t> kinds;
+        void Haptic(int64_t kind) override { kinds.push_back(kind); }
+    } haptics;
+    hapticFeedback* Haptics() override { return &haptics; }
+};
+
+// The core hit asks the pad for its pulse.
+TEST_F(EnemiesShell, CoreHitAsksForItsHaptic) {
+    fakeControls controls;
+    enter();
+    scene.SetPresentationControls(&controls);
+    atCore(spawn("basic"));
+    scene.updateEnemiesSequential(dt);
+    EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{2});
+    scene.SetPresentationControls(nullptr);
+}
+
+// The selectable cursor shows over an enemy only while the pointer is the
+// battlefield's: each rule that holds the pointer elsewhere refuses it.
+TEST_F(EnemiesShell, CursorSelectionOverAnEnemyAndItsRefusals) {
+    fakeControls controls;
+    enter();
+    scene.SetPresentationControls(&controls);
+    Enemy* e = spawn("basic");
+    e->Pos = {900, 500};
+    scene.rebuildSpatialGrid();
+    controls.enemy = e;
+    const double x = 900, y = 500;
+    ASSERT_TRUE(scene.CursorSelectableAt(x, y));
+    controls.enemy = nullptr;
+    EXPECT_FALSE(scene.CursorSelectableAt(x, y)) << "no enemy under the point";
+    controls.enemy = e;
+    World& w = SceneDoor::world(scene);
+    selectionState& sel = SceneDoor::inputRun(scene).sel;
+    struct refusal {
+        const char* why;
+        std::function<void(bool)> set;
+        double px = 900, py = 500;
+    };
+    Tower* t = nullptr;
+    const refusal rules[] = {
+        {"the developer's edit pause", [&](bool on) { SceneDoor::dev(scene).devEditPaused = on; }},
+        {"the synergy badge", [&](bool on) { w.towerSide.synergy.badge.active = on; }},
+        {"a long press", [&](bool on) { SceneDoor::inputRun(scene).longPress.active = on; }},
+        {"the victory state", [&](bool on) { SceneDoor::shell(scene).state = on ? StateVictory : StatePlaying; }},
+        {"the pause menu", [&](bool on) { SceneDoor::presentation(scene).pauseMenuOpen = on; }},
+        {"the targeting panel sliding", [&](bool on) { SceneDoor::presentation(scene).uiAnim.targetingSlide = on ? 0.5 : 0; }},
+        {"an intro card", [&](bool on) { w.enemySide.intro.active = on; }},
+        {"the escalation choice", [&](bool on) { SceneDoor::modes(scene).escalation.picking = on; }},
+        {"a boss entrance", [&](bool on) { SceneDoor::waves(scene).bossEntrance = on; }},
+        {"the defeat delay", [&](bool on) { SceneDoor::endOfLevelRun(scene).endScreen.defeatDelayTimer = on ? 1 : 0; }},
+        {"the upgrade panel", [&](bool on) { sel.showingUpgradeUI = on; }},
+        {"ARIA's targeting", [&](bool on) { SceneDoor::ariaRun(scene).aria.targetingSlot = on ? 0 : -1; }},
+        {"a long drag", [&](bool on) {
+             sel.isDragging = on;
+             sel.dragStart = {900, 500}, sel.dragCurrent = {906, 500};
+         }},
+        {"outside the game area", [](bool) {}, 100, 500},
+        {"the enemy panel", [&](bool on) {
+             sel.enemyInfoPanelRect[0] = 850, sel.enemyInfoPanelRect[1] = 450;
+             sel.enemyInfoPanelRect[2] = on ? 100 : 0, sel.enemyInfoPanelRect[3] = on ? 100 : 0;
+         }},
+        {"a tower under the point", [&](bool on) {
+             if (on) {
+                 t = placeTowerCore(scene, data::GetTower("pulse"), 0, 905, 505);
+             } else if (t != nullptr) {
+                 t->Pos = {1500, 900};
+             }
+         }},
+    };
+    for (const refusal& r : rules) {
+        SCOPED_TRACE(r.why);
+        r.set(true);
+        EXPECT_FALSE(scene.CursorSelectableAt(r.px, r.py));
+        r.set(false);
+        EXPECT_TRUE(scene.CursorSelectableAt(x, y)) << "allowed again";
+    }
+    w.towers.clear();
+    scene.SetPresentationControls(nullptr);
 }
 
 class countingEffects final : public enemyEffectSink {
@@ -523,6 +618,40 @@ TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
     for (const std::string& id : codex.seen) EXPECT_NE(std::find(kinds.begin(), kinds.end(), id), kinds.end()) << id;
     scene.SetInput(nullptr);
     scene.SetSaveManager(&saves);
+}
+
+// A finger that goes down this frame dismisses the card too, once it is read.
+TEST_F(EnemyBosses, IntroCardTakesANewTouch) {
+    Scene& scene = shellScene();
+    data::Init();
+    struct fingerInput final : InputView {
+        bool down = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        int64_t TouchCount() override { return down ? 1 : 0; }
+        void JustPressedTouchIDs(std::vector<int64_t>& out) override {
+            out.clear();
+            if (down) out.push_back(7);
+        }
+    } finger;
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetInput(&finger);
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(data::EnemyIntroLevel("flying"));
+    scene.SetForcedSeed(4);
+    scene.OnEnter();
+    SceneDoor::repriseRun(scene).repriseIntroState = 4;
+    spawn("flying", SceneDoor::world(scene).paths[0].front());
+    updateEnemyIntros(scene, dt);
+    ASSERT_TRUE(SceneDoor::world(scene).enemySide.intro.active);
+    for (int i = 0; i < 121; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.dismissed) << "no finger yet";
+    finger.down = true;
+    updateEnemyIntros(scene, dt);
+    EXPECT_TRUE(SceneDoor::world(scene).enemySide.intro.dismissed);
+    scene.SetInput(nullptr);
 }
 
 TEST_F(EnemyBosses, RepriseIntroAndMissileLessonHoldTheIntroCard) {

@@ -31,6 +31,8 @@ public:
     void lastLifeRewind() override;
     void bossMusicEnds() override;
     void leakSound() override;
+    void livesSync() override;
+    void coreHitHaptic() override;
 
 private:
     shellStepRoom room;

@@ -24,6 +24,8 @@
 #include "internal/scenes/gameplay/modes/challenge.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
@@ -104,6 +106,8 @@ void shellEnemyOutcomes::bossMusicEnds() {
 void shellEnemyOutcomes::leakSound() {
     if (sceneHostServices& host = room.host(); host.audio != nullptr) host.audio->PlaySound(soundImpact);
 }
+void shellEnemyOutcomes::livesSync() { sendLivesSync(room.coopOperation().net()); }
+void shellEnemyOutcomes::coreHitHaptic() { requestHaptic(room.player(), hapticCoreHit); }
 
 bool shellEnemyOutcomes::heldAtDeath(Enemy& e) { return interceptCoopHelixDeath(room.coopOperation(), e); }
 

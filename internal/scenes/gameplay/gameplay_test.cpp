@@ -13,8 +13,10 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -154,6 +156,18 @@ TEST(SceneConfig, SettersClearOtherModes) {
     EXPECT_EQ(SceneDoor::modes(s).mp.coopSessionID, "duet-ffffffffffffffff");
     s.SetMultiplayerMatchKind(7);
     EXPECT_EQ(SceneDoor::modes(s).mp.matchKind, 0);
+
+    // A new connection keeps neither the staged profiles nor the co-op session's state.
+    SceneDoor::modes(s).mp.profiles = std::make_shared<stagedSeatProfiles>();
+    SceneDoor::modes(s).mp.profilesConfigured = true;
+    coopRoom(s).network().partnerLeft = true;
+    coopRoom(s).network().presenceSequence = 9;
+    s.SetMultiplayerConn(&conn, false, 3, 1);
+    EXPECT_FALSE(SceneDoor::modes(s).mp.profilesConfigured);
+    EXPECT_EQ(SceneDoor::modes(s).mp.profiles, nullptr);
+    EXPECT_FALSE(SceneDoor::coop(s).network().partnerLeft);
+    EXPECT_EQ(SceneDoor::coop(s).network().presenceSequence, 0u);
+    EXPECT_EQ(SceneDoor::modes(s).mp.coopSessionID, "duet-0000000000000003");
 }
 
 TEST_F(GameplayScene, DamageNumberLimits) {
@@ -400,6 +414,41 @@ TEST_F(GameplayScene, LostDailyAndEscalationRunsKeepTheirRecords) {
         scene.OnExit();
         scene.SetSaveManager(&saves);
     }
+}
+
+// Escalation offers its cards as the field clears: after the fifteenth wave
+// with the purge, and the twentieth marks the run completed. A card taken
+// there lets the next wave start without a second offer.
+TEST_F(GameplayScene, EscalationOffersItsCardsAtTheWaveClear) {
+    InstallSimulationRandom();  // the escalation draws its cards
+    enter(ModeEscalation, 12);
+    waveManager& m = SceneDoor::waves(scene).waveMgr;
+    escalationState& e = SceneDoor::modes(scene).escalation;
+    struct tc {
+        int64_t wave;
+        bool purge, completed;
+    };
+    for (const tc& c : {tc{14, false, false}, tc{15, true, false}, tc{20, true, true}}) {
+        SCOPED_TRACE(c.wave);
+        e.picking = false;
+        e.pickedForWave = c.wave - 1;  // this wave's own offer was taken at its start
+        m.WaveNumber = c.wave;
+        m.pendingWaveClear = true;
+        ASSERT_TRUE(SceneDoor::world(scene).enemies.empty());
+        scene.Update();
+        ASSERT_TRUE(e.picking) << "the clear opens the picker";
+        EXPECT_EQ(e.showPurge, c.purge);
+        EXPECT_EQ(e.completed, c.completed);
+        EXPECT_EQ(m.WaveNumber, c.wave);
+    }
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::escalationPick, 0)));
+    scene.Update();
+    EXPECT_FALSE(e.picking);
+    EXPECT_EQ(e.pickedForWave, 20);
+    m.NextWaveTimer = 0;
+    scene.Update();
+    EXPECT_EQ(m.WaveNumber, 21) << "the next wave starts without a second offer";
+    EXPECT_FALSE(e.picking);
 }
 
 // The discovery card's slow motion ends at the speed the player had chosen.

@@ -12,6 +12,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
@@ -163,6 +164,12 @@ void Scene::SetMode(int64_t mode) {
         modesPart.gauntletDef.reset();
         modesPart.gauntletLevelIndex = 0;
     }
+    if (worldPart.gameMode != ModeRoguelike) {
+        // A fight handed over, or the one in force, belongs to the roguelike alone.
+        modesPart.pendingRogueEncounter.reset();
+        modesPart.rogueEncounterInForce.reset();
+        modesPart.rogue.encounterCfg.reset();
+    }
     if (worldPart.gameMode != ModeDaily) modesPart.pendingDailyConfig.reset();
     if (worldPart.gameMode != ModeSynesthesia) modesPart.synesthesiaCfg = {};
     if (worldPart.gameMode != ModeEndless) {
@@ -240,8 +247,11 @@ void Scene::SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t loca
     modesPart.mp.matchKind = 0;
     modesPart.mp.versusBotDifficulty = 0;
     modesPart.mp.profilesConfigured = false;
+    modesPart.mp.profiles.reset();
     modesPart.mp.encounterSerial = 0;
     modesPart.mp.preserveConnection = false;
+    // A new connection starts its co-op session afresh, named after its seed.
+    coopRoom(*this).network() = {};
     modesPart.mp.coopSessionID = Sprintf("duet-%016x", uint64_t(seed));
 }
 

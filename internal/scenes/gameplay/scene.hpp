@@ -117,6 +117,7 @@ public:
     void WaveCleared() override;
     void WaveClearSettled() override;
     bool PaySeatsWaveClear(int64_t base) override;
+    bool PaySeatsInterest(int64_t cap) override;
     void RunWaveStarting() override;
     void RunWaveStarted() override;
     void RunWaveCleared() override;
@@ -195,6 +196,13 @@ public:
     void SetAriaOverlay(AriaOverlayQueue* q) { hostPart.ariaOverlay = q; }
     void SetTextMeasurer(TextMeasurer* m) { hostPart.textMeasure = worldPart.numberRules.measure = m; }
     void SetPresentationControls(presentationControls* c) { hostPart.controls = c; }
+    // Whether the pointer at a point of the scene's surface would select an
+    // enemy: the host shows its selectable cursor there. The arena form takes
+    // a point already in the arena; the availability form holds the rules
+    // that keep the pointer from the battlefield.
+    bool CursorSelectableAt(double x, double y);
+    bool cursorSelectableAtArenaPoint(double x, double y);
+    bool enemyCursorSelectionAvailable(double x, double y);
     void SetMultiplayerDialogSource(multiplayerDialogSource* d) { hostPart.multiplayerDialogs = d; }
     void SetTouchOverlay(touchcontrols::Overlay* o) { hostPart.overlay = o; }
     touchcontrols::Overlay* TouchOverlay() const { return hostPart.overlay; }

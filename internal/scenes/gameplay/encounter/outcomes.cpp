@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
@@ -160,11 +161,13 @@ void leakEnemy(World& world, Enemy* e, enemyOutcomeSteps& steps) {
     }
     steps.secondWind();
     if (world.lives <= 0) steps.lastLifeRewind();
+    steps.livesSync();
     if (e->Def->IsBoss && world.bossActive == e) {
         world.bossActive = nullptr;
         steps.bossMusicEnds();
     }
     steps.leakSound();
+    steps.coreHitHaptic();
     world.shake.Trigger(12, 0.3);
     if (!world.corePositions.empty()) {
         // The core nearest the route's end takes the hit; the earlier core wins a tie.
@@ -175,8 +178,11 @@ void leakEnemy(World& world, Enemy* e, enemyOutcomeSteps& steps) {
             for (const geom::Vec2& c : world.corePositions)
                 if (double d = dist2(c, route.back()); d < best) best = d, at = c;
         }
-        enemyside::explode(world, at, 20, data::Color{255, 50, 50, 255});
+        constexpr data::Color coreHit{255, 50, 50, 255};
+        enemyside::explode(world, at, 20, coreHit);
         if (world.enemySide.effectsShown && world.perf.qualityLevel <= 0) postWarpImpulse(world, at.X, at.Y, 200, 150);
+        // The guest's field shows the same explosion and impulse.
+        sendVisualEvent(world, visualEvent::warpExplosion, 20, warpExplosionExtra(200, 150), at, coreHit);
     }
     releaseEnemyToPool(world, e);
 }

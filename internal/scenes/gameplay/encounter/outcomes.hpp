@@ -51,6 +51,10 @@ public:
     // its music ends.
     virtual void bossMusicEnds() {}
     virtual void leakSound() = 0;
+    // A network host tells its guest the lives the leak left.
+    virtual void livesSync() {}
+    // The core hit's pulse, on a pad that has one.
+    virtual void coreHitHaptic() {}
 
 protected:
     ~enemyOutcomeSteps() = default;

@@ -44,9 +44,7 @@ int64_t targetingClassRows(const World& w, const Tower& t) {
     const auto* d = defOf(t);
     if (d == nullptr) return 0;
     const bool rogue = w.gameMode == ModeRoguelike;
-    const bool air = d->CanTargetFlying || t.SynergyCanTargetFlying;
-    const bool ground = !d->OnlyTargetFlying || t.SynergyCanTargetGround;
-    if (!rogue && !(air && ground)) return 0;
+    if (!rogue && !canChooseGroundOrFlying(t)) return 0;
     return rogue ? 4 : 3;
 }
 

@@ -15,7 +15,7 @@ public:
     virtual void Haptic(int64_t kind) = 0;
 };
 
-inline constexpr int64_t hapticModeCycle = 0, hapticSell = 1, hapticUltimate = 4;
+inline constexpr int64_t hapticModeCycle = 0, hapticSell = 1, hapticCoreHit = 2, hapticUltimate = 4;
 
 void requestHaptic(inputRoomView s, int64_t kind);
 

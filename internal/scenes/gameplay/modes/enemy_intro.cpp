@@ -5,7 +5,9 @@
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/ui/pointer/claims.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
@@ -133,8 +135,13 @@ void tickEnemyIntro(shellStepRoom s, double step) {
 bool enemyIntroDismissPressed(shellStepRoom s) {
     InputView* in = s.host().input;
     if (in == nullptr || !ui::KeysReach(s.host().pointer, &s.world().enemySide.intro)) return false;
-    return in->MouseJustPressed() || in->KeyJustPressed("Space") || in->KeyJustPressed("Enter") ||
-           in->KeyJustPressed("Escape") || in->ActionPressed("confirm") || in->ActionPressed("cancel");
+    if (in->MouseJustPressed() || in->KeyJustPressed("Space") || in->KeyJustPressed("Enter") ||
+        in->KeyJustPressed("Escape") || in->ActionPressed("confirm") || in->ActionPressed("cancel"))
+        return true;
+    // A finger that went down this frame, anywhere.
+    std::vector<int64_t>& fresh = s.player().run().sel.touchIDBuf;
+    in->JustPressedTouchIDs(fresh);
+    return !fresh.empty();
 }
 
 void finishEnemyIntro(shellStepRoom s) {

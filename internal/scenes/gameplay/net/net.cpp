@@ -1024,6 +1024,15 @@ bool netSendAction(netRoom s, const replay::Action& a) {
     return true;
 }
 
+void sendLivesSync(netRoom s) {
+    const multiplayerState& m = s.modes().mp;
+    if (m.conn == nullptr || !m.isHost || isolatedArena(s)) return;
+    replay::Action a;
+    a.Type = replay::ActionLivesSync;
+    a.SpeedIndex = s.world().lives;
+    (void)netSendAction(s, a);
+}
+
 bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
     const World& w = s.world();
     const sceneModeStates& m = s.modes();
@@ -1077,9 +1086,7 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
                 int64_t(a.TargetingMode) < -1 || int64_t(a.TargetingMode) > 8)
                 return false;
             // A filter chooses between air and ground only for a tower that hits both.
-            const bool air = t->Def->CanTargetFlying || t->SynergyCanTargetFlying;
-            const bool ground = !t->Def->OnlyTargetFlying || t->SynergyCanTargetGround;
-            if (!rogue && !(air && ground)) return a.TargetingFilter == 0;
+            if (!rogue && !canChooseGroundOrFlying(*t)) return a.TargetingFilter == 0;
             return a.TargetingFilter >= 0 && a.TargetingFilter <= (rogue ? 3 : 2);
         }
         case replay::ActionSentinelAim: {

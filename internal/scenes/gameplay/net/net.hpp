@@ -238,6 +238,9 @@ bool netDropsAction(netRoom s, const replay::Action& a);
 // The send step of a command once it is taken: recorded, then sent on when
 // connected. A command dropped for recovery or versus rules is neither.
 bool netSendAction(netRoom s, const replay::Action& a);
+// The host tells its guest the lives left after a leak (a lives-sync action);
+// an arena of a versus pair keeps its lives to itself.
+void sendLivesSync(netRoom s);
 
 // The per-update receive loop: at most 64 messages, then the newest state frame.
 void processNetworkMessages(netRoom s);

@@ -207,6 +207,57 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Currency, SceneDoor::modes(host.scene).mp.players[1].Currency);
 }
 
+// A co-op wave start pays interest to every seat whose perks accrue it, each
+// from its own purse and capped; the working currency follows the acting seat.
+TEST_F(netPair, WaveStartInterestReachesEverySeat) {
+    multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    m.players[1].MasteryPerks.InterestAccrual = true;
+    m.players[1].Currency = 95;
+    SceneDoor::world(host.scene).match.masteryPerks.InterestAccrual = true;  // the acting seat 0's, swapped in
+    m.players[0].MasteryPerks.InterestAccrual = true;
+    SceneDoor::world(host.scene).currency = 999999990;
+    ASSERT_TRUE(submitCommand(host.scene, encounterCommand{commandKind::sendWave}));
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(applyCoopSeatCommand(host.scene, ready));
+    for (int i = 0; i < 3 && SceneDoor::waves(host.scene).waveMgr.WaveNumber == 0; ++i) ASSERT_TRUE(host.scene.Update());
+    ASSERT_EQ(SceneDoor::waves(host.scene).waveMgr.WaveNumber, 1);
+    EXPECT_EQ(m.players[1].Currency, 104);
+    EXPECT_EQ(SceneDoor::world(host.scene).currency, 999999999);
+}
+
+// A leak on the host tells the guest its lives (a lives-sync action) and
+// sends the core's explosion with its warp, which the guest's field plays.
+TEST_F(netPair, HostsCoreHitReachesTheGuest) {
+    World& w = SceneDoor::world(host.scene);
+    const data::EnemyDef* def = data::GetEnemy("basic");
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    const auto& route = w.paths[0];
+    Enemy* e = adm.newEnemy(def, 0, route.back().X, route.back().Y, 1);
+    e->PathIndex = int64_t(route.size()) - 1;
+    w.commitEnemy(admitToEnemies, e);
+    const int64_t lives = w.lives;
+    hostConn.sent.clear();
+    host.scene.updateEnemiesSequential(1.0 / 60);
+    ASSERT_EQ(w.lives, lives - 1);
+    std::vector<mp::ActionPayload> sync;
+    for (const mp::ActionPayload& a : sentActions(hostConn))
+        if (a.Type == replay::ActionLivesSync) sync.push_back(a);
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(sync[0].SpeedIndex, lives - 1);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    const netSession& gs = *SceneDoor::modes(guest.scene).mp.session;
+    const auto explosion = std::find_if(gs.events.begin(), gs.events.end(), [](const mp::EventWire& ev) { return ev.Type == 3; });
+    ASSERT_NE(explosion, gs.events.end()) << "the guest's frame carries the core's explosion";
+    EXPECT_EQ(explosion->Data, 20);
+    EXPECT_EQ(explosion->Extra, 20 * 256 + 150);
+    EXPECT_EQ(std::tuple(explosion->R, explosion->G, explosion->B), std::tuple(255, 50, 50));
+    EXPECT_EQ(SceneDoor::world(guest.scene).lives, lives - 1);
+}
+
 // The guest plays at the host's speed, as the frames say.
 TEST_F(netPair, GuestTakesTheHostsGameSpeed) {
     for (int64_t index : {2, 0, 1}) {

@@ -163,6 +163,7 @@ struct escalationState {
     bool picking = false;
     int64_t pickedForWave = 0;
     bool showPurge = false;
+    bool completed = false;  // wave 20 reached with cards on offer
     int64_t score = 0;
     double multiplier = 0;
     bool phoneInspect = false;   // the phone's read-only sheet of active modifiers is open

@@ -1146,7 +1146,7 @@ triggerShape shapeOf(const World& s, const Tower* t) {
     sh.N = sh.E + (sh.quick ? 1 : 0);
     sh.C = t->ChainCount;
     if (t->SynergySplashChainBounce && t->Def != nullptr && t->Def->SplashRadius > 0) ++sh.C;
-    if (t->PulseChainWindow > 0) sh.C += int64_t(t->SynergyPulseChainBonus);
+    if (t->PulseChainWindow > 0) sh.C += t->SynergyPulseChainBonus;
     sh.Pi = t->Kind == towerKind::gravity ? 99 : t->Pierce;
     return sh;
 }

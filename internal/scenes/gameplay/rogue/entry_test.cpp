@@ -38,6 +38,54 @@ TEST_F(rogueEntry, EntryTakesTheEncounterOver) {
     EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg);
 }
 
+// Another mode drops the fight, handed over or in force: coming back to the
+// roguelike without a new hand-over plays none.
+TEST_F(rogueEntry, AnotherModeDropsTheFightHandedOverOrInForce) {
+    Scene& s = enc.scene;
+    s.SetSaveManager(&profile);
+    s.SetMode(ModeRoguelike);
+    s.SetRogueEncounter(config());
+    s.SetMode(ModeCampaign);
+    s.SetMode(ModeRoguelike);
+    s.SetLevel(1);
+    s.OnEnter();
+    EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg) << "the pending fight was dropped";
+    EXPECT_NE(SceneDoor::world(s).currency, 4321);
+
+    enter(config());
+    ASSERT_TRUE(SceneDoor::modes(s).rogue.hasEncounterCfg);
+    s.SetMode(ModeEndless);
+    EXPECT_EQ(SceneDoor::modes(s).rogue.encounterCfg, nullptr);
+    s.SetMode(ModeRoguelike);
+    s.OnEnter();
+    EXPECT_FALSE(SceneDoor::modes(s).rogue.hasEncounterCfg) << "the fight in force was dropped";
+}
+
+// The fight's wave step, contracts, ascension and heat reach the units the
+// waves release.
+TEST_F(rogueEntry, TheFightsScalingReachesItsWaves) {
+    rogue::RogueEncounterConfig c = config();
+    c.WaveDifficultyPerWave = 0.27;
+    c.Contract = rogue::ContractInstance{"hardened_shell", 3, 0};
+    c.AscensionMods.emplace();
+    c.AscensionMods->EnemyHPMult = 1.4, c.AscensionMods->EnemyShieldChance = 0.2;
+    c.HeatMods.Level = 4, c.HeatMods.EnemySpeedMult = 1.15;
+    enter(c);
+    const waveUnitScaling& k = SceneDoor::waves(enc.scene).unitScaling;
+    EXPECT_EQ(k.healthStep, 0.27);
+    EXPECT_EQ(k.healthMult, 3) << "the contract's intensity is held at 2";
+    EXPECT_TRUE(k.ascension);
+    EXPECT_EQ(k.ascHealth, 1.4);
+    EXPECT_EQ(k.ascShieldChance, 0.2);
+    EXPECT_TRUE(k.heat);
+    EXPECT_EQ(k.heatSpeed, 1.15);
+    EXPECT_FALSE(k.suddenDeath);
+    enc.scene.SetMode(ModeCampaign);
+    enc.scene.OnEnter();
+    EXPECT_EQ(SceneDoor::waves(enc.scene).unitScaling.healthStep, 0.18);
+    EXPECT_FALSE(SceneDoor::waves(enc.scene).unitScaling.ascension);
+}
+
 TEST_F(rogueEntry, EndResultIsWrittenIntoTheRunAndStored) {
     enter(config());
     Scene& s = enc.scene;

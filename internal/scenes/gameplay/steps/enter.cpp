@@ -51,6 +51,35 @@ double firstWaveCooldown(int64_t mode) {
     return 3;
 }
 
+// What scales a released unit beyond its wave: the versus rules' sudden
+// death, the roguelike fight's step, contracts, ascension and heat, and a
+// custom level's speed.
+void setWaveUnitScaling(waveUnitScaling& k, int64_t mode, const sceneModeStates& m,
+                        const versus::ProductionVersusRules& vr) {
+    k = {};
+    if (mode == ModeVersus) {
+        k.suddenDeath = true;
+        k.authoredWaves = vr.AuthoredWaveCount;
+        k.suddenHealthBPS = vr.SuddenDeathHealthStepBPS, k.suddenSpeedBPS = vr.SuddenDeathSpeedStepBPS;
+    }
+    if (mode == ModeCustom && m.custom.speedMult != 0 && m.custom.speedMult != 1) k.customSpeed = m.custom.speedMult;
+    const rogue::RogueEncounterConfig* c = mode == ModeRoguelike ? m.rogue.encounterCfg.get() : nullptr;
+    if (c == nullptr) return;
+    if (c->WaveDifficultyPerWave > 0) k.healthStep = c->WaveDifficultyPerWave;
+    if (c->Contract && c->Contract->ID == "hardened_shell") k.healthMult = 1 + std::clamp(c->Contract->Intensity, 0.0, 2.0);
+    if (c->Contract && c->Contract->ID == "overclocked_swarm")
+        k.contractSpeed = 1 + std::clamp(c->Contract->Intensity, 0.0, 1.5);
+    if (const auto& a = c->AscensionMods) {
+        k.ascension = true;
+        k.ascHealth = a->EnemyHPMult, k.ascSpeed = a->EnemySpeedMult, k.ascArmorFlat = a->EnemyArmorFlat;
+        k.ascShieldChance = a->EnemyShieldChance, k.ascBossHealth = a->BossHPBonusMult;
+    }
+    if (c->HeatMods.Level > 0) {
+        k.heat = true;
+        k.heatHealth = c->HeatMods.EnemyHPMult, k.heatSpeed = c->HeatMods.EnemySpeedMult;
+    }
+}
+
 int64_t nowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -315,6 +344,7 @@ void Scene::OnEnter() {
     applyCoopDifficulty(*this);
     reserveEncounterSlice(modesPart.escalationCandidates, int64_t(data::EscalationModifiers().size()));
     reserveEncounterSlice(modesPart.escalation.active, int64_t(data::EscalationModifiers().size()));
+    modesPart.escalation.completed = false;
     if (worldPart.gameMode == ModeEndless && !replayPart.playing()) worldPart.rules.waveSeed = worldPart.simRNGSeed;
     if (worldPart.gameMode != ModeCustom) {
         modesPart.custom.allowedTowers.clear();
@@ -333,6 +363,12 @@ void Scene::OnEnter() {
     applyReplayStarMods(*this);
     // Kills and wave clears pay with the star upgrades' currency factor.
     wavesPart.waveClearCurrencyMult = modesPart.starMods.CurrencyMult;
+    const auto versusRules = versus::DefaultProductionVersusRules();
+    wavesPart.versusIntermission = double(versusRules.IntermissionTicks) / versusRules.TickRate;
+    wavesPart.versusClearBonusBase = versusRules.WaveClearBonusBase;
+    wavesPart.versusClearBonusPerWave = versusRules.WaveClearBonusPerWave;
+    worldPart.rules.versusTowersPerSeat = versusRules.MaxTowersPerSeat;
+    setWaveUnitScaling(wavesPart.unitScaling, worldPart.gameMode, modesPart, versusRules);
     enterMazeGrid();
     loadBattlefield();
     loadWaves();

@@ -49,6 +49,7 @@ bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
     if (scene.generateEscalationChoices()) {
         e.picking = true;
         e.showPurge = (wavesStarted + 1) % 5 == 0;
+        if (wavesStarted >= 20) e.completed = true;
         return true;
     }
     e.pickedForWave = wavesStarted;
@@ -72,6 +73,13 @@ void sceneCombatEvents::WaveCleared() {
 void sceneCombatEvents::WaveClearSettled() {
     tellWorldReports(scene.worldPart, scene.outlet);
     const int64_t wave = scene.wavesPart.waveMgr.WaveNumber;
+    // Escalation offers its cards as the field clears: a purge after every fifth wave.
+    if (escalationState& e = scene.modesPart.escalation;
+        scene.worldPart.gameMode == ModeEscalation && scene.generateEscalationChoices()) {
+        e.picking = true;
+        e.showPurge = wave % 5 == 0;
+        if (wave >= 20) e.completed = true;
+    }
     if (scene.isPerfLoggingEnabled() && wave % 5 == 0)
         log::Printf("[PERF] Wave %d complete - heap: %.2f MB", wave, double(readRuntimeMemorySample().heapAlloc) / 1048576);
     // Saved after the reward, so a resumed run keeps what this wave paid.
@@ -81,6 +89,21 @@ void sceneCombatEvents::WaveClearSettled() {
 bool sceneCombatEvents::PaySeatsWaveClear(int64_t base) {
     tellWorldReports(scene.worldPart, scene.outlet);
     return payCoopWaveClear(scene, base);
+}
+
+bool sceneCombatEvents::PaySeatsInterest(int64_t cap) {
+    World& w = scene.worldPart;
+    multiplayerState& mp = scene.modesPart.mp;
+    if ((w.gameMode != ModeCoop && w.gameMode != ModeVersus) || !seatsActive(scene.modesPart)) return false;
+    const int64_t active = mp.activePlayerID;
+    const bool acting = active >= 0 && active <= 1;
+    if (acting) mp.players[size_t(active)].Currency = w.currency;
+    for (playerSeat& p : mp.players) {
+        if (p.MasteryPerks.InterestAccrual) p.Currency += p.Currency / 10;
+        p.Currency = std::min(p.Currency, cap);
+    }
+    if (acting) w.currency = mp.players[size_t(active)].Currency;
+    return true;
 }
 
 void sceneCombatEvents::RunWaveStarting() {

@@ -397,7 +397,6 @@ void releaseVersusProductionArena(versusRoom room) {
 
 void prepareVersusDamageCapacity(versusRoom room) {
     if (room.world().gameMode != ModeVersus) return;
-    room.world().towerSide.versusTowersPerSeat = int64_t(versus::DefaultProductionVersusRules().MaxTowersPerSeat);
     // As many sources as the lists they are read from can hold.
     sceneVersusRecords& v = room.part();
     const EncounterCapacityPlan& p = room.world().capacityPlan;

@@ -486,7 +486,7 @@ void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x) {
         if (e.PulsePropagateNexus) t.SynergyPulsePropagateNexus = true;
         if (e.PulseBonusShot) t.SynergyPulseBonusShot = true;
         if (e.PulseCritBonus > 0) t.SynergyPulseCritBonus += e.PulseCritBonus * x;
-        if (e.PulseChainBonus > 0) t.SynergyPulseChainBonus += double(e.PulseChainBonus);
+        if (e.PulseChainBonus > 0) t.SynergyPulseChainBonus += e.PulseChainBonus;
         if (e.PulseRadiusMult > 0) t.SynergyRangeMult *= scaleBy(e.PulseRadiusMult, x);
         if (e.PrismCritBonus > 0) t.SynergyCritBonus += e.PrismCritBonus * x;
         if (e.PrismExtraPierce > 0) t.Pierce += e.PrismExtraPierce;
@@ -682,6 +682,7 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     st.plusActive.assign(defs, false);
     st.plusActiveCount = 0;
     st.plusKeys = {};
+    s.gravityTrapActive = false;
     st.badge.towers.clear();
     st.badge.towers.reserve(16);
     st.pending.clear();
@@ -755,6 +756,8 @@ void recalculateSynergies(World& s) {
         for (size_t k = 0; k < st.plusKeys.size() && i < defs.size(); ++k)
             if (defs[i]->ID == plusSynergyIDs[k]) st.plusKeys[k] = true;
     }
+    // The movement step roots an enemy whose gravity slow ends while this holds.
+    s.gravityTrapActive = st.plusKeys[size_t(plusSynergy::gravityTrap)];
     recalculateNexusBuffs(s);
     if (synergyPlusActive(s, "resonance_cascade_hero")) {
         const double reach = 200 * s.worldScale;

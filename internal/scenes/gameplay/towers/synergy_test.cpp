@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -935,14 +937,17 @@ TEST(Synergy, SplashMarkAndTickDamageRunAsTheRecordsOwn) {
     // when the next is taken from the pool.
     for (int k = 0; k < 31; ++k) sweep(1.0 / 60);
     EXPECT_FALSE(f.s.enemySide.marks.splashOwnTimes.load());
-    // Back to the pool and taken again as it is, as a rewind does.
+    // Back to the pool and taken again without a set-up, as a rewind does:
+    // the pool zeroed it, so it carries no mark or damage of its last occupant.
     hit(2, 3);
     f.s.enemies.erase(f.s.enemies.begin() + 2);
     releaseEnemyToPool(f.s, es[2]);
     ASSERT_EQ(f.s.pools.getEnemy(), es[2]);
     keepRecordMarks(f.s, *es[2]);
+    setEnemyDef(*es[2], &def);
+    want[2] = {};
     f.s.enemies.insert(f.s.enemies.begin() + 2, es[2]);
-    check("taken as it was");
+    check("taken again");
     for (int k = 0; k < 3; ++k) sweep(1.0 / 60);
     // Slow enough that more marks run than the clocks hold.
     for (int k = 0; k < int(enemyMarkClocks::splashRing) + 200; ++k) {
@@ -955,6 +960,39 @@ TEST(Synergy, SplashMarkAndTickDamageRunAsTheRecordsOwn) {
     for (const own& w : want) EXPECT_EQ(std::bit_cast<uint64_t>(w.splash), 0u);
     f.s.enemies.clear();
     for (Enemy* e : es) releaseEnemyToPool(f.s, e);
+}
+
+// Gravity trap: with the upgraded synergy formed, an enemy whose gravity slow
+// runs out in the movement step is rooted for half a second; without it, or
+// with an ordinary slow, it walks on.
+TEST(SynergyHooks, GravityTrapRootsWhenTheGravitySlowEnds) {
+    data::Init();
+    struct tc {
+        bool upgraded, gravitySlow;
+        double root;
+    };
+    for (const tc& c : {tc{true, true, 0.5}, tc{false, true, 0}, tc{true, false, 0}}) {
+        SCOPED_TRACE(std::to_string(c.upgraded) + std::to_string(c.gravitySlow));
+        auto field = c.upgraded ? std::make_unique<hookField>(std::initializer_list<const char*>{"gravity_trap"})
+                                : std::make_unique<hookField>();
+        hookField& f = *field;
+        f.grunt.Speed = 60;
+        f.tower("gravity", 500, 500);
+        f.tower("slowing", 560, 500);
+        recalculateSynergies(f.s);
+        ASSERT_EQ(f.records("gravity_trap"), 1u);
+        EXPECT_EQ(f.s.gravityTrapActive, c.upgraded);
+        f.s.paths = {{{100, 800}, {1800, 800}}};
+        Enemy* e = f.enemy(300, 800);
+        e->SlowTimer = 0.01, e->SlowAmount = 0.5, e->GravitySlowed = c.gravitySlow;
+        f.s.updateEnemyMovement(e, 1.0 / 60);
+        EXPECT_EQ(e->GravityRootTimer, c.root);
+        EXPECT_FALSE(e->GravitySlowed);
+        if (c.root > 0) {
+            EXPECT_EQ(e->GetSpeed(), 0) << "rooted";
+        }
+        f.s.paths.clear();
+    }
 }
 
 // Frozen prism: a stunned enemy in the field refracts a quarter of the

@@ -245,6 +245,18 @@ int64_t UpgradeCost(const Tower& t) {
 
 bool IsCorrupted(const Tower& t) { return corruptionOf(t) != corruptionEffect::none; }
 
+bool CanSelectGroundFlyingModes(const Tower& t) {
+    const data::TowerDef* D = t.Def;
+    return D != nullptr && D->CanTargetFlying && !D->OnlyTargetFlying;
+}
+
+bool canChooseGroundOrFlying(const Tower& t) {
+    if (CanSelectGroundFlyingModes(t)) return true;
+    const data::TowerDef* D = t.Def;
+    if (D == nullptr) return false;
+    return (D->CanTargetFlying || t.SynergyCanTargetFlying) && (!D->OnlyTargetFlying || t.SynergyCanTargetGround);
+}
+
 void ClearCorruption(Tower& t, double worldScale) {
     if (!IsCorrupted(t)) return;
     if (corruptionOf(t) == corruptionEffect::amnesia) t.Level = std::max(t.Level, t.CorruptAmnesiaLevel);

@@ -47,6 +47,11 @@ int64_t UpgradeCost(const Tower& t);
 bool CanUpgrade(const Tower& t);
 void Upgrade(Tower& t, double worldScale);
 bool IsCorrupted(const Tower& t);
+// The definition lets the player choose between ground and flying targets.
+bool CanSelectGroundFlyingModes(const Tower& t);
+// The choice the targeting controls offer: the definition's, or one its
+// synergies open by letting it hit the layer its definition leaves out.
+bool canChooseGroundOrFlying(const Tower& t);
 // Removes a corruption; an amnesia gives the lost level back.
 void ClearCorruption(Tower& t, double worldScale);
 // Copies the tower's figures into its stats record while the record follows it.
@@ -221,6 +226,10 @@ void spawnFrostField(World& s, Tower* gravity, double x, double y);
 
 // Visual events for a networked guest (host only, at most 200 queued).
 void sendVisualEvent(World& s, visualEvent type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c);
+// An explosion event's warp: its strength in tens above the radius's low byte.
+constexpr uint16_t warpExplosionExtra(double strength, double radius) {
+    return uint16_t(int64_t(strength / 10) * 256 + (int64_t(radius) & 0xFF));
+}
 // An angle in whole degrees, truncated toward zero, as its 16-bit wire form.
 uint16_t angleDegreesWire(double radians);
 

@@ -39,7 +39,7 @@ bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, ui
 bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y) {
     using enemyside::areaX, enemyside::areaY, enemyside::areaW, enemyside::areaH;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    if (versusSeatTowerCapReached(s.gameMode, s.towers, seat, s.towerSide.versusTowersPerSeat)) return false;
+    if (versusSeatTowerCapReached(s.gameMode, s.towers, seat, s.rules.versusTowersPerSeat)) return false;
     if (s.gameMode == ModeCoop && s.towerSide.coopLinks != nullptr && !s.towerSide.coopLinks->InsideBuildZone(seat, x, y))
         return false;
     // The maze clamps its cell, so the game area is checked first there too.

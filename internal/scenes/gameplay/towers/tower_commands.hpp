@@ -20,8 +20,8 @@ struct World;
 bool isOnPath(const World& s, double x, double y, double distance);
 // Whether the seat may put a tower at the point (price not considered).
 bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y);
-// In versus, a seat past the two or owning maxPerSeat towers builds no more;
-// false outside versus.
+// Versus only: the seat already owns as many towers as the rules allow it
+// (a seat past 1 has none to build).
 bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
 // A hero tower leaving the field: in the co-op mode its seat's entry empties
 // and a current hero pointer on it moves to the active seat's hero, else the

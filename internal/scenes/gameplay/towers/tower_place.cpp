@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
+#include "internal/data/tower_perks.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -16,16 +18,6 @@ namespace hw::gameplay {
 namespace {
 
 constexpr uint32_t lastNetworkTowerID = 0x7FFFFFFE;
-
-// Thresholds of the level a veteran perk starts a tower at.
-int64_t xpThresholdForLevel(int64_t level, bool endless) {
-    switch (level) {
-        case 2: return endless ? 1500 : 400;
-        case 3: return endless ? 5000 : 1500;
-        case 4: return endless ? 15000 : 4000;
-        default: return endless ? 35000 : 10000;
-    }
-}
 
 void appendRuntimeTower(World& s, Tower* t) {
     if (s.capacityFrozen && s.towers.size() >= s.towers.capacity())
@@ -53,6 +45,9 @@ void applyProfileDirectly(const towerPlacement& p, Tower* t, const data::TowerDe
 Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks& hooks, const data::TowerDef* def,
                       int64_t cost, double x, double y) {
     if (def == nullptr) return nullptr;
+    if (versusSeatTowerCapReached(world.gameMode, world.towers, uint8_t(std::clamp<int64_t>(p.owner, 0, 255)),
+                                  world.rules.versusTowersPerSeat))
+        return nullptr;
     if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
     if (p.seatLoadoutDecides && p.seatLoadout == nullptr) return nullptr;
     const bool versus = world.gameMode == ModeVersus;
@@ -99,7 +94,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     if (!challenge && !versus) t->MasteryXPMult = perks.XPGainMult;
     recalculateStats(*t, world.worldScale);
     if (!challenge && !versus && perks.VeteranStartLevel > 0 && t->XPLevel < perks.VeteranStartLevel)
-        AwardTowerXP(t, xpThresholdForLevel(perks.VeteranStartLevel, t->IsEndlessMode) - t->XP);
+        AwardTowerXP(t, data::XPThreshold(perks.VeteranStartLevel, t->IsEndlessMode) - t->XP);
 
     if (t->Kind == towerKind::sentinel) {
         t->SentinelAiming = true;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <numbers>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
@@ -170,6 +171,42 @@ TEST(TowerStats, ConstructionAndLevels) {
     EXPECT_DOUBLE_EQ(t.XPLevelUpTimer, 1);
 }
 
+// A new tower's fields are zero where the record gives no default: the chaos
+// effect too. The pulse window's chain bonus counts whole chains.
+TEST(TowerStats, NewTowerChaosEffectIsZeroAndTheChainBonusWhole) {
+    data::Init();
+    static_assert(std::is_same_v<decltype(Tower::SynergyPulseChainBonus), int64_t>);
+    Tower t;
+    t.HeroChaosEffectType = 3;
+    initializeTowerWithMods(&t, data::GetTower("hero_cacophony"), data::NeutralModifier(), 100, 200, 1);
+    EXPECT_EQ(t.HeroChaosEffectType, 0);
+}
+
+// The definition's choice of ground or flying targets, and the choice the
+// targeting controls offer once a synergy widens what the tower hits.
+TEST(TowerTargeting, GroundOrFlyingChoice) {
+    data::Init();
+    struct tc {
+        const char* id;
+        bool syAir, syGround;
+        bool own, offered;
+    };
+    for (const tc& c : {tc{"sniper", false, false, true, true}, tc{"missile", false, false, false, false},
+                        tc{"missile", false, true, false, true}, tc{"pulse", false, false, false, false},
+                        tc{"pulse", true, false, false, true}}) {
+        SCOPED_TRACE(c.id);
+        Tower t;
+        initializeTowerWithMods(&t, data::GetTower(c.id), data::NeutralModifier(), 100, 200, 1);
+        t.SynergyCanTargetFlying = c.syAir;
+        t.SynergyCanTargetGround = c.syGround;
+        EXPECT_EQ(CanSelectGroundFlyingModes(t), c.own);
+        EXPECT_EQ(canChooseGroundOrFlying(t), c.offered);
+    }
+    Tower none;
+    EXPECT_FALSE(CanSelectGroundFlyingModes(none));
+    EXPECT_FALSE(canChooseGroundOrFlying(none));
+}
+
 TEST(TowerTargeting, ModesFiltersAndKeeping) {
     Field f(1);
     Tower* t = f.tower("rapid", 500, 500);
@@ -208,6 +245,46 @@ TEST(TowerPhase, TowersKillEnemies) {
     for (int i = 0; i < 600 && !e->Dead; ++i) f.tick();
     EXPECT_TRUE(e->Dead);
     EXPECT_GT(f.s.towers[0]->TotalDamage, 0);
+}
+
+// The standard step of one tower and the phase's passes over it agree: idle
+// for 3 s with the overwatch perk arms the shot, then an enemy in range is
+// taken and fired at.
+TEST(TowerPhase, StandardStepAndPhaseAgree) {
+    struct run {
+        double idle = 0;
+        bool armed = false, fired = false;
+    };
+    auto play = [](bool alone) {
+        Field f(1);
+        f.s.match.masteryPerks.OverwatchActive = true;
+        f.s.match.masteryPerks.OverwatchDmgMult = 2;
+        Tower* t = f.tower("rapid", 500, 500);
+        const double dt = 1.0 / 60;
+        auto step = [&] {
+            f.s.enemyGrid->Clear();
+            for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+            ++f.s.replayTick;
+            if (alone) {
+                if (!updateTowerPreamble(f.s, t, dt)) fireTowerStandard(f.s, t, 0, f.s.replayTick, dt);
+            } else {
+                f.s.updateTowers(dt);
+            }
+        };
+        for (int i = 0; i < 181; ++i) step();
+        run r{t->IdleTime, t->OverwatchNextShot, false};
+        f.enemy(560, 500, &f.ground);
+        for (int i = 0; i < 3; ++i) step();
+        r.fired = t->Target.E != nullptr && t->IdleTime == 0;
+        return r;
+    };
+    const run alone = play(true), phase = play(false);
+    EXPECT_TRUE(alone.armed);
+    EXPECT_GE(alone.idle, 3);
+    EXPECT_TRUE(alone.fired);
+    EXPECT_EQ(alone.idle, phase.idle);
+    EXPECT_EQ(alone.armed, phase.armed);
+    EXPECT_EQ(alone.fired, phase.fired);
 }
 
 // Towers and projectiles on 1, 2 and 4 workers, above both parallel

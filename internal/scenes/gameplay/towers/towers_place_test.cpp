@@ -6,6 +6,7 @@
 #include "internal/data/skills.hpp"
 #include "internal/scenes/gameplay/towers/loadout_profile_test.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 
 namespace hw::gameplay {
@@ -141,6 +142,26 @@ TEST_F(TowerPlacement, VeteranStartLevel) {
     Tower* t = place("pulse", 670, 400);
     EXPECT_EQ(t->XPLevel, 3);
     EXPECT_EQ(t->XP, 1500);
+}
+
+// In versus a seat builds no more towers than the rules allow it; the other
+// seat still may, and outside versus there is no limit.
+TEST_F(TowerPlacement, VersusSeatTowerLimit) {
+    enter(3);
+    w.rules.versusTowersPerSeat = 2;
+    ASSERT_NE(place("pulse", 670, 400), nullptr);
+    ASSERT_NE(place("pulse", 420, 440), nullptr);
+    ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, 900, 700));
+    w.gameMode = ModeVersus;
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 900, 700)) << "seat 0 owns its two";
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 1, 900, 700));
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 2, 900, 700)) << "no third seat";
+    const data::TowerDef* d = data::GetTower("pulse");
+    towerPlacement p;
+    p.profile = &saves;
+    EXPECT_EQ(placeTowerCore(w, p, field.noHero, d, d->Cost, 900, 700), nullptr);
+    EXPECT_EQ(w.towers.size(), 2u);
+    w.gameMode = ModeCampaign;
 }
 
 TEST_F(TowerPlacement, ModeSwitchReappliesSkills) {

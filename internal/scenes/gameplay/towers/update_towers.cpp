@@ -667,15 +667,25 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
     }
 }
 
-void fireTowerStandard(World& s, Tower* t, int64_t index, uint64_t replayTick, double dt) {
-    if (t->Target.E == nullptr) {
-        t->IdleTime += dt;
-        const data::MasteryPerkMods& perks = masteryPerksForTower(s, t);
-        if (perks.OverwatchActive && t->IdleTime >= 3) {
-            t->OverwatchNextShot = true;
-            t->OverwatchDmgMult = perks.OverwatchDmgMult;
-        }
+namespace {
+
+// A tick without a target: the overwatch perk arms its shot after 3 s of it.
+void accrueIdleTime(World& s, Tower* t, double dt) {
+    t->IdleTime += dt;
+    const data::MasteryPerkMods& perks = masteryPerksForTower(s, t);
+    if (perks.OverwatchActive && t->IdleTime >= 3) {
+        t->OverwatchNextShot = true;
+        t->OverwatchDmgMult = perks.OverwatchDmgMult;
     }
+}
+
+}  // namespace
+
+// The standard step of one tower on its own. The phase runs the same three
+// steps across all its towers in its passes: the idle time in the fire pass
+// below, the retarget in its target choice, then the shot.
+void fireTowerStandard(World& s, Tower* t, int64_t index, uint64_t replayTick, double dt) {
+    if (t->Target.E == nullptr) accrueIdleTime(s, t, dt);
     if (towerNeedsRetarget(s, t)) {
         Enemy* e = findCorruptionAwareTarget(s, t, s.queryResults);
         t->Target.E = e;
@@ -781,14 +791,7 @@ void World::updateTowers(double dt) {
         }
         if (!ordinary(t)) continue;
         // Target choice already ran above; the rest of the standard step follows.
-        if (t->phaseIdle) {
-            t->IdleTime += dt;
-            const data::MasteryPerkMods& perks = masteryPerksForTower(*this, t);
-            if (perks.OverwatchActive && t->IdleTime >= 3) {
-                t->OverwatchNextShot = true;
-                t->OverwatchDmgMult = perks.OverwatchDmgMult;
-            }
-        }
+        if (t->phaseIdle) accrueIdleTime(*this, t, dt);
         // Its facing is owed already, and it holds its fire.
         if (t->phaseFacingOwed) continue;
         fireStandardProjectile(*this, t, i, tick);

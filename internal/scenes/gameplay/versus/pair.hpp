@@ -13,6 +13,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/conn.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {

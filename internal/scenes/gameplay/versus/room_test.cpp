@@ -326,11 +326,11 @@ TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
 TEST_F(versusHost, ASeatAtItsTowerCapBuildsNoMore) {
     enterSharedArena();
     World& w = SceneDoor::world(e.scene);
-    EXPECT_EQ(w.towerSide.versusTowersPerSeat, int64_t(versus::DefaultProductionVersusRules().MaxTowersPerSeat));
+    EXPECT_EQ(w.rules.versusTowersPerSeat, int64_t(versus::DefaultProductionVersusRules().MaxTowersPerSeat));
     const data::TowerDef* def = data::GetTower("pulse");
     ASSERT_NE(def, nullptr);
     ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, 400, 700));
-    w.towerSide.versusTowersPerSeat = 1;
+    w.rules.versusTowersPerSeat = 1;
     Tower* t = placeTowerCore(e.scene, def, 0, 400, 300);
     ASSERT_NE(t, nullptr);
     t->OwnerID = 0;

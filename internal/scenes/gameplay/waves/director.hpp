@@ -48,6 +48,12 @@ public:
         (void)base;
         return false;
     }
+    // A wave's interest paid to the seats, each by its own perks and capped;
+    // false when the encounter has no seats and the working currency earns it.
+    virtual bool PaySeatsInterest(int64_t cap) {
+        (void)cap;
+        return false;
+    }
     // A roguelike fight's run at a wave's start (before and after the
     // currency cap) and after its clear reward.
     virtual void RunWaveStarting() {}
@@ -85,6 +91,23 @@ struct incomeTracker {
     int64_t ratePerSec = 0;
 };
 
+// How a released unit is scaled beyond its wave's difficulty: the roguelike
+// fight's step, contracts, ascension and heat, the versus sudden death and a
+// custom level's speed. Set at entry; neutral outside those modes.
+struct waveUnitScaling {
+    double healthStep = 0.18;  // the health multiplier's step per wave
+    double healthMult = 1;     // the "hardened_shell" contract
+    bool suddenDeath = false;  // versus: waves past the authored ones grow
+    int64_t authoredWaves = 15;
+    double suddenHealthBPS = 0, suddenSpeedBPS = 0;
+    bool ascension = false;
+    double ascHealth = 1, ascSpeed = 1, ascArmorFlat = 0, ascShieldChance = 0, ascBossHealth = 1;
+    bool heat = false;
+    double heatHealth = 1, heatSpeed = 1;
+    double contractSpeed = 1;  // the "overclocked_swarm" contract
+    double customSpeed = 1;    // a custom level's speed factor
+};
+
 // The level's waves and the director that releases them.
 struct sceneWaveDirector {
     double levelDifficulty = 0;
@@ -101,6 +124,10 @@ struct sceneWaveDirector {
     std::string_view waveBlockedText;
     double waveBlockedTimer = 0;
     double waveClearCurrencyMult = 1;  // the star upgrades' currency factor
+    // Versus: the rules' intermission (seconds) and wave-clear bonus, set at entry.
+    double versusIntermission = 8;
+    int64_t versusClearBonusBase = 0, versusClearBonusPerWave = 0;
+    waveUnitScaling unitScaling;
     int64_t incomeRate = 0;
     incomeTracker income;
     waveDirectorHooks* hooks = nullptr;

@@ -198,7 +198,8 @@ void startNextWave(World& w, sceneWaveDirector& d) {
     for (const WaveSpawn& g : def->Spawns)
         if (g.Count > 0) total += g.Count;
     beginWavePipSlot(w, n, total);
-    if (w.match.masteryPerks.InterestAccrual) w.currency += w.currency / 10;
+    const bool seated = d.hooks != nullptr && d.hooks->PaySeatsInterest(currencyCap);
+    if (!seated && w.match.masteryPerks.InterestAccrual) w.currency += w.currency / 10;
     const bool run = w.gameMode == ModeRoguelike && d.hooks != nullptr;
     if (run) d.hooks->RunWaveStarting();
     w.currency = std::min(w.currency, currencyCap);
@@ -219,7 +220,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     if (d.hooks != nullptr) d.hooks->WaveCleared();
     double cd = 5;
     if (w.gameMode == ModeVersus) {
-        cd = 8;
+        cd = d.versusIntermission;
     } else if (w.gameMode == ModeEndless || w.gameMode == ModeDaily) {
         cd = 4;
     }
@@ -236,7 +237,8 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     } else {
         growPulse(w.heroTower);
     }
-    int64_t base = w.gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
+    const int64_t base = w.gameMode == ModeVersus ? d.versusClearBonusPerWave * m.WaveNumber + d.versusClearBonusBase
+                                                  : 2 * m.WaveNumber + 5;
     if (d.hooks == nullptr || !d.hooks->PaySeatsWaveClear(base)) {
         auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
         if (w.gameMode == ModeRoguelike && d.hooks != nullptr) amount = d.hooks->RunWaveClearReward(amount);
@@ -286,11 +288,20 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
     if (path.empty()) return;
     geom::Vec2 start = path.front();
 
-    const double step = 0.18;
+    const waveUnitScaling& k = d.unitScaling;
+    const double step = k.healthStep;
     const int64_t authored = int64_t(d.waves.size());
     double mult = (w.gameMode == ModeEndless || w.gameMode == ModeDaily || (w.gameMode == ModeMaze && w.mazeEndless))
                       ? wavegen::EndlessDifficultyMultiplier(wave.WaveNum, authored, d.levelDifficulty, step, 0.25, 0.05)
                       : wavegen::DifficultyMultiplier(wave.WaveNum, step, d.levelDifficulty);
+    // Versus sudden death: every wave past the authored ones is tougher and faster.
+    double speedFactor = 1;
+    if (w.gameMode == ModeVersus && k.suddenDeath) {
+        const double past = double(std::max<int64_t>(0, wave.WaveNum - k.authoredWaves));
+        mult *= 1 + k.suddenHealthBPS * past / 10000;
+        speedFactor = 1 + k.suddenSpeedBPS * past / 10000;
+    }
+    mult *= k.healthMult;
 
     uint8_t dest = def->IsBoss ? admitToPendingBoss : admitToEnemies;
     auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, dest, def);
@@ -299,10 +310,26 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
         return;
     }
     Enemy* e = adm.newEnemyWithExactSwarm(def, route, start.X, start.Y, mult, w.rules.mods, def->SwarmDroneCount);
+    e->SpeedMult *= speedFactor;
     e->SourceWaveNum = wave.WaveNum;
     if (w.enemySide.coop != nullptr) w.enemySide.coop->Released(*e);
     int64_t level = (w.gameMode == ModeVersus || w.gameMode == ModeCoop || w.levelNum < 1) ? 1 : w.levelNum;
     e->Armor = e->MaxArmor = (0.25 * double(level - 1) + 1) * def->Armor;
+    // The roguelike run's ascension and heat, its speed contract, a custom level's speed.
+    if (k.ascension) {
+        e->MaxHP *= k.ascHealth, e->HP *= k.ascHealth;
+        e->SpeedMult *= k.ascSpeed;
+        if (k.ascArmorFlat > 0) e->Armor += k.ascArmorFlat, e->MaxArmor += k.ascArmorFlat;
+        if (k.ascShieldChance > 0 && e->MaxShield == 0 && w.randFloat() < k.ascShieldChance)
+            e->Shield = e->MaxShield = 0.15 * e->MaxHP;
+        if (def->IsBoss && k.ascBossHealth > 1) e->MaxHP *= k.ascBossHealth, e->HP *= k.ascBossHealth;
+    }
+    if (k.heat) {
+        e->MaxHP *= k.heatHealth, e->HP *= k.heatHealth;
+        e->SpeedMult *= k.heatSpeed;
+    }
+    e->SpeedMult *= k.contractSpeed;
+    e->SpeedMult *= k.customSpeed;
 
     const enemyCodexFlags codex = d.hooks != nullptr ? d.hooks->EnemyReleased(*def) : enemyCodexFlags{};
     triggerEnemyIntroAlert(w, d, def, codex.seen);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "internal/scenes/gameplay/wavegen/wavegen.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -112,6 +114,68 @@ TEST_F(Director, WaveStartsReleasesAndClears) {
     EXPECT_EQ(w.currency, 7 + 2 * 1 + 5);
     EXPECT_EQ(events.sounds().back(), 4);
     EXPECT_FALSE(hasMoreWavesToSpawn(w, d));
+}
+
+// Versus clears by the rules the entry read: their intermission and their
+// wave-clear bonus, not the other modes' figures.
+TEST_F(Director, VersusClearTakesItsRulesCooldownAndBonus) {
+    w.gameMode = ModeVersus;
+    d.versusIntermission = 3;
+    d.versusClearBonusBase = 4, d.versusClearBonusPerWave = 10;
+    waves({{.EnemyID = "basic", .Count = 1}});
+    d.waves.push_back(d.waves[0]);
+    d.waveMgr.WaveNumber = 1;
+    startNextWave(w, d);
+    ASSERT_EQ(d.waveMgr.WaveNumber, 2);
+    for (int i = 0; i < 600 && d.waveMgr.activeCount > 0; ++i) updateWaves(w, d, dt);
+    for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
+    w.enemies.clear();
+    const int64_t before = w.currency;
+    updateWaves(w, d, dt);
+    EXPECT_EQ(d.waveMgr.cooldownMax, 3);
+    EXPECT_EQ(w.currency - before, 10 * 2 + 4);
+}
+
+// A released unit takes the scaling the entry set: a versus wave past the
+// authored ones is tougher and faster, and a roguelike fight's step,
+// contracts, ascension and heat apply; neutral scaling changes nothing.
+TEST_F(Director, ReleasedUnitsTakeTheEncountersScaling) {
+    auto release = [&](int64_t mode, int64_t waveNum, const waveUnitScaling& k) {
+        w.gameMode = mode;
+        d.unitScaling = k;
+        waves({{.EnemyID = "basic", .Count = 1}});
+        d.waveMgr = {};
+        d.waveMgr.WaveNumber = waveNum - 1;
+        d.waves.resize(size_t(waveNum), d.waves[0]);
+        startNextWave(w, d);
+        for (int i = 0; i < 60 && w.enemies.empty(); ++i) updateWaves(w, d, dt);
+        EXPECT_EQ(w.enemies.size(), 1u);
+        Enemy* e = w.enemies.empty() ? nullptr : w.enemies.back();
+        return e;
+    };
+    const data::EnemyDef* basic = data::GetEnemy("basic");
+    d.levelDifficulty = 1;
+    Enemy* plain = release(ModeCampaign, 17, {});
+    ASSERT_NE(plain, nullptr);
+    const double hp = plain->MaxHP, speed = plain->SpeedMult;
+    TearDown();
+    waveUnitScaling versus;
+    versus.suddenDeath = true, versus.authoredWaves = 15, versus.suddenHealthBPS = 1200, versus.suddenSpeedBPS = 500;
+    Enemy* late = release(ModeVersus, 17, versus);
+    ASSERT_NE(late, nullptr);
+    EXPECT_DOUBLE_EQ(late->MaxHP, hp * (1 + 0.12 * 2));
+    EXPECT_DOUBLE_EQ(late->SpeedMult, speed * (1 + 0.05 * 2));
+    TearDown();
+    waveUnitScaling run;
+    run.healthStep = 0.3, run.healthMult = 1.5, run.ascension = true, run.ascHealth = 2, run.ascSpeed = 1.25;
+    run.ascArmorFlat = 3, run.heat = true, run.heatHealth = 1.1, run.heatSpeed = 1.2, run.contractSpeed = 1.4;
+    Enemy* fought = release(ModeRoguelike, 17, run);
+    ASSERT_NE(fought, nullptr);
+    const double base = wavegen::DifficultyMultiplier(17, 0.3, 1) * basic->Health;
+    EXPECT_NEAR(fought->MaxHP, base * 1.5 * 2 * 1.1, 1e-9 * base);
+    EXPECT_DOUBLE_EQ(fought->SpeedMult, speed * 1.25 * 1.2 * 1.4);
+    EXPECT_DOUBLE_EQ(fought->Armor, basic->Armor * (0.25 * double(w.levelNum - 1) + 1) + 3);
+    w.gameMode = ModeCampaign;
 }
 
 TEST_F(Director, BossWaitsForItsEntrance) {

@@ -137,6 +137,7 @@ enum class corruptionEffect : int64_t {
 
 // The visual events a networked guest replays, by their wire type.
 enum class visualEvent : uint8_t {
+    warpExplosion = 3,  // data: the particles; extra: warpExplosionExtra
     impact = 4,
     explosion = 5,
     muzzleFlash = 6,

@@ -94,7 +94,7 @@ Enemy* gameplayPools::getEnemy() {
         pool.pop_back();
         e->Generation = enemyGeneration;
         e->home = owner;
-        // A record may leave with the aura marks it had, until a reset clears them.
+        // A record written while it lay in the pool may carry aura marks.
         if (owner != nullptr && (e->AuraSpeedBuff != 0 || e->NearWarden || e->NearMender))
             owner->enemySide.auraMarks = true;
         return e;
@@ -109,13 +109,6 @@ Enemy* gameplayPools::getEnemy() {
 
 void gameplayPools::returnEnemy(Enemy* e) {
     if (e == nullptr) return;
-    // The record leaves the World's clocks: what they hold of its marks goes
-    // back on it as it stands, for whoever takes it as it is.
-    if (e->home != nullptr) {
-        takeSplashTimeBack(*e);
-        e->DamageTakenThisFrame = tickDamageOf(*e);
-        e->DamageSweep = 0;
-    }
     releaseEnemySwarmDrones(e);
     damageSourceMap* keep = nullptr;
     if (e->DamageSources != nullptr && e->DamageSources->size() <= damageSourceSlots) {
@@ -123,18 +116,12 @@ void gameplayPools::returnEnemy(Enemy* e) {
     } else {
         delete e->DamageSources;
     }
-    e->DamageSources = nullptr;
-    e->Generation = 0;
-    e->Def = nullptr;
-    e->Kind = enemyKind::none;
-    e->Invulnerable = false;
-    e->BossShieldActive = false;
-    e->BossShieldAngle = 0;
-    e->BossSlamCharging = false;
-    e->Pos = {};
-    e->HP = 0;
-    e->MaxHP = 0;
-    e->Dead = false;
+    // The whole record is zeroed, so whoever takes it next, set up or not,
+    // finds nothing of the enemy that left it; only the storage it owns stays.
+    static_cast<enemyHead&>(*e) = enemyHead{};
+    static_cast<enemyFields&>(*e) = enemyFields{};
+    for (auto& p : e->OmegaOriginalPaths) p.clear();
+    e->OmegaOriginalPaths.clear();
     e->damageSourcesPrepared = 0;
     if (keep != nullptr) {
         keep->clear();

@@ -181,6 +181,42 @@ TEST(Pools, ReusedEnemyStartsCleanAndKeepsItsSources) {
     pools.returnEnemy(again);
 }
 
+// A record given back is zeroed whole: one taken again without a set-up (as
+// a restore takes it) carries nothing of its last occupant but the storage it
+// owns. The first record of a pool is generation 1.
+TEST(Pools, AReturnedRecordKeepsNothingOfItsOccupant) {
+    gameplayPools pools;
+    Enemy* e = pools.getEnemy();
+    EXPECT_EQ(e->Generation, 1u);
+    data::EnemyDef grunt;
+    grunt.ID = "test_grunt", grunt.Health = 100, grunt.Size = 10;
+    initializeEnemyWithModsMode(e, &grunt, 2, 10, 20, 1, data::NeutralModifier(), false);
+    damageSourceMap* kept = e->DamageSources;
+    e->SlowTimer = 2, e->GravitySlowed = true, e->SourceWaveNum = 7, e->SplashHitTimer = 0.4, e->SplashHitMark = 3;
+    e->DamageTakenThisFrame = 12, e->AuraSpeedBuff = 0.3, e->NearMender = true, e->GravityRootTimer = 0.5;
+    e->Phased = e->IsPortal = e->HasPrevPos = true;
+    e->OmegaOriginalPaths.push_back({{1, 2}});
+    pools.returnEnemy(e);
+    Enemy* again = pools.getEnemy();
+    ASSERT_EQ(again, e);
+    EXPECT_EQ(again->Generation, 2u);
+    EXPECT_EQ(again->Def, nullptr);
+    EXPECT_EQ(again->Kind, enemyKind::none);
+    EXPECT_EQ(again->PathID, 0);
+    EXPECT_EQ(again->Pos.X, 0);
+    EXPECT_FALSE(again->Phased || again->IsPortal || again->HasPrevPos || again->GravitySlowed || again->NearMender);
+    for (double v : {again->SlowTimer, again->SplashHitTimer, again->DamageTakenThisFrame, again->AuraSpeedBuff,
+                     again->GravityRootTimer, again->HP, again->MaxHP})
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(again->SourceWaveNum, 0);
+    EXPECT_EQ(again->SplashHitMark, 0u);
+    EXPECT_TRUE(again->OmegaOriginalPaths.empty());
+    EXPECT_EQ(again->DamageSources, kept);
+    EXPECT_EQ(again->damageSourcesPrepared, damageSourceSlots);
+    EXPECT_EQ(again->SwarmDrones.size(), 0);
+    pools.returnEnemy(again);
+}
+
 // The lines the passes rely on are checked from offsets; the record places
 // its members where those offsets say.
 TEST(Pools, EnemyMembersLieWhereTheirLinesSay) {

@@ -44,13 +44,14 @@ enum class plusSynergy : uint8_t {
     orbitalStrike,
     shatteredDefenses,
     suppressionBarrage,
+    gravityTrap,
     count
 };
 
 constexpr std::array<std::string_view, size_t(plusSynergy::count)> plusSynergyIDs{
     "chain_reaction", "chaos_engine",  "conductors_baton", "convergent_beam",  "cryogenic_lock",
     "execution_protocol", "frozen_prism", "frozen_symphony", "perpetual_engine", "tempo_network",
-    "toxic_refraction", "orbital_strike", "shattered_defenses", "suppression_barrage"};
+    "toxic_refraction", "orbital_strike", "shattered_defenses", "suppression_barrage", "gravity_trap"};
 
 constexpr std::string_view plusSynergyID(plusSynergy which) { return plusSynergyIDs[size_t(which)]; }
 

@@ -231,7 +231,8 @@ struct towerFields {
     int64_t BeatsSinceLastPulse = 0;
     bool SyncopationPending = false;
     bool SynergyPulseBonusShot = false, SynergyPlusDownbeatFreeShot = false;
-    double SynergyPulseCritBonus = 0, SynergyPulseChainBonus = 0;
+    double SynergyPulseCritBonus = 0;
+    int64_t SynergyPulseChainBonus = 0;
     double SynergyPlusNexusDoubleBuff = 0;
     double SynergyPlusConductorBeatWindow = 0;
 
@@ -308,7 +309,7 @@ struct towerFields {
     int64_t HeroSuppressedCount = 0;
     // Cacophony hero: pulse clock, visual, first effect of the last pulse.
     double HeroChaosTimer = 0, HeroChaosVFX = 0;
-    int64_t HeroChaosEffectType = -1;
+    int64_t HeroChaosEffectType = 0;
 
     // Visuals.
     double LastFireAngle = 0;

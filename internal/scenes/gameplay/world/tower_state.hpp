@@ -163,8 +163,6 @@ struct towerSaleTerms {
 };
 
 struct towerSideState {
-    // Versus: the production rules' towers per seat, set at the match's entry.
-    int64_t versusTowersPerSeat = 48;
     int64_t tempoPulseStride = 0;
     std::unordered_map<std::string, towerEncounterLoadout, data::IDHash, data::IDEqual> towerLoadouts;
     bool loadoutsPrepared = false;

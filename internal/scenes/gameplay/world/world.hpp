@@ -93,6 +93,7 @@ struct encounterRules {
     bool customEndless = false;  // the custom level generates waves past its authored ones
     int64_t waveSeed = 0;        // the seed of generated waves (the daily seed)
     Modifier mods;               // the encounter's modifier; neutral by default
+    int64_t versusTowersPerSeat = 48;  // the production versus rules' tower limit of a seat
 };
 
 // A mode's answers to both sides at once (the roguelike run's relics).
@@ -197,7 +198,8 @@ struct World {
     Enemy* bossActive = nullptr;
     std::atomic<double> totalDamageDealt{0};
     damageNumberRules numberRules;  // the floating numbers' switch, preset and generator
-    bool gravityTrapActive = false;  // the "gravity_trap" synergy-plus effect
+    // The "gravity_trap" synergy-plus effect is formed; the synergy rebuild derives it.
+    bool gravityTrapActive = false;
     gameplayPools pools;
 
     // Spatial indexes and the tick's scratch lists.
