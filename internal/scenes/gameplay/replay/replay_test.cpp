@@ -497,6 +497,29 @@ TEST(ReplayRecording, ARunStartedWithACurrencyOverridePlaysBackEqual) {
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
+// So does one started with other lives: playback starts with the header's,
+// not the level's, which the leaks would have ended in a defeat.
+TEST(ReplayRecording, ARunStartedWithALivesOverridePlaysBackEqual) {
+    loadoutProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    SceneDoor::dev(live.scene).devLivesOverride = 200;
+    live.enterCampaign(1, 9, 1, 1);
+    ASSERT_EQ(SceneDoor::world(live.scene).lives, 200);
+    updateUntilTick(live.scene, 3600);
+    ASSERT_LT(SceneDoor::world(live.scene).lives, 200);  // the waves got through
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    headlessEncounter back;
+    watchRecording(back, a, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    EXPECT_EQ(SceneDoor::world(back.scene).lives, 200);
+    EXPECT_EQ(SceneDoor::world(back.scene).startingLives, 200);
+    updateUntilTick(back.scene, 3600);
+    EXPECT_EQ(SceneDoor::world(back.scene).lives, SceneDoor::world(live.scene).lives);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
 const Tower* heroOf(Scene& s) {
     for (const Tower* t : SceneDoor::world(s).towers)
         if (t->IsHero) return t;
@@ -1964,6 +1987,7 @@ TEST(ReplayRecording, TheTutorialRecordsNoReplay) {
     EXPECT_FALSE(SceneDoor::replayRun(e.scene).recorder);
     EXPECT_FALSE(buildReplayFile(e.scene, false).has_value());
 }
+
 
 }  // namespace
 }  // namespace hw::gameplay
