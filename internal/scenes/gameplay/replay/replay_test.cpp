@@ -12,6 +12,7 @@
 
 #include "internal/replay/recorder.hpp"
 #include "internal/data/difficulty.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -35,6 +36,8 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -1813,6 +1816,73 @@ TEST(ReplayRecording, TheMissileTutorialReleasesTheGameOnTheTickItDidLive) {
     EXPECT_EQ(back.releasedAt, live.releasedAt);
     EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(live.e.scene).currency);
     EXPECT_EQ(back.e.scene.StateChecksum(), live.e.scene.StateChecksum());
+}
+
+// A profile that has met no synergy, with the missile unlocked.
+struct lessonProfile final : loadoutProfile, synergyProgressStore {
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = {"pulse", "missile"}; }
+    int64_t GetSynergyXP(std::string_view) override { return 0; }
+    void AddSynergyXP(std::string_view, int64_t) override {}
+    bool IsSynergySeen(std::string_view) override { return false; }
+    void MarkSynergySeen(std::string_view) override {}
+    bool IsSynergyPlusSeen(std::string_view) override { return false; }
+    void MarkSynergyPlusSeen(std::string_view) override {}
+    bool IsFirstEvolutionTutorialSeen() override { return true; }
+    std::vector<std::string> GetActiveEquippedPathIDs() override { return {}; }
+};
+
+// A pulse tower built on the lesson's first marker leaves no launcher room
+// there: the marker moves to a free spot beside it, so the lesson can still
+// be finished. The launcher placed there forms the pair's synergy, whose
+// card (and its hold and release of the speed) waits for the lesson's end
+// instead of lying over the lesson's panel and letting the game run.
+TEST(MissileLesson, ABlockedMarkerMovesAndASynergyWaitsForTheLessonsEnd) {
+    lessonProfile profile;
+    headlessEncounter e;
+    ariaTransmissions channel{e.scene};
+    Scene& s = e.scene;
+    s.SetSaveManager(&profile);
+    s.SetSkipBriefing(true);
+    e.enterCampaign(8, 42, 1, 1);
+    s.SetAriaOverlay(&channel);
+    updateUntilTick(s, 30);
+    SceneDoor::world(s).currency += 20000;
+    initMissileTutorial(s);
+    const missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
+    ASSERT_GT(m.numPositions, 1);
+    for (int i = 0; i < 120 && m.step == 0; ++i) {
+        s.PressAriaContinue();
+        ASSERT_TRUE(s.Update().has_value());
+    }
+    ASSERT_EQ(m.step, 1);
+    const geom::Vec2 first = m.positions[0];
+    ASSERT_FALSE(placeTowerForPlayer(s, data::GetTower("pulse"), first.X, first.Y).has_value());
+    ASSERT_TRUE(s.Update().has_value());
+    EXPECT_FALSE(m.positions[0].X == first.X && m.positions[0].Y == first.Y);
+    EXPECT_FALSE(m.placed[0]);
+    const synergyBadgeState& badge = SceneDoor::world(s).towerSide.synergy.badge;
+    fieldClick mouse;
+    s.SetInput(&mouse);
+    for (int64_t i = 0; i < m.numPositions; ++i) {
+        const size_t towers = SceneDoor::world(s).towers.size();
+        mouse.click = true, mouse.x = m.positions[size_t(i)].X, mouse.y = m.positions[size_t(i)].Y;
+        ASSERT_TRUE(s.Update().has_value());
+        mouse.click = false;
+        ASSERT_EQ(SceneDoor::world(s).towers.size(), towers + 1) << "marker " << i;
+        for (int k = 0; k < 40; ++k) ASSERT_TRUE(s.Update().has_value());
+        EXPECT_FALSE(badge.active) << "marker " << i;
+        EXPECT_EQ(SceneDoor::shell(s).gameSpeed, 0) << "marker " << i;
+    }
+    ASSERT_EQ(m.step, 2);
+    for (int i = 0; i < 120 && m.active; ++i) {
+        s.PressAriaContinue();
+        ASSERT_TRUE(s.Update().has_value());
+    }
+    ASSERT_FALSE(m.active);
+    ASSERT_TRUE(s.Update().has_value());
+    EXPECT_TRUE(badge.active);
+    ASSERT_NE(badge.synergy, nullptr);
+    EXPECT_EQ(badge.synergy->ID, "barrage_protocol");
 }
 
 // A click on the field and a confirm for one update.
