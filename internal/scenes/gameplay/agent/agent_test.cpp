@@ -39,6 +39,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -245,6 +246,26 @@ TEST(AgentAdvance, AWaitHeldByATransmissionOrTheMissileLessonSaysSo) {
     const json s = json::parse(a.MCPStateJSON(false, 50));
     ASSERT_TRUE(s.contains("blockers"));
     EXPECT_EQ(s["blockers"][0]["id"], "missile_tutorial");
+
+    // In playback the recording's answers come by themselves: nothing stops the wait.
+    auto bytes = buildReplayFile(enc.scene, false);
+    ASSERT_TRUE(bytes.has_value());
+    headlessEncounter back;
+    Agent b{back.scene};
+    ariaTransmissions backChannel{back.scene};
+    back.saves.reachedLevel = 8;
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(8, 42, 1, 1);
+    back.scene.SetAriaOverlay(&backChannel);
+    ASSERT_TRUE(SceneDoor::replay(back.scene).playing());
+    ASSERT_TRUE(b.MCPStep(30));
+    SceneDoor::world(back.scene).currency += 6 * data::GetTower("missile")->Cost;
+    initMissileTutorial(back.scene);  // as the live run started it
+    ASSERT_TRUE(b.MCPStep(60));
+    ASSERT_EQ(SceneDoor::ariaRun(back.scene).missileTutorial.step, 1);
+    auto played = b.MCPAdvanceUntil("wave_number_change", 600);
+    ASSERT_TRUE(played);
+    EXPECT_NE(played->rfind("held by", 0), 0u) << *played;
 }
 
 TEST_F(agentFixture, PrepareLevelStartsAVersusMatchAgainstTheBot) {
