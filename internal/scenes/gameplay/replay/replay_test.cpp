@@ -1885,6 +1885,106 @@ TEST(MissileLesson, ABlockedMarkerMovesAndASynergyWaitsForTheLessonsEnd) {
     EXPECT_EQ(badge.synergy->ID, "barrage_protocol");
 }
 
+// The player's presses of one update: an action, a click, a digit key.
+struct stagePresses final : InputView {
+    std::string_view action, digit;
+    bool click = false;
+    double x = 0, y = 0;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return !action.empty() && a == action; }
+    bool KeyJustPressed(std::string_view k) override { return !digit.empty() && k == digit; }
+    bool MouseJustPressed() override { return click; }
+    bool MouseJustReleased() override { return click; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
+// Stage 8 as a player meets it: ARIA's Reprise introduction (its lines, the
+// slow motion, the prompt answered with the Reprise key), the missile lesson
+// with a pulse tower beside its first marker, so the pair's synergy forms
+// during the lesson and is announced after it, then a second Reprise. The
+// watch, at 1x and at 8x, ends on the recorded tick with the recorded state.
+TEST(ReplayRecording, StageEightWithTheLessonAndTwoReprisesPlaysBackEqual) {
+    struct stage {
+        lessonProfile profile;
+        headlessEncounter e;
+        ariaTransmissions channel{e.scene};
+        stagePresses in;
+        void enter() {
+            e.saves.reachedLevel = 8;
+            e.scene.SetSaveManager(&profile);
+            e.scene.SetSkipBriefing(true);
+            e.enterCampaign(8, 42, 1, 1);
+            e.scene.SetAriaOverlay(&channel);
+            e.scene.SetInput(&in);
+        }
+    };
+    stage live;
+    live.enter();
+    Scene& s = live.e.scene;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(placeOnFirstFreeSpot(s, "pulse"));
+    toggleAutoSendFromLocalInput(s);
+    const missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
+    const sceneRepriseState& rs = SceneDoor::repriseRun(s);
+    const synergyBadgeState& badge = SceneDoor::world(s).towerSide.synergy.badge;
+    int reprises = 0, wait = 0;
+    bool pulseBeside = false, announced = false;
+    int64_t lessonEnd = -1;
+    constexpr uint64_t endTick = 4200;
+    for (int i = 0; i < 40000 && SceneDoor::world(s).replayTick < endTick && !encounterOver(s); ++i) {
+        live.in = {};
+        ++wait;
+        if (rs.reprisePromptActive && wait > 30) {
+            live.in.action = "reprise", wait = 0, ++reprises;
+        } else if (SceneDoor::ariaRun(s).aria.overlayActive && wait > 25) {
+            live.in.action = "confirm", wait = 0;
+        } else if (badge.active && wait > 70) {
+            live.in.action = "confirm", wait = 0, announced = true;
+        } else if (m.active && m.step == 1 && wait > 20) {
+            if (!pulseBeside) {
+                const geom::Vec2 p = m.positions[0];
+                for (double dx = -120; dx <= 120 && !pulseBeside; dx += 30)
+                    for (double dy = -120; dy <= 120 && !pulseBeside; dy += 30)
+                        pulseBeside = dx * dx + dy * dy > 90 * 90 &&
+                                      !placeTowerForPlayer(s, data::GetTower("pulse"), p.X + dx, p.Y + dy).has_value();
+            }
+            for (int64_t k = 0; k < m.numPositions; ++k)
+                if (!m.placed[size_t(k)]) {
+                    live.in.click = true, live.in.x = m.positions[size_t(k)].X, live.in.y = m.positions[size_t(k)].Y;
+                    break;
+                }
+            wait = 0;
+        } else if (lessonEnd < 0 && rs.repriseIntroState == 4 && !m.active) {
+            lessonEnd = int64_t(SceneDoor::world(s).replayTick);
+        } else if (lessonEnd > 0 && reprises == 1 && int64_t(SceneDoor::world(s).replayTick) > lessonEnd + 600) {
+            live.in.action = "reprise", ++reprises;
+        }
+        ASSERT_TRUE(s.Update().has_value());
+    }
+    ASSERT_GT(lessonEnd, 0) << "the lesson ended";
+    EXPECT_EQ(reprises, 2);
+    EXPECT_TRUE(pulseBeside);
+    EXPECT_TRUE(announced) << "the synergy formed in the lesson was announced after it";
+    const uint64_t tick = SceneDoor::world(s).replayTick;
+    auto bytes = buildReplayFile(s, encounterOver(s) && SceneDoor::shell(s).state == StateVictory);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    for (std::string_view speedKey : {"1", "4"}) {
+        SCOPED_TRACE(speedKey);
+        stage back;
+        SetReplayData(back.e.scene, *bytes);
+        back.enter();
+        ASSERT_TRUE(SceneDoor::replayRun(back.e.scene).replayMode);
+        back.in.digit = speedKey;
+        for (int i = 0; i < 40000 && SceneDoor::world(back.e.scene).replayTick < tick; ++i) {
+            ASSERT_TRUE(back.e.scene.Update().has_value());
+            back.in.digit = {};
+        }
+        ASSERT_EQ(SceneDoor::world(back.e.scene).replayTick, tick);
+        EXPECT_EQ(SceneDoor::replayRun(back.e.scene).replayDesyncs, 0) << SceneDoor::replayRun(back.e.scene).replayFirstDesync;
+        EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(s).currency);
+        EXPECT_EQ(back.e.scene.StateChecksum(), s.StateChecksum());
+    }
+}
+
 // A click on the field and a confirm for one update.
 struct clickAndConfirm final : InputView {
     bool click = false, confirm = false;
