@@ -490,6 +490,22 @@ elseif(MODE STREQUAL "maze")
     message(STATUS "simrun maze ${map} recorded and replayed: ${replayed}")
   endforeach()
 
+elseif(MODE STREQUAL "gamefiles")
+  # Replays the game itself wrote play back to their recorded end, with ARIA's
+  # transmissions as the game ran them and no flag asking for them.
+  file(STRINGS ${DATA}/game_replays.txt cases REGEX "^[^#]")
+  foreach(c IN LISTS cases)
+    string(REGEX REPLACE "^([^ ]+) (.*)$" "\\1" name "${c}")
+    string(REGEX REPLACE "^([^ ]+) (.*)$" "\\2" want "${c}")
+    foreach(workers 1 4)
+      simrun_run(code got se --replay ${DATA}/${name} --workers ${workers})
+      if(NOT code EQUAL 0 OR NOT got STREQUAL "${want}\n" OR se MATCHES "DESYNC|desync")
+        message(FATAL_ERROR "simrun --replay ${name} (workers ${workers}): exit ${code}\nwant ${want}\ngot  ${got}${se}")
+      endif()
+    endforeach()
+    message(STATUS "simrun --replay ${name}: ${want}")
+  endforeach()
+
 elseif(MODE STREQUAL "replay")
   # A recorded run played back from its replay file prints the recorded line:
   # a won level 1, a level 3 paused twice by the pause key (a tower placed
@@ -535,6 +551,12 @@ elseif(MODE STREQUAL "replay")
     message(FATAL_ERROR "simrun --replay of a damaged file: exit ${code}\n${so}${se}")
   endif()
   message(STATUS "simrun --replay of a damaged file: ${se}")
+  # A file that parses but names a stage this build lacks says which.
+  simrun_run(code so se --replay ${DATA}/stage9999.hwrp)
+  if(NOT code EQUAL 2 OR NOT se MATCHES
+     "stage9999.hwrp is not a replay this build can play: replay names stage 9999, which does not exist\n$")
+    message(FATAL_ERROR "simrun --replay of a file naming stage 9999: exit ${code}\n${so}${se}")
+  endif()
 
 elseif(MODE STREQUAL "song")
   # A level built from a song (SONG, a small fixture of our own music): the

@@ -578,6 +578,12 @@ int run(int argc, char** argv) {
                          parsed.error().Message().c_str());
             return 2;
         }
+        // A header that names what does not exist is refused with its reason.
+        if (auto names = replay::CheckHeaderNames(parsed->Header); !names) {
+            std::fprintf(stderr, "simrun: %s is not a replay this build can play: %s\n", opts->replayPath.c_str(),
+                         names.error().Message().c_str());
+            return 2;
+        }
         {
             const bool songLevel = parsed->Header.GameMode == int64_t(ModeSynesthesia);
             const bool rogueFight = parsed->Header.GameMode == int64_t(ModeRoguelike);
@@ -606,6 +612,9 @@ int run(int argc, char** argv) {
                 return 2;
             }
             opts->seed = parsed->Header.Seed;
+            // ARIA's transmissions run as they did in the recorded encounter:
+            // always in the game's, with --briefing in a headless one.
+            if (parsed->Header.AriaTransmissions.value_or(opts->briefing)) s.SetAriaOverlay(&transmissions);
         }
         SetReplayData(s, std::move(*bytes));
     }
@@ -686,6 +695,7 @@ int run(int argc, char** argv) {
         s.SetForcedSeed(opts->seed);
         s.SetSkipBriefing(!opts->briefing);
         const bool pausedBefore = s.State() == StatePaused;
+        const bool briefingBefore = s.State() == StateBriefing;
         bool counted = false;
         const uint64_t tickBefore = s.ReplayTick();
         const bool ariaHeld = opts->briefing && !s.replayView().playing() && transmissions.HoldsGame();
@@ -700,19 +710,23 @@ int run(int argc, char** argv) {
         // ARIA's lines hold live play, never playback: an update they held
         // counts in neither, so a replay prints the recorded line whole.
         const bool heldByAria = ariaHeld && s.ReplayTick() == tickBefore;
+        // Ticks are the simulation's: an update that paused, stayed paused or
+        // resumed without one, or that a rewind, a boss's entrance or death
+        // or a question held, is none, as the game's recordings count them.
+        // The briefing's updates count, as the briefing always has.
+        const bool ticked = s.ReplayTick() != tickBefore || (briefingBefore && !pausedBefore && s.State() != StatePaused);
         if (s.ReplayTick() < lastReplayTick) {
             ticks = 0;  // re-entered
             outcome = "timeout";
-        } else if (outcome == "timeout" && !heldByAria &&
-                   (s.ReplayTick() != tickBefore || (!pausedBefore && s.State() != StatePaused))) {
-            ++ticks;  // an update that paused, stayed paused or resumed without a tick is not counted
+        } else if (outcome == "timeout" && !heldByAria && ticked) {
+            ++ticks;
             counted = true;
         }
         lastReplayTick = s.ReplayTick();
         if (outcome == "timeout" && s.State() == StateVictory) outcome = "victory";
         if (outcome == "timeout" && s.State() == StateDefeat) outcome = "defeat";
         // An update a running rewind held is marked: the battlefield stands still through it.
-        if (opts->trace && counted)
+        if (opts->trace && (counted || (rewindHeld && !heldByAria && outcome == "timeout")))
             std::printf("{\"tick\":%llu,\"checksum\":\"%016llx\"%s}\n", static_cast<unsigned long long>(ticks),
                         static_cast<unsigned long long>(s.StateChecksum()), rewindHeld ? ",\"rewind\":true" : "");
     }

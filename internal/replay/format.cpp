@@ -171,6 +171,7 @@ void visitHeader(H& h, F&& f) {
     f("rogue_encounter", h.RogueEncounter, true);
     f("daily_date", h.DailyDate, true);
     f("endless_resume", h.EndlessResume, true);
+    f("aria_transmissions", h.AriaTransmissions, true);
 }
 
 template <class S, class F>

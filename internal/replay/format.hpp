@@ -90,6 +90,11 @@ struct Header {
     // recorder's. Absent, playback reads the watching profile as before.
     std::optional<std::vector<std::string>> UnlockedTowers;
     std::optional<bool> FlyersSeen;
+    // Whether ARIA's transmissions ran in the recorded encounter (the game's
+    // always, a headless run's when asked): their flows grant currency, start
+    // the missile lesson and set the speed, so playback runs them the same.
+    // Absent in older files.
+    std::optional<bool> AriaTransmissions;
     // A challenge encounter's challenge: playback plays that one, whatever
     // the scene last held. Absent, playback keeps the scene's as before.
     std::string ChallengeID;

@@ -358,6 +358,32 @@ Result<std::vector<uint8_t>> gunzipLimited(std::span<const uint8_t> data, size_t
 
 namespace {
 
+// The first want bytes of the content (fewer when it is shorter); what
+// follows them is not inflated.
+Result<std::vector<uint8_t>> gunzipPrefix(std::span<const uint8_t> data, size_t want) {
+    if (data.size() < 10 || data[0] != 0x1f || data[1] != 0x8b) return Fail(Error("gzip open: gzip: invalid header"));
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) return Fail(Error("gzip open: zlib: inflate unavailable"));
+    struct closer {
+        z_stream& zs;
+        ~closer() { inflateEnd(&zs); }
+    } close{zs};
+    std::vector<uint8_t> out(want);
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = uInt(std::min<size_t>(data.size(), 0xffffffffu));
+    zs.next_out = out.data();
+    zs.avail_out = uInt(want);
+    while (zs.avail_out > 0) {
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && zs.avail_in == 0)) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            return Fail(Errorf("gzip read: %s", zs.msg != nullptr ? zs.msg : "zlib: inflate failed"));
+    }
+    out.resize(want - zs.avail_out);
+    return out;
+}
+
 Result<std::vector<uint8_t>> readSection(byteReader& rd, const char* name, size_t limit) {
     auto n = rd.U32();
     if (!n) return Fail(Errorf("read %s length: %w", name, n.error()));
@@ -421,6 +447,20 @@ Result<ReplaySections> ReadReplaySections(std::span<const uint8_t> data) {
     }
     if (rd.Remaining() > 0) return Fail(Errorf("trailing replay data: %d bytes", rd.Remaining()));
     return s;
+}
+
+Result<Header> ReadReplayHeader(std::span<const uint8_t> data) {
+    auto content = gunzipPrefix(data, 8 + maxHeaderBytes);
+    if (!content) return Fail(content.error());
+    byteReader rd(*content);
+    auto magic = rd.Bytes(4);
+    if (!magic) return Fail(Errorf("read magic: %w", magic.error()));
+    if (std::memcmp(magic->data(), "HWRP", 4) != 0) return Fail(Error("invalid magic"));
+    auto header = readSection(rd, "header", maxHeaderBytes);
+    if (!header) return Fail(header.error());
+    auto h = DecodeHeaderJSON(textOf(*header));
+    if (!h) return Fail(Errorf("decode header: %w", h.error()));
+    return std::move(*h);
 }
 
 // What the header names must exist in this build: a file naming a level, a

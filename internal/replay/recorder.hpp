@@ -95,6 +95,9 @@ struct ReplaySections {
     std::vector<uint8_t> HeaderJSON, Actions, SummaryJSON, Checkpoints, Music;
 };
 Result<ReplaySections> ReadReplaySections(std::span<const uint8_t> data);
+// The header alone, inflating no more of the file than it needs: for a list
+// of files that shows and orders them by when they were recorded.
+Result<replay::Header> ReadReplayHeader(std::span<const uint8_t> data);
 
 struct ParsedReplay {
     replay::Header Header;

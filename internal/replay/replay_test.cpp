@@ -682,6 +682,33 @@ TEST(Replay, BufferPoolKeepsOnlySmallBuffers) {
     EXPECT_TRUE(pool.got[0]->empty());
 }
 
+// The header alone is read from the file's start: its recording time and
+// names come out of a file whose later sections are long, or cut off.
+TEST(ReplayHeader, ReadsFromTheStartOfTheFile) {
+    Header h;
+    h.LevelNum = 4;
+    h.HeroID = "hero_adagio";
+    auto rec = NewRecorderWithCapacity(4096, 0, h);
+    for (uint32_t i = 0; i < 4000; ++i) {
+        ActionRecord r;
+        r.Type = ActionSimSpeed, r.Tick = i, r.SpeedValue = 1 + (i % 7) / 10.0;
+        ASSERT_TRUE(rec->RecordAction(r));
+    }
+    auto file = rec->Finalize(Summary{});
+    ASSERT_TRUE(file);
+    auto full = ParseReplay(*file);
+    ASSERT_TRUE(full);
+    for (size_t cut : {file->size(), file->size() / 2}) {
+        SCOPED_TRACE(cut);
+        auto got = ReadReplayHeader(std::span(*file).first(cut));
+        ASSERT_TRUE(got) << got.error().Message();
+        EXPECT_EQ(*got, full->Header);
+        EXPECT_GT(got->Timestamp, 0);
+    }
+    const std::vector<uint8_t> junk(64, 7);
+    EXPECT_FALSE(ReadReplayHeader(junk));
+}
+
 TEST(FloatKernel, CanonicalBits) { EXPECT_EQ(FloatKernel(), canonicalFloatKernel); }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "internal/replay/format.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
@@ -37,6 +39,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -208,6 +211,62 @@ TEST_F(agentFixture, PausedSteppingAdvancesNoSimulation) {
     EXPECT_EQ(enc.scene.ReplayTick(), 0u);
     EXPECT_EQ(a.MCPStartWave().error().Message(), "cannot start a wave in state \"paused\"");
     EXPECT_EQ(*a.MCPSetPaused(false), "resumed to \"playing\"");
+}
+
+// A wait that only an answer ends stops at once and says so: a transmission
+// waiting for its press, then stage 8's missile lesson, which holds the game
+// at speed 0 until launchers cover its markers (the next one named), instead
+// of running out its ticks and reporting "max_ticks reached".
+TEST(AgentAdvance, AWaitHeldByATransmissionOrTheMissileLessonSaysSo) {
+    headlessEncounter enc;
+    Agent a{enc.scene};
+    ariaTransmissions channel{enc.scene};
+    enc.saves.reachedLevel = 8;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(8, 42, 1, 1);
+    enc.scene.SetAriaOverlay(&channel);
+    ASSERT_TRUE(a.MCPStep(30));
+    SceneDoor::world(enc.scene).currency += 6 * data::GetTower("missile")->Cost;
+    initMissileTutorial(enc.scene);
+    auto talk = a.MCPAdvanceUntil("victory_or_defeat", 3600);
+    ASSERT_TRUE(talk);
+    EXPECT_EQ(talk->rfind("held by aria_transmission after 0 ticks", 0), 0u) << *talk;
+    const missileTutorialState& m = SceneDoor::ariaRun(enc.scene).missileTutorial;
+    for (int i = 0; i < 10 && m.step == 0; ++i) {
+        a.MCPPressContinue();
+        ASSERT_TRUE(a.MCPStep(30));
+    }
+    ASSERT_EQ(m.step, 1);
+    const uint64_t tick = enc.scene.ReplayTick();
+    auto held = a.MCPAdvanceUntil("wave_number_change", 3600);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->rfind("held by missile_tutorial after 0 ticks", 0), 0u) << *held;
+    EXPECT_NE(held->find(Sprintf("place_tower missile at (%.0f, %.0f)", m.positions[0].X, m.positions[0].Y)),
+              std::string::npos) << *held;
+    EXPECT_EQ(enc.scene.ReplayTick(), tick);
+    const json s = json::parse(a.MCPStateJSON(false, 50));
+    ASSERT_TRUE(s.contains("blockers"));
+    EXPECT_EQ(s["blockers"][0]["id"], "missile_tutorial");
+
+    // In playback the recording's answers come by themselves: nothing stops the wait.
+    auto bytes = buildReplayFile(enc.scene, false);
+    ASSERT_TRUE(bytes.has_value());
+    headlessEncounter back;
+    Agent b{back.scene};
+    ariaTransmissions backChannel{back.scene};
+    back.saves.reachedLevel = 8;
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(8, 42, 1, 1);
+    back.scene.SetAriaOverlay(&backChannel);
+    ASSERT_TRUE(SceneDoor::replay(back.scene).playing());
+    ASSERT_TRUE(b.MCPStep(30));
+    SceneDoor::world(back.scene).currency += 6 * data::GetTower("missile")->Cost;
+    initMissileTutorial(back.scene);  // as the live run started it
+    ASSERT_TRUE(b.MCPStep(60));
+    ASSERT_EQ(SceneDoor::ariaRun(back.scene).missileTutorial.step, 1);
+    auto played = b.MCPAdvanceUntil("wave_number_change", 600);
+    ASSERT_TRUE(played);
+    EXPECT_NE(played->rfind("held by", 0), 0u) << *played;
 }
 
 TEST_F(agentFixture, PrepareLevelStartsAVersusMatchAgainstTheBot) {

@@ -7,6 +7,8 @@
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -82,6 +84,20 @@ std::vector<Blocker> Agent::mcpBlockers() const {
     if (s.repriseView().reprisePromptActive)
         out.push_back({"reprise_prompt", "scripted", true, {"use"},
                        "the scripted level-8 Reprise introduction (activate_reprise does NOT resolve this)"});
+    // The level-8 missile lesson holds the game at speed 0 until launchers
+    // cover its markers: the hint names the next one.
+    if (const missileTutorialState& lesson = s.companion().run().missileTutorial; lesson.active && lesson.step == 1) {
+        Blocker b{"missile_tutorial", "scripted", true, {}, {}};
+        for (int64_t i = 0; i < lesson.numPositions; ++i) {
+            if (lesson.placed[size_t(i)]) continue;
+            b.Hint = Sprintf("the missile lesson holds the game until Missile Launchers cover its markers (%d of %d "
+                             "covered): place_tower missile at (%.0f, %.0f), within 80 of the marker",
+                             lesson.placedCount, lesson.numPositions, lesson.positions[size_t(i)].X,
+                             lesson.positions[size_t(i)].Y);
+            break;
+        }
+        out.push_back(std::move(b));
+    }
     if (waves.bossEntrance)
         out.push_back({"boss_entrance", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
     if (pres.bossDeathAnimation)

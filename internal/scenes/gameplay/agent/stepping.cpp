@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 
 #include "internal/core/format.hpp"
 #include "internal/coop/rules.hpp"
@@ -118,11 +119,23 @@ Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
     };
     bool relative = condition == "lives_lost" || condition == "wave_number_change";
     if (!relative && holds()) return Sprintf("condition %q already satisfied — %s", condition, mcpSummary());
+    // A blocker that an answer, not time, resolves; the one waited for is
+    // none, and in playback the recorded answers come by themselves.
+    auto heldBy = [&]() -> std::optional<Blocker> {
+        if (s.replay().playing()) return std::nullopt;
+        for (Blocker& b : mcpBlockers()) {
+            if (!b.SimBlocking || b.Kind == "cinematic" || b.ID == "endscreen") continue;
+            if (b.ID == "aria_transmission" && condition == "overlay_blocking") continue;
+            return std::move(b);
+        }
+        return std::nullopt;
+    };
+    std::optional<Blocker> held = heldBy();
     auto start = std::chrono::steady_clock::now();
     steppingScope scope(s.run().mcpStepping);
     std::string_view reason;
     int64_t i = 0;
-    for (;;) {
+    while (!held) {
         if (i >= maxTicks) {
             reason = "max_ticks reached";
             break;
@@ -137,7 +150,13 @@ Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
             reason = "condition met";
             break;
         }
+        if (held = heldBy(); held) break;
     }
+    // What waits for an answer stops the wait at once: more ticks would
+    // only run the clock while it holds.
+    if (held)
+        return Sprintf("held by %s after %d ticks (%.1fs game time) waiting for %q: %s — %s", held->ID, i,
+                       double(i) / 60, condition, held->Hint, mcpSummary());
     return Sprintf("%s after %d ticks (%.1fs game time) waiting for %q — %s", reason, i, double(i) / 60, condition,
                    mcpSummary());
 }

@@ -107,6 +107,43 @@ int64_t findMissileTutorialPositions(ariaRoom s, std::array<geom::Vec2, 6>& out)
     return n;
 }
 
+namespace {
+
+// A tower built after the search (another kind, or one the development
+// tools placed) may stand on a marker no launcher can then take, which
+// would hold the game for good: the marker moves to the nearest free spot
+// the search would take, clear of the other markers, or, with none left
+// anywhere, counts as covered.
+void moveBlockedMarkers(ariaRoom s) {
+    missileTutorialState& m = mt(s);
+    const World& w = s.world();
+    const uint8_t seat = uint8_t(s.modes().localPlayerID);
+    for (int64_t i = 0; i < m.numPositions; ++i) {
+        const geom::Vec2 p = m.positions[size_t(i)];
+        if (m.placed[size_t(i)] || canPlaceTowerForPlayer(w, seat, p.X, p.Y)) continue;
+        bool launcherNear = false;
+        for (const Tower* t : w.towers) {
+            const data::TowerDef* d = towerDef(t);
+            launcherNear = launcherNear || (d != nullptr && d->ID == "missile" && dist2(p, t->Pos.X, t->Pos.Y) <= coverRadiusSq);
+        }
+        if (launcherNear) continue;  // the cover check takes it
+        std::array<geom::Vec2, 6> others{};
+        size_t n = 0;
+        for (int64_t k = 0; k < m.numPositions; ++k)
+            if (k != i) others[n++] = m.positions[size_t(k)];
+        const playableBounds b = tutorialPlayableBounds(s);
+        const data::TowerDef* def = data::GetTower("missile");
+        const double spacing = 60 + (def != nullptr ? def->Size : 20);
+        const double radius = std::max(b.W, b.H);
+        if (auto q = findValidPositionNear(s, std::span(others.data(), n), p.X, p.Y, radius, 25, spacing))
+            m.positions[size_t(i)] = *q;
+        else
+            m.placed[size_t(i)] = true;
+    }
+}
+
+}  // namespace
+
 void initMissileTutorial(ariaRoom s) {
     // Also in playback: its stop and its hold of the next wave are part of the
     // encounter the replay recorded.
@@ -139,6 +176,7 @@ void updateMissileTutorial(ariaRoom s, double dt) {
             if (!ariaMissileTutorialOverlayShown(s)) m.step = 1;
             break;
         case 1: {
+            moveBlockedMarkers(s);
             int64_t count = 0;
             for (int64_t i = 0; i < m.numPositions; ++i) {
                 if (!m.placed[size_t(i)]) {

@@ -71,6 +71,7 @@ replay::Header headerOf(replayRoomView s) {
     // What the fight was built from, so playback needs no run.
     if (w.gameMode == ModeRoguelike && m.rogue.encounterCfg)
         h.RogueEncounter.Text = rogue::EncounterRecordJSON(*m.rogue.encounterCfg);
+    h.AriaTransmissions = s.host().ariaOverlay != nullptr;
     h.EquippedEvolutionPaths = w.towerSide.synergy.activePathIDs;
     std::sort(h.EquippedEvolutionPaths.begin(), h.EquippedEvolutionPaths.end());
     if (SaveManager* sm = s.host().saveManager; sm != nullptr) {

@@ -12,6 +12,7 @@
 
 #include "internal/replay/recorder.hpp"
 #include "internal/data/difficulty.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -35,6 +36,8 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -494,6 +497,29 @@ TEST(ReplayRecording, ARunStartedWithACurrencyOverridePlaysBackEqual) {
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
     EXPECT_EQ(SceneDoor::world(back.scene).towers.size(), SceneDoor::world(live.scene).towers.size());
     EXPECT_EQ(SceneDoor::world(back.scene).currency, SceneDoor::world(live.scene).currency);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// So does one started with other lives: playback starts with the header's,
+// not the level's, which the leaks would have ended in a defeat.
+TEST(ReplayRecording, ARunStartedWithALivesOverridePlaysBackEqual) {
+    loadoutProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    SceneDoor::dev(live.scene).devLivesOverride = 200;
+    live.enterCampaign(1, 9, 1, 1);
+    ASSERT_EQ(SceneDoor::world(live.scene).lives, 200);
+    updateUntilTick(live.scene, 3600);
+    ASSERT_LT(SceneDoor::world(live.scene).lives, 200);  // the waves got through
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    headlessEncounter back;
+    watchRecording(back, a, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    EXPECT_EQ(SceneDoor::world(back.scene).lives, 200);
+    EXPECT_EQ(SceneDoor::world(back.scene).startingLives, 200);
+    updateUntilTick(back.scene, 3600);
+    EXPECT_EQ(SceneDoor::world(back.scene).lives, SceneDoor::world(live.scene).lives);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
@@ -1797,6 +1823,173 @@ TEST(ReplayRecording, TheMissileTutorialReleasesTheGameOnTheTickItDidLive) {
     EXPECT_EQ(back.e.scene.StateChecksum(), live.e.scene.StateChecksum());
 }
 
+// A profile that has met no synergy, with the missile unlocked.
+struct lessonProfile final : loadoutProfile, synergyProgressStore {
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = {"pulse", "missile"}; }
+    int64_t GetSynergyXP(std::string_view) override { return 0; }
+    void AddSynergyXP(std::string_view, int64_t) override {}
+    bool IsSynergySeen(std::string_view) override { return false; }
+    void MarkSynergySeen(std::string_view) override {}
+    bool IsSynergyPlusSeen(std::string_view) override { return false; }
+    void MarkSynergyPlusSeen(std::string_view) override {}
+    bool IsFirstEvolutionTutorialSeen() override { return true; }
+    std::vector<std::string> GetActiveEquippedPathIDs() override { return {}; }
+};
+
+// A pulse tower built on the lesson's first marker leaves no launcher room
+// there: the marker moves to a free spot beside it, so the lesson can still
+// be finished. The launcher placed there forms the pair's synergy, whose
+// card (and its hold and release of the speed) waits for the lesson's end
+// instead of lying over the lesson's panel and letting the game run.
+TEST(MissileLesson, ABlockedMarkerMovesAndASynergyWaitsForTheLessonsEnd) {
+    lessonProfile profile;
+    headlessEncounter e;
+    ariaTransmissions channel{e.scene};
+    Scene& s = e.scene;
+    s.SetSaveManager(&profile);
+    s.SetSkipBriefing(true);
+    e.enterCampaign(8, 42, 1, 1);
+    s.SetAriaOverlay(&channel);
+    updateUntilTick(s, 30);
+    SceneDoor::world(s).currency += 20000;
+    initMissileTutorial(s);
+    const missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
+    ASSERT_GT(m.numPositions, 1);
+    for (int i = 0; i < 120 && m.step == 0; ++i) {
+        s.PressAriaContinue();
+        ASSERT_TRUE(s.Update().has_value());
+    }
+    ASSERT_EQ(m.step, 1);
+    const geom::Vec2 first = m.positions[0];
+    ASSERT_FALSE(placeTowerForPlayer(s, data::GetTower("pulse"), first.X, first.Y).has_value());
+    ASSERT_TRUE(s.Update().has_value());
+    EXPECT_FALSE(m.positions[0].X == first.X && m.positions[0].Y == first.Y);
+    EXPECT_FALSE(m.placed[0]);
+    const synergyBadgeState& badge = SceneDoor::world(s).towerSide.synergy.badge;
+    fieldClick mouse;
+    s.SetInput(&mouse);
+    for (int64_t i = 0; i < m.numPositions; ++i) {
+        const size_t towers = SceneDoor::world(s).towers.size();
+        mouse.click = true, mouse.x = m.positions[size_t(i)].X, mouse.y = m.positions[size_t(i)].Y;
+        ASSERT_TRUE(s.Update().has_value());
+        mouse.click = false;
+        ASSERT_EQ(SceneDoor::world(s).towers.size(), towers + 1) << "marker " << i;
+        for (int k = 0; k < 40; ++k) ASSERT_TRUE(s.Update().has_value());
+        EXPECT_FALSE(badge.active) << "marker " << i;
+        EXPECT_EQ(SceneDoor::shell(s).gameSpeed, 0) << "marker " << i;
+    }
+    ASSERT_EQ(m.step, 2);
+    for (int i = 0; i < 120 && m.active; ++i) {
+        s.PressAriaContinue();
+        ASSERT_TRUE(s.Update().has_value());
+    }
+    ASSERT_FALSE(m.active);
+    ASSERT_TRUE(s.Update().has_value());
+    EXPECT_TRUE(badge.active);
+    ASSERT_NE(badge.synergy, nullptr);
+    EXPECT_EQ(badge.synergy->ID, "barrage_protocol");
+}
+
+// The player's presses of one update: an action, a click, a digit key.
+struct stagePresses final : InputView {
+    std::string_view action, digit;
+    bool click = false;
+    double x = 0, y = 0;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return !action.empty() && a == action; }
+    bool KeyJustPressed(std::string_view k) override { return !digit.empty() && k == digit; }
+    bool MouseJustPressed() override { return click; }
+    bool MouseJustReleased() override { return click; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
+// Stage 8 as a player meets it: ARIA's Reprise introduction (its lines, the
+// slow motion, the prompt answered with the Reprise key), the missile lesson
+// with a pulse tower beside its first marker, so the pair's synergy forms
+// during the lesson and is announced after it, then a second Reprise. The
+// watch, at 1x and at 8x, ends on the recorded tick with the recorded state.
+TEST(ReplayRecording, StageEightWithTheLessonAndTwoReprisesPlaysBackEqual) {
+    struct stage {
+        lessonProfile profile;
+        headlessEncounter e;
+        ariaTransmissions channel{e.scene};
+        stagePresses in;
+        void enter() {
+            e.saves.reachedLevel = 8;
+            e.scene.SetSaveManager(&profile);
+            e.scene.SetSkipBriefing(true);
+            e.enterCampaign(8, 42, 1, 1);
+            e.scene.SetAriaOverlay(&channel);
+            e.scene.SetInput(&in);
+        }
+    };
+    stage live;
+    live.enter();
+    Scene& s = live.e.scene;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(placeOnFirstFreeSpot(s, "pulse"));
+    toggleAutoSendFromLocalInput(s);
+    const missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
+    const sceneRepriseState& rs = SceneDoor::repriseRun(s);
+    const synergyBadgeState& badge = SceneDoor::world(s).towerSide.synergy.badge;
+    int reprises = 0, wait = 0;
+    bool pulseBeside = false, announced = false;
+    int64_t lessonEnd = -1;
+    constexpr uint64_t endTick = 4200;
+    for (int i = 0; i < 40000 && SceneDoor::world(s).replayTick < endTick && !encounterOver(s); ++i) {
+        live.in = {};
+        ++wait;
+        if (rs.reprisePromptActive && wait > 30) {
+            live.in.action = "reprise", wait = 0, ++reprises;
+        } else if (SceneDoor::ariaRun(s).aria.overlayActive && wait > 25) {
+            live.in.action = "confirm", wait = 0;
+        } else if (badge.active && wait > 70) {
+            live.in.action = "confirm", wait = 0, announced = true;
+        } else if (m.active && m.step == 1 && wait > 20) {
+            if (!pulseBeside) {
+                const geom::Vec2 p = m.positions[0];
+                for (double dx = -120; dx <= 120 && !pulseBeside; dx += 30)
+                    for (double dy = -120; dy <= 120 && !pulseBeside; dy += 30)
+                        pulseBeside = dx * dx + dy * dy > 90 * 90 &&
+                                      !placeTowerForPlayer(s, data::GetTower("pulse"), p.X + dx, p.Y + dy).has_value();
+            }
+            for (int64_t k = 0; k < m.numPositions; ++k)
+                if (!m.placed[size_t(k)]) {
+                    live.in.click = true, live.in.x = m.positions[size_t(k)].X, live.in.y = m.positions[size_t(k)].Y;
+                    break;
+                }
+            wait = 0;
+        } else if (lessonEnd < 0 && rs.repriseIntroState == 4 && !m.active) {
+            lessonEnd = int64_t(SceneDoor::world(s).replayTick);
+        } else if (lessonEnd > 0 && reprises == 1 && int64_t(SceneDoor::world(s).replayTick) > lessonEnd + 600) {
+            live.in.action = "reprise", ++reprises;
+        }
+        ASSERT_TRUE(s.Update().has_value());
+    }
+    ASSERT_GT(lessonEnd, 0) << "the lesson ended";
+    EXPECT_EQ(reprises, 2);
+    EXPECT_TRUE(pulseBeside);
+    EXPECT_TRUE(announced) << "the synergy formed in the lesson was announced after it";
+    const uint64_t tick = SceneDoor::world(s).replayTick;
+    auto bytes = buildReplayFile(s, encounterOver(s) && SceneDoor::shell(s).state == StateVictory);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    for (std::string_view speedKey : {"1", "4"}) {
+        SCOPED_TRACE(speedKey);
+        stage back;
+        SetReplayData(back.e.scene, *bytes);
+        back.enter();
+        ASSERT_TRUE(SceneDoor::replayRun(back.e.scene).replayMode);
+        back.in.digit = speedKey;
+        for (int i = 0; i < 40000 && SceneDoor::world(back.e.scene).replayTick < tick; ++i) {
+            ASSERT_TRUE(back.e.scene.Update().has_value());
+            back.in.digit = {};
+        }
+        ASSERT_EQ(SceneDoor::world(back.e.scene).replayTick, tick);
+        EXPECT_EQ(SceneDoor::replayRun(back.e.scene).replayDesyncs, 0) << SceneDoor::replayRun(back.e.scene).replayFirstDesync;
+        EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(s).currency);
+        EXPECT_EQ(back.e.scene.StateChecksum(), s.StateChecksum());
+    }
+}
+
 // A click on the field and a confirm for one update.
 struct clickAndConfirm final : InputView {
     bool click = false, confirm = false;
@@ -1969,6 +2162,7 @@ TEST(ReplayRecording, TheTutorialRecordsNoReplay) {
     EXPECT_FALSE(SceneDoor::replayRun(e.scene).recorder);
     EXPECT_FALSE(buildReplayFile(e.scene, false).has_value());
 }
+
 
 }  // namespace
 }  // namespace hw::gameplay

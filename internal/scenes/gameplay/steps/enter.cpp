@@ -460,6 +460,12 @@ void Scene::OnEnter() {
         presentationPart.uiAnim.displayedLives = double(worldPart.lives);
         presentationPart.uiAnim.lastLives = worldPart.lives;
     }
+    // And with the lives it started with, the override's as the level's.
+    if (const replay::Header* h = replayPart.header(); replayPart.playing() && h != nullptr && h->StartLives > 0) {
+        worldPart.lives = worldPart.startingLives = h->StartLives;
+        presentationPart.uiAnim.displayedLives = double(worldPart.lives);
+        presentationPart.uiAnim.lastLives = worldPart.lives;
+    }
 
     enterARIAEncounter(*this);
     setupEncounterReprise(*this);

@@ -270,6 +270,7 @@ synergyEncounterRules Scene::synergyRules() const {
     r.networked = modesPart.mp.conn != nullptr;
     r.tutorialChallenge = m == ModeChallenge;
     r.bossEntrance = &wavesPart.bossEntrance;
+    r.lessonActive = &ariaPart.run.missileTutorial.active;
     if (r.replay && replayPart.header() != nullptr) {
         const replay::Header& h = *replayPart.header();
         r.replayLevels = &h.SynergyLevels;

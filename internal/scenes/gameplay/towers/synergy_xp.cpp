@@ -160,6 +160,8 @@ std::vector<endSynergyProgress> synergyProgressRows(std::span<const int64_t> bef
 
 namespace {
 
+bool lessonHolds(const synergyState& st) { return st.rules.lessonActive != nullptr && *st.rules.lessonActive; }
+
 // Shows one announcement on the free card: the last record of the
 // definition lends its towers.
 void showAnnouncement(World& s, const synergyAnnouncement& a) {
@@ -191,7 +193,7 @@ void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus) {
     if (def == nullptr || st.rules.twoSeat || st.rules.replay) return;
     if (st.rules.bossEntrance != nullptr && *st.rules.bossEntrance) return;
     const synergyAnnouncement a{def, plus};
-    if (!st.badge.active) {
+    if (!st.badge.active && !lessonHolds(st)) {
         showAnnouncement(s, a);
         return;
     }
@@ -207,7 +209,7 @@ void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus) {
 
 void advanceSynergyAnnouncements(World& s) {
     synergyState& st = s.towerSide.synergy;
-    if (st.badge.active || st.pending.empty()) return;
+    if (st.badge.active || st.pending.empty() || lessonHolds(st)) return;
     const synergyAnnouncement next = st.pending.front();
     st.pending.erase(st.pending.begin());
     showAnnouncement(s, next);

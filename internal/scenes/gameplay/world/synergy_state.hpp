@@ -106,6 +106,9 @@ struct synergyEncounterRules {
     bool tutorialChallenge = false;
     // The wave director's boss-entrance flag: no announcement while it plays.
     const bool* bossEntrance = nullptr;
+    // The missile lesson's flag: what forms while it holds the game is
+    // announced once it is over, not over its panel and its hold.
+    const bool* lessonActive = nullptr;
     // The replay header's synergy levels, when the header carries them; the
     // flag says whether they decide the level bonus (format above 1 or a map).
     const std::map<std::string, int64_t>* replayLevels = nullptr;

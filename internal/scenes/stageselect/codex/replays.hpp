@@ -3,6 +3,7 @@
 // The REPLAYS tab's files: the recordings in the replays folder, newest
 // first, and their soft-deleted copies in its ".trash" folder.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,14 +28,23 @@ struct replayFileInfo {
     std::string Filename, FilePath;
     int64_t FileSize = 0;
     std::filesystem::file_time_type ModTime{};
+    // When the recording began, from its header (Unix seconds); 0 when the
+    // header holds none or cannot be read, and the file's time stands in.
+    int64_t RecordedAt = 0;
     std::shared_ptr<const replay::Header> Header;
     std::shared_ptr<const replay::Summary> Summary;
     std::optional<Error> ParseErr;
+    // The file parses, but names what this build lacks (a stage, a mode, a
+    // hero): shown with this reason, not as a damaged file, and not played.
+    std::optional<Error> Unplayable;
     bool parsed = false;
 };
+// The row's time: when it was recorded, else the file's.
+std::chrono::system_clock::time_point replayRecordedTime(const replayFileInfo& r);
 
-// The regular files of dir named "*.hwrp" (exactly), newest first and equal
-// times by name; nothing when the folder cannot be read.
+// The regular files of dir named "*.hwrp" (exactly), newest recording first
+// (a copied file keeps its place) and equal times by name; nothing when the
+// folder cannot be read.
 std::optional<std::vector<replayFileInfo>> listReplayFiles(const std::filesystem::path& dir);
 // Removes what was moved into dir/.trash more than 30 days before now, by the
 // deletion time its name starts with; returns the number removed.

@@ -55,13 +55,21 @@ std::optional<std::vector<replayFileInfo>> listReplayFiles(const fs::path& dir) 
         r.ModTime = e.last_write_time(fe);
         if (fe) continue;
         r.FileSize = int64_t(size);
+        if (auto bytes = readReplayFile(r.FilePath, replayFileSizeCap); bytes)
+            if (auto h = replay::ReadReplayHeader(*bytes); h && h->Timestamp > 0) r.RecordedAt = h->Timestamp;
         rows.push_back(std::move(r));
     }
     // Newest first; equal times by name, so the order is the same every load.
     std::sort(rows.begin(), rows.end(), [](const replayFileInfo& a, const replayFileInfo& b) {
-        return a.ModTime != b.ModTime ? a.ModTime > b.ModTime : a.Filename < b.Filename;
+        const auto ta = replayRecordedTime(a), tb = replayRecordedTime(b);
+        return ta != tb ? ta > tb : a.Filename < b.Filename;
     });
     return rows;
+}
+
+std::chrono::system_clock::time_point replayRecordedTime(const replayFileInfo& r) {
+    if (r.RecordedAt > 0) return std::chrono::system_clock::time_point(std::chrono::seconds(r.RecordedAt));
+    return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(r.ModTime));
 }
 
 int purgeOldReplays(const fs::path& dir, int64_t nowUnix) {
@@ -124,10 +132,7 @@ void ensureReplayParsed(replayFileInfo& r) {
         r.ParseErr = p.error();
         return;
     }
-    if (auto names = replay::CheckHeaderNames(p->Header); !names) {
-        r.ParseErr = names.error();
-        return;
-    }
+    if (auto names = replay::CheckHeaderNames(p->Header); !names) r.Unplayable = names.error();
     r.Header = std::make_shared<const replay::Header>(std::move(p->Header));
     r.Summary = std::make_shared<const replay::Summary>(std::move(p->Summary));
 }

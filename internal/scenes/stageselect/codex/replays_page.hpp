@@ -69,6 +69,9 @@ private:
     int pageIndex = 0, selectedRow = 0;
     static constexpr int pageSize = 20;
     std::string textBuf;
+    // Why the row last asked to play does not, shown while it stays selected.
+    std::string notice;
+    int noticeIndex = -1;
 };
 
 }  // namespace hw::stageselect

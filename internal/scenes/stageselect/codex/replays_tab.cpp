@@ -44,11 +44,10 @@ int64_t nowUnix() {
 }
 
 // "Mar 05, 2026 7:09 PM" in local time.
-void appendReplayDate(std::string& out, std::filesystem::file_time_type t) {
+void appendReplayDate(std::string& out, std::chrono::system_clock::time_point t) {
     static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const auto sys = std::chrono::file_clock::to_sys(t);
-    const std::time_t tt = std::chrono::system_clock::to_time_t(sys);
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
     const std::tm tm = LocalTime(tt);
     const int h12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
     AppendSprintf(out, "%s %02d, %04d %d:%02d %s", months[std::clamp(tm.tm_mon, 0, 11)], int64_t(tm.tm_mday),
@@ -98,6 +97,7 @@ void replaysPage::load() {
     }
     rows.clear();
     isLoaded = false;
+    notice.clear(), noticeIndex = -1;
     const auto where = folder();
     purgeOldReplays(where, now());
     // Read once per entry, even when empty or missing: a new recording can
@@ -204,6 +204,12 @@ void replaysPage::watchSelected(hubServices& hub) {
         log::Printf("[REPLAYS] cannot watch invalid replay: %v", *row.ParseErr);
         return;
     }
+    // A file that names what this build lacks says why it does not play.
+    if (row.Unplayable) {
+        log::Printf("[REPLAYS] cannot watch replay: %v", *row.Unplayable);
+        notice = "CANNOT WATCH: " + row.Unplayable->Message(), noticeIndex = i;
+        return;
+    }
     if (row.Header == nullptr || row.Header->GameMode == 7) {
         log::Printf("[REPLAYS] legacy multiplayer recordings are not supported by RAZU VOZEDAVE");
         return;
@@ -307,6 +313,9 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
         if (row.ParseErr) {
             ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
             ui::drawUITextTwinned(dst, "(parse error)", red, col(1), at(ty), 17);
+        } else if (row.Unplayable) {
+            ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
+            ui::drawUITextTwinned(dst, row.Unplayable->Message(), red, col(1), at(ty), 17);
         } else if (row.Header == nullptr || row.Summary == nullptr) {
             ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
         } else {
@@ -316,7 +325,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
             AppendSprintf(textBuf, "%d", row.Summary->Score);
             ui::drawUITextTwinned(dst, textBuf, amber, col(2), at(ty), 17);
             textBuf.clear();
-            appendReplayDate(textBuf, row.ModTime);
+            appendReplayDate(textBuf, replayRecordedTime(row));
             ui::drawUITextTwinned(dst, textBuf, white, col(3), at(ty), 16);
             ui::drawUITextTwinned(dst, formatReplayDuration(row.Summary->DurationSec), white, col(4), at(ty), 17);
             ui::drawUITextTwinned(dst, row.Summary->Victory ? "VICTORY" : "DEFEAT", row.Summary->Victory ? green : red,
@@ -345,6 +354,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
                    versus ? RGBA{0, 255, 255, 255} : RGBA{50, 255, 50, 255}, false, m + 10);
             button("DELETE", red, {40, 20, 20, 220}, rgb(red, 180), false, second);
             if (versus) ui::drawUITextTwinned(dst, "LOCKSTEP V4 // VERIFIED ON LOAD", amber, after, by + 8, 15);
+            if (noticeIndex == selIndex && !notice.empty()) ui::drawUITextTwinned(dst, notice, red, after, by + 8, 15);
         } else {
             button("CONFIRM", red, {80, 20, 20, 240}, red, true, second);
             ui::drawUITextTwinned(dst, "[ESC] Cancel", rgb(white, 100), after - 2, by + 8, 16);

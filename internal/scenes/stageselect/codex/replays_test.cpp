@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "internal/core/format.hpp"
 #include "internal/data/levels.hpp"
@@ -28,7 +29,7 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-constexpr int replaysTestW = 1920, replaysTestH = 1080;
+constexpr int replaysTestW = 1920, replaysTestH = 1080, replaysTestKeyEnter = 54;
 constexpr int replaysTestKeyArrowDown = 28, keyArrowRight = 30, replaysTestKeyArrowUp = 31, keyDelete = 42;
 constexpr int64_t newest = 1772737740;  // the fixture's newest recording
 constexpr int64_t day = 24 * 3600;
@@ -96,6 +97,14 @@ public:
     void draw() {
         auto img = drovik::NewImage(replaysTestW, replaysTestH);
         ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    }
+    // The texts one drawn frame holds.
+    std::set<std::string> drawnTexts() {
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, replaysTestW, replaysTestH, [&](drovik::Image* img) { hub->Draw(img); });
+        std::set<std::string> out;
+        for (const auto& t : check.Texts()) out.insert(std::string(t.text));
+        return out;
     }
 
     std::optional<std::string> oldTZ;
@@ -232,24 +241,86 @@ TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
     EXPECT_EQ(setter.requests.size(), 1u);
 }
 
-// A file whose header names a stage this build lacks is listed with the
-// reason and never handed to the gameplay scene.
-TEST_F(Replays, AHeaderNamingNoStageIsRefusedWithItsReason) {
+// A file that parses but names a stage, a mode or a hero this build lacks is
+// listed with its reason, not as a damaged file, and ENTER on it says why it
+// does not play instead of handing it to the gameplay scene.
+TEST_F(Replays, AHeaderNamingWhatDoesNotExistShowsItsReason) {
     const fs::path ghosts = dir / "ghosts";
     fs::create_directories(ghosts);
-    replay::Header h;
-    h.LevelNum = 9999;
-    auto file = replay::NewRecorderWithCapacity(1, 1, h)->Finalize(replay::Summary{});
-    ASSERT_TRUE(file);
-    std::ofstream(ghosts / "ghost.hwrp", std::ios::binary).write(reinterpret_cast<const char*>(file->data()),
-                                                                  std::streamsize(file->size()));
+    const struct {
+        const char* name;
+        int64_t level, mode;
+        const char* hero;
+        const char* reason;
+    } cases[] = {
+        {"a_stage.hwrp", 9999, 0, "", "replay names stage 9999, which does not exist"},
+        {"b_mode.hwrp", 1, 77, "", "replay names game mode 77, which does not exist"},
+        {"c_hero.hwrp", 1, 0, "hero_nobody", "replay names hero \"hero_nobody\", which does not exist"},
+    };
+    for (const auto& c : cases) {
+        replay::Header h;
+        h.LevelNum = c.level, h.GameMode = c.mode, h.HeroID = c.hero;
+        auto file = replay::NewRecorderWithCapacity(1, 1, h)->Finalize(replay::Summary{});
+        ASSERT_TRUE(file);
+        std::ofstream(ghosts / c.name, std::ios::binary).write(reinterpret_cast<const char*>(file->data()),
+                                                               std::streamsize(file->size()));
+        // Equal recording times: by name.
+        fs::last_write_time(ghosts / c.name, fs::file_time_type::clock::now());
+    }
     hubTestAccess::pages(*hub).replaysTab.dir = ghosts;
     openReplays();
-    hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
-    EXPECT_TRUE(player.played.empty());
-    const auto& row = hubTestAccess::pages(*hub).replaysTab.files().at(0);
-    ASSERT_TRUE(row.ParseErr.has_value());
-    EXPECT_EQ(row.ParseErr->Message(), "replay names stage 9999, which does not exist");
+    auto& tab = hubTestAccess::pages(*hub).replaysTab;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        tab.select(0, int(i));
+        key(replaysTestKeyEnter);
+        EXPECT_TRUE(player.played.empty());
+        const auto& row = tab.files().at(i);
+        EXPECT_FALSE(row.ParseErr.has_value());
+        ASSERT_TRUE(row.Unplayable.has_value());
+        EXPECT_EQ(row.Unplayable->Message(), cases[i].reason);
+        auto texts = drawnTexts();
+        EXPECT_TRUE(texts.count(cases[i].reason)) << "the row shows the reason";
+        EXPECT_TRUE(texts.count(std::string("CANNOT WATCH: ") + cases[i].reason)) << "ENTER shows it";
+        EXPECT_FALSE(texts.count("(parse error)"));
+    }
+}
+
+// Rows are dated and ordered by when they were recorded, as the header says:
+// a copy written today of an older recording keeps the older date and place.
+TEST_F(Replays, RowsAreDatedAndOrderedByTheirRecordingTime) {
+    const fs::path copies = dir / "copies";
+    fs::create_directories(copies);
+    auto write = [&](const char* name, int64_t recorded, int64_t written) {
+        replay::Header h;
+        h.LevelNum = 1;
+        auto file = replay::NewRecorderWithCapacity(1, 1, h)->Finalize(replay::Summary{});
+        ASSERT_TRUE(file);
+        // The recorder stamps the time it starts; this file claims another.
+        auto sections = replay::ReadReplaySections(*file);
+        ASSERT_TRUE(sections);
+        replay::Header stamped = sections->Header;
+        stamped.Timestamp = recorded;
+        auto headerJSON = replay::EncodeHeaderJSON(stamped);
+        ASSERT_TRUE(headerJSON);
+        const std::span<const uint8_t> hb(reinterpret_cast<const uint8_t*>(headerJSON->data()), headerJSON->size());
+        const replay::ContainerSection parts[] = {
+            {hb, "", ""}, {sections->Actions, "", ""}, {sections->SummaryJSON, "", ""}};
+        auto bytes = replay::writeReplayContainer(parts);
+        ASSERT_TRUE(bytes);
+        std::ofstream(copies / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()),
+                                                              std::streamsize(bytes->size()));
+        fs::last_write_time(copies / name, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(written))));
+    };
+    write("copied_old.hwrp", newest - 2 * day, newest);  // copied today
+    write("recent.hwrp", newest - day, newest - day);
+    hubTestAccess::pages(*hub).replaysTab.dir = copies;
+    openReplays();
+    EXPECT_EQ(names(), (std::vector<std::string>{"recent.hwrp", "copied_old.hwrp"}));
+    auto texts = drawnTexts();
+    EXPECT_TRUE(texts.count("Mar 03, 2026 7:09 PM")) << "the copy shows when it was recorded";
+    EXPECT_TRUE(texts.count("Mar 04, 2026 7:09 PM"));
+    EXPECT_FALSE(texts.count("Mar 05, 2026 7:09 PM"));
 }
 
 // A versus recording goes to its own viewer, never to the gameplay scene,

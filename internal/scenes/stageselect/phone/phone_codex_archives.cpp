@@ -39,10 +39,10 @@ int transmissionGroup(int64_t stage) {
 }
 
 // "Mar 7, 2025 4:09 PM" in local time.
-std::string replayDate(std::filesystem::file_time_type t) {
+std::string replayDate(std::chrono::system_clock::time_point t) {
     static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::time_t tt = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(t));
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
     const std::tm tm = LocalTime(tt);
     const int h12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
     return fmt::format("{} {}, {:04d} {}:{:02d} {}", months[std::clamp(tm.tm_mon, 0, 11)], tm.tm_mday,
@@ -217,9 +217,9 @@ phoneCodexCollection phoneCodexPage::replayCollection(hubServices&) {
         const replayFileInfo& f = files[i];
         phoneCodexEntry e;
         e.id = f.Filename, e.title = f.Filename, e.sourceIndex = int(i), e.color = accent;
-        e.meta = replayDate(f.ModTime) + "  /  " + formatFileSize(uint64_t(std::max<int64_t>(0, f.FileSize)));
+        e.meta = replayDate(replayRecordedTime(f)) + "  /  " + formatFileSize(uint64_t(std::max<int64_t>(0, f.FileSize)));
         const replay::Header* h = f.parsed && !f.ParseErr ? f.Header.get() : nullptr;
-        const bool playable = h != nullptr && h->GameMode != 7;
+        const bool playable = h != nullptr && h->GameMode != 7 && !f.Unplayable;
         if (f.parsed && f.Header) e.title = std::string(replaysTab.levelName(*f.Header));
         if (f.Header) {
             const replay::Header& hd = *f.Header;
@@ -231,7 +231,9 @@ phoneCodexCollection phoneCodexPage::replayCollection(hubServices&) {
                                                  hero != nullptr ? hero->Name : "Not recorded", hd.Platform,
                                                  hd.GameVersion),
                                      accent));
-            if (!playable)
+            if (f.Unplayable)
+                e.rows.push_back(phoneCodexArchivesInfoRow("PLAYBACK UNAVAILABLE", f.Unplayable->Message(), amber));
+            else if (!playable)
                 e.rows.push_back(
                     phoneCodexArchivesInfoRow("PLAYBACK UNAVAILABLE", "This recording uses a retired multiplayer mode.", amber));
         }
