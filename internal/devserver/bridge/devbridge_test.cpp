@@ -584,6 +584,26 @@ TEST_F(BridgeFixture, ReplayFilesStayInTheirFolders) {
     EXPECT_EQ(text(bridge->LoadReplay(bg, "mcp/missing.hwr")).substr(0, 17), "ERR read replay: ");
 }
 
+// A text the encoder cannot write (a file name that is not UTF-8) makes the
+// operation's error and never ends the program.
+TEST_F(BridgeFixture, TextsThatAreNotUTF8AreAnErrorOfTheOperation) {
+    std::ofstream(dir / "replays" / "run\xff.hwrp") << "junk";
+    auto list = bridge->ListReplays(bg);
+    ASSERT_FALSE(list);
+    EXPECT_NE(list.error().Message().find("invalid UTF-8"), std::string::npos) << list.error().Message();
+}
+
+// The skills answer's towers are a map: ascending ids, not the content's order.
+TEST_F(BridgeFixture, SkillsAreKeyedByTowerInAscendingOrder) {
+    auto skills = onCaller([&] { return bridge->SkillsJSON(bg, ""); });
+    ASSERT_TRUE(skills) << skills.error().Message();
+    std::vector<std::string> ids;
+    const json answer = json::parse(*skills);
+    for (const auto& [id, _] : answer["towers"].items()) ids.push_back(id);
+    ASSERT_GT(ids.size(), 1u) << *skills;
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << ::testing::PrintToString(ids);
+}
+
 // A versus recording goes to the versus viewer scene, never to the gameplay
 // scene (none is registered here), and is refused where there is no viewer.
 TEST_F(BridgeFixture, AVersusReplayGoesToTheVersusViewer) {
