@@ -345,7 +345,7 @@ TEST_F(BridgeFixture, GameplayGuardsAndTableReads) {
     game->SaveManager()->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadLevel(bg, 1, "endless", 42, -1, -1, 0, 1, true, false, true); })),
               R"(prepare 1 "endless" 42 -1 -1 0 1 true false true)");
-    ASSERT_TRUE(game->SaveManager()->ExitProfileFixture());
+    ASSERT_TRUE(game->SaveManager()->ExitProfileFixture().Loaded);
     EXPECT_EQ(text(onCaller([&] { return bridge->StartWave(bg); })),
               "ERR not in the gameplay scene (current: main_menu) — use load_level or exec_console to enter one");
     enter(game::SceneGameplay);
@@ -408,7 +408,7 @@ TEST_F(BridgeFixture, AScenarioPlaysOnTheCompleteProfileWithItsContent) {
     ASSERT_FALSE(complete());
     ASSERT_TRUE(onCaller([&] { return bridge->LoadScenario(bg, "s1", 1, true); }));
     EXPECT_TRUE(complete());
-    ASSERT_TRUE(save->ExitProfileFixture());
+    ASSERT_TRUE(save->ExitProfileFixture().Loaded);
     ASSERT_FALSE(complete());
     std::ofstream(dir / "replays" / "mcp" / "scenario.hwr") << "SC";
     bridge->SetReplayParser([](const std::vector<std::uint8_t>&) -> Result<ReplayInfo> {

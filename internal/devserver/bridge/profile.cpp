@@ -264,11 +264,10 @@ devmcp::Text MCPBridge::LoadProfileFixture(const Context& ctx, const std::string
                 "funnel (hero showcase, tutorial offer, ARIA onboarding)");
         }
         if (name == "exit") {
-            auto slot = save->ExitProfileFixture();
-            if (!slot)
-                return Fail(Errorf("fixture exited but restoring slot %d failed: %w", save->FixturePreviousSlot() + 1,
-                                   slot.error()));
-            if (*slot < 0) {
+            auto [slot, loaded] = save->ExitProfileFixture();
+            if (!loaded)
+                return Fail(Errorf("fixture exited but restoring slot %d failed: %w", slot + 1, loaded.error()));
+            if (slot < 0) {
                 g.SetScene(game::SceneProfileSelect);
                 return std::string(
                     "fixture exited — no real profile was active before; returned to profile select");
@@ -277,10 +276,10 @@ devmcp::Text MCPBridge::LoadProfileFixture(const Context& ctx, const std::string
             if (save->Hermetic())
                 return Sprintf("fixture exited — hermetic run: in-memory profile slot %d restored from this "
                                "session's RAM-backed state (disk is never touched in agent mode)",
-                               *slot + 1);
+                               slot + 1);
             return Sprintf("fixture exited — real profile slot %d restored from disk (untouched while the fixture "
                            "was live)",
-                           *slot + 1);
+                           slot + 1);
         }
         return Fail(Errorf("unknown fixture %q — use fresh, mid, complete, or exit", name));
     });
