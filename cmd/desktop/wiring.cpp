@@ -217,7 +217,8 @@ public:
     hw::Result<void> RetryCloudSync(int slot) override { return m->RetryCloudSync(slot); }
     void PlayWithoutSaving() override { m->StartUnsavedProfile(); }
     void EndPlayWithoutSaving() override {
-        if (auto r = m->ExitProfileFixture(); !r) hw::log::Printf("[PROFILE] leaving the unsaved profile: %v", r.error());
+        if (auto r = m->ExitProfileFixture().Loaded; !r)
+            hw::log::Printf("[PROFILE] leaving the unsaved profile: %v", r.error());
     }
 
 private:

@@ -124,10 +124,12 @@ struct CountingGame : Game {
             EnqueueVirtualKeyPress(KeyQ);
         }
         if (updates == 4) sawVirtualQ = IsKeyPressed(KeyQ);
+        if (updates == 1) position = WindowPosition();
         if (updates == 8) return hw::Fail(hw::Errorf("menu: quit: %w", Termination()));
         return hw::Ok();
     }
     bool sawVirtualQ = false;
+    std::pair<int, int> position;
 };
 
 TEST(RunEntry, ABoundedRunEndsNormally) {
@@ -135,12 +137,14 @@ TEST(RunEntry, ABoundedRunEndsNormally) {
     unsetenv("DROVIKCORE_HEADLESS");
     SetWindowSize(320, 240);
     EXPECT_EQ(WindowSize(), (std::pair<int, int>{320, 240}));
+    SetWindowPosition(17, 23);  // placed by the program: the start-up centring leaves it
     ASSERT_NE(Monitor(), nullptr);
     CountingGame g;
     auto r = RunGame(g);
     EXPECT_TRUE(r) << r.error().Message();
     EXPECT_EQ(g.updates, 8);
     EXPECT_TRUE(g.sawVirtualQ);
+    EXPECT_EQ(g.position, (std::pair<int, int>{17, 23}));
     EXPECT_TRUE(RunEnded());
     EXPECT_EQ(WindowSize(), (std::pair<int, int>{0, 0}));  // after the run queries answer zero
 }

@@ -13,6 +13,11 @@
 #include "internal/core/panic.hpp"
 
 namespace drovik {
+
+// Set by SetWindowPosition: the start-up centring then leaves the window where
+// the program put it.
+std::atomic<bool> windowPositionSetExplicitly{false};
+
 namespace {
 
 std::atomic<bool> runEnded{false};
@@ -71,6 +76,8 @@ ui::UserInterface& engine() {
 }
 
 void initializeWindowPositionIfNeeded(int w, int h) {
+    // A position the program chose stands; only an unplaced window is centred.
+    if (windowPositionSetExplicitly.load()) return;
     auto& u = engine();
     ui::Monitor* m = u.GetMonitor();
     if (m == nullptr) return;

@@ -1,5 +1,7 @@
 #include "fork/drovik/window.hpp"
 
+#include <atomic>
+
 #include "fork/drovik/cursor.hpp"
 #include "fork/drovik/gamepad.hpp"
 #include "fork/drovik/input.hpp"
@@ -10,6 +12,7 @@
 namespace drovik {
 
 ui::UserInterface& engineForRootPackage();
+extern std::atomic<bool> windowPositionSetExplicitly;
 
 namespace {
 ui::UserInterface& u() { return engineForRootPackage(); }
@@ -23,7 +26,10 @@ void SetWindowSize(int w, int h) {
     if (w <= 0 || h <= 0) hw::panicf("drovik: width and height must be positive");
     u().GetWindow().SetSize(w, h);
 }
-void SetWindowPosition(int x, int y) { u().GetWindow().SetPosition(x, y); }
+void SetWindowPosition(int x, int y) {
+    windowPositionSetExplicitly.store(true);
+    u().GetWindow().SetPosition(x, y);
+}
 std::pair<int, int> WindowPosition() { return u().GetWindow().Position(); }
 void SetWindowSizeLimits(int a, int b, int c, int d) { u().GetWindow().SetSizeLimits(a, b, c, d); }
 bool IsFullscreen() { return u().IsFullscreen(); }

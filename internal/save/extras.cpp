@@ -121,11 +121,11 @@ void Manager::LoadProfileFixture(PlayerData p) {
     initMaps();
 }
 
-Result<int> Manager::ExitProfileFixture() {
+FixtureExit Manager::ExitProfileFixture() {
     int prev = -1;
     {
         std::unique_lock l(mu);
-        if (!fixtureMode.load()) return activeSlot;
+        if (!fixtureMode.load()) return {activeSlot, Ok()};
         prev = fixturePrevSlot;
         if (prev < 0) {
             data = std::make_shared<PlayerData>(defaultPlayerData());
@@ -138,7 +138,7 @@ Result<int> Manager::ExitProfileFixture() {
     }
     if (prev < 0) {
         initMaps();
-        return -1;
+        return {-1, Ok()};
     }
     // The fixture's requests were never counted, so nothing stale is
     // pending; load the real slot back from disk.
@@ -146,13 +146,7 @@ Result<int> Manager::ExitProfileFixture() {
         std::unique_lock l(mu);
         activeSlot = -1;  // nothing of the fixture may be flushed into the slot
     }
-    if (auto r = LoadProfile(prev); !r) return Fail(r.error());
-    return prev;
-}
-
-int Manager::FixturePreviousSlot() const {
-    std::shared_lock l(mu);
-    return fixturePrevSlot;
+    return {prev, LoadProfile(prev)};
 }
 
 bool Manager::FixtureActive() const {

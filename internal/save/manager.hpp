@@ -151,6 +151,13 @@ struct GraphicsPresetValues {
 GraphicsPresetValues resolveGraphicsPreset(int64_t preset);
 GraphicsPresetValues detectRecommended();
 
+// Leaving fixture mode: the slot now active (-1 for none) and the reload's
+// error; a failed reload still names the slot it was restoring.
+struct FixtureExit {
+    int Slot = -1;
+    Result<void> Loaded;
+};
+
 struct ProfileDiff {
     bool HasCheckpoint = false;
     int64_t CrystalsDelta = 0;
@@ -323,10 +330,7 @@ public:
     // A new profile held in memory and never written: play for a slot whose
     // file or folder cannot be used. Ended by ExitProfileFixture.
     void StartUnsavedProfile() { LoadProfileFixture(defaultPlayerData()); }
-    Result<int> ExitProfileFixture();
-    // The slot the last fixture was entered from (-1 for none), kept after
-    // the exit: the slot a failed exit was restoring.
-    int FixturePreviousSlot() const;
+    FixtureExit ExitProfileFixture();
     bool FixtureActive() const;
     void CheckpointProfile();
     ProfileDiff GetProfileDiff() const;

@@ -620,16 +620,36 @@ TEST_F(SaveDir, FixtureModeWritesNoProfile) {
     EXPECT_TRUE(m->flushCurrent());
     m->SetMusicVolume(12);  // settings are still written
     EXPECT_NE(read("settings.json").find("\"music_volume\": 12,"), std::string::npos);
-    auto slot = m->ExitProfileFixture();
-    ASSERT_TRUE(slot.has_value());
-    EXPECT_EQ(*slot, 2);
+    auto exit = m->ExitProfileFixture();
+    ASSERT_TRUE(exit.Loaded);
+    EXPECT_EQ(exit.Slot, 2);
     EXPECT_EQ(read("profile_3.json"), before);
     EXPECT_EQ(m->ProfileSnapshot().Crystals, 0);
     auto none = make(true);
     none->LoadProfileFixture(fx);
     EXPECT_EQ(none->GetActiveSlot(), 0);
-    EXPECT_EQ(*none->ExitProfileFixture(), -1);
+    EXPECT_EQ(none->ExitProfileFixture().Slot, -1);
     EXPECT_EQ(none->GetActiveSlot(), -1);
+}
+
+// A slot that cannot be read back still comes back with the exit, beside the
+// load's error.
+TEST_F(SaveDir, AFailedFixtureExitGivesTheSlotWithTheLoadsError) {
+    std::atomic<bool> unreadable{false};
+    opts.Files.readFile = [this, &unreadable](const std::string& p) -> Result<std::string> {
+        if (unreadable.load() && p.find("profile_3") != std::string::npos) return Fail(Error("the disk is gone"));
+        return base.readFile(p);
+    };
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(2).has_value());
+    m->LoadProfileFixture(defaultPlayerData());
+    unreadable.store(true);
+    auto exit = m->ExitProfileFixture();
+    EXPECT_EQ(exit.Slot, 2);
+    ASSERT_FALSE(exit.Loaded);
+    EXPECT_NE(exit.Loaded.error().Message().find("the disk is gone"), std::string::npos) << exit.Loaded.error().Message();
+    EXPECT_FALSE(m->FixtureActive());
+    m->Close();
 }
 
 TEST_F(SaveDir, DeleteProfileKeepsCopies) {
@@ -841,7 +861,7 @@ TEST_F(SaveDir, UnusableSlotsSayWhyAndAnUnsavedProfileWritesNothing) {
     m->FlushNow();
     EXPECT_EQ(profileWrites.load(), before);
     EXPECT_EQ(read("profile_1.json"), R"({"HighestLevel": 4, "Comple)");  // kept as it was
-    ASSERT_TRUE(m->ExitProfileFixture());
+    ASSERT_TRUE(m->ExitProfileFixture().Loaded);
     m->Close();
 
     // A file where the save folder should be.

@@ -345,7 +345,7 @@ TEST_F(BridgeFixture, GameplayGuardsAndTableReads) {
     game->SaveManager()->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadLevel(bg, 1, "endless", 42, -1, -1, 0, 1, true, false, true); })),
               R"(prepare 1 "endless" 42 -1 -1 0 1 true false true)");
-    ASSERT_TRUE(game->SaveManager()->ExitProfileFixture());
+    ASSERT_TRUE(game->SaveManager()->ExitProfileFixture().Loaded);
     EXPECT_EQ(text(onCaller([&] { return bridge->StartWave(bg); })),
               "ERR not in the gameplay scene (current: main_menu) — use load_level or exec_console to enter one");
     enter(game::SceneGameplay);
@@ -408,7 +408,7 @@ TEST_F(BridgeFixture, AScenarioPlaysOnTheCompleteProfileWithItsContent) {
     ASSERT_FALSE(complete());
     ASSERT_TRUE(onCaller([&] { return bridge->LoadScenario(bg, "s1", 1, true); }));
     EXPECT_TRUE(complete());
-    ASSERT_TRUE(save->ExitProfileFixture());
+    ASSERT_TRUE(save->ExitProfileFixture().Loaded);
     ASSERT_FALSE(complete());
     std::ofstream(dir / "replays" / "mcp" / "scenario.hwr") << "SC";
     bridge->SetReplayParser([](const std::vector<std::uint8_t>&) -> Result<ReplayInfo> {
@@ -582,6 +582,26 @@ TEST_F(BridgeFixture, ReplayFilesStayInTheirFolders) {
     EXPECT_EQ(list[0]["source"], "mcp");
     EXPECT_TRUE(list[0].contains("error"));
     EXPECT_EQ(text(bridge->LoadReplay(bg, "mcp/missing.hwr")).substr(0, 17), "ERR read replay: ");
+}
+
+// A text the encoder cannot write (a file name that is not UTF-8) makes the
+// operation's error and never ends the program.
+TEST_F(BridgeFixture, TextsThatAreNotUTF8AreAnErrorOfTheOperation) {
+    std::ofstream(dir / "replays" / "run\xff.hwrp") << "junk";
+    auto list = bridge->ListReplays(bg);
+    ASSERT_FALSE(list);
+    EXPECT_NE(list.error().Message().find("invalid UTF-8"), std::string::npos) << list.error().Message();
+}
+
+// The skills answer's towers are a map: ascending ids, not the content's order.
+TEST_F(BridgeFixture, SkillsAreKeyedByTowerInAscendingOrder) {
+    auto skills = onCaller([&] { return bridge->SkillsJSON(bg, ""); });
+    ASSERT_TRUE(skills) << skills.error().Message();
+    std::vector<std::string> ids;
+    const json answer = json::parse(*skills);
+    for (const auto& [id, _] : answer["towers"].items()) ids.push_back(id);
+    ASSERT_GT(ids.size(), 1u) << *skills;
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << ::testing::PrintToString(ids);
 }
 
 // A versus recording goes to the versus viewer scene, never to the gameplay

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "internal/core/format.hpp"
@@ -42,7 +43,15 @@ constexpr std::uintmax_t maxReplayBytes = 64ull * 1024 * 1024;
 
 json entry(std::string_view id, std::string_view name) { return json{{"id", id}, {"name", name}}; }
 
-std::string answer(const json& j) { return j.dump(); }
+// A text that is not UTF-8 (a replay's file name, say) cannot be encoded: the
+// operation answers the encoder's error instead of the program ending.
+devmcp::Text answer(const json& j) {
+    try {
+        return j.dump(-1, ' ', false, json::error_handler_t::strict);
+    } catch (const json::exception& e) {
+        return Fail(Error(e.what()));
+    }
+}
 
 // A list the table leaves empty is written as null, as the other records' are.
 template <class T, class F>
@@ -255,11 +264,10 @@ devmcp::Text MCPBridge::LoadProfileFixture(const Context& ctx, const std::string
                 "funnel (hero showcase, tutorial offer, ARIA onboarding)");
         }
         if (name == "exit") {
-            auto slot = save->ExitProfileFixture();
-            if (!slot)
-                return Fail(Errorf("fixture exited but restoring slot %d failed: %w", save->FixturePreviousSlot() + 1,
-                                   slot.error()));
-            if (*slot < 0) {
+            auto [slot, loaded] = save->ExitProfileFixture();
+            if (!loaded)
+                return Fail(Errorf("fixture exited but restoring slot %d failed: %w", slot + 1, loaded.error()));
+            if (slot < 0) {
                 g.SetScene(game::SceneProfileSelect);
                 return std::string(
                     "fixture exited — no real profile was active before; returned to profile select");
@@ -268,10 +276,10 @@ devmcp::Text MCPBridge::LoadProfileFixture(const Context& ctx, const std::string
             if (save->Hermetic())
                 return Sprintf("fixture exited — hermetic run: in-memory profile slot %d restored from this "
                                "session's RAM-backed state (disk is never touched in agent mode)",
-                               *slot + 1);
+                               slot + 1);
             return Sprintf("fixture exited — real profile slot %d restored from disk (untouched while the fixture "
                            "was live)",
-                           *slot + 1);
+                           slot + 1);
         }
         return Fail(Errorf("unknown fixture %q — use fresh, mid, complete, or exit", name));
     });
@@ -311,7 +319,8 @@ devmcp::Text MCPBridge::SkillsJSON(const Context& ctx, const std::string& filter
     return onLoop(ctx, [this, filter]() -> devmcp::Text {
         const auto& save = g.SaveManager();
         if (!save) return Fail(Error("no save manager available"));
-        json towers = json::object();
+        // A map from tower id: written in ascending key order, whatever the content's order.
+        std::map<std::string, json> towers;
         for (const char* id : towerOrder) {
             if (!filter.empty() && filter != id) continue;
             const auto& skills = data::GetSkillsForTower(id);
@@ -336,7 +345,8 @@ devmcp::Text MCPBridge::SkillsJSON(const Context& ctx, const std::string& filter
         if (!filter.empty() && towers.empty()) return Fail(Errorf("unknown or skill-less tower id %q", filter));
         json j;
         j["crystals"] = save->GetCrystals();
-        j["towers"] = std::move(towers);
+        json& out = j["towers"] = json::object();
+        for (auto& [id, list] : towers) out[id] = std::move(list);
         return answer(j);
     });
 }
@@ -363,7 +373,9 @@ devmcp::Text MCPBridge::SaveSummaryJSON(const Context& ctx) {
         j["total_levels"] = total;
         j["total_stars"] = save->GetTotalStars();
         j["towers_unlocked"] = unlocked;
-        return answer(j);
+        auto text = answer(j);
+        if (!text) return answer(json{{"error", text.error().Message()}});
+        return text;
     });
 }
 

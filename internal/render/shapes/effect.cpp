@@ -73,9 +73,10 @@ void ShaderBatch::Reset() {
 }
 
 void ShaderBatch::trimEncounterMemory() {
-    // Zeroed first, so nothing of the last encounter lingers in the storage.
-    std::fill(vertices.begin(), vertices.end(), drovik::Vertex{});
-    std::fill(indices.begin(), indices.end(), 0u);
+    // Zeroed first up to the capacity, so nothing of the last encounter
+    // lingers in the storage, not even past the queue a Reset emptied.
+    vertices.assign(vertices.capacity(), drovik::Vertex{});
+    indices.assign(indices.capacity(), 0u);
     if (vertices.capacity() > 256) {
         std::vector<drovik::Vertex>().swap(vertices);
         vertices.reserve(256);

@@ -1,6 +1,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
@@ -74,6 +75,15 @@ TEST(ShaderBatchTest, QuadsAndCapacity) {
     small.trimEncounterMemory();
     EXPECT_EQ(small.vertexCapacity(), 256u);
     EXPECT_EQ(small.vertexCount(), 0u);
+    // A frame already drawn and reset: what it queued is gone from the kept
+    // storage too, not only from the count.
+    for (int i = 0; i < 10; i++) small.AddQuad(3, 3, 7, 7, 1, 1, 1, 1);
+    small.Reset();
+    small.trimEncounterMemory();
+    const auto* vbytes = reinterpret_cast<const unsigned char*>(small.queuedVertices().data());
+    const auto* ibytes = reinterpret_cast<const unsigned char*>(small.queuedIndices().data());
+    EXPECT_TRUE(std::all_of(vbytes, vbytes + 40 * sizeof(drovik::Vertex), [](unsigned char c) { return c == 0; }));
+    EXPECT_TRUE(std::all_of(ibytes, ibytes + 60 * sizeof(std::uint32_t), [](unsigned char c) { return c == 0; }));
 
     ShaderBatch reserved(nullptr, 1);
     reserved.ReserveQuads(500);

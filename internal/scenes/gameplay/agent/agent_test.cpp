@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -806,6 +807,19 @@ TEST_F(agentFixture, InspectionDocumentsNameEveryFigureInOrder) {
                                                       "marked_timer", "boss_phase", "path_id", "path_progress"}));
     EXPECT_EQ(a.MCPInspectEnemyJSON(0).error().Message(),
               "no enemy with id 0 (ids are the stable per-spawn generation from get_state)");
+
+    // The top damage pair names a tower that dealt something; a source that
+    // dealt 0 names none.
+    damageSourceMap* kept = std::exchange(e->DamageSources, new damageSourceMap);
+    (*e->DamageSources)[t->statsSource] = 0;
+    json none = json::parse(*a.MCPInspectEnemyJSON(e->Generation));
+    EXPECT_FALSE(none.contains("top_damage_tower_id")) << none.dump();
+    EXPECT_FALSE(none.contains("top_damage_amount")) << none.dump();
+    (*e->DamageSources)[t->statsSource] = 12.5;
+    json top = json::parse(*a.MCPInspectEnemyJSON(e->Generation));
+    EXPECT_EQ(top["top_damage_tower_id"], t->ID);
+    EXPECT_EQ(top["top_damage_amount"], 12.5);
+    delete std::exchange(e->DamageSources, kept);
 }
 
 TEST_F(agentFixture, CombatTraceRingAndFilters) {

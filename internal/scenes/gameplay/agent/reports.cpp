@@ -342,13 +342,14 @@ Text Agent::MCPInspectEnemyJSON(uint64_t id) {
     j["path_id"] = double(e->PathIndex);
     j["path_progress"] = e->PathProgress;
     if (e->DamageSources != nullptr) {
+        // Only a source that dealt something counts: from 0, strictly greater.
         const towerStatsSource* best = nullptr;
         double amount = 0;
         for (const auto& [src, dmg] : *e->DamageSources)
-            if (best == nullptr || dmg > amount) best = src, amount = dmg;
+            if (dmg > amount) best = src, amount = dmg;
         if (best != nullptr) {
             uint32_t tid = best->live != nullptr ? best->live->ID : best->InstanceID;
-            j["top_damage_tower_id"] = tid;
+            if (tid != 0) j["top_damage_tower_id"] = tid;
             j["top_damage_amount"] = amount;
         }
     }

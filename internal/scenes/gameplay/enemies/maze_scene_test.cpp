@@ -113,6 +113,32 @@ TEST_F(mazeEncounter, AnEndlessRewindReopensTheCellOfARemovedTower) {
     EXPECT_TRUE(canPlaceTowerMaze(w, gone.X, gone.Y).Allowed);
 }
 
+// A snapshot that kept no cells leaves the grid and the routes as they are,
+// and the restored enemies where the snapshot had them on their routes.
+TEST_F(mazeEncounter, ARewindWithoutSavedCellsKeepsTheEnemiesRoutePlaces) {
+    enter(ModeEndlessMaze, 10);
+    RepriseState* st = SceneDoor::repriseRun(s).repriseState;
+    ASSERT_NE(st, nullptr);
+    const data::EnemyDef* def = data::EnemyDefs().find("basic")->second;
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    const geom::Vec2 at = w.paths.front()[20];
+    Enemy* e = adm.newEnemy(def, 0, at.X, at.Y, 1);
+    w.commitEnemy(admitToEnemies, e);
+    e->PathIndex = 3;  // behind its nearest route point, as a slowed walker may be
+    SceneDoor::shell(s).gamePlayTime += st->Interval + 1e-9;
+    captureRepriseSnapshot(s);
+    GameSnapshot* snap = findSnapshot(s, 0);
+    ASSERT_NE(snap, nullptr);
+    ASSERT_EQ(snap->Enemies.len, 1);
+    snap->MazeGridCells = {};
+    const int64_t length = routeLength();
+    restoreSnapshot(s, snap, true);
+    ASSERT_EQ(w.enemies.size(), 1u);
+    EXPECT_EQ(w.enemies.front()->PathIndex, 3);
+    EXPECT_EQ(routeLength(), length);
+}
+
 // The phone's game area of 1160 by 596 at (120, 90): the map on 24 by 12
 // cells of 48, centred, the world scaled by the smaller ratio of the map's size.
 TEST_F(mazeEncounter, ThePhoneClassPlaysTheRemappedMap) {

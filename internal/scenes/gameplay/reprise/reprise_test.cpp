@@ -307,6 +307,23 @@ TEST_F(ringFixture, RewindRunsTwoAndAHalfSecondsThenRestores) {
     EXPECT_EQ(st.Count, 0);
 }
 
+// A networked rewind is started by the host's word, not by the guest's own
+// count; a guest whose count already carries the charge stays at 0.
+TEST_F(ringFixture, ANetworkedRestoreNeverTakesTheUsesBelowZero) {
+    RepriseState& st = f.state();
+    memoryConn peer;
+    SceneDoor::modes(f.scene).mp.conn = &peer;
+    f.capture();
+    st.UsesRemaining = 0;
+    startRepriseRewind(f.scene, true);
+    ASSERT_TRUE(st.RewindActive);
+    sceneRepriseRewinder r(f.scene);
+    for (int i = 0; i < 400 && st.RewindActive; ++i) r.AdvanceRewind(1.0 / 60);
+    SceneDoor::modes(f.scene).mp.conn = nullptr;
+    ASSERT_FALSE(st.RewindActive);
+    EXPECT_EQ(st.UsesRemaining, 0);
+}
+
 // The last life lost with a use ready: one life back, the final-use line and
 // the rewind; without a use ready, during the crescendo or with an empty
 // ring the lives stay at 0.

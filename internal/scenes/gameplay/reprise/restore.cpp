@@ -267,8 +267,10 @@ void restoreTalliesAndMaze(World& w, const GameSnapshot& snap) {
 
     // Every maze encounter, endless included: the cells come back as they were,
     // so a tower gone since leaves no wall behind and a returning one stands on
-    // its own cell; then the routes follow the grid again.
-    if (maze::MazeGrid* g = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && g != nullptr) {
+    // its own cell; then the routes follow the grid again. A snapshot that kept
+    // no cells leaves the grid, the routes and the enemies' places on them alone.
+    const bool savedCells = snap.MazeGridCells.data != nullptr && snap.MazeGridCells.cap > 0;
+    if (maze::MazeGrid* g = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && g != nullptr && savedCells) {
         g->RestoreCells(snap.MazeGridCells.data, size_t(std::max<int64_t>(snap.MazeGridCells.len, 0)));
         recalcMazePaths(w);
     }
@@ -440,7 +442,8 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     s.stage().dropCompanionTargeting();
 
     // The use is paid here, once the battlefield is back: by the seat that
-    // asked in networked seat play, else by the shared state.
+    // asked in networked seat play, else by the shared state. Either count
+    // stops at 0: a guest's count may already carry the host's charge.
     if (seatPlay) {
         if (const uint8_t seat = rs.repriseActivatingPlayer; seat <= 1) {
             playerSeat& p = s.modes().mp.players[seat];
@@ -449,7 +452,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
         }
     } else if (st != nullptr) {
         if (!skipCorruption) st->Cooldown = st->MaxCooldown;
-        --st->UsesRemaining;
+        st->UsesRemaining = std::max<int64_t>(0, st->UsesRemaining - 1);
     }
     if (st != nullptr) st->FlashTimer = 0.5;
     ++w.match.reprisesUsed;
