@@ -218,8 +218,12 @@ private:
     // The words last given to each uniform of the program in use, by the
     // uniform's index; forgetting them keeps the storage, so a frame that
     // switches programs allocates nothing.
-    std::vector<std::span<const std::uint32_t>> lastUniforms;
-    void forgetUniforms() { std::fill(lastUniforms.begin(), lastUniforms.end(), std::span<const std::uint32_t>{}); }
+    // The values last set, copied: a draw's uniforms live in its queue's
+    // block, which the next frame reuses and a memory trim frees.
+    std::vector<std::vector<std::uint32_t>> lastUniforms;
+    void forgetUniforms() {
+        for (auto& u : lastUniforms) u.clear();
+    }
     int lastActiveTexture = 0;
     std::array<int, 4> lastSamplerIndices{-1, -1, -1, -1};
 

@@ -153,5 +153,53 @@ TEST_F(MesaDriver, DrawsAQuadAndReadsItBack) {
     EXPECT_EQ(g.gl().GetError(), 0u);
 }
 
+// The driver skips a uniform whose value it last set, so it must keep the
+// value itself: a draw's uniforms live in its queue's block, which the next
+// frame writes over in place (and a memory trim frees).
+TEST_F(MesaDriver, AUniformRewrittenInPlaceReachesTheNextDraw) {
+    auto table = gl::NewDefaultContext();
+    ASSERT_TRUE(table->LoadFunctions());
+    bindOwnScreen(*table);
+    auto made = NewGraphics({});
+    ASSERT_TRUE(made);
+    auto& g = **made;
+    g.SetGLWindow(&win);
+    g.SetProgramCachePath((cacheDir / "gl_program_cache.bin").string());
+    ASSERT_TRUE(g.Initialize());
+
+    auto prog = graphics::CompileShader(
+        "package main\n\nvar Tint vec4\n\nfunc Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n\treturn Tint\n}\n");
+    ASSERT_TRUE(prog) << prog.error().Message();
+    auto [shader, serr] = g.NewShader(*prog);
+    ASSERT_TRUE(serr) << serr.error().Message();
+    auto [screen, ierr] = g.NewScreenFramebufferImage(64, 64);
+    ASSERT_TRUE(ierr);
+    std::vector<float> v;
+    for (auto [x, y] : {std::pair{0.f, 0.f}, {64.f, 0.f}, {0.f, 64.f}, {64.f, 64.f}}) {
+        v.insert(v.end(), {x, y, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0});
+    }
+    std::vector<std::uint32_t> idx = {0, 1, 2, 1, 2, 3};
+    auto u = uniformsFor(**prog, 64, 64);
+    size_t tint = 0;
+    for (size_t i = 0, at = 0; i < (*prog)->Uniforms.size(); at += size_t((*prog)->Uniforms[i].DwordCount()), ++i)
+        if ((*prog)->UniformNames[i] == "Tint") tint = at;
+    auto paint = [&](float r, float gr) {
+        const float c[4] = {r, gr, 0, 1};
+        for (int k = 0; k < 4; ++k) u[tint + size_t(k)] = std::bit_cast<std::uint32_t>(c[k]);
+        ASSERT_TRUE(g.SetVertices(v, {}, idx));
+        gd::DstRegion region{Rectangle::Rect(0, 0, 64, 64), 6};
+        ASSERT_TRUE(g.DrawTriangles(screen->ID(), {0, 0, 0, 0}, shader->ID(), {&region, 1}, 0, gd::BlendCopy, u,
+                                    gd::VertexRun::Full));
+        ASSERT_TRUE(g.End(false));  // a frame drawn without a present
+    };
+    paint(1, 0);
+    paint(0, 1);  // the same words, rewritten
+    std::vector<std::uint8_t> px(64 * 64 * 4);
+    gd::PixelsArgs a{px, Rectangle::Rect(0, 0, 64, 64)};
+    ASSERT_TRUE(screen->ReadPixels({&a, 1}));
+    EXPECT_EQ(px[size_t((32 * 64 + 32) * 4) + 0], 0);
+    EXPECT_EQ(px[size_t((32 * 64 + 32) * 4) + 1], 255);
+}
+
 }  // namespace
 }  // namespace drovik::opengl

@@ -168,7 +168,7 @@ hw::Result<void> Graphics::useProgram(std::uint32_t program, std::span<const uni
         auto& last = lastUniforms[i];
         if (last.size() == v.value.size() && std::equal(v.value.begin(), v.value.end(), last.begin())) continue;
         ctxw.uniforms(program, *v.name, v.value, *v.typ);
-        last = v.value;
+        last.assign(v.value.begin(), v.value.end());
     }
     int j = 0;
     for (int k = 0; k < 4; ++k) {
