@@ -359,7 +359,16 @@ void addScaled(std::span<float> dst, const std::byte* src, size_t first, size_t 
                float pv, float v, bool ramp, Decode decode) {
     float* out = dst.data() + first;
     if (!ramp || frames == 0) {
-        for (size_t k = 0; k < count; k++) out[k] += decode(src, k) * v;
+        // Whole runs through a local array, which the compiler knows aliases
+        // neither side, so that both loops vectorize.
+        constexpr size_t run = 64;
+        size_t k = 0;
+        for (; k + run <= count; k += run) {
+            float x[run];
+            for (size_t j = 0; j < run; j++) x[j] = decode(src, k + j);
+            for (size_t j = 0; j < run; j++) out[k + j] += x[j] * v;
+        }
+        for (; k < count; k++) out[k] += decode(src, k) * v;
         return;
     }
     auto gainAt = [&](size_t frame) {
