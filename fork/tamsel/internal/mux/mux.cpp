@@ -87,6 +87,11 @@ void ClearForTesting() {
 }
 }  // namespace pool
 
+namespace {
+// The longest the feed sleeps before it looks at the players again.
+constexpr std::chrono::milliseconds feedWait{5};
+}  // namespace
+
 enum class playerState : int { paused = 0, playing = 1, closed = 2 };
 
 class playerImpl : public std::enable_shared_from_this<playerImpl> {
@@ -108,7 +113,7 @@ public:
     void playImpl();
     int readSourceToBuffer();
     bool canReadSourceToBuffer();
-    void readBufferAndAdd(std::span<float> dst);
+    bool readBufferAndAdd(std::span<float> dst);
     std::optional<hw::Error> closeImpl();
     void setErrorImpl(hw::Error e);
     void returnBufferToPool();
@@ -425,12 +430,14 @@ struct decodeInt16 {
 };
 }  // namespace
 
-void playerImpl::readBufferAndAdd(std::span<float> dst) {
+// Whether the feed should refill the player at once rather than at its next
+// bounded wait.
+bool playerImpl::readBufferAndAdd(std::span<float> dst) {
     // A player another thread holds is waited for rather than dropped from
     // the block. Nobody holds it across long work: non-reusable sources are
     // read and sought with it released, reusable ones are in memory.
     std::unique_lock lk(*this);
-    if (state != playerState::playing) return;
+    if (state != playerState::playing) return false;
     const size_t ch = static_cast<size_t>(mux->channelCount);
     const size_t bps = static_cast<size_t>(ByteLength(mux->format));
     const size_t n = std::min(dst.size(), buf.len / bps);
@@ -449,7 +456,15 @@ void playerImpl::readBufferAndAdd(std::span<float> dst) {
     if (eof && buf.len == 0) {
         returnBufferToPool();
         state = playerState::paused;
+        return false;
     }
+    // What is left must last until the feed's next look even if that comes
+    // two bounded waits late, with a block to spare; half the target is
+    // kept besides.
+    const size_t pollBytes = static_cast<size_t>(mux->sampleRate) * ch * bps *
+                             static_cast<size_t>(feedWait.count()) / 1000;
+    const size_t low = std::max(static_cast<size_t>(bufferSize) / 2, 2 * dst.size() * bps + 2 * pollBytes);
+    return canReadSourceToBuffer() && buf.len < low;
 }
 
 void playerImpl::setErrorImpl(hw::Error e) {
@@ -531,7 +546,7 @@ bool Mux::wait(std::stop_token stop) {
     // Players change under their own locks, not the mixer's, so a wake-up
     // can slip between the check and the sleep: the wait is bounded, and a
     // missed one costs a few milliseconds instead of the feed.
-    (void)cond.wait_for(lk, std::chrono::milliseconds(5), [&] {
+    (void)cond.wait_for(lk, feedWait, [&] {
         if (stop.stop_requested()) return true;
         for (auto& p : players)
             if (p->publishedWantsData.load(std::memory_order_acquire)) return true;
@@ -562,7 +577,12 @@ void Mux::ReadFloat32s(std::span<float> dst) {
         readPlayersBuf.assign(players.begin(), players.end());
     }
     std::fill(dst.begin(), dst.end(), 0.0f);
-    for (auto& p : readPlayersBuf) p->readBufferAndAdd(dst);
+    bool wake = false;
+    for (auto& p : readPlayersBuf) wake |= p->readBufferAndAdd(dst);
+    // Waking the feed costs the driver's thread a system call, so a block
+    // that leaves every player enough leaves the refill to the feed's
+    // bounded wait.
+    if (!wake) return;
     // Taking the lock orders this wake-up after a feed check in progress.
     { std::lock_guard lk(m); }
     cond.notify_all();
