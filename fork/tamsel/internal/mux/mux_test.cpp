@@ -131,7 +131,7 @@ TEST(Mux, ReadAheadKeepsOrderAcrossItsWrap) {
             p.SetVolume(v);
             m.ReadFloat32s(out);
             for (size_t i = 0; i < out.size(); ++i, ++at) {
-                float r = static_cast<float>(i / 2) / static_cast<float>(block);
+                const float r = static_cast<float>(i / 2) / static_cast<float>(block);
                 const float g = v == pv ? v : r * v + (1 - r) * pv;
                 ASSERT_FLOAT_EQ(out[i], src[at] * g) << "block " << b << " sample " << i;
             }
