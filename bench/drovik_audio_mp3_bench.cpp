@@ -32,7 +32,8 @@ void BM_GameMixOnDevicePace(benchmark::State& state) {
 
     constexpr int rate = 48000, block = 1024;
     const auto period = std::chrono::nanoseconds(1000000000LL * block / rate);
-    double worstUs = 0, meanUs = 0;
+    double worstUs = 0, meanUs = 0, p99Us = 0;
+    int slow = 0;
     int underruns = 0, callbacks = 0;
     for (auto _ : state) {
         tamsel::mux::Mux m(rate, 2, tamsel::FormatInt16);
@@ -76,6 +77,10 @@ void BM_GameMixOnDevicePace(benchmark::State& state) {
             times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         }
         worstUs = std::max(worstUs, *std::max_element(times.begin(), times.end()));
+        for (double x : times) slow += x > 200.0;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        p99Us = std::max(p99Us, sorted[sorted.size() * 99 / 100]);
         double sum = 0;
         for (double x : times) sum += x;
         meanUs = sum / blocks;
@@ -84,6 +89,8 @@ void BM_GameMixOnDevicePace(benchmark::State& state) {
     const double periodUs = static_cast<double>(period.count()) / 1000.0;
     state.counters["worst_callback_us"] = worstUs;
     state.counters["mean_callback_us"] = meanUs;
+    state.counters["p99_callback_us"] = p99Us;
+    state.counters["callbacks_over_200us"] = slow;
     state.counters["worst_pct_of_period"] = 100.0 * worstUs / periodUs;
     state.counters["underruns"] = underruns;
     state.counters["callbacks"] = callbacks;

@@ -1,6 +1,7 @@
 #include "fork/tamsel/internal/mux/mux.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -86,6 +87,11 @@ void ClearForTesting() {
 }
 }  // namespace pool
 
+namespace {
+// The longest the feed sleeps before it looks at the players again.
+constexpr std::chrono::milliseconds feedWait{5};
+}  // namespace
+
 enum class playerState : int { paused = 0, playing = 1, closed = 2 };
 
 class playerImpl : public std::enable_shared_from_this<playerImpl> {
@@ -107,7 +113,7 @@ public:
     void playImpl();
     int readSourceToBuffer();
     bool canReadSourceToBuffer();
-    void readBufferAndAdd(std::span<float> dst);
+    bool readBufferAndAdd(std::span<float> dst);
     std::optional<hw::Error> closeImpl();
     void setErrorImpl(hw::Error e);
     void returnBufferToPool();
@@ -115,8 +121,15 @@ public:
     void append(const std::byte* p, size_t n);
     void dropBuffered() {
         buf.len = 0;
+        head = 0;
         ++generation;
     }
+    // The read-ahead is a ring over buf: buf.len bytes from head, wrapping at
+    // ring(). Its size is a whole number of samples of any format, so that no
+    // sample straddles the wrap.
+    size_t ring() const { return buf.cap & ~size_t{3}; }
+    void copyOut(std::byte* to) const;
+    void consume(size_t n);
     ReadResult readOnce(pool::Buffer& tmp, bool& stale);
 
     Mux* mux;
@@ -128,6 +141,7 @@ public:
     std::atomic<const hw::Error*> publishedError{nullptr};
     playerState state = playerState::paused;
     pool::Buffer buf;
+    size_t head = 0;
     bool eof = false;
     int bufferSize;
     bool registered = false;
@@ -151,6 +165,9 @@ public:
 };
 
 namespace {
+// Own storage for a ring of at least n bytes.
+size_t ringBytes(int n) { return (static_cast<size_t>(n) + 3) & ~size_t{3}; }
+
 void sizeOwn(pool::Buffer& b, size_t n) {
     if (b.cap < n) {
         b.data.reset(new std::byte[n]);
@@ -162,9 +179,10 @@ void sizeOwn(pool::Buffer& b, size_t n) {
 
 void playerImpl::ensureStorage() {
     if (buf.HasStorage()) return;
+    head = 0;
     if (reusable) {
-        buf.data.reset(new std::byte[bufferSize]);
-        buf.cap = bufferSize;
+        buf.data.reset(new std::byte[ringBytes(bufferSize)]);
+        buf.cap = ringBytes(bufferSize);
     } else {
         // A non-reusable buffer can hold up to almost twice the target.
         pool::Get(buf, static_cast<size_t>(bufferSize) * 2);
@@ -184,21 +202,41 @@ void playerImpl::ensureStorage() {
     buf.len = 0;
 }
 
+void playerImpl::copyOut(std::byte* to) const {
+    const size_t first = std::min(buf.len, ring() - head);
+    if (first) std::memcpy(to, buf.data.get() + head, first);
+    if (buf.len > first) std::memcpy(to + first, buf.data.get(), buf.len - first);
+}
+
+void playerImpl::consume(size_t n) {
+    buf.len -= n;
+    head += n;
+    if (head >= ring()) head -= ring();
+    if (buf.len == 0) head = 0;
+}
+
 void playerImpl::append(const std::byte* p, size_t n) {
     if (n == 0) return;
-    if (buf.len + n > buf.cap) {
-        size_t cap = std::max(buf.cap * 2, buf.len + n);
+    if (buf.len + n > ring()) {
+        const size_t cap = (std::max(buf.cap * 2, buf.len + n) + 3) & ~size_t{3};
         std::unique_ptr<std::byte[]> d(new std::byte[cap]);
-        if (buf.len) std::memcpy(d.get(), buf.data.get(), buf.len);
+        if (buf.len) copyOut(d.get());
         buf.data = std::move(d);
         buf.cap = cap;
+        head = 0;
     }
-    std::memcpy(buf.data.get() + buf.len, p, n);
+    const size_t r = ring();
+    size_t tail = head + buf.len;
+    if (tail >= r) tail -= r;
+    const size_t first = std::min(n, r - tail);
+    std::memcpy(buf.data.get() + tail, p, first);
+    if (n > first) std::memcpy(buf.data.get(), p + first, n - first);
     buf.len += n;
 }
 
 void playerImpl::returnBufferToPool() {
     if (!buf.HasStorage()) return;
+    head = 0;
     if (reusable) {
         buf.len = 0;
         return;
@@ -317,59 +355,116 @@ int playerImpl::readSourceToBuffer() {
     return static_cast<int>(r.N);
 }
 
-void playerImpl::readBufferAndAdd(std::span<float> dst) {
+namespace {
+// Adds count samples from src into dst from sample first on, each scaled by
+// its frame's gain: one gain for the block, or a ramp from pv to v over its
+// frames.
+template <class Decode>
+void addScaled(std::span<float> dst, const std::byte* src, size_t first, size_t count, size_t ch, size_t frames,
+               float pv, float v, bool ramp, Decode decode) {
+    float* out = dst.data() + first;
+    if (!ramp || frames == 0) {
+        // Whole runs through a local array, which the compiler knows aliases
+        // neither side, so that both loops vectorize.
+        constexpr size_t run = 64;
+        size_t k = 0;
+        for (; k + run <= count; k += run) {
+            float x[run];
+            for (size_t j = 0; j < run; j++) x[j] = decode(src, k + j);
+            for (size_t j = 0; j < run; j++) out[k + j] += x[j] * v;
+        }
+        for (; k < count; k++) out[k] += decode(src, k) * v;
+        return;
+    }
+    auto gainAt = [&](size_t frame) {
+        float r = static_cast<float>(frame) / static_cast<float>(frames);
+        if (r > 1) r = 1;
+        return r * v + (1 - r) * pv;
+    };
+    size_t frame = first / ch, c = first % ch;
+    float g = gainAt(frame);
+    for (size_t k = 0; k < count; k++) {
+        out[k] += decode(src, k) * g;
+        if (++c == ch) {
+            c = 0;
+            g = gainAt(++frame);
+        }
+    }
+}
+
+template <class Decode>
+void addRing(std::span<float> dst, const std::byte* ring, size_t ringSize, size_t head, size_t n, size_t bps,
+             size_t ch, size_t frames, float pv, float v, bool ramp, Decode decode) {
+    const size_t split = std::min(n, (ringSize - head) / bps);
+    addScaled(dst, ring + head, 0, split, ch, frames, pv, v, ramp, decode);
+    if (n > split) addScaled(dst, ring, split, n - split, ch, frames, pv, v, ramp, decode);
+}
+
+// Sample decoders, as types so that the mixing loops inline them.
+struct decodeFloat32 {
+    float operator()(const std::byte* b, size_t k) const {
+        float x;
+        std::memcpy(&x, b + 4 * k, 4);
+        return x;
+    }
+};
+
+struct decodeUint8 {
+    float operator()(const std::byte* b, size_t k) const {
+        return (static_cast<float>(static_cast<uint8_t>(b[k])) - 128.0f) / 128.0f;
+    }
+};
+
+struct decodeInt16 {
+    float operator()(const std::byte* b, size_t k) const {
+        // The samples are little-endian.
+        int16_t s;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&s, b + 2 * k, 2);
+        } else {
+            s = static_cast<int16_t>(static_cast<uint16_t>(b[2 * k]) |
+                                     static_cast<uint16_t>(static_cast<uint16_t>(b[2 * k + 1]) << 8));
+        }
+        return static_cast<float>(s) / 32768.0f;
+    }
+};
+}  // namespace
+
+// Whether the feed should refill the player at once rather than at its next
+// bounded wait.
+bool playerImpl::readBufferAndAdd(std::span<float> dst) {
     // A player another thread holds is waited for rather than dropped from
     // the block. Nobody holds it across long work: non-reusable sources are
     // read and sought with it released, reusable ones are in memory.
     std::unique_lock lk(*this);
-    if (state != playerState::playing) return;
-    const int ch = mux->channelCount;
-    const int bps = ByteLength(mux->format);
-    const size_t n = std::min(dst.size(), buf.len / static_cast<size_t>(bps));
-    const size_t frames = n / static_cast<size_t>(ch);
+    if (state != playerState::playing) return false;
+    const size_t ch = static_cast<size_t>(mux->channelCount);
+    const size_t bps = static_cast<size_t>(ByteLength(mux->format));
+    const size_t n = std::min(dst.size(), buf.len / bps);
+    const size_t frames = n / ch;
     const float v = static_cast<float>(volume);
     const float pv = static_cast<float>(prevVolume);
     const bool ramp = v != pv;
     const std::byte* b = buf.data.get();
-    auto gain = [&](size_t i) -> float {
-        if (!ramp) return v;
-        if (frames == 0) return v;
-        float r = static_cast<float>(i / static_cast<size_t>(ch)) / static_cast<float>(frames);
-        if (r > 1) r = 1;
-        return r * v + (1 - r) * pv;
-    };
     switch (mux->format) {
-    case Format::Float32:
-        for (size_t i = 0; i < n; i++) {
-            float x;
-            std::memcpy(&x, b + 4 * i, 4);
-            dst[i] += x * gain(i);
-        }
-        break;
-    case Format::Uint8:
-        for (size_t i = 0; i < n; i++) {
-            float x = (static_cast<float>(static_cast<uint8_t>(b[i])) - 128.0f) / 128.0f;
-            dst[i] += x * gain(i);
-        }
-        break;
-    case Format::Int16:
-        for (size_t i = 0; i < n; i++) {
-            int16_t s = static_cast<int16_t>(static_cast<uint16_t>(b[2 * i]) |
-                                             static_cast<uint16_t>(static_cast<uint16_t>(b[2 * i + 1]) << 8));
-            dst[i] += (static_cast<float>(s) / 32768.0f) * gain(i);
-        }
-        break;
+    case Format::Float32: addRing(dst, b, ring(), head, n, bps, ch, frames, pv, v, ramp, decodeFloat32{}); break;
+    case Format::Uint8: addRing(dst, b, ring(), head, n, bps, ch, frames, pv, v, ramp, decodeUint8{}); break;
+    case Format::Int16: addRing(dst, b, ring(), head, n, bps, ch, frames, pv, v, ramp, decodeInt16{}); break;
     }
     prevVolume = volume;
-    const size_t used = n * static_cast<size_t>(bps);
-    if (used) {
-        std::memmove(buf.data.get(), buf.data.get() + used, buf.len - used);
-        buf.len -= used;
-    }
+    consume(n * bps);
     if (eof && buf.len == 0) {
         returnBufferToPool();
         state = playerState::paused;
+        return false;
     }
+    // What is left must last until the feed's next look even if that comes
+    // two bounded waits late, with a block to spare; half the target is
+    // kept besides.
+    const size_t pollBytes = static_cast<size_t>(mux->sampleRate) * ch * bps *
+                             static_cast<size_t>(feedWait.count()) / 1000;
+    const size_t low = std::max(static_cast<size_t>(bufferSize) / 2, 2 * dst.size() * bps + 2 * pollBytes);
+    return canReadSourceToBuffer() && buf.len < low;
 }
 
 void playerImpl::setErrorImpl(hw::Error e) {
@@ -451,7 +546,7 @@ bool Mux::wait(std::stop_token stop) {
     // Players change under their own locks, not the mixer's, so a wake-up
     // can slip between the check and the sleep: the wait is bounded, and a
     // missed one costs a few milliseconds instead of the feed.
-    (void)cond.wait_for(lk, std::chrono::milliseconds(5), [&] {
+    (void)cond.wait_for(lk, feedWait, [&] {
         if (stop.stop_requested()) return true;
         for (auto& p : players)
             if (p->publishedWantsData.load(std::memory_order_acquire)) return true;
@@ -482,7 +577,12 @@ void Mux::ReadFloat32s(std::span<float> dst) {
         readPlayersBuf.assign(players.begin(), players.end());
     }
     std::fill(dst.begin(), dst.end(), 0.0f);
-    for (auto& p : readPlayersBuf) p->readBufferAndAdd(dst);
+    bool wake = false;
+    for (auto& p : readPlayersBuf) wake |= p->readBufferAndAdd(dst);
+    // Waking the feed costs the driver's thread a system call, so a block
+    // that leaves every player enough leaves the refill to the feed's
+    // bounded wait.
+    if (!wake) return;
     // Taking the lock orders this wake-up after a feed check in progress.
     { std::lock_guard lk(m); }
     cond.notify_all();
@@ -579,10 +679,10 @@ void Player::SetBufferSize(int bytes) {
     p->bufferSize = bytes == 0 ? p->mux->defaultBufferSize() : bytes;
     if (p->reusable) {
         sizeOwn(p->readScratch, static_cast<size_t>(p->bufferSize));
-        if (p->buf.cap < static_cast<size_t>(p->bufferSize)) {
+        if (p->ring() < static_cast<size_t>(p->bufferSize)) {
             p->buf = pool::Buffer{};
-            p->buf.data.reset(new std::byte[p->bufferSize]);
-            p->buf.cap = p->bufferSize;
+            p->buf.data.reset(new std::byte[ringBytes(p->bufferSize)]);
+            p->buf.cap = ringBytes(p->bufferSize);
             p->dropBuffered();
         }
     }
@@ -593,11 +693,11 @@ void Player::SetReusable(bool reusable) {
     if (reusable) {
         p->reusable = true;
         sizeOwn(p->readScratch, static_cast<size_t>(p->bufferSize));
-        if (p->buf.cap < static_cast<size_t>(p->bufferSize)) {
+        if (p->ring() < static_cast<size_t>(p->bufferSize)) {
             pool::Put(std::move(p->buf));
             p->buf = pool::Buffer{};
-            p->buf.data.reset(new std::byte[p->bufferSize]);
-            p->buf.cap = p->bufferSize;
+            p->buf.data.reset(new std::byte[ringBytes(p->bufferSize)]);
+            p->buf.cap = ringBytes(p->bufferSize);
         }
         p->dropBuffered();
     } else {

@@ -104,6 +104,43 @@ TEST(Mux, VolumeRampsAcrossOneBlock) {
     for (float x : out) EXPECT_FLOAT_EQ(x, 1.0f);
 }
 
+// The read-ahead is consumed and refilled around its end many times, with
+// odd blocks and a buffer that is no whole number of frames: every sample
+// comes out once, in order, at its frame's gain on a ramp.
+TEST(Mux, ReadAheadKeepsOrderAcrossItsWrap) {
+    constexpr size_t block = 7;  // frames
+    std::vector<float> src(block * 2 * 300);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<float>(i + 1) / 8192.0f;
+    for (bool reusable : {false, true}) {
+        SCOPED_TRACE(reusable ? "reusable" : "stream");
+        Mux m(48000, 2, FormatFloat32);
+        auto p = NewPlayer(m, std::make_shared<chunkSource>(floats(src), 36));
+        p.SetBufferSize(100);
+        if (reusable) p.SetReusable(true);
+        p.Play();
+        std::vector<float> out(block * 2);
+        float pv = 1.0f;
+        size_t at = 0;
+        for (size_t b = 0; at < src.size(); ++b) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (p.IsPlaying() && p.BufferedSize() < static_cast<int64_t>(out.size() * 4) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            ASSERT_TRUE(p.IsPlaying());
+            const float v = b % 3 == 0 ? 0.5f : 1.0f;
+            p.SetVolume(v);
+            m.ReadFloat32s(out);
+            for (size_t i = 0; i < out.size(); ++i, ++at) {
+                const float r = static_cast<float>(i / 2) / static_cast<float>(block);
+                const float g = v == pv ? v : r * v + (1 - r) * pv;
+                ASSERT_FLOAT_EQ(out[i], src[at] * g) << "block " << b << " sample " << i;
+            }
+            pv = v;
+        }
+        EXPECT_FALSE(p.IsPlaying());
+    }
+}
+
 TEST(Mux, SumPassesUnclamped) {
     Mux m(48000, 2, FormatFloat32);
     auto a = NewPlayer(m, std::make_shared<chunkSource>(constFloats(8, 1.0f)));
