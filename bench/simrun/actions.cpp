@@ -92,6 +92,8 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
             a.kind = actionKind::aria, want = 5, form = "TICK aria SLOT X Y";
         } else if (verb == "press") {
             a.kind = actionKind::press, want = 3, form = "TICK press ACTION";
+        } else if (verb == "pad") {
+            a.kind = actionKind::pad, want = 3, form = "TICK pad ACTION";
         } else if (verb == "reprise") {
             a.kind = actionKind::reprise, want = 2, form = "TICK reprise";
         } else if (verb == "key") {
@@ -107,7 +109,7 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
                 want = f.size() >= 3 && f[2] == "preview" ? 4 : 3;
             }
         } else {
-            return bad(Sprintf("unknown action %q (place, upgrade, sell, wave, aria, press, key, reprise, unison, "
+            return bad(Sprintf("unknown action %q (place, upgrade, sell, wave, aria, press, pad, key, reprise, unison, "
                                "transfer, ping, vote or route)", verb));
         }
         if (f.size() != want) return bad(Sprintf("%s has %d fields, the form is %q", verb, f.size(), form));
@@ -125,7 +127,7 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
             auto y = parseCoordinate(f[4]);
             if (!x || !y) return bad(Sprintf("target %s %s is not two decimal numbers", f[3], f[4]));
             a.slot = *slot, a.x = *x, a.y = *y;
-        } else if (a.kind == actionKind::press) {
+        } else if (a.kind == actionKind::press || a.kind == actionKind::pad) {
             for (std::string_view p : pressActions)
                 if (p == f[2]) a.input = p;
             if (a.input.empty())

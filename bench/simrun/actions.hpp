@@ -15,7 +15,7 @@ struct TowerDef;
 
 namespace hw::simrun {
 
-enum class actionKind { place, upgrade, sell, wave, aria, press, reprise, key, unison, transfer, ping, vote, route };
+enum class actionKind { place, upgrade, sell, wave, aria, press, pad, reprise, key, unison, transfer, ping, vote, route };
 
 struct action {
     uint64_t tick = 0;
@@ -26,11 +26,11 @@ struct action {
     int64_t slot = 0;            // aria: the ability slot 0 to 3; ping: the context 1 to 5; vote: 1 retry, 2 next
     int64_t seat = -1;           // p1 / p2 before the verb: a co-op seat's action (-1: the local player's)
     uint8_t route = 0;           // route: 23 preview, 24 confirm, 25 cancel
-    std::string_view input;      // press: the input action, one of pressActions; key: one of pressKeys
+    std::string_view input;      // press, pad: the input action, one of pressActions; key: one of pressKeys
     int64_t line = 0;
 };
 
-// The input actions a press line may name.
+// The input actions a press or pad line may name.
 inline constexpr std::string_view pressActions[] = {"confirm", "cancel",   "nav_left", "nav_right",
                                                     "pause",   "nav_up",   "nav_down", "tab_next"};
 // The keys a key line may name (the end screen's shortcuts).

@@ -23,7 +23,8 @@
 // --aria fills ARIA's four slots (da_capo, dissonance, fortissimo, fermata,
 // sforzando or none), each with its first-tier record; "TICK aria SLOT X Y"
 // lines cast them. --briefing plays the stage's briefing and transmissions,
-// which wait for "TICK press ACTION" lines; without it both are skipped.
+// which wait for "TICK press ACTION" lines (level 1's hero choice reads the
+// pad's confirm alone: "TICK pad confirm"); without it both are skipped.
 //
 // --maze plays built-in maze map N (1 to 30) in maze mode, --endless its
 // endless variant; the towers are the walls, so a place line the maze refuses
@@ -164,16 +165,22 @@ private:
     std::array<data::ARIAAbilityType, 4> slots;
 };
 
-// The input actions of this tick's press lines, and the keys of its key
+// The input actions of this tick's press lines (the keys' bindings) and pad
+// lines (the pad's, which count as the action too), and the keys of its key
 // lines; Tab also presses its default action, tab_next.
 class simrunInput final : public InputView {
 public:
-    std::vector<std::string_view> now, keys;
+    std::vector<std::string_view> now, pad, keys;
     bool Focused() override { return true; }
     bool ActionPressed(std::string_view a) override {
         for (std::string_view p : now)
             if (p == a) return true;
-        return a == "tab_next" && KeyJustPressed("Tab");
+        return GamepadActionPressed(a) || (a == "tab_next" && KeyJustPressed("Tab"));
+    }
+    bool GamepadActionPressed(std::string_view a) override {
+        for (std::string_view p : pad)
+            if (p == a) return true;
+        return false;
     }
     bool KeyJustPressed(std::string_view k) override {
         for (std::string_view p : keys)
@@ -426,7 +433,8 @@ std::optional<std::string> apply(Scene& s, const action& a) {
     const World& w = s.world();
     // On the end screen only its input lines act; the field is frozen.
     const bool over = s.State() == StateVictory || s.State() == StateDefeat;
-    if (over && a.kind != actionKind::press && a.kind != actionKind::key) return "the encounter is over";
+    if (over && a.kind != actionKind::press && a.kind != actionKind::pad && a.kind != actionKind::key)
+        return "the encounter is over";
     switch (a.kind) {
     case actionKind::place: {
         encounterCommand c;
@@ -458,7 +466,8 @@ std::optional<std::string> apply(Scene& s, const action& a) {
         target.x = a.x, target.y = a.y;
         return submitCommand(s, target).refusal;
     }
-    case actionKind::press: return std::nullopt;  // read by the scene through the input
+    case actionKind::press:
+    case actionKind::pad: return std::nullopt;  // read by the scene through the input
     case actionKind::key: return std::nullopt;    // likewise
     case actionKind::reprise: return std::nullopt;  // asked at the start of the next tick
     default: return "a co-op seat's action needs its seat";
@@ -474,6 +483,7 @@ std::string_view describe(actionKind k) {
     case actionKind::wave: return "wave";
     case actionKind::aria: return "aria";
     case actionKind::press: return "press";
+    case actionKind::pad: return "pad";
     case actionKind::key: return "key";
     case actionKind::reprise: return "reprise";
     case actionKind::unison: return "unison";
@@ -680,9 +690,11 @@ int run(int argc, char** argv) {
         if ((st == StateVictory || st == StateDefeat) && next >= actions.size()) break;
         if (updates >= maxTicks) break;
         input.now.clear();
+        input.pad.clear();
         input.keys.clear();
         for (; next < actions.size() && actions[next].tick == updates; ++next) {
             if (actions[next].kind == actionKind::press) input.now.push_back(actions[next].input);
+            if (actions[next].kind == actionKind::pad) input.pad.push_back(actions[next].input);
             if (actions[next].kind == actionKind::key) input.keys.push_back(actions[next].input);
             if (actions[next].kind == actionKind::reprise) repriseAsk.pending = true, repriseAsk.line = actions[next].line;
             if (auto why = apply(s, actions[next])) {

@@ -1033,12 +1033,13 @@ ProfileSummary Manager::PeekProfile(int slot) const {
         empty.Restorable = empty.Damaged && hasBackup(opts.Files, ProfilePath(slot));
         if (empty.Damaged) {
             // No file can be in a folder that is not one: that slot never had progress here.
+            // Nor does a pipe, a device or a folder in the file's place hold any.
             std::error_code ec;
             const bool folder = fs::is_directory(saveDir, ec);
             empty.Problem = !folder                           ? "SAVE FOLDER IS NOT A FOLDER"
                             : bytes.error().Is(ErrTooLarge)   ? "SAVE FILE TOO LARGE"
                                                               : "SAVE FILE CANNOT BE READ";
-            empty.ProgressKept = folder;
+            empty.ProgressKept = folder && !bytes.error().Is(ErrNotRegular);
         }
         return empty;
     }

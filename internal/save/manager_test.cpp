@@ -862,7 +862,14 @@ TEST_F(SaveDir, UnusableSlotsSayWhyAndAnUnsavedProfileWritesNothing) {
     EXPECT_EQ(profileWrites.load(), before);
     EXPECT_EQ(read("profile_1.json"), R"({"HighestLevel": 4, "Comple)");  // kept as it was
     ASSERT_TRUE(m->ExitProfileFixture().Loaded);
+    // A folder in the file's place cannot be read and holds no progress.
+    fs::create_directory(dir / "profile_2.json");
+    ProfileSummary folder = m->PeekProfile(1);
+    EXPECT_TRUE(folder.Damaged);
+    EXPECT_EQ(folder.Problem, "SAVE FILE CANNOT BE READ");
+    EXPECT_FALSE(folder.ProgressKept) << "a folder keeps no progress";
     m->Close();
+    fs::remove(dir / "profile_2.json");
 
     // A file where the save folder should be.
     fs::remove_all(dir);

@@ -108,8 +108,9 @@ class Game:
 failed = []
 
 # 1. Pipes named settings.json and profile_1.json: the game starts with the
-# first-run settings, says so, shows the slot as unavailable (there is no
-# backup to restore it from), and leaves both pipes as they are.
+# first-run settings, says so, shows the slot as unavailable with its reason
+# (a pipe holds no progress to keep), selecting it retries and then plays
+# without saving, and both pipes are left as they are.
 def pipes(d):
     os.mkfifo(os.path.join(d, "settings.json"))
     os.mkfifo(os.path.join(d, "profile_1.json"))
@@ -122,10 +123,11 @@ try:
     g.wait_scene("main_menu")
     g.tool("press_key", key="enter")
     g.wait_scene("profile_select")
-    if "profile_1 (unavailable: no backup" not in g.tool("get_ui"):
+    if "profile_1 (unavailable: SAVE FILE CANNOT BE READ; no progress there)" not in g.tool("get_ui"):
         failed.append("pipe profile: the card is not shown unavailable: " + g.tool("get_ui")[:600])
     g.tool("press_key", key="enter")  # the load fails and keeps the pipe
     g.wait_for("[PROFILE] Failed to load slot 0: read profile 0: open ", 10)
+    g.wait_for("[PROFILE] Slot 0 cannot be used: playing without saving", 10)
 finally:
     rc = g.terminate()
 if rc != 0:

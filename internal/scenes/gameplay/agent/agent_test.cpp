@@ -232,6 +232,12 @@ TEST(AgentAdvance, AWaitHeldByATransmissionOrTheMissileLessonSaysSo) {
     auto talk = a.MCPAdvanceUntil("victory_or_defeat", 3600);
     ASSERT_TRUE(talk);
     EXPECT_EQ(talk->rfind("held by aria_transmission after 0 ticks", 0), 0u) << *talk;
+    // A press given is the answer: the wait runs the tick that takes it.
+    a.MCPPressContinue();
+    auto answered = a.MCPAdvanceUntil("victory_or_defeat", 3600);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->find("after 0 ticks"), std::string::npos) << *answered;
+    EXPECT_FALSE(SceneDoor::ariaRun(enc.scene).aria.mcpPressContinue) << "the press was taken";
     const missileTutorialState& m = SceneDoor::ariaRun(enc.scene).missileTutorial;
     for (int i = 0; i < 10 && m.step == 0; ++i) {
         a.MCPPressContinue();

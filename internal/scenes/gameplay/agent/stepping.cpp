@@ -120,12 +120,15 @@ Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
     bool relative = condition == "lives_lost" || condition == "wave_number_change";
     if (!relative && holds()) return Sprintf("condition %q already satisfied — %s", condition, mcpSummary());
     // A blocker that an answer, not time, resolves; the one waited for is
-    // none, and in playback the recorded answers come by themselves.
+    // none, and in playback the recorded answers come by themselves. A
+    // continue press given and not yet taken is the transmission's answer:
+    // the next tick takes it.
     auto heldBy = [&]() -> std::optional<Blocker> {
         if (s.replay().playing()) return std::nullopt;
         for (Blocker& b : mcpBlockers()) {
             if (!b.SimBlocking || b.Kind == "cinematic" || b.ID == "endscreen") continue;
-            if (b.ID == "aria_transmission" && condition == "overlay_blocking") continue;
+            if (b.ID == "aria_transmission" && (condition == "overlay_blocking" || s.ariaView().aria.mcpPressContinue))
+                continue;
             return std::move(b);
         }
         return std::nullopt;
