@@ -191,9 +191,10 @@ try {
   await meet();
   const draws = {};
   for (const [j, who] of [[host, "host"], [guest, "guest"]])
-    draws[who] = await j.waitFor(`the ${who}'s end screen after both cores fell`, (s) => (s.state === "victory" || s.state === "defeat") && s, 600000);
+    draws[who] = await j.waitFor(`the ${who}'s end screen after both cores fell`, (s) => ["victory", "defeat", "draw"].includes(s.state) && s, 600000);
   host.expect(/\[VS\] match decided: result 3 after \d+ ticks/.test(host.log()), "the host decided no draw when both cores fell");
   guest.expect(draws.guest.state === draws.host.state, `the guest's end screen reads ${draws.guest.state}, the host's ${draws.host.state}`);
+  host.expect(draws.host.state === "draw", `the host's end screen reads ${draws.host.state} after both cores fell`);
   for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
     j.expect(draws[who].lives === 0, `the ${who}'s core stands at ${draws[who].lives} after the draw`);
     await shot(j, `${who}_draw`);
