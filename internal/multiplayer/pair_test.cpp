@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -272,6 +274,55 @@ TEST(ServerBadJoiner, ABadFirstFrameLeavesTheCodeOpen) {
         ASSERT_TRUE(hello.has_value());
         EXPECT_EQ(hello->Type, MsgType::ClientHello);
     }
+}
+
+// A log output that holds the host's line about a link's read failing until
+// the test lets it go: the host stays between the link's end and the clean-up
+// that follows it.
+class heldReadError final : public log::Writer {
+public:
+    heldReadError() { log::SetOutput(this); }
+    ~heldReadError() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        if (line.find("[MP Server] read error") != std::string_view::npos && !held.exchange(true)) {
+            reached.set_value();
+            (void)go.wait_for(10s);
+        }
+        return line.size();
+    }
+    bool reachedWithin(std::chrono::seconds limit) { return reachedAt.wait_for(limit) == std::future_status::ready; }
+    void let() {
+        if (!let_.exchange(true)) release.set_value();
+    }
+
+private:
+    std::atomic<bool> held{false}, let_{false};
+    std::promise<void> reached, release;
+    std::future<void> reachedAt = reached.get_future();
+    std::shared_future<void> go = release.get_future().share();
+};
+
+// A joiner that said nothing and is gone takes its link and its seat away in
+// one step: the host never reads as "no link, yet a guest took the seat",
+// which a lobby takes for a guest that left, so it would give up the code.
+TEST(ServerLinkEnd, TheLinkAndTheSeatOfASilentJoinerEndTogether) {
+    heldReadError held;
+    Server host{"hash"};
+    struct letGo {
+        heldReadError& h;
+        ~letGo() { h.let(); }
+    } guard{held};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    Client joiner{"hash"};
+    ASSERT_TRUE(joiner.ConnectWithJoinCode("127.0.0.1:" + std::to_string(*port), host.JoinCode()).has_value());
+    ASSERT_TRUE(eventually([&] { return host.Connected(); }));
+    joiner.Close();
+    ASSERT_TRUE(held.reachedWithin(10s));
+    EXPECT_EQ(host.Connected(), host.GuestEverConnected());
+    held.let();
+    EXPECT_TRUE(eventually([&] { return !host.Connected() && !host.GuestEverConnected(); }));
+    EXPECT_EQ(host.SessionEpoch(), 0u);
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

@@ -567,7 +567,10 @@ void Server::Close() {
 
 bool Server::Connected() const {
     std::lock_guard l(p->mu);
-    return p->conn != nullptr && !p->conn->ended && p->lastLink == p->conn;
+    // Not the link's own ended flag: it is set before the end is dealt with,
+    // and until then the seat (GuestEverConnected) and the leave still stand
+    // as for a live link. Both change together once the end is dealt with.
+    return p->conn != nullptr && p->lastLink == p->conn;
 }
 
 bool Server::GuestEverConnected() const {
