@@ -325,6 +325,52 @@ TEST(ServerLinkEnd, TheLinkAndTheSeatOfASilentJoinerEndTogether) {
     EXPECT_EQ(host.SessionEpoch(), 0u);
 }
 
+// A guest's leave that the game has not read yet when the guest links again
+// with its ticket belongs to the link that ended: the new link never hears it
+// as its own end.
+TEST(ServerLinkEnd, AnOldLinksLeaveNeverEndsTheNextLink) {
+    namespace beast = boost::beast;
+    namespace websocket = beast::websocket;
+    namespace net = boost::asio;
+    Server host{"hash"};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    const std::string hostName = "127.0.0.1:" + std::to_string(*port);
+    net::io_context io;
+    auto dial = [&](const std::string& target, const std::string& ticket, const std::string& epoch,
+                    websocket::response_type& res) {
+        net::ip::tcp::socket sock(io);
+        sock.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+        auto ws = std::make_unique<websocket::stream<net::ip::tcp::socket>>(std::move(sock));
+        if (!ticket.empty()) {
+            ws->set_option(websocket::stream_base::decorator([ticket, epoch](websocket::request_type& req) {
+                req.set("X-Halcyonwarde-Resume", ticket);
+                req.set("X-Halcyonwarde-Epoch", epoch);
+            }));
+        }
+        ws->handshake(res, hostName, target);
+        return ws;
+    };
+    websocket::response_type first;
+    auto gone = dial("/ws?code=" + host.JoinCode() + "&content=hash&v=8", "", "", first);
+    gone->text(true);
+    gone->write(net::buffer(encodeMessageEnvelope(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))})));
+    auto hello = await(host.Recv());
+    ASSERT_TRUE(hello.has_value());
+    EXPECT_EQ(hello->Type, MsgType::ClientHello);
+    gone->write(net::buffer(encodeMessageEnvelope(Message{MsgType::Leave, 1, {}})));
+    // The host ends that link on its leave and keeps the leave for the game.
+    ASSERT_TRUE(eventually([&] { return !host.Connected(); }));
+    websocket::response_type second;
+    auto back = dial("/ws?content=hash&v=8", std::string(first["X-Halcyonwarde-Resume"]),
+                     std::string(first["X-Halcyonwarde-Epoch"]), second);
+    EXPECT_EQ(std::string(second["X-Halcyonwarde-Epoch"]), "2");
+    ASSERT_TRUE(eventually([&] { return host.Connected(); }));
+    auto stale = host.Recv().TryPop();
+    EXPECT_FALSE(stale.has_value()) << "message type " << int(stale ? uint8_t(stale->Type) : 0);
+    EXPECT_TRUE(host.Connected());
+}
+
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {
     Server host{"hash"};
     Client guest{"hash"};

@@ -314,6 +314,10 @@ struct Server::Impl : linkEngine {
             }
             self->resumeTicket = newTicket;
             self->resumeEpoch = newEpoch;
+            // What an older link left unread (the leave handed on after its
+            // end) is not this link's word: it must not end the guest now back.
+            self->recvCh.Clear();
+            self->presenceRecvCh.Clear();
             lk->ticket = newTicket;
             self->lastLink = lk;
             self->lastDone = lk->done;
