@@ -320,8 +320,10 @@ TEST(ServerLinkEnd, TheLinkAndTheSeatOfASilentJoinerEndTogether) {
     joiner.Close();
     ASSERT_TRUE(held.reachedWithin(10s));
     EXPECT_EQ(host.Connected(), host.GuestEverConnected());
+    EXPECT_TRUE(host.Seat().connected && host.Seat().everConnected);
     held.let();
     EXPECT_TRUE(eventually([&] { return !host.Connected() && !host.GuestEverConnected(); }));
+    EXPECT_FALSE(host.Seat().connected || host.Seat().everConnected);
     EXPECT_EQ(host.SessionEpoch(), 0u);
 }
 

@@ -582,6 +582,11 @@ bool Server::GuestEverConnected() const {
     return p->lastLink != nullptr;
 }
 
+Server::GuestSeat Server::Seat() const {
+    std::lock_guard l(p->mu);
+    return {p->conn != nullptr && p->lastLink == p->conn, p->lastLink != nullptr};
+}
+
 BoundedQueue<Message>& Server::Recv() { return p->recvCh; }
 BoundedQueue<Message>& Server::RecvPresence() { return p->presenceRecvCh; }
 
