@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -272,6 +274,103 @@ TEST(ServerBadJoiner, ABadFirstFrameLeavesTheCodeOpen) {
         ASSERT_TRUE(hello.has_value());
         EXPECT_EQ(hello->Type, MsgType::ClientHello);
     }
+}
+
+// A log output that holds the host's line about a link's read failing until
+// the test lets it go: the host stays between the link's end and the clean-up
+// that follows it.
+class heldReadError final : public log::Writer {
+public:
+    heldReadError() { log::SetOutput(this); }
+    ~heldReadError() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        if (line.find("[MP Server] read error") != std::string_view::npos && !held.exchange(true)) {
+            reached.set_value();
+            (void)go.wait_for(10s);
+        }
+        return line.size();
+    }
+    bool reachedWithin(std::chrono::seconds limit) { return reachedAt.wait_for(limit) == std::future_status::ready; }
+    void let() {
+        if (!let_.exchange(true)) release.set_value();
+    }
+
+private:
+    std::atomic<bool> held{false}, let_{false};
+    std::promise<void> reached, release;
+    std::future<void> reachedAt = reached.get_future();
+    std::shared_future<void> go = release.get_future().share();
+};
+
+// A joiner that said nothing and is gone takes its link and its seat away in
+// one step: the host never reads as "no link, yet a guest took the seat",
+// which a lobby takes for a guest that left, so it would give up the code.
+TEST(ServerLinkEnd, TheLinkAndTheSeatOfASilentJoinerEndTogether) {
+    heldReadError held;
+    Server host{"hash"};
+    struct letGo {
+        heldReadError& h;
+        ~letGo() { h.let(); }
+    } guard{held};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    Client joiner{"hash"};
+    ASSERT_TRUE(joiner.ConnectWithJoinCode("127.0.0.1:" + std::to_string(*port), host.JoinCode()).has_value());
+    ASSERT_TRUE(eventually([&] { return host.Connected(); }));
+    joiner.Close();
+    ASSERT_TRUE(held.reachedWithin(10s));
+    EXPECT_EQ(host.Connected(), host.GuestEverConnected());
+    EXPECT_TRUE(host.Seat().connected && host.Seat().everConnected);
+    held.let();
+    EXPECT_TRUE(eventually([&] { return !host.Connected() && !host.GuestEverConnected(); }));
+    EXPECT_FALSE(host.Seat().connected || host.Seat().everConnected);
+    EXPECT_EQ(host.SessionEpoch(), 0u);
+}
+
+// A guest's leave that the game has not read yet when the guest links again
+// with its ticket belongs to the link that ended: the new link never hears it
+// as its own end.
+TEST(ServerLinkEnd, AnOldLinksLeaveNeverEndsTheNextLink) {
+    namespace beast = boost::beast;
+    namespace websocket = beast::websocket;
+    namespace net = boost::asio;
+    Server host{"hash"};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    const std::string hostName = "127.0.0.1:" + std::to_string(*port);
+    net::io_context io;
+    auto dial = [&](const std::string& target, const std::string& ticket, const std::string& epoch,
+                    websocket::response_type& res) {
+        net::ip::tcp::socket sock(io);
+        sock.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+        auto ws = std::make_unique<websocket::stream<net::ip::tcp::socket>>(std::move(sock));
+        if (!ticket.empty()) {
+            ws->set_option(websocket::stream_base::decorator([ticket, epoch](websocket::request_type& req) {
+                req.set("X-Halcyonwarde-Resume", ticket);
+                req.set("X-Halcyonwarde-Epoch", epoch);
+            }));
+        }
+        ws->handshake(res, hostName, target);
+        return ws;
+    };
+    websocket::response_type first;
+    auto gone = dial("/ws?code=" + host.JoinCode() + "&content=hash&v=8", "", "", first);
+    gone->text(true);
+    gone->write(net::buffer(encodeMessageEnvelope(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))})));
+    auto hello = await(host.Recv());
+    ASSERT_TRUE(hello.has_value());
+    EXPECT_EQ(hello->Type, MsgType::ClientHello);
+    gone->write(net::buffer(encodeMessageEnvelope(Message{MsgType::Leave, 1, {}})));
+    // The host ends that link on its leave and keeps the leave for the game.
+    ASSERT_TRUE(eventually([&] { return !host.Connected(); }));
+    websocket::response_type second;
+    auto back = dial("/ws?content=hash&v=8", std::string(first["X-Halcyonwarde-Resume"]),
+                     std::string(first["X-Halcyonwarde-Epoch"]), second);
+    EXPECT_EQ(std::string(second["X-Halcyonwarde-Epoch"]), "2");
+    ASSERT_TRUE(eventually([&] { return host.Connected(); }));
+    auto stale = host.Recv().TryPop();
+    EXPECT_FALSE(stale.has_value()) << "message type " << int(stale ? uint8_t(stale->Type) : 0);
+    EXPECT_TRUE(host.Connected());
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

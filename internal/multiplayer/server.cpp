@@ -314,6 +314,10 @@ struct Server::Impl : linkEngine {
             }
             self->resumeTicket = newTicket;
             self->resumeEpoch = newEpoch;
+            // What an older link left unread (the leave handed on after its
+            // end) is not this link's word: it must not end the guest now back.
+            self->recvCh.Clear();
+            self->presenceRecvCh.Clear();
             lk->ticket = newTicket;
             self->lastLink = lk;
             self->lastDone = lk->done;
@@ -567,12 +571,20 @@ void Server::Close() {
 
 bool Server::Connected() const {
     std::lock_guard l(p->mu);
-    return p->conn != nullptr && !p->conn->ended && p->lastLink == p->conn;
+    // Not the link's own ended flag: it is set before the end is dealt with,
+    // and until then the seat (GuestEverConnected) and the leave still stand
+    // as for a live link. Both change together once the end is dealt with.
+    return p->conn != nullptr && p->lastLink == p->conn;
 }
 
 bool Server::GuestEverConnected() const {
     std::lock_guard l(p->mu);
     return p->lastLink != nullptr;
+}
+
+Server::GuestSeat Server::Seat() const {
+    std::lock_guard l(p->mu);
+    return {p->conn != nullptr && p->lastLink == p->conn, p->lastLink != nullptr};
 }
 
 BoundedQueue<Message>& Server::Recv() { return p->recvCh; }

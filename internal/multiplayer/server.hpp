@@ -66,6 +66,14 @@ public:
     // between frames can miss a link that lived a moment. A joiner dropped
     // before a word of it was admitted took no seat.
     bool GuestEverConnected() const;
+    // Connected and GuestEverConnected in one reading, for a poll that acts
+    // on both: two calls could straddle a link's admission or a dropped
+    // joiner's seat given back, and mix the two moments.
+    struct GuestSeat {
+        bool connected = false;
+        bool everConnected = false;
+    };
+    GuestSeat Seat() const;
     // The latest guest link's end, ready once that link is gone; none
     // before the first guest.
     std::optional<LinkDone> DisconnectNotify() const;

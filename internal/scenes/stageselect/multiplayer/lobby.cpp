@@ -559,16 +559,18 @@ std::optional<lobbyHandoff> lanLobby::guestPoll() {
 std::optional<lobbyHandoff> lanLobby::poll() {
     pollDial();
     if (st.hosting && st.mpServer && !st.connected) {
-        if (st.mpServer->Connected()) {
+        // One reading: a guest admitted between two looks must not read as one that left.
+        const auto seat = st.mpServer->Seat();
+        if (seat.connected) {
             st.guestSeen = true;
             if (auto h = hostPoll()) return h;
-        } else if (st.guestSeen && !st.mpServer->GuestEverConnected()) {
+        } else if (st.guestSeen && !seat.everConnected) {
             // A joiner the host dropped before its hello (a bad frame, silence)
             // took nothing: the room waits on the same port and code.
             st.guestSeen = false;
             st.status = Sprintf("Hosting on %s:%d — join code %s — waiting for player...", st.hostBindIP,
                                 st.mpServer->Port(), st.mpServer->JoinCode());
-        } else if (st.guestSeen || st.mpServer->GuestEverConnected()) {
+        } else if (st.guestSeen || seat.everConnected) {
             // The guest left before the game started: host afresh, with a new code.
             st.mpServer->Close();
             st.mpServer.reset();
