@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,8 +91,43 @@ protected:
         t.BindTexture(0x0DE1, 0);
     }
 
+    // A started driver drawing to its own 64 by 64 screen with the shader
+    // source given, or none when a step failed (the test has failed then).
+    struct started {
+        std::unique_ptr<Graphics> g;
+        gd::ProgramPtr prog;
+        std::int64_t shader = 0, screen = 0;
+        gd::Image* screenImage = nullptr;
+    };
+    std::optional<started> start(const char* source) {
+        started st;
+        table = gl::NewDefaultContext();
+        if (!table->LoadFunctions()) return std::nullopt;
+        bindOwnScreen(*table);
+        if (::testing::Test::HasFatalFailure()) return std::nullopt;
+        auto made = NewGraphics({});
+        if (!made) return std::nullopt;
+        st.g = std::move(*made);
+        st.g->SetGLWindow(&win);
+        st.g->SetProgramCachePath((cacheDir / "gl_program_cache.bin").string());
+        if (!st.g->Initialize()) return std::nullopt;
+        auto prog = graphics::CompileShader(source);
+        if (!prog) {
+            ADD_FAILURE() << prog.error().Message();
+            return std::nullopt;
+        }
+        st.prog = *prog;
+        auto [shader, serr] = st.g->NewShader(*prog);
+        if (!serr) return std::nullopt;
+        auto [screen, ierr] = st.g->NewScreenFramebufferImage(64, 64);
+        if (!ierr) return std::nullopt;
+        st.shader = shader->ID(), st.screen = screen->ID(), st.screenImage = screen;
+        return st;
+    }
+
     sdlWindow win;
     std::filesystem::path cacheDir;
+    std::unique_ptr<gl::Context> table;
 };
 
 std::vector<std::uint32_t> uniformsFor(const shaderir::Program& p, int w, int h) {
@@ -107,24 +144,9 @@ std::vector<std::uint32_t> uniformsFor(const shaderir::Program& p, int w, int h)
 }
 
 TEST_F(MesaDriver, DrawsAQuadAndReadsItBack) {
-    auto table = gl::NewDefaultContext();
-    ASSERT_TRUE(table->LoadFunctions());
-    bindOwnScreen(*table);
-
-    auto made = NewGraphics({});
-    ASSERT_TRUE(made);
-    auto& g = **made;
-    g.SetGLWindow(&win);
-    g.SetProgramCachePath((cacheDir / "gl_program_cache.bin").string());
-    ASSERT_TRUE(g.Initialize());
-
-    auto prog = graphics::CompileShader(
-        "package main\n\nfunc Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n\treturn color\n}\n");
-    ASSERT_TRUE(prog) << prog.error().Message();
-    auto [shader, serr] = g.NewShader(*prog);
-    ASSERT_TRUE(serr) << serr.error().Message();
-    auto [screen, ierr] = g.NewScreenFramebufferImage(64, 64);
-    ASSERT_TRUE(ierr);
+    auto st = start("package main\n\nfunc Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n\treturn color\n}\n");
+    ASSERT_TRUE(st);
+    auto& g = *st->g;
 
     // The left half in opaque red: position, texel, colour, custom.
     std::vector<float> v;
@@ -133,16 +155,16 @@ TEST_F(MesaDriver, DrawsAQuadAndReadsItBack) {
     }
     std::vector<std::uint32_t> idx = {0, 1, 2, 1, 2, 3};
     ASSERT_TRUE(g.SetVertices(v, {}, idx));
-    auto u = uniformsFor(**prog, 64, 64);
+    auto u = uniformsFor(*st->prog, 64, 64);
     gd::DstRegion region{Rectangle::Rect(0, 0, 64, 64), 6};
-    ASSERT_TRUE(g.DrawTriangles(screen->ID(), {0, 0, 0, 0}, shader->ID(), {&region, 1}, 0, gd::BlendCopy, u,
+    ASSERT_TRUE(g.DrawTriangles(st->screen, {0, 0, 0, 0}, st->shader, {&region, 1}, 0, gd::BlendCopy, u,
             gd::VertexRun::Full));
     ASSERT_TRUE(g.End(true));
     EXPECT_EQ(win.swaps, 1);
 
     std::vector<std::uint8_t> px(64 * 64 * 4);
     gd::PixelsArgs a{px, Rectangle::Rect(0, 0, 64, 64)};
-    ASSERT_TRUE(screen->ReadPixels({&a, 1}));
+    ASSERT_TRUE(st->screenImage->ReadPixels({&a, 1}));
     auto at = [&](int x, int y) { return &px[static_cast<size_t>((y * 64 + x) * 4)]; };
     for (int y : {1, 31, 62}) {
         EXPECT_EQ(at(5, y)[0], 255) << y;
@@ -157,38 +179,26 @@ TEST_F(MesaDriver, DrawsAQuadAndReadsItBack) {
 // value itself: a draw's uniforms live in its queue's block, which the next
 // frame writes over in place (and a memory trim frees).
 TEST_F(MesaDriver, AUniformRewrittenInPlaceReachesTheNextDraw) {
-    auto table = gl::NewDefaultContext();
-    ASSERT_TRUE(table->LoadFunctions());
-    bindOwnScreen(*table);
-    auto made = NewGraphics({});
-    ASSERT_TRUE(made);
-    auto& g = **made;
-    g.SetGLWindow(&win);
-    g.SetProgramCachePath((cacheDir / "gl_program_cache.bin").string());
-    ASSERT_TRUE(g.Initialize());
-
-    auto prog = graphics::CompileShader(
+    auto st = start(
         "package main\n\nvar Tint vec4\n\nfunc Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n\treturn Tint\n}\n");
-    ASSERT_TRUE(prog) << prog.error().Message();
-    auto [shader, serr] = g.NewShader(*prog);
-    ASSERT_TRUE(serr) << serr.error().Message();
-    auto [screen, ierr] = g.NewScreenFramebufferImage(64, 64);
-    ASSERT_TRUE(ierr);
+    ASSERT_TRUE(st);
+    auto& g = *st->g;
+    const shaderir::Program& prog = *st->prog;
     std::vector<float> v;
     for (auto [x, y] : {std::pair{0.f, 0.f}, {64.f, 0.f}, {0.f, 64.f}, {64.f, 64.f}}) {
         v.insert(v.end(), {x, y, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0});
     }
     std::vector<std::uint32_t> idx = {0, 1, 2, 1, 2, 3};
-    auto u = uniformsFor(**prog, 64, 64);
+    auto u = uniformsFor(prog, 64, 64);
     size_t tint = 0;
-    for (size_t i = 0, at = 0; i < (*prog)->Uniforms.size(); at += size_t((*prog)->Uniforms[i].DwordCount()), ++i)
-        if ((*prog)->UniformNames[i] == "Tint") tint = at;
+    for (size_t i = 0, at = 0; i < prog.Uniforms.size(); at += size_t(prog.Uniforms[i].DwordCount()), ++i)
+        if (prog.UniformNames[i] == "Tint") tint = at;
     auto paint = [&](float r, float gr) {
         const float c[4] = {r, gr, 0, 1};
         for (int k = 0; k < 4; ++k) u[tint + size_t(k)] = std::bit_cast<std::uint32_t>(c[k]);
         ASSERT_TRUE(g.SetVertices(v, {}, idx));
         gd::DstRegion region{Rectangle::Rect(0, 0, 64, 64), 6};
-        ASSERT_TRUE(g.DrawTriangles(screen->ID(), {0, 0, 0, 0}, shader->ID(), {&region, 1}, 0, gd::BlendCopy, u,
+        ASSERT_TRUE(g.DrawTriangles(st->screen, {0, 0, 0, 0}, st->shader, {&region, 1}, 0, gd::BlendCopy, u,
                                     gd::VertexRun::Full));
         ASSERT_TRUE(g.End(false));  // a frame drawn without a present
     };
@@ -196,7 +206,7 @@ TEST_F(MesaDriver, AUniformRewrittenInPlaceReachesTheNextDraw) {
     paint(0, 1);  // the same words, rewritten
     std::vector<std::uint8_t> px(64 * 64 * 4);
     gd::PixelsArgs a{px, Rectangle::Rect(0, 0, 64, 64)};
-    ASSERT_TRUE(screen->ReadPixels({&a, 1}));
+    ASSERT_TRUE(st->screenImage->ReadPixels({&a, 1}));
     EXPECT_EQ(px[size_t((32 * 64 + 32) * 4) + 0], 0);
     EXPECT_EQ(px[size_t((32 * 64 + 32) * 4) + 1], 255);
 }
