@@ -643,9 +643,9 @@ void LayoutCheck::playerFindings(const textRecord& t) {
     const LayoutRect shownInk = t.clipped ? intersect(ink, t.clip) : ink;
     if (shownInk.W > 0 && shownInk.H > 0) {
         // A surface, line or icon drawn later through its letters. One that
-        // holds the whole text lays its colour over it, which a player reads
-        // through (an opaque one has hidden it), unless it is a backdrop
-        // about the screen's size dimming what lies behind a dialog.
+        // holds the whole text tints it (an opaque one has hidden it); for a
+        // player's eyes, one that other texts are laid on is a see-through
+        // box (a dialog, a tooltip), its texts read over this one's.
         // The draws are in order: those after the text start here.
         const auto later = std::lower_bound(drawn.begin(), drawn.end(), t.order,
                                             [](const shapeRecord& s, size_t o) { return s.order < o; });
@@ -656,10 +656,11 @@ void LayoutCheck::playerFindings(const textRecord& t) {
                 meets = pictureMeets(s, shownInk);
             } else if (s.kind == shapes::DrawnKind::Line) {
                 meets = segmentMeets(s, shownInk);
-            } else if (!contains(s.box, t.box) ||
-                       (checks == Eyes && (s.box.W < 0.9 * screenW || s.box.H < 0.9 * screenH))) {
+            } else if (!contains(s.box, t.box)) {
                 meets = overlap1(shownInk.X, shownInk.X + shownInk.W, s.box.X, s.box.X + s.box.W) > 1 &&
                         overlap1(shownInk.Y, shownInk.Y + shownInk.H, s.box.Y, s.box.Y + s.box.H) > 1;
+            } else if (checks == Eyes) {
+                meets = hostsText(s, t.order);
             }
             if (meets) {
                 report.push_back({LayoutFinding::Covered, t.text, s.picture >= 0 ? "image" : std::string(shapeName(s.kind)),
@@ -830,8 +831,9 @@ void LayoutCheck::acrossEdge(const textRecord& t, const LayoutRect& ink,
 
 // A text laid across a thin bar filled before it (a row's damage bar under
 // its detail line): the bar runs through its letters or its descenders, off
-// their middle. A value centred on its bar reads on it; a ground drawn over
-// the bar before the text knocks it out.
+// their middle. A value centred on its bar reads on it, but for a player's
+// eyes, where the bar runs through its digits; a ground drawn over the bar
+// before the text knocks it out.
 void LayoutCheck::acrossBar(const textRecord& t, const LayoutRect& ink,
                             std::vector<shapeRecord>::const_iterator later) {
     constexpr double margin = 1;
@@ -845,7 +847,8 @@ void LayoutCheck::acrossBar(const textRecord& t, const LayoutRect& ink,
         if (b.kind != shapes::DrawnKind::Surface || b.colour.A < groundAlpha) continue;
         const LayoutRect& r = b.box;
         if (r.H >= ink.H || overlap1(ink.X, ink.X + ink.W, r.X, r.X + r.W) <= 2 ||
-            overlap1(ink.Y, foot, r.Y, r.Y + r.H) <= margin || std::abs(r.Y + r.H / 2 - mid) <= ink.H / 4)
+            overlap1(ink.Y, foot, r.Y, r.Y + r.H) <= margin ||
+            (checks != Eyes && std::abs(r.Y + r.H / 2 - mid) <= ink.H / 4))
             continue;
         const double x0 = std::max(ink.X, r.X), x1 = std::min(ink.X + ink.W, r.X + r.W);
         bool knocked = false;
@@ -857,6 +860,13 @@ void LayoutCheck::acrossBar(const textRecord& t, const LayoutRect& ink,
         report.push_back({LayoutFinding::Covered, t.text, "bar", t.box, r});
         return;
     }
+}
+
+// Whether a text drawn after a surface, from the given order on, lies on it.
+bool LayoutCheck::hostsText(const shapeRecord& s, size_t after) const {
+    for (const textRecord& o : texts)
+        if (o.order > after && o.order > s.order && !o.hidden && contains(s.box, o.box)) return true;
+    return false;
 }
 
 // A text with a copy of itself in another colour drawn just before, a pixel

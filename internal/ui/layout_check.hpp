@@ -145,6 +145,7 @@ private:
     void surfaceFindings(const std::vector<uint8_t>& weighed);
     void blockOnSurface(size_t first, size_t end, const std::vector<uint8_t>& weighed);
     bool outlined(const textRecord& t) const;
+    bool hostsText(const shapeRecord& s, size_t after) const;
     void wholeShape(drovik::Image* dst, const shapes::DrawnShape& d);
     struct fitRecord {
         std::string text;

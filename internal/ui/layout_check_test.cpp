@@ -896,7 +896,16 @@ TEST_F(LayoutCheckTest, FindsWhatAPlayerReadsAsWrong) {
         {"a see-through dialog over a row's label", [&] {
              DrawUIText(s, "ROW", 20, 100, white);
              shapes::DrawRect(s, {10, 10, 20, 150}, 0, 60, 400, 120);
+             DrawUIText(s, "DELETE ALL", 200, 140, white);
          }, "covered ROW / surface;"},
+        {"a spotlight's dim over a label", [&] {
+             DrawUIText(s, "ROW", 20, 100, white);
+             shapes::DrawRect(s, {0, 0, 0, 150}, 0, 60, 400, 120);
+         }, ""},
+        {"a value on its slider's bar", [&] {
+             shapes::DrawRect(s, {0, 200, 220, 255}, 10, 100 + h / 2 - 1, 200, 3);
+             DrawUIText(s, "80%", 100, 100, white);
+         }, "covered 80% / bar;"},
         {"a backdrop dimming the screen behind a dialog", [&] {
              DrawUIText(s, "ROW", 20, 100, white);
              shapes::DrawRect(s, {0, 0, 0, 150}, 0, 0, W, H);
