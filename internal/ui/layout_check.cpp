@@ -13,7 +13,7 @@ namespace {
 std::atomic<LayoutCheck*> installed{nullptr};
 
 // A box may pass its container by this much (anti-aliasing, a one-pixel
-// border); at a player's thresholds, by the second.
+// border); at a player's thresholds, by the second, in window pixels.
 constexpr double slack = 1.5;
 constexpr double eyesSlack = 0.5;
 // Texts fainter than this are fading in or out: not checked.
@@ -43,9 +43,10 @@ constexpr double fitShrink = 0.9;
 constexpr double minContrast = 1.6;
 constexpr double eyesContrast = 3;
 constexpr double mutedContrast = 2;
-// Lines whose letters come closer than this touch and read as one.
+// Lines whose letters come closer than this many window pixels touch and
+// read as one.
 constexpr double touchGap = 2;
-// A label with less room than this beside it fills its button.
+// A label with less room than this many window pixels beside it fills its button.
 constexpr double buttonMargin = 4;
 // The UI face's capitals stand this part of its size: a key cap's letters,
 // which are all capitals, read as the face whose capitals stand as high.
@@ -473,7 +474,7 @@ void LayoutCheck::analyse() {
         t.shown = true;
         // Its glyphs reach as far as they are drawn.
         const LayoutRect drawnBox{t.box.X, t.box.Y, std::max(t.box.W, t.drawnW), t.box.H};
-        const double by = checks == Eyes ? eyesSlack : slack;
+        const double by = checks == Eyes ? eyesSlack / shownScale : slack;
         if (t.clipped && !contains(t.clip, drawnBox, by)) {
             report.push_back({LayoutFinding::Clipped, t.text, "clip", t.box, t.clip});
             continue;
@@ -548,7 +549,7 @@ void LayoutCheck::analyse() {
                                         ? lower.box.Y + risingTop * lower.box.H
                                         : li.Y;
                 const double gap = head - foot;
-                if (gap < touchGap && gap > -0.5 * minH && lower.box.Y > upper.box.Y + 0.5 * minH) hit = true;
+                if (gap * shownScale < touchGap && gap > -0.5 * minH && lower.box.Y > upper.box.Y + 0.5 * minH) hit = true;
             }
             if (hit) report.push_back({LayoutFinding::Overlap, b.text, a.text, b.box, a.box});
         }
@@ -743,8 +744,9 @@ void LayoutCheck::playerFindings(const textRecord& t) {
     if (checks == Eyes && t.containerKind == 1 && t.container.H <= 2.5 * t.box.H && contains(t.container, t.box)) {
         const double right = t.box.X + std::max(t.box.W, t.drawnW);
         const double room = std::min(t.box.X - t.container.X, t.container.X + t.container.W - right);
-        if (room < buttonMargin - 1e-3)
-            report.push_back({LayoutFinding::Crowded, t.text, sizeNote("margin %.1f px of %.0f", room, buttonMargin),
+        if (room * shownScale < buttonMargin - 1e-3)
+            report.push_back({LayoutFinding::Crowded, t.text,
+                              sizeNote("margin %.1f px of %.0f", room * shownScale, buttonMargin),
                               t.box, t.container});
     }
 }

@@ -936,6 +936,9 @@ TEST_F(LayoutCheckTest, FindsWhatAPlayerReadsAsWrong) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(frameOf(eyes, c.draw, 1), c.want);
     }
+    // The room is read in the window's pixels: 5 reference pixels in a
+    // window two thirds the reference's are under 4.
+    EXPECT_EQ(frameOf(eyes, [&] { button(5); }, 2.0 / 3), "crowded HOST / margin 3.4 px of 4;");
     // The screens' own player's checks keep their thresholds.
     EXPECT_EQ(frameOf(player, cases[0].draw, 1), "");
     EXPECT_EQ(frameOf(player, cases[2].draw, 1), "");
