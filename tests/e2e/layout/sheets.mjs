@@ -69,7 +69,7 @@ export function contactSheets(shots, sizes, scales, tagOf) {
             args.push("(", ...tile(source, `${tag}  ${screen}`), ")");
           }
           mkdirSync(sizeDir, { recursive: true });
-          jobs.push({ screen: `${w}x${h} ${screen}`, args: [...args, "+append", ...quick, path.join(sizeDir, `${file}.png`)] });
+          jobs.push({ screen: `${w}x${h} ${screen}`, args: [...args, "+append", "+repage", ...quick, path.join(sizeDir, `${file}.png`)] });
         }
       }
       let made = 0;
