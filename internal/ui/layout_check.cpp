@@ -646,7 +646,8 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         // A surface, line or icon drawn later through its letters. One that
         // holds the whole text tints it (an opaque one has hidden it); for a
         // player's eyes, one that other texts are laid on is a see-through
-        // box (a dialog, a tooltip), its texts read over this one's.
+        // box (a dialog, a tooltip), its texts read over this one's, unless
+        // it is a backdrop about the screen's size dimming what lies behind.
         // The draws are in order: those after the text start here.
         const auto later = std::lower_bound(drawn.begin(), drawn.end(), t.order,
                                             [](const shapeRecord& s, size_t o) { return s.order < o; });
@@ -660,7 +661,7 @@ void LayoutCheck::playerFindings(const textRecord& t) {
             } else if (!contains(s.box, t.box)) {
                 meets = overlap1(shownInk.X, shownInk.X + shownInk.W, s.box.X, s.box.X + s.box.W) > 1 &&
                         overlap1(shownInk.Y, shownInk.Y + shownInk.H, s.box.Y, s.box.Y + s.box.H) > 1;
-            } else if (checks == Eyes) {
+            } else if (checks == Eyes && (s.box.W < 0.9 * screenW || s.box.H < 0.9 * screenH)) {
                 meets = hostsText(s, t.order);
             }
             if (meets) {

@@ -909,6 +909,7 @@ TEST_F(LayoutCheckTest, FindsWhatAPlayerReadsAsWrong) {
         {"a backdrop dimming the screen behind a dialog", [&] {
              DrawUIText(s, "ROW", 20, 100, white);
              shapes::DrawRect(s, {0, 0, 0, 150}, 0, 0, W, H);
+             DrawUIText(s, "RESUME", 200, 140, white);
          }, ""},
         {"a panel drawn later over part of a label", [&] {
              DrawUIText(s, "ROW", 20, 100, white);
