@@ -385,6 +385,29 @@ TEST_F(HostFixture, SceneErrorEndsTheRun) {
     EXPECT_EQ(r.error().Message(), "boom");
 }
 
+// The window's first size is no change the player made: no toast for it,
+// whatever the default it replaces; a later change of over 200 pixels has one.
+TEST_F(HostFixture, OnlyAResizeAfterTheFirstSizeIsToasted) {
+    struct recordedToasts final : ToastQueue {
+        std::vector<std::string> titles, messages;
+        void Push(std::string_view title, std::string_view message, std::string_view) override {
+            titles.emplace_back(title);
+            messages.emplace_back(message);
+        }
+    } rec;
+    game->Toasts = &rec;
+    openGate();
+    game->LayoutF(1280, 720);
+    game->Draw(nullptr);
+    EXPECT_TRUE(rec.titles.empty());
+    game->LayoutF(2560, 1440);
+    game->Draw(nullptr);
+    ASSERT_EQ(rec.titles.size(), 1u);
+    EXPECT_EQ(rec.titles[0], "Resolution Changed");
+    EXPECT_EQ(rec.messages[0], "2560×1440");
+    game->Toasts = nullptr;
+}
+
 TEST_F(HostFixture, RenderSettings) {
     game->SetAAMode(7);
     EXPECT_EQ(game->GetAAMode(), 4);

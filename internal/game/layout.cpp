@@ -56,6 +56,7 @@ void InitLayout() {
     if (s.screenClass == ScreenClassPhone) s.SafeInsetBottom = 34;
     s.physWidth = s.basePhysWidth = s.outsideWidth = v.w;
     s.physHeight = s.basePhysHeight = s.outsideHeight = v.h;
+    s.outsideKnown = false;
     s.layoutScale = 1;
     log::Printf("[LAYOUT] Screen class %d: %dx%d, game area (%d,%d) %dx%d", s.screenClass, s.ScreenWidth,
                 s.ScreenHeight, s.GameAreaX, s.GameAreaY, s.GameAreaW, s.GameAreaH);
@@ -174,8 +175,11 @@ void prepareLayoutResize(int64_t w, int64_t h) {
     bool scaleChanged =
         s.pending.pending && (s.pending.ssaa != s.SSAARenderScale || s.pending.renderScale != s.renderResolutionScale);
     if (w == s.outsideWidth && h == s.outsideHeight && (!s.layoutDirty || s.pending.pending) && !scaleChanged) return;
-    int64_t prevW = s.pending.pending ? s.pending.prevWidth : s.outsideWidth;
-    int64_t prevH = s.pending.pending ? s.pending.prevHeight : s.outsideHeight;
+    // The window's first size changes nothing the player had: no previous
+    // size to report (a start at another size than the default is no change).
+    int64_t prevW = s.pending.pending ? s.pending.prevWidth : s.outsideKnown ? s.outsideWidth : 0;
+    int64_t prevH = s.pending.pending ? s.pending.prevHeight : s.outsideKnown ? s.outsideHeight : 0;
+    s.outsideKnown = true;
     int64_t pw = s.physWidth, ph = s.physHeight, bpw = s.basePhysWidth, bph = s.basePhysHeight;
     RecalcLayout(w, h);
     if (!s.layoutDirty && pw == s.physWidth && ph == s.physHeight && bpw == s.basePhysWidth && bph == s.basePhysHeight)

@@ -56,6 +56,9 @@ struct LayoutState {
     int64_t physWidth = 1920, physHeight = 1080;
     int64_t basePhysWidth = 1920, basePhysHeight = 1080;
     int64_t outsideWidth = 1920, outsideHeight = 1080;
+    // Whether the outside size is one the window had, not the screen class's
+    // default that stands in for it until the first layout.
+    bool outsideKnown = false;
     double layoutScale = 1;
     // The window's pixels per reference pixel (layoutScale before the render
     // resolution and SSAA factors).

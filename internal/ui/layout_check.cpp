@@ -12,8 +12,10 @@ namespace {
 
 std::atomic<LayoutCheck*> installed{nullptr};
 
-// A box may pass its container by this much (anti-aliasing, a one-pixel border).
+// A box may pass its container by this much (anti-aliasing, a one-pixel
+// border); at a player's thresholds, by the second, in window pixels.
 constexpr double slack = 1.5;
+constexpr double eyesSlack = 0.5;
 // Texts fainter than this are fading in or out: not checked.
 constexpr uint8_t faintAlpha = 24;
 // Shapes fainter than this tint what they pass over and hide nothing.
@@ -30,12 +32,22 @@ constexpr double fallingFoot = 0.94;
 // Text whose face stands smaller than this many screen pixels cannot be read.
 constexpr double readableGlyph = 8;
 // Above 100 % a text grows from what it reads at 100 %: its capitals stand
-// taller than the readable face's (under 6 screen pixels), by this much.
-constexpr double grownCapitals = 7;
+// taller than the readable face's (under 6 screen pixels), by this much; at
+// a player's thresholds, at every scale.
+constexpr double readableCapitals = 7;
 // A label fitted below this part of its style's size reads as another size.
 constexpr double fitShrink = 0.9;
-// Text and ground closer than this contrast ratio read as one colour.
+// Text and ground closer than this contrast ratio read as one colour; at a
+// player's thresholds, text a player must read below the second is faint,
+// and a disabled or locked one below the third.
 constexpr double minContrast = 1.6;
+constexpr double eyesContrast = 3;
+constexpr double mutedContrast = 2;
+// Lines whose letters come closer than this many window pixels touch and
+// read as one.
+constexpr double touchGap = 2;
+// A label with less room than this many window pixels beside it fills its button.
+constexpr double buttonMargin = 4;
 // The UI face's capitals stand this part of its size: a key cap's letters,
 // which are all capitals, read as the face whose capitals stand as high.
 constexpr double capOfSize = 0.72;
@@ -46,9 +58,9 @@ bool finiteRect(double x, double y, double w, double h) {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
 }
 
-bool contains(const LayoutRect& outer, const LayoutRect& in) {
-    return in.X >= outer.X - slack && in.Y >= outer.Y - slack && in.X + in.W <= outer.X + outer.W + slack &&
-           in.Y + in.H <= outer.Y + outer.H + slack;
+bool contains(const LayoutRect& outer, const LayoutRect& in, double by = slack) {
+    return in.X >= outer.X - by && in.Y >= outer.Y - by && in.X + in.W <= outer.X + outer.W + by &&
+           in.Y + in.H <= outer.Y + outer.H + by;
 }
 
 bool containsPoint(const LayoutRect& r, double x, double y) {
@@ -175,6 +187,7 @@ std::string_view LayoutFindingKindName(LayoutFinding::Kind k) {
         case LayoutFinding::Cut: return "cut";
         case LayoutFinding::Small: return "small";
         case LayoutFinding::Contrast: return "contrast";
+        case LayoutFinding::Crowded: return "crowded";
     }
     return "?";
 }
@@ -182,7 +195,7 @@ std::string_view LayoutFindingKindName(LayoutFinding::Kind k) {
 LayoutCheck::LayoutCheck(Checks checks) : checks(checks) {
     texts.reserve(512);
     containers.reserve(256);
-    if (checks == Player) drawn.reserve(4096);
+    if (checks != Geometry) drawn.reserve(4096);
 }
 
 void LayoutCheck::BeginFrame(int w, int h, double layoutScale, double windowScale) {
@@ -223,7 +236,7 @@ void LayoutCheck::Container(drovik::Image* dst, double x, double y, double w, do
 }
 
 void LayoutCheck::Shape(drovik::Image* dst, const shapes::DrawnShape& d) {
-    if (!open || checks != Player || quiet > 0 || drawn.size() >= maxShapes) return;
+    if (!open || checks == Geometry || quiet > 0 || drawn.size() >= maxShapes) return;
     if (d.Whole) return wholeShape(dst, d);
     if (d.Colour.A < (d.Kind == shapes::DrawnKind::Line ? lineAlpha : tintAlpha)) return;
     glows.clear();
@@ -275,7 +288,7 @@ void LayoutCheck::wholeShape(drovik::Image* dst, const shapes::DrawnShape& d) {
 }
 
 void LayoutCheck::Picture(drovik::Image* dst, drovik::Image* img, const drovik::GeoM& m, double alpha, bool queued) {
-    if (!open || checks != Player || quiet > 0 || img == nullptr || drawn.size() >= maxShapes) return;
+    if (!open || checks == Geometry || quiet > 0 || img == nullptr || drawn.size() >= maxShapes) return;
     // Turned or sheared it is not weighed: its cells no longer lie in rows.
     if (m.Element(0, 1) != 0 || m.Element(1, 0) != 0 || !(m.Element(0, 0) > 0) || !(m.Element(1, 1) > 0)) return;
     const auto [w, h] = img->Size();
@@ -311,7 +324,7 @@ void LayoutCheck::Picture(drovik::Image* dst, drovik::Image* img, const drovik::
 }
 
 void LayoutCheck::Flush(double x, double y, double w, double h) {
-    if (!open || checks != Player || !finiteRect(x, y, w, h)) return;
+    if (!open || checks == Geometry || !finiteRect(x, y, w, h)) return;
     flushes.push_back({{x, y, w, h}, order++});
 }
 
@@ -342,7 +355,7 @@ bool LayoutCheck::pictureOverGround(const shapeRecord& s, size_t ground, const L
 }
 
 void LayoutCheck::Fit(std::string_view text, double wanted, double got, bool wrapped) {
-    if (!open || checks != Player || text.empty()) return;
+    if (!open || checks == Geometry || text.empty()) return;
     // As drawn: a fit the readable floor lifts back draws no smaller.
     const double asked = got;
     wanted = EffectiveTextSize(wanted), got = EffectiveTextSize(got);
@@ -381,6 +394,7 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
     if (!open || text.empty() || (pulsing ? pulseHigh : c.A) < faintAlpha || !finiteRect(x, y, w, h)) return;
     textRecord t;
     t.colour = c;
+    t.muted = muted > 0;
     t.low = pulsing ? uint8_t(std::min<double>(c.A, pulseLow)) : c.A;
     for (const fitRecord& f : fits)
         if (fitsLine(f, text, h)) t.wanted = f.wanted, t.got = f.got;
@@ -399,7 +413,7 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
     // narrow for it starts outside the button.
     const double ax = x + std::min(4.0, w / 2), ay = y + h / 2;
     for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
-        if (containsPoint(it->seen, ax, ay) || (checks == Player && containsPoint(it->seen, x + w / 2, ay))) {
+        if (containsPoint(it->seen, ax, ay) || (checks != Geometry && containsPoint(it->seen, x + w / 2, ay))) {
             t.container = it->r;
             t.containerKind = 1;
             t.ground = it->r;
@@ -411,7 +425,7 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
 }
 
 void LayoutCheck::CapLetters(drovik::Image* dst, std::string_view text, const LayoutRect& ink, RGBA c, RGBA face) {
-    if (!open || checks != Player || quiet > 0) return;
+    if (!open || checks == Geometry || quiet > 0) return;
     const size_t n = texts.size();
     const double low = pulseLow;
     pulseLow = -1;  // the letters fade with their cap's face
@@ -427,7 +441,7 @@ void LayoutCheck::EndFrame() {
     open = false;
     // The player's checks weigh every text against every draw: done when the
     // report is read, not on every frame.
-    if (checks == Player) pending = true;
+    if (checks != Geometry) pending = true;
     else analyse();
 }
 
@@ -449,7 +463,7 @@ void LayoutCheck::analyse() {
     }
     // The texts the surfaces they are laid on are weighed for: those drawn
     // in view that nothing else has found leaving what holds them.
-    std::vector<uint8_t> onSurface(checks == Player ? texts.size() : 0, 0);
+    std::vector<uint8_t> onSurface(checks != Geometry ? texts.size() : 0, 0);
     for (textRecord& t : texts) {
         t.shown = false;
         if (t.hidden) continue;
@@ -460,19 +474,20 @@ void LayoutCheck::analyse() {
         t.shown = true;
         // Its glyphs reach as far as they are drawn.
         const LayoutRect drawnBox{t.box.X, t.box.Y, std::max(t.box.W, t.drawnW), t.box.H};
-        if (t.clipped && !contains(t.clip, drawnBox)) {
+        const double by = checks == Eyes ? eyesSlack / shownScale : slack;
+        if (t.clipped && !contains(t.clip, drawnBox, by)) {
             report.push_back({LayoutFinding::Clipped, t.text, "clip", t.box, t.clip});
             continue;
         }
         // Past the screen's edge whatever holds it; else past its panel;
         // else, for the player's checks, past the surface it is laid on.
         const LayoutRect screen{0, 0, screenW, screenH};
-        if (!t.clipped && !contains(screen, drawnBox))
+        if (!t.clipped && !contains(screen, drawnBox, by))
             report.push_back({LayoutFinding::Overflow, t.text, "screen", t.box, screen});
-        else if (!contains(t.container, drawnBox))
+        else if (!contains(t.container, drawnBox, by))
             report.push_back({LayoutFinding::Overflow, t.text, t.containerKind == 1 ? "panel" : "screen", t.box,
                               t.container});
-        else if (checks == Player)
+        else if (checks != Geometry)
             onSurface[size_t(&t - texts.data())] = 1;
         // A small surface drawn after the text (a pip, a well, a badge) that
         // cuts into its box: drawn over the letters. One that holds the
@@ -487,9 +502,9 @@ void LayoutCheck::analyse() {
                 break;
             }
         }
-        if (checks == Player) playerFindings(t);
+        if (checks != Geometry) playerFindings(t);
     }
-    if (checks == Player) surfaceFindings(onSurface);
+    if (checks != Geometry) surfaceFindings(onSurface);
     // What a clip cuts away of a line is not drawn, so it meets nothing.
     auto shown = [](const textRecord& t) {
         if (!t.clipped) return t.box;
@@ -521,6 +536,21 @@ void LayoutCheck::analyse() {
             if (a.heading && b.heading && ox > 2 && oy > -minH / 6) hit = true;
             // Side by side on one line, less than a fifth of its height apart.
             if (oy > 0.5 * minH && ox > -0.2 * minH) hit = true;
+            // For a player's eyes, one over the other with their letters
+            // closer than a touch: the upper's feet (or descenders) on the
+            // lower's capitals (or its brackets' tips).
+            if (!hit && checks == Eyes && ox > 2) {
+                const textRecord& lower = &upper == &a ? b : a;
+                const LayoutRect ui = letters(upper), li = letters(lower);
+                const double foot = !upper.heading && !upper.cap && descends(upper.text)
+                                        ? upper.box.Y + fallingFoot * upper.box.H
+                                        : ui.Y + ui.H;
+                const double head = !lower.heading && !lower.cap && rises(lower.text)
+                                        ? lower.box.Y + risingTop * lower.box.H
+                                        : li.Y;
+                const double gap = head - foot;
+                if (gap * shownScale < touchGap && gap > -0.5 * minH && lower.box.Y > upper.box.Y + 0.5 * minH) hit = true;
+            }
             if (hit) report.push_back({LayoutFinding::Overlap, b.text, a.text, b.box, a.box});
         }
     }
@@ -614,7 +644,10 @@ void LayoutCheck::playerFindings(const textRecord& t) {
     const LayoutRect shownInk = t.clipped ? intersect(ink, t.clip) : ink;
     if (shownInk.W > 0 && shownInk.H > 0) {
         // A surface, line or icon drawn later through its letters. One that
-        // holds the whole text only tints it (an opaque one has hidden it).
+        // holds the whole text tints it (an opaque one has hidden it); for a
+        // player's eyes, one that other texts are laid on is a see-through
+        // box (a dialog, a tooltip), its texts read over this one's, unless
+        // it is a backdrop about the screen's size dimming what lies behind.
         // The draws are in order: those after the text start here.
         const auto later = std::lower_bound(drawn.begin(), drawn.end(), t.order,
                                             [](const shapeRecord& s, size_t o) { return s.order < o; });
@@ -628,6 +661,8 @@ void LayoutCheck::playerFindings(const textRecord& t) {
             } else if (!contains(s.box, t.box)) {
                 meets = overlap1(shownInk.X, shownInk.X + shownInk.W, s.box.X, s.box.X + s.box.W) > 1 &&
                         overlap1(shownInk.Y, shownInk.Y + shownInk.H, s.box.Y, s.box.Y + s.box.H) > 1;
+            } else if (checks == Eyes && (s.box.W < 0.9 * screenW || s.box.H < 0.9 * screenH)) {
+                meets = hostsText(s, t.order);
             }
             if (meets) {
                 report.push_back({LayoutFinding::Covered, t.text, s.picture >= 0 ? "image" : std::string(shapeName(s.kind)),
@@ -635,12 +670,30 @@ void LayoutCheck::playerFindings(const textRecord& t) {
                 break;
             }
         }
+        // An opaque panel drawn later over part of its letters (a dialog, a
+        // tooltip, a toast). One that holds the text's start is its own.
+        const bool coveredNow = checks != Eyes || (!report.empty() && report.back().What == LayoutFinding::Covered &&
+                                report.back().Text == t.text && report.back().TextBox.X == t.box.X &&
+                                report.back().TextBox.Y == t.box.Y);
+        for (const containerRecord& c : containers) {
+            if (coveredNow) break;
+            if (c.order < t.order || !c.opaque || contains(c.seen, t.box) ||
+                containsPoint(c.seen, t.box.X + std::min(4.0, t.box.W / 2), t.box.Y + t.box.H / 2))
+                continue;
+            if (overlap1(shownInk.X, shownInk.X + shownInk.W, c.seen.X, c.seen.X + c.seen.W) > 1 &&
+                overlap1(shownInk.Y, shownInk.Y + shownInk.H, c.seen.Y, c.seen.Y + c.seen.H) > 1) {
+                report.push_back({LayoutFinding::Covered, t.text, "panel", t.box, c.seen});
+                break;
+            }
+        }
         acrossEdge(t, shownInk, later);
+        if (checks == Eyes) linesThrough(t, shownInk, later);
         acrossBar(t, shownInk, later);
         // A key cap's letters lie on its face; what lies under the rest of a
         // text's letters is the latest ground drawn before it, and the text
         // is seen at its alpha over it.
-        if (t.cap && contrast(t.colour, t.face) < minContrast)
+        const double least = checks != Eyes ? minContrast : t.muted ? mutedContrast : eyesContrast;
+        if (t.cap && contrast(t.colour, t.face) < least)
             report.push_back({LayoutFinding::Contrast, t.text, "cap", t.box, t.box});
         const double area = shownInk.W * shownInk.H;
         for (auto it = std::make_reverse_iterator(later); it != drawn.rend() && !t.cap; ++it) {
@@ -648,7 +701,7 @@ void LayoutCheck::playerFindings(const textRecord& t) {
             if (s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line || s.picture >= 0) continue;
             const LayoutRect o = intersect(shownInk, s.box);
             if (o.W * o.H < 0.4 * area) continue;
-            if (contrast(over(t.colour, t.low, s.colour), s.colour) < minContrast && !outlined(t)) {
+            if (contrast(over(t.colour, t.low, s.colour), s.colour) < least && !outlined(t)) {
                 std::string under(shapeName(s.kind));
                 if (t.low < t.colour.A) under += sizeNote(", pulsing to alpha %.0f of %.0f", t.low, t.colour.A);
                 report.push_back({LayoutFinding::Contrast, t.text, std::move(under), t.box, s.box});
@@ -672,21 +725,67 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         report.push_back({LayoutFinding::Shrunk, t.text, sizeNote("size %.1f of %.1f", t.got, t.wanted), t.box, t.box});
     if (t.text.size() >= 2 && t.text.ends_with("..") && !t.text.ends_with("..."))
         report.push_back({LayoutFinding::Cut, t.text, "..", t.box, t.box});
-    // The UI face's box is its line; its size, the em, is what reads. A
-    // heading's box is about its ink, already lower than its size.
-    const double shown = (t.cap ? t.box.H / capOfSize : t.heading ? t.box.H : t.box.H / UIFaceLine()) * shownScale;
-    if (shown < readableGlyph - 1e-3) {
-        report.push_back({LayoutFinding::Small, t.text, sizeNote("face %.1f px of %.0f", shown, readableGlyph),
+    // What reads is how high its capitals stand on the screen: the UI
+    // face's box is its line, a heading's about its ink, and a key cap's
+    // box is its letters' ink already.
+    // Besides, the screens' own checks read the face's size, the em: a
+    // heading's box is about its ink, already lower than its size; at 100 %
+    // the small labels stand at the readable face.
+    const double caps =
+        (t.cap ? t.box.H : t.heading ? letters(t).H : t.box.H / UIFaceLine() * UIFaceCap()) * shownScale;
+    const double face = (t.cap ? t.box.H / capOfSize : t.heading ? t.box.H : t.box.H / UIFaceLine()) * shownScale;
+    if (checks != Eyes && face < readableGlyph - 1e-3)
+        report.push_back({LayoutFinding::Small, t.text, sizeNote("face %.1f px of %.0f", face, readableGlyph), t.box,
+                          t.box});
+    else if ((checks == Eyes || UIScalePercent() > 100) && caps < readableCapitals - 1e-3)
+        report.push_back({LayoutFinding::Small, t.text, sizeNote("capitals %.1f px of %.0f", caps, readableCapitals),
                           t.box, t.box});
-    } else if (UIScalePercent() > 100) {
-        // At 100 % the small labels stand at the readable face; above it,
-        // one held there (or grown only a step) is weighed by its capitals.
-        // A key cap's box is its letters' ink already.
-        const double caps =
-            (t.cap ? t.box.H : t.heading ? letters(t).H : t.box.H / UIFaceLine() * UIFaceCap()) * shownScale;
-        if (caps < grownCapitals - 1e-3)
-            report.push_back({LayoutFinding::Small, t.text,
-                              sizeNote("capitals %.1f px of %.0f", caps, grownCapitals), t.box, t.box});
+    // A label in a button, one line high, with less room beside it than a
+    // player needs to read it as set in the button, not across its edge.
+    if (checks == Eyes && t.containerKind == 1 && t.container.H <= 2.5 * t.box.H && contains(t.container, t.box)) {
+        const double right = t.box.X + std::max(t.box.W, t.drawnW);
+        const double room = std::min(t.box.X - t.container.X, t.container.X + t.container.W - right);
+        if (room * shownScale < buttonMargin - 1e-3)
+            report.push_back({LayoutFinding::Crowded, t.text,
+                              sizeNote("margin %.1f px of %.0f", room * shownScale, buttonMargin),
+                              t.box, t.container});
+    }
+}
+
+// A line drawn under a text that runs through its letters: a rule, a
+// frame, a ring or an outline of the field seen through the text. A box's
+// edge across it is found as the box's; a ground drawn over the line before
+// the text knocks it out.
+void LayoutCheck::linesThrough(const textRecord& t, const LayoutRect& ink,
+                               std::vector<shapeRecord>::const_iterator later) {
+    constexpr double margin = 1;
+    const LayoutRect inner{ink.X + margin, ink.Y + margin, ink.W - 2 * margin, ink.H - 2 * margin};
+    if (!(inner.W > 0) || !(inner.H > 0)) return;
+    const auto first = drawn.cbegin();
+    for (auto it = first; it != later; ++it) {
+        const shapeRecord& l = *it;
+        if (l.kind != shapes::DrawnKind::Line || l.picture >= 0 || !segmentMeets(l, inner)) continue;
+        // A box's outline: a filled rectangle drawn just before its sides.
+        bool edge = false;
+        for (auto b = it; b != first && it - b < 4 && !edge;) {
+            --b;
+            if (b->kind != shapes::DrawnKind::Surface) continue;
+            const LayoutRect& r = b->box;
+            const double lx0 = std::min(l.x0, l.x1), lx1 = std::max(l.x0, l.x1);
+            const double ly0 = std::min(l.y0, l.y1), ly1 = std::max(l.y0, l.y1);
+            edge = (std::abs(r.X - lx0) <= 1 || std::abs(r.X + r.W - lx0) <= 1 || std::abs(r.Y - ly0) <= 1 ||
+                    std::abs(r.Y + r.H - ly0) <= 1) &&
+                   lx1 <= r.X + r.W + 1 && lx0 >= r.X - 1 && ly1 <= r.Y + r.H + 1 && ly0 >= r.Y - 1;
+        }
+        if (edge) continue;
+        const LayoutRect met = intersect(inner, l.box);
+        bool knocked = false;
+        for (auto g = it + 1; g != later && !knocked; ++g)
+            knocked = g->kind == shapes::DrawnKind::Surface && g->picture < 0 && g->colour.A >= groundAlpha &&
+                      contains(g->box, met);
+        if (knocked) continue;
+        report.push_back({LayoutFinding::Covered, t.text, "line", t.box, l.box});
+        return;
     }
 }
 
@@ -735,8 +834,9 @@ void LayoutCheck::acrossEdge(const textRecord& t, const LayoutRect& ink,
 
 // A text laid across a thin bar filled before it (a row's damage bar under
 // its detail line): the bar runs through its letters or its descenders, off
-// their middle. A value centred on its bar reads on it; a ground drawn over
-// the bar before the text knocks it out.
+// their middle. A value centred on its bar reads on it, but for a player's
+// eyes, where the bar runs through its digits; a ground drawn over the bar
+// before the text knocks it out.
 void LayoutCheck::acrossBar(const textRecord& t, const LayoutRect& ink,
                             std::vector<shapeRecord>::const_iterator later) {
     constexpr double margin = 1;
@@ -750,7 +850,8 @@ void LayoutCheck::acrossBar(const textRecord& t, const LayoutRect& ink,
         if (b.kind != shapes::DrawnKind::Surface || b.colour.A < groundAlpha) continue;
         const LayoutRect& r = b.box;
         if (r.H >= ink.H || overlap1(ink.X, ink.X + ink.W, r.X, r.X + r.W) <= 2 ||
-            overlap1(ink.Y, foot, r.Y, r.Y + r.H) <= margin || std::abs(r.Y + r.H / 2 - mid) <= ink.H / 4)
+            overlap1(ink.Y, foot, r.Y, r.Y + r.H) <= margin ||
+            (checks != Eyes && std::abs(r.Y + r.H / 2 - mid) <= ink.H / 4))
             continue;
         const double x0 = std::max(ink.X, r.X), x1 = std::min(ink.X + ink.W, r.X + r.W);
         bool knocked = false;
@@ -762,6 +863,13 @@ void LayoutCheck::acrossBar(const textRecord& t, const LayoutRect& ink,
         report.push_back({LayoutFinding::Covered, t.text, "bar", t.box, r});
         return;
     }
+}
+
+// Whether a text drawn after a surface, from the given order on, lies on it.
+bool LayoutCheck::hostsText(const shapeRecord& s, size_t after) const {
+    for (const textRecord& o : texts)
+        if (o.order > after && o.order > s.order && !o.hidden && contains(s.box, o.box)) return true;
+    return false;
 }
 
 // A text with a copy of itself in another colour drawn just before, a pixel
@@ -835,6 +943,13 @@ void recordLayoutFlush(double x, double y, double w, double h) {
 
 void recordLayoutCapLetters(drovik::Image* dst, std::string_view text, const LayoutRect& ink, RGBA c, RGBA face) {
     if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->CapLetters(dst, text, ink, c, face);
+}
+
+LayoutMutedText::LayoutMutedText() : check(installed.load(std::memory_order_relaxed)) {
+    if (check != nullptr) check->Muted(1);
+}
+LayoutMutedText::~LayoutMutedText() {
+    if (check != nullptr) check->Muted(-1);
 }
 
 LayoutGlyphShapes::LayoutGlyphShapes() : check(installed.load(std::memory_order_relaxed)) {

@@ -12,8 +12,10 @@
 // through a text's letters, a label fitted below its style's size, a text cut
 // short with "..", glyphs too small to read at the screen's scale and text in
 // the colour of what lies under it, weighed at the alpha it is drawn at, or
-// for a pulsing text, at the lowest its pulse reaches. The letters a key
-// cap's image carries are weighed as a text on the cap.
+// for a pulsing text, at the lowest its pulse reaches; lines whose letters
+// touch, a line drawn under a text through its letters, and a label that
+// fills its button. The letters a key cap's image carries are weighed as a
+// text on the cap.
 // Off, each draw costs one load.
 
 #include <array>
@@ -35,13 +37,14 @@ struct LayoutRect {
 };
 
 struct LayoutFinding {
-    enum Kind : uint8_t { Overflow, Overlap, Clipped, Covered, Shrunk, Cut, Small, Contrast };
+    enum Kind : uint8_t { Overflow, Overlap, Clipped, Covered, Shrunk, Cut, Small, Contrast, Crowded };
     Kind What = Overflow;
     std::string Text;   // the text at fault
     // The other text (Overlap); what contains it: "panel", "screen", "clip",
     // "surface" (a surface of the shape layer it is laid on, Overflow);
-    // what covers it: "surface", "line", "icon" (Covered); what lies under it
-    // (Contrast) or the size it was fitted to and from (Shrunk, Small).
+    // what covers it: "surface", "line", "icon", "panel" (Covered); what lies
+    // under it (Contrast), the size it was fitted to and from (Shrunk, Small)
+    // or the room it has in its button (Crowded).
     std::string Other;
     LayoutRect TextBox, OtherBox;
 };
@@ -49,9 +52,14 @@ std::string_view LayoutFindingKindName(LayoutFinding::Kind k);
 
 class LayoutCheck {
 public:
-    // The geometry of texts alone (the screens' own tests), or with what a
-    // player sees besides (the running game's, read by the layout walk).
-    enum Checks : uint8_t { Geometry, Player };
+    // The geometry of texts alone (the screens' own tests), with what a
+    // player sees besides, or that at a player's thresholds too (the running
+    // game's, read by the layout walk): capitals under 7 pixels at every
+    // scale, text under 3:1 against its ground (a muted one under 2:1), a
+    // see-through surface, a later panel or a line under it over its
+    // letters, lines whose letters touch, a label filling its button and
+    // half a pixel of slack.
+    enum Checks : uint8_t { Geometry, Player, Eyes };
     explicit LayoutCheck(Checks checks = Geometry);
     // A frame starts drawing onto screen (its size in physical pixels).
     // windowScale: the window's pixels per reference pixel, which glyph
@@ -85,6 +93,8 @@ public:
     void Fit(std::string_view text, double wanted, double got, bool wrapped = false);
     // Shapes drawn while quiet are a text's own glyphs.
     void Quiet(int d) { quiet += d; }
+    // Texts drawn while muted are disabled or locked: read at a lower contrast.
+    void Muted(int d) { muted += d; }
     // The frame is shown: its findings become the report.
     void EndFrame();
     // Read between frames (the findings of the last one finished).
@@ -109,6 +119,7 @@ public:
         uint8_t low = 255;     // the least alpha it is drawn at: its colour's, or its pulse's lowest
         bool cap = false;      // a key cap's letters: its box is their ink, its ground the cap's face
         RGBA face;
+        bool muted = false;    // disabled or locked
     };
     struct containerRecord {
         LayoutRect r, seen;  // the panel, and the part its clip lets be drawn
@@ -134,6 +145,7 @@ private:
     void surfaceFindings(const std::vector<uint8_t>& weighed);
     void blockOnSurface(size_t first, size_t end, const std::vector<uint8_t>& weighed);
     bool outlined(const textRecord& t) const;
+    bool hostsText(const shapeRecord& s, size_t after) const;
     void wholeShape(drovik::Image* dst, const shapes::DrawnShape& d);
     struct fitRecord {
         std::string text;
@@ -142,6 +154,7 @@ private:
     };
     bool fitsLine(const fitRecord& f, std::string_view text, double h) const;
     void acrossEdge(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
+    void linesThrough(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
     void acrossBar(const textRecord& t, const LayoutRect& ink, std::vector<shapeRecord>::const_iterator later);
     bool pictureMeets(const shapeRecord& s, const LayoutRect& r) const;
     bool pictureOverGround(const shapeRecord& s, size_t ground, const LayoutRect& at) const;
@@ -160,6 +173,7 @@ private:
     std::vector<flushRecord> flushes;
     Checks checks;
     int quiet = 0;
+    int muted = 0;
     double pulseLow = -1, pulseHigh = 0;  // the texts drawn now pulse between these
     std::vector<textRecord> texts;
     std::vector<containerRecord> containers;
@@ -204,6 +218,19 @@ public:
     ~LayoutGlyphShapes();
     LayoutGlyphShapes(const LayoutGlyphShapes&) = delete;
     LayoutGlyphShapes& operator=(const LayoutGlyphShapes&) = delete;
+
+private:
+    class LayoutCheck* check;
+};
+
+// While one lives, the texts drawn are disabled or locked ones, which a
+// player reads at a lower contrast than the rest.
+class LayoutMutedText {
+public:
+    LayoutMutedText();
+    ~LayoutMutedText();
+    LayoutMutedText(const LayoutMutedText&) = delete;
+    LayoutMutedText& operator=(const LayoutMutedText&) = delete;
 
 private:
     class LayoutCheck* check;

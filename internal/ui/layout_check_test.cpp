@@ -47,6 +47,7 @@ public:
     static constexpr int W = 640, H = 360;
     LayoutCheck check;
     LayoutCheck player{LayoutCheck::Player};
+    LayoutCheck eyes{LayoutCheck::Eyes};
     std::unique_ptr<drovik::Image> screen;
     const RGBA white{255, 255, 255, 255};
 };
@@ -843,6 +844,106 @@ TEST_F(LayoutCheckTest, AKeyCapsLettersAreATextOnTheCap) {
     }
     // The screens' own checks keep to what the toolkit draws as text.
     EXPECT_EQ(frame(cases[1].draw), "");
+}
+
+// What a player's eyes find: capitals under 7 pixels, a pixel past a panel, text below 3:1 against its
+// ground (a locked one below 2:1), a see-through box or a later panel over a
+// text, a line under it through its letters, lines whose letters touch and a
+// label that fills its button.
+TEST_F(LayoutCheckTest, FindsWhatAPlayerReadsAsWrong) {
+    drovik::Image* s = screen.get();
+    const double h = MeasureText("ROW", 18).second, w = MeasureText("HOST", 18).first;
+    const RGBA dark{30, 30, 30, 255}, grey{90, 90, 90, 255}, dim{70, 70, 70, 255};
+    auto onBox = [&](RGBA c) {
+        shapes::DrawRect(s, dark, 10, 90, 300, 60);
+        DrawUIText(s, "REQUIRES TIER 2", 20, 100, c);
+    };
+    const double heading = VaveTextHeight(24);
+    auto subtitle = [&](double gap) {
+        DrawVaveText(s, "OVERTURE", white, 20, 100, 24, 1.15);
+        DrawUIText(s, "Aggressive", 20, int(std::round(100 + 0.96 * heading + gap - 0.2 * h)), white);
+    };
+    auto button = [&](double margin) {
+        DrawSurface(s, 20 - margin - 2, 100, w + 2 * margin + 4, 30, {});
+        DrawUIText(s, "HOST", 20, 102, white);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a footer hint at the readable face", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 8, white); },
+         "small [ESC] Back / capitals 5.8 px of 7;"},
+        {"a footer hint at 10", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 10, white); }, ""},
+        {"a label a pixel past its panel", [&] {
+             recordLayoutContainer(s, 10, 90, 200, 60, false);
+             recordLayoutText(s, "ROW", 180, 100, 31, h, white);
+         }, "overflow ROW / panel;"},
+        {"a label half a pixel past its panel", [&] {
+             recordLayoutContainer(s, 10, 90, 200, 60, false);
+             recordLayoutText(s, "ROW", 179.5, 100, 31, h, white);
+         }, ""},
+        {"grey on a dark box", [&] { onBox(grey); }, "contrast REQUIRES TIER 2 / surface;"},
+        {"the same grey, locked", [&] {
+             const LayoutMutedText locked;
+             onBox(grey);
+         }, ""},
+        {"a dimmer grey, locked", [&] {
+             const LayoutMutedText locked;
+             onBox(dim);
+         }, "contrast REQUIRES TIER 2 / surface;"},
+        {"a see-through dialog over a row's label", [&] {
+             DrawUIText(s, "ROW", 20, 100, white);
+             shapes::DrawRect(s, {10, 10, 20, 150}, 0, 60, 400, 120);
+             DrawUIText(s, "DELETE ALL", 200, 140, white);
+         }, "covered ROW / surface;"},
+        {"a spotlight's dim over a label", [&] {
+             DrawUIText(s, "ROW", 20, 100, white);
+             shapes::DrawRect(s, {0, 0, 0, 150}, 0, 60, 400, 120);
+         }, ""},
+        {"a value on its slider's bar", [&] {
+             shapes::DrawRect(s, {0, 200, 220, 255}, 10, 100 + h / 2 - 1, 200, 3);
+             DrawUIText(s, "80%", 100, 100, white);
+         }, "covered 80% / bar;"},
+        {"a backdrop dimming the screen behind a dialog", [&] {
+             DrawUIText(s, "ROW", 20, 100, white);
+             shapes::DrawRect(s, {0, 0, 0, 150}, 0, 0, W, H);
+             DrawUIText(s, "RESUME", 200, 140, white);
+         }, ""},
+        {"a panel drawn later over part of a label", [&] {
+             DrawUIText(s, "ROW", 20, 100, white);
+             recordLayoutContainer(s, 30, 90, 200, 60, true);
+         }, "covered ROW / panel;"},
+        {"a rule drawn under a label through its letters", [&] {
+             shapes::DrawLine(s, {60, 120, 170, 255}, 10, 100 + h / 2, 300, 100 + h / 2, 1);
+             DrawUIText(s, "Nano Repair", 20, 100, white);
+         }, "covered Nano Repair / line;"},
+        {"the same rule with the label's box over it", [&] {
+             shapes::DrawLine(s, {60, 120, 170, 255}, 10, 100 + h / 2, 300, 100 + h / 2, 1);
+             shapes::DrawRect(s, dark, 15, 95, 150, h + 10);
+             DrawUIText(s, "Nano Repair", 20, 100, white);
+         }, ""},
+        {"a ring drawn under a line of text", [&] {
+             shapes::DrawLine(s, {80, 200, 255, 200}, 40, 80, 60, 140, 1.5);
+             DrawUIText(s, "beside it.", 20, 100, white);
+         }, "covered beside it. / line;"},
+        {"a subtitle touching its title", [&] { subtitle(1); }, "overlap Aggressive / OVERTURE;"},
+        {"a subtitle clear of its title", [&] { subtitle(5); }, ""},
+        {"a label filling its button", [&] { button(1); }, "crowded HOST / margin 1.0 px of 4;"},
+        {"a label with room in its button", [&] { button(6); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameOf(eyes, c.draw, 1), c.want);
+    }
+    // The room is read in the window's pixels: 5 reference pixels in a
+    // window two thirds the reference's are under 4.
+    EXPECT_EQ(frameOf(eyes, [&] { button(5); }, 2.0 / 3), "crowded HOST / margin 3.4 px of 4;");
+    // The screens' own player's checks keep their thresholds.
+    EXPECT_EQ(frameOf(player, cases[0].draw, 1), "");
+    EXPECT_EQ(frameOf(player, cases[2].draw, 1), "");
+    EXPECT_EQ(frameOf(player, cases[4].draw, 1), "");
 }
 
 // Without an installed check nothing is recorded.

@@ -1,6 +1,7 @@
-// The walk's contact sheets: per screen, its six pictures side by side, the
-// sizes across and 100 % over 150 %, a missing one left blank, drawn with
-// ImageMagick once the walk is done. (Each picture's tile made by a convert
+// The walk's contact sheets: per window size and screen, its pictures at the
+// scales side by side, each at the window's own size (a picture shrunk to a
+// tile hides the small and faint texts a player reads), a missing one left
+// blank, drawn with ImageMagick once the walk is done. (Each picture's tile made by a convert
 // of its own as the walk went took a fifth more CPU in all: a process, and a
 // PNG written and read again, per picture.)
 import { execFileSync, spawn } from "node:child_process";
@@ -32,8 +33,8 @@ const faceArgs = () => {
   return face ? ["-font", face] : [];
 };
 
-// A tile: the picture read by `source`, 960 by 540, its name in a band of
-// its own above it (over none of the picture), framed.
+// A tile: the picture read by `source`, its name in a band of its own above
+// it (over none of the picture), framed.
 const tile = (source, name) => [
   ...source, "-background", "#000000", "-gravity", "North", "-splice", "0x24",
   "-gravity", "NorthWest", ...faceArgs(), "-fill", "#ffff00", "-pointsize", "18", "-annotate", "+6+2", name,
@@ -56,18 +57,20 @@ export function contactSheets(shots, sizes, scales, tagOf) {
       const dir = path.join(shots, "sheets");
       mkdirSync(dir, { recursive: true });
       const jobs = [];
-      for (const [file, screen] of screens) {
-        const args = [];
-        for (const s of scales) {
-          args.push("(");
-          for (const [w, h] of sizes) {
-            const tag = tagOf(w, h, s), png = pictureOf(tag, file);
-            const source = existsSync(png) ? [png, "-resize", "960x540!"] : ["-size", "960x540", "xc:#202020"];
+      for (const [w, h] of sizes) {
+        const sizeDir = path.join(dir, `${w}x${h}`);
+        for (const [file, screen] of screens) {
+          const tags = scales.map((s) => tagOf(w, h, s));
+          if (!tags.some((tag) => existsSync(pictureOf(tag, file)))) continue;
+          const args = [];
+          for (const tag of tags) {
+            const png = pictureOf(tag, file);
+            const source = existsSync(png) ? [png, "-resize", `${w}x${h}!`] : ["-size", `${w}x${h}`, "xc:#202020"];
             args.push("(", ...tile(source, `${tag}  ${screen}`), ")");
           }
-          args.push("+append", ")");
+          mkdirSync(sizeDir, { recursive: true });
+          jobs.push({ screen: `${w}x${h} ${screen}`, args: [...args, "+append", "+repage", ...quick, path.join(sizeDir, `${file}.png`)] });
         }
-        jobs.push({ screen, args: [...args, "-append", ...quick, path.join(dir, `${file}.png`)] });
       }
       let made = 0;
       const failed = [];

@@ -1,14 +1,14 @@
 // The layout walk: every screen the walk reaches, at three window sizes and
 // two UI scales, read through the development server's layout check.
-// Usage: node walk.mjs <path to halcyonwarde> [--only WxH@S[,WxH@S...]] [--hub] [--shots DIR] [--whole]
+// Usage: node walk.mjs <path to halcyonwarde> [--only WxH@S[,WxH@S...]] [--hub] [--shots DIR]
 // (--hub: the hub's pages only, for a quick look at them; a 150 % size's
-// texts are set beside its 100 % walk's, when that was walked before it;
-// --whole: the pictures kept at the window's own size, not halved past
-// 1600 wide, to read a large window's smallest texts by eye)
+// texts are set beside its 100 % walk's, when that was walked before it)
 // Fails on any finding not in known.txt, naming the screen, the text and the
-// two rectangles. With --shots it keeps each screen's picture there and, per
-// screen, a contact sheet of the six sizes and scales side by side (sheets/),
-// to be looked at by eye: what the check cannot judge, a player still sees.
+// two rectangles. With --shots it keeps each screen's picture there at the
+// window's own size and, per window size and screen, a contact sheet of its
+// scales side by side at that size (sheets/WxH/), to be looked at by eye:
+// what the check cannot judge, a player still sees, down to its smallest
+// and faintest texts.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { spawn } from "node:child_process";
 import net from "node:net";
@@ -33,7 +33,6 @@ const flag = (name) => {
 const only = flag("--only");
 const shots = flag("--shots");
 const hubOnly = flags.includes("--hub");
-const whole = flags.includes("--whole");
 
 const tagOf = (w, h, s) => `${w}x${h}@${s}`;
 const fileOf = (screen) => screen.replaceAll(/[^A-Za-z0-9_-]+/g, "_");
@@ -139,7 +138,7 @@ function looker(j, tag, report) {
     const ui = await j.waitUi(`${screen} to report its layout`, (u) => u.layout);
     if (shots) {
       mkdirSync(shots, { recursive: true });
-      const r = await j.must("screenshot", whole ? { max_dim: 4096 } : {});
+      const r = await j.must("screenshot", { max_dim: 4096 });
       const img = r.result.content.find((x) => x.type === "image");
       const png = path.join(shots, `${tag}-${fileOf(screen)}.png`);
       if (img) {

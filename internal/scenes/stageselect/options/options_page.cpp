@@ -57,11 +57,10 @@ double selectorGrowth() {
 double selectorEndW() { return 20 * selectorGrowth(); }
 double selectorMargin() { return 8 * selectorGrowth(); }
 
-// A slider's track spans its control at 100 %, its value drawn across the
-// middle; above it the grown value would hide the track, so the track stops
-// short of a room at its right the width of the slider's widest value.
+// A slider's value drawn across the middle of its track would have the bar
+// run through its digits, at 100 % as above it: the track stops short of a
+// room at its right the width of the slider's widest value.
 double sliderTrackW(bool hdr, double cw) {
-    if (!(ui::TextGrowth(18) > 0)) return cw;
     return std::max(cw * 0.5, cw - ui::MeasureText(hdr ? "200%" : "100%", 18).first - 8);
 }
 

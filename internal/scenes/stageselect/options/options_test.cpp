@@ -990,6 +990,30 @@ TEST_F(Options, SliderValuesAndSelectorEndsKeepClearAboveTheReferenceScale) {
     }
 }
 
+// A slider's value stands beside its track, not across it, at 100 % as above
+// it: for a player's eyes no bar runs through its digits.
+TEST_F(Options, SliderValuesStandClearOfTheirBars) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    for (int page : {1, 2})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << "page " << page << " at " << percent << " %");
+            ui::SetUIScalePercent(percent);
+            optionsA::openPage(*hub, page);
+            view->SetValue(optValue::HDRBrightness, 100);
+            view->SetValue(optValue::MusicVolume, 80);
+            tick(13);
+            ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+            layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+            int values = 0;
+            for (const auto& t : check.Texts()) values += t.text.ends_with('%');
+            EXPECT_GT(values, 0);
+            for (const ui::LayoutFinding& f : check.Report())
+                EXPECT_FALSE(f.What == ui::LayoutFinding::Covered && f.Text.ends_with('%')) << f.Text << " / " << f.Other;
+        }
+}
+
 // Above 100 % the VIDEO page's notes at its right (the QUALITY preset's hint
 // and the memory estimate) grow from what they read at 100 %, part by their
 // grown height and stay above the footer's band.
