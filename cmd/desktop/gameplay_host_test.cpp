@@ -50,7 +50,7 @@
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/text.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
 // running level: the battlefield, then the HUD with its text on the crisp

@@ -11,8 +11,8 @@
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus::present {
 

@@ -24,7 +24,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 #include "internal/versus/live/career_result.hpp"
 #include "internal/versus/present/career.hpp"
 #include "internal/scenes/gameplay/hud/scales_test.hpp"

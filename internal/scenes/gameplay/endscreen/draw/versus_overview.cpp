@@ -9,7 +9,7 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 
 namespace hw::gameplay::endscreen {
 

@@ -1,4 +1,4 @@
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 
 #include <algorithm>
 #include <array>

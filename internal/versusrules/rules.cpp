@@ -1,4 +1,4 @@
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/digest/sha256.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 namespace hw::versus {
 

@@ -1,4 +1,4 @@
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "internal/data/ids.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/waves.hpp"
-#include "internal/versus/career.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/career.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 
