@@ -19,7 +19,7 @@
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/flat_waveform.hpp"
 #include "internal/render/testing/golden.hpp"

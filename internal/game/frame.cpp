@@ -9,7 +9,7 @@
 #include "internal/input/cursor_draw.hpp"
 #include "internal/input/cursor_native.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"

@@ -4,7 +4,7 @@
 // cursors hand in a pen over the shape primitives, the native images one
 // over the CPU raster.
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::input {
 

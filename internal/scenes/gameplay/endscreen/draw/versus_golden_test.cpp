@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"

@@ -1,4 +1,4 @@
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "internal/render/shapes/internal.hpp"
-#include "internal/render/shapes/memory_trim.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {
@@ -128,7 +127,6 @@ drovik::Image* whiteTexture() {
 void InitRuntimePrimitives() {
     tab();
     whiteTexture();
-    registerMemoryTrim();
 }
 
 const std::uint32_t* quadIndices256() { return tab().quads.data(); }

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "internal/render/shapes/trig.hpp"
+#include "internal/draw/trig.hpp"
 
 namespace hw::shapes {
 namespace {

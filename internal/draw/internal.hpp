@@ -1,6 +1,7 @@
 #pragma once
 
-// What the package's files share and nobody else needs.
+// What the primitives share with the battlefield's shapes (render/shapes)
+// and nobody else needs.
 
 #include <emmintrin.h>
 
@@ -11,7 +12,7 @@
 #include <span>
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::shapes {
 

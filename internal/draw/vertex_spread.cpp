@@ -1,4 +1,4 @@
-#include "internal/render/shapes/vertex_spread.hpp"
+#include "internal/draw/vertex_spread.hpp"
 
 #include <emmintrin.h>
 

@@ -1,10 +1,10 @@
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "internal/core/log.hpp"
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {

@@ -1,8 +1,8 @@
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 
 #include <cmath>
 
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {

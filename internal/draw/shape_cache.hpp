@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/render/shapes/trig.hpp"
-#include "internal/render/shapes/vertex_spread.hpp"
+#include "internal/draw/catalogue.hpp"
+#include "internal/draw/trig.hpp"
+#include "internal/draw/vertex_spread.hpp"
 
 namespace hw::shapes {
 

@@ -1,4 +1,4 @@
-#include "internal/render/shapes/effect.hpp"
+#include "internal/draw/effect.hpp"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include "internal/core/assets.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/panic.hpp"
-#include "internal/render/shapes/draw_counters.hpp"
+#include "internal/draw/draw_counters.hpp"
 
 namespace hw::shapes {
 

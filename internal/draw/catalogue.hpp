@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/shapetype/shapetype.hpp"
 
 namespace hw::shapes {

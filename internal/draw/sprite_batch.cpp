@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "internal/render/shapes/internal.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
-#include "internal/render/shapes/trig.hpp"
+#include "internal/draw/internal.hpp"
+#include "internal/draw/shape_cache.hpp"
+#include "internal/draw/trig.hpp"
 
 namespace hw::shapes {
 

@@ -15,7 +15,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/vertex.hpp"
-#include "internal/render/shapes/vertex_spread.hpp"
+#include "internal/draw/vertex_spread.hpp"
 
 namespace hw::shapes {
 
