@@ -1,11 +1,11 @@
-#include "internal/input/cursor_draw.hpp"
+#include "internal/ui/cursor_draw.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "internal/core/numconv.hpp"
-#include "internal/input/cursor_strokes.hpp"
+#include "internal/ui/cursor_strokes.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::input {

@@ -1,4 +1,4 @@
-#include "internal/input/cursor_native.hpp"
+#include "internal/ui/cursor_native.hpp"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
-#include "internal/input/cursor_draw.hpp"
-#include "internal/input/cursor_native.hpp"
+#include "internal/ui/cursor_draw.hpp"
+#include "internal/ui/cursor_native.hpp"
 
 namespace hw::input {
 namespace {

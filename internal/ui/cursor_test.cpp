@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/input/cursor_draw.hpp"
-#include "internal/input/cursor_native.hpp"
+#include "internal/ui/cursor_draw.hpp"
+#include "internal/ui/cursor_native.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::input {

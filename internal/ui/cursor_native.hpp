@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fork/drovik/internal/winsys/winsys.hpp"
-#include "internal/input/cursor_strokes.hpp"
+#include "internal/ui/cursor_strokes.hpp"
 
 namespace hw::input {
 
