@@ -1,4 +1,4 @@
-#include "internal/audio/songlevel/songlevel.hpp"
+#include "internal/scenes/songlevel/songlevel.hpp"
 
 #include <memory>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "internal/audio/songlevel/songlevel.hpp"
+#include "internal/scenes/songlevel/songlevel.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
