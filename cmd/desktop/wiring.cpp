@@ -21,7 +21,7 @@
 #include "fork/drovik/window.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/achievement/manager.hpp"
-#include "internal/game/gameplay_achievements.hpp"
+#include "internal/scenes/adapters/gameplay_achievements.hpp"
 #include "internal/achievement/save_access.hpp"
 #include "internal/audio/manager.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"

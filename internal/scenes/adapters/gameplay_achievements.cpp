@@ -1,4 +1,4 @@
-#include "internal/game/gameplay_achievements.hpp"
+#include "internal/scenes/adapters/gameplay_achievements.hpp"
 
 #include "internal/achievement/catalogue.hpp"
 

@@ -1,4 +1,4 @@
-#include "internal/game/gameplay_save.hpp"
+#include "internal/scenes/adapters/gameplay_save.hpp"
 
 #include <algorithm>
 
