@@ -1242,6 +1242,31 @@ TEST(versusBotMatch, TheLinksJoinIsReportedOnceItIsDone) {
     EXPECT_NE(SceneDoor::modes(e.scene).mp.conn, nullptr) << "a joined link stays the scene's";
 }
 
+// The setter stores the bot's match as it is: its seed (0 included, which
+// the bot's own opening judges), no connection kept over an exit, and the
+// co-op session it found.
+TEST(versusBotMatch, TheSetterStoresTheMatchAndLeavesTheCoopSession) {
+    headlessEncounter e;
+    memoryConn lan{false};
+    e.scene.SetMultiplayerConn(&lan, false, 255, 1);
+    multiplayerState& mp = SceneDoor::modes(e.scene).mp;
+    const std::string session = mp.coopSessionID;
+    ASSERT_EQ(session, "duet-00000000000000ff");
+    mp.encounterSerial = 4;
+    mp.preserveConnection = true;
+    for (int64_t seed : {int64_t(0), int64_t(99)}) {
+        SCOPED_TRACE(seed);
+        EXPECT_TRUE(e.scene.SetVersusBotMatch(3, seed));
+        EXPECT_EQ(mp.seed, seed);
+        EXPECT_EQ(mp.coopSessionID, session) << "the co-op session is left as it was";
+        EXPECT_FALSE(mp.preserveConnection);
+        EXPECT_EQ(mp.encounterSerial, 0u);
+        EXPECT_FALSE(mp.profilesConfigured);
+        EXPECT_EQ(mp.versusBotDifficulty, 3);
+    }
+    e.scene.OnExit();
+}
+
 // A difficulty outside the five plays at 2; the bot takes the place of the
 // LAN link before it, closed, and the setter makes the match a versus one.
 TEST(versusBotMatch, OutsideTheFiveItPlaysAtTwoInPlaceOfAnyEarlierLink) {
