@@ -709,6 +709,8 @@ Result<void> updateVersusFrame(versusRoom room) {
     if (auto r = opponent.updateProductionFrame(); !r) return r;
     versusProductionSession& ses = *v.production;
     if (v.state.result == 0) ++ses.matchTicks;
+    // The guest runs no tick of its own: its encounter's tick is the match's.
+    if (!room.modes().mp.isHost) room.world().replayTick = decltype(room.world().replayTick)(ses.matchTicks);
     if (room.modes().mp.isHost) {
         (void)resolveVersusProductionResult(room);
         ses.director->director().updateHost();
