@@ -101,13 +101,7 @@ public:
             case replay::ActionFinishBriefing: return st == StateBriefing && (rt.BriefingReadyMask & bit) == 0;
             case replay::ActionRoutePropose:
             case replay::ActionRouteConfirm:
-            case replay::ActionRouteCancel: {
-                const data::CoopMissionDef* m = room.mission();
-                if (m == nullptr || m->ID != switchyardOperation || !rt.Active) return 0;
-                const coop::routeAction r{a.Type, a.RouteGate, a.RouteChoice, a.RouteRevision, a.RouteEncounter};
-                const coop::routeContext ctx{st, room.modes().mp.encounterSerial, multiplayerRecoveryPending(s)};
-                return coop::validateRouteAction(rt, seat, r, ctx);
-            }
+            case replay::ActionRouteCancel: return validateSwitchyardRouteAction(s, seat, a);
             default: return -1;
         }
     }
@@ -206,6 +200,16 @@ public:
 
 private:
     static constexpr int64_t switchyardOperation = 4;
+
+    // A route action of the seat on the Switchyard's operation, as the routing rules judge it now.
+    bool validateSwitchyardRouteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) const {
+        const coop::coopRuntime& rt = room.runtime();
+        const data::CoopMissionDef* m = room.mission();
+        if (m == nullptr || m->ID != switchyardOperation || !rt.Active) return false;
+        const coop::routeAction r{a.Type, a.RouteGate, a.RouteChoice, a.RouteRevision, a.RouteEncounter};
+        const coop::routeContext ctx{room.shell().state, room.modes().mp.encounterSerial, multiplayerRecoveryPending(s)};
+        return coop::validateRouteAction(rt, seat, r, ctx);
+    }
 
     int64_t seatCurrency(uint8_t seat) const {
         const multiplayerState& m = room.modes().mp;

@@ -514,7 +514,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
 }
 
 // The host applies a checked guest command as the guest's seat.
-bool applyValidated(netRoom& s, const peerCommand& pc) {
+bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     const encounterCommand& c = pc.cmd;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
@@ -1172,6 +1172,14 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
     }
 }
 
+bool validateAndApplyRemoteAction(netRoom s, uint8_t seat, const peerCommand& pc) {
+    if (!validateRemoteAction(s, seat, pc.payload)) return false;
+    peerCommand taken = pc;
+    taken.payload.PlayerID = seat;
+    taken.cmd.seat = seat;
+    return applyRemoteActionInternal(s, taken);
+}
+
 void processNetworkMessages(netRoom s) {
     multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr) return;
@@ -1226,7 +1234,7 @@ void applyPeerCommands(netRoom s) {
                             int64_t(pc.cmd.seat));
             continue;
         }
-        if (!validateRemoteAction(arena, 1, pc.payload) || !applyValidated(arena, pc)) {
+        if (!validateAndApplyRemoteAction(arena, 1, pc)) {
             refuse(s, pc.payload);
             continue;
         }

@@ -509,6 +509,7 @@ TEST_F(netPair, HostChecksAGuestsSharedControls) {
         {"a Unison with an empty meter", payload(replay::ActionUnison), [&] { rt.Resonance = 0; }, false},
         {"a vote during play", payload(replay::ActionPostgameVote, 1), none, false},
         {"a briefing answer during play", payload(replay::ActionFinishBriefing), none, false},
+        {"a route outside the Switchyard", payload(replay::ActionRoutePropose), none, false},
         {"a resume", payload(replay::ActionResume), [&] { sh.state = StatePaused; }, true},
         {"a resume the seat already gave", payload(replay::ActionResume),
          [&] { sh.state = StatePaused, rt.PauseReadyMask = 2; }, false},
