@@ -342,6 +342,19 @@ TEST_F(versusHost, ASeatAtItsTowerCapBuildsNoMore) {
     EXPECT_FALSE(submitCommand(e.scene, c)) << "the seat's own command is refused";
 }
 
+// Once the match has a result the host takes no more of its guest's commands.
+TEST_F(versusHost, ADecidedMatchTakesNoGuestCommand) {
+    mp::ActionPayload place;
+    place.Type = replay::ActionPlace, place.TowerDefID = "pulse", place.PosX = 400, place.PosY = 700;
+    World& ow = SceneDoor::world(opponent());
+    ASSERT_TRUE(canPlaceTowerForPlayer(ow, 1, 400, 700));
+    SceneDoor::modes(opponent()).mp.players[1].Currency = 1000;
+    ASSERT_TRUE(validateRemoteAction(opponent(), 1, place)) << "undecided";
+    SceneDoor::world(e.scene).lives = 0;
+    ASSERT_NE(resolveVersusProductionResult(e.scene), 0);
+    EXPECT_FALSE(validateRemoteAction(opponent(), 1, place)) << "decided";
+}
+
 TEST_F(versusHost, OnlyAPairedRootBuildsTheDualFrame) {
     auto dual = buildVersusDualStatePayload(versusRoom(e.scene));
     ASSERT_TRUE(dual);
