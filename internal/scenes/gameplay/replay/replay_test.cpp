@@ -224,6 +224,38 @@ TEST_F(replayScene, RecordedUltimatesAndUpgradesActAsPressed) {
     SceneDoor::host(s).audio = &enc.audio;
 }
 
+// A recorded upgrade meets the live rules: the level's top, the custom
+// level's cap and its price; what passes counts as an upgrade.
+TEST_F(replayScene, RecordedUpgradesStopAtTheTopAndAtTheCustomCap) {
+    const struct {
+        int64_t cap;
+        int upgrades;
+        int64_t level;
+        std::string refusal;
+    } cases[] = {
+        {-1, 4, 3, "tick 1: upgrade rejected: tower 1 (pulse) level=3 canUpgrade=false cost=0 currency="},
+        {1, 2, 1, "tick 1: upgrade rejected: tower 1 (pulse) level=1 canUpgrade=false cost="},
+        {2, 2, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cap);
+        std::vector<replay::ActionRecord> recs{
+            {.Type = replay::ActionPlace, .Tick = 0, .TowerDefID = "pulse", .PosX = 670, .PosY = 400}};
+        for (int i = 0; i < c.upgrades; ++i) recs.push_back({.Type = replay::ActionUpgrade, .Tick = 1, .TowerID = 1});
+        play(recs);
+        SceneDoor::modes(s).custom.maxUpgrade = c.cap;
+        SceneDoor::world(s).currency = 100000;
+        ticks(1);
+        ASSERT_EQ(SceneDoor::world(s).towers.size(), 1u);
+        EXPECT_EQ(SceneDoor::world(s).towers[0]->Level, c.level);
+        EXPECT_EQ(SceneDoor::world(s).match.upgradeCount, c.level);
+        const std::string& first = SceneDoor::replayRun(s).replayFirstDesync;
+        EXPECT_EQ(first.substr(0, c.refusal.size()), c.refusal);
+        EXPECT_EQ(first.empty(), c.refusal.empty()) << first;
+        s.OnExit();
+    }
+}
+
 TEST_F(replayScene, BadBytesPlayTheEncounterWithoutPlayback) {
     SetReplayData(s, {1, 2, 3});
     enc.enterCampaign(2, 7, 1, 1);
@@ -1386,6 +1418,50 @@ TEST(ReplayRecording, AnUndoRefundsInPlaybackThePricePaidLive) {
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
     EXPECT_EQ(SceneDoor::world(back.scene).currency, w.currency);
     EXPECT_EQ(SceneDoor::world(back.scene).score, w.score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// A profile holding the upgrade discount of the star tree, for ARIA and the towers alike.
+struct discountProfile final : loadoutProfile, ariaProfile {
+    data::StarUpgradeSet owned{{"star_res_4", true}};
+    data::TowerStarMods GetStarTowerMods() override { return data::ComputeTowerStarMods(owned); }
+    bool IsTransmissionSeen(std::string_view) override { return true; }
+    data::StarUpgradeSet GetStarUpgradesMap() override { return owned; }
+    std::array<data::ARIAAbilityType, 4> GetARIASlots() override { return {}; }
+    void SetARIASlot(int, data::ARIAAbilityType) override {}
+    void SetSelectedHero(std::string_view) override {}
+};
+
+// Upgrades bought at the star tree's discount cost the same in playback, and
+// count as upgrades there too; a watcher without the discount sees the run.
+TEST(ReplayRecording, UpgradesAtTheStarDiscountPlayBackEqual) {
+    discountProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    SceneDoor::dev(live.scene).devCurrencyOverride = 5000;
+    live.enterCampaign(4, 9, 1, 1);
+    World& w = SceneDoor::world(live.scene);
+    ASSERT_LT(SceneDoor::modes(live.scene).starMods.UpgradeCostMult, 1);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    updateUntilTick(live.scene, 200);
+    Tower* first = w.towers[0];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(upgradeTowerForPlayer(live.scene, first));
+    ASSERT_TRUE(upgradeTowerForPlayer(live.scene, w.towers[1]));
+    updateUntilTick(live.scene, 400);
+    sellTowerForPlayer(live.scene, w.towers[1]);
+    updateUntilTick(live.scene, 900);
+    ASSERT_EQ(w.match.upgradeCount, 4);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    loadoutProfile b;
+    headlessEncounter back;
+    watchRecording(back, b, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, 900);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0) << SceneDoor::replayRun(back.scene).replayFirstDesync;
+    EXPECT_EQ(SceneDoor::world(back.scene).currency, w.currency);
+    EXPECT_EQ(SceneDoor::world(back.scene).match.upgradeCount, 4);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
