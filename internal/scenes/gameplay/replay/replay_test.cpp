@@ -256,6 +256,21 @@ TEST_F(replayScene, RecordedUpgradesStopAtTheTopAndAtTheCustomCap) {
     }
 }
 
+// Overrides a load left pending are not the file's: a file that names no
+// starting purse or lives plays with the level's.
+TEST_F(replayScene, PendingOverridesDoNotReachAPlayback) {
+    headlessEncounter plain;
+    plain.saves.selectedHero = "hero_overture";
+    plain.enterCampaign(1, 5, 0, 1);  // the file's difficulty
+    SceneDoor::dev(s).devCurrencyOverride = 7;
+    SceneDoor::dev(s).devLivesOverride = 3;
+    play({});
+    EXPECT_EQ(SceneDoor::world(s).lives, SceneDoor::world(plain.scene).lives);
+    EXPECT_EQ(SceneDoor::world(s).startingLives, SceneDoor::world(plain.scene).startingLives);
+    EXPECT_EQ(SceneDoor::world(s).currency, SceneDoor::world(plain.scene).currency);
+    EXPECT_FALSE(SceneDoor::dev(s).devLivesOverride.has_value());
+}
+
 TEST_F(replayScene, BadBytesPlayTheEncounterWithoutPlayback) {
     SetReplayData(s, {1, 2, 3});
     enc.enterCampaign(2, 7, 1, 1);
