@@ -83,6 +83,11 @@ Result<void> setupReplayPlayback(replayRoom s) {
     if (rp.replayData.empty()) return Fail(Error("no replay data"));
     auto parsed = replay::ParseReplay(rp.replayData);
     if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
+    // A versus match plays in the versus replay viewer, which the hub and the
+    // tools hand it to; this encounter has no viewer and would play another game.
+    if (parsed->Header.FormatVersion == replay::formatVersionVersus &&
+        parsed->Header.ReplayKind == replay::replayKindVersusLockstep)
+        return Fail(Error("a versus lockstep replay plays in the versus replay viewer"));
     if (auto names = replay::CheckHeaderNames(parsed->Header); !names) return Fail(names.error());
     // A roguelike fight that names its configuration plays that one or none.
     std::shared_ptr<rogue::RogueEncounterConfig> fight;

@@ -38,6 +38,7 @@
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/versus/present/playback/fixture.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -269,6 +270,22 @@ TEST_F(replayScene, PendingOverridesDoNotReachAPlayback) {
     EXPECT_EQ(SceneDoor::world(s).startingLives, SceneDoor::world(plain.scene).startingLives);
     EXPECT_EQ(SceneDoor::world(s).currency, SceneDoor::world(plain.scene).currency);
     EXPECT_FALSE(SceneDoor::dev(s).devLivesOverride.has_value());
+}
+
+// A versus match's file is the versus viewer's: the encounter does not play
+// it as a single-seat replay, and enters as configured.
+TEST_F(replayScene, AVersusRecordingIsNotPlayedAsAnEncounter) {
+    auto rec = versus::playback_testing::recordFixture(600, versus::playback_testing::placeNear(900, 420));
+    ASSERT_TRUE(rec) << rec.error().Message();
+    SetReplayData(s, rec->Bytes);
+    auto set = setupReplayPlayback(s);
+    ASSERT_FALSE(set.has_value());
+    EXPECT_EQ(set.error().Message(), "a versus lockstep replay plays in the versus replay viewer");
+    EXPECT_FALSE(SceneDoor::replayRun(s).replayMode);
+    enc.enterCampaign(2, 7, 1, 1);
+    EXPECT_FALSE(SceneDoor::replayRun(s).replayMode);
+    EXPECT_EQ(SceneDoor::world(s).gameMode, ModeCampaign);
+    EXPECT_EQ(SceneDoor::world(s).levelNum, 2);
 }
 
 TEST_F(replayScene, BadBytesPlayTheEncounterWithoutPlayback) {
