@@ -2096,6 +2096,19 @@ TEST(ReplayRecording, StageEightWithTheLessonAndTwoReprisesPlaysBackEqual) {
         EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(s).currency);
         EXPECT_EQ(back.e.scene.StateChecksum(), s.StateChecksum());
     }
+    // And on the scene that played it, as the hub's REPLAYS page hands it back.
+    const int64_t currency = SceneDoor::world(s).currency;
+    const uint64_t checksum = s.StateChecksum();
+    s.OnExit();
+    SetReplayData(s, *bytes);
+    live.in = {};
+    live.enter();
+    ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
+    for (int i = 0; i < 40000 && SceneDoor::world(s).replayTick < tick; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_EQ(SceneDoor::world(s).replayTick, tick);
+    EXPECT_EQ(SceneDoor::replayRun(s).replayDesyncs, 0) << SceneDoor::replayRun(s).replayFirstDesync;
+    EXPECT_EQ(SceneDoor::world(s).currency, currency);
+    EXPECT_EQ(s.StateChecksum(), checksum);
 }
 
 // A click on the field and a confirm for one update.
