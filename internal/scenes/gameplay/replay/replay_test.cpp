@@ -2080,16 +2080,19 @@ TEST(ReplayRecording, StageEightWithTheLessonAndTwoReprisesPlaysBackEqual) {
     const uint64_t tick = SceneDoor::world(s).replayTick;
     auto bytes = buildReplayFile(s, encounterOver(s) && SceneDoor::shell(s).state == StateVictory);
     ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
-    for (std::string_view speedKey : {"1", "4"}) {
+    // The viewer may press on ARIA's lines as they show: the watch goes on as recorded.
+    for (std::string_view speedKey : {"1", "4", "press"}) {
         SCOPED_TRACE(speedKey);
         stage back;
         SetReplayData(back.e.scene, *bytes);
         back.enter();
         ASSERT_TRUE(SceneDoor::replayRun(back.e.scene).replayMode);
-        back.in.digit = speedKey;
+        const bool presses = speedKey == "press";
+        back.in.digit = presses ? "1" : speedKey;
         for (int i = 0; i < 40000 && SceneDoor::world(back.e.scene).replayTick < tick; ++i) {
             ASSERT_TRUE(back.e.scene.Update().has_value());
             back.in.digit = {};
+            back.in.action = presses && i % 7 == 0 ? "confirm" : "";
         }
         ASSERT_EQ(SceneDoor::world(back.e.scene).replayTick, tick);
         EXPECT_EQ(SceneDoor::replayRun(back.e.scene).replayDesyncs, 0) << SceneDoor::replayRun(back.e.scene).replayFirstDesync;
