@@ -11,6 +11,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/painters.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -178,6 +179,13 @@ void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time) {
     ui::FlushReadableRegions(dst, rects);
     ui::SurfaceStyle panel{cyan, {4, 21, 30, 218}, 2, ui::StateIdle, ui::AccentBottom, 5, time, true};
     ui::DrawSurface(dst, l.sx, l.sy, l.sw, l.sh, panel);
+    // A rule between two chips of a row, so "ACT 1 — INCURSION" and "HEAT:"
+    // read as two chips, not as one line.
+    const double r1 = ui::TextHeight(18);
+    for (size_t i = 1; i < l.mainCount; ++i)
+        if (l.main[i].y == l.main[i - 1].y)
+            shapes::DrawLine(dst, {0, 255, 255, 110}, l.main[i].x - 8, l.main[i].y + 0.2 * r1, l.main[i].x - 8,
+                             l.main[i].y + 0.8 * r1, 1);
     for (size_t i = 0; i < l.mainCount; ++i)
         ui::drawUITextTwinned(dst, l.main[i].text, l.main[i].color, std::trunc(l.main[i].x), std::trunc(l.main[i].y),
                               18);

@@ -226,8 +226,9 @@ void Scene::drawDraft(drovik::Image* dst) {
     const double titleTop = draftTitleTop();
     ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2,
                      titleTop, 24, 2);
-    // Below the title however large the UI scale makes it.
-    const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 2);
+    // Below the title however large the UI scale makes it, its letters clear
+    // of the title's feet, whose stroke reaches below its line.
+    const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 8);
     ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(subtitleY),
                                 rs::white, 16);
     if (draftChoices.empty()) {

@@ -17,6 +17,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/golden_rig_test.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
@@ -1014,6 +1015,96 @@ TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
 
 // The act card at either scale: its centred lines, from the title to ARIA's
 // line, keep apart as they grow.
+// A screen's title and the line under it read as two lines in either window
+// at either scale: their letters never touch to a player's eyes.
+TEST_F(RogueScreensGolden720, TitlesKeepClearOfTheLinesUnderThem) {
+    struct screen {
+        const char* name;
+        void (*ready)(screenstest::rig&);
+        std::string_view title, line;
+    };
+    const screen screens[] = {
+        {"archetypes", [](screenstest::rig& r) { r.scene->OnEnter(), r.tick(30); }, "OVERTURE", "Aggressive"},
+        {"starter draft",
+         [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+             r.press(r.k.enter);
+             r.tick(60);
+         },
+         "CHOOSE STARTER TOWER", "Select one of the options below"},
+        {"upgrade draft",
+         [](screenstest::rig& r) {
+             r.onMap();
+             screensTestDoor::openDraft(*r.scene);
+             r.tick(60);
+         },
+         "UPGRADE", "Select one of the options below"},
+    };
+    for (const screen& sc : screens)
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+            for (int percent : {100, 150}) {
+                SCOPED_TRACE(std::string(sc.name) + ", " + std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+                sizeWindow(scale, w, h, percent);
+                screenstest::rig rig;
+                sc.ready(rig);
+                ui::SetUIScalePercent(percent);
+                ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+                drawChecked(rig, check, w, h, scale);
+                const ui::LayoutCheck::textRecord *title = nullptr, *line = nullptr;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == sc.title && title == nullptr) title = &t;
+                    if (t.text == sc.line && line == nullptr) line = &t;
+                }
+                ASSERT_TRUE(title != nullptr && line != nullptr);
+                // The title's box is about its ink; the line's letters start a
+                // little below its box's top: four window pixels between them.
+                const double gap = (line->box.Y - (title->box.Y + title->box.H)) * scale;
+                EXPECT_GE(gap, 4) << "\"" << sc.line << "\" touches \"" << sc.title << "\"";
+            }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
+// The run HUD's chips of one row are parted by a rule, so the act's name and
+// the heat never read as one line.
+TEST_F(RogueScreensGolden720, TheHUDsChipsArePartedByARule) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.onMap();
+    ui::LayoutCheck check;
+    const auto px = drawChecked(rig, check, 1920, 1080, scale);
+    const hudLayout l = buildHUDLayout(*rig.scene->Run(), 1920, 1080, 0, 0, 0, 0, 100,
+                                       [](std::string_view t, double s) { return ui::MeasureText(t, s).first; });
+    ASSERT_EQ(l.mainCount, 5u);
+    for (size_t i = 1; i < l.mainCount; ++i) {
+        int brightest = 0;
+        for (int y = int(l.main[i].y) + 4; y < int(l.main[i].y) + 16; ++y)
+            for (int x = int(l.main[i].x) - 10; x <= int(l.main[i].x) - 6; ++x)
+                brightest = std::max(brightest, int(px[(size_t(y) * 1920 + size_t(x)) * 4 + 2]));
+        EXPECT_GT(brightest, 60) << "no rule before \"" << l.main[i].text.View() << "\"";
+    }
+    game::RecalcLayout(1280, 720);
+}
+
+// The act card's lines stand on a dark band over the emblem's disc, not on
+// the disc in their own colour: just above the title the band's dark shows.
+TEST_F(RogueScreensGolden720, TheActCardsLinesStandOnABandOverTheEmblem) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.onMap();
+    screensTestDoor::openActCard(*rig.scene, 0);
+    rig.tick(150);
+    ui::LayoutCheck check;
+    const auto px = drawChecked(rig, check, 1920, 1080, scale);
+    const actCardRows rows = actCardLayout();
+    for (int dx : {-60, 0, 60}) {
+        const size_t i = (size_t(rows.titleY - 6) * 1920 + size_t(960 + dx)) * 4;
+        EXPECT_LT(int(px[i]) - int(px[i + 2]), 10) << "the disc's red shows at " << 960 + dx;
+    }
+    game::RecalcLayout(1280, 720);
+}
+
 TEST_F(RogueScreensGolden720, ActCardLinesKeepApartAtEitherScale) {
     std::map<int, std::map<std::string, double>> roomAt100;
     atEitherScaleInTwoWindows(
