@@ -1066,6 +1066,48 @@ TEST_F(RogueScreensGolden720, TitlesKeepClearOfTheLinesUnderThem) {
     game::RecalcLayout(1280, 720);
 }
 
+// A pre-combat inset's name at its top right and the inset's first line
+// under it keep their letters apart in either window at either scale.
+TEST_F(RogueScreensGolden720, PreCombatInsetNamesKeepClearOfTheirFirstLines) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            sizeWindow(scale, w, h, percent);
+            screenstest::rig rig;
+            rig.onMap();
+            int64_t id = -1;
+            for (int64_t n : rig.scene->ReachableNodes())
+                if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) id = n;
+            ASSERT_GE(id, 0);
+            rig.scene->Run()->Map->Find(id)->Contracts = {{"hardened_shell", 0.2, 40}};
+            rig.scene->Run()->Heat = 12;
+            rig.scene->enterNode(id);
+            rig.tick(30);
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            drawChecked(rig, check, w, h, scale);
+            int names = 0;
+            const auto texts = check.Texts();
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const auto& name = texts[i];
+                // The names stand at the insets' right, in the display face, below the screen's title.
+                if (!name.heading || name.box.X < 960 || name.box.Y < 150 || name.box.Y > 900) continue;
+                for (size_t k = i + 1; k < texts.size(); ++k) {
+                    const auto& line = texts[k];
+                    if (line.heading || line.box.Y <= name.box.Y + 0.5 * name.box.H) continue;
+                    if (line.box.X + line.box.W <= name.box.X) continue;
+                    ++names;
+                    EXPECT_GE((line.box.Y - (name.box.Y + name.box.H)) * scale, 2)
+                        << "\"" << line.text << "\" touches \"" << name.text << "\"";
+                    break;
+                }
+            }
+            EXPECT_GE(names, 2);
+        }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
 // The run HUD's chips of one row are parted by a rule, so the act's name and
 // the heat never read as one line.
 TEST_F(RogueScreensGolden720, TheHUDsChipsArePartedByARule) {
