@@ -125,7 +125,9 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
     l.wideTowers = usable >= 900;
     // The rows grow with the UI scale, and part a little more than the text
     // does, so the names keep clear of the title and of each other.
-    l.rowTop = 27 * k + 6 * (k - 1), l.rowPitch = 20 * k + 4 * (k - 1);
+    // The first name stands 3 below the title's line at every scale: at the
+    // fixed 27 its capitals met the feet of "TOWERS".
+    l.rowTop = std::max(27 * k + 6 * (k - 1), 9 + 1.2 * 18 * k + 3 * k), l.rowPitch = 20 * k + 4 * (k - 1);
     l.th = l.wideTowers ? std::max(46 * k, l.rowTop + k + l.rowPitch * double(known)) : 46 * k;
     l.seed = labelled("SEED: ", run.Seed);
     l.cw = measure(l.seed, 15) + 20;
