@@ -143,8 +143,10 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
     const double ts = rs::fitTextSize(towerName, tw, s - 2);
     ui::DrawUITextCenteredSized(dst, towerName, int(x + w / 2), int(y), K, ts);
     const double v = y + ui::TextHeight(ts) + 8;
-    // The tier line is centred on its place: a larger UI scale moves it down by half its growth.
-    const double tierY = v + 15 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2) + ui::TextGrowth(s - 2) / 2;
+    // The tier line is centred on its place: a larger UI scale moves it down by
+    // half its growth. Its capitals keep clear of the name's feet: at 15 below
+    // the name they met them.
+    const double tierY = v + 19 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2) + ui::TextGrowth(s - 2) / 2;
     ui::DrawUITextCenteredSized(dst, ui::FrameString("TIER " + std::to_string(k.Tier)), int(x + w / 2), int(tierY),
                                 rs::amber, s - 2);
     const double rule = tierY + 25 + ui::TextGrowth(s - 2) / 2;

@@ -1063,6 +1063,18 @@ TEST_F(RogueScreensGolden720, TitlesKeepClearOfTheLinesUnderThem) {
                 // little below its box's top: four window pixels between them.
                 const double gap = (line->box.Y - (title->box.Y + title->box.H)) * scale;
                 EXPECT_GE(gap, 4) << "\"" << sc.line << "\" touches \"" << sc.title << "\"";
+                // An upgrade card's tier line under its skill's name, likewise.
+                for (const auto& tier : check.Texts()) {
+                    if (!tier.text.starts_with("TIER ")) continue;
+                    const ui::LayoutCheck::textRecord* name = nullptr;
+                    for (const auto& t : check.Texts())
+                        if (t.heading && t.box.Y < tier.box.Y && t.box.X < tier.box.X + tier.box.W &&
+                            tier.box.X < t.box.X + t.box.W && (name == nullptr || t.box.Y > name->box.Y))
+                            name = &t;
+                    if (name == nullptr) continue;
+                    EXPECT_GE((tier.box.Y - (name->box.Y + name->box.H)) * scale, 4)
+                        << "\"" << tier.text << "\" touches \"" << name->text << "\"";
+                }
             }
     ui::SetUIScalePercent(100);
     game::RecalcLayout(1280, 720);
