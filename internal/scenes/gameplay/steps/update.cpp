@@ -211,6 +211,9 @@ Result<void> Scene::updateProductionFrame() {
     presentationPart.uiAnim.displayedCurrency += (double(worldPart.currency) - presentationPart.uiAnim.displayedCurrency) * k;
     presentationPart.uiAnim.displayedLives += (double(worldPart.lives) - presentationPart.uiAnim.displayedLives) * k;
     advanceHUDSlides(presentationPart.uiAnim, inputRun().sel, dt);
+    // The boss bar fades in over half a second once its boss is on the field.
+    if (worldPart.bossActive != nullptr)
+        presentationPart.bossHealthBarAlpha = std::min(1.0, presentationPart.bossHealthBarAlpha + 2 * dt);
 
     // Losing focus pauses a solo game.
     bool focused = hostPart.input == nullptr || hostPart.input->Focused();
