@@ -39,6 +39,7 @@
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -1010,6 +1011,72 @@ TEST_F(GameplayHostFrame, TheTutorialsWaveStepTakesTheWaveButton) {
     EXPECT_TRUE(t.waveSummoned);
     (void)entry.Update();
     EXPECT_GT(hw::gameplay::SceneDoor::waves(enc.scene).waveMgr.WaveNumber, waves);
+}
+
+// On the phone the targeting modal lies over the upgrade panel, with the
+// phone's taller rows: a tap on a row as drawn there picks that row's mode.
+TEST_F(GameplayHostFrame, ThePhonesTargetingRowsTakeTheirTaps) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    hw::gameplay::phoneFingers f;
+    f.layout = m;
+    enc.scene.SetInput(&f);
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    t->ManualTargetUnlock = true;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    sel.targetingModal = true;
+    sel.targetingTower = t;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();
+    const auto panel = hw::gameplay::phoneUpgradePanelRect(m);
+    const auto rest = entry.TargetingModal(enc.scene, *t).rest;
+    EXPECT_EQ(rest.X, panel.X + 8);
+    EXPECT_EQ(rest.W, panel.W - 16);
+    // Mode row 3 (STRONGEST): margin 12, title block 28, rows 38 high every 44.
+    const double top = rest.Y + 12 + 28 + 3 * 44;
+    f.tick({{1, panel.X + 40, top + 19, true}});
+    (void)entry.Update();
+    EXPECT_EQ(t->TargetingOverride, hw::data::TargetMode::Strongest);
+    EXPECT_FALSE(sel.targetingModal);
+    enc.scene.SetInput(nullptr);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
+
+// The tablet draws the desktop's single-tower panel: a click on its locked
+// ultimate button, where that panel draws it, pins the button's tooltip.
+TEST_F(GameplayHostFrame, TheTabletPinsTheTooltipOfThePanelItDraws) {
+    hw::game::InitScreenClass(hw::game::ScreenClassTablet);
+    hw::game::InitLayout();
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    t->UltUnlocked = false;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    for (int i = 0; i < 15; ++i) (void)entry.Update();
+    draw();
+    ASSERT_FALSE(entry.hud.drawnTowerPanels().empty());
+    const auto panel = entry.hud.upgradePanelPlace(enc.scene, *t);
+    double px = -1, py = -1;
+    for (double y = panel.y; y < panel.y + panel.h && px < 0; y += 2)
+        if (entry.hud.desktopTowerInfoTargetUnderPoint(enc.scene, *t, panel.x + panel.w / 2, y).kind ==
+            hw::gameplay::hud::towerInfoUltLocked)
+            px = panel.x + panel.w / 2, py = y + 4;
+    ASSERT_GE(px, 0) << "the drawn panel has a locked ultimate button";
+    hw::gameplay::inputSnapshot in;
+    in.primaryPress = in.leftRelease = true;
+    in.x = px, in.y = py;
+    in.layout = m;
+    hw::gameplay::dispatchPlayerInput(enc.scene, in);
+    EXPECT_TRUE(entry.hud.towerInfoTip.sticky);
+    EXPECT_EQ(entry.hud.towerInfoTip.kind, hw::gameplay::hud::towerInfoUltLocked);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
 }
 
 }  // namespace
