@@ -18,6 +18,7 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/parts/end_rows.hpp"
@@ -257,6 +258,34 @@ TEST_F(EndScreenGolden, TelemetryRowsKeepTheirLeadingAbove100) {
             EXPECT_GE(at150[i], at100[i] / 2);
         }
     }
+}
+
+// The telemetry's INCOME row reads this wave's and the last wave's income
+// also when the frame's text arena is full and the joined text is a copy of
+// its own.
+TEST_F(EndScreenGolden, TheIncomeRowReadsItsTextWithTheArenaFull) {
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    auto& income = SceneDoor::world(enc.scene).waveIncome;
+    income.currentWaveIncome = 123456789012, income.lastWaveIncome = 987654321098;
+    std::string now, last;
+    pauseStatsCurrency(now, income.currentWaveIncome);
+    pauseStatsCurrency(last, income.lastWaveIncome);
+    const std::string want = now + " / " + last;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    const hud::testing::scopedLayoutCheck checking{check};
+    EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
+    activatePauseMenuItem(enc.scene, 2);
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    check.BeginFrame(W, H, 1, 0);
+    frame([&] {
+        (void)ui::FrameString(std::string(ui::frameArenaBytes, ' '));  // the arena has no room left
+        drawer.drawPauseMenu(scene.get(), enc.scene);
+    });
+    check.EndFrame();
+    dismissPauseMenu(enc.scene);
+    bool found = false;
+    for (const auto& t : check.Texts()) found = found || t.text == want;
+    EXPECT_TRUE(found) << want << " not drawn";
 }
 
 // Above 100 % the TOWER PERFORMANCE rows keep the pitch their box gives them

@@ -315,13 +315,16 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
     moved.y -= scroll.offset, moved.backY -= scroll.offset, moved.h += b.bodyMaxScroll;
     drovik::Image* body = endScreenClipImage(dst, clipView, b.rect());
     const double A = pauseStatsHeaderForLayout(moved).contentTop, x0 = moved.x + moved.pad, W = moved.w - 2 * moved.pad;
-    const std::string_view income = [&] {
+    // Kept for the whole page: without room in the frame's arena the text is
+    // its own copy, which the rows below read.
+    const ui::FrameText incomeText = [&] {
         std::string& t = text.begin();
         t += stats.incomeText;
         t += " / ";
         t += stats.lastIncomeText;
-        return std::string_view(text.finish());
+        return text.finish();
     }();
+    const std::string_view income = incomeText;
     if (moved.phone) {
         const double cw = (W - 9) / 2;
         drawPauseCard(body, "SCORE", stats.scoreText, x0, A, cw, 54, f, pausePagesYellow, true);
