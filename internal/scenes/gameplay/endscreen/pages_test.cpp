@@ -14,6 +14,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -265,6 +266,26 @@ TEST_F(PausePages, TouchesOnTheItemList) {
     EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
     in.touches.clear();
     in.clear();
+}
+
+// On the phone the pause list and the telemetry page lie inside the safe
+// area: a notch's inset on the left moves them right, and a tap on the row
+// where the list draws it acts.
+TEST_F(PausePages, ThePhonesPagesKeepToItsSafeArea) {
+    in.layout = phoneClassMetrics();
+    in.layout.insetLeft = 80, in.layout.insetTop = 20, in.layout.insetBottom = 0;
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    const pauseListLayout l = currentPauseMenuLayout(enc.scene);
+    EXPECT_DOUBLE_EQ(l.panel.x + l.panel.w / 2, 80 + (1280 - 80) / 2.0);
+    EXPECT_DOUBLE_EQ(l.panel.y + l.panel.h / 2, 20 + (720 - 20) / 2.0);
+    const endScreenRect stats = l.row(2, 0);
+    finger(1, stats.x + 10, stats.y + 10, true);
+    EXPECT_TRUE(pause().statsOpen);
+    const pauseStatsLayout t = currentPauseStatsLayout(in.layout);
+    EXPECT_EQ(t.x, 90);
+    EXPECT_EQ(t.y, 30);
+    EXPECT_EQ(t.w, 1280 - 80 - 20);
+    in.touches.clear();
 }
 
 // A finger creeping up a pixel a tick scrolls only by what it travels after
