@@ -353,7 +353,11 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
             edge = fade(lift(wellEdge, 35), 220, o), face = fade(lift(idleTabFace, 24), 225, o), label = fade(white, 255, o);
         }
         ui::SurfaceRect in = surface(dst, {r.x + 3, r.y, r.w - 6, r.h}, edge, face, ui::SurfaceRaised,
-                                     on ? ui::StateSelected : hover ? ui::StateHover : ui::StateIdle, ui::AccentBottom, 3);
+                                     hover && pointerLeftHeld() ? ui::StatePressed
+                                     : on                       ? ui::StateSelected
+                                     : hover                    ? ui::StateHover
+                                                                : ui::StateIdle,
+                                     ui::AccentBottom, 3);
         const std::string_view name = tabNames[tabs[i] < 5 ? tabs[i] : 0];
         ui::DrawUITextInBoxSized(dst, name, label, in.X, in.Y, in.W, in.H, roomySize(name, 13, in.W - 16, in.H - 8));
     }
@@ -388,7 +392,10 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         auto [face, edge] = actionColors(actions[i].Accent, o);
         if (lit) face = lift(face, 30), edge = lift(edge, 40);
         ui::SurfaceRect in = surface(dst, r, edge, face, ui::SurfaceRaised,
-                                     hover ? ui::StateHover : lit ? ui::StateFocused : ui::StateIdle, ui::AccentBottom, 4);
+                                     hover ? (pointerLeftHeld() ? ui::StatePressed : ui::StateHover)
+                                     : lit ? ui::StateFocused
+                                           : ui::StateIdle,
+                                     ui::AccentBottom, 4);
         drawButtonFace(dst, actions[i], in, o, pad);
     }
 }
