@@ -616,9 +616,12 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         }
     }
     {
+        // Lives won back in play lose none: never below 0.
+        const World& w = s.world();
+        const int64_t lost = std::max<int64_t>(0, w.lives < 0 ? w.startingLives : w.startingLives - w.lives);
         const std::string_view labels[] = {"ENEMIES KILLED", "DAMAGE DEALT", "LIVES LOST"};
         const std::string_view values[] = {s.endScreenText("enemies_killed"), s.endScreenText("damage_dealt"),
-                                           s.endScreenText("lives_lost")};
+                                           text.frameIntText("", lost, "")};
         drawMetricGrid(dst, "BATTLE AT A GLANCE", labels, values, 3, r.summary, 54 + opts.tileGrow / opts.uiScale, accent, o);
     }
     if (r.snapshot.w > 0) {

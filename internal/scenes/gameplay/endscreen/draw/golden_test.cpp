@@ -342,6 +342,24 @@ TEST_F(EndScreenGolden, AHoveredControlIsDrawnPressedWhileTheButtonIsHeld) {
     ui::SetPointer(nullptr);
 }
 
+// A run that ends with more lives than it began with (lives won back in
+// play) has lost none: the overview's LIVES LOST reads 0, not a negative count.
+TEST_F(EndScreenGolden, LivesWonBackLoseNone) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    World& w = SceneDoor::world(enc.scene);
+    w.lives = w.startingLives + 3;
+    buildEndScreenTextCache(enc.scene);
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 0);
+    bool label = false;
+    for (const auto& t : check.Texts()) {
+        label = label || t.text == "LIVES LOST";
+        EXPECT_NE(t.text, "-3");
+    }
+    EXPECT_TRUE(label);
+}
+
 // Above 100 % the TOWER PERFORMANCE rows keep the pitch their box gives them
 // at 100 %, grown by their line: with eight tower types listed, every row
 // shows at 100 % and each grown name stands clear of the next by its 100 %
