@@ -107,7 +107,7 @@ void drawTargetingModal(drovik::Image* dst, frameTextBuilder& text, const hudMet
     // Drawn where it slides to; the rows follow the drawn position.
     g.restX = g.x;
     const RGBA accent{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
-    drawHUDPanel(dst, accent, 230, g.x, g.y, g.w, g.h, 0, false);
+    drawHUDPanel(dst, accent, 230, g.x, g.y, g.w, g.h, w.time, false);
     const double o = g.k.margin;
     ui::drawUITextTwinned(dst, "TARGETING MODE", white, whole(g.x + o), whole(g.y + o), g.k.titleSize);
     const auto chosenMode = int64_t(t.TargetingOverride);
