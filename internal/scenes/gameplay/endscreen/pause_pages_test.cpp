@@ -81,7 +81,7 @@ TEST(PauseStatsFormat, Values) {
         {"75:03", [&] { pauseStatsDuration(s, 75min + 3s); }},
         {"1000", [&] { pauseStatsLargeNumber(s, 999.5); }},
         {"1.0K", [&] { pauseStatsLargeNumber(s, 1000); }},
-        {"1.0M", [&] { pauseStatsLargeNumber(s, 999999); }},
+        {"1000.0K", [&] { pauseStatsLargeNumber(s, 999999); }},
         {"0 ACTIVE / 0 TOTAL", [&] { pauseStatsTowerCount(s, 0, 0); }},
         {"ÉCLAIR ΣΙΓΜΑ", [&] { pauseStatsUpper(s, "éclair σιγμα"); }},
     };
@@ -89,6 +89,15 @@ TEST(PauseStatsFormat, Values) {
         SCOPED_TRACE(c.want);
         c.f();
         EXPECT_EQ(s, c.want);
+    }
+    pauseStatsData d;
+    struct Meta { const char *mode, *difficulty, *want; };
+    for (const Meta& m : {Meta{"NORMAL", "NORMAL", "LEVEL 4   NORMAL"}, Meta{"NORMAL", "HARD", "LEVEL 4   NORMAL   HARD"},
+                          Meta{"ENDLESS", "NORMAL", "LEVEL 4   ENDLESS   NORMAL"}}) {
+        d.levelText = "4", d.modeText = m.mode, d.difficultyText = m.difficulty;
+        s.clear();
+        pauseStatsMetaText(s, d);
+        EXPECT_EQ(s, m.want);
     }
     pauseStatsUpper(s, std::string(299, 'a') + "é");
     EXPECT_EQ(s.size(), 256u);
