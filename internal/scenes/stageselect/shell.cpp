@@ -150,7 +150,9 @@ void Scene::rebuildLevels() {
             l.MasteryCompleted = saveManager->IsMasteryCompleted(id);
             l.EndlessHighWave = saveManager->GetEndlessHighWave(id);
             l.EndlessHighScore = saveManager->GetEndlessHighScore(id);
-            l.EndlessOpen = l.Completed && gates.unlocked(TabEndless, -1);
+            // A cleared stage offers its own endless run; the ENDLESS page's
+            // gate is the gates page's, not the stage's.
+            l.EndlessOpen = l.Completed;
         } else {
             l.Unlocked = id == 1;
         }
@@ -480,8 +482,6 @@ void Scene::startLevel(int64_t level, int64_t mode) {
 }
 
 void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) {
-    // A mode the hub shows as locked stays locked on every way into it.
-    if (mode == ModeEndless && !gates.unlocked(TabEndless, -1)) return;
     pages->firstVisit.levelStarted();
     returnToLevel = campaign.selected;
     if (gameplayScene != nullptr) {
