@@ -298,6 +298,47 @@ TEST_F(Progression, APadConfirmOverTheCursorActsOnce) {
     hub->SetGamepad(nullptr);
 }
 
+// A pad confirm whose tap at the cursor hits nothing acts once, on what is
+// selected: the tower's skills open, the hero is chosen, the node is bought.
+TEST_F(Progression, APadConfirmOverNothingActsOnTheSelection) {
+    profile->AddCrystals(1000);
+    profile->UnlockTower("pulse");
+    auto gp = input::NewGamepad(progressionTestW, progressionTestH);
+    input::Gamepad& pad = *gp;
+    pad.Connected = pad.CursorActive = true;
+    hub->SetGamepad(&pad);
+    auto padConfirmAt = [&](double x, double y) {
+        pad.CursorX = x, pad.CursorY = y;
+        pad.Confirm = true;
+        press(ActionConfirm);
+        pad.Confirm = false;
+    };
+    {
+        SCOPED_TRACE("towers");
+        openArmoryCard(0);
+        A::selectedTower(*hub) = 0;
+        padConfirmAt(progressionTestW - 6, hubTestAccess::ListTop(*hub) + 6);
+        EXPECT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
+    }
+    {
+        SCOPED_TRACE("skills");
+        A::skillNode(*hub) = 0;
+        const auto& t = A::tree(*hub);
+        padConfirmAt(t.PanelX + t.PanelW - 4, t.PanelY + t.PanelH / 2);
+        EXPECT_TRUE(profile->IsSkillUnlocked("pulse", "pulse_dmg_1"));
+        EXPECT_EQ(A::skillNode(*hub), 0);
+        hubTestAccess::pages(*hub).skillsTab.close();
+    }
+    {
+        SCOPED_TRACE("heroes");
+        openArmoryCard(2);
+        A::selectedHero(*hub) = 1;
+        padConfirmAt(progressionTestW - 6, hubTestAccess::ListTop(*hub) + 6);
+        EXPECT_EQ(profile->GetSelectedHero(), hubHeroIDs[1]);
+    }
+    hub->SetGamepad(nullptr);
+}
+
 TEST_F(Progression, SelectionMovesThroughTheTree) {
     hub->OnEnter();
     hubTestAccess::pages(*hub).skillsTab.open("pulse");

@@ -71,13 +71,16 @@ void towersPage::update(hubServices& hub) {
         }
     }
     bool valid = selectedTower >= 0 && selectedTower < n;
-    // With the pad's cursor shown its confirm is the tap below, and acts once.
-    if (hub.justPressed(ActionConfirm) && valid && !hub.padConfirmIsTap()) {
+    // With the pad's cursor shown its confirm is the tap below, and acts once:
+    // on what the cursor hits, else on the selected tower.
+    const bool padTap = hub.padConfirmIsTap();
+    if (hub.justPressed(ActionConfirm) && valid && !padTap) {
         hub.openSkills(towers[size_t(selectedTower)]);
         return;
     }
     auto tp = hub.pageTap();
     if (tp.left) return;
+    bool tapActed = false;
     if (tp.happened) {
         auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
         for (int i = 0; i < n; ++i) {
@@ -92,6 +95,7 @@ void towersPage::update(hubServices& hub) {
                 return;
             }
             selectedTower = i;
+            tapActed = true;
             if (stageSelectUsesPhoneLayout()) {
                 hub.openTowerOverlay();
                 return;
@@ -111,6 +115,10 @@ void towersPage::update(hubServices& hub) {
                 hub.openSkills(towers[size_t(selectedTower)]);
                 return;
             }
+        }
+        if (padTap && !tapActed && valid) {
+            hub.openSkills(towers[size_t(selectedTower)]);
+            return;
         }
     }
     if (!stageSelectUsesPhoneLayout() && valid)

@@ -416,6 +416,25 @@ TEST_F(UpgradeModals, PadConfirmOverTheCursorActsOnce) {
     EXPECT_TRUE(view->IsStarUpgradeUnlocked("star_dmg_1"));  // bought, not bought and refunded
 }
 
+// A pad confirm whose tap at the cursor hits no control acts once, on the
+// focused control: here BACK, which leaves the synergy's page.
+TEST_F(UpgradeModals, EvolutionPadConfirmOverNothingActsOnTheFocusedControl) {
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->Connected = true, pad->CursorActive = true, pad->NavMode = false;
+    hub->SetGamepad(pad.get());
+    hub->OnEnter();
+    hubTestAccess::openEvolution(*hub, "siege_battery", "");
+    ASSERT_EQ(hubTestAccess::evolution(*hub).synergy, "siege_battery");
+    const auto l = hubTestAccess::evolutionLayoutOf(*hub);
+    pad->CursorX = l.panel.X + l.panel.W / 2, pad->CursorY = l.panel.Y + 2;  // the panel's rim, no control
+    pad->Confirm = true;
+    press(ActionConfirm);
+    pad->Confirm = false;
+    EXPECT_TRUE(hubTestAccess::evolution(*hub).open);
+    EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, "");
+    hub->SetGamepad(nullptr);
+}
+
 TEST_F(UpgradeModals, MasteryPerks) {
     EXPECT_EQ(masteryCategoryHeaderHeight(), 30);
     EXPECT_EQ(masteryNodeHeight(), 90);
