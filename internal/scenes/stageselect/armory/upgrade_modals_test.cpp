@@ -11,6 +11,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/input/test_rig.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -433,6 +434,34 @@ TEST_F(UpgradeModals, EvolutionPadConfirmOverNothingActsOnTheFocusedControl) {
     EXPECT_TRUE(hubTestAccess::evolution(*hub).open);
     EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, "");
     hub->SetGamepad(nullptr);
+}
+
+// REFUND ALL answers the pad button the upgrade action is bound to, not X.
+TEST_F(UpgradeModals, RefundAllFollowsTheUpgradeActionsPadButton) {
+    input::testrig::Rig rig;
+    rig.actions->ResetToDefaults();
+    rig.actions->SetBinding(input::ActionUpgrade, {}, input::ButtonY, true);
+    hub->SetBindingActions(rig.actions.get());
+    hub->SetGamepad(rig.pad.get());
+    rig.padTakesPointer();
+    profile->AddBonusStars(3);
+    openSection(upgradeSectionTowerBuffs);
+    tick();
+    ASSERT_TRUE(view->UnlockStarUpgrade("star_dmg_1"));
+    auto pressButton = [&](int b) {
+        rig.button(b, true);
+        rig.step();
+        tick();
+        rig.button(b, false);
+        rig.step();
+        tick();
+    };
+    pressButton(input::ButtonX);
+    EXPECT_TRUE(view->IsStarUpgradeUnlocked("star_dmg_1")) << "X is not the upgrade action's button now";
+    pressButton(input::ButtonY);
+    EXPECT_FALSE(view->IsStarUpgradeUnlocked("star_dmg_1"));
+    hub->SetGamepad(nullptr);
+    hub->SetBindingActions(nullptr);
 }
 
 TEST_F(UpgradeModals, MasteryPerks) {
