@@ -142,6 +142,8 @@ public:
     void scrollListByWheelAndStick();
     double getMaxScroll() const;
     void ensureSelectedVisible();
+    // Tab 0 on its CAMPAIGN sub-tab.
+    bool campaignListShowing() const;
     bool handleTabClick(double x, double y);
     bool stageSelectModalFocusOpen() const;
     // A page of a mode the profile has not opened gives way to its group's grid.

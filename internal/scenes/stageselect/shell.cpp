@@ -210,11 +210,8 @@ void Scene::OnEnter() {
     time = 0;
     pages->towersTab.select(0);
     pages->towersTab.forgetTowers();  // a flying enemy seen meanwhile shows "missile" now
-    // A level's chosen difficulty survives leaving the hub, as long as the
-    // profile (perhaps another one now) still has that tier open.
-    std::erase_if(campaign.difficulty, [this](const auto& kv) {
-        return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
-    });
+    // The per-level picks survive only a return to a level on the phone class.
+    if (!(game::IsPhone() && returnToLevel >= 0)) campaign.difficulty.clear();
     closePhoneDetails();
     phone().armory().reset();
     pages->rogueTab.refreshOnEntry(pageHub());
@@ -261,7 +258,12 @@ void Scene::OnEnter() {
         }
     }
     listTop = contentTop + groupSubTabBarHeight(nav.group());
-    ensureSelectedVisible();
+    // Back on the phone's campaign list the restored position stays.
+    if (game::IsPhone() && returnToLevel >= 0 && campaignListShowing()) {
+        clampScroll();
+    } else {
+        ensureSelectedVisible();
+    }
     if (audioManager != nullptr) {
         audioManager->PlayMusic(1);
         if (saveManager != nullptr) saveManager->MarkMusicHeard(1);
@@ -477,6 +479,8 @@ void Scene::settleForPicture() {
     chrome.sidebar().crystals().settle(saveManager);
 }
 
+bool Scene::campaignListShowing() const { return nav.tab() == TabStages && nav.stagesSub() == 0; }
+
 void Scene::startLevel(int64_t level, int64_t mode) {
     startLevelWithDifficulty(level, mode, mode == ModeCampaign ? stages().chosenDifficulty(level) : 1);
 }
@@ -484,6 +488,7 @@ void Scene::startLevel(int64_t level, int64_t mode) {
 void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) {
     pages->firstVisit.levelStarted();
     returnToLevel = campaign.selected;
+    if (game::IsPhone() && campaignListShowing()) nav.saveScroll(lists.offset);
     if (gameplayScene != nullptr) {
         // The mode first: it clears the other modes' settings.
         gameplayScene->SetMode(mode);

@@ -455,7 +455,7 @@ TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
-TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndKeptWhileItStaysOpen) {
+TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndForgottenOnReentry) {
     save.complete(1, 1);  // level 1 cleared on NORMAL
     hub->OnEnter();
     openCampaign();
@@ -475,14 +475,12 @@ TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndKeptWhileItStaysOpen) 
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
     hub->OnExit();
     hub->OnEnter();
-    EXPECT_EQ(hub->stages().chosenDifficulty(1), 2);   // kept across the visit
+    EXPECT_EQ(hub->stages().chosenDifficulty(1), 1);   // off the phone class a visit forgets the pick
     EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 1);  // the launched level is selected again
     EXPECT_FALSE(hubTestAccess::PlayGridMode(*hub));   // a return forces no grid
-    // A profile without the HARD clear: the pick falls back to NORMAL.
-    save.tiers[1] = 0;
-    hub->OnExit();
-    hub->OnEnter();
-    EXPECT_EQ(hub->stages().chosenDifficulty(1), 1);
+    level.calls.clear();
+    press(ActionConfirm);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
 }
 
 TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
