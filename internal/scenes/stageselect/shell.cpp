@@ -302,6 +302,15 @@ bool Scene::syncPhoneLayout() {
 
 Result<void> Scene::Update() {
     nav.newTick();
+    // Hosting and joining run whatever the hub shows.
+    pages->lobbyTab.poll(pageHub());
+    // After a resize or rotation nothing acts until every pointer is up; the
+    // swallowed tick counts no frame and moves no clock.
+    bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());
+    if (syncPhoneLayout() || listChanged) {
+        lists.tapTracking = false, lists.tapMoved = true;
+        return Ok();
+    }
     bool perf = perfLogging();
     std::chrono::steady_clock::time_point t0;
     if (perf) {
@@ -309,14 +318,6 @@ Result<void> Scene::Update() {
         perfLog.tick(t0);
     }
     if (!clockFrozen) time += 1.0 / 60;
-    // Hosting and joining run whatever the hub shows.
-    pages->lobbyTab.poll(pageHub());
-    // After a resize or rotation nothing acts until every pointer is up.
-    bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());
-    if (syncPhoneLayout() || listChanged) {
-        lists.tapTracking = false, lists.tapMoved = true;
-        return Ok();
-    }
     nav.stepFade();
     pages->tutorial.update(pageHub(), tutorialPages());
 
@@ -374,7 +375,9 @@ Result<void> Scene::Update() {
     updateCurrentView();
 
     // The shortcut opens DAILY only once its gate has opened.
-    if (!fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily && gates.unlocked(TabDaily, -1)) {
+    const bool phonePage = stageSelectUsesPhoneLayout() && phone().modernPageActive();
+    if (!phonePage && !fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily &&
+        gates.unlocked(TabDaily, -1)) {
         nav.saveScroll(lists.offset);
         nav.jump(TabDaily);
         grids.setShown(landing::play, false);  // DAILY is PLAY's: its page, not the grid PLAY was left on

@@ -295,6 +295,17 @@ TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 4u);
 }
 
+// A phone page keeps its keys: D does not switch to DAILY under it.
+TEST_F(PhoneShell, DailyShortcutWaitsWhileAPhonePageIsActive) {
+    save.complete(10);
+    hubTestAccess::playGrid(*hub) = false;
+    hub->activateSubTabInternal(TabRogue, -1, "ROGUE", true);
+    tick();
+    ASSERT_TRUE(hub->phone().modernPageActive());
+    key(keyD);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabRogue);
+}
+
 TEST_F(PhoneShell, APressWithThePopupOpenOnlyClosesItAndCancelIsClaimed) {
     auto more = slot(3), play = slot(0);
     tapAt(more.X + 10, more.Y + 10);

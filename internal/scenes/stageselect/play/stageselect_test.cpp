@@ -649,6 +649,18 @@ TEST(DailyModifiers, HelpfulOrHarmful) {
     }
 }
 
+// The tick that sees a layout change is swallowed whole: the hub clock and
+// the tab fade do not move.
+TEST_F(HubTest, ALayoutChangeTickMovesNoClock) {
+    hub->OnEnter();
+    tick();
+    const double before = hub->pageHub().clock();
+    usePhoneLayoutOnTablet();
+    tick();
+    EXPECT_DOUBLE_EQ(hub->pageHub().clock(), before);
+    restoreDesktopLayout();
+}
+
 TEST_F(HubTest, DailyShortcutHonoursItsGate) {
     hub->OnEnter();
     openCampaign();
