@@ -429,12 +429,14 @@ void Scene::Draw(drovik::Image* dst) {
     if (perf) t1 = std::chrono::steady_clock::now();
     chrome.drawWaveform(dst, audioManager, clockFrozen, time);
     if (perf) t2 = std::chrono::steady_clock::now();
-    // The detail overlays are drawn over the page and keep their own hover.
-    bool modal = stageSelectModalFocusOpen() && !phone().detailFocusOpen();
-    bool before = ui::SetHoverInteractionsSuppressed(modal);
+    // The detail overlays and focused pages are drawn over the page and keep
+    // their own hover; the chrome's is off under any modal focus.
+    const bool modal = stageSelectModalFocusOpen();
+    bool before = ui::SetHoverInteractionsSuppressed(modal && !phone().detailFocusOpen() && !phone().focusedPageOpen());
     drawCurrentView(dst);
     hubChrome::drawFade(dst, nav.fade(), listTop);
     if (perf) t3 = std::chrono::steady_clock::now();
+    ui::SetHoverInteractionsSuppressed(modal);
     if (!stageSelectUsesPhoneLayout()) {
         const TabGroup active = nav.group();
         chrome.sidebar().draw(dst,

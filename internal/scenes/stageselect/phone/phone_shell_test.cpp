@@ -295,6 +295,18 @@ TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 4u);
 }
 
+// On the phone class a landing grid has no BACK, whatever page lies under it.
+TEST_F(PhoneShell, NoBackOverALandingGrid) {
+    save.complete(6);
+    hub->activateSidebarGroup(GroupArsenal);
+    hub->activateSubTabInternal(TabUpgrades, 0, "UPGRADES", true);
+    hubTestAccess::upgradeGrid(*hub) = false;
+    hubTestAccess::armoryGrid(*hub) = true;
+    EXPECT_FALSE(hub->needsBackButton());
+    hubTestAccess::armoryGrid(*hub) = false;
+    EXPECT_TRUE(hub->needsBackButton());
+}
+
 // A phone page keeps its keys: D does not switch to DAILY under it.
 TEST_F(PhoneShell, DailyShortcutWaitsWhileAPhonePageIsActive) {
     save.complete(10);

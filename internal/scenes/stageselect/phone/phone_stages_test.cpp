@@ -164,6 +164,14 @@ TEST_F(PhoneStages, StartStartsTheStageAtItsTierAndACutStartDoesNothing) {
     EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
 }
 
+// The open act chooser is a modal focus: what lies under it shows no hover.
+TEST_F(PhoneStages, TheActChooserIsAModalFocus) {
+    EXPECT_FALSE(hub->stageSelectModalFocusOpen());
+    hubTestAccess::actOpen(*hub) = true;
+    EXPECT_TRUE(hub->stageSelectModalFocusOpen());
+    hubTestAccess::actOpen(*hub) = false;
+}
+
 // Back from a level on the phone class, the list is where it was left and
 // the tier picks stay.
 TEST_F(PhoneStages, AReturnKeepsTheListsPositionAndTheTierPicks) {
