@@ -13,12 +13,14 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
+#include "internal/scenes/stageselect/armory/evolution.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
@@ -337,6 +339,24 @@ TEST_F(Progression, APadConfirmOverNothingActsOnTheSelection) {
         EXPECT_EQ(profile->GetSelectedHero(), hubHeroIDs[1]);
     }
     hub->SetGamepad(nullptr);
+}
+
+// The DISCOVERED SYNERGIES rows leave the box's foot to the EVOLUTIONS
+// control (44 high on the desktop at 100 %): at least one row, at most one
+// per synergy.
+TEST(TowerPreviewSynergies, RowsLeaveTheFootToTheEvolutionsControl) {
+    restoreDesktopLayout();
+    ui::SetUIScalePercent(100);
+    ASSERT_DOUBLE_EQ(evolutionEntryControlHeight(), 44);
+    struct Case {
+        double h;
+        int discovered, rows;
+    };
+    const Case cases[] = {{400, 11, 8}, {400, 3, 3}, {130, 5, 1}, {60, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.h);
+        EXPECT_EQ(towersPage::synergyRows(c.h, c.discovered), c.rows);
+    }
 }
 
 TEST_F(Progression, SelectionMovesThroughTheTree) {
