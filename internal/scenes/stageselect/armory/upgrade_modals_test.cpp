@@ -342,6 +342,20 @@ TEST_F(UpgradeModals, PickerCommitWritesTheSlots) {
     EXPECT_EQ(pythonRead(profileFile(), "d['aria_slots']"), "[0, 3, 2, 0]");
 }
 
+// In the hub's phone layout the picker takes the phone detail pages' unit.
+TEST_F(UpgradeModals, PickerInThePhoneLayoutUsesThePhoneUnit) {
+    profile->AddBonusStars(20);
+    ASSERT_TRUE(view->UnlockStarUpgrade("star_ff_1"));
+    usePhoneLayoutOnTablet();
+    hub->OnEnter();
+    hubTestAccess::openPicker(*hub, 0);
+    ASSERT_TRUE(hubTestAccess::picker(*hub).open);
+    const auto l = hubTestAccess::pickerLayoutOf(*hub);
+    EXPECT_DOUBLE_EQ(l.unit, phoneStageDetailUnit());
+    EXPECT_DOUBLE_EQ(l.titleSize, 18 * phoneStageDetailUnit());
+    restoreDesktopLayout();
+}
+
 TEST_F(UpgradeModals, PickerOpensFromTheSlotBarAndScrollStaysInRange) {
     openSection(upgradeSectionARIA);
     tick();
