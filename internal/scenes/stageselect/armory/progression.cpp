@@ -25,7 +25,7 @@ void hubPages::enterUpgrades(hubServices& hub, tutorialHost& host) {
     // The return from a lesson held the tutorials back for this entry only.
     trainingTab.clearReturning();
     evolution.prepareRewards(hub);
-    tutorial.dressSpotlight();
+    tutorial.dressSpotlight(hub);
 }
 
 bool hubPages::updateModals(hubServices& hub, tutorialHost& host) {

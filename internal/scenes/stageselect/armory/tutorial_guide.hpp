@@ -82,7 +82,7 @@ public:
     ui::Spotlight& spotlight() { return light; }
     const ui::Spotlight& spotlight() const { return light; }
     // ARIA speaks the tutorials: her portrait at half size, tinted to the panel.
-    void dressSpotlight();
+    void dressSpotlight(hubServices& hub);
 
 private:
     bool alreadyUsed(hubServices& hub, tutorialHost& host, upgradeTutorialKind kind);

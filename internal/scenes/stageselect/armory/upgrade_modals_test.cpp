@@ -524,6 +524,18 @@ TEST_F(UpgradeModals, MasteryPerks) {
                                  "points first. Review your equipped evolutions, or go Back to keep this mastery perk."));
 }
 
+// On entry the spotlight's panel takes the chosen hero's colour, cyan with none.
+TEST_F(UpgradeModals, SpotlightPanelTakesTheChosenHerosColour) {
+    hub->OnEnter();
+    EXPECT_EQ(hubTestAccess::spotlight(*hub).PanelColor, (RGBA{0, 255, 255, 255}));
+    profile->SetSelectedHero("hero_adagio");
+    hub->OnEnter();
+    const auto* d = data::GetTower("hero_adagio");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE((RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A}), (RGBA{0, 255, 255, 255}));
+    EXPECT_EQ(hubTestAccess::spotlight(*hub).PanelColor, (RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A}));
+}
+
 TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {
     profile->AddBonusStars(20);
     profile->AddBonusMasteryStars(10);

@@ -149,10 +149,24 @@ bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& /*host*/,
     return false;
 }
 
-void upgradeTutorialGuide::dressSpotlight() {
+namespace {
+
+// The profile's chosen hero's colour; cyan with none chosen or known.
+RGBA chosenHeroColour(hubServices& hub) {
+    SaveManager* save = hub.save();
+    if (save == nullptr) return cyan;
+    const std::string hero(save->GetSelectedHero());
+    if (hero.empty()) return cyan;
+    const auto* d = data::GetTower(hero);
+    return d == nullptr ? cyan : RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+}
+
+}  // namespace
+
+void upgradeTutorialGuide::dressSpotlight(hubServices& hub) {
     light.PortraitW = 150, light.PortraitH = 225;
     light.Emotion = 1;
-    light.PanelColor = cyan;
+    light.PanelColor = chosenHeroColour(hub);
     light.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
         aria::EnsureGPUUploaded();
         if (drovik::Image* pic = aria::Portrait(light.Emotion))
@@ -350,6 +364,7 @@ void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host
         if (const auto* d = data::GetTower(upgradeTutorialHeroIDs[hero]))
             panel = {d->Color.R, d->Color.G, d->Color.B, d->Color.A};
     }
+    if (panel == cyan) panel = chosenHeroColour(hub);
     light.PanelColor = panel;
 }
 
