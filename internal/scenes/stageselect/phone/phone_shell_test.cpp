@@ -295,6 +295,27 @@ TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 4u);
 }
 
+// The phone layout lays a landing grid into the phone panel under its own
+// header; the pointer hovers no card there.
+TEST_F(PhoneShell, LandingGridSitsInThePhonePanelWithNoHover) {
+    ASSERT_TRUE(hubTestAccess::PlayGridMode(*hub));
+    std::vector<gridCardRect> rects;
+    const double titleY = landingGrids::layout(hub->pageHub(), rects, playGridCards(), 3);
+    const auto P = hub->pageHub().phonePanel();
+    const double header = 15 * 1.35 + 6 + 6;
+    EXPECT_DOUBLE_EQ(titleY, P.Y + 6);
+    ASSERT_EQ(rects.size(), playGridCards().size());
+    for (const auto& r : rects) {
+        EXPECT_GE(r.x, P.X - 1e-9);
+        EXPECT_LE(r.x + r.w, P.X + P.W + 1e-9);
+        EXPECT_GE(r.y, P.Y + header - 1e-9);
+        EXPECT_LE(r.y + r.h, P.Y + P.H - 8 + 1e-9);
+    }
+    input.x = rects[0].x + 5, input.y = rects[0].y + 5;
+    tick();
+    EXPECT_EQ(hubTestAccess::gridHover(*hub, landing::play), -1);
+}
+
 // On the phone class a landing grid has no BACK, whatever page lies under it.
 TEST_F(PhoneShell, NoBackOverALandingGrid) {
     save.complete(6);
