@@ -316,6 +316,35 @@ TEST_F(PhoneShell, LandingGridSitsInThePhonePanelWithNoHover) {
     EXPECT_EQ(hubTestAccess::gridHover(*hub, landing::play), -1);
 }
 
+// The TRAINING page on the phone class fills the host's panel down to the
+// bottom navigation, with a BACK of its own: cancel or a tap on it goes back
+// to the CODEX grid.
+TEST_F(PhoneShell, TrainingHasItsOwnBackOnThePhone) {
+    for (const bool tapBack : {false, true}) {
+        SCOPED_TRACE(tapBack ? "tap on BACK" : "cancel");
+        hub->activateSidebarGroup(GroupCodex);
+        hubTestAccess::tab(*hub) = TabTraining;
+        hubTestAccess::codexGrid(*hub) = false;
+        tick();
+        const auto& t = hubTestAccess::pages(*hub).trainingTab.currentLayout(hub->pageHub());
+        const auto P = game::PanelRect();
+        EXPECT_DOUBLE_EQ(t.content.X, P.X);
+        EXPECT_DOUBLE_EQ(t.content.Y, P.Y);
+        EXPECT_DOUBLE_EQ(t.content.H, phoneBottomNavMetrics().top - P.Y);
+        EXPECT_DOUBLE_EQ(t.back.X, P.X + 10);
+        EXPECT_DOUBLE_EQ(t.back.W, 70);
+        EXPECT_DOUBLE_EQ(t.heading.X, P.X + 10 + 78);
+        EXPECT_GE(t.intro.Y, t.back.Y + t.back.H);
+        if (tapBack) {
+            click(t.back.X + 5, t.back.Y + 5);
+        } else {
+            press(ActionCancel);
+        }
+        tick(13);
+        EXPECT_TRUE(hubTestAccess::codexGrid(*hub));
+    }
+}
+
 // On the phone class a landing grid has no BACK, whatever page lies under it.
 TEST_F(PhoneShell, NoBackOverALandingGrid) {
     save.complete(6);
@@ -545,6 +574,15 @@ public:
 TEST_F(PhonePicture, BottomNavigationUnderThePlayGrid) {
     frame();
     expectPicture("phone_nav_play_grid");
+}
+
+TEST_F(PhonePicture, TrainingPage) {
+    hub->activateSidebarGroup(GroupCodex);
+    hubTestAccess::tab(*hub) = TabTraining;
+    hubTestAccess::codexGrid(*hub) = false;
+    tick();
+    frame();
+    expectPicture("phone_training");
 }
 
 TEST_F(PhonePicture, MorePopupAtTwoTextScales) {
