@@ -52,6 +52,8 @@ public:
     virtual bool modalOpen() = 0;
     // This entry returns from a training lesson: it starts no tutorial.
     virtual bool returningFromTraining() = 0;
+    // The phone tower preview's SKILLS button while that preview is open.
+    virtual std::optional<game::UIRect> phoneTowerSkillsButton() = 0;
 };
 
 class upgradeTutorialGuide {

@@ -45,6 +45,25 @@ public:
     std::unique_ptr<saveView> view;
 };
 
+// The phone tower preview carries the EVOLUTIONS control beside its SKILLS
+// button, the same size; a tap on it opens the evolution view on that tower.
+TEST_F(PhoneArmory, TheTowerPreviewCarriesTheEvolutionsControl) {
+    openArmoryCard(0);
+    EXPECT_FALSE(hubTestAccess::evolutionEntryOf(*hub).shown) << "no preview open, no control";
+    armory().openTower();
+    tick();
+    const auto e = hubTestAccess::evolutionEntryOf(*hub);
+    ASSERT_TRUE(e.shown);
+    const UIRect sk = armory().towerSkillsButton(hub->pageHub());
+    EXPECT_DOUBLE_EQ(e.rect.X, sk.X + sk.W + 12);
+    EXPECT_DOUBLE_EQ(e.rect.Y, sk.Y);
+    EXPECT_DOUBLE_EQ(e.rect.W, sk.W);
+    EXPECT_DOUBLE_EQ(e.rect.H, sk.H);
+    tapCentre(e.rect);
+    EXPECT_TRUE(hubTestAccess::evolution(*hub).open);
+    EXPECT_EQ(hubTestAccess::evolution(*hub).tower, e.tower);
+}
+
 TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
     struct Case {
         const char* name;
