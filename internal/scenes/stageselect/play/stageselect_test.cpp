@@ -780,6 +780,24 @@ TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
+// A card scrolled partly under the list's top still takes a tap on what
+// shows of it; moving the selection leaves the scroll where it is.
+TEST_F(HubTest, EscalationCardsPartlyOutTakeTapsAndKeysDoNotScroll) {
+    save.complete(15);
+    hub->OnEnter();
+    A::tab(*hub) = TabEscalation;
+    A::experimentalGrid(*hub) = false;
+    A::selected(*hub) = 5;
+    const double h = getActualCardHeight(), T = hubTestAccess::ListTop(*hub);
+    A::scroll(*hub) = 4 + h / 2;  // card 0 from T - h/2 to T + h/2
+    drawOnce(*this);
+    click(hub->stages().cardX() + 20, T + 10);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 0);
+    key(stageselectTestKeyArrowDown);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 1);
+    EXPECT_DOUBLE_EQ(hubTestAccess::ScrollOffset(*hub), 4 + h / 2);
+}
+
 void openTraining(HubTest& t) {
     t.hub->OnEnter();
     A::tab(*t.hub) = TabTraining;
