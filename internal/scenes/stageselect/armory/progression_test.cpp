@@ -359,6 +359,21 @@ TEST(TowerPreviewSynergies, RowsLeaveTheFootToTheEvolutionsControl) {
     }
 }
 
+// A tower card scrolled partly under the list's top is drawn and selected by
+// a tap on what shows; its SKILLS button, not drawn while cut, opens nothing.
+TEST_F(Progression, ATowerCardPartlyOutTakesTapsButNotItsCutSkillsButton) {
+    openArmoryCard(0);
+    A::selectedTower(*hub) = 3;
+    const double h = towersPage::getActualTowerCardHeight(), T = hubTestAccess::ListTop(*hub);
+    hubTestAccess::scroll(*hub) = h / 2;  // the first card from T - h/2 to T + h/2
+    tick();
+    const UIRect c = towersPage::cardBounds(hub->pageHub(), 0);
+    ASSERT_LT(c.Y, T);
+    click(c.X + c.W - 30, c.Y + h / 2 + 8);  // where its SKILLS button lies
+    EXPECT_EQ(A::selectedTower(*hub), 0);
+    EXPECT_FALSE(hubTestAccess::pages(*hub).skillsTab.isOpen());
+}
+
 TEST_F(Progression, SelectionMovesThroughTheTree) {
     hub->OnEnter();
     hubTestAccess::pages(*hub).skillsTab.open("pulse");
