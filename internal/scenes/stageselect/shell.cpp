@@ -434,7 +434,7 @@ void Scene::Draw(drovik::Image* dst) {
     const bool modal = stageSelectModalFocusOpen();
     bool before = ui::SetHoverInteractionsSuppressed(modal && !phone().detailFocusOpen() && !phone().focusedPageOpen());
     drawCurrentView(dst);
-    hubChrome::drawFade(dst, nav.fade(), listTop);
+    if (tabFadeShown()) hubChrome::drawFade(dst, nav.fade(), listTop);
     if (perf) t3 = std::chrono::steady_clock::now();
     ui::SetHoverInteractionsSuppressed(modal);
     if (!stageSelectUsesPhoneLayout()) {
@@ -482,6 +482,13 @@ std::string Scene::MCPSetFrozen(bool frozen) {
 void Scene::settleForPicture() {
     nav.settleFade();
     chrome.sidebar().crystals().settle(saveManager);
+}
+
+bool Scene::tabFadeShown() const {
+    // The phone's stage preview and its pages cover the content the fade is for.
+    const bool validLevel = campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
+    if (game::IsPhone() && phone().stageOverlays().stageOpen() && validLevel) return false;
+    return !(stageSelectUsesPhoneLayout() && phone().modernPageActive());
 }
 
 bool Scene::campaignListShowing() const { return nav.tab() == TabStages && nav.stagesSub() == 0; }

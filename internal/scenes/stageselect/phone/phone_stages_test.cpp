@@ -164,6 +164,16 @@ TEST_F(PhoneStages, StartStartsTheStageAtItsTierAndACutStartDoesNothing) {
     EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
 }
 
+// The phone's stage preview is not darkened by the fade of the page it
+// opened over; the campaign list is.
+TEST_F(PhoneStages, TheStagePreviewShowsNoTabFade) {
+    EXPECT_TRUE(hub->tabFadeShown());
+    auto r = row(1).rect;
+    click(r.X + 30, r.Y + r.H / 2);
+    ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());
+    EXPECT_FALSE(hub->tabFadeShown());
+}
+
 // The open act chooser is a modal focus: what lies under it shows no hover.
 TEST_F(PhoneStages, TheActChooserIsAModalFocus) {
     EXPECT_FALSE(hub->stageSelectModalFocusOpen());
