@@ -52,8 +52,10 @@ public:
     virtual bool modalOpen() = 0;
     // This entry returns from a training lesson: it starts no tutorial.
     virtual bool returningFromTraining() = 0;
-    // The phone tower preview's SKILLS button while that preview is open.
+    // The phone tower preview's SKILLS button while that preview is open; the
+    // phone hero detail's while that detail is open.
     virtual std::optional<game::UIRect> phoneTowerSkillsButton() = 0;
+    virtual std::optional<game::UIRect> phoneHeroSkillsButton() = 0;
 };
 
 class upgradeTutorialGuide {

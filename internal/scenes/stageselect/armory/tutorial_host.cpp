@@ -39,6 +39,10 @@ public:
         if (!stageSelectUsesPhoneLayout() || !s.phone().armory().towerOpen()) return std::nullopt;
         return s.phone().armory().towerSkillsButton(s.pageHub());
     }
+    std::optional<game::UIRect> phoneHeroSkillsButton() override {
+        if (!stageSelectUsesPhoneLayout() || !s.phone().armory().heroOpen()) return std::nullopt;
+        return s.phone().armory().heroButton(s.pageHub(), 1);
+    }
 
 private:
     Scene& s;

@@ -202,12 +202,14 @@ void upgradeTutorialGuide::startNext(hubServices& hub, tutorialHost& host) {
         if (auto it = std::find(towers.begin(), towers.end(), "pulse"); it != towers.end())
             host.selectTower(int(it - towers.begin()));
         host.revealSelectedTower();
+        if (stageSelectUsesPhoneLayout()) hub.openTowerOverlay();
         progress.setStep(upgradeTutorialStep::skillsButton);
     } else if (d->kind == upgradeTutorialKind::heroSkills) {
         const std::string hero = hub.save()->GetSelectedHero();
         if (auto it = std::find(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), hero);
             it != std::end(upgradeTutorialHeroIDs))
             host.selectHero(int(it - std::begin(upgradeTutorialHeroIDs)));
+        if (stageSelectUsesPhoneLayout()) hub.openHeroOverlay();
         progress.setStep(upgradeTutorialStep::skillsButton);
     } else {
         host.showUpgradeSection(d->kind == upgradeTutorialKind::towerBuffs      ? upgradeSectionTowerBuffs
@@ -277,8 +279,12 @@ std::optional<UIRect> upgradeTutorialGuide::skillsButtonRect(hubServices& hub, t
     const std::string tower(highlightTower(hub, host));
     if (tower.empty()) return std::nullopt;
     if (progress.def()->kind == upgradeTutorialKind::heroSkills) {
+        if (stageSelectUsesPhoneLayout()) return host.phoneHeroSkillsButton();
         const UIRect R = hub.previewPane(isTablet() ? 560 : 620);
         return UIRect{R.X + (R.W - 444) * 0.5 + 105 + 8, R.Bottom() - 46 - 20, 105, 46};
+    }
+    if (stageSelectUsesPhoneLayout()) {
+        if (auto b = host.phoneTowerSkillsButton()) return b;
     }
     const auto& towers = host.visibleTowers();
     auto it = std::find(towers.begin(), towers.end(), tower);
@@ -314,7 +320,11 @@ bool upgradeTutorialGuide::visible(hubServices& hub, tutorialHost& host) {
         if (progress.step() == upgradeTutorialStep::purchase)
             return panel && host.skills().tower() == targetTower(hub, host);
         if (panel) return false;
-        if (progress.def()->kind == upgradeTutorialKind::heroSkills) return true;
+        // On the phone layout only while the hero detail or tower preview is open.
+        const bool phone = stageSelectUsesPhoneLayout();
+        if (progress.def()->kind == upgradeTutorialKind::heroSkills)
+            return !phone || host.phoneHeroSkillsButton().has_value();
+        if (phone && !host.phoneTowerSkillsButton()) return false;
         const auto& towers = host.visibleTowers();
         const int sel = host.selectedTower();
         return sel >= 0 && sel < int(towers.size()) && towers[size_t(sel)] == "pulse";
