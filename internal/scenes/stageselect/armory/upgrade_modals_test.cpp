@@ -524,6 +524,23 @@ TEST_F(UpgradeModals, MasteryPerks) {
                                  "points first. Review your equipped evolutions, or go Back to keep this mastery perk."));
 }
 
+// On a compact class with the native layout the tutorial spotlight lays its
+// panel out in the native panel at the native unit.
+TEST_F(UpgradeModals, SpotlightTakesTheNativePanelOnACompactClass) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    auto& m = game::Layout();
+    m.nativePanels = true, m.nativeScaleValid = true, m.nativeUIScale = 2;
+    hub->OnEnter();
+    ASSERT_FALSE(picturePixels(1280, 720).empty());
+    const auto& sp = hubTestAccess::spotlight(*hub);
+    const auto P = game::PanelRect();
+    EXPECT_DOUBLE_EQ(sp.nativeUnit, 2);
+    EXPECT_DOUBLE_EQ(sp.nativeBounds.X, P.X);
+    EXPECT_DOUBLE_EQ(sp.nativeBounds.W, P.W);
+    restoreDesktopLayout();
+}
+
 // On entry the spotlight's panel takes the chosen hero's colour, cyan with none.
 TEST_F(UpgradeModals, SpotlightPanelTakesTheChosenHerosColour) {
     hub->OnEnter();

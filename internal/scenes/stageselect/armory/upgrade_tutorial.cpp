@@ -344,7 +344,14 @@ std::string_view upgradeTutorialPurchaseText(std::string_view guide, upgradeTuto
 }
 
 void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host) {
-    light.SetNativeLayout({}, 0);
+    // The compact classes' native layout places the panel in their panel.
+    const auto& m = game::Layout();
+    if (m.nativePanels && (m.screenClass == game::ScreenClassTablet || m.screenClass == game::ScreenClassPhone)) {
+        const UIRect p = game::PanelRect();
+        light.SetNativeLayout({p.X, p.Y, p.W, p.H, {}, false}, m.nativeUIScale);
+    } else {
+        light.SetNativeLayout({}, 0);
+    }
     light.Time = hub.clock();
     if (!visible(hub, host)) {
         light.Clear();
