@@ -4,6 +4,7 @@
 #include "internal/devserver/bridge/layout_report.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -456,6 +457,11 @@ devmcp::Text MCPBridge::LoadLevel(const Context& ctx, int64_t level, const std::
     return onLoop(ctx, [=, this]() -> devmcp::Text {
         auto a = tableGameplay();
         if (!a) return Fail(a.error());
+        // The hub's gate holds here too: ENDLESS opens with level 15.
+        std::string m = mode;
+        std::transform(m.begin(), m.end(), m.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        if (const auto& save = g.SaveManager(); m == "endless" && save != nullptr && !save->IsLevelCompleted(15))
+            return Fail(Errorf("endless is locked for this profile: complete level 15 first"));
         auto r = (*a)->MCPPrepareLevel(level, mode, seed, currency, lives, startWave, difficulty, skipIntro,
                                        recordStats, startFrozen);
         if (r) g.SetScene(game::SceneGameplay);

@@ -339,8 +339,13 @@ TEST_F(BridgeFixture, GameplayGuardsAndTableReads) {
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadLevel(bg, 1, "", 42, -1, -1, 0, 1, true, false, true); })),
               R"(prepare 1 "" 42 -1 -1 0 1 true false true)");
     EXPECT_EQ(game->QueuedScene(), std::optional<game::SceneID>(game::SceneGameplay));
+    // ENDLESS stays locked to a profile without level 15, as the hub shows it.
+    EXPECT_EQ(text(onCaller([&] { return bridge->LoadLevel(bg, 1, "Endless", 42, -1, -1, 0, 1, true, false, true); })),
+              "ERR endless is locked for this profile: complete level 15 first");
+    game->SaveManager()->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
     EXPECT_EQ(text(onCaller([&] { return bridge->LoadLevel(bg, 1, "endless", 42, -1, -1, 0, 1, true, false, true); })),
               R"(prepare 1 "endless" 42 -1 -1 0 1 true false true)");
+    ASSERT_TRUE(game->SaveManager()->ExitProfileFixture().Loaded);
     EXPECT_EQ(text(onCaller([&] { return bridge->StartWave(bg); })),
               "ERR not in the gameplay scene (current: main_menu) — use load_level or exec_console to enter one");
     enter(game::SceneGameplay);

@@ -150,9 +150,7 @@ void Scene::rebuildLevels() {
             l.MasteryCompleted = saveManager->IsMasteryCompleted(id);
             l.EndlessHighWave = saveManager->GetEndlessHighWave(id);
             l.EndlessHighScore = saveManager->GetEndlessHighScore(id);
-            // A cleared stage offers its own endless run; the ENDLESS page's
-            // gate is the gates page's, not the stage's.
-            l.EndlessOpen = l.Completed;
+            l.EndlessOpen = l.Completed && gates.unlocked(TabEndless, -1);
         } else {
             l.Unlocked = id == 1;
         }
@@ -498,6 +496,8 @@ void Scene::startLevel(int64_t level, int64_t mode) {
 }
 
 void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) {
+    // A mode the hub shows as locked stays locked on every way into it.
+    if (mode == ModeEndless && !gates.unlocked(TabEndless, -1)) return;
     pages->firstVisit.levelStarted();
     returnToLevel = campaign.selected;
     if (game::IsPhone() && campaignListShowing()) nav.saveScroll(lists.offset);

@@ -181,28 +181,43 @@ TEST_F(HostedHubTest, PressesWhileALevelIsOnItsWayStartNothingElse) {
     EXPECT_EQ(encounter->world().levelNum, 1);
 }
 
-// A cleared stage offers its own endless run while the ENDLESS page (the
-// endless gates) is still locked: the card has its ENDLESS button and E
-// starts the stage in endless mode.
-TEST_F(HostedHubTest, ACompletedStageOffersEndlessWhileTheEndlessPageIsLocked) {
-    openCampaign();
-    for (int i = 0; i < 20 && hubTestAccess::Levels(*hubScene)[size_t(hubTestAccess::SelectedLevel(*hubScene))].ID != 1;
-         ++i) {
-        actions.pressed = {ActionNavUp};
+// ENDLESS, locked in the hub until level 15, is not offered on a cleared
+// stage's card before then: no button, and its key E starts nothing. Once
+// level 15 is cleared the card offers it and E starts the endless run.
+TEST_F(HostedHubTest, EndlessFromAStageCardFollowsTheModeGate) {
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "level 15 cleared" : "level 1 cleared");
+        if (open) {
+            host->SaveManager()->CompleteLevelAtDifficulty(15, 1, 900);
+            host->SetScene(game::SceneMainMenu);
+            untilScene(game::SceneMainMenu);
+        }
+        openCampaign();
+        for (int i = 0; i < 20 && hubTestAccess::Levels(*hubScene)[size_t(hubTestAccess::SelectedLevel(*hubScene))].ID != 1;
+             ++i) {
+            actions.pressed = {ActionNavUp};
+            hostTick();
+        }
+        const LevelInfo& one = hubTestAccess::Levels(*hubScene)[size_t(hubTestAccess::SelectedLevel(*hubScene))];
+        ASSERT_EQ(one.ID, 1);
+        ASSERT_TRUE(one.Completed);
+        EXPECT_EQ(hubScene->pageHub().modeOpen(TabEndless, -1), open);
+        auto b = campaignPage::buttons(hubScene->stages(), one,
+                                       hubTestAccess::ListTop(*hubScene) + 4 - hubTestAccess::ScrollOffset(*hubScene));
+        EXPECT_EQ(b.hasEndless, open) << "the card's ENDLESS button";
+        input.pressed = {keyE};
         hostTick();
+        if (!open) {
+            for (int i = 0; i < 10; ++i) hostTick();
+            EXPECT_EQ(host->QueuedScene(), std::nullopt);
+            EXPECT_EQ(host->CurrentSceneID(), game::SceneStageSelect);
+            EXPECT_EQ(entry.entered, 0);
+            continue;
+        }
+        untilScene(game::SceneGameplay);
+        EXPECT_EQ(encounter->world().gameMode, gameplay::ModeEndless);
+        EXPECT_EQ(encounter->world().levelNum, 1);
     }
-    const LevelInfo& one = hubTestAccess::Levels(*hubScene)[size_t(hubTestAccess::SelectedLevel(*hubScene))];
-    ASSERT_EQ(one.ID, 1);
-    ASSERT_TRUE(one.Completed);
-    EXPECT_FALSE(hubScene->pageHub().modeOpen(TabEndless, -1));
-    auto b = campaignPage::buttons(hubScene->stages(), one,
-                                   hubTestAccess::ListTop(*hubScene) + 4 - hubTestAccess::ScrollOffset(*hubScene));
-    EXPECT_TRUE(b.hasEndless) << "the card's ENDLESS button";
-    input.pressed = {keyE};
-    hostTick();
-    untilScene(game::SceneGameplay);
-    EXPECT_EQ(encounter->world().gameMode, gameplay::ModeEndless);
-    EXPECT_EQ(encounter->world().levelNum, 1);
 }
 
 // The daily start and an endless gate with a saved run reach the real
