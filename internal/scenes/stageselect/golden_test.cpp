@@ -991,7 +991,7 @@ TEST_F(HubPicture, EscalationListAndPreview) {
     tick(13);
     frame();
     goldenTestExpectGolden("escalation", finalImg.get());
-    // At 1280 by 720 and 150 % the list shows only the cards it holds whole, above the footer.
+    // At 1280 by 720 and 150 % a card at the list's bottom is cut there, above the footer.
     uiScaleFor big(150);
     picture("escalation_1280_150", 1280, 720);
 }

@@ -72,15 +72,25 @@ std::optional<landing> landingGrids::ofGroup(TabGroup g) {
 
 double landingGrids::layout(hubServices& hub, std::vector<gridCardRect>& rects, const std::vector<gridCardDef>& cards,
                             int cols) {
-    const auto panel = hub.contentPanel();
     double p = ui::UIScalePercent();
     double left, width, header, titleY, top, height;
-    left = panel.X;
-    width = gridWidth(left);
-    header = p * 15 / 100 * 1.35 + 4 + 6;
-    titleY = hub.listTop() + 4;
-    top = hub.listTop() + header;
-    height = panel.H - header;
+    if (stageSelectUsesPhoneLayout()) {
+        const auto panel = hub.phonePanel();
+        left = panel.X;
+        width = panel.W;
+        header = p * 15 / 100 * 1.35 + 6 + 6;
+        titleY = panel.Y + 6;
+        top = panel.Y + header;
+        height = panel.H - header - 8;
+    } else {
+        const auto panel = hub.contentPanel();
+        left = panel.X;
+        width = gridWidth(left);
+        header = p * 15 / 100 * 1.35 + 4 + 6;
+        titleY = hub.listTop() + 4;
+        top = hub.listTop() + header;
+        height = panel.H - header;
+    }
     size_t n = cards.size();
     int rows = int((n + size_t(cols) - 1) / size_t(cols));
     double cw = std::min(520.0, (width - (cols - 1) * 10) / cols);
@@ -113,8 +123,13 @@ const std::string& landingGrids::status(hubServices& hub, Tab tab, int sub, cons
 void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_view title, RGBA titleColor, int hover,
                              double titleY, const std::vector<gridCardDef>& cards) {
     double p = ui::UIScalePercent();
-    const double left = hub.contentPanel().X, fadeIn = hub.tabFade(), time = hub.clock();
-    double width = screenW() - left - (isTablet() ? 16 : 20) - double(game::Layout().SafeInsetRight);
+    const bool phone = stageSelectUsesPhoneLayout();
+    const double fadeIn = hub.tabFade(), time = hub.clock();
+    // The phone layout centres the title between the safe insets.
+    const auto& m = game::Layout();
+    const double left = phone ? double(m.SafeInsetLeft) : hub.contentPanel().X;
+    const double width = phone ? screenW() - double(m.SafeInsetLeft) - double(m.SafeInsetRight)
+                               : screenW() - left - (isTablet() ? 16 : 20) - double(m.SafeInsetRight);
     double tw = ui::MeasureVaveText(title, 15);
     ui::DrawVaveText(dst, title, titleColor, left + (width - tw) / 2, titleY, 15, 1.5);
     for (size_t i = 0; i < cards.size() && i < rects.size(); ++i) {
@@ -163,14 +178,17 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
             ui::DrawUITextCenteredSized(dst, line, int(r.x + r.w / 2), int(y1 + h / 2), lineColor, f);
             y1 += h + 4;
         }
-        double hint = 14;
+        // No number hint in the phone layout.
+        const double hint = phone ? 0 : 14;
         char num[8];
         auto end = fmt::format_to_n(num, sizeof num, "[{}]", i + 1).out;
         const std::string_view key(num, size_t(end - num));
         // 24 from the right edge, or further when the scaled hint is wider than
         // 20; above 100 % it grows by the scale from what it reads at 100 %.
         const double ks = ui::ReadableBaseSize(10), kx = r.x + r.w - std::max(24.0, ui::MeasureText(key, ks).first + 4);
-        ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 100 : 40), double(int(kx)), double(int(r.y + r.h - 30)), ks);
+        if (!phone)
+            ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 100 : 40), double(int(kx)), double(int(r.y + r.h - 30)),
+                                  ks);
         double D = c.Description.empty() ? 0 : ui::MeasureUITextWrapped(c.Description, r.w - 32, 14);
         double t = std::max(y1 + 4, r.y + r.h - 16 - hint - 4 - D);
         if (c.IconFunc != nullptr) {
@@ -189,7 +207,9 @@ int landingGrids::pick(hubServices& hub, const std::vector<gridCardDef>& cards, 
                        int& hover) {
     int n = int(std::min(cards.size(), rects.size()));
     input::Gamepad* pad = hub.gamepad();
-    if (pad != nullptr && pad->NavMode) {
+    if (stageSelectUsesPhoneLayout()) {
+        hover = -1;
+    } else if (pad != nullptr && pad->NavMode) {
         if (hover < 0 || hover >= n) hover = 0;
     } else {
         auto [px, py] = pad != nullptr && pad->Connected && pad->CursorActive ? std::pair{pad->CursorX, pad->CursorY}
@@ -305,10 +325,16 @@ void landingGrids::draw(landing g, drovik::Image* dst, hubServices& hub) {
     }
     if (g != landing::experimental) return;
     constexpr std::string_view notice = "These modes are not final. They can and will be changed or removed.";
-    double m = hub.contentPanel().X;
-    double x = m + 24;
-    double w = gridWidth(m) - 48;
-    double top = ty + ui::UIScalePercent() * 15.0 / 100 * 1.35 + 6;
+    double x, w, top;
+    if (stageSelectUsesPhoneLayout()) {
+        const auto panel = hub.phonePanel();
+        x = panel.X + 8, w = panel.W - 16;
+        top = ty + ui::UIScalePercent() * 15.0 / 100 * 1.35 + 4;
+    } else {
+        const double m = hub.contentPanel().X;
+        x = m + 24, w = gridWidth(m) - 48;
+        top = ty + ui::UIScalePercent() * 15.0 / 100 * 1.35 + 6;
+    }
     double size = ui::FitUIFontSize(notice, w, 13, 10);
     const auto [nw, nh] = ui::MeasureText(notice, size);
     // Grey on the waveform's peaks reads as neither: the line stands on the page's ground.

@@ -57,6 +57,7 @@ struct hubTestAccess {
     static hubGates& gates(Scene& s) { return s.gates; }
     static landingGrids& grids(Scene& s) { return s.grids; }
     static bool& playGrid(Scene& s) { return s.grids.grids[size_t(landing::play)].shown; }
+    static int gridHover(Scene& s, landing g) { return s.grids.grids[size_t(g)].hover; }
     static rogueTabState& rogue(Scene& s) { return s.pages->rogueTab.st; }
     static double& detailScroll(Scene& s) { return s.phone().stageOverlays().scrollRef(); }
     static std::vector<LevelInfo>& levels(Scene& s) { return s.campaign.levels; }

@@ -142,6 +142,10 @@ public:
     void scrollListByWheelAndStick();
     double getMaxScroll() const;
     void ensureSelectedVisible();
+    // Tab 0 on its CAMPAIGN sub-tab.
+    bool campaignListShowing() const;
+    // Whether a newly opened page's dark veil is drawn over the content.
+    bool tabFadeShown() const;
     bool handleTabClick(double x, double y);
     bool stageSelectModalFocusOpen() const;
     // A page of a mode the profile has not opened gives way to its group's grid.

@@ -116,7 +116,9 @@ void Scene::ensureSelectedVisible() {
 
 bool Scene::stageSelectModalFocusOpen() const {
     const auto* lan = pages->lobbyTab.existing();
+    const bool actChooser = game::IsPhone() && phone().stageListShown() && phone().stageList().actOpen();
     return pages->evolution.isOpen() || pages->ariaPicker.isOpen() || phone().detailFocusOpen() ||
+           phone().focusedPageOpen() || actChooser ||
            pages->optionsTab.resetConfirmOpen() || pages->skillsTab.isOpen() || pages->bindingsTab.shown() ||
            (lan != nullptr && (lan->st.reviewingVersus || lan->st.selectingVersusTraining)) ||
            pages->rogueTab.overlayOpen();

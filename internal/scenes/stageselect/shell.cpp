@@ -208,11 +208,8 @@ void Scene::OnEnter() {
     time = 0;
     pages->towersTab.select(0);
     pages->towersTab.forgetTowers();  // a flying enemy seen meanwhile shows "missile" now
-    // A level's chosen difficulty survives leaving the hub, as long as the
-    // profile (perhaps another one now) still has that tier open.
-    std::erase_if(campaign.difficulty, [this](const auto& kv) {
-        return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
-    });
+    // The per-level picks survive only a return to a level on the phone class.
+    if (!(game::IsPhone() && returnToLevel >= 0)) campaign.difficulty.clear();
     closePhoneDetails();
     phone().armory().reset();
     pages->rogueTab.refreshOnEntry(pageHub());
@@ -259,7 +256,12 @@ void Scene::OnEnter() {
         }
     }
     listTop = contentTop + groupSubTabBarHeight(nav.group());
-    ensureSelectedVisible();
+    // Back on the phone's campaign list the restored position stays.
+    if (game::IsPhone() && returnToLevel >= 0 && campaignListShowing()) {
+        clampScroll();
+    } else {
+        ensureSelectedVisible();
+    }
     if (audioManager != nullptr) {
         audioManager->PlayMusic(1);
         if (saveManager != nullptr) saveManager->MarkMusicHeard(1);
@@ -298,6 +300,15 @@ bool Scene::syncPhoneLayout() {
 
 Result<void> Scene::Update() {
     nav.newTick();
+    // Hosting and joining run whatever the hub shows.
+    pages->lobbyTab.poll(pageHub());
+    // After a resize or rotation nothing acts until every pointer is up; the
+    // swallowed tick counts no frame and moves no clock.
+    bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());
+    if (syncPhoneLayout() || listChanged) {
+        lists.tapTracking = false, lists.tapMoved = true;
+        return Ok();
+    }
     bool perf = perfLogging();
     std::chrono::steady_clock::time_point t0;
     if (perf) {
@@ -305,14 +316,6 @@ Result<void> Scene::Update() {
         perfLog.tick(t0);
     }
     if (!clockFrozen) time += 1.0 / 60;
-    // Hosting and joining run whatever the hub shows.
-    pages->lobbyTab.poll(pageHub());
-    // After a resize or rotation nothing acts until every pointer is up.
-    bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());
-    if (syncPhoneLayout() || listChanged) {
-        lists.tapTracking = false, lists.tapMoved = true;
-        return Ok();
-    }
     nav.stepFade();
     pages->tutorial.update(pageHub(), tutorialPages());
 
@@ -370,7 +373,9 @@ Result<void> Scene::Update() {
     updateCurrentView();
 
     // The shortcut opens DAILY only once its gate has opened.
-    if (!fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily && gates.unlocked(TabDaily, -1)) {
+    const bool phonePage = stageSelectUsesPhoneLayout() && phone().modernPageActive();
+    if (!phonePage && !fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily &&
+        gates.unlocked(TabDaily, -1)) {
         nav.saveScroll(lists.offset);
         nav.jump(TabDaily);
         grids.setShown(landing::play, false);  // DAILY is PLAY's: its page, not the grid PLAY was left on
@@ -422,12 +427,14 @@ void Scene::Draw(drovik::Image* dst) {
     if (perf) t1 = std::chrono::steady_clock::now();
     chrome.drawWaveform(dst, audioManager, clockFrozen, time);
     if (perf) t2 = std::chrono::steady_clock::now();
-    // The detail overlays are drawn over the page and keep their own hover.
-    bool modal = stageSelectModalFocusOpen() && !phone().detailFocusOpen();
-    bool before = ui::SetHoverInteractionsSuppressed(modal);
+    // The detail overlays and focused pages are drawn over the page and keep
+    // their own hover; the chrome's is off under any modal focus.
+    const bool modal = stageSelectModalFocusOpen();
+    bool before = ui::SetHoverInteractionsSuppressed(modal && !phone().detailFocusOpen() && !phone().focusedPageOpen());
     drawCurrentView(dst);
-    hubChrome::drawFade(dst, nav.fade(), listTop);
+    if (tabFadeShown()) hubChrome::drawFade(dst, nav.fade(), listTop);
     if (perf) t3 = std::chrono::steady_clock::now();
+    ui::SetHoverInteractionsSuppressed(modal);
     if (!stageSelectUsesPhoneLayout()) {
         const TabGroup active = nav.group();
         chrome.sidebar().draw(dst,
@@ -475,6 +482,15 @@ void Scene::settleForPicture() {
     chrome.sidebar().crystals().settle(saveManager);
 }
 
+bool Scene::tabFadeShown() const {
+    // The phone's stage preview and its pages cover the content the fade is for.
+    const bool validLevel = campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
+    if (game::IsPhone() && phone().stageOverlays().stageOpen() && validLevel) return false;
+    return !(stageSelectUsesPhoneLayout() && phone().modernPageActive());
+}
+
+bool Scene::campaignListShowing() const { return nav.tab() == TabStages && nav.stagesSub() == 0; }
+
 void Scene::startLevel(int64_t level, int64_t mode) {
     startLevelWithDifficulty(level, mode, mode == ModeCampaign ? stages().chosenDifficulty(level) : 1);
 }
@@ -484,6 +500,7 @@ void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t diffic
     if (mode == ModeEndless && !gates.unlocked(TabEndless, -1)) return;
     pages->firstVisit.levelStarted();
     returnToLevel = campaign.selected;
+    if (game::IsPhone() && campaignListShowing()) nav.saveScroll(lists.offset);
     if (gameplayScene != nullptr) {
         // The mode first: it clears the other modes' settings.
         gameplayScene->SetMode(mode);

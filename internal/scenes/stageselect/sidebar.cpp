@@ -26,6 +26,7 @@ bool Scene::needsBackButton() const {
     const TabGroup g = nav.group();
     const auto grid = landingGrids::ofGroup(g);
     if (!grid) return false;
+    if (game::IsPhone() && grids.shown(*grid)) return false;
     if (g == GroupArsenal && nav.tab() == TabUpgrades && !grids.shown(landing::upgrade)) return true;
     if (g == GroupCodex && nav.tab() == TabGlossary && !grids.shown(landing::glossary)) return true;
     return !grids.shown(*grid);

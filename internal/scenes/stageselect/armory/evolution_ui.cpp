@@ -10,6 +10,7 @@
 #include "internal/data/evolution.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/scenes/stageselect/play/aria_picker.hpp"
@@ -552,10 +553,9 @@ void evolutionPage::update(hubServices& hub) {
             }
         }
     }
-    // With the pad's virtual cursor active its confirm was the tap above.
-    const input::Gamepad* pad = hub.gamepad();
-    const bool padTap = pad != nullptr && pad->Connected && pad->CursorActive && !pad->NavMode && pad->Confirm;
-    if (hub.justPressed(ActionConfirm) && !padTap) {
+    // A pad confirm whose tap above hit a control ended the tick there; one
+    // that hit nothing acts on the focused control.
+    if (hub.justPressed(ActionConfirm)) {
         const auto& f = targets[size_t(ev.focus)];
         activate(hub, f.action, f.id);
     }
@@ -633,8 +633,8 @@ evolutionPage::entry evolutionPage::entryForSynergy(std::string synergy, const U
 
 bool evolutionPage::updateEntry(hubServices& hub, const entry& e) {
     if (!e.shown) return false;
-    const input::Gamepad* pad = hub.gamepad();
-    bool opens = hub.keyJustPressed(keyV) || (pad != nullptr && pad->Connected && pad->ActionX);
+    const input::Actions* bound = hub.liveActions();
+    bool opens = hub.keyJustPressed(keyV) || (bound != nullptr && bound->GamepadJustPressed(input::ActionUpgrade));
     if (!opens) {
         const auto t = hub.overlayTap(nullptr);
         const UIRect& r = e.rect;

@@ -43,8 +43,10 @@ public:
 private:
     static void clampScroll(hubServices& hub);
     void ensureVisible(hubServices& hub);
-    void handleClick(hubServices& hub, double x, double y);
-    void handleDesktopButtons(hubServices& hub, double x, double y);
+    // Whether the tap hit a control.
+    bool handleClick(hubServices& hub, double x, double y);
+    bool handleDesktopButtons(hubServices& hub, double x, double y);
+    void confirmSelected(hubServices& hub);
     void drawTryAllButton(drovik::Image* dst, hubServices& hub, const game::UIRect& b);
     void drawCard(drovik::Image* dst, hubServices& hub, int index, std::string_view hero, shapes::RGBA c, double y,
                   std::string_view saved);

@@ -114,48 +114,59 @@ void heroesPage::update(hubServices& hub) {
         selectedHero = selectedHero >= heroCount - 1 ? 0 : selectedHero + 1;
         ensureVisible(hub);
     }
-    bool confirm = (hub.justPressed(ActionConfirm) && !hub.padConfirmIsTap()) || hub.keyJustPressed(keyEnter);
+    // With the pad's cursor shown its confirm is the tap below, and acts once:
+    // on what the cursor hits, else on the selected hero.
+    const bool padTap = hub.padConfirmIsTap();
+    const bool confirm = (hub.justPressed(ActionConfirm) && !padTap) || hub.keyJustPressed(keyEnter);
+    if (confirm) confirmSelected(hub);
+    auto tp = hub.pageTap();
+    if (!tp.happened) return;
+    if (!handleClick(hub, tp.x, tp.y) && padTap && !confirm) confirmSelected(hub);
+}
+
+void heroesPage::confirmSelected(hubServices& hub) {
     progressionStore* p = progressionOf(hub);
-    if (confirm && stageSelectUsesPhoneLayout()) {
+    if (stageSelectUsesPhoneLayout()) {
         hub.openHeroOverlay();
-    } else if (confirm && p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
+    } else if (p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
         p->SetSelectedHero(hubHeroIDs[selectedHero]);
         hub.refreshFooter();
     }
-    auto tp = hub.pageTap();
-    if (!tp.happened) return;
-    handleClick(hub, tp.x, tp.y);
 }
 
-void heroesPage::handleClick(hubServices& hub, double x, double y) {
+bool heroesPage::handleClick(hubServices& hub, double x, double y) {
     UIRect b = tryAllButton(hub);
     if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) {
         hub.startLevel(1, ModeHeroShowcase);
-        return;
+        return true;
     }
     UIRect pane = listBounds(hub);
     double H = cardHeight(), cx = cardX(hub), cw = cardWidth(hub);
+    bool acted = false;
     for (int i = 0; i < heroCount; ++i) {
         double cy = pane.Y + 4 + i * (H + heroCardSpacing) - hub.listScroll();
         if (pane.Y > cy + H || cy > pane.Y + pane.H) continue;
         if (x >= cx && x <= cx + cw && y >= cy && y <= cy + H) {
             selectedHero = i;
             if (stageSelectUsesPhoneLayout()) hub.openHeroOverlay();
+            acted = true;
             break;
         }
     }
-    if (!stageSelectUsesPhoneLayout()) handleDesktopButtons(hub, x, y);
+    if (!stageSelectUsesPhoneLayout() && handleDesktopButtons(hub, x, y)) acted = true;
+    return acted;
 }
 
-void heroesPage::handleDesktopButtons(hubServices& hub, double x, double y) {
-    if (selectedHero < 0 || selectedHero >= heroCount || progressionOf(hub) == nullptr) return;
+bool heroesPage::handleDesktopButtons(hubServices& hub, double x, double y) {
+    if (selectedHero < 0 || selectedHero >= heroCount || progressionOf(hub) == nullptr) return false;
     const UIRect preview = hub.previewPane(isTablet() ? 560 : 620);
     for (int k = 0; k < 4; ++k) {
         UIRect r = actionButton(preview, k);
         if (x < r.X || x > r.X + r.W || y < r.Y || y > r.Y + r.H) continue;
         runAction(hub, hubHeroIDs[selectedHero], k);
-        return;
+        return true;
     }
+    return false;
 }
 
 void heroesPage::runAction(hubServices& hub, std::string_view id, int action) {

@@ -25,7 +25,7 @@ void hubPages::enterUpgrades(hubServices& hub, tutorialHost& host) {
     // The return from a lesson held the tutorials back for this entry only.
     trainingTab.clearReturning();
     evolution.prepareRewards(hub);
-    tutorial.dressSpotlight();
+    tutorial.dressSpotlight(hub);
 }
 
 bool hubPages::updateModals(hubServices& hub, tutorialHost& host) {
@@ -50,7 +50,9 @@ double evolutionEntryControlHeight() {
 }
 
 evolutionPage::entry hubPages::evolutionEntry(hubServices& hub, tutorialHost& host) {
-    if (hub.save() == nullptr || host.gridShown() || skillsTab.isOpen()) return {};
+    if (hub.save() == nullptr || host.gridShown() || skillsTab.isOpen() || bindingsTab.shown() ||
+        optionsTab.resetConfirmOpen())
+        return {};
     if (hub.activeTab() == TabGlossary) {
         if (game::IsPhone() || host.glossaryGridShown() || glossaryTab.section() != GlossarySynergies) return {};
         const auto& all = data::SynergyDefs();
@@ -59,11 +61,20 @@ evolutionPage::entry hubPages::evolutionEntry(hubServices& hub, tutorialHost& ho
         const auto l = glossaryPage::layout(hub);
         return evolutionPage::entryForSynergy(all[size_t(i)]->ID, {l.detailX, l.detailY, l.detailW, l.detailH});
     }
-    if (hub.activeTab() != TabTowers || stageSelectUsesPhoneLayout()) return {};
+    if (hub.activeTab() != TabTowers) return {};
     const auto& towers = towersTab.visibleTowers(hub);
     const int selectedTower = towersTab.selected();
     if (selectedTower < 0 || selectedTower >= int(towers.size())) return {};
     const std::string& tower = towers[size_t(selectedTower)];
+    if (stageSelectUsesPhoneLayout()) {
+        // Beside the open phone preview's SKILLS button, the same size.
+        const auto b = host.phoneTowerSkillsButton();
+        if (!b) return {};
+        evolutionPage::entry e;
+        e.tower = tower, e.shown = true;
+        e.rect = {b->X + b->W + 12, b->Y, b->W, b->H};
+        return e;
+    }
     return evolutionPage::entryIn(tower, towersPage::desktopPreviewLayout(hub, tower).Synergies);
 }
 

@@ -13,12 +13,14 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
+#include "internal/scenes/stageselect/armory/evolution.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
@@ -296,6 +298,80 @@ TEST_F(Progression, APadConfirmOverTheCursorActsOnce) {
     pad.Confirm = false;
     EXPECT_TRUE(profile->IsSkillUnlocked("pulse", "pulse_dmg_1"));
     hub->SetGamepad(nullptr);
+}
+
+// A pad confirm whose tap at the cursor hits nothing acts once, on what is
+// selected: the tower's skills open, the hero is chosen, the node is bought.
+TEST_F(Progression, APadConfirmOverNothingActsOnTheSelection) {
+    profile->AddCrystals(1000);
+    profile->UnlockTower("pulse");
+    auto gp = input::NewGamepad(progressionTestW, progressionTestH);
+    input::Gamepad& pad = *gp;
+    pad.Connected = pad.CursorActive = true;
+    hub->SetGamepad(&pad);
+    auto padConfirmAt = [&](double x, double y) {
+        pad.CursorX = x, pad.CursorY = y;
+        pad.Confirm = true;
+        press(ActionConfirm);
+        pad.Confirm = false;
+    };
+    {
+        SCOPED_TRACE("towers");
+        openArmoryCard(0);
+        A::selectedTower(*hub) = 0;
+        padConfirmAt(progressionTestW - 6, hubTestAccess::ListTop(*hub) + 6);
+        EXPECT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
+    }
+    {
+        SCOPED_TRACE("skills");
+        A::skillNode(*hub) = 0;
+        const auto& t = A::tree(*hub);
+        padConfirmAt(t.PanelX + t.PanelW - 4, t.PanelY + t.PanelH / 2);
+        EXPECT_TRUE(profile->IsSkillUnlocked("pulse", "pulse_dmg_1"));
+        EXPECT_EQ(A::skillNode(*hub), 0);
+        hubTestAccess::pages(*hub).skillsTab.close();
+    }
+    {
+        SCOPED_TRACE("heroes");
+        openArmoryCard(2);
+        A::selectedHero(*hub) = 1;
+        padConfirmAt(progressionTestW - 6, hubTestAccess::ListTop(*hub) + 6);
+        EXPECT_EQ(profile->GetSelectedHero(), hubHeroIDs[1]);
+    }
+    hub->SetGamepad(nullptr);
+}
+
+// The DISCOVERED SYNERGIES rows leave the box's foot to the EVOLUTIONS
+// control (44 high on the desktop at 100 %): at least one row, at most one
+// per synergy.
+TEST(TowerPreviewSynergies, RowsLeaveTheFootToTheEvolutionsControl) {
+    restoreDesktopLayout();
+    ui::SetUIScalePercent(100);
+    ASSERT_DOUBLE_EQ(evolutionEntryControlHeight(), 44);
+    struct Case {
+        double h;
+        int discovered, rows;
+    };
+    const Case cases[] = {{400, 11, 8}, {400, 3, 3}, {130, 5, 1}, {60, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.h);
+        EXPECT_EQ(towersPage::synergyRows(c.h, c.discovered), c.rows);
+    }
+}
+
+// A tower card scrolled partly under the list's top is drawn and selected by
+// a tap on what shows; its SKILLS button, not drawn while cut, opens nothing.
+TEST_F(Progression, ATowerCardPartlyOutTakesTapsButNotItsCutSkillsButton) {
+    openArmoryCard(0);
+    A::selectedTower(*hub) = 3;
+    const double h = towersPage::getActualTowerCardHeight(), T = hubTestAccess::ListTop(*hub);
+    hubTestAccess::scroll(*hub) = h / 2;  // the first card from T - h/2 to T + h/2
+    tick();
+    const UIRect c = towersPage::cardBounds(hub->pageHub(), 0);
+    ASSERT_LT(c.Y, T);
+    click(c.X + c.W - 30, c.Y + h / 2 + 8);  // where its SKILLS button lies
+    EXPECT_EQ(A::selectedTower(*hub), 0);
+    EXPECT_FALSE(hubTestAccess::pages(*hub).skillsTab.isOpen());
 }
 
 TEST_F(Progression, SelectionMovesThroughTheTree) {

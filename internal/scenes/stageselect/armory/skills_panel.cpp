@@ -209,8 +209,10 @@ void skillsPage::update(hubServices& hub) {
     if (hub.keyJustPressed(skillsPanelKeyArrowRight)) moveSelection(1, 0);
     if (hub.keyJustPressed(keyArrowUp)) moveSelection(0, -1);
     if (hub.keyJustPressed(keyArrowDown)) moveSelection(0, 1);
-    // With the pad's cursor shown its confirm is the tap below, and acts once.
-    if (hub.justPressed(ActionConfirm) && st.selectedNode >= 0 && !hub.padConfirmIsTap()) buyOrRefundSelected(hub);
+    // With the pad's cursor shown its confirm is the tap below, and acts once:
+    // on what the cursor hits, else on the selected node.
+    const bool padTap = hub.padConfirmIsTap();
+    if (hub.justPressed(ActionConfirm) && st.selectedNode >= 0 && !padTap) buyOrRefundSelected(hub);
     if (hub.keyJustPressed(keyM)) cycleFiringMode(hub);
     auto tp = hub.overlayTap(nullptr);
     if (!tp.happened) return;
@@ -238,6 +240,10 @@ void skillsPage::update(hubServices& hub) {
     }
     int hit = hitTestNode(*l, x, y);
     if (hit < 0) {
+        if (padTap && st.selectedNode >= 0) {
+            buyOrRefundSelected(hub);
+            return;
+        }
         st.selectedNode = -1;
         return;
     }

@@ -8,6 +8,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/armory/evolution.hpp"
 #include "internal/scenes/stageselect/armory/skills.hpp"
 #include "internal/scenes/stageselect/armory/towers_page.hpp"
 #include "internal/ui/surface.hpp"
@@ -262,8 +263,7 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     if (discovered == 0) {
         towerPreviewText(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36, ui::ReadableBaseSize(11));
     } else {
-        // The evolution control's room at the bottom is not reserved in this build.
-        int rows = std::clamp(int(std::floor((Y.H - 40 - 12) / 34)), 1, discovered), j = 0;
+        int rows = synergyRows(Y.H, discovered), j = 0;
         for (const data::SynergyDef* s : found) {
             if (j >= rows) break;
             double ry = Y.Y + 34 + 34 * j++;
@@ -288,6 +288,11 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
         towerPreviewText(dst, statBuf[c], white, cx + 12, T.Y + 40, 15);
     }
     hub.drawActionButton(dst, "SKILLS", divided(cyan, 4, 200), desktopSkillsButton(hub), cyan, white, false);
+}
+
+// The bottom of the box is the EVOLUTIONS control's.
+int towersPage::synergyRows(double boxH, int discovered) {
+    return std::clamp(int(std::floor((boxH - 40 - evolutionEntryControlHeight() - 12) / 34)), 1, std::max(1, discovered));
 }
 
 }  // namespace hw::stageselect

@@ -53,6 +53,8 @@ public:
     // With the shown tower's id the LOADOUT box holds the lines its description draws.
     static previewLayout desktopPreviewLayout(hubServices& hub, std::string_view tower = {});
     static game::UIRect desktopSkillsButton(hubServices& hub);
+    // How many of the discovered synergies the box lists above its EVOLUTIONS control.
+    static int synergyRows(double boxH, int discovered);
     struct dpsProfile {
         double HitDamage = 0, FireRate = 0, BaseDPS = 0, DPS = 0, DPSPerCost = 0, PoisonDPS = 0, PoisonDuration = 0;
         int64_t BurstCount = 0;

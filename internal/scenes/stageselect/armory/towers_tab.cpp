@@ -71,27 +71,35 @@ void towersPage::update(hubServices& hub) {
         }
     }
     bool valid = selectedTower >= 0 && selectedTower < n;
-    // With the pad's cursor shown its confirm is the tap below, and acts once.
-    if (hub.justPressed(ActionConfirm) && valid && !hub.padConfirmIsTap()) {
+    // With the pad's cursor shown its confirm is the tap below, and acts once:
+    // on what the cursor hits, else on the selected tower.
+    const bool padTap = hub.padConfirmIsTap();
+    if (hub.justPressed(ActionConfirm) && valid && !padTap) {
         hub.openSkills(towers[size_t(selectedTower)]);
         return;
     }
     auto tp = hub.pageTap();
     if (tp.left) return;
+    bool tapActed = false;
     if (tp.happened) {
         auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
         for (int i = 0; i < n; ++i) {
             if (data::GetTower(towers[size_t(i)]) == nullptr) continue;
             UIRect c = cardBounds(hub, i);
             double cy = std::floor(c.Y);
-            bool inView = tp.y >= listTop && tp.y < listTop + lh && c.Y >= listTop - 1 && c.Y + h <= listTop + lh + 1;
+            // A card takes taps while it reaches into the viewport; its SKILLS
+            // zone only while the card shows whole, as only then it is drawn.
+            bool inView = tp.y >= listTop && tp.y < listTop + lh && c.Y + h > listTop && c.Y < listTop + lh;
             if (!inView || tp.y < cy || tp.y >= cy + std::floor(h + 4)) continue;
             if (tp.x < c.X || tp.x > c.X + c.W) continue;
-            if (tp.x >= c.X + c.W - (bw + 20) - 10 && tp.y >= c.Y + h / 2 + 2 && tp.y < c.Y + h / 2 + 2 + bh + 20) {
+            const bool whole = c.Y >= listTop - 1 && c.Y + h <= listTop + lh + 1;
+            if (whole && tp.x >= c.X + c.W - (bw + 20) - 10 && tp.y >= c.Y + h / 2 + 2 &&
+                tp.y < c.Y + h / 2 + 2 + bh + 20) {
                 hub.openSkills(towers[size_t(i)]);
                 return;
             }
             selectedTower = i;
+            tapActed = true;
             if (stageSelectUsesPhoneLayout()) {
                 hub.openTowerOverlay();
                 return;
@@ -111,6 +119,10 @@ void towersPage::update(hubServices& hub) {
                 hub.openSkills(towers[size_t(selectedTower)]);
                 return;
             }
+        }
+        if (padTap && !tapActed && valid) {
+            hub.openSkills(towers[size_t(selectedTower)]);
+            return;
         }
     }
     if (!stageSelectUsesPhoneLayout() && valid)
@@ -144,8 +156,7 @@ void towersPage::draw(drovik::Image* dst, hubServices& hub) {
     drovik::Image* view = clipPhoneContent(dst, pane, listView);
     for (int i = 0; i < int(towers.size()); ++i) {
         double y = listTop + i * (h + 4) - scrollOffset;
-        // Only cards the list shows whole: one at its edge would lose lines to the clip.
-        if (y < listTop - 1 || y + h > listTop + lh + 1) continue;
+        if (y + h <= listTop || y >= listTop + lh) continue;
         drawCard(view, hub, i, towers[size_t(i)], y);
     }
     if (!phone) drawPreviewPanel(dst, hub);
@@ -169,7 +180,10 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
     }
     UIRect c = cardBounds(hub, i);
     c.Y = y;
-    if (y < listTop - 1 || y + h > listTop + lh + 1) return;
+    if (y + h <= listTop || y >= listTop + lh) return;
+    // A card at the list's edge shows its face and icon; its lines and
+    // buttons only once it shows whole, none cut by the clip.
+    const bool whole = y >= listTop - 1 && y + h <= listTop + lh + 1;
     bool selected = i == selectedTower;
     bool hovered = ui::IsHovered(c.X, c.Y, c.W, c.H);
     int style = selected ? 2 : !unlocked ? 3 : hovered ? 1 : 0;
@@ -184,6 +198,7 @@ void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::stri
         double size = 28 + (selected ? 3 * std::sin(3 * time) : 0);
         shapes::DrawGlowShape(dst, int(def->Shape), core, false, cx, cy, size, 0.3 * time, glow);
     }
+    if (!whole) return;
     auto [lw, lhgt] = ui::MeasureText(textBuf, 16);
     auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
     // The name and the stats keep their thirds of the card's own height; the

@@ -52,6 +52,10 @@ public:
     virtual bool modalOpen() = 0;
     // This entry returns from a training lesson: it starts no tutorial.
     virtual bool returningFromTraining() = 0;
+    // The phone tower preview's SKILLS button while that preview is open; the
+    // phone hero detail's while that detail is open.
+    virtual std::optional<game::UIRect> phoneTowerSkillsButton() = 0;
+    virtual std::optional<game::UIRect> phoneHeroSkillsButton() = 0;
 };
 
 class upgradeTutorialGuide {
@@ -82,7 +86,7 @@ public:
     ui::Spotlight& spotlight() { return light; }
     const ui::Spotlight& spotlight() const { return light; }
     // ARIA speaks the tutorials: her portrait at half size, tinted to the panel.
-    void dressSpotlight();
+    void dressSpotlight(hubServices& hub);
 
 private:
     bool alreadyUsed(hubServices& hub, tutorialHost& host, upgradeTutorialKind kind);

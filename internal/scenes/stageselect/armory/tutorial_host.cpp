@@ -4,6 +4,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone/phone_shell.hpp"
 
 namespace hw::stageselect {
 
@@ -34,6 +35,14 @@ public:
     bool gridShown() override { return s.topLevelGridVisible(); }
     bool modalOpen() override { return s.pages->evolution.isOpen() || s.pages->ariaPicker.isOpen(); }
     bool returningFromTraining() override { return s.pages->trainingTab.returning(); }
+    std::optional<game::UIRect> phoneTowerSkillsButton() override {
+        if (!stageSelectUsesPhoneLayout() || !s.phone().armory().towerOpen()) return std::nullopt;
+        return s.phone().armory().towerSkillsButton(s.pageHub());
+    }
+    std::optional<game::UIRect> phoneHeroSkillsButton() override {
+        if (!stageSelectUsesPhoneLayout() || !s.phone().armory().heroOpen()) return std::nullopt;
+        return s.phone().armory().heroButton(s.pageHub(), 1);
+    }
 
 private:
     Scene& s;

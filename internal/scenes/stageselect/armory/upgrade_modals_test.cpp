@@ -11,6 +11,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/mastery.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/input/test_rig.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -341,6 +342,20 @@ TEST_F(UpgradeModals, PickerCommitWritesTheSlots) {
     EXPECT_EQ(pythonRead(profileFile(), "d['aria_slots']"), "[0, 3, 2, 0]");
 }
 
+// In the hub's phone layout the picker takes the phone detail pages' unit.
+TEST_F(UpgradeModals, PickerInThePhoneLayoutUsesThePhoneUnit) {
+    profile->AddBonusStars(20);
+    ASSERT_TRUE(view->UnlockStarUpgrade("star_ff_1"));
+    usePhoneLayoutOnTablet();
+    hub->OnEnter();
+    hubTestAccess::openPicker(*hub, 0);
+    ASSERT_TRUE(hubTestAccess::picker(*hub).open);
+    const auto l = hubTestAccess::pickerLayoutOf(*hub);
+    EXPECT_DOUBLE_EQ(l.unit, phoneStageDetailUnit());
+    EXPECT_DOUBLE_EQ(l.titleSize, 18 * phoneStageDetailUnit());
+    restoreDesktopLayout();
+}
+
 TEST_F(UpgradeModals, PickerOpensFromTheSlotBarAndScrollStaysInRange) {
     openSection(upgradeSectionARIA);
     tick();
@@ -416,6 +431,53 @@ TEST_F(UpgradeModals, PadConfirmOverTheCursorActsOnce) {
     EXPECT_TRUE(view->IsStarUpgradeUnlocked("star_dmg_1"));  // bought, not bought and refunded
 }
 
+// A pad confirm whose tap at the cursor hits no control acts once, on the
+// focused control: here BACK, which leaves the synergy's page.
+TEST_F(UpgradeModals, EvolutionPadConfirmOverNothingActsOnTheFocusedControl) {
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->Connected = true, pad->CursorActive = true, pad->NavMode = false;
+    hub->SetGamepad(pad.get());
+    hub->OnEnter();
+    hubTestAccess::openEvolution(*hub, "siege_battery", "");
+    ASSERT_EQ(hubTestAccess::evolution(*hub).synergy, "siege_battery");
+    const auto l = hubTestAccess::evolutionLayoutOf(*hub);
+    pad->CursorX = l.panel.X + l.panel.W / 2, pad->CursorY = l.panel.Y + 2;  // the panel's rim, no control
+    pad->Confirm = true;
+    press(ActionConfirm);
+    pad->Confirm = false;
+    EXPECT_TRUE(hubTestAccess::evolution(*hub).open);
+    EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, "");
+    hub->SetGamepad(nullptr);
+}
+
+// REFUND ALL answers the pad button the upgrade action is bound to, not X.
+TEST_F(UpgradeModals, RefundAllFollowsTheUpgradeActionsPadButton) {
+    input::testrig::Rig rig;
+    rig.actions->ResetToDefaults();
+    rig.actions->SetBinding(input::ActionUpgrade, {}, input::ButtonY, true);
+    hub->SetBindingActions(rig.actions.get());
+    hub->SetGamepad(rig.pad.get());
+    rig.padTakesPointer();
+    profile->AddBonusStars(3);
+    openSection(upgradeSectionTowerBuffs);
+    tick();
+    ASSERT_TRUE(view->UnlockStarUpgrade("star_dmg_1"));
+    auto pressButton = [&](int b) {
+        rig.button(b, true);
+        rig.step();
+        tick();
+        rig.button(b, false);
+        rig.step();
+        tick();
+    };
+    pressButton(input::ButtonX);
+    EXPECT_TRUE(view->IsStarUpgradeUnlocked("star_dmg_1")) << "X is not the upgrade action's button now";
+    pressButton(input::ButtonY);
+    EXPECT_FALSE(view->IsStarUpgradeUnlocked("star_dmg_1"));
+    hub->SetGamepad(nullptr);
+    hub->SetBindingActions(nullptr);
+}
+
 TEST_F(UpgradeModals, MasteryPerks) {
     EXPECT_EQ(masteryCategoryHeaderHeight(), 30);
     EXPECT_EQ(masteryNodeHeight(), 90);
@@ -460,6 +522,35 @@ TEST_F(UpgradeModals, MasteryPerks) {
     ASSERT_TRUE(ev.open);
     EXPECT_EQ(ev.notice, Sprintf("This refund leaves 50 evolution points, but your equipped evolutions use 60. Free 10 "
                                  "points first. Review your equipped evolutions, or go Back to keep this mastery perk."));
+}
+
+// On a compact class with the native layout the tutorial spotlight lays its
+// panel out in the native panel at the native unit.
+TEST_F(UpgradeModals, SpotlightTakesTheNativePanelOnACompactClass) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    auto& m = game::Layout();
+    m.nativePanels = true, m.nativeScaleValid = true, m.nativeUIScale = 2;
+    hub->OnEnter();
+    ASSERT_FALSE(picturePixels(1280, 720).empty());
+    const auto& sp = hubTestAccess::spotlight(*hub);
+    const auto P = game::PanelRect();
+    EXPECT_DOUBLE_EQ(sp.nativeUnit, 2);
+    EXPECT_DOUBLE_EQ(sp.nativeBounds.X, P.X);
+    EXPECT_DOUBLE_EQ(sp.nativeBounds.W, P.W);
+    restoreDesktopLayout();
+}
+
+// On entry the spotlight's panel takes the chosen hero's colour, cyan with none.
+TEST_F(UpgradeModals, SpotlightPanelTakesTheChosenHerosColour) {
+    hub->OnEnter();
+    EXPECT_EQ(hubTestAccess::spotlight(*hub).PanelColor, (RGBA{0, 255, 255, 255}));
+    profile->SetSelectedHero("hero_adagio");
+    hub->OnEnter();
+    const auto* d = data::GetTower("hero_adagio");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE((RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A}), (RGBA{0, 255, 255, 255}));
+    EXPECT_EQ(hubTestAccess::spotlight(*hub).PanelColor, (RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A}));
 }
 
 TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {

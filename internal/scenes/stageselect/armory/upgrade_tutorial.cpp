@@ -149,10 +149,24 @@ bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& /*host*/,
     return false;
 }
 
-void upgradeTutorialGuide::dressSpotlight() {
+namespace {
+
+// The profile's chosen hero's colour; cyan with none chosen or known.
+RGBA chosenHeroColour(hubServices& hub) {
+    SaveManager* save = hub.save();
+    if (save == nullptr) return cyan;
+    const std::string hero(save->GetSelectedHero());
+    if (hero.empty()) return cyan;
+    const auto* d = data::GetTower(hero);
+    return d == nullptr ? cyan : RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+}
+
+}  // namespace
+
+void upgradeTutorialGuide::dressSpotlight(hubServices& hub) {
     light.PortraitW = 150, light.PortraitH = 225;
     light.Emotion = 1;
-    light.PanelColor = cyan;
+    light.PanelColor = chosenHeroColour(hub);
     light.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
         aria::EnsureGPUUploaded();
         if (drovik::Image* pic = aria::Portrait(light.Emotion))
@@ -188,12 +202,14 @@ void upgradeTutorialGuide::startNext(hubServices& hub, tutorialHost& host) {
         if (auto it = std::find(towers.begin(), towers.end(), "pulse"); it != towers.end())
             host.selectTower(int(it - towers.begin()));
         host.revealSelectedTower();
+        if (stageSelectUsesPhoneLayout()) hub.openTowerOverlay();
         progress.setStep(upgradeTutorialStep::skillsButton);
     } else if (d->kind == upgradeTutorialKind::heroSkills) {
         const std::string hero = hub.save()->GetSelectedHero();
         if (auto it = std::find(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), hero);
             it != std::end(upgradeTutorialHeroIDs))
             host.selectHero(int(it - std::begin(upgradeTutorialHeroIDs)));
+        if (stageSelectUsesPhoneLayout()) hub.openHeroOverlay();
         progress.setStep(upgradeTutorialStep::skillsButton);
     } else {
         host.showUpgradeSection(d->kind == upgradeTutorialKind::towerBuffs      ? upgradeSectionTowerBuffs
@@ -263,8 +279,12 @@ std::optional<UIRect> upgradeTutorialGuide::skillsButtonRect(hubServices& hub, t
     const std::string tower(highlightTower(hub, host));
     if (tower.empty()) return std::nullopt;
     if (progress.def()->kind == upgradeTutorialKind::heroSkills) {
+        if (stageSelectUsesPhoneLayout()) return host.phoneHeroSkillsButton();
         const UIRect R = hub.previewPane(isTablet() ? 560 : 620);
         return UIRect{R.X + (R.W - 444) * 0.5 + 105 + 8, R.Bottom() - 46 - 20, 105, 46};
+    }
+    if (stageSelectUsesPhoneLayout()) {
+        if (auto b = host.phoneTowerSkillsButton()) return b;
     }
     const auto& towers = host.visibleTowers();
     auto it = std::find(towers.begin(), towers.end(), tower);
@@ -300,7 +320,11 @@ bool upgradeTutorialGuide::visible(hubServices& hub, tutorialHost& host) {
         if (progress.step() == upgradeTutorialStep::purchase)
             return panel && host.skills().tower() == targetTower(hub, host);
         if (panel) return false;
-        if (progress.def()->kind == upgradeTutorialKind::heroSkills) return true;
+        // On the phone layout only while the hero detail or tower preview is open.
+        const bool phone = stageSelectUsesPhoneLayout();
+        if (progress.def()->kind == upgradeTutorialKind::heroSkills)
+            return !phone || host.phoneHeroSkillsButton().has_value();
+        if (phone && !host.phoneTowerSkillsButton()) return false;
         const auto& towers = host.visibleTowers();
         const int sel = host.selectedTower();
         return sel >= 0 && sel < int(towers.size()) && towers[size_t(sel)] == "pulse";
@@ -320,7 +344,14 @@ std::string_view upgradeTutorialPurchaseText(std::string_view guide, upgradeTuto
 }
 
 void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host) {
-    light.SetNativeLayout({}, 0);
+    // The compact classes' native layout places the panel in their panel.
+    const auto& m = game::Layout();
+    if (m.nativePanels && (m.screenClass == game::ScreenClassTablet || m.screenClass == game::ScreenClassPhone)) {
+        const UIRect p = game::PanelRect();
+        light.SetNativeLayout({p.X, p.Y, p.W, p.H, {}, false}, m.nativeUIScale);
+    } else {
+        light.SetNativeLayout({}, 0);
+    }
     light.Time = hub.clock();
     if (!visible(hub, host)) {
         light.Clear();
@@ -350,6 +381,7 @@ void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host
         if (const auto* d = data::GetTower(upgradeTutorialHeroIDs[hero]))
             panel = {d->Color.R, d->Color.G, d->Color.B, d->Color.A};
     }
+    if (panel == cyan) panel = chosenHeroColour(hub);
     light.PanelColor = panel;
 }
 

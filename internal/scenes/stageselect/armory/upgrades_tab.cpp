@@ -104,8 +104,9 @@ void upgradesPage::update(hubServices& hub) {
         store->MarkTransmissionSeen(upgradesIntroMarker);
         if (auto* sink = hub.upgradeAchievements()) sink->OnTransmissionViewed();
     }
-    const input::Gamepad* pad = hub.gamepad();
-    if (hub.keyJustPressed(keyR) || (pad != nullptr && pad->Connected && pad->ActionX)) {
+    // The pad's button is the one the "upgrade" action is bound to.
+    const input::Actions* bound = hub.liveActions();
+    if (hub.keyJustPressed(keyR) || (bound != nullptr && bound->GamepadJustPressed(input::ActionUpgrade))) {
         refundAllCurrent(hub);
         return;
     }

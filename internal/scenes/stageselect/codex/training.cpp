@@ -7,6 +7,9 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone/phone_page.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
@@ -34,18 +37,35 @@ std::string_view trainingPage::lessonStatus(const data::TrainingLesson& l, SaveM
 const trainingPage::layout& trainingPage::currentLayout(hubServices& hub) {
     layout& t = cache;
     const auto& m = game::Layout();
-    const UIRect panel = hub.contentPanel();
-    const double X = panel.X, Y = hub.listTop();
-    const double w = panel.W - double(m.SafeInsetRight);
-    const double h = panel.H;
+    const bool phoneClass = game::IsPhone();
+    double X, Y, w, h;
+    if (phoneClass) {
+        const UIRect panel = game::PanelRect();
+        X = panel.X, Y = panel.Y, w = panel.W, h = phoneBottomNavMetrics().top - Y;
+    } else if (stageSelectUsesPhoneLayout()) {
+        const UIRect panel = hub.phonePanel();
+        X = panel.X, Y = panel.Y, w = panel.W, h = panel.H;
+    } else {
+        const UIRect panel = hub.contentPanel();
+        X = panel.X, Y = hub.listTop(), w = panel.W - double(m.SafeInsetRight), h = panel.H;
+    }
     t.content = {X, Y, w, h};
-    const double g = t.scale = 1;
-    t.headingSize = 25, t.bodySize = 18;
+    const bool native = m.nativePanels && m.screenClass != game::ScreenClassDesktop;
+    const double g = t.scale = native ? m.nativeUIScale : 1;
+    t.headingSize = native ? 18 * g : 25, t.bodySize = native ? 14 * g : 18;
     const double inset = 10 * g, gap = 8 * g;
     const double headLine = 1.2 * t.headingSize * ui::UIScalePercent() / 100;
     t.heading = {X + inset, Y + inset, w - 2 * inset, headLine};
+    t.back = {};
+    if (phoneClass) {
+        // The phone class's page has its own BACK, the heading beside it.
+        t.back = {X + inset, Y + 6 * g, 70 * g, std::max(minTouch(), 44 * g)};
+        t.heading = {X + inset + 78 * g, Y + 6 * g + (t.back.H - headLine) / 2, w - 2 * inset - 78 * g, headLine};
+    }
     double introH = ui::MeasureUITextWrapped(trainingIntro, w - 2 * inset, t.bodySize);
-    t.intro = {X + inset, t.heading.Y + headLine + 4 * g, w - 2 * inset, introH};
+    const double introY = phoneClass ? std::max(t.heading.Y + headLine, t.back.Y + t.back.H) + 4 * g
+                                     : t.heading.Y + headLine + 4 * g;
+    t.intro = {X + inset, introY, w - 2 * inset, introH};
     const double introBottom = t.intro.Y + t.intro.H;
     t.viewport = {X, introBottom + gap, w, std::max(0.0, Y + h - introBottom - gap)};
     const double B = std::max(90 * g, 16 * g + ui::MeasureText("PRACTICE", t.bodySize).first);
@@ -98,6 +118,19 @@ bool trainingPage::startLesson(hubServices& hub, int i) {
 
 void trainingPage::update(hubServices& hub) {
     const auto* t = &currentLayout(hub);
+    if (game::IsPhone()) {
+        const UIRect& b = t->back;
+        bool back = hub.justPressed(ActionCancel);
+        if (!back && b.W > 0 && b.H > 0) {
+            const auto tap = hub.pageTap();
+            back = tap.happened && tap.x >= b.X && tap.x < b.X + b.W && tap.y >= b.Y && tap.y < b.Y + b.H;
+        }
+        if (back) {
+            hub.claimCancel();
+            hub.back();
+            return;
+        }
+    }
     const int n = int(t->rows.size());
     bool down = hub.justPressed(ActionNavDown);
     bool up = hub.justPressed(ActionNavUp);
@@ -134,6 +167,15 @@ void trainingPage::update(hubServices& hub) {
 
 void trainingPage::draw(drovik::Image* dst, hubServices& hub) {
     const auto& t = currentLayout(hub);
+    if (game::IsPhone()) {
+        const UIRect& c = t.content;
+        ui::FlushReadableRegion(dst, c.X, c.Y, c.W, c.H);
+        ui::DrawSurface(dst, c.X, c.Y, c.W, c.H,
+                        {.Accent = green, .Fill = trainingFace, .Elevation = ui::SurfaceRaised, .Time = hub.clock()});
+        const UIRect& b = t.back;
+        ui::DrawSurface(dst, b.X, b.Y, b.W, b.H, {.Accent = trainingGrey, .Elevation = ui::SurfaceRaised, .Time = hub.clock()});
+        ui::DrawUITextWrappedCentered(dst, "BACK", trainingGrey, b.X, b.Y, b.W, b.H, 15 * t.scale);
+    }
     // Grown, the intro reaches down into the waveform behind the page: the
     // header stands on a face of its own.
     if (ui::TextGrowth(t.bodySize) > 0)

@@ -48,7 +48,6 @@ void escalationPage::update(hubServices& hub, stageServices& stages) {
         for (int i = stages.selectedLevel() + dir; i >= 0 && i < n; i += dir) {
             if (levels[size_t(i)].Unlocked) {
                 stages.selectLevel(i);
-                stages.revealSelectedLevel();  // the list draws whole cards only
                 return;
             }
         }
@@ -68,7 +67,7 @@ void escalationPage::click(hubServices& hub, stageServices& stages, int x, int y
         const auto& l = levels[i];
         if (!l.Unlocked) continue;
         double c = T + 4 + double(i) * (h + 4) - scroll;
-        if (!(T - 1 <= c && c + h <= T + L + 1)) continue;
+        if (!(T + 4 < c + h && c < T + L)) continue;  // a card takes taps while it shows
         if (y >= c && y < c + h && x >= cx && x <= cx + stages.cardWidth(l)) {
             stages.selectLevel(int(i));
             return;
@@ -89,10 +88,14 @@ void escalationPage::draw(drovik::Image* dst, hubServices& hub, stageServices& s
         double x = stages.cardX() + (levels.empty() ? 580 : stages.cardWidth(levels.front())) + 4;
         ui::DrawScrollbar(dst, x, T + 4, 6, L - 4, scrollOffset, excess, n * (h + 4), L - 4);
     }
-    for (size_t i = 0; i < levels.size(); ++i) {
-        double c = T + 4 + double(i) * (h + 4) - scrollOffset;
-        // Only cards the list shows whole: one reaching past its bottom would run under the footer.
-        if (T - 1 <= c && c + h <= T + L + 1) drawCard(dst, hub, stages, int(i), A, c, levels[i]);
+    // A card scrolled partly out is cut at the list's edges, so that nothing
+    // runs under the sub-tab bar or the footer; its texts show only whole.
+    drovik::ImageView view;
+    if (drovik::Image* list = clipPhoneContent(dst, {0, T, screenW(), L}, view)) {
+        for (size_t i = 0; i < levels.size(); ++i) {
+            double c = T + 4 + double(i) * (h + 4) - scrollOffset;
+            if (T <= c + h && c <= T + L) drawCard(list, hub, stages, int(i), A, c, levels[i]);
+        }
     }
     const int sel = stages.selectedLevel();
     if (sel >= 0 && sel < int(levels.size())) drawPreview(dst, hub, stages, A, size_t(sel));
@@ -116,7 +119,9 @@ void escalationPage::drawCard(drovik::Image* dst, hubServices& hub, stageService
     ui::DrawCardAnimated(dst, x, c, w, h, col, style, time);
     RGBA core = l.Unlocked ? accent : RGBA{50, 50, 60, 255}, glow = l.Unlocked ? accent : RGBA{40, 40, 50, 255};
     shapes::DrawGlowShape(dst, shapes::ShapeType(l.ID % 6), core, false, x + 40, c + h / 2, 22, 0.3 * time, glow);
-    ui::DrawUITextInBoxSized(dst, p.title, palette::text, x + 80, c, w - 100, h / 2, 18);
+    const auto whole = [&](double top, double bottom) { return top >= listTop - 1 && bottom <= listTop + L + 1; };
+    if (whole(c, c + h / 2)) ui::DrawUITextInBoxSized(dst, p.title, palette::text, x + 80, c, w - 100, h / 2, 18);
+    if (!whole(c + h / 2, c + h)) return;
     ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, x + 80, c + h / 2, w - 100, h / 2, 16);
     if (l.StarRating > 0) {
         // The UI font has no star glyph: the stars are drawn as shapes, 16 wide each.

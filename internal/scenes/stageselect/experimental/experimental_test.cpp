@@ -114,6 +114,19 @@ TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
 }
 
+// A card scrolled partly under the list's top takes a tap on what shows of
+// it; its START, cut by the list's edge, is not drawn and starts nothing.
+TEST_F(MazeTab, ACardPartlyOutTakesTapsButNotOnItsCutButton) {
+    const double h = mazePage::cardHeight(), T = hubTestAccess::ListTop(*hub);
+    hubTestAccess::pages(*hub).mazeTab.select(3);
+    hubTestAccess::scroll(*hub) = 4 + h / 2;  // the first card from T - h/2 to T + h/2
+    tick();
+    ASSERT_LT(cardY(0), T);
+    click(cardX() + 620 - 30, T + 6);  // where its START lies, cut by the list's top
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 0);
+    EXPECT_TRUE(level.calls.empty());
+}
+
 TEST_F(MazeTab, DifficultyShowsStarsAndDashes) {
     // Map 1 is 0.8, map 11 is 1.5, map 30 is 5.0.
     EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.difficultyText(0), "DIFFICULTY: *----");

@@ -48,6 +48,11 @@ mazeButtons mazeCardButtons(bool completed, double x, double c, double w, double
 
 bool mazeContains(const UIRect& r, double x, double y) { return r.W > 0 && inRect(x, y, r.X, r.Y, r.W, r.H); }
 
+// Whether a rectangle lies whole within the list's span from top over height.
+bool mazeWholeIn(const UIRect& r, double top, double height) {
+    return r.Y >= top - 1 && r.Y + r.H <= top + height + 1;
+}
+
 // The difficulty in stars: 0.5 and below one, each 0.9 above it one more, at most five.
 int64_t difficultyStars(double d) { return std::clamp<int64_t>(int64_t(std::ceil((d - 0.5) / 0.9)), 1, 5); }
 
@@ -139,13 +144,16 @@ void mazePage::handleClick(hubServices& hub, int n, double x, double y) {
     const double w = mazeCardWidth();
     for (int i = 0; i < n; ++i) {
         double c = Y + 4 + i * (h + 4) - scrollOffset;
-        if (c < Y - 1 || c + h > Y + L + 1) continue;
+        if (c + h < Y || c > Y + L) continue;  // a card takes taps while it shows
         if (!inRect(x, y, X, c, w, h)) continue;
         selectedMap = i;
         const int64_t id = maps[size_t(i)]->ID;
         if (!unlocked(save, id)) break;
         bool done = completed(save, id);
         auto b = mazeCardButtons(done, X, c, w, h, size_t(i) < texts.size() && mazeTitleAbove(texts[size_t(i)].title, w));
+        // A button the list cuts is not drawn and takes no tap.
+        if (!mazeWholeIn(b.start, Y, L)) b.start = {};
+        if (!mazeWholeIn(b.endless, Y, L)) b.endless = {};
         if (done && mazeContains(b.endless, x, y)) {
             launchEndless(hub, id);
             return;
@@ -183,11 +191,15 @@ void mazePage::draw(drovik::Image* dst, hubServices& hub) {
     const UIRect panel = hub.contentPanel();
     const double X = panel.X, Y = hub.listTop(), L = panel.H, h = cardHeight();
     const double scrollOffset = hub.listScroll();
-    for (int i = 0; i < n; ++i) {
-        double c = Y + 4 + i * (h + 4) - scrollOffset;
-        // Only cards the list shows whole: one reaching past its bottom would run under the footer.
-        if (c < Y - 1 || c + h > Y + L + 1) continue;
-        drawCard(dst, hub, i, *maps[size_t(i)], accent, c);
+    // A card scrolled partly out is cut at the list's edges, so that nothing
+    // runs under the sub-tab bar or the footer; its texts show only whole.
+    drovik::ImageView view;
+    if (drovik::Image* list = clipPhoneContent(dst, {0, Y, screenW(), L}, view)) {
+        for (int i = 0; i < n; ++i) {
+            double c = Y + 4 + i * (h + 4) - scrollOffset;
+            if (c + h < Y || c > Y + L) continue;
+            drawCard(list, hub, i, *maps[size_t(i)], accent, c);
+        }
     }
     if (double M = maxScroll(n, L); M > 0) {
         shapes::DrawRect(dst, {30, 40, 55, 200}, X + w + 4, Y, 6, L);
@@ -211,7 +223,13 @@ void mazePage::drawCard(drovik::Image* dst, hubServices& hub, int i, const maze:
         ui::DrawSurface(dst, X, c, w, h, st);
     } else if (!unlocked) {
         // The locked card's own face, as every locked list card has it.
-        ui::DrawCardAnimated(dst, X, c, w, h, col, 3, time);
+        // Its seal runs across its middle; one the list's edge cuts away is not drawn.
+        const double Y = hub.listTop(), L = hub.contentPanel().H, mid = c + h / 2;
+        if (mid >= Y && mid <= Y + L) {
+            ui::DrawCardAnimated(dst, X, c, w, h, col, 3, time);
+        } else {
+            ui::DrawCardAnimatedUnsealed(dst, X, c, w, h, col, 3, time);
+        }
     } else {
         bool hov = ui::IsHovered(X, c, w, h);
         RGBA face{15, 25, 40, 200};
@@ -232,16 +250,20 @@ void mazePage::drawCard(drovik::Image* dst, hubServices& hub, int i, const maze:
     const double titleW = above                                        ? w - 80 - mazeInset
                           : !unlocked && ui::TextGrowth(18) > 0 ? std::max(w - 80 - r, lockedRoom)
                                                                       : w - 80 - r;
-    ui::DrawUITextInBoxSized(dst, p.title, palette::text, X + 80, c, titleW, h / 2, 18);
-    ui::DrawUITextInBoxSized(dst, p.cardLine, palette::text, X + 80, c + h / 2, w - 80 - r, h / 2, 16);
+    const double Y = hub.listTop(), L = hub.contentPanel().H;
+    if (mazeWholeIn({X, c, w, h / 2}, Y, L))
+        ui::DrawUITextInBoxSized(dst, p.title, palette::text, X + 80, c, titleW, h / 2, 18);
+    if (mazeWholeIn({X, c + h / 2, w, h / 2}, Y, L))
+        ui::DrawUITextInBoxSized(dst, p.cardLine, palette::text, X + 80, c + h / 2, w - 80 - r, h / 2, 16);
     if (unlocked) {
         auto b = mazeCardButtons(done, X, c, w, h, above);
-        ui::DrawTextButtonSized(dst, "START", accent, b.start.X, b.start.Y, mazeTextSize, mazeInset, palette::text,
-                                divided(accent, 6, 180));
-        if (done)
+        if (mazeWholeIn(b.start, Y, L))
+            ui::DrawTextButtonSized(dst, "START", accent, b.start.X, b.start.Y, mazeTextSize, mazeInset, palette::text,
+                                    divided(accent, 6, 180));
+        if (done && mazeWholeIn(b.endless, Y, L))
             ui::DrawTextButtonSized(dst, "ENDLESS", palette::magenta, b.endless.X, b.endless.Y, mazeTextSize, mazeInset,
                                     palette::text, divided(palette::magenta, 6, 180));
-    } else {
+    } else if (mazeWholeIn({X, c, w, h}, Y, L)) {
         auto [lw, lh] = ui::MeasureText("LOCKED", mazeTextSize);
         ui::DrawTextButtonSized(dst, "LOCKED", lockedGrey, X + w - (lw + 12) - 6, c + (h - (lh + 12)) / 2,
                                 mazeTextSize, mazeInset, palette::muted, {30, 30, 40, 200});

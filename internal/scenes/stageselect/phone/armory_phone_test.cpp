@@ -45,6 +45,45 @@ public:
     std::unique_ptr<saveView> view;
 };
 
+// On the phone the tower skills tutorial opens Pulse's preview and points at
+// its SKILLS button; with the preview shut it shows nothing.
+TEST_F(PhoneArmory, TheTowerSkillsTutorialPointsAtThePreviewsSkillsButton) {
+    profile->SetUpgradeTutorialSeen("tower_skills");
+    hub->OnEnter();
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers);
+    ASSERT_TRUE(armory().towerOpen());
+    tick(2);
+    ASSERT_FALSE(picturePixels(1280, 720).empty());
+    const auto& sp = hubTestAccess::spotlight(*hub);
+    ASSERT_TRUE(sp.Active);
+    ASSERT_EQ(sp.Rects.size(), 1u);
+    const UIRect sk = armory().towerSkillsButton(hub->pageHub());
+    EXPECT_DOUBLE_EQ(sp.Rects[0].X, sk.X);
+    EXPECT_DOUBLE_EQ(sp.Rects[0].Y, sk.Y);
+    armory().reset();
+    ASSERT_FALSE(picturePixels(1280, 720).empty());
+    EXPECT_FALSE(hubTestAccess::spotlight(*hub).Active);
+}
+
+// The phone tower preview carries the EVOLUTIONS control beside its SKILLS
+// button, the same size; a tap on it opens the evolution view on that tower.
+TEST_F(PhoneArmory, TheTowerPreviewCarriesTheEvolutionsControl) {
+    openArmoryCard(0);
+    EXPECT_FALSE(hubTestAccess::evolutionEntryOf(*hub).shown) << "no preview open, no control";
+    armory().openTower();
+    tick();
+    const auto e = hubTestAccess::evolutionEntryOf(*hub);
+    ASSERT_TRUE(e.shown);
+    const UIRect sk = armory().towerSkillsButton(hub->pageHub());
+    EXPECT_DOUBLE_EQ(e.rect.X, sk.X + sk.W + 12);
+    EXPECT_DOUBLE_EQ(e.rect.Y, sk.Y);
+    EXPECT_DOUBLE_EQ(e.rect.W, sk.W);
+    EXPECT_DOUBLE_EQ(e.rect.H, sk.H);
+    tapCentre(e.rect);
+    EXPECT_TRUE(hubTestAccess::evolution(*hub).open);
+    EXPECT_EQ(hubTestAccess::evolution(*hub).tower, e.tower);
+}
+
 TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
     struct Case {
         const char* name;

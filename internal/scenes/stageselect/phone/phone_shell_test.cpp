@@ -295,6 +295,79 @@ TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 4u);
 }
 
+// The phone layout lays a landing grid into the phone panel under its own
+// header; the pointer hovers no card there.
+TEST_F(PhoneShell, LandingGridSitsInThePhonePanelWithNoHover) {
+    ASSERT_TRUE(hubTestAccess::PlayGridMode(*hub));
+    std::vector<gridCardRect> rects;
+    const double titleY = landingGrids::layout(hub->pageHub(), rects, playGridCards(), 3);
+    const auto P = hub->pageHub().phonePanel();
+    const double header = 15 * 1.35 + 6 + 6;
+    EXPECT_DOUBLE_EQ(titleY, P.Y + 6);
+    ASSERT_EQ(rects.size(), playGridCards().size());
+    for (const auto& r : rects) {
+        EXPECT_GE(r.x, P.X - 1e-9);
+        EXPECT_LE(r.x + r.w, P.X + P.W + 1e-9);
+        EXPECT_GE(r.y, P.Y + header - 1e-9);
+        EXPECT_LE(r.y + r.h, P.Y + P.H - 8 + 1e-9);
+    }
+    input.x = rects[0].x + 5, input.y = rects[0].y + 5;
+    tick();
+    EXPECT_EQ(hubTestAccess::gridHover(*hub, landing::play), -1);
+}
+
+// The TRAINING page on the phone class fills the host's panel down to the
+// bottom navigation, with a BACK of its own: cancel or a tap on it goes back
+// to the CODEX grid.
+TEST_F(PhoneShell, TrainingHasItsOwnBackOnThePhone) {
+    for (const bool tapBack : {false, true}) {
+        SCOPED_TRACE(tapBack ? "tap on BACK" : "cancel");
+        hub->activateSidebarGroup(GroupCodex);
+        hubTestAccess::tab(*hub) = TabTraining;
+        hubTestAccess::codexGrid(*hub) = false;
+        tick();
+        const auto& t = hubTestAccess::pages(*hub).trainingTab.currentLayout(hub->pageHub());
+        const auto P = game::PanelRect();
+        EXPECT_DOUBLE_EQ(t.content.X, P.X);
+        EXPECT_DOUBLE_EQ(t.content.Y, P.Y);
+        EXPECT_DOUBLE_EQ(t.content.H, phoneBottomNavMetrics().top - P.Y);
+        EXPECT_DOUBLE_EQ(t.back.X, P.X + 10);
+        EXPECT_DOUBLE_EQ(t.back.W, 70);
+        EXPECT_DOUBLE_EQ(t.heading.X, P.X + 10 + 78);
+        EXPECT_GE(t.intro.Y, t.back.Y + t.back.H);
+        if (tapBack) {
+            click(t.back.X + 5, t.back.Y + 5);
+        } else {
+            press(ActionCancel);
+        }
+        tick(13);
+        EXPECT_TRUE(hubTestAccess::codexGrid(*hub));
+    }
+}
+
+// On the phone class a landing grid has no BACK, whatever page lies under it.
+TEST_F(PhoneShell, NoBackOverALandingGrid) {
+    save.complete(6);
+    hub->activateSidebarGroup(GroupArsenal);
+    hub->activateSubTabInternal(TabUpgrades, 0, "UPGRADES", true);
+    hubTestAccess::upgradeGrid(*hub) = false;
+    hubTestAccess::armoryGrid(*hub) = true;
+    EXPECT_FALSE(hub->needsBackButton());
+    hubTestAccess::armoryGrid(*hub) = false;
+    EXPECT_TRUE(hub->needsBackButton());
+}
+
+// A phone page keeps its keys: D does not switch to DAILY under it.
+TEST_F(PhoneShell, DailyShortcutWaitsWhileAPhonePageIsActive) {
+    save.complete(10);
+    hubTestAccess::playGrid(*hub) = false;
+    hub->activateSubTabInternal(TabRogue, -1, "ROGUE", true);
+    tick();
+    ASSERT_TRUE(hub->phone().modernPageActive());
+    key(keyD);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabRogue);
+}
+
 TEST_F(PhoneShell, APressWithThePopupOpenOnlyClosesItAndCancelIsClaimed) {
     auto more = slot(3), play = slot(0);
     tapAt(more.X + 10, more.Y + 10);
@@ -501,6 +574,15 @@ public:
 TEST_F(PhonePicture, BottomNavigationUnderThePlayGrid) {
     frame();
     expectPicture("phone_nav_play_grid");
+}
+
+TEST_F(PhonePicture, TrainingPage) {
+    hub->activateSidebarGroup(GroupCodex);
+    hubTestAccess::tab(*hub) = TabTraining;
+    hubTestAccess::codexGrid(*hub) = false;
+    tick();
+    frame();
+    expectPicture("phone_training");
 }
 
 TEST_F(PhonePicture, MorePopupAtTwoTextScales) {

@@ -164,6 +164,47 @@ TEST_F(PhoneStages, StartStartsTheStageAtItsTierAndACutStartDoesNothing) {
     EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
 }
 
+// The phone's stage preview is not darkened by the fade of the page it
+// opened over; the campaign list is.
+TEST_F(PhoneStages, TheStagePreviewShowsNoTabFade) {
+    EXPECT_TRUE(hub->tabFadeShown());
+    auto r = row(1).rect;
+    click(r.X + 30, r.Y + r.H / 2);
+    ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());
+    EXPECT_FALSE(hub->tabFadeShown());
+}
+
+// The open act chooser is a modal focus: what lies under it shows no hover.
+TEST_F(PhoneStages, TheActChooserIsAModalFocus) {
+    EXPECT_FALSE(hub->stageSelectModalFocusOpen());
+    hubTestAccess::actOpen(*hub) = true;
+    EXPECT_TRUE(hub->stageSelectModalFocusOpen());
+    hubTestAccess::actOpen(*hub) = false;
+}
+
+// Back from a level on the phone class, the list is where it was left and
+// the tier picks stay.
+TEST_F(PhoneStages, AReturnKeepsTheListsPositionAndTheTierPicks) {
+    save.complete(12);
+    hub->OnEnter();
+    openCampaign();
+    tick();
+    hubTestAccess::difficulties(*hub)[2] = 0;
+    const double bottom = list().maxScroll;
+    ASSERT_GT(bottom, 0);
+    hubTestAccess::scroll(*hub) = bottom;
+    tick();
+    ASSERT_LT(row(1).rect.Bottom(), list().viewport.Y) << "stage 2 is scrolled out of view";
+    hubTestAccess::selected(*hub) = 1;
+    press(ActionConfirm);
+    ASSERT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 0"}));
+    hub->OnExit();
+    hub->OnEnter();
+    EXPECT_DOUBLE_EQ(hubTestAccess::ScrollOffset(*hub), bottom);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 1);
+    EXPECT_EQ(hub->stages().chosenDifficulty(2), 0);
+}
+
 TEST_F(PhoneStages, ACardOpensTheDetailWhoseStartUsesTheChosenTier) {
     save.complete(3, 2);  // HARD beaten: EXTREME opens on those stages
     save.completed.insert(15);  // the ENDLESS mode open

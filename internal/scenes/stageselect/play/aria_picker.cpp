@@ -16,6 +16,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/palette.hpp"
+#include "internal/scenes/stageselect/phone/phone_stages.hpp"
 #include "internal/scenes/stageselect/armory/upgrades.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -56,7 +57,7 @@ ariaPickerLayout ariaPickerPage::layout(hubServices& hub) const {
     ariaPickerLayout l;
     const auto& m = game::Layout();
     const bool compact = m.screenClass == game::ScreenClassTablet || m.screenClass == game::ScreenClassPhone;
-    l.unit = compact && m.nativePanels ? m.nativeUIScale : 1;
+    l.unit = !compact ? 1 : m.nativePanels ? m.nativeUIScale : stageSelectUsesPhoneLayout() ? phoneStageDetailUnit() : 1;
     const double u = l.unit;
     l.titleSize = 18 * u, l.bodySize = 15 * u, l.smallSize = 12 * u, l.controlSize = 15 * u;
     l.panel = game::PanelRect();

@@ -65,7 +65,9 @@ void Scene::drawStagesContent(drovik::Image* dst) {
     double h = getActualCardHeight(), top = lb.Y + 4, usable = lb.H - 4;
     double maxScroll = getMaxScroll();
     if (maxScroll > 0) {
-        double bw = phone ? 4 : 6, tx = phone ? lb.Right() - 6 : stages().cardX() + 620 + 4;
+        // Beside the first card (its width is every card's here).
+        const double first = campaign.levels.empty() ? 580 : stages().cardWidth(campaign.levels.front());
+        double bw = phone ? 4 : 6, tx = phone ? lb.Right() - 6 : stages().cardX() + first + 4;
         shapes::DrawRect(dst, {30, 40, 55, 200}, tx, top, bw, usable);
         double th = std::max(30.0, usable * usable / ((h + 4) * double(campaign.levels.size())));
         double ty = top + (usable - th) * lists.offset / maxScroll;

@@ -455,7 +455,7 @@ TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
-TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndKeptWhileItStaysOpen) {
+TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndForgottenOnReentry) {
     save.complete(1, 1);  // level 1 cleared on NORMAL
     hub->OnEnter();
     openCampaign();
@@ -475,14 +475,12 @@ TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndKeptWhileItStaysOpen) 
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
     hub->OnExit();
     hub->OnEnter();
-    EXPECT_EQ(hub->stages().chosenDifficulty(1), 2);   // kept across the visit
+    EXPECT_EQ(hub->stages().chosenDifficulty(1), 1);   // off the phone class a visit forgets the pick
     EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 1);  // the launched level is selected again
     EXPECT_FALSE(hubTestAccess::PlayGridMode(*hub));   // a return forces no grid
-    // A profile without the HARD clear: the pick falls back to NORMAL.
-    save.tiers[1] = 0;
-    hub->OnExit();
-    hub->OnEnter();
-    EXPECT_EQ(hub->stages().chosenDifficulty(1), 1);
+    level.calls.clear();
+    press(ActionConfirm);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
 }
 
 TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
@@ -651,6 +649,18 @@ TEST(DailyModifiers, HelpfulOrHarmful) {
     }
 }
 
+// The tick that sees a layout change is swallowed whole: the hub clock and
+// the tab fade do not move.
+TEST_F(HubTest, ALayoutChangeTickMovesNoClock) {
+    hub->OnEnter();
+    tick();
+    const double before = hub->pageHub().clock();
+    usePhoneLayoutOnTablet();
+    tick();
+    EXPECT_DOUBLE_EQ(hub->pageHub().clock(), before);
+    restoreDesktopLayout();
+}
+
 TEST_F(HubTest, DailyShortcutHonoursItsGate) {
     hub->OnEnter();
     openCampaign();
@@ -778,6 +788,24 @@ TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
     press(ActionConfirm);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 1", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+}
+
+// A card scrolled partly under the list's top still takes a tap on what
+// shows of it; moving the selection leaves the scroll where it is.
+TEST_F(HubTest, EscalationCardsPartlyOutTakeTapsAndKeysDoNotScroll) {
+    save.complete(15);
+    hub->OnEnter();
+    A::tab(*hub) = TabEscalation;
+    A::experimentalGrid(*hub) = false;
+    A::selected(*hub) = 5;
+    const double h = getActualCardHeight(), T = hubTestAccess::ListTop(*hub);
+    A::scroll(*hub) = 4 + h / 2;  // card 0 from T - h/2 to T + h/2
+    drawOnce(*this);
+    click(hub->stages().cardX() + 20, T + 10);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 0);
+    key(stageselectTestKeyArrowDown);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 1);
+    EXPECT_DOUBLE_EQ(hubTestAccess::ScrollOffset(*hub), 4 + h / 2);
 }
 
 void openTraining(HubTest& t) {
