@@ -6,7 +6,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
