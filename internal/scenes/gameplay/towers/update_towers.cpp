@@ -342,8 +342,7 @@ void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, 
 
 // ---- pool ----
 
-namespace {
-
+// The tower side's worker bodies the workers' channels run.
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
 void facingBlock(World& s, int64_t, int64_t start, int64_t end, double) {
@@ -366,42 +365,6 @@ void aheadBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt)
         if (g >= 0) teslaGuessRange(s, worker, g, g + 1, dt);
         aimRange(s, i, i + 1, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)], true, dt);
     }
-}
-
-}  // namespace
-
-workerState::workerState()
-    : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileTestChan(&projectileTestRange),
-      enemyAuraResetChan(&enemyAuraResetRange),
-      enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange),
-      enemyGridCountChan(&enemyGridCountRange), enemyGridPlaceChan(&enemyGridPlaceRange), projectileProbeChan(&projectileProbeRange),
-      marksAndFlightChan(&marksAndFlightRange),
-      projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
-      aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock), facingWorkChan(&facingBlock) {
-    pool.attach(towerWorkChan, towerDoneChan);
-    pool.attach(enemyWorkChan, enemyDoneChan);
-    pool.attach(enemyAuraResetChan, enemyDoneChan);
-    pool.attach(enemyMarksChan, enemyDoneChan);
-    pool.attach(enemyKeepChan, enemyDoneChan);
-    pool.attach(enemyGridCountChan, enemyDoneChan);
-    pool.attach(enemyGridPlaceChan, enemyDoneChan);
-    pool.attach(projectileTestChan, projectileDoneChan);
-    pool.attach(projectileProbeChan, projectileDoneChan);
-    pool.attach(marksAndFlightChan, projectileDoneChan);
-    pool.attach(projectileSplashChan, projectileDoneChan);
-    pool.attach(teslaWorkChan, towerDoneChan);
-    pool.attach(boundsWorkChan, towerDoneChan);
-    pool.attach(aimWorkChan, towerDoneChan);
-    pool.attach(aheadWorkChan, towerDoneChan);
-    pool.attach(facingWorkChan, towerDoneChan);
-}
-
-workerState::~workerState() { stop(); }
-
-void workerState::stop() {
-    if (!running) return;
-    pool.stop();
-    running = false;
 }
 
 void setWorkerCount(World& s, int64_t count) {

@@ -249,4 +249,23 @@ workerTick::~workerTick() {
 void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
     s.workers.pool.run(q, done, n, dt, s.workers.stallLimit, phase);
 }
+
+bool takeProbesAhead(World& s) {
+    const size_t n = s.enemies.size();
+    if (!s.workers.spreading() || s.workers.pool.passOpen() || s.projectiles.empty() ||
+        s.workers.enemyProbes.size() < n)
+        return false;
+    runOnWorkers(s, s.workers.projectileProbeChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_probes");
+    ++s.workers.probesAheadPasses;
+    return true;
+}
+
+workerState::~workerState() { stop(); }
+
+void workerState::stop() {
+    if (!running) return;
+    pool.stop();
+    running = false;
+}
+
 }  // namespace hw::gameplay
