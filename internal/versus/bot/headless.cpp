@@ -16,7 +16,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/commands/director.hpp"
 #include "internal/versus/bot/guest.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/engine.hpp"
 #include "internal/versus/live/director.hpp"

@@ -9,14 +9,14 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/coop.hpp"
 #include "internal/data/data.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/endscreendraw/coop_cards.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 // The end screen's two co-op cards drawn from fixtures of the result's life
 // (finalizing, saved and waiting for the partner, both profiles saved) on

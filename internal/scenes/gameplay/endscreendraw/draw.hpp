@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/toast.hpp"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/endscreendraw/draw.hpp"
@@ -24,7 +24,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 #include "internal/versus/live/career_result.hpp"
 #include "internal/versus/present/career.hpp"
 #include "internal/scenes/gameplay/hud/scales_test.hpp"

@@ -2,14 +2,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/endscreendraw/kit.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 
 namespace hw::gameplay::endscreen {
 
