@@ -112,6 +112,24 @@ TEST(Error, ChainsAndCodes) {
     EXPECT_TRUE(r.error().Is(testNotFound));
 }
 
+// "%w: %w" keeps both errors identifiable, each through its own chain.
+TEST(Error, TwoWrappedCausesStayIdentifiable) {
+    const ErrorCode testInner{"inner"};
+    Error sentinel = testNotFound;
+    Error parser = Errorf("parse: %w", Error("bad header", &testInner, 7));
+    Error both = Errorf("%w: %w", sentinel, parser);
+    EXPECT_EQ(both.Message(), "not found: parse: bad header");
+    EXPECT_TRUE(both.Is(testNotFound));
+    EXPECT_TRUE(both.Is(testInner));
+    EXPECT_FALSE(both.Is(testOther));
+    ASSERT_NE(both.Find(testInner), nullptr);
+    EXPECT_EQ(both.Find(testInner)->Value(), 7);
+    Error outer = Wrap(both, "load");
+    EXPECT_TRUE(outer.Is(testNotFound) && outer.Is(testInner)) << "also when wrapped again";
+    EXPECT_TRUE(Errorf("%w: %v", sentinel, parser).Is(testNotFound));
+    EXPECT_FALSE(Errorf("%w: %v", sentinel, parser).Is(testInner)) << "%v wraps nothing";
+}
+
 class captureWriter : public log::Writer {
 public:
     std::vector<std::string> lines;

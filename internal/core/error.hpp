@@ -1,6 +1,6 @@
 #pragma once
 
-// The error value with a code and a wrapped cause that every package's Result carries.
+// The error value with a code and its wrapped causes that every package's Result carries.
 
 #include <expected>
 #include <memory>
@@ -31,19 +31,37 @@ public:
     long long Value() const { return value; }
     const Error* Cause() const { return cause.get(); }
 
+    // The other cause of an error that wraps two, or nullptr.
+    const Error* SecondCause() const { return second.get(); }
+
     // True when this error or any error it wraps carries the code.
     bool Is(const ErrorCode& c) const;
     // The first error in the chain that carries the code, or nullptr.
     const Error* Find(const ErrorCode& c) const;
+    // The first error that pred accepts, or nullptr: the chain of first
+    // causes in order, then the chains of the second causes along it.
+    template <class P>
+    const Error* FindIf(P&& pred) const {
+        for (const Error* e = this; e != nullptr; e = e->cause.get())
+            if (pred(*e)) return e;
+        for (const Error* e = this; e != nullptr; e = e->cause.get())
+            if (e->second)
+                if (const Error* f = e->second->FindIf(pred)) return f;
+        return nullptr;
+    }
 
     // A new error with the given message that wraps cause.
     static Error Wrapping(std::string message, Error cause);
+    // A new error with the given message that wraps two causes, each still
+    // identifiable through Is and Find.
+    static Error Joining(std::string message, Error first, Error other);
 
 private:
     std::string text;
     const ErrorCode* code = nullptr;
     long long value = 0;
     std::shared_ptr<const Error> cause;
+    std::shared_ptr<const Error> second;
 };
 
 template <class T>

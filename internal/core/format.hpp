@@ -113,13 +113,25 @@ const Error* firstError(const A& a) {
 }  // namespace fmtdetail
 
 // An error whose message is the formatted text; when the text uses %w, the
-// first error argument becomes its wrapped cause.
+// first error argument becomes its wrapped cause, and when it uses %w twice
+// the second error argument its second cause.
 template <class... A>
 Error Errorf(std::string_view format, const A&... args) {
     std::string msg = Sprintf(format, args...);
-    if (format.find("%w") != std::string_view::npos) {
+    const size_t w = format.find("%w");
+    if (w != std::string_view::npos) {
         const Error* cause = nullptr;
-        ((cause = cause != nullptr ? cause : fmtdetail::firstError(args)), ...);
+        const Error* other = nullptr;
+        [[maybe_unused]] auto take = [&](const Error* e) {
+            if (e == nullptr) return;
+            if (cause == nullptr)
+                cause = e;
+            else if (other == nullptr)
+                other = e;
+        };
+        (take(fmtdetail::firstError(args)), ...);
+        const bool twice = format.find("%w", w + 2) != std::string_view::npos;
+        if (cause != nullptr && twice && other != nullptr) return Error::Joining(std::move(msg), *cause, *other);
         if (cause != nullptr) return Error::Wrapping(std::move(msg), *cause);
     }
     return Error(std::move(msg));

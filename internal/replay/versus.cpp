@@ -725,9 +725,9 @@ Error NewVersusDivergenceError(const VersusDivergenceError& d) {
 }
 
 std::optional<VersusDivergenceError> VersusDivergenceOf(const Error& e) {
-    for (const Error* at = &e; at != nullptr; at = at->Cause()) {
+    const Error* at = e.FindIf([](const Error& x) { return x.Message().starts_with(divergenceRecordHead); });
+    if (at != nullptr) {
         std::string_view m = at->Message();
-        if (!m.starts_with(divergenceRecordHead)) continue;
         m.remove_prefix(divergenceRecordHead.size());
         VersusDivergenceError d;
         unsigned scope = 0;

@@ -6,6 +6,8 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -47,6 +49,22 @@ data::DailyTrialConfig day(int64_t level, std::string date) {
     d.Modifiers = {rich};
     d.Date = std::move(date);
     return d;
+}
+
+// The save manager's optional readers are found when it is set: what it
+// offers, nothing it does not, and none without a manager.
+TEST_F(LaunchSetters, TheSaveManagersReadersAreFoundWhenItIsSet) {
+    const sceneHostServices& h = SceneDoor::host(scene);
+    EXPECT_EQ(h.unlockedTowers, nullptr) << "the neutral manager reads no towers";
+    headlessProfile profile;
+    scene.SetSaveManager(&profile);
+    EXPECT_EQ(h.unlockedTowers, static_cast<unlockedTowerReader*>(&profile));
+    EXPECT_EQ(h.presetReader, nullptr);
+    EXPECT_EQ(h.phonePreviewReader, nullptr);
+    scene.SetSaveManager(nullptr);
+    EXPECT_EQ(h.unlockedTowers, nullptr);
+    EXPECT_TRUE(h.presetReaderReady);
+    scene.SetSaveManager(&saves);
 }
 
 TEST_F(LaunchSetters, DailyEntryPlaysTheDayTheHubShowed) {

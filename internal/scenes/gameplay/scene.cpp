@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
@@ -220,13 +221,20 @@ void Scene::SetAudio(AudioPlayer* player) {
     hostPart.audioReadersReady = true;
 }
 
+void useSaveManager(sceneHostServices& host, SaveManager* manager) {
+    host.saveManager = manager;
+    host.presetReader = dynamic_cast<presentationPresetSource*>(manager);
+    host.phonePreviewReader = dynamic_cast<phonePlacementPreviewSetting*>(manager);
+    host.unlockedTowers = dynamic_cast<unlockedTowerReader*>(manager);
+}
+
 void Scene::SetSaveManager(SaveManager* manager) {
-    hostPart.saveManager = manager;
+    useSaveManager(hostPart, manager);
     hostPart.presetReaderReady = true;
     // The profile's photosensitive choice calms the UI's glows and surfaces too.
     if (manager != nullptr) ui::SetReducedMotion(manager->IsPhotosensitiveMode());
     worldPart.numberRules.settings = manager;
-    worldPart.numberRules.presets = dynamic_cast<presentationPresetSource*>(manager);
+    worldPart.numberRules.presets = hostPart.presetReader;
 }
 
 void Scene::SetSceneSetter(SceneSetter* host) { hostPart.game = host; }

@@ -1,37 +1,64 @@
 #include "internal/scenes/versusreplay/scene.hpp"
 
+#include <new>
+#include <string_view>
 #include <utility>
 
 #include "internal/core/format.hpp"
+#include "internal/versus/present/draw/screen.hpp"
 
 namespace hw::versusreplay {
 
 namespace present = versus::present;
 
+namespace {
+
+std::unique_ptr<present::versusReplayViewer> makeViewer() {
+    return std::unique_ptr<present::versusReplayViewer>(new (std::nothrow) present::versusReplayViewer());
+}
+
+constexpr std::string_view noViewer = "VIEWER UNAVAILABLE";
+
+}  // namespace
+
+Scene::Scene(SceneSetter* setter, InputSource* input, ViewerMaker make)
+    : setter(setter), input(input), make(make ? std::move(make) : ViewerMaker(makeViewer)), viewer(makeViewer()) {}
+
 void Scene::OnEnter() {
     std::erase_if(retiring, [](const auto& v) { return v->LoadFinished(); });
-    if (!viewer->LoadFinished()) retiring.push_back(std::move(viewer));
-    viewer = std::make_unique<present::versusReplayViewer>();
-    viewer->Begin(std::move(pending), std::exchange(frozen, false));
+    if (viewer && !viewer->LoadFinished()) retiring.push_back(std::move(viewer));
+    viewer = make();
+    if (viewer) viewer->Begin(std::move(pending), std::exchange(frozen, false));
     pending = {};
 }
 
 Result<void> Scene::Update() {
     const auto in = input ? input->Read() : present::versusReplayInput{};
     screenW = in.ScreenW, screenH = in.ScreenH;
-    if (viewer->Update(in) && setter) setter->SetScene(sceneHub);
+    // Without a viewer the screen only says so; Escape still leaves it.
+    const bool left = viewer ? viewer->Update(in) : in.Escape || in.Cancel;
+    if (left && setter) setter->SetScene(sceneHub);
     return Ok();
 }
 
 void Scene::Draw(drovik::Image* screen) {
-    viewer->Draw(screen, input ? input->Frame() : present::versusReplayDrawFrame{});
+    const present::versusReplayDrawFrame f = input ? input->Frame() : present::versusReplayDrawFrame{};
+    if (!viewer) {
+        present::drawVersusBlankScreen(screen, "MIRROR WARDE // REPLAY", noViewer, f.Modal.Screen);
+        return;
+    }
+    viewer->Draw(screen, f);
 }
 
 game::MCPUIState Scene::MCPUIState() {
-    const present::versusReplayViewer& v = *viewer;
-    const versus::VersusReplayPlayback* p = v.Playback();
     game::MCPUIState st;
     st.Scene = game::SceneIDString(game::SceneVersusReplay);
+    if (!viewer) {
+        st.View = std::string(noViewer);
+        return st;
+    }
+    const present::versusReplayViewer& v = *viewer;
+    const versus::VersusReplayPlayback* p = v.Playback();
     st.View = v.Loading()                 ? "LOADING RECORDING"
               : v.Err()                   ? "REPLAY REJECTED"
               : p == nullptr              ? "RECORDING REJECTED"
@@ -60,12 +87,13 @@ game::MCPUIState Scene::MCPUIState() {
 }
 
 std::string Scene::MCPSetFrozen(bool f) {
-    viewer->Hold(f);
+    if (viewer) viewer->Hold(f);
     return f ? "held" : "running";
 }
 
 Result<std::string> Scene::MCPStepTicks(int64_t ticks) {
     if (ticks < 1 || ticks > 100000) return Fail(Error(Sprintf("ticks %d: want 1 to 100000", ticks)));
+    if (!viewer) return Fail(Error("no recording is playing"));
     const versus::VersusReplayPlayback* p = viewer->Playback();
     if (p == nullptr) return Fail(Error(viewer->Loading() ? "the recording is still loading" : "no recording is playing"));
     viewer->Hold(true);

@@ -3,9 +3,11 @@
 // The versus replay viewer scene: it takes a recording's bytes, verifies
 // them off the game thread and plays them back; Escape or EXIT leave for the
 // hub. A playback error never ends the program: the update keeps it, shows
-// it and returns no error.
+// it and returns no error; a viewer that cannot be made leaves a blank
+// screen that says so.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +33,15 @@ public:
     virtual versus::present::versusReplayDrawFrame Frame() = 0;
 };
 
+// Makes the viewer for an entry; none when it cannot be made.
+using ViewerMaker = std::function<std::unique_ptr<versus::present::versusReplayViewer>()>;
+
 class Scene final : public game::Scene,
                     public game::mcpUIProvider,
                     public game::mcpClockProvider,
                     public game::mcpTickStepper {
 public:
-    Scene(SceneSetter* setter, InputSource* input) : setter(setter), input(input) {}
+    Scene(SceneSetter* setter, InputSource* input, ViewerMaker make = {});
 
     // The recording to show when the scene is next entered.
     void SetReplayData(std::vector<uint8_t> bytes) { pending = std::move(bytes); }
@@ -55,15 +60,17 @@ public:
     // step_ticks: the recording's next ticks, as a held playback steps.
     Result<std::string> MCPStepTicks(int64_t ticks) override;
 
-    const versus::present::versusReplayViewer& Viewer() const { return *viewer; }
+    // The entry's viewer; none when it could not be made.
+    const versus::present::versusReplayViewer* Viewer() const { return viewer.get(); }
 
 private:
     SceneSetter* setter;
     InputSource* input;
+    ViewerMaker make;
     std::vector<uint8_t> pending;
     bool frozen = false;
     double screenW = 1920, screenH = 1080;  // the last tick's logical screen
-    std::unique_ptr<versus::present::versusReplayViewer> viewer = std::make_unique<versus::present::versusReplayViewer>();
+    std::unique_ptr<versus::present::versusReplayViewer> viewer;
     // Viewers left while still loading, kept until their worker is done so
     // that entering again never waits on one.
     std::vector<std::unique_ptr<versus::present::versusReplayViewer>> retiring;

@@ -24,11 +24,29 @@ struct inputRig : InputSource {
 
 // Updates until loading ends, bounded in count; every update answers Ok.
 void settle(Scene& s) {
-    for (int i = 0; i < 6000 && s.Viewer().Loading(); ++i) {
+    ASSERT_NE(s.Viewer(), nullptr);
+    for (int i = 0; i < 6000 && s.Viewer()->Loading(); ++i) {
         ASSERT_TRUE(s.Update());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_FALSE(s.Viewer().Loading());
+    ASSERT_FALSE(s.Viewer()->Loading());
+}
+
+// A viewer that cannot be made leaves the screen saying so, and Escape leaves it.
+TEST(VersusReplayScene, WithoutAViewerTheScreenSaysSo) {
+    setterRig setter;
+    inputRig input;
+    Scene s(&setter, &input, [] { return std::unique_ptr<versus::present::versusReplayViewer>(); });
+    s.SetReplayData({1, 2, 3});
+    s.OnEnter();
+    EXPECT_EQ(s.Viewer(), nullptr);
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(s.MCPUIState().View, "VIEWER UNAVAILABLE");
+    EXPECT_FALSE(s.MCPStepTicks(1));
+    EXPECT_TRUE(setter.asked.empty());
+    input.next.Escape = true;
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(setter.asked, (std::vector<int64_t>{sceneHub}));
 }
 
 TEST(VersusReplayScene, PlaysARecordingAndLeavesForTheHub) {
@@ -41,10 +59,10 @@ TEST(VersusReplayScene, PlaysARecordingAndLeavesForTheHub) {
     s.SetReplayData(rec->Bytes);
     s.OnEnter();
     settle(s);
-    ASSERT_NE(s.Viewer().Playback(), nullptr);
-    const uint64_t before = s.Viewer().Playback()->Tick();
+    ASSERT_NE(s.Viewer()->Playback(), nullptr);
+    const uint64_t before = s.Viewer()->Playback()->Tick();
     ASSERT_TRUE(s.Update());
-    EXPECT_EQ(s.Viewer().Playback()->Tick(), before + 1);
+    EXPECT_EQ(s.Viewer()->Playback()->Tick(), before + 1);
     input.next.Escape = true;
     ASSERT_TRUE(s.Update());
     EXPECT_EQ(setter.asked, (std::vector<int64_t>{sceneHub}));
@@ -70,17 +88,17 @@ TEST(VersusReplayScene, ARejectedRecordingsBandEndsAtTheSummarysTicks) {
     s.SetReplayData(*bytes);
     s.OnEnter();
     settle(s);
-    ASSERT_EQ(s.Viewer().Playback(), nullptr);
-    ASSERT_TRUE(s.Viewer().Err().has_value());
-    EXPECT_EQ(s.Viewer().BandTick(), 0u);
-    EXPECT_EQ(s.Viewer().BandEndTick(), total);
+    ASSERT_EQ(s.Viewer()->Playback(), nullptr);
+    ASSERT_TRUE(s.Viewer()->Err().has_value());
+    EXPECT_EQ(s.Viewer()->BandTick(), 0u);
+    EXPECT_EQ(s.Viewer()->BandEndTick(), total);
     EXPECT_TRUE(s.MCPUIState().Hint.starts_with(Sprintf("TICK 0 / %d,", total))) << s.MCPUIState().Hint;
     // A file that does not parse has no summary: 0.
     Scene junk(&setter, &input);
     junk.SetReplayData({1, 2, 3});
     junk.OnEnter();
     settle(junk);
-    EXPECT_EQ(junk.Viewer().BandEndTick(), 0u);
+    EXPECT_EQ(junk.Viewer()->BandEndTick(), 0u);
 }
 
 // Entering again while the last recording is still loading neither waits nor
@@ -97,8 +115,8 @@ TEST(VersusReplayScene, EnteringAgainDuringALoad) {
     s.SetReplayData({1, 2, 3});
     s.OnEnter();
     settle(s);
-    EXPECT_EQ(s.Viewer().Playback(), nullptr);
-    EXPECT_TRUE(s.Viewer().Err());
+    EXPECT_EQ(s.Viewer()->Playback(), nullptr);
+    EXPECT_TRUE(s.Viewer()->Err());
 }
 
 TEST(VersusReplayScene, ARefusedRecordingNeverEndsTheProgram) {
@@ -108,7 +126,7 @@ TEST(VersusReplayScene, ARefusedRecordingNeverEndsTheProgram) {
     s.SetReplayData({'H', 'W', 'R', 0, 1, 2});
     s.OnEnter();
     settle(s);
-    ASSERT_TRUE(s.Viewer().Err());
+    ASSERT_TRUE(s.Viewer()->Err());
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.Update());
     EXPECT_TRUE(setter.asked.empty());
 }
@@ -137,7 +155,7 @@ TEST(VersusReplayScene, TheServersFreezeAndUIRecord) {
     EXPECT_DOUBLE_EQ(ui.Items[3].X, 1759.5 / 1920);
     EXPECT_EQ(s.MCPSetFrozen(false), "running");
     input.next.Digit[3] = true;
-    for (int i = 0; i < 60 && !s.Viewer().Terminal(); ++i) ASSERT_TRUE(s.Update());
+    for (int i = 0; i < 60 && !s.Viewer()->Terminal(); ++i) ASSERT_TRUE(s.Update());
     ui = s.MCPUIState();
     EXPECT_EQ(ui.View, "REPLAY COMPLETE");
     // The digest read out is the one the recording closed on.
@@ -147,7 +165,7 @@ TEST(VersusReplayScene, TheServersFreezeAndUIRecord) {
                            versus::versusDigestHex(parsed->Summary.FinalStateDigest));
     // A finished recording stays paused whatever the server asks.
     EXPECT_EQ(s.MCPSetFrozen(false), "running");
-    EXPECT_TRUE(s.Viewer().Paused());
+    EXPECT_TRUE(s.Viewer()->Paused());
     // The freeze was for that entry: the next one plays.
     s.SetReplayData(rec->Bytes);
     s.OnEnter();
@@ -172,15 +190,15 @@ TEST(VersusReplayScene, StepTicksStepsTheRecording) {
     ASSERT_FALSE(loading);
     EXPECT_EQ(loading.error().Message(), "the recording is still loading");
     settle(s);
-    EXPECT_EQ(s.Viewer().View().mode(), versus::present::versusViewModeSplit) << "it opens side by side";
+    EXPECT_EQ(s.Viewer()->View().mode(), versus::present::versusViewModeSplit) << "it opens side by side";
     auto stepped = s.MCPStepTicks(10);
     ASSERT_TRUE(stepped) << stepped.error().Message();
     EXPECT_EQ(*stepped, "stepped to tick 10 of 300 — state=versus_replay tick=10/300 paused=true finished=false");
     ASSERT_TRUE(s.Update());
-    EXPECT_EQ(s.Viewer().Playback()->Tick(), 10u) << "held between steps";
+    EXPECT_EQ(s.Viewer()->Playback()->Tick(), 10u) << "held between steps";
     EXPECT_FALSE(s.MCPStepTicks(0));
     ASSERT_TRUE(s.MCPStepTicks(1000));
-    EXPECT_TRUE(s.Viewer().Terminal());
+    EXPECT_TRUE(s.Viewer()->Terminal());
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay::agent {
@@ -1405,6 +1406,51 @@ TEST(ShowcaseOverrides, BuiltInCopyServesWithoutAFile) {
     auto f = loadShowcaseOverrides();
     EXPECT_FALSE(f.Entries.empty());
     EXPECT_EQ(decodeShowcaseOverrides("[1]").error().Message(), "showcase overrides: not a JSON object");
+}
+
+// Two seats over a link in memory, each with the development server's view
+// of its own scene.
+struct seatPair {
+    memoryConn hostConn{true}, guestConn{false};
+    headlessEncounter host, guest;
+    Agent hostAgent{host.scene}, guestAgent{guest.scene};
+    seatPair(int64_t mode, int64_t level, int64_t kind, const char* map) {
+        memoryConn::link(hostConn, guestConn);
+        enter(host, &hostConn, true, mode, level, kind, map);
+        enter(guest, &guestConn, false, mode, level, kind, map);
+    }
+    ~seatPair() {
+        guest.scene.OnExit();
+        host.scene.OnExit();
+    }
+    static void enter(headlessEncounter& e, memoryConn* c, bool isHost, int64_t mode, int64_t level, int64_t kind,
+                      const char* map) {
+        setWorkerCount(SceneDoor::world(e.scene), 1);
+        e.saves.reachedLevel = headlessProfile::everyUnlock;
+        e.scene.SetMultiplayerConn(c, isHost, 77, isHost ? 0 : 1);
+        e.scene.SetMultiplayerMatchKind(kind);
+        e.scene.SetMultiplayerMapMode(map);
+        e.scene.SetMode(mode);
+        e.scene.SetLevel(level);
+        SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+        e.scene.OnEnter();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(host.scene.Update());
+            ASSERT_TRUE(guest.scene.Update());
+        }
+    }
+    static json state(Agent& a) { return json::parse(a.MCPStateJSON(false, 0)); }
+};
+
+// The guest's tick is the match's, as the host's frames bring it.
+TEST(seatReports, AVersusGuestsTickFollowsTheMatch) {
+    seatPair p(ModeVersus, 200, 1, "versus");
+    p.frames(240);
+    const json h = seatPair::state(p.hostAgent), g = seatPair::state(p.guestAgent);
+    ASSERT_GT(h["sim_tick"].get<int64_t>(), 100);
+    EXPECT_NEAR(g["sim_tick"].get<double>(), h["sim_tick"].get<double>(), 6) << g.dump().substr(0, 400);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ const trainingState& tr(ariaRoomView s) { return s.run().training; }
 
 bool kindIs(const trainingState& t, std::string_view k) { return t.lesson != nullptr && t.lesson->Kind == k; }
 
-void pointSavesAt(ariaRoom s, SaveManager* m) { s.host().saveManager = m; }
+void pointSavesAt(ariaRoom s, SaveManager* m) { useSaveManager(s.host(), m); }
 
 // Places a Pulse Emitter on the tutorial marker (or the lesson's) for free.
 void placeLessonPulse(ariaRoom s, geom::Vec2 at) {

@@ -365,6 +365,43 @@ TEST_F(coopLink, TheSpeedKeysChangeBothSeatsTogether) {
     for (const auto& a : actions(hostConn)) EXPECT_FALSE(a.Rejected) << int(a.Type);
 }
 
+// The host's director snapshot may reach the guest before the host's own
+// speed command: the guest's mirror then holds the proposal already, and
+// the command is taken as done, not refused.
+TEST_F(coopLink, AHostsSpeedCommandAfterItsSnapshotIsTakenAsDone) {
+    hw::testing::LogCapture log;
+    seatKeys hostKeys, guestKeys;
+    host.scene.SetInput(&hostKeys);
+    guest.scene.SetInput(&guestKeys);
+    auto reorder = [this] {
+        // What the host sent this update, its director snapshots first.
+        std::vector<mp::Message> director, rest;
+        while (std::optional<mp::Message> m = guestConn.recv.TryPop())
+            (m->Type == mp::MsgType::DuetDirector ? director : rest).push_back(std::move(*m));
+        for (auto* list : {&director, &rest})
+            for (mp::Message& m : *list) ASSERT_TRUE(guestConn.recv.TryPush(std::move(m)));
+    };
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        hostKeys.press = "speed_up";
+        ASSERT_TRUE(host.scene.Update());
+        hostKeys.press.clear();
+        ASSERT_TRUE(host.scene.Update());
+        reorder();
+        ASSERT_TRUE(guest.scene.Update());
+        ASSERT_EQ(rt(guest.scene).Proposal.Kind, coop::coopProposalKind::Speed);
+        guestKeys.press = "speed_up";
+        ASSERT_TRUE(guest.scene.Update());
+        guestKeys.press.clear();
+        exchange();
+        exchange();
+        EXPECT_EQ(host.scene.GameSpeedIndex(), guest.scene.GameSpeedIndex());
+        EXPECT_EQ(host.scene.GameSpeedIndex(), 2 + step);
+    }
+    EXPECT_FALSE(log.Has("rejected authoritative action")) << "the guest refused its host's word";
+    for (const auto& a : actions(hostConn)) EXPECT_FALSE(a.Rejected) << int(a.Type);
+}
+
 // The postgame vote over the link waits for the encounter's result, which
 // a host without the seats' session profiles cannot build: the guest's vote
 // is refused and nobody moves on (coop_result_test.cpp plays the vote through).

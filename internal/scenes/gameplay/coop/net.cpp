@@ -2,6 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "internal/coop/proposals.hpp"
+#include "internal/coop/rules.hpp"
+#include "internal/coop/switchyard.hpp"
 #include "internal/core/log.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/message.hpp"
@@ -45,14 +48,61 @@ public:
     explicit coopNetRules(coopRoom r) : room(r) {}
 
     int validate(netRoom s, uint8_t seat, const mp::ActionPayload& a) override {
-        (void)s, (void)seat;
-        if (!coopAction(a.Type)) return -1;
+        if (seat > 1) return 0;
+        const coop::coopRuntime& rt = room.runtime();
+        const GameState st = room.shell().state;
+        const uint8_t bit = coop::seatBit(seat);
+        const bool playingOrPaused = st < StateVictory || st == StatePaused;
+        const coop::coopProposal& open = rt.Proposal;
+        const bool none = open.Kind == coop::coopProposalKind::None;
+        // The open proposal of a kind the seat may still accept, by its identifier.
+        auto joins = [&](coop::coopProposalKind kind) {
+            return open.Kind == kind && !coop::proposalExpired(rt) && open.ID == a.ProposalID &&
+                   (open.AcceptedMask & bit) == 0;
+        };
         switch (a.Type) {
-            case replay::ActionPing:
-                return a.SpeedIndex >= 1 && a.SpeedIndex <= 5 && mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY);
-            case replay::ActionCurrencyTransfer: return a.SpeedIndex == 100;
-            case replay::ActionPostgameVote: return a.SpeedIndex == 1 || a.SpeedIndex == 2;
-            default: return 1;  // the shared rule decides when it applies
+            case replay::ActionSendWave: return s.canSpawnNextWave() && (rt.WaveReadyMask & bit) == 0;
+            case replay::ActionSpeed: {
+                if (a.SpeedIndex < 0 || a.SpeedIndex > 4) return 0;
+                if (!rt.Active) return 1;
+                if (!playingOrPaused) return 0;
+                const int64_t current = s.GameSpeedIndex();
+                if (a.SpeedIndex < current) return a.ProposalID == 0;
+                if (a.SpeedIndex == current) return 0;
+                if (none) return a.ProposalID == 0;
+                return joins(coop::coopProposalKind::Speed) && open.Parameter == a.SpeedIndex;
+            }
+            case replay::ActionResume: return st == StatePaused && (!rt.Active || (rt.PauseReadyMask & bit) == 0);
+            case replay::ActionUnison:
+                if (!rt.UnisonEnabled || !rt.meterFull() || rt.Tick < rt.UnisonUntilTick) return 0;
+                return none ? a.ProposalID == 0 : joins(coop::coopProposalKind::Unison);
+            case replay::ActionPing: {
+                const int64_t kind = a.SpeedIndex & 0xff;
+                if (!playingOrPaused || !mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY) || kind < 1 || kind > 5)
+                    return 0;
+                const mm::Point at = canonicalFrameOf(s.modes().mp).FromCanonical({a.TargetPosX, a.TargetPosY});
+                return mm::insideLayout(at, mm::CanonicalScreenW, mm::CanonicalScreenH);
+            }
+            case replay::ActionCurrencyTransfer:
+                if (a.SpeedIndex != coop::TransferAmount) return 0;
+                if (none) return a.ProposalID == 0 && seatCurrency(seat) >= coop::TransferAmount;
+                return joins(coop::coopProposalKind::Transfer) && open.Parameter == a.SpeedIndex &&
+                       open.Creator <= 1 && seatCurrency(open.Creator) >= a.SpeedIndex;
+            case replay::ActionPostgameVote: {
+                if (st != StateVictory && st != StateDefeat) return 0;
+                if (room.modes().mp.conn != nullptr && !coopTerminalSettled(room)) return 0;
+                const bool next = a.SpeedIndex == 2 && st == StateVictory &&
+                                  coop::hasAuthoredNextOperation(room.world().levelNum);
+                if (a.SpeedIndex != 1 && !next) return 0;
+                if (none) return a.ProposalID == 0;
+                return open.Kind == coop::coopProposalKind::Postgame && !coop::proposalExpired(rt) &&
+                       open.ID == a.ProposalID && (a.SpeedIndex != open.Parameter || (open.AcceptedMask & bit) == 0);
+            }
+            case replay::ActionFinishBriefing: return st == StateBriefing && (rt.BriefingReadyMask & bit) == 0;
+            case replay::ActionRoutePropose:
+            case replay::ActionRouteConfirm:
+            case replay::ActionRouteCancel: return validateSwitchyardRouteAction(s, seat, a);
+            default: return -1;
         }
     }
 
@@ -149,6 +199,24 @@ public:
     }
 
 private:
+    static constexpr int64_t switchyardOperation = 4;
+
+    // A route action of the seat on the Switchyard's operation, as the routing rules judge it now.
+    bool validateSwitchyardRouteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) const {
+        const coop::coopRuntime& rt = room.runtime();
+        const data::CoopMissionDef* m = room.mission();
+        if (m == nullptr || m->ID != switchyardOperation || !rt.Active) return false;
+        const coop::routeAction r{a.Type, a.RouteGate, a.RouteChoice, a.RouteRevision, a.RouteEncounter};
+        const coop::routeContext ctx{room.shell().state, room.modes().mp.encounterSerial, multiplayerRecoveryPending(s)};
+        return coop::validateRouteAction(rt, seat, r, ctx);
+    }
+
+    int64_t seatCurrency(uint8_t seat) const {
+        const multiplayerState& m = room.modes().mp;
+        if (!seatsActive(room.modes()) || m.activePlayerID == seat) return room.world().currency;
+        return m.players[seat].Currency;
+    }
+
     coopRoom room;
 };
 

@@ -224,6 +224,15 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
         case commandKind::speed: {
             if (c.index < 0) return false;
             roomSpeed speed(room);
+            // The host's word that the guest's mirror already holds (its
+            // director snapshot came first) is done, not refused.
+            if (!hostOrAlone(room.modes().mp)) {
+                const coop::coopProposal& p = rt.Proposal;
+                if (c.index == speed.speedIndex()) return true;
+                if (c.proposal != 0 && p.Kind == coop::coopProposalKind::Speed && p.ID == c.proposal &&
+                    p.Parameter == c.index && (p.AcceptedMask & coop::seatBit(s)) != 0)
+                    return true;
+            }
             const coop::proposalResult r = coop::requestGameSpeed(rt, seat, c.index, c.proposal, speed);
             proposal = r.ID;
             return r.ID != 0 || r.Done;

@@ -519,7 +519,7 @@ bool pauseMenuToggle(endOfLevelRoomView room, int row) {
 }
 
 bool getPauseMenuPhonePlacementPreview(endOfLevelRoomView room) {
-    auto* p = dynamic_cast<phonePlacementPreviewSetting*>(room.host().saveManager);
+    phonePlacementPreviewSetting* p = room.host().phonePreviewReader;
     return p != nullptr && p->IsPhonePlacementPreview();
 }
 
@@ -549,7 +549,7 @@ void activatePauseMenuSetting(endOfLevelRoom room, int row) {
         case 4: host.saveManager->SetHUDBarsGrouped(!host.saveManager->AreHUDBarsGrouped()); break;
         case 5:
             if (!pauseLayoutMetrics(room).phone()) break;
-            if (auto* p = dynamic_cast<phonePlacementPreviewSetting*>(host.saveManager)) {
+            if (phonePlacementPreviewSetting* p = host.phonePreviewReader) {
                 p->SetPhonePlacementPreview(!p->IsPhonePlacementPreview());
                 room.stage().endPlacementPreview();
             }

@@ -34,14 +34,13 @@ bool listed(const std::vector<std::string>& list, std::string_view id) {
 // The profile's unlocked towers into source; whether flyers have been met.
 // A replay that carries the recorder's plays with those, not the watcher's.
 bool profileTowers(inputRoom s, std::vector<std::string>& source) {
-    SaveManager* saves = s.host().saveManager;
     source.clear();
     if (const replay::Header* file = s.shellSteps().readOnly().playbackHeader();
         file != nullptr && file->UnlockedTowers && file->FlyersSeen) {
         source.assign(file->UnlockedTowers->begin(), file->UnlockedTowers->end());
         return *file->FlyersSeen;
     }
-    if (auto* reader = dynamic_cast<unlockedTowerReader*>(saves)) {
+    if (unlockedTowerReader* reader = s.host().unlockedTowers) {
         reader->GetUnlockedTowersInto(source);
         return reader->HasSeenFlyingEnemies();
     }

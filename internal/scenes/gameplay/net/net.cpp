@@ -21,7 +21,11 @@
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/profile.hpp"
 #include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
@@ -304,18 +308,58 @@ bool multiplayerRosterAllows(netRoom& s, uint8_t seat, const data::TowerDef& def
     return std::find(roster.begin(), roster.end(), def.ID) != roster.end();
 }
 
-bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
+// The acting seat's star modifiers live in the working fields; the other's in its record.
+const data::TowerStarMods& seatStarMods(netRoom& s, uint8_t seat) {
+    const sceneModeStates& m = s.modes();
+    return !seatsActive(m) || seat > 1 || m.mp.activePlayerID == seat ? m.starMods : m.mp.players[seat].StarMods;
+}
+
+// An unset encounter modifier (0) leaves the price as the local one reads it.
+double dailyTowerCostMult(const World& w) { return w.rules.mods.TowerCostMult != 0 ? w.rules.mods.TowerCostMult : 1; }
+
+}  // namespace
+
+std::optional<int64_t> multiplayerTowerCost(netRoom s, uint8_t seat, const data::TowerDef& def) {
+    return mm::placementCost(double(def.Cost), dailyTowerCostMult(s.world()), seatStarMods(s, seat).CostMult);
+}
+
+std::optional<int64_t> multiplayerUpgradeCost(netRoom s, uint8_t seat, const Tower& t) {
+    const data::TowerDef* d = t.Def;
+    if (d == nullptr) return std::nullopt;
+    const bool below = t.Level >= 0 && t.Level < 3 && size_t(t.Level) < d->UpgradeCost.size();
+    const double level = below ? double(d->UpgradeCost[size_t(t.Level)]) : 0;
+    return mm::upgradeCost(level, t.CostMult, seatStarMods(s, seat).UpgradeCostMult);
+}
+
+bool validateRemotePlacement(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
     World& w = s.world();
     const data::TowerDef* def = data::GetTower(a.TowerDefID);
     if (def == nullptr || !mm::finiteNetworkPoint(a.PosX, a.PosY)) return false;
-    if (w.nextTowerID >= lastNetworkTowerNumber) return false;
+    if (w.nextTowerID >= lastNetworkTowerNumber ||
+        versusSeatTowerCapReached(w.gameMode, w.towers, seat, w.rules.versusTowersPerSeat))
+        return false;
     const mm::Point p = frameOf(s.modes().mp).FromCanonical({a.PosX, a.PosY});
     if (!mm::finiteNetworkPoint(p.x, p.y)) return false;
+    const std::optional<int64_t> cost = multiplayerTowerCost(s, seat, *def);
+    if (!cost || seatCurrency(s, seat) < *cost) return false;
+    if (w.capacityFrozen && (int64_t(w.towers.size()) >= w.capacityPlan.Towers || w.towers.size() >= w.towers.capacity() ||
+                             w.towerArenaUsed >= int64_t(w.towerArena.size())))
+        return false;
+    // The tutorial, the showcases and the missile lesson gate the guest as they gate the host.
+    const ariaRoomView guide(s.companion());
+    if (isTutorialBlockingPlacement(guide) || heroShowcaseLocksPlacement(guide) || towerShowcaseBlocksPlacement(guide) ||
+        missileTutorialBlocksPlacement(guide, p.x, p.y))
+        return false;
+    if (w.gameMode == ModeCoop && w.towerSide.coopLinks != nullptr && !w.towerSide.coopLinks->InsideBuildZone(seat, p.x, p.y))
+        return false;
+    if (def->IsHero && (w.gameMode == ModeCoop ? w.coopHeroTowers[seat] != nullptr : seat == 0 && w.heroTower != nullptr))
+        return false;
     if (!multiplayerRosterAllows(s, seat, *def)) return false;
-    const int64_t cost = s.modifiedTowerCost(def);
-    if (cost < 0 || seatCurrency(s, seat) < cost) return false;
-    return !checkPlacement(w, seat, def, p.x, p.y);
+    if (def->IsHero && heroShowcaseWantsElsewhere(guide, p.x, p.y)) return false;
+    return canPlaceTowerForPlayer(w, seat, p.x, p.y);
 }
+
+namespace {
 
 void echoAccepted(netRoom& s, netRoom& arena, mp::ActionPayload p, const encounterCommand& c) {
     World& w = arena.world();
@@ -446,8 +490,31 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
 }
 
+// A checked upgrade as the seat: its price with the seat's own upgrade
+// modifier; a price the seat cannot pay changes nothing.
+bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
+    return asSeat(s, c.seat, [&] {
+        World& w = s.world();
+        Tower* t = towerNumbered(w, c.tower);
+        if (!ownedBy(t, c.seat) || !CanUpgrade(*t)) return true;
+        const int64_t limit = s.modes().custom.maxUpgrade;
+        const std::optional<int64_t> cost = multiplayerUpgradeCost(s, c.seat, *t);
+        if ((limit >= 0 && t->Level >= limit) || !cost || w.currency < *cost) return true;
+        w.currency -= *cost;
+        w.match.currencySpent += *cost;
+        Upgrade(*t, w.worldScale);
+        t->UpgradeScaleTimer = 0.3;
+        ++w.match.upgradeCount;
+        complexSynergyState& pe = w.towerSide.synergy.complex;
+        pe.PerpetualEngineLastUpgrade = *cost;
+        pe.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
+        playUISound(s, soundUpgrade);
+        return true;
+    });
+}
+
 // The host applies a checked guest command as the guest's seat.
-bool applyValidated(netRoom& s, const peerCommand& pc) {
+bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     const encounterCommand& c = pc.cmd;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
@@ -456,6 +523,7 @@ bool applyValidated(netRoom& s, const peerCommand& pc) {
         return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)) && s.aria().targetingSlot == -1; });
     if (c.kind == commandKind::place) return placeForSeat(s, c, false) != nullptr;
     if (c.kind == commandKind::undo) return undoForSeat(s, c, false);
+    if (c.kind == commandKind::upgrade) return upgradeForSeat(s, c);
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
     if (ok && c.kind == commandKind::sell) forgetSoldUndo(s, c);
     return ok;
@@ -1037,22 +1105,26 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
     const World& w = s.world();
     const sceneModeStates& m = s.modes();
     const bool seatPresent = seatsActive(m) && seat <= 1;
-    if (!mm::remoteActionAdmissible(a, seat, seatPresent, false)) return false;
+    netSession* rules = m.mp.session.get();
+    const bool decided = versus(w) && (s.versus().competitive().result != 0 ||
+                                       (rules != nullptr && rules->rules != nullptr && rules->rules->matchDecided(s)));
+    if (!mm::remoteActionAdmissible(a, seat, seatPresent, decided)) return false;
     if (mm::hostOnlyAction(a.Type)) return false;
-    if (netSession* ns = m.mp.session.get(); ns != nullptr && ns->rules != nullptr) {
+    if (netSession* ns = rules; ns != nullptr && ns->rules != nullptr) {
         const int said = ns->rules->validate(s, seat, a);
         if (said >= 0) return said == 1;
     }
     const GameState st = s.State();
     Tower* t = towerNumbered(w, a.TowerID);
     switch (a.Type) {
-        case replay::ActionPlace: return validatePlacement(s, seat, a);
+        case replay::ActionPlace: return validateRemotePlacement(s, seat, a);
         case replay::ActionSell: return ownedBy(t, seat) && !t->Locked;
         case replay::ActionUpgrade: {
             if (!ownedBy(t, seat) || t->Level > 2 || !CanUpgrade(*t)) return false;
             const int64_t limit = m.custom.maxUpgrade;
             if (limit >= 0 && t->Level >= limit) return false;
-            return seatCurrency(s, seat) >= UpgradeCost(*t);
+            const std::optional<int64_t> cost = multiplayerUpgradeCost(s, seat, *t);
+            return cost && seatCurrency(s, seat) >= *cost;
         }
         case replay::ActionCycleMode:
             return ownedBy(t, seat) && !t->Reconfiguring && !t->UltActive &&
@@ -1098,6 +1170,14 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
         }
         default: return false;
     }
+}
+
+bool validateAndApplyRemoteAction(netRoom s, uint8_t seat, const peerCommand& pc) {
+    if (!validateRemoteAction(s, seat, pc.payload)) return false;
+    peerCommand taken = pc;
+    taken.payload.PlayerID = seat;
+    taken.cmd.seat = seat;
+    return applyRemoteActionInternal(s, taken);
 }
 
 void processNetworkMessages(netRoom s) {
@@ -1154,7 +1234,7 @@ void applyPeerCommands(netRoom s) {
                             int64_t(pc.cmd.seat));
             continue;
         }
-        if (!validateRemoteAction(arena, 1, pc.payload) || !applyValidated(arena, pc)) {
+        if (!validateAndApplyRemoteAction(arena, 1, pc)) {
             refuse(s, pc.payload);
             continue;
         }

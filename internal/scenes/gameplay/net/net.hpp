@@ -49,6 +49,7 @@ namespace hw::gameplay {
 class Scene;
 struct World;
 struct Tower;
+struct peerCommand;
 struct ariaState;
 struct sceneModeStates;
 struct sceneHostServices;
@@ -318,5 +319,11 @@ void updateClientARIAVisuals(netRoom s, double dt);
 
 // The host's checks of a guest's command for its seat.
 bool validateRemoteAction(netRoom s, uint8_t seat, const multiplayer::ActionPayload& a);
+bool validateRemotePlacement(netRoom s, uint8_t seat, const multiplayer::ActionPayload& a);
+// A checked command applied as the seat's; false when refused or it did not apply.
+bool validateAndApplyRemoteAction(netRoom s, uint8_t seat, const peerCommand& pc);
+// A seat's prices with its own modifiers; none when a factor or the price is unusable.
+std::optional<int64_t> multiplayerTowerCost(netRoom s, uint8_t seat, const data::TowerDef& def);
+std::optional<int64_t> multiplayerUpgradeCost(netRoom s, uint8_t seat, const Tower& t);
 
 }  // namespace hw::gameplay

@@ -360,6 +360,169 @@ TEST_F(netPair, HostRefusesWhatOnlyTheHostMaySet) {
     EXPECT_FALSE(validateRemoteAction(host.scene, 2, wave)) << "no third seat";
 }
 
+// A seat's prices are its own: the encounter's cost factor and the seat's
+// stars, truncated, and no price at all when a factor or the result is unusable.
+TEST_F(netPair, ASeatsPricesUseItsOwnStars) {
+    data::TowerDef hundred = *data::GetTower("pulse");
+    hundred.Cost = 100;
+    World& w = SceneDoor::world(host.scene);
+    multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct priceCase {
+        const char* name;
+        double daily, star;
+        int64_t cost;
+        std::optional<int64_t> want;
+    };
+    const priceCase cases[] = {
+        {"daily and star", 1.15, 0.9, 100, 103},
+        {"neutral", 1, 1, 100, 100},
+        {"a not-a-number star", 1, nan, 100, std::nullopt},
+        {"a zero star", 1, 0, 100, std::nullopt},
+        {"above 1e9", 1, 1, 1'000'000'001, std::nullopt},
+        {"a negative cost", 1, 1, -5, std::nullopt},
+    };
+    for (const priceCase& c : cases) {
+        w.rules.mods.TowerCostMult = c.daily;
+        m.players[1].StarMods.CostMult = c.star;
+        hundred.Cost = c.cost;
+        EXPECT_EQ(multiplayerTowerCost(host.scene, 1, hundred), c.want) << c.name;
+    }
+    w.rules.mods.TowerCostMult = 1;
+    SceneDoor::modes(host.scene).starMods.CostMult = 2;
+    m.players[1].StarMods.CostMult = 1;
+    hundred.Cost = 100;
+    EXPECT_EQ(multiplayerTowerCost(host.scene, 0, hundred), 200) << "the acting seat's working stars";
+    EXPECT_EQ(multiplayerTowerCost(host.scene, 1, hundred), 100) << "the guest's record, not the host's";
+}
+
+// The guest pays its own price: the host's dearer stars do not refuse a
+// placement the guest's purse covers.
+TEST_F(netPair, AGuestsPlacementIsPricedWithTheGuestsStars) {
+    SceneDoor::modes(host.scene).starMods.CostMult = 2;
+    multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    const int64_t price = data::GetTower("pulse")->Cost;
+    m.players[1].Currency = price;
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    exchange();
+    ASSERT_EQ(SceneDoor::world(host.scene).towers.size(), 1u) << "placed on the guest's price";
+    EXPECT_EQ(m.players[1].Currency, 0);
+}
+
+// An upgrade costs the level's price times the seat's upgrade stars, and the
+// seat is charged that price.
+TEST_F(netPair, AGuestsUpgradeIsPricedWithTheGuestsStars) {
+    Tower* t = guestsFirstTower(host.scene);
+    ASSERT_NE(t, nullptr);
+    multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    const int64_t base = UpgradeCost(*t);
+    ASSERT_GT(base, 1);
+    m.players[1].StarMods.UpgradeCostMult = 2;
+    m.players[1].Currency = base;
+    mp::ActionPayload up;
+    up.Type = replay::ActionUpgrade, up.TowerID = t->ID;
+    EXPECT_EQ(multiplayerUpgradeCost(host.scene, 1, *t), 2 * base);
+    EXPECT_FALSE(validateRemoteAction(host.scene, 1, up)) << "the base price is not enough at twice the stars";
+    m.players[1].StarMods.UpgradeCostMult = 0.5;
+    m.players[1].Currency = base / 2;
+    auto bytes = mp::EncodePayload(up);
+    ASSERT_TRUE(bytes.has_value());
+    hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(t->Level, 1) << "half the price at half the stars";
+    EXPECT_EQ(m.players[1].Currency, 0) << "charged the seat's price";
+    m.players[1].StarMods.UpgradeCostMult = std::numeric_limits<double>::infinity();
+    m.players[1].Currency = 1'000'000;
+    EXPECT_FALSE(validateRemoteAction(host.scene, 1, up)) << "an unusable factor prices nothing";
+}
+
+// A guest's placement meets the host's storage, guided steps and zones
+// before the field's own rule.
+TEST_F(netPair, AGuestsPlacementMeetsTheHostsGates) {
+    auto [x, y] = freeSpot();
+    mp::ActionPayload p;
+    p.Type = replay::ActionPlace, p.TowerDefID = "pulse", p.PosX = x, p.PosY = y;
+    ASSERT_TRUE(validateRemoteAction(host.scene, 1, p)) << "the open field";
+    World& w = SceneDoor::world(host.scene);
+    struct gateCase {
+        const char* name;
+        std::function<void()> close, open;
+    };
+    const gateCase cases[] = {
+        {"full frozen storage",
+         [&] { w.capacityFrozen = true, w.capacityPlan.Towers = int64_t(w.towers.size()); },
+         [&] { w.capacityFrozen = false; }},
+        {"a tower showcase step", [&] { SceneDoor::ariaRun(host.scene).towerShowcase.step = 2; },
+         [&] { SceneDoor::ariaRun(host.scene).towerShowcase.step = 0; }},
+        {"the last network number", [&] { w.nextTowerID = 0x7ffffffe; }, [&] { w.nextTowerID = 0; }},
+    };
+    for (const gateCase& c : cases) {
+        c.close();
+        EXPECT_FALSE(validateRemotePlacement(host.scene, 1, p)) << c.name;
+        c.open();
+        EXPECT_TRUE(validateRemotePlacement(host.scene, 1, p)) << c.name << " reopened";
+    }
+}
+
+// The shared controls are checked before anything applies: the ready bits,
+// the speed rules, the ping's kind and place, the purse and the states.
+TEST_F(netPair, HostChecksAGuestsSharedControls) {
+    ASSERT_TRUE(host.scene.Update());
+    coop::coopRuntime& rt = coopRoom(host.scene).runtime();
+    sceneShellState& sh = SceneDoor::shell(host.scene);
+    ASSERT_TRUE(rt.Active);
+    ASSERT_EQ(sh.state, StatePlaying);
+    multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    auto payload = [](uint8_t type, int64_t index = 0, uint64_t proposal = 0) {
+        mp::ActionPayload p;
+        p.Type = type, p.SpeedIndex = index, p.ProposalID = proposal;
+        p.TargetPosX = 900, p.TargetPosY = 500;
+        return p;
+    };
+    mp::ActionPayload offField = payload(replay::ActionPing, 3);
+    offField.TargetPosX = 1930;
+    struct controlCase {
+        const char* name;
+        mp::ActionPayload p;
+        std::function<void()> set;
+        bool taken;
+    };
+    auto none = [] {};
+    const int64_t speed = sh.gameSpeedIndex;
+    const controlCase cases[] = {
+        {"a wave", payload(replay::ActionSendWave), none, true},
+        {"a wave the seat already asked for", payload(replay::ActionSendWave), [&] { rt.WaveReadyMask = 2; }, false},
+        {"a faster speed", payload(replay::ActionSpeed, speed + 1), none, true},
+        {"the current speed", payload(replay::ActionSpeed, speed), none, false},
+        {"a faster speed naming no open proposal", payload(replay::ActionSpeed, speed + 1, 9), none, false},
+        {"a ping", payload(replay::ActionPing, 3), none, true},
+        {"a ping's kind in the low byte", payload(replay::ActionPing, 0x103), none, true},
+        {"a ping of kind 0", payload(replay::ActionPing, 0), none, false},
+        {"a ping of kind 6", payload(replay::ActionPing, 6), none, false},
+        {"a ping off the field", offField, none, false},
+        {"a transfer", payload(replay::ActionCurrencyTransfer, 100), [&] { m.players[1].Currency = 100; }, true},
+        {"a transfer the seat cannot pay", payload(replay::ActionCurrencyTransfer, 100),
+         [&] { m.players[1].Currency = 99; }, false},
+        {"a transfer naming no open proposal", payload(replay::ActionCurrencyTransfer, 100, 4),
+         [&] { m.players[1].Currency = 500; }, false},
+        {"a Unison with an empty meter", payload(replay::ActionUnison), [&] { rt.Resonance = 0; }, false},
+        {"a vote during play", payload(replay::ActionPostgameVote, 1), none, false},
+        {"a briefing answer during play", payload(replay::ActionFinishBriefing), none, false},
+        {"a route outside the Switchyard", payload(replay::ActionRoutePropose), none, false},
+        {"a resume", payload(replay::ActionResume), [&] { sh.state = StatePaused; }, true},
+        {"a resume the seat already gave", payload(replay::ActionResume),
+         [&] { sh.state = StatePaused, rt.PauseReadyMask = 2; }, false},
+    };
+    for (const controlCase& c : cases) {
+        const coop::coopRuntime kept = rt;
+        const GameState state = sh.state;
+        c.set();
+        EXPECT_EQ(validateRemoteAction(host.scene, 1, c.p), c.taken) << c.name;
+        rt = kept, sh.state = state;
+    }
+}
+
 // A versus peer admits no ARIA state and no ARIA actions: sending one would
 // close the host's own guest's link.
 // The guest's keyboard and mouse for one update: a click presses and

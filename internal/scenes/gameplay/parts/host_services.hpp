@@ -25,6 +25,8 @@ namespace hw::gameplay {
 
 class presentationControls;
 class multiplayerDialogSource;
+class presentationPresetSource;
+class unlockedTowerReader;
 struct World;
 
 // The drawing's rail cannons on a networked guest: the host's sniper flashes
@@ -59,6 +61,10 @@ struct sceneHostServices {
     prioritySoundPlayer* priorityAudio = nullptr;
     bool audioReadersReady = false;
     SaveManager* saveManager = nullptr;
+    // The save manager's optional readers, found when it is set; none where it offers none.
+    presentationPresetSource* presetReader = nullptr;
+    phonePlacementPreviewSetting* phonePreviewReader = nullptr;
+    unlockedTowerReader* unlockedTowers = nullptr;
     AchievementReporter* achievements = nullptr;  // none: nothing is granted
     const presentationStorage* presentationStore = nullptr;  // the drawing's storage, for the gauges
     bool presetReaderReady = false;
@@ -83,5 +89,8 @@ struct sceneHostServices {
     // Where the shell's sounds, notices and the World's reports go; the scene's own outlet.
     combatEvents* outlet = &silentCombatEvents();
 };
+
+// The save manager the scene works with from now on, with its optional readers.
+void useSaveManager(sceneHostServices& host, SaveManager* manager);
 
 }  // namespace hw::gameplay

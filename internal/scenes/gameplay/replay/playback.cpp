@@ -46,7 +46,7 @@ void watchOnProfileCopy(replayRoom s) {
     rp.watchedMatchAchievements = s.world().match.achievements;
     if (auto* source = dynamic_cast<profileCopySource*>(host.saveManager); source != nullptr)
         rp.watchCopy = source->NewProfileCopy();
-    if (rp.watchCopy) host.saveManager = rp.watchCopy.get();
+    if (rp.watchCopy) useSaveManager(host, rp.watchCopy.get());
     host.achievements = nullptr;
     s.world().match.achievements = nullptr;
 }
@@ -55,7 +55,7 @@ void endWatch(replayRoom s) {
     sceneReplayState& rp = s.run();
     if (!rp.watching) return;
     sceneHostServices& host = s.host();
-    host.saveManager = rp.watchedProfile;
+    useSaveManager(host, rp.watchedProfile);
     host.achievements = rp.watchedAchievements;
     s.world().match.achievements = rp.watchedMatchAchievements;
     rp.watchCopy.reset();

@@ -709,6 +709,8 @@ Result<void> updateVersusFrame(versusRoom room) {
     if (auto r = opponent.updateProductionFrame(); !r) return r;
     versusProductionSession& ses = *v.production;
     if (v.state.result == 0) ++ses.matchTicks;
+    // The guest runs no tick of its own: its encounter's tick is the match's.
+    if (!room.modes().mp.isHost) room.world().replayTick = decltype(room.world().replayTick)(ses.matchTicks);
     if (room.modes().mp.isHost) {
         (void)resolveVersusProductionResult(room);
         ses.director->director().updateHost();
@@ -729,7 +731,6 @@ Result<void> updateVersusFrame(versusRoom room) {
 
 Result<void> startVersusBotMatch(versusRoom room, uint8_t difficulty, int64_t seed) {
     if (difficulty < 1 || difficulty > 5) difficulty = 2;
-    if (seed == 0) return Fail(Error("versus bot: seed must not be 0"));
     sceneVersusRecords& v = room.part();
     multiplayerState& mp = room.modes().mp;
     // The bot replaces whatever link came before, a bot's or a LAN peer's,
@@ -744,18 +745,24 @@ Result<void> startVersusBotMatch(versusRoom room, uint8_t difficulty, int64_t se
     auto link = versus::newVersusBotConn(difficulty, uint64_t(seed));
     if (!link) {
         log::Printf("[VS Bot] training session unavailable: %v", link.error());
-        room.modes().mp.conn = nullptr;
-        room.modes().mp.versusBotDifficulty = 0;
+        mp.conn = nullptr;
+        mp.versusBotDifficulty = 0;
         return Fail(link.error());
     }
     v.bot = std::move(*link);
-    room.stage().SetMultiplayerConn(v.bot.get(), true, seed, 0);
-    room.stage().SetMultiplayerMatchKind(1);
-    room.stage().SetMultiplayerMapMode("versus");
-    mp.profiles.reset();
+    // The local player holds the host seat; the co-op session is left as it was.
+    mp.conn = v.bot.get();
+    mp.isHost = true;
+    room.world().networked = room.world().networkHost = true;
+    mp.seed = seed;
+    mp.matchKind = 1;
+    mp.mapMode = "versus";
     mp.versusBotDifficulty = difficulty;
-    // Kept should the scene leave an encounter before the match's own entry.
-    room.modes().mp.preserveConnection = true;
+    mp.profilesConfigured = false;
+    mp.profiles.reset();
+    mp.encounterSerial = 0;
+    mp.preserveConnection = false;
+    room.modes().localPlayerID = 0;
     return Ok();
 }
 
@@ -772,6 +779,9 @@ std::optional<Result<void>> versusBotLinkResult(versusRoom room) {
 
 Result<void> prepareVersusBotEncounter(versusRoom room, uint8_t difficulty, int64_t seed) {
     if (auto r = startVersusBotMatch(room, difficulty, seed); !r) return r;
+    // The development server loads the arena over the current encounter's
+    // exit: the bot's link is kept across it, up to the match's own entry.
+    room.modes().mp.preserveConnection = true;
     versusStage& s = room.stage();
     s.SetMultiplayerMatchKind(1);
     s.SetMultiplayerMapMode("versus");

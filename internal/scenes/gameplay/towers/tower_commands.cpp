@@ -42,9 +42,9 @@ bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y) {
     if (versusSeatTowerCapReached(s.gameMode, s.towers, seat, s.rules.versusTowersPerSeat)) return false;
     if (s.gameMode == ModeCoop && s.towerSide.coopLinks != nullptr && !s.towerSide.coopLinks->InsideBuildZone(seat, x, y))
         return false;
-    // The maze clamps its cell, so the game area is checked first there too.
-    if (x < areaX || x > areaX + areaW || y < areaY || y > areaY + areaH) return false;
+    // The maze answers alone: every caller snaps the point to a cell first.
     if (s.gameMode == ModeMaze) return canPlaceTowerMaze(s, x, y).Allowed;
+    if (x < areaX || x > areaX + areaW || y < areaY || y > areaY + areaH) return false;
     if (isOnPath(s, x, y, 45 * s.worldScale)) return false;
     for (const Tower* t : s.towers) {
         const data::TowerDef* d = towerDef(t);

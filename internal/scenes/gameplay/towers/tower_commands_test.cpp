@@ -84,12 +84,15 @@ TEST_F(TowerCommands, PlacementRules) {
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400 - spacing));  // exactly at the spacing is allowed
 }
 
-TEST_F(TowerCommands, MazePlacementStaysInTheGameArea) {
+// In the maze the grid decides before the game area: a point beside the
+// grid stands for its edge cell, as the snapped point every caller passes.
+TEST_F(TowerCommands, MazePlacementIsTheGridsAnswer) {
     w.gameMode = ModeMaze;
     w.enemySide.maze.grid = openMaze();
     ASSERT_TRUE(canPlaceTowerMaze(w, 299, 400).Allowed);  // the cell is clamped into the grid
-    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, 299, 400));
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 299, 400));
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400));
+    EXPECT_FALSE(canPlaceTowerForPlayer(w, 0, std::nan(""), 400));
     w.enemySide.maze.grid = nullptr;
 }
 

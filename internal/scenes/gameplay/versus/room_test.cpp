@@ -342,6 +342,19 @@ TEST_F(versusHost, ASeatAtItsTowerCapBuildsNoMore) {
     EXPECT_FALSE(submitCommand(e.scene, c)) << "the seat's own command is refused";
 }
 
+// Once the match has a result the host takes no more of its guest's commands.
+TEST_F(versusHost, ADecidedMatchTakesNoGuestCommand) {
+    mp::ActionPayload place;
+    place.Type = replay::ActionPlace, place.TowerDefID = "pulse", place.PosX = 400, place.PosY = 700;
+    World& ow = SceneDoor::world(opponent());
+    ASSERT_TRUE(canPlaceTowerForPlayer(ow, 1, 400, 700));
+    SceneDoor::modes(opponent()).mp.players[1].Currency = 1000;
+    ASSERT_TRUE(validateRemoteAction(opponent(), 1, place)) << "undecided";
+    SceneDoor::world(e.scene).lives = 0;
+    ASSERT_NE(resolveVersusProductionResult(e.scene), 0);
+    EXPECT_FALSE(validateRemoteAction(opponent(), 1, place)) << "decided";
+}
+
 TEST_F(versusHost, OnlyAPairedRootBuildsTheDualFrame) {
     auto dual = buildVersusDualStatePayload(versusRoom(e.scene));
     ASSERT_TRUE(dual);
@@ -1240,6 +1253,31 @@ TEST(versusBotMatch, TheLinksJoinIsReportedOnceItIsDone) {
     ASSERT_TRUE(joined.has_value());
     EXPECT_TRUE(*joined);
     EXPECT_NE(SceneDoor::modes(e.scene).mp.conn, nullptr) << "a joined link stays the scene's";
+}
+
+// The setter stores the bot's match as it is: its seed (0 included, which
+// the bot's own opening judges), no connection kept over an exit, and the
+// co-op session it found.
+TEST(versusBotMatch, TheSetterStoresTheMatchAndLeavesTheCoopSession) {
+    headlessEncounter e;
+    memoryConn lan{false};
+    e.scene.SetMultiplayerConn(&lan, false, 255, 1);
+    multiplayerState& mp = SceneDoor::modes(e.scene).mp;
+    const std::string session = mp.coopSessionID;
+    ASSERT_EQ(session, "duet-00000000000000ff");
+    mp.encounterSerial = 4;
+    mp.preserveConnection = true;
+    for (int64_t seed : {int64_t(0), int64_t(99)}) {
+        SCOPED_TRACE(seed);
+        EXPECT_TRUE(e.scene.SetVersusBotMatch(3, seed));
+        EXPECT_EQ(mp.seed, seed);
+        EXPECT_EQ(mp.coopSessionID, session) << "the co-op session is left as it was";
+        EXPECT_FALSE(mp.preserveConnection);
+        EXPECT_EQ(mp.encounterSerial, 0u);
+        EXPECT_FALSE(mp.profilesConfigured);
+        EXPECT_EQ(mp.versusBotDifficulty, 3);
+    }
+    e.scene.OnExit();
 }
 
 // A difficulty outside the five plays at 2; the bot takes the place of the

@@ -158,10 +158,7 @@ Result<void> verifyVersusReplay(const replay::VersusReplay& r, const multiplayer
     hooks.validateCheckpoint = [&](const replay::VersusCheckpoint& c) { return red.validateCheckpoint(c); };
     hooks.end = [&](const replay::VersusSummary& s) { return red.validateOutcome(s); };
     if (auto v = replay::ValidateVersusPlayback(&r, hooks); !v) {
-        const auto d = replay::VersusDivergenceOf(v.error());
-        Error tail = d ? replay::WithVersusDivergence(*d, Error(errInvalidVersusReplay)) : Error(errInvalidVersusReplay);
-        return Fail(Error::Wrapping(std::string(errInvalidVersusReplay.Name) + ": " + v.error().Message(),
-                                    Error::Wrapping(v.error().Message(), std::move(tail))));
+        return Fail(Errorf("%w: %w", Error(errInvalidVersusReplay), v.error()));
     }
     return Ok();
 }
@@ -241,8 +238,7 @@ Result<replay::Digest32> VersusReplayStateDigest(const VersusEngine* e, uint8_t 
 Result<std::unique_ptr<VersusReplayPlayback>> LoadVersusReplayPlayback(std::span<const uint8_t> data) {
     auto parsed = replay::ParseVersusReplay(data);
     if (!parsed)
-        return Fail(Error::Wrapping(std::string(errInvalidVersusReplay.Name) + ": " + parsed.error().Message(),
-                                    Error::Wrapping(parsed.error().Message(), Error(errInvalidVersusReplay))));
+        return Fail(Errorf("%w: %w", Error(errInvalidVersusReplay), parsed.error()));
     if (auto p = prescanVersusReplay(*parsed); !p) return Fail(p.error());
     auto m = versusReplayManifest(parsed->Header);
     if (!m) return Fail(m.error());

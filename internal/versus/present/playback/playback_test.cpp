@@ -3,6 +3,7 @@
 #include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/replay/action.hpp"
+#include "internal/replay/recorder.hpp"
 #include "internal/versus/action.hpp"
 #include "internal/versus/present/playback/fixture.hpp"
 
@@ -106,6 +107,16 @@ TEST_F(VersusPlayback, DamagedRecordingsAreRefused) {
     auto junk = LoadVersusReplayPlayback(std::vector<uint8_t>{1, 2, 3});
     ASSERT_FALSE(junk);
     EXPECT_TRUE(junk.error().Is(errInvalidVersusReplay));
+    EXPECT_EQ(junk.error().Message().rfind(std::string(errInvalidVersusReplay.Name) + ": ", 0), 0u);
+    // The parser's own error stays identifiable beside the playback's.
+    auto campaign = replay::NewRecorderWithCapacity(4, 0, replay::Header{})->Finalize(replay::Summary{});
+    ASSERT_TRUE(campaign) << campaign.error().Message();
+    auto refused = LoadVersusReplayPlayback(*campaign);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().Is(errInvalidVersusReplay)) << refused.error().Message();
+    EXPECT_TRUE(refused.error().Is(replay::ErrNotVersusReplay)) << refused.error().Message();
+    EXPECT_EQ(refused.error().Message(),
+              std::string(errInvalidVersusReplay.Name) + ": " + std::string(replay::ErrNotVersusReplay.Name));
 }
 
 // A digest the replayed match does not meet names where, and carries both digests.
@@ -117,6 +128,7 @@ TEST_F(VersusPlayback, ADivergenceCarriesItsTickScopeAndDigests) {
     auto p = LoadVersusReplayPlayback(remarshal(r));
     ASSERT_FALSE(p);
     EXPECT_TRUE(p.error().Is(errInvalidVersusReplay));
+    EXPECT_TRUE(p.error().Is(replay::ErrVersusPlaybackDiverged)) << "and the validation's own";
     const auto d = replay::VersusDivergenceOf(p.error());
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->Tick, rec.Tick);
