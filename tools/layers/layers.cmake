@@ -3,6 +3,7 @@
 # tests on any host that has Python.
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
+  add_test(NAME layers_check COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/layers.py --repo ${CMAKE_SOURCE_DIR})
   add_test(NAME layers_check_fixtures COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/layers_test.py)
-  set_tests_properties(layers_check_fixtures PROPERTIES LABELS "gtest;unit" TIMEOUT 120)
+  set_tests_properties(layers_check layers_check_fixtures PROPERTIES LABELS "gtest;unit" TIMEOUT 120)
 endif()
