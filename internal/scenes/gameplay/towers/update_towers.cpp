@@ -323,23 +323,6 @@ void iceStormPulse(World& s, Tower* t) {
 
 }  // namespace
 
-void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total) {
-    workerState& w = s.workers;
-    std::string snap;
-    if (w.stallSnapshot != nullptr) w.stallSnapshot->AppendDebugSnapshot(snap);
-    log::Printf("[WORKER STALL] phase=%s completed=%d/%d %s", phase, completed, total, snap);
-    log::Printf("[WORKER STALL] channels: tower_work=%d tower_done=%d enemy_work=%d enemy_done=%d projectile_work=%d "
-                "projectile_done=%d",
-                w.towerWorkChan.Len(), w.towerDoneChan.Pending(), w.enemyWorkChan.Len(), w.enemyDoneChan.Pending(),
-                w.projectileTestChan.Len() + w.marksAndFlightChan.Len(),
-                w.projectileDoneChan.Pending());
-    // Every thread's stack: a stuck worker shows where it is stuck.
-    constexpr size_t dumpCap = 1048576;
-    std::string dump = "[WORKER STALL] stacks of every thread:\n";
-    dump += AllThreadStacks(dumpCap - dump.size());
-    log::Printf("%s", dump);
-}
-
 // ---- pool ----
 
 // The tower side's worker bodies the workers' channels run.
@@ -763,16 +746,6 @@ void World::updateTowers(double dt) {
     settleFacings(*this, early);
     closeTargetCopy(*this);
     closeTargetBounds(*this);
-}
-
-void World::ensureTowerSpatialGrid() {
-    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
-    if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
-    if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
-    towerGrid->Clear();
-    for (const Tower* t : towers) towerGrid->InsertPrepared(t->Pos.X, t->Pos.Y);
-    towerGridDirty = false;
-    towerGridCount = int64_t(towers.size());
 }
 
 double World::lastStandFireRateMult(const Tower* t) const {
