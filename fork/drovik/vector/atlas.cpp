@@ -123,7 +123,10 @@ void atlas::prepareRegion(Rectangle dstBounds, Rectangle region, int64_t count, 
     if (regions.capacity() < static_cast<size_t>(count)) regions.reserve(count);
     pathRenderingBounds.clear();
     regions.clear();
-    std::vector<int64_t>().swap(pathIndexToRegionIndex);
+    // The index keeps the room of the largest preparation since the last
+    // trim: two preparations for different destinations share the atlas,
+    // and the flush of the larger must not grow it.
+    pathIndexToRegionIndex.clear();
     pathIndexToRegionIndex.reserve(std::max<int64_t>(count, 9));
     if (count == 0 || r.Empty()) return;
 

@@ -38,6 +38,7 @@ public:
     size_t imageCountForTest() const { return images.size(); }
     Image* imageForTest(size_t i) const { return images[i].get(); }
     Image* pageTouchImageForTest() const { return pageTouchImage.get(); }
+    size_t regionIndexRoomForTest() const { return pathIndexToRegionIndex.capacity(); }
 
 private:
     static int maxSize(Rectangle dstBounds);

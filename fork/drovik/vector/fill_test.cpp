@@ -712,6 +712,20 @@ TEST_F(StencilAtlasLayout, PreparedRegion) {
     EXPECT_EQ(at.imageCountForTest(), 0u);
 }
 
+// The route depth and the route cache are prepared one after the other on
+// the one atlas: the smaller second preparation keeps the first's room.
+TEST_F(StencilAtlasLayout, APreparationKeepsTheRoomOfALargerOne) {
+    atlas at;
+    Rectangle dst = Rectangle::Rect(0, 0, 1920, 1080);
+    at.prepareRegion(dst, Rectangle::Rect(0, 0, 200, 100), 100, false);
+    at.prepareRegion(dst, Rectangle::Rect(0, 0, 200, 100), 10, true);
+    EXPECT_GE(at.regionIndexRoomForTest(), 100u);
+    EXPECT_GE(at.regionsForTest().capacity(), 100u);
+    EXPECT_EQ(at.imageForTest(0)->Size(), (std::pair<int, int>{4093, 986}));
+    at.trimMemory();
+    EXPECT_EQ(at.regionIndexRoomForTest(), 0u);
+}
+
 TEST_F(StencilAtlasLayout, ATallerLayoutReplacesThePageWithALargerOne) {
     atlas at;
     Rectangle dst = Rectangle::Rect(0, 0, 1000, 1000);

@@ -439,6 +439,12 @@ TEST_F(StatusTest, RingSegments) {
     for (int i = 0; i < 600; i++) rings.AddEntry(one);
     trimEncounterRenderMemory();
     EXPECT_EQ(rings.entryCapacity(), 256u);
+    // A frame drawn and reset: its entries are gone from the kept storage too.
+    for (int i = 0; i < 10; i++) rings.AddEntry(three);
+    rings.Reset();
+    rings.trimEncounterMemory();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rings.entryStorage());
+    EXPECT_TRUE(std::all_of(bytes, bytes + 10 * sizeof(StatusRingEntry), [](unsigned char c) { return c == 0; }));
 }
 
 TEST_F(StatusTest, AurasBatchAndUnknownTypesAreBlack) {

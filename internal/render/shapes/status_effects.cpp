@@ -147,7 +147,8 @@ void StatusRingRenderer::Draw(drovik::Image* dst, double time) {
 }
 
 void StatusRingRenderer::trimEncounterMemory() {
-    std::fill(entries.begin(), entries.end(), StatusRingEntry{});
+    // Zeroed up to the capacity: a reset frame's entries linger past the count.
+    entries.assign(entries.capacity(), StatusRingEntry{});
     if (entries.capacity() > 256) {
         std::vector<StatusRingEntry>().swap(entries);
         entries.reserve(256);

@@ -82,6 +82,7 @@ public:
         if (entries.capacity() < n) entries.reserve(n);
     }
     size_t entryCapacity() const { return entries.capacity(); }
+    const StatusRingEntry* entryStorage() const { return entries.data(); }
     const LineBatch& lineBatch() const { return batch; }
 
 private:

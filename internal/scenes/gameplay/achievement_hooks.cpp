@@ -4,14 +4,24 @@
 #include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 
+namespace {
+
+// A performance test writes nothing to the profile: its achievements neither.
+AchievementReporter* grantingReporter(shellStepRoomView s) {
+    return s.dev().devConsolePerfTest ? nullptr : s.host().achievements;
+}
+
+}  // namespace
+
 void reportRewardAchievements(shellStepRoomView s, bool given, bool masteryEarned) {
-    AchievementReporter* achievements = s.host().achievements;
+    AchievementReporter* achievements = grantingReporter(s);
     const World& w = s.world();
     if (achievements == nullptr || !given) return;
     switch (w.gameMode) {
@@ -26,7 +36,7 @@ void reportRewardAchievements(shellStepRoomView s, bool given, bool masteryEarne
 }
 
 void reportLevelCompleted(shellStepRoomView s, int64_t stars) {
-    AchievementReporter* achievements = s.host().achievements;
+    AchievementReporter* achievements = grantingReporter(s);
     const World& w = s.world();
     if (achievements == nullptr) return;
     levelAchievementReport r;
@@ -48,7 +58,7 @@ void reportLevelCompleted(shellStepRoomView s, int64_t stars) {
 }
 
 void reportBossDefeated(shellStepRoomView s, const Enemy& boss, const Tower* killer) {
-    AchievementReporter* achievements = s.host().achievements;
+    AchievementReporter* achievements = grantingReporter(s);
     const World& w = s.world();
     if (achievements == nullptr || boss.Def == nullptr) return;
     bossAchievementReport b;
@@ -61,7 +71,7 @@ void reportBossDefeated(shellStepRoomView s, const Enemy& boss, const Tower* kil
 }
 
 void reportHeroLevel(shellStepRoomView s, bool victory) {
-    AchievementReporter* achievements = s.host().achievements;
+    AchievementReporter* achievements = grantingReporter(s);
     SaveManager* saveManager = s.host().saveManager;
     const World& w = s.world();
     if (achievements == nullptr || saveManager == nullptr || w.gameMode == ModeRoguelike || w.gameMode == ModeCoop) return;

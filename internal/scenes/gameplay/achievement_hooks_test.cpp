@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -381,6 +382,25 @@ TEST(AchievementHooks, FinishedBriefingIsAViewedTransmission) {
     r.got.log.clear();
     finishBriefingLocal(r.scene);
     EXPECT_EQ(r.lines("transmission"), (std::vector<std::string>{"transmission"}));
+}
+
+// A performance test (the development server's run without save writes)
+// grants nothing: no boss kill, finished endless run or viewed line reaches
+// the manager, as none does from the match's own hooks.
+TEST(AchievementHooks, APerformanceTestReportsNothing) {
+    for (bool perf : {false, true}) {
+        SCOPED_TRACE(perf);
+        reportingScene r;
+        SceneDoor::dev(r.scene).devConsolePerfTest = perf;
+        r.got.log.clear();
+        Enemy boss;
+        setEnemyDef(boss, data::GetEnemy("boss_titanx"));
+        reportBossDefeated(r.scene, boss, nullptr);
+        r.scene.SetMode(ModeEndless);
+        reportLevelCompleted(r.scene, 0);
+        finishBriefingLocal(r.scene);
+        EXPECT_EQ(r.got.log.empty(), perf) << r.got.log.size();
+    }
 }
 
 }  // namespace

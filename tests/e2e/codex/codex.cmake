@@ -10,6 +10,9 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   # A roguelike fight watched there on another profile after its run moved on.
   add_test(NAME journey_codex_rogue_replay
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/codex/run.sh $<TARGET_FILE:halcyonwarde> rogue_replay.mjs)
+  # Stage 8 on a profile with the star tree's upgrade discount, watched twice.
+  add_test(NAME journey_codex_stage8_replay
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/codex/run.sh $<TARGET_FILE:halcyonwarde> stage8_replay.mjs)
   set_tests_properties(journey_codex_replays journey_codex_corruption journey_codex_rogue_replay
-                       PROPERTIES TIMEOUT 900 LABELS journey)
+                       journey_codex_stage8_replay PROPERTIES TIMEOUT 900 LABELS journey)
 endif()

@@ -189,6 +189,7 @@ public:
 
 private:
     bool networkGuard() const;
+    bool replayGuard() const;
     // The command for the local seat, applied as the player's own click (recorded for the replay).
     commandOutcome apply(encounterCommand c);
     Tower* towerByID(uint32_t id) const;
@@ -205,6 +206,10 @@ private:
     ReplayStatusSource* replay = nullptr;
     std::string dataDir;
 };
+
+// The error the commands that change the game answer while a replay plays.
+inline constexpr std::string_view replayRefusal =
+    "a replay is playing: its recorded actions drive the encounter (leave it, or load_level to play)";
 
 // The error every control operation answers while a peer is connected.
 inline constexpr std::string_view networkedRefusal =

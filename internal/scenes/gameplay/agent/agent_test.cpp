@@ -348,6 +348,39 @@ TEST_F(agentFixture, EveryAuthoredCoopOperationPlaysToItsEnd) {
     }
 }
 
+// A watch plays its recording: the commands that would change its game are
+// refused, as a player's clicks do nothing there; pausing still holds it.
+TEST(agentReplay, CommandsThatChangeTheGameAreRefusedDuringPlayback) {
+    replay::Header h;
+    h.LevelNum = 1, h.Seed = 5, h.HeroID = "hero_overture";
+    auto rec = replay::NewRecorderWithCapacity(8, 8, h);
+    auto bytes = rec->Finalize(replay::Summary{});
+    ASSERT_TRUE(bytes.has_value());
+    headlessEncounter enc;
+    enc.saves.selectedHero = "hero_overture";
+    SetReplayData(enc.scene, std::move(*bytes));
+    enc.enterCampaign(1, 9, 1, 1);
+    ASSERT_TRUE(SceneDoor::replayRun(enc.scene).replayMode);
+    Agent a{enc.scene};
+    ASSERT_TRUE(a.MCPStep(5));
+    const std::vector<std::pair<std::string, Text>> tries = {
+        {"place", a.MCPPlaceTower("hero_overture", 670, 400)},
+        {"wave", a.MCPStartWave()},
+        {"speed", a.MCPSetGameSpeed(3)},
+        {"aria", a.MCPActivateARIA(0)},
+        {"reprise", a.MCPActivateReprise()},
+        {"undo", a.MCPUndoTower()},
+    };
+    for (const auto& [what, got] : tries) {
+        ASSERT_FALSE(got) << what;
+        EXPECT_EQ(got.error().Message(), replayRefusal) << what;
+    }
+    EXPECT_TRUE(SceneDoor::world(enc.scene).towers.empty());
+    EXPECT_EQ(SceneDoor::waves(enc.scene).waveMgr.WaveNumber, 0);
+    EXPECT_TRUE(a.MCPSetPaused(true));
+    EXPECT_TRUE(a.MCPSetPaused(false));
+}
+
 TEST_F(agentFixture, PlacementRules) {
     auto unknown = a.MCPPlaceTower("laser", 600, 400);
     ASSERT_FALSE(unknown);

@@ -77,6 +77,7 @@ static geom::Vec2 agentPoint(double x, double y) {
 
 Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     World& w = s.world();
     const data::TowerDef* def = data::GetTower(towerID);
     if (def == nullptr) {
@@ -127,6 +128,7 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
 
 Text Agent::MCPUpgradeTower(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
@@ -143,6 +145,7 @@ Text Agent::MCPUpgradeTower(uint32_t id) {
 
 Text Agent::MCPSellTower(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     World& w = s.world();
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
@@ -154,6 +157,7 @@ Text Agent::MCPSellTower(uint32_t id) {
 
 Text Agent::MCPStartWave() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     World& w = s.world();
     auto& waves = s.waves();
     GameState st = s.State();
@@ -179,6 +183,7 @@ Text Agent::MCPStartWave() {
 
 Text Agent::MCPSetGameSpeed(int64_t index) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     int64_t hi = s.maxAllowedGameSpeedIndex();
     if (index < 0 || index > hi)
         return fail(Sprintf("speed index must be 0-%d (0.5x-%.0fx)", hi, gameSpeeds[size_t(std::clamp<int64_t>(hi, 0, 9))]));
@@ -188,6 +193,7 @@ Text Agent::MCPSetGameSpeed(int64_t index) {
 
 Text Agent::MCPActivateARIA(int64_t slot) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     if (slot < 0 || slot > 3) return fail(Sprintf("slot must be 0-3, got %d", slot));
     const ARIAAbility& ab = s.ariaView().aria.abilities[size_t(slot)];
     if (ab.Type == data::ARIAAbilityType::None || ab.Def == nullptr) return fail(Sprintf("ARIA slot %d is empty", slot));
@@ -202,6 +208,7 @@ Text Agent::MCPActivateARIA(int64_t slot) {
 
 Text Agent::MCPAriaTarget(double x, double y) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     const ariaState& aria = s.ariaView().aria;
     const int64_t slot = aria.targetingSlot;
     if (slot < 0 || slot > 3) return fail("no ARIA ability is awaiting a target — call activate_aria first");
@@ -219,6 +226,7 @@ Text Agent::MCPAriaTarget(double x, double y) {
 
 Text Agent::MCPActivateReprise() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     const RepriseState* st = s.repriseView().repriseState;
     if (st == nullptr) return fail("Reprise is not available in this mode");
     // The level has ended: no tick runs any more, so a rewind would never finish.
@@ -240,6 +248,7 @@ Text Agent::MCPActivateReprise() {
 
 Text Agent::MCPCycleTowerMode(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (t->AvailableModeCount < 2) return fail(Sprintf("%s (id %d) has no alternate modes unlocked", typeOf(t), id));
@@ -253,6 +262,7 @@ Text Agent::MCPCycleTowerMode(uint32_t id) {
 
 Text Agent::MCPSetTargeting(uint32_t id, const std::string& mode, int64_t filter) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     std::string low = mode;
     for (char& c : low) c = char(std::tolower(static_cast<unsigned char>(c)));
     auto m = targetingModeByName(low);
@@ -303,6 +313,7 @@ Text Agent::MCPPressContinue() {
 
 Text Agent::MCPActivateUltimate(uint32_t id) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     Tower* t = towerByID(id);
     if (t == nullptr) return fail(Sprintf("no tower with id %d", id));
     if (!t->UltUnlocked)
@@ -315,6 +326,7 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
 
 Text Agent::MCPUndoTower() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (replayGuard()) return fail(std::string(replayRefusal));
     const World& w = s.world();
     const undoRecord& u = w.towerSide.undo;
     if (u.tower == nullptr) return fail("nothing to undo — no recent tower placement");

@@ -52,6 +52,10 @@ bool Agent::networkGuard() const {
     return w.networked || s.modes().mp.conn != nullptr;
 }
 
+// A watch plays its recording: a command would change the game it shows, as
+// a player's click does not.
+bool Agent::replayGuard() const { return s.replay().playing(); }
+
 bool Agent::overlayBlocking() const {
     const auto& host = s.host();
     return !s.replay().playing() && host.ariaOverlay != nullptr && host.ariaOverlay->HoldsGame();

@@ -300,7 +300,8 @@ void finishBriefingLocal(ariaRoom s) {
     SaveManager* sm = s.host().saveManager;
     const bool twoSeat = w.gameMode == ModeCoop || w.gameMode == ModeVersus;
     if (!twoSeat && !s.dev().devConsolePerfTest && sm != nullptr) sm->MarkTransmissionSeen(a.briefingID);
-    if (AchievementReporter* ach = s.host().achievements; ach != nullptr) ach->OnTransmissionViewed();
+    if (AchievementReporter* ach = s.host().achievements; ach != nullptr && !s.dev().devConsolePerfTest)
+        ach->OnTransmissionViewed();
     if (!a.briefingHeroChoice.empty() && sm != nullptr) {
         sceneModeStates& m = s.modes();
         m.selectedHeroID = twoSeat || s.dev().devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();

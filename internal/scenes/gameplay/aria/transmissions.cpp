@@ -40,7 +40,8 @@ void markSeen(ariaRoom s) {
     const ariaState& a = s.run().aria;
     if (a.overlayCaptureOnly) return;
     if (mayMarkTransmissionSeen(s)) s.host().saveManager->MarkTransmissionSeen(a.overlayID);
-    if (AchievementReporter* ach = s.host().achievements; ach != nullptr) ach->OnTransmissionViewed();
+    if (AchievementReporter* ach = s.host().achievements; ach != nullptr && !s.dev().devConsolePerfTest)
+        ach->OnTransmissionViewed();
 }
 
 void playTick(ariaRoom s) { s.host().outlet->Sound(soundTransmissionTick); }

@@ -29,20 +29,28 @@ namespace hw::gameplay {
 namespace {
 
 commandOutcome refused(std::string why) { return {std::move(why), {}}; }
-commandOutcome noted(std::string note) { return {std::nullopt, std::move(note)}; }
 std::string typeName(const Tower& t) { return t.Def != nullptr ? t.Def->ID : std::string(); }
 
+// Priced and limited as the live upgrade is (the star discount, the custom
+// level's cap), and counted as one; the currency must still cover it.
 commandOutcome recordedUpgrade(commandPort& s, uint32_t id) {
     World& w = s.world();
     Tower* t = towerNumbered(w, id);
-    if (t == nullptr) return noted(Sprintf("upgrade: tower ID %d not found (have %d towers)", id, int64_t(w.towers.size())));
-    const int64_t cost = CanUpgrade(*t) ? UpgradeCost(*t) : 0;
-    const int64_t before = w.currency;
-    if (!upgradeTower(w, t))
+    // Playback traces a missing target; it is no refusal.
+    if (t == nullptr) return {};
+    const bool allowed = s.towerUpgradeAllowed(t);
+    const int64_t cost = t->Level < 3 ? s.towerUpgradePrice(t) : 0;
+    if (!allowed || w.currency < cost)
         return refused(Sprintf("upgrade rejected: tower %d (%s) level=%d canUpgrade=%v cost=%d currency=%d", id,
-                               typeName(*t), t->Level, CanUpgrade(*t), cost, before));
-    return noted(Sprintf("upgrade: tower %d (%s) to level %d, cost %d, currency now %d", id, typeName(*t), t->Level,
-                         before - w.currency, w.currency));
+                               typeName(*t), t->Level, allowed, cost, w.currency));
+    w.currency -= cost;
+    w.match.currencySpent += cost;
+    Upgrade(*t, w.worldScale);
+    ++w.match.upgradeCount;
+    complexSynergyState& pe = w.towerSide.synergy.complex;
+    pe.PerpetualEngineLastUpgrade = cost;
+    pe.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
+    return {};
 }
 
 // The player's placement: the type must be in the build list, a hero must

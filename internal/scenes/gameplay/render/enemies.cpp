@@ -152,13 +152,38 @@ template <class Kernel, class Look>
     s.kernelColour = withAlpha(kernelColour, std::min({look.body.A, look.glow.A, k.alpha}));
 }
 
+// A small, fast ground enemy that moved in the last tick leaves one or two
+// faint ghosts behind it, so its speed reads at a glance.
+[[gnu::always_inline]] inline bool wantsMotionTrail(const frameCtx& f, const Enemy& e) {
+    const auto& d = *e.Def;
+    return f.quality < 2 && !d.IsBoss && d.Size < 22 && d.Speed > 45;
+}
+
+[[gnu::noinline]] void queueMotionTrail(const frameCtx& f, shapes::SpriteBatch& sprites, int64_t preset, const Enemy& e,
+                                        geom::Vec2 pos, double rot, const enemyLook& look) {
+    const double m = enemyTickMotion(&e);
+    const double k = enemyMotionCueStrengthForDistance(m);
+    if (!(k > 0)) return;
+    const auto& d = *e.Def;
+    const int n = preset == 2 && f.quality == 0 ? 2 : 1;
+    const double w = std::min(m, 2.42), c = std::cos(rot), sn = std::sin(rot);
+    for (int j = 0; j < n; ++j) {
+        const double faint = std::round((j == 0 ? 34 : 16) * k);
+        const auto a = std::uint8_t(std::min<double>(look.body.A, faint));
+        if (a == 0) continue;
+        const double back = 0.7 * w * (j + 1) + (0.48 + 0.32 * j) * d.Size;
+        sprites.AddFilledGlowSprite(shapes::ShapeType(d.Shape), pos.X - c * back, pos.Y - sn * back,
+                                    (j == 0 ? 0.62 : 0.44) * d.Size, rot, withAlpha(look.glow, a));
+    }
+}
+
 // One enemy's body worked out as the pass alone does it, from its look on;
 // without a liquid, none is poured.
 [[gnu::always_inline]] inline void queueEnemyBody(const enemyPassShared& c, shapes::SpriteBatch& sprites,
                                                   shapes::EnemyLiquidBatch* liquid, innerColours& inner,
                                                   std::optional<lookFades>& fades,
                                                   const shapes::ShapeTextureCache* spriteCache, const Enemy* e,
-                                                  geom::Vec2 pos) {
+                                                  geom::Vec2 pos, bool trailQueued = false) {
     frameCtx& f = c.f;
     auto& scratch = f.r.res.boss;
     const auto& d = *e->Def;
@@ -176,6 +201,7 @@ template <class Kernel, class Look>
     }
     const double rot = enemyTurnOf(f.w, *e, f.alpha);
     const auto shape = shapes::ShapeType(d.Shape);
+    if (!trailQueued && wantsMotionTrail(f, *e)) queueMotionTrail(f, sprites, c.preset, *e, pos, rot, look);
     // The body's fill and outline share one turn, worked out once, and
     // with a kernel beside it the kernel's in the same step.
     if (!d.IsBoss && f.quality < 2) {
@@ -219,8 +245,8 @@ template <class Kernel, class Look>
                                              shapes::EnemyLiquidBatch* liquid, innerColours& inner,
                                              std::optional<lookFades>& fades,
                                              const shapes::ShapeTextureCache* spriteCache, const Enemy* e,
-                                             geom::Vec2 pos) {
-    queueEnemyBody(c, sprites, liquid, inner, fades, spriteCache, e, pos);
+                                             geom::Vec2 pos, bool trailQueued = false) {
+    queueEnemyBody(c, sprites, liquid, inner, fades, spriteCache, e, pos, trailQueued);
 }
 
 // The spread pass's first half, over [start, end) of the list: each enemy's
@@ -340,6 +366,7 @@ struct enemyPassGathered {
             continue;
         }
         const auto& s = st.s;
+        if (wantsMotionTrail(f, *e)) queueMotionTrail(f, sprites, shared.preset, *e, st.pos, s.rotation, enemyBodyLook(*e, f.t));
         if (liquid != nullptr && liquid->Add(s.shape, s.outline, s.x, s.y, s.size, s.rotation, st.liquidPhase)) {
             const shapes::SpriteBatch::Turn turned = sprites.TurnOf(s.rotation);
             if (shared.glow)
@@ -350,7 +377,7 @@ struct enemyPassGathered {
         }
         // Refused by the liquid, its kernel still to be worked out: the body as the pass alone would go on.
         if (flags & stagedEnemy::kernelOwed) {
-            queueEnemyBodyInOrder(shared, sprites, nullptr, inner, fades, spriteCache, e, st.pos);
+            queueEnemyBodyInOrder(shared, sprites, nullptr, inner, fades, spriteCache, e, st.pos, true);
             continue;
         }
         if (spriteCache != nullptr) sprites.AddEnemySprites(*spriteCache, s);

@@ -640,6 +640,8 @@ TEST_F(BattlefieldGolden, EnemyPassDrawsTheSameOnEveryThreadCount) {
         e.DaCapoFlash = i % 97 == 0 ? 0.4 : 0;
         e.IsPortal = i % 211 == 5;
         if (i % 101 == 7) e.Pos.X = -400;  // out of view
+        // A third moved in the last tick: the small fast ones trail ghosts.
+        e.HasPrevPos = i % 3 == 0, e.PrevPos = {e.Pos.X - 2, e.Pos.Y};
         w.enemies.push_back(&e);
     }
     // Another type in the slot of enemy 9's kernel: each takes it in turn.
@@ -669,6 +671,44 @@ TEST_F(BattlefieldGolden, EnemyPassDrawsTheSameOnEveryThreadCount) {
             EXPECT_EQ(differ, 0u) << threads << " threads, frame " << k;
         }
     }
+}
+
+// Small fast ground enemies that moved in the last tick trail faint ghosts
+// behind them (two in the Cinematic preset); a slow, large or still one and
+// a flyer leave none, nor does any at a quality level of 2.
+TEST_F(BattlefieldGolden, MotionTrails) {
+    const char* ids[] = {"basic", "fast", "swarm", "tank", "flying"};
+    World w;
+    scenePresentation look;
+    std::vector<Enemy> field(40);
+    for (size_t i = 0; i < field.size(); ++i) {
+        Enemy& e = field[i];
+        setEnemyDef(e, data::GetEnemy(ids[i % 5]));
+        e.Generation = i + 1;
+        e.Pos = {360 + double(i % 8) * 180, 220 + double(i / 8) * 160};
+        e.MaxHP = e.HP = 100;
+        // Each moved along +x in its last tick, by more for the later rows.
+        e.HasPrevPos = i % 8 != 7;
+        e.PrevPos = {e.Pos.X - 0.5 * double(1 + i / 8), e.Pos.Y};
+        w.enemies.push_back(&e);
+    }
+    w.time = 3.5;
+    w.capacityPlan.Enemies = int64_t(field.size());
+    auto draw = [&](int64_t preset, bool moved) {
+        for (size_t i = 0; i < field.size(); ++i) field[i].HasPrevPos = moved && i % 8 != 7;
+        battlefieldRenderer r;
+        r.settings.presentationPreset = preset;
+        r.prepareEncounter(w);
+        auto img = blankFrame();
+        r.drawProductionFrame(img.get(), w, look, frameInputs{});
+        return img;
+    };
+    auto trails = draw(2, true);
+    const auto with = drovik::testgl::pixels(trails.get()), still = drovik::testgl::pixels(draw(2, false).get());
+    size_t differ = 0;
+    for (size_t i = 0; i < with.size(); i += 4) differ += with[i] != still[i] || with[i + 1] != still[i + 1] || with[i + 2] != still[i + 2];
+    EXPECT_GT(differ, 1000u) << "the moving enemies left no trail";
+    expectGolden("motion_trails", trails.get());
 }
 
 // Tower marks and looks: experience and hero levels, a nexus link, a prism,

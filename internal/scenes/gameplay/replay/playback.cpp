@@ -13,6 +13,7 @@
 #include "internal/rogue/encounter/record.hpp"
 #include "internal/save/decode.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
+#include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -22,6 +23,7 @@
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -33,6 +35,15 @@ void traceReplayAction(replayRoomView s, const replay::ActionRecord& r) {
     const World& w = s.world();
     log::Printf("[REPLAY] tick=%d action type=%d tower=%s pos=(%.1f,%.1f) towerID=%d currency=%d", w.replayTick,
                 r.Type, r.TowerDefID, r.PosX, r.PosY, r.TowerID, w.currency);
+}
+
+void traceReplayUpgrade(replayRoomView s, uint32_t id, const Tower& t, int64_t cost) {
+    log::Printf("[REPLAY] upgrade: tower %d (%s) to level %d, cost %d, currency now %d", id,
+                t.Def != nullptr ? std::string_view(t.Def->ID) : std::string_view(), t.Level, cost, s.world().currency);
+}
+
+void traceReplayUpgradeMissing(replayRoomView s, uint32_t id) {
+    log::Printf("[REPLAY] upgrade: tower ID %d not found (have %d towers)", id, int64_t(s.world().towers.size()));
 }
 
 // Watching is not playing: the encounter settles into a copy of the profile
@@ -72,6 +83,11 @@ Result<void> setupReplayPlayback(replayRoom s) {
     if (rp.replayData.empty()) return Fail(Error("no replay data"));
     auto parsed = replay::ParseReplay(rp.replayData);
     if (!parsed) return Fail(Wrap(parsed.error(), "parse replay"));
+    // A versus match plays in the versus replay viewer, which the hub and the
+    // tools hand it to; this encounter has no viewer and would play another game.
+    if (parsed->Header.FormatVersion == replay::formatVersionVersus &&
+        parsed->Header.ReplayKind == replay::replayKindVersusLockstep)
+        return Fail(Error("a versus lockstep replay plays in the versus replay viewer"));
     if (auto names = replay::CheckHeaderNames(parsed->Header); !names) return Fail(names.error());
     // A roguelike fight that names its configuration plays that one or none.
     std::shared_ptr<rogue::RogueEncounterConfig> fight;
@@ -229,9 +245,17 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
     traceReplayAction(s, r);
     // Only the player's own pause is recorded, and it lost the play its "No pauses".
     if (r.Type == replay::ActionPause) s.world().scoreSkill.paused = true;
+    World& w = s.world();
     commandsOf(r, [&](const encounterCommand& c) {
+        const Tower* t = c.kind == commandKind::upgrade ? towerNumbered(w, c.tower) : nullptr;
+        if (c.kind == commandKind::upgrade && t == nullptr) {
+            traceReplayUpgradeMissing(s, c.tower);
+            return;
+        }
+        const int64_t before = w.currency;
         const commandOutcome out = applyRecordedCommand(s.commands(), c);
         if (out.refusal) noteReplayDesync(s, *out.refusal);
+        else if (t != nullptr) traceReplayUpgrade(s, c.tower, *t, before - w.currency);
         if (!out.note.empty()) log::Printf("[REPLAY] %s", out.note);
     });
     // One sound for the whole record, as the press made it, whatever it raised.

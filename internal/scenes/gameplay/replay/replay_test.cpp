@@ -38,6 +38,7 @@
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/versus/present/playback/fixture.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -222,6 +223,69 @@ TEST_F(replayScene, RecordedUltimatesAndUpgradesActAsPressed) {
     EXPECT_EQ(sounds.count(soundUpgrade), 1);
     EXPECT_EQ(sh.replayDesyncs, 1);
     SceneDoor::host(s).audio = &enc.audio;
+}
+
+// A recorded upgrade meets the live rules: the level's top, the custom
+// level's cap and its price; what passes counts as an upgrade.
+TEST_F(replayScene, RecordedUpgradesStopAtTheTopAndAtTheCustomCap) {
+    const struct {
+        int64_t cap;
+        int upgrades;
+        int64_t level;
+        std::string refusal;
+    } cases[] = {
+        {-1, 4, 3, "tick 1: upgrade rejected: tower 1 (pulse) level=3 canUpgrade=false cost=0 currency="},
+        {1, 2, 1, "tick 1: upgrade rejected: tower 1 (pulse) level=1 canUpgrade=false cost="},
+        {2, 2, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cap);
+        std::vector<replay::ActionRecord> recs{
+            {.Type = replay::ActionPlace, .Tick = 0, .TowerDefID = "pulse", .PosX = 670, .PosY = 400}};
+        for (int i = 0; i < c.upgrades; ++i) recs.push_back({.Type = replay::ActionUpgrade, .Tick = 1, .TowerID = 1});
+        play(recs);
+        SceneDoor::modes(s).custom.maxUpgrade = c.cap;
+        SceneDoor::world(s).currency = 100000;
+        ticks(1);
+        ASSERT_EQ(SceneDoor::world(s).towers.size(), 1u);
+        EXPECT_EQ(SceneDoor::world(s).towers[0]->Level, c.level);
+        EXPECT_EQ(SceneDoor::world(s).match.upgradeCount, c.level);
+        const std::string& first = SceneDoor::replayRun(s).replayFirstDesync;
+        EXPECT_EQ(first.substr(0, c.refusal.size()), c.refusal);
+        EXPECT_EQ(first.empty(), c.refusal.empty()) << first;
+        s.OnExit();
+    }
+}
+
+// Overrides a load left pending are not the file's: a file that names no
+// starting purse or lives plays with the level's.
+TEST_F(replayScene, PendingOverridesDoNotReachAPlayback) {
+    headlessEncounter plain;
+    plain.saves.selectedHero = "hero_overture";
+    plain.enterCampaign(1, 5, 0, 1);  // the file's difficulty
+    SceneDoor::dev(s).devCurrencyOverride = 7;
+    SceneDoor::dev(s).devLivesOverride = 3;
+    play({});
+    EXPECT_EQ(SceneDoor::world(s).lives, SceneDoor::world(plain.scene).lives);
+    EXPECT_EQ(SceneDoor::world(s).startingLives, SceneDoor::world(plain.scene).startingLives);
+    EXPECT_EQ(SceneDoor::world(s).currency, SceneDoor::world(plain.scene).currency);
+    EXPECT_FALSE(SceneDoor::dev(s).devLivesOverride.has_value());
+}
+
+// A versus match's file is the versus viewer's: the encounter does not play
+// it as a single-seat replay, and enters as configured.
+TEST_F(replayScene, AVersusRecordingIsNotPlayedAsAnEncounter) {
+    auto rec = versus::playback_testing::recordFixture(600, versus::playback_testing::placeNear(900, 420));
+    ASSERT_TRUE(rec) << rec.error().Message();
+    SetReplayData(s, rec->Bytes);
+    auto set = setupReplayPlayback(s);
+    ASSERT_FALSE(set.has_value());
+    EXPECT_EQ(set.error().Message(), "a versus lockstep replay plays in the versus replay viewer");
+    EXPECT_FALSE(SceneDoor::replayRun(s).replayMode);
+    enc.enterCampaign(2, 7, 1, 1);
+    EXPECT_FALSE(SceneDoor::replayRun(s).replayMode);
+    EXPECT_EQ(SceneDoor::world(s).gameMode, ModeCampaign);
+    EXPECT_EQ(SceneDoor::world(s).levelNum, 2);
 }
 
 TEST_F(replayScene, BadBytesPlayTheEncounterWithoutPlayback) {
@@ -1389,6 +1453,50 @@ TEST(ReplayRecording, AnUndoRefundsInPlaybackThePricePaidLive) {
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
+// A profile holding the upgrade discount of the star tree, for ARIA and the towers alike.
+struct discountProfile final : loadoutProfile, ariaProfile {
+    data::StarUpgradeSet owned{{"star_res_4", true}};
+    data::TowerStarMods GetStarTowerMods() override { return data::ComputeTowerStarMods(owned); }
+    bool IsTransmissionSeen(std::string_view) override { return true; }
+    data::StarUpgradeSet GetStarUpgradesMap() override { return owned; }
+    std::array<data::ARIAAbilityType, 4> GetARIASlots() override { return {}; }
+    void SetARIASlot(int, data::ARIAAbilityType) override {}
+    void SetSelectedHero(std::string_view) override {}
+};
+
+// Upgrades bought at the star tree's discount cost the same in playback, and
+// count as upgrades there too; a watcher without the discount sees the run.
+TEST(ReplayRecording, UpgradesAtTheStarDiscountPlayBackEqual) {
+    discountProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    SceneDoor::dev(live.scene).devCurrencyOverride = 5000;
+    live.enterCampaign(4, 9, 1, 1);
+    World& w = SceneDoor::world(live.scene);
+    ASSERT_LT(SceneDoor::modes(live.scene).starMods.UpgradeCostMult, 1);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    updateUntilTick(live.scene, 200);
+    Tower* first = w.towers[0];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(upgradeTowerForPlayer(live.scene, first));
+    ASSERT_TRUE(upgradeTowerForPlayer(live.scene, w.towers[1]));
+    updateUntilTick(live.scene, 400);
+    sellTowerForPlayer(live.scene, w.towers[1]);
+    updateUntilTick(live.scene, 900);
+    ASSERT_EQ(w.match.upgradeCount, 4);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    loadoutProfile b;
+    headlessEncounter back;
+    watchRecording(back, b, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, 900);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0) << SceneDoor::replayRun(back.scene).replayFirstDesync;
+    EXPECT_EQ(SceneDoor::world(back.scene).currency, w.currency);
+    EXPECT_EQ(SceneDoor::world(back.scene).match.upgradeCount, 4);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
 // Counts the scene switches asked for.
 struct countingSwitcher final : SceneSetter {
     std::vector<SceneID> asked;
@@ -1972,22 +2080,38 @@ TEST(ReplayRecording, StageEightWithTheLessonAndTwoReprisesPlaysBackEqual) {
     const uint64_t tick = SceneDoor::world(s).replayTick;
     auto bytes = buildReplayFile(s, encounterOver(s) && SceneDoor::shell(s).state == StateVictory);
     ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
-    for (std::string_view speedKey : {"1", "4"}) {
+    // The viewer may press on ARIA's lines as they show: the watch goes on as recorded.
+    for (std::string_view speedKey : {"1", "4", "press"}) {
         SCOPED_TRACE(speedKey);
         stage back;
         SetReplayData(back.e.scene, *bytes);
         back.enter();
         ASSERT_TRUE(SceneDoor::replayRun(back.e.scene).replayMode);
-        back.in.digit = speedKey;
+        const bool presses = speedKey == "press";
+        back.in.digit = presses ? "1" : speedKey;
         for (int i = 0; i < 40000 && SceneDoor::world(back.e.scene).replayTick < tick; ++i) {
             ASSERT_TRUE(back.e.scene.Update().has_value());
             back.in.digit = {};
+            back.in.action = presses && i % 7 == 0 ? "confirm" : "";
         }
         ASSERT_EQ(SceneDoor::world(back.e.scene).replayTick, tick);
         EXPECT_EQ(SceneDoor::replayRun(back.e.scene).replayDesyncs, 0) << SceneDoor::replayRun(back.e.scene).replayFirstDesync;
         EXPECT_EQ(SceneDoor::world(back.e.scene).currency, SceneDoor::world(s).currency);
         EXPECT_EQ(back.e.scene.StateChecksum(), s.StateChecksum());
     }
+    // And on the scene that played it, as the hub's REPLAYS page hands it back.
+    const int64_t currency = SceneDoor::world(s).currency;
+    const uint64_t checksum = s.StateChecksum();
+    s.OnExit();
+    SetReplayData(s, *bytes);
+    live.in = {};
+    live.enter();
+    ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
+    for (int i = 0; i < 40000 && SceneDoor::world(s).replayTick < tick; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_EQ(SceneDoor::world(s).replayTick, tick);
+    EXPECT_EQ(SceneDoor::replayRun(s).replayDesyncs, 0) << SceneDoor::replayRun(s).replayFirstDesync;
+    EXPECT_EQ(SceneDoor::world(s).currency, currency);
+    EXPECT_EQ(s.StateChecksum(), checksum);
 }
 
 // A click on the field and a confirm for one update.

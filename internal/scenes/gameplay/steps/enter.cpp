@@ -281,6 +281,10 @@ void Scene::OnEnter() {
         fitLeftoverGauntletToReplay(modesPart, h->LevelNum);
         SetDifficulty(h->Difficulty);
         SetDailySeed(h->DailySeed);
+        // The file's start is the recording's: a load's pending purse and
+        // lives are not its (a scenario sets its own again).
+        devRun().devCurrencyOverride.reset();
+        devRun().devLivesOverride.reset();
         if (!h->ScenarioID.empty()) {
             replayScenarioSource* src = devRun().replayScenarios;
             if (src == nullptr || !src->ApplyReplayScenario(h->ScenarioID))

@@ -20,7 +20,8 @@ namespace {
 constexpr uint32_t lastNetworkTowerID = 0x7FFFFFFE;
 
 void appendRuntimeTower(World& s, Tower* t) {
-    if (s.capacityFrozen && s.towers.size() >= s.towers.capacity())
+    // Admission refuses first; a list past the plan or its room here is a broken invariant.
+    if (s.capacityFrozen && (s.towers.size() >= s.towers.capacity() || int64_t(s.towers.size()) >= s.capacityPlan.Towers))
         panicf("gameplay: tower append without frozen admission");
     s.towers.push_back(t);
 }
