@@ -204,15 +204,18 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
     const double ts = ui::FitUIFontSize(title, tw, s, 8);
     // The title's line grows down from its fixed top at a larger UI scale: the
     // rule under it, its two struts and the text box below move down as far.
-    const double grow = ui::TextGrowth(ts), ry = y + 44 + grow;
+    // Below the title's line, descenders and all: at 100 % a title of 16 or
+    // more reaches past the 44 the header's rule would stand at.
+    const double grow = ui::TextGrowth(ts), ry = std::max(y + 44 + grow, y + 28 + ui::TextHeight(ts) + 2);
+    const double strutEnd = std::min(ry + 18, y + 62 + grow);
     // The band under the text box holds a caller's line of size s - 3 (a key
     // hint, a price); it deepens as that line grows, its rule rising with
     // the box's lower edge.
     const double band = rogueRelicChipBandGrowth(s), rb = y + h - 30 - band;
     shapes::DrawLine(dst, withAlpha(K, alphaOf(85, a)), x + 22, ry, x + w - 26, ry, 1);
     shapes::DrawLine(dst, withAlpha(K, alphaOf(55, a)), x + 30, rb, x + w - 34, rb, 1);
-    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, ry, x + 0.42 * w, ry + 18, 1);
-    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, ry, x + 0.52 * w, ry + 18, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.28 * w, ry, x + 0.42 * w, strutEnd, 1);
+    shapes::DrawLine(dst, withAlpha(K, alphaOf(70, a)), x + 0.62 * w, ry, x + 0.52 * w, strutEnd, 1);
     shapes::DrawRect(dst, dim(K, 6, alphaOf(190, a)), bx, y + 8, badgeW, badgeH);
     shapes::DrawRectOutline(dst, K, bx, y + 8, badgeW, badgeH, 1);
     textCentered(dst, label, bx, y + 8, badgeW, badgeH, ls, white);

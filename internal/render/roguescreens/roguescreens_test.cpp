@@ -264,8 +264,8 @@ void recordLine(drovik::Image*, const shapes::DrawnShape& d) {
     if (d.Kind == shapes::DrawnKind::Line) drawnLines.push_back(d);
 }
 
-// A relic chip's rule under its title keeps below the title's glyphs as a
-// larger UI scale deepens the title's line (at 100 % it runs along their foot).
+// A relic chip's rule under its title keeps below the title's line, its
+// descenders included, at 100 % and as a larger UI scale deepens it.
 TEST_F(RogueScreensGL, RelicChipRuleKeepsUnderItsTitle) {
     const rogue::Relic* relic = relicOfTier(rogue::RelicTier(0));
     ASSERT_NE(relic, nullptr);
@@ -291,7 +291,7 @@ TEST_F(RogueScreensGL, RelicChipRuleKeepsUnderItsTitle) {
         for (const shapes::DrawnShape& d : drawnLines)
             if (!rule && d.H == 0 && d.W > 150 && d.Y > title->box.Y) rule = &d;
         ASSERT_NE(rule, nullptr);
-        EXPECT_GE(rule->Y - title->box.Y, 0.7 * title->box.H);
+        EXPECT_GE(rule->Y, title->box.Y + title->box.H) << "the rule runs through \"Nano Repair\"";
     }
 }
 

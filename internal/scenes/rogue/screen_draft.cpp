@@ -125,11 +125,15 @@ void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K,
         // The grown rows reach down towards the icon: its top keeps 6 below
         // the Cost bar's foot, the icon giving up what it lacks of its size
         // (up to half of it) from the same foot.
-        const double top = costRow + 3 + ui::TextGrowth(s - 2) / 2 + 10 + 6, foot = iconY + r;
+        // Its outer glow reaches 7 past the outline: 5, and half its stroke.
+        const double top = costRow + 3 + ui::TextGrowth(s - 2) / 2 + 10 + 6 + 7, foot = iconY + r;
         if (iconY - r < top) iconR = (foot - top) / 2, iconY = foot - iconR, fits = iconR >= r / 2;
     }
+    // Drawn as every other tower picture is, an outline in its glow: a flat
+    // solid silhouette read as a placeholder.
     if (fits)
-        shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, iconY, iconR, 0, 1);
+        shapes::DrawGlowShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), false, x + w / 2, iconY, iconR, 0,
+                              rs::toRGBA(t.Color));
 }
 
 void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data::SkillDef& k, ui::RGBA K, double x,
@@ -139,8 +143,10 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
     const double ts = rs::fitTextSize(towerName, tw, s - 2);
     ui::DrawUITextCenteredSized(dst, towerName, int(x + w / 2), int(y), K, ts);
     const double v = y + ui::TextHeight(ts) + 8;
-    // The tier line is centred on its place: a larger UI scale moves it down by half its growth.
-    const double tierY = v + 15 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2) + ui::TextGrowth(s - 2) / 2;
+    // The tier line is centred on its place: a larger UI scale moves it down by
+    // half its growth. Its capitals keep clear of the name's feet: at 15 below
+    // the name they met them.
+    const double tierY = v + 19 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2) + ui::TextGrowth(s - 2) / 2;
     ui::DrawUITextCenteredSized(dst, ui::FrameString("TIER " + std::to_string(k.Tier)), int(x + w / 2), int(tierY),
                                 rs::amber, s - 2);
     const double rule = tierY + 25 + ui::TextGrowth(s - 2) / 2;
@@ -226,8 +232,9 @@ void Scene::drawDraft(drovik::Image* dst) {
     const double titleTop = draftTitleTop();
     ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2,
                      titleTop, 24, 2);
-    // Below the title however large the UI scale makes it.
-    const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 2);
+    // Below the title however large the UI scale makes it, its letters clear
+    // of the title's feet, whose stroke reaches below its line.
+    const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 8);
     ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(subtitleY),
                                 rs::white, 16);
     if (draftChoices.empty()) {

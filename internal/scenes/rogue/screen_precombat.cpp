@@ -93,18 +93,20 @@ struct heatRows {
     double impactY = 29, impactSize = 14, noteY = 47, noteSize = 13, height = 64;
     bool impactWraps = false, noteWraps = false;
 };
-// Above 100 % an inset's first line starts below the name at its top right,
-// clear of its ink by a gap that grows with the scale.
+// An inset's first line starts below the name at its top right, clear of
+// its ink by a gap of 5 at 100 % that grows faster than the scale, so the
+// room the names keep grows at least as the scale does.
 double belowInsetName(double nameSize) {
-    return 5 + ui::VaveTextHeight(nameSize) + 2 + 3 * double(ui::UIScalePercent()) / 100;
+    return 5 + ui::VaveTextHeight(nameSize) + 5 + 10 * (double(ui::UIScalePercent()) / 100 - 1);
 }
 
 heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
     r.impactY = std::max(29.0, 8 + ui::TextHeight(15) + 3);
-    // Above 100 % the wide panel lets the line run under the heat status.
-    if (ui::UIScalePercent() > 100) {
+    // The line runs under the heat status at the inset's top right: it starts
+    // clear of the status's ink at 100 % too, where the fixed 29 met it.
+    {
         const std::string status = rogue::HeatShortStatus(run.Heat);
         r.impactY = std::max(r.impactY, belowInsetName(rs::fitVaveSize(status, preCombatO() / 2, 18)));
     }
@@ -140,11 +142,13 @@ std::pair<rs::screenRect, rs::screenRect> preCombatButtons() {
 
 bool phoneClass() { return game::CurrentLayoutMetrics().Class == game::ScreenClassPhone; }
 
-// An inset's text below its header: at 100 % the fixed 30; a larger UI scale
-// moves it below the label by its height and below the name as the heat
-// inset's line stands below its status.
+// An inset's text below its header: at least the fixed 30, below the label
+// by its height and below the name as the heat inset's line stands below
+// its status.
 double insetTextTop(double nameSize) {
-    const double name = ui::UIScalePercent() > 100 ? belowInsetName(nameSize) : 5 + ui::VaveTextHeight(nameSize);
+    // Below the name's ink at 100 % too: the fixed 30 left a wide line's
+    // letters touching the name's feet.
+    const double name = belowInsetName(nameSize);
     return std::max({30.0, name, 8 + ui::TextHeight(15) + 2});
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/golden_rig_test.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
@@ -921,7 +923,8 @@ TEST_F(RogueScreensGolden720, ADraftTowerCardsStatsKeepApartAtEitherScale) {
             std::vector<shapes::DrawnShape> bars, icons;
             for (const shapes::DrawnShape& d : statShapes) (d.Kind == shapes::DrawnKind::Icon ? icons : bars).push_back(d);
             ASSERT_EQ(bars.size(), 4u);
-            ASSERT_EQ(icons.size(), 1u) << "the tower's icon";
+            // The icon's outline and its two glows, the widest first.
+            ASSERT_EQ(icons.size(), 3u) << "the tower's icon";
             const double room = bars[2].X - (label->box.X + label->box.W);
             if (percent == 100) roomAt100[w] = room;
             else EXPECT_GE(room, 1.5 * roomAt100[w] - 1) << "the bars crowd their labels";
@@ -1014,6 +1017,178 @@ TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
 
 // The act card at either scale: its centred lines, from the title to ARIA's
 // line, keep apart as they grow.
+// A screen's title and the line under it read as two lines in either window
+// at either scale: their letters never touch to a player's eyes.
+TEST_F(RogueScreensGolden720, TitlesKeepClearOfTheLinesUnderThem) {
+    struct screen {
+        const char* name;
+        void (*ready)(screenstest::rig&);
+        std::string_view title, line;
+    };
+    const screen screens[] = {
+        {"archetypes", [](screenstest::rig& r) { r.scene->OnEnter(), r.tick(30); }, "OVERTURE", "Aggressive"},
+        {"starter draft",
+         [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+             r.press(r.k.enter);
+             r.tick(60);
+         },
+         "CHOOSE STARTER TOWER", "Select one of the options below"},
+        {"upgrade draft",
+         [](screenstest::rig& r) {
+             r.onMap();
+             screensTestDoor::openDraft(*r.scene);
+             r.tick(60);
+         },
+         "UPGRADE", "Select one of the options below"},
+    };
+    for (const screen& sc : screens)
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+            for (int percent : {100, 150}) {
+                SCOPED_TRACE(std::string(sc.name) + ", " + std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+                sizeWindow(scale, w, h, percent);
+                screenstest::rig rig;
+                sc.ready(rig);
+                ui::SetUIScalePercent(percent);
+                ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+                drawChecked(rig, check, w, h, scale);
+                const ui::LayoutCheck::textRecord *title = nullptr, *line = nullptr;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == sc.title && title == nullptr) title = &t;
+                    if (t.text == sc.line && line == nullptr) line = &t;
+                }
+                ASSERT_TRUE(title != nullptr && line != nullptr);
+                // The title's box is about its ink; the line's letters start a
+                // little below its box's top: four window pixels between them.
+                const double gap = (line->box.Y - (title->box.Y + title->box.H)) * scale;
+                EXPECT_GE(gap, 4) << "\"" << sc.line << "\" touches \"" << sc.title << "\"";
+                // An upgrade card's tier line under its skill's name, likewise.
+                for (const auto& tier : check.Texts()) {
+                    if (!tier.text.starts_with("TIER ")) continue;
+                    const ui::LayoutCheck::textRecord* name = nullptr;
+                    for (const auto& t : check.Texts())
+                        if (t.heading && t.box.Y < tier.box.Y && t.box.X < tier.box.X + tier.box.W &&
+                            tier.box.X < t.box.X + t.box.W && (name == nullptr || t.box.Y > name->box.Y))
+                            name = &t;
+                    if (name == nullptr) continue;
+                    EXPECT_GE((tier.box.Y - (name->box.Y + name->box.H)) * scale, 4)
+                        << "\"" << tier.text << "\" touches \"" << name->text << "\"";
+                }
+            }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
+// A pre-combat inset's name at its top right and the inset's first line
+// under it keep their letters apart in either window at either scale.
+TEST_F(RogueScreensGolden720, PreCombatInsetNamesKeepClearOfTheirFirstLines) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            sizeWindow(scale, w, h, percent);
+            screenstest::rig rig;
+            rig.onMap();
+            int64_t id = -1;
+            for (int64_t n : rig.scene->ReachableNodes())
+                if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) id = n;
+            ASSERT_GE(id, 0);
+            rig.scene->Run()->Map->Find(id)->Contracts = {{"hardened_shell", 0.2, 40}};
+            rig.scene->Run()->Heat = 12;
+            rig.scene->enterNode(id);
+            rig.tick(30);
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            drawChecked(rig, check, w, h, scale);
+            int names = 0;
+            const auto texts = check.Texts();
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const auto& name = texts[i];
+                // The names stand at the insets' right, in the display face, below the screen's title.
+                if (!name.heading || name.box.X < 960 || name.box.Y < 150 || name.box.Y > 900) continue;
+                for (size_t k = i + 1; k < texts.size(); ++k) {
+                    const auto& line = texts[k];
+                    if (line.heading || line.box.Y <= name.box.Y + 0.5 * name.box.H) continue;
+                    if (line.box.X + line.box.W <= name.box.X) continue;
+                    ++names;
+                    EXPECT_GE((line.box.Y - (name.box.Y + name.box.H)) * scale, 2)
+                        << "\"" << line.text << "\" touches \"" << name.text << "\"";
+                    break;
+                }
+            }
+            EXPECT_GE(names, 2);
+        }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+
+// The whole shapes a draw makes, as the shape layer reports them.
+std::vector<shapes::DrawnShape> wholeShapes;
+void recordWhole(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Whole) wholeShapes.push_back(d);
+}
+
+// The starter draft's towers are drawn in their glow, as every other tower
+// picture is: each card's shape comes with the wider layers around it.
+TEST_F(RogueScreensGolden720, TheDraftsTowersAreDrawnInTheirGlow) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.scene->OnEnter();
+    rig.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    rig.press(rig.k.enter);
+    rig.tick(60);
+    wholeShapes.clear();
+    ui::LayoutCheck check;
+    drawChecked(rig, check, 1920, 1080, scale, recordWhole);
+    shapes::SetDrawObserver(nullptr);
+    // Centres with three shapes stacked on them: a core and its two glows.
+    std::map<std::pair<int, int>, int> stacked;
+    for (const shapes::DrawnShape& d : wholeShapes) ++stacked[{int(std::lround(d.X + d.W / 2)), int(std::lround(d.Y + d.H / 2))}];
+    int glowing = 0;
+    for (const auto& [at, n] : stacked) glowing += n >= 3;
+    EXPECT_GE(glowing, 3) << wholeShapes.size() << " whole shapes drawn";
+    game::RecalcLayout(1280, 720);
+}
+
+// The run HUD's chips of one row are parted by a rule, so the act's name and
+// the heat never read as one line.
+TEST_F(RogueScreensGolden720, TheHUDsChipsArePartedByARule) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.onMap();
+    ui::LayoutCheck check;
+    const auto px = drawChecked(rig, check, 1920, 1080, scale);
+    const hudLayout l = buildHUDLayout(*rig.scene->Run(), 1920, 1080, 0, 0, 0, 0, 100,
+                                       [](std::string_view t, double s) { return ui::MeasureText(t, s).first; });
+    ASSERT_EQ(l.mainCount, 5u);
+    for (size_t i = 1; i < l.mainCount; ++i) {
+        int brightest = 0;
+        for (int y = int(l.main[i].y) + 4; y < int(l.main[i].y) + 16; ++y)
+            for (int x = int(l.main[i].x) - 10; x <= int(l.main[i].x) - 6; ++x)
+                brightest = std::max(brightest, int(px[(size_t(y) * 1920 + size_t(x)) * 4 + 2]));
+        EXPECT_GT(brightest, 60) << "no rule before \"" << l.main[i].text.View() << "\"";
+    }
+    game::RecalcLayout(1280, 720);
+}
+
+// The act card's lines stand on a dark band over the emblem's disc, not on
+// the disc in their own colour: just above the title the band's dark shows.
+TEST_F(RogueScreensGolden720, TheActCardsLinesStandOnABandOverTheEmblem) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.onMap();
+    screensTestDoor::openActCard(*rig.scene, 0);
+    rig.tick(150);
+    ui::LayoutCheck check;
+    const auto px = drawChecked(rig, check, 1920, 1080, scale);
+    const actCardRows rows = actCardLayout();
+    for (int dx : {-60, 0, 60}) {
+        const size_t i = (size_t(rows.titleY - 6) * 1920 + size_t(960 + dx)) * 4;
+        EXPECT_LT(int(px[i]) - int(px[i + 2]), 10) << "the disc's red shows at " << 960 + dx;
+    }
+    game::RecalcLayout(1280, 720);
+}
+
 TEST_F(RogueScreensGolden720, ActCardLinesKeepApartAtEitherScale) {
     std::map<int, std::map<std::string, double>> roomAt100;
     atEitherScaleInTwoWindows(

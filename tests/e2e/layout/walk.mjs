@@ -249,6 +249,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkSynergyCard(j, look);
     await walkBriefing(j, look);
     await walkAriaOverHud(j, look);
+    await walkModeHuds(j, look);
     await walkRun(j, look);
     await walkRunMemory(j, look);
     // The LAN match's guest starts beside the last local matches, on a core
@@ -300,14 +301,27 @@ async function walkHudPages(j, look) {
     await j.key(key);
     await j.ticks(10);
   }
+  // The level afresh, its first wave running: the pages' keys leave nothing
+  // behind that could take the placing click.
+  await j.must("load_level", { level: 1, seed: 42 });
+  await j.waitFor("level 1 to load for its tower panel", async (s) =>
+    s.scene === "gameplay" && !s.transitioning && (await j.call("start_wave")).ok);
+  await j.waitFor("level 1's wave to bring enemies for the tower panel", (s) => s.enemy_count > 0 && s);
   // The free cell nearest the field's lower middle, clear of the HUD's corners.
   const at = await freeCellNear(j, 0.45, 0.6);
   if (!at) return void unreached.push(`${j.tag} tower panel (no free cell)`);
   const before = (await j.state()).towers.length;
   await j.key("1");
+  // The pointer held over the cell first, where the placement's preview
+  // settles, as a player's hovers before the click.
+  await j.must("move_cursor", { x: at.x, y: at.y, ticks: 30 });
+  await j.ticks(10);
   await j.click(at.x, at.y);
-  const placed = await j.waitFor("a tower to be placed", (s) => s.towers.length > before && s, 5000).catch(() => null);
-  if (!placed) return void unreached.push(`${j.tag} tower panel (nothing placed)`);
+  const placed = await j.waitFor("a tower to be placed", (s) => s.towers.length > before && s, 20000).catch(() => null);
+  if (!placed) {
+    const st = await j.state();
+    return void unreached.push(`${j.tag} tower panel (nothing placed at ${at.x.toFixed(3)},${at.y.toFixed(3)}; ${st.currency} credits, state ${st.state}, blockers ${JSON.stringify(st.blockers ?? [])})`);
+  }
   await j.ticks(10);
   await j.click(at.x, at.y);
   await j.must("move_cursor", { x: 0.8, y: 0.3, ticks: 20 });
@@ -543,6 +557,70 @@ async function walkAbilityLesson(j, look) {
   await j.key("q");
   await j.ticks(30);
   await look("ability lesson, ARIA's aiming hint over her deck");
+}
+
+// The modes' own HUDs, each started from its hub page as a player starts it:
+// the page opened by its card, its start button clicked or ENTER pressed, the
+// level's opening stepped through held and its briefing read. (The
+// synesthesia level needs an audio file a player picks: not walked.) Back
+// to the hub by the fixture.
+async function walkModeHuds(j, look) {
+  // The start buttons the pages draw without reporting them, where they stand
+  // at each scale (window fractions); the others start on ENTER.
+  const big = j.tag.endsWith("@150");
+  for (const [g, sub, name, button] of [
+    ["PLAY", "GAUNTLET", "gauntlet HUD", big ? { x: 0.856, y: 0.9 } : { x: 0.877, y: 0.904 }],
+    ["PLAY", "DAILY", "daily HUD", big ? { x: 0.865, y: 0.9 } : { x: 0.896, y: 0.906 }],
+    ["EXPERIMENTAL", "ESCALATION", "escalation HUD"],
+    ["EXPERIMENTAL", "MAZE", "maze HUD"],
+  ]) {
+    try {
+      await j.must("load_profile_fixture", { fixture: "mid" });
+      await j.waitScene("stage_select", `the hub to open for the ${name}`);
+      let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, g));
+      await j.clickItem(groupItem(ui, g));
+      await j.waitUi(`the ${g} group to open`, (u) => groupItem(u, g)?.focused);
+      await j.ticks(15);
+      ui = await j.ui();
+      const item = ui?.items?.find((i) => i.kind === "sub_tab" && i.label === sub);
+      if (!item) {
+        unreached.push(`${j.tag} ${name} (no ${sub} card)`);
+        continue;
+      }
+      await j.clickItem(item);
+      await j.waitUi(`the ${sub} page to open`, (u) => u.view?.endsWith(`/${sub}`));
+      await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+      await j.ticks(20);
+      if (button) {
+        await j.must("move_cursor", { x: button.x, y: button.y, ticks: 10 });
+        await j.click(button.x, button.y);
+      } else await j.key("enter");
+      const entered = await j.waitFor(`${sub} to start its level`, (s) => s.scene === "gameplay" && !s.transitioning && s, 60000)
+        .catch(() => null);
+      if (!entered) {
+        unreached.push(`${j.tag} ${name} (${button ? "its start button" : "ENTER"} on ${sub} started nothing)`);
+        continue;
+      }
+      await j.must("set_time_mode", { mode: "frozen" });
+      for (let i = 0; i < 120 && (await j.state())?.state !== "briefing" && (await j.state())?.state !== "playing"; i++)
+        await j.must("step_ticks", { ticks: 60 });
+      await j.must("set_time_mode", { mode: "realtime" });
+      for (let i = 0; i < 8; i++) {
+        const st = await j.state();
+        if (st.state === "playing" && !st.overlay_blocking) break;
+        await j.key("enter");
+        await j.ticks(20);
+      }
+      await pointerOnField(j);
+      await j.ticks(30);
+      await look(name);
+    } catch (e) {
+      unreached.push(`${j.tag} ${name}: ${e.message.split("\n")[0]}`);
+    }
+  }
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open after the modes' HUDs");
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
 }
 
 // The roguelike run's screens, each staged by the console.
@@ -820,6 +898,12 @@ async function walkLan(host, meeting, scale, report) {
     }
     await lookHost("co-op end screen, the LAN host");
     await lookGuest("co-op end screen, the guest");
+    // The guest's R votes to retry: its button reads its vote, the host's
+    // its partner's offer to agree to.
+    await guest.key("r");
+    for (const j of seats) await j.ticks(60);
+    await lookHost("co-op end screen, the guest's vote, the LAN host");
+    await lookGuest("co-op end screen, its vote cast, the guest");
   } catch (e) {
     unreached.push(`${host.tag} the guest's side: ${e.message}`);
   } finally {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/narrative.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -109,6 +111,26 @@ TEST_F(AriaOverlayDraw, FullOverlayRevealed) {
     });
     EXPECT_FALSE(drawer.portraitVisible);  // cleared after the pass drew it
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_overlay", pixels(), W, H);
+}
+
+// Over a bright field the message reads on its own dark plate: between and
+// beside its words the field shows no more than a trace, where the area's
+// see-through face alone lets a third of it through.
+TEST_F(AriaOverlayDraw, TheMessageStandsOnItsOwnPlateOverABrightField) {
+    show("intro_3", longText, 10);
+    frame([&] {
+        shapes::DrawRect(target.get(), {255, 255, 255, 255}, 0, 0, W, H);
+        drawer.drawAriaOverlay(target.get(), enc.scene);
+    });
+    const auto px = drovik::testgl::pixels(finalImg.get());
+    // Left of the words' viewport (x 602.5, y 678), and below its last line.
+    for (auto [x, y] : {std::pair{590, 700}, {1450, 900}, {700, 626}}) {
+        const size_t i = (size_t(y) * size_t(W) + size_t(x)) * 4;
+        EXPECT_LT(std::max({px[i], px[i + 1], px[i + 2]}), 40) << "the field shows at " << x << "," << y;
+    }
+    // Above the plate the area's face still lets the field through.
+    const size_t above = (size_t(400) * size_t(W) + 400) * 4;
+    EXPECT_GT(px[above], 60);
 }
 
 // At 150 % the rule drawn out under "ARIA // RESONANCE LINK ACTIVE" stands

@@ -305,6 +305,17 @@ size_t encodeUTF8(char32_t c, char* out) {
 
 }  // namespace
 
+void pauseStatsMetaText(std::string& out, const pauseStatsData& s) {
+    out += "LEVEL ";
+    out += s.levelText;
+    if (s.modeText != s.difficultyText) {
+        out += "   ";
+        out += s.modeText;
+    }
+    out += "   ";
+    out += s.difficultyText;
+}
+
 void pauseStatsUpper(std::string& out, std::string_view text) {
     out.clear();
     char b[4];

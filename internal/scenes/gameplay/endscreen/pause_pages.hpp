@@ -92,6 +92,10 @@ void pauseStatsMultiplier(std::string& out, double v);
 void pauseStatsDuration(std::string& out, std::chrono::nanoseconds d);
 void pauseStatsLargeNumber(std::string& out, double v);
 void pauseStatsTowerCount(std::string& out, int64_t active, int64_t total);
+// The page's subtitle, appended to out: "LEVEL ", the level, the mode and the
+// difficulty three spaces apart; the campaign's mode word, NORMAL, is left
+// out where the difficulty says it again ("LEVEL 1   NORMAL   NORMAL").
+void pauseStatsMetaText(std::string& out, const pauseStatsData& s);
 // Upper-cased by the simple case mapping of the Latin, Greek and Cyrillic
 // letters; stops before a character that would pass 256 bytes.
 void pauseStatsUpper(std::string& out, std::string_view text);

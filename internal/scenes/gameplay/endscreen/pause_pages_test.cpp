@@ -90,6 +90,15 @@ TEST(PauseStatsFormat, Values) {
         c.f();
         EXPECT_EQ(s, c.want);
     }
+    pauseStatsData d;
+    struct Meta { const char *mode, *difficulty, *want; };
+    for (const Meta& m : {Meta{"NORMAL", "NORMAL", "LEVEL 4   NORMAL"}, Meta{"NORMAL", "HARD", "LEVEL 4   NORMAL   HARD"},
+                          Meta{"ENDLESS", "NORMAL", "LEVEL 4   ENDLESS   NORMAL"}}) {
+        d.levelText = "4", d.modeText = m.mode, d.difficultyText = m.difficulty;
+        s.clear();
+        pauseStatsMetaText(s, d);
+        EXPECT_EQ(s, m.want);
+    }
     pauseStatsUpper(s, std::string(299, 'a') + "é");
     EXPECT_EQ(s.size(), 256u);
     pauseStatsUpper(s, std::string(255, 'a') + "é");  // the two-byte letter would pass 256

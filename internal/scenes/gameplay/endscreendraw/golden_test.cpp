@@ -780,6 +780,18 @@ TEST(EndScreenButtons, WidenByWhatTheirLabelsGrow) {
     }
 }
 
+// In a small window a co-op vote's long label, held at the readable floor,
+// widens the buttons enough to keep inside its own.
+TEST(EndScreenButtons, WidenForALabelTheFloorKeepsLong) {
+    const hud::testing::scopedUIScale reset{100};
+    const hud::testing::scopedWindowScale small{2.0 / 3};
+    const endScreenAction actions[] = {{1, "LEAVE SESSION", "[ESC]", 0, false}, {2, "AGREE: RETRY TOGETHER", "[R]", 0, true}};
+    const endScreenLayout l = currentEndScreenLayout({}, 2, endScreenButtonLabelGrowth(actions));
+    ASSERT_EQ(l.buttonCount, 2);
+    EXPECT_GE(l.buttonRects[1].w - 28, ui::MeasureVaveText(actions[1].Label, 8));
+    EXPECT_EQ(l.buttonRects[1].x - (l.buttonRects[0].x + l.buttonRects[0].w), 12);
+}
+
 TEST_F(EndScreenGolden, EveryTab) {
     playToVictory();
     if (HasFatalFailure()) return;

@@ -296,13 +296,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
     shapes::DrawLine(dst, alphaOf(pausePagesCyan, 90 * f), l.x + l.pad, hd.lineY, l.x + l.w - l.pad, hd.lineY, 1);
     ui::DrawVaveText(dst, "RUN TELEMETRY", alphaOf(pausePagesCyan, 255 * f), l.x + l.pad, hd.titleY, hd.titleSize, 1.3);
     {
-        std::string& b = text.begin();
-        b += "LEVEL ";
-        b += stats.levelText;
-        b += "   ";
-        b += stats.modeText;
-        b += "   ";
-        b += stats.difficultyText;
+        pauseStatsMetaText(text.begin(), stats);
         ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), l.w - 2 * l.pad - l.backW - 18, hd.metaSize),
                               alphaOf(pausePagesWhite, 160 * f), std::trunc(l.x + l.pad), std::trunc(hd.metaY), hd.metaSize);
     }

@@ -201,12 +201,16 @@ endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons,
 
 double endScreenButtonLabelGrowth(std::span<const endScreenAction> actions) {
     // The display face's width follows its size: it grows as its size does.
-    const double k = 1 - 16 / ui::EffectiveTextSize(16);
-    if (!(k > 0)) return 0;
-    double widest = 0;
-    for (const endScreenAction& a : actions.first(std::min<size_t>(actions.size(), 3)))
+    const double k = std::max(0.0, 1 - 16 / ui::EffectiveTextSize(16));
+    double widest = 0, lacking = 0;
+    for (const endScreenAction& a : actions.first(std::min<size_t>(actions.size(), 3))) {
         widest = std::max(widest, ui::MeasureVaveText(a.Label, 16));
-    return widest * k;
+        // A long label ("AGREE: RETRY TOGETHER") that the readable floor keeps
+        // from shrinking into a 230 button widens it by what it lacks at the
+        // fit's smallest size, beside the fit's 12 and the face's insets.
+        lacking = std::max(lacking, ui::MeasureVaveText(a.Label, 8) + 28 - 230);
+    }
+    return std::max(widest * k, lacking);
 }
 
 int endScreenShortcutPrompt(std::string_view shortcut) {

@@ -692,6 +692,16 @@ TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
+TEST_F(HubTest, AGauntletsOneStarRewardReadsAsOneStar) {
+    hub->OnEnter();
+    openGauntlets();
+    const auto& texts = hubTestAccess::pages(*hub).gauntletTab.presentations();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0].starsLine, "1 star");
+    EXPECT_EQ(texts[0].phoneReward[1], "REWARD: 1 star");
+    EXPECT_EQ(texts[1].starsLine, "2 stars");
+}
+
 void drawOnce(HubTest& t) {
     auto img = drovik::NewImage(1920, 1080);
     ASSERT_TRUE(drovik::testgl::frame([&] { t.hub->Draw(img.get()); }));

@@ -96,6 +96,31 @@ TEST_F(VersusGolden, DirectorHUDDesktop) {
     expectGolden("director_hud_desktop");
 }
 
+// A command that cannot be given now (fermata cooling down) has its lines
+// weighed as disabled text, the one that can as text a player must read.
+TEST_F(VersusGolden, ACommandThatCannotBeGivenReadsAsDisabled) {
+    const auto f = midMatchHUD(versusPresentationMetricsFor({}));
+    ASSERT_FALSE(f.Fermata.Enabled);
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(1920, 1080, 1);
+    frame(1920, 1080, [&](drovik::Image* s) { drawVersusDirectorHUD(s, f); });
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    int seen = 0;
+    for (const auto& t : check.Texts()) {
+        if (t.text == "FERMATA" || t.text == "COOLDOWN 3s") {
+            EXPECT_TRUE(t.muted) << t.text;
+            ++seen;
+        }
+        if (t.text == "RUSH") {
+            EXPECT_FALSE(t.muted);
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 3);
+}
+
 // In a 1280 by 720 window every face under the readable size draws at it:
 // the panel laid out for that growth keeps each line at its size inside its
 // box; laid out for 100 % its tier line is fitted small and runs past its box.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "internal/core/format.hpp"
-
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -47,8 +48,13 @@ void drawVersusDirectorCommandControl(drovik::Image* target, std::string_view co
     std::string title(command);
     std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     const double x = in.X + 5, w = in.W - 10;
-    boxed(target, title, text, x, in.Y + 2, w, 0.32 * in.H, 13, 9);
-    boxed(target, state.Text, text, x, in.Y + 0.31 * in.H, w, 0.3 * in.H, 10, 7);
+    {
+        // A command that cannot be given reads as disabled: its grey is weighed as such.
+        std::optional<ui::LayoutMutedText> disabled;
+        if (!state.Enabled) disabled.emplace();
+        boxed(target, title, text, x, in.Y + 2, w, 0.32 * in.H, 13, 9);
+        boxed(target, state.Text, text, x, in.Y + 0.31 * in.H, w, 0.3 * in.H, 10, 7);
+    }
     boxed(target, versusDirectorCostLine(cost, binding, f.Phone), white, x, in.Y + 0.64 * in.H, w, 0.28 * in.H, 9, 7);
 }
 
