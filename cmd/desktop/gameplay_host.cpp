@@ -17,7 +17,6 @@
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/run.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/ariadraw/deck_draw.hpp"
@@ -27,6 +26,8 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
@@ -66,15 +67,9 @@ bool fullTransmissionHolds(const hw::gameplay::sceneView& v) {
 class hudCommands final : public hw::gameplay::hud::hudActions {
 public:
     explicit hudCommands(hw::gameplay::inputRoom s) : s(s) {}
-    void SendWave() override {
-        if (!s.canSpawnNextWave()) {
-            s.showWaveSlotsFullMessage();
-            return;
-        }
-        // The button's start is the player's command: recorded, and a guest's asked of the host.
-        namespace gp = hw::gameplay;
-        (void)gp::submitCommand(s.commands(), gp::towerCommand(gp::commandKind::sendWave, 0), gp::playerClick);
-    }
+    // The button starts the wave as the key does: the player's command
+    // (recorded, and a guest's asked of the host), which the tutorial notes.
+    void SendWave() override { hw::gameplay::startWaveFromLocalInput(s); }
     void RequestGameSpeedIndex(int64_t index) override { (void)hw::gameplay::requestGameSpeedFromLocalInput(s, index); }
     void ToggleAutoSend() override {}
     void OpenControlsHelp() override {}
@@ -573,6 +568,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
         hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
     }
     renderer.stats.leaveButton = {};
+    hud.enemyInfoPanelRect = {};
     if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); }))
         endScreen.drawPauseMenu(screen, s.overlayView());
     else
@@ -582,6 +578,9 @@ void gameplayScene::Draw(drovik::Image* screen) {
     // The scene's next update looks for the leave click where this frame drew the control (or finds none).
     const auto& leave = renderer.stats.leaveButton;
     hw::gameplay::keepLeaveControl(s, leave.x, leave.y, leave.w, leave.h);
+    // Its clicks inside the enemy panel drawn this frame stay with the panel.
+    const auto& panel = hud.enemyInfoPanelRect;
+    hw::gameplay::keepEnemyInfoPanel(s, panel.X, panel.Y, panel.W, panel.H);
     if (!ownCrispFrame) return;
     // The screen is the final image: queued text is replayed onto it, or the
     // tiles drawn on the layer are composited when the queue overflowed.

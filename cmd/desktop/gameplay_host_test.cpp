@@ -39,6 +39,7 @@
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -920,6 +921,162 @@ TEST_F(GameplayHostFrame, TheOpenPauseMenuHidesTheFieldsFloatingWords) {
     size_t off = 0;
     for (size_t i = 0; i < with.size(); ++i) off += with[i] != without[i];
     EXPECT_EQ(off, 0u) << "the floating word shows under the menu";
+}
+
+// A boss on the field: its bar fades in on the update (half a second) and is
+// drawn in its health's green under the top bar.
+TEST_F(GameplayHostFrame, TheBossBarFadesInOnTheUpdate) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    const hw::data::EnemyDef* def = hw::data::GetEnemy("boss_omegacore");
+    ASSERT_NE(def, nullptr);
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, hw::gameplay::admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    hw::gameplay::Enemy* boss = adm.newEnemy(def, 0, 1200, 640, 1);
+    w.commitEnemy(hw::gameplay::admitToEnemies, boss);
+    w.bossActive = boss;
+    const auto& p = enc.scene.presentation();
+    const auto greenAt = [&](int x, int y) {
+        const auto px = drovik::testgl::pixels(screen.get());
+        const size_t i = (size_t(y) * W + size_t(x)) * 4;
+        return px[i + 1] > 180 && px[i] < 120;
+    };
+    // The bar's fill: 400 by 20 from the screen's middle less 200, under the
+    // top bar and a line of size-18 text.
+    const int bx = W / 2 - 100, by = int(60 + 18 * 1.2 + 8) + 10;
+    draw();
+    EXPECT_FALSE(greenAt(bx, by));
+    (void)entry.Update();
+    EXPECT_NEAR(p.bossHealthBarAlpha, 2.0 / 60, 1e-9);
+    for (int i = 0; i < 30; ++i) (void)entry.Update();
+    EXPECT_EQ(p.bossHealthBarAlpha, 1);
+    draw();
+    EXPECT_TRUE(greenAt(bx, by));
+    w.bossActive = nullptr;
+}
+
+// A click inside the drawn enemy panel stays with the panel: it neither
+// deselects the enemy nor reaches the field under it.
+TEST_F(GameplayHostFrame, TheEnemyPanelTakesItsClicks) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    const hw::data::EnemyDef* def = hw::data::GetEnemy("tank");
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, hw::gameplay::admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    hw::gameplay::Enemy* e = adm.newEnemy(def, 0, 1200, 640, 1);
+    w.commitEnemy(hw::gameplay::admitToEnemies, e);
+    enc.scene.rebuildSpatialGrid();
+    const auto click = [&](double x, double y) {
+        hw::gameplay::inputSnapshot in;
+        in.primaryPress = in.leftRelease = true;
+        in.x = x, in.y = y;
+        hw::gameplay::dispatchPlayerInput(enc.scene, in);
+    };
+    draw();  // the host's picture of the field, which the click reads
+    click(1200, 640);
+    ASSERT_EQ(sel.selectedEnemy.E, e);
+    for (int i = 0; i < 15; ++i) (void)entry.Update();
+    draw();
+    const double* r = sel.enemyInfoPanelRect;
+    ASSERT_GT(r[2], 0);
+    EXPECT_EQ(r[0], (W - 380) / 2.0);
+    EXPECT_EQ(r[2], 380);
+    click(r[0] + 12, r[1] + 12);
+    EXPECT_EQ(sel.selectedEnemy.E, e) << "the click went through the panel";
+    EXPECT_FALSE(sel.isDragging);
+    // Without the panel the same click is the field's: it deselects.
+    sel.selectedEnemy = {};
+    for (int i = 0; i < 15; ++i) (void)entry.Update();
+    draw();
+    EXPECT_EQ(sel.enemyInfoPanelRect[2], 0);
+}
+
+// At the tutorial's wave step a click on the WAVE button starts the wave and
+// moves the tutorial on, as the key does.
+TEST_F(GameplayHostFrame, TheTutorialsWaveStepTakesTheWaveButton) {
+    enc.scene.SetMode(hw::gameplay::ModeTutorial);
+    enc.scene.SetLevel(1);
+    entry.OnEnter();
+    auto& t = hw::gameplay::SceneDoor::ariaRun(enc.scene).tutorial;
+    hw::gameplay::SceneDoor::ariaRun(enc.scene).aria.overlayActive = false;
+    t.step = 11, t.pendingStep = 0, t.waveSummoned = false;
+    ASSERT_TRUE(enc.scene.canSpawnNextWave());
+    const int64_t waves = hw::gameplay::SceneDoor::waves(enc.scene).waveMgr.WaveNumber;
+    draw();
+    const auto c = hw::gameplay::hud::desktopWaveControlsRectLayout(hw::gameplay::hud::currentHUDMetrics());
+    ASSERT_TRUE(c.ok);
+    hw::gameplay::inputSnapshot in;
+    in.primaryPress = in.leftRelease = true;
+    in.x = c.waveButton.X + c.waveButton.W / 2, in.y = c.waveButton.Y + c.waveButton.H / 2;
+    hw::gameplay::dispatchPlayerInput(enc.scene, in);
+    EXPECT_TRUE(t.waveSummoned);
+    (void)entry.Update();
+    EXPECT_GT(hw::gameplay::SceneDoor::waves(enc.scene).waveMgr.WaveNumber, waves);
+}
+
+// On the phone the targeting modal lies over the upgrade panel, with the
+// phone's taller rows: a tap on a row as drawn there picks that row's mode.
+TEST_F(GameplayHostFrame, ThePhonesTargetingRowsTakeTheirTaps) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    hw::gameplay::phoneFingers f;
+    f.layout = m;
+    enc.scene.SetInput(&f);
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    t->ManualTargetUnlock = true;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    sel.targetingModal = true;
+    sel.targetingTower = t;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();
+    const auto panel = hw::gameplay::phoneUpgradePanelRect(m);
+    const auto rest = entry.TargetingModal(enc.scene, *t).rest;
+    EXPECT_EQ(rest.X, panel.X + 8);
+    EXPECT_EQ(rest.W, panel.W - 16);
+    // Mode row 3 (STRONGEST): margin 12, title block 28, rows 38 high every 44.
+    const double top = rest.Y + 12 + 28 + 3 * 44;
+    f.tick({{1, panel.X + 40, top + 19, true}});
+    (void)entry.Update();
+    EXPECT_EQ(t->TargetingOverride, hw::data::TargetMode::Strongest);
+    EXPECT_FALSE(sel.targetingModal);
+    enc.scene.SetInput(nullptr);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
+
+// The tablet draws the desktop's single-tower panel: a click on its locked
+// ultimate button, where that panel draws it, pins the button's tooltip.
+TEST_F(GameplayHostFrame, TheTabletPinsTheTooltipOfThePanelItDraws) {
+    hw::game::InitScreenClass(hw::game::ScreenClassTablet);
+    hw::game::InitLayout();
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    t->UltUnlocked = false;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    for (int i = 0; i < 15; ++i) (void)entry.Update();
+    draw();
+    ASSERT_FALSE(entry.hud.drawnTowerPanels().empty());
+    const auto panel = entry.hud.upgradePanelPlace(enc.scene, *t);
+    double px = -1, py = -1;
+    for (double y = panel.y; y < panel.y + panel.h && px < 0; y += 2)
+        if (entry.hud.desktopTowerInfoTargetUnderPoint(enc.scene, *t, panel.x + panel.w / 2, y).kind ==
+            hw::gameplay::hud::towerInfoUltLocked)
+            px = panel.x + panel.w / 2, py = y + 4;
+    ASSERT_GE(px, 0) << "the drawn panel has a locked ultimate button";
+    hw::gameplay::inputSnapshot in;
+    in.primaryPress = in.leftRelease = true;
+    in.x = px, in.y = py;
+    in.layout = m;
+    hw::gameplay::dispatchPlayerInput(enc.scene, in);
+    EXPECT_TRUE(entry.hud.towerInfoTip.sticky);
+    EXPECT_EQ(entry.hud.towerInfoTip.kind, hw::gameplay::hud::towerInfoUltLocked);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     scene.Update();
     EXPECT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 0);
     scene.Update();  // third candidate processes the victory
-    EXPECT_GT(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 0);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 4) << "counted down from the next tick on";
     EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).rewardGiven);
     int ticks = 0;
     while (scene.State() < StateVictory && ticks < 1000) {

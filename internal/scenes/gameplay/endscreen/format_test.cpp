@@ -20,7 +20,7 @@ TEST(EndScreenFormat, DurationsAndLargeNumbers) {
         double v;
         const char* want;
     };
-    for (const Num& n : {Num{999, "999"}, Num{1200, "1.2K"}, Num{999949, "999.9K"}, Num{999999, "1.0M"},
+    for (const Num& n : {Num{999, "999"}, Num{1200, "1.2K"}, Num{999949, "999.9K"}, Num{999999, "1000.0K"},
                          Num{1000000, "1.0M"}, Num{2500000, "2.5M"}})
         EXPECT_EQ(formatLargeNumber(n.v), n.want) << n.v;
 }

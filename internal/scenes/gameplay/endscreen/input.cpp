@@ -50,7 +50,8 @@ endScreenViewport endScreenView(endOfLevelRoomView room) {
         const layoutMetrics m = host.input->Layout();
         v.screenClass = m.screenClass;
         v.width = m.screenW, v.height = m.screenH;
-        v.left = m.left(), v.top = m.top(), v.right = m.screenW - m.rightEdge(), v.bottom = m.tablet() ? m.insetBottom : 0;
+        // The phone's safe area as the tablet's; the desktop has none.
+        if (m.tablet() || m.phone()) v.left = m.insetLeft, v.top = m.insetTop, v.right = m.insetRight, v.bottom = m.insetBottom;
     }
     return v;
 }

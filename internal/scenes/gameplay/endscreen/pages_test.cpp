@@ -14,6 +14,8 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -265,6 +267,54 @@ TEST_F(PausePages, TouchesOnTheItemList) {
     EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
     in.touches.clear();
     in.clear();
+}
+
+// On the phone the pause list and the telemetry page lie inside the safe
+// area: a notch's inset on the left moves them right, and a tap on the row
+// where the list draws it acts.
+TEST_F(PausePages, ThePhonesPagesKeepToItsSafeArea) {
+    in.layout = phoneClassMetrics();
+    in.layout.insetLeft = 80, in.layout.insetTop = 20, in.layout.insetBottom = 0;
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    const pauseListLayout l = currentPauseMenuLayout(enc.scene);
+    EXPECT_DOUBLE_EQ(l.panel.x + l.panel.w / 2, 80 + (1280 - 80) / 2.0);
+    EXPECT_DOUBLE_EQ(l.panel.y + l.panel.h / 2, 20 + (720 - 20) / 2.0);
+    const endScreenRect stats = l.row(2, 0);
+    finger(1, stats.x + 10, stats.y + 10, true);
+    EXPECT_TRUE(pause().statsOpen);
+    const pauseStatsLayout t = currentPauseStatsLayout(in.layout);
+    EXPECT_EQ(t.x, 90);
+    EXPECT_EQ(t.y, 30);
+    EXPECT_EQ(t.w, 1280 - 80 - 20);
+    in.touches.clear();
+}
+
+// On the phone, paused with the menu closed, a click on the HUD's MENU
+// control opens the menu; one beside it does not.
+TEST_F(PausePages, ThePhonesMenuControlTakesAClickWhilePaused) {
+    in.layout = phoneClassMetrics();
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    ASSERT_EQ(enc.scene.State(), StatePaused);
+    SceneDoor::presentation(enc.scene).pauseMenuOpen = false;  // the phone's menu closes without resuming
+    const phoneHUDControls c = phoneHUDControlLayout(in.layout, in.layout.screenW, phoneHUDHeight(in.layout));
+    struct Case {
+        const char* where;
+        double x, y;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"beside the control", c.speedX - 4, c.y + c.h / 2, false},
+        {"its far corner", c.speedX + c.wSmall, c.y + c.h, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.where);
+        in.clear();
+        in.x = k.x, in.y = k.y, in.click = true;
+        ASSERT_TRUE(enc.scene.Update().has_value());
+        in.clear();
+        EXPECT_EQ(enc.scene.presentation().pauseMenuOpen, k.opens);
+        EXPECT_EQ(enc.scene.State(), StatePaused);
+    }
 }
 
 // A finger creeping up a pixel a tick scrolls only by what it travels after

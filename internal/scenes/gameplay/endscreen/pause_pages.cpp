@@ -99,7 +99,9 @@ std::string_view pauseVolumeLabel(int64_t v, std::string& fallback) {
 pauseStatsLayout currentPauseStatsLayout(const layoutMetrics& m) {
     pauseStatsLayout l;
     l.textScale = double(m.uiScalePercent) / 100;
-    const double L = m.left(), T = m.top(), R = m.screenW - m.rightEdge(), B = m.tablet() ? m.insetBottom : 0;
+    const bool insets = m.tablet() || m.phone();  // the safe area of a touch screen
+    const double L = insets ? m.insetLeft : 0, T = insets ? m.insetTop : 0, R = insets ? m.insetRight : 0,
+                 B = insets ? m.insetBottom : 0;
     const double SAW = std::max(0.0, m.screenW - L - R), SAH = std::max(0.0, m.screenH - T - B);
     if (m.phone()) {
         l.x = L + 10, l.y = T + 10, l.w = std::max(0.0, SAW - 20), l.h = std::max(0.0, SAH - 20), l.pad = 14;

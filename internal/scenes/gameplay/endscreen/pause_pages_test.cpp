@@ -81,7 +81,7 @@ TEST(PauseStatsFormat, Values) {
         {"75:03", [&] { pauseStatsDuration(s, 75min + 3s); }},
         {"1000", [&] { pauseStatsLargeNumber(s, 999.5); }},
         {"1.0K", [&] { pauseStatsLargeNumber(s, 1000); }},
-        {"1.0M", [&] { pauseStatsLargeNumber(s, 999999); }},
+        {"1000.0K", [&] { pauseStatsLargeNumber(s, 999999); }},
         {"0 ACTIVE / 0 TOTAL", [&] { pauseStatsTowerCount(s, 0, 0); }},
         {"ÉCLAIR ΣΙΓΜΑ", [&] { pauseStatsUpper(s, "éclair σιγμα"); }},
     };

@@ -53,8 +53,8 @@ std::string formatDuration(std::chrono::nanoseconds d) {
 }
 
 void appendLargeNumber(std::string& out, double v) {
-    // 999,999 would read 1000.0K: such values move up to M.
-    if (v >= 1e6 || std::round(v / 100) >= 10000) {
+    // Below a million the value stays in thousands: 999,999 reads 1000.0K.
+    if (v >= 1e6) {
         appendFixed1(out, v / 1e6);
         out += 'M';
     } else if (v >= 1e3) {

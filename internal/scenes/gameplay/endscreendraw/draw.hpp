@@ -28,6 +28,12 @@ struct endScreenButtonFace {
 };
 endScreenButtonFace endScreenButtonFaceFor(const endScreenAction& a, endScreenRect inner);
 
+// The toolkit's pointer holds its left button now.
+bool pointerLeftHeld();
+// A pause menu control's surface state: pressed while hovered with the left
+// button held, else focused when selected, else hovered, else idle.
+uint8_t pauseMenuSurfaceState(bool selected, bool hovered);
+
 // The drawer keeps only its text scratch; the screen's state is the scene's.
 class endScreenDrawer {
 public:
@@ -92,7 +98,8 @@ private:
     void drawPauseSettings(drovik::Image* dst, const sceneOverlayView& s);
     void drawPauseStats(drovik::Image* dst, const sceneOverlayView& s, double f);
     void drawPauseControls(drovik::Image* dst, const sceneOverlayView& s, double f);
-    void drawPauseBackButton(drovik::Image* dst, const pauseStatsLayout& l, std::string_view label, double f);
+    void drawPauseBackButton(drovik::Image* dst, const pauseStatsLayout& l, std::string_view label, double f,
+                             double time);
     void drawPauseCard(drovik::Image* dst, std::string_view label, std::string_view value, double x, double y,
                        double w, double h, double f, ui::RGBA c, bool phone);
     struct statsRow {

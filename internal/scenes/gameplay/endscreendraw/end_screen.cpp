@@ -353,7 +353,11 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
             edge = fade(lift(wellEdge, 35), 220, o), face = fade(lift(idleTabFace, 24), 225, o), label = fade(white, 255, o);
         }
         ui::SurfaceRect in = surface(dst, {r.x + 3, r.y, r.w - 6, r.h}, edge, face, ui::SurfaceRaised,
-                                     on ? ui::StateSelected : hover ? ui::StateHover : ui::StateIdle, ui::AccentBottom, 3);
+                                     hover && pointerLeftHeld() ? ui::StatePressed
+                                     : on                       ? ui::StateSelected
+                                     : hover                    ? ui::StateHover
+                                                                : ui::StateIdle,
+                                     ui::AccentBottom, 3);
         const std::string_view name = tabNames[tabs[i] < 5 ? tabs[i] : 0];
         ui::DrawUITextInBoxSized(dst, name, label, in.X, in.Y, in.W, in.H, roomySize(name, 13, in.W - 16, in.H - 8));
     }
@@ -388,7 +392,10 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
         auto [face, edge] = actionColors(actions[i].Accent, o);
         if (lit) face = lift(face, 30), edge = lift(edge, 40);
         ui::SurfaceRect in = surface(dst, r, edge, face, ui::SurfaceRaised,
-                                     hover ? ui::StateHover : lit ? ui::StateFocused : ui::StateIdle, ui::AccentBottom, 4);
+                                     hover ? (pointerLeftHeld() ? ui::StatePressed : ui::StateHover)
+                                     : lit ? ui::StateFocused
+                                           : ui::StateIdle,
+                                     ui::AccentBottom, 4);
         drawButtonFace(dst, actions[i], in, o, pad);
     }
 }
@@ -609,9 +616,12 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         }
     }
     {
+        // Lives won back in play lose none: never below 0.
+        const World& w = s.world();
+        const int64_t lost = std::max<int64_t>(0, w.lives < 0 ? w.startingLives : w.startingLives - w.lives);
         const std::string_view labels[] = {"ENEMIES KILLED", "DAMAGE DEALT", "LIVES LOST"};
         const std::string_view values[] = {s.endScreenText("enemies_killed"), s.endScreenText("damage_dealt"),
-                                           s.endScreenText("lives_lost")};
+                                           text.frameIntText("", lost, "")};
         drawMetricGrid(dst, "BATTLE AT A GLANCE", labels, values, 3, r.summary, 54 + opts.tileGrow / opts.uiScale, accent, o);
     }
     if (r.snapshot.w > 0) {

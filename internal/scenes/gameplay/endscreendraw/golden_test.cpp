@@ -18,6 +18,7 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreendraw/draw.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/parts/end_rows.hpp"
@@ -257,6 +258,106 @@ TEST_F(EndScreenGolden, TelemetryRowsKeepTheirLeadingAbove100) {
             EXPECT_GE(at150[i], at100[i] / 2);
         }
     }
+}
+
+// The telemetry's INCOME row reads this wave's and the last wave's income
+// also when the frame's text arena is full and the joined text is a copy of
+// its own.
+TEST_F(EndScreenGolden, TheIncomeRowReadsItsTextWithTheArenaFull) {
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    auto& income = SceneDoor::world(enc.scene).waveIncome;
+    income.currentWaveIncome = 123456789012, income.lastWaveIncome = 987654321098;
+    std::string now, last;
+    pauseStatsCurrency(now, income.currentWaveIncome);
+    pauseStatsCurrency(last, income.lastWaveIncome);
+    const std::string want = now + " / " + last;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    const hud::testing::scopedLayoutCheck checking{check};
+    EXPECT_TRUE(pauseAndOpenMenu(enc.scene));
+    activatePauseMenuItem(enc.scene, 2);
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    check.BeginFrame(W, H, 1, 0);
+    frame([&] {
+        (void)ui::FrameString(std::string(ui::frameArenaBytes, ' '));  // the arena has no room left
+        drawer.drawPauseMenu(scene.get(), enc.scene);
+    });
+    check.EndFrame();
+    dismissPauseMenu(enc.scene);
+    bool found = false;
+    for (const auto& t : check.Texts()) found = found || t.text == want;
+    EXPECT_TRUE(found) << want << " not drawn";
+}
+
+// A control under the pointer is drawn pressed while the left button is
+// held: the pause menu's rows, the telemetry's back button, the end screen's
+// tabs and its buttons each look other than merely hovered.
+TEST_F(EndScreenGolden, AHoveredControlIsDrawnPressedWhileTheButtonIsHeld) {
+    struct heldPointer final : ui::Pointer {
+        double x = 0, y = 0;
+        bool held = false;
+        std::pair<double, double> LiveCursorPosition() const override { return {x, y}; }
+        bool IsMouseButtonPressed(int b) const override { return b == 0 && held; }
+    } pointer;
+    ui::SetPointer(&pointer);
+    // The pixels of the control's rectangle, hovered, without and with the button held.
+    const auto differs = [&](endScreenRect r, const std::function<void()>& draw) {
+        pointer.x = r.x + r.w / 2, pointer.y = r.y + r.h / 2;
+        const auto region = [&] {
+            std::vector<uint8_t> out;
+            const auto px = drovik::testgl::pixels(finalImg.get());
+            for (int y = int(r.y) + 2; y < int(r.y + r.h) - 2; ++y)
+                for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; ++x)
+                    for (int c = 0; c < 3; ++c) out.push_back(px[(size_t(y) * W + size_t(x)) * 4 + size_t(c)]);
+            return out;
+        };
+        pointer.held = false;
+        frame(draw);
+        const auto hovered = region();
+        pointer.held = true;
+        frame(draw);
+        const auto pressed = region();
+        pointer.held = false;
+        return hovered != pressed;
+    };
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    const auto menu = [&] { drawer.drawPauseMenu(scene.get(), enc.scene); };
+    EXPECT_TRUE(differs(currentPauseMenuLayout(enc.scene).row(0, 0), menu)) << "a pause menu row";
+    activatePauseMenuItem(enc.scene, 2);
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    const pauseStatsLayout t = currentPauseStatsLayout(layoutMetrics{});
+    EXPECT_TRUE(differs({t.backX, t.backY, t.backW, t.backH}, menu)) << "the telemetry's back button";
+    dismissPauseMenu(enc.scene);
+    playToVictory();
+    if (HasFatalFailure()) return;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), int(actions.size()),
+                                                     endScreenButtonLabelGrowth(actions), endScreenButtonGlyphLift(actions));
+    const auto end = [&] { drawer.drawForScene(scene.get(), enc.scene); };
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());  // faded in
+    const double tabW = l.tabBar.w / double(endScreenVisibleTabs(enc.scene).size());
+    EXPECT_TRUE(differs({l.tabBar.x + tabW, l.tabBar.y, tabW, l.tabBar.h}, end)) << "a tab";
+    EXPECT_TRUE(differs(l.buttonRects[0], end)) << "a button";
+    ui::SetPointer(nullptr);
+}
+
+// A run that ends with more lives than it began with (lives won back in
+// play) has lost none: the overview's LIVES LOST reads 0, not a negative count.
+TEST_F(EndScreenGolden, LivesWonBackLoseNone) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    World& w = SceneDoor::world(enc.scene);
+    w.lives = w.startingLives + 3;
+    buildEndScreenTextCache(enc.scene);
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 0);
+    bool label = false;
+    for (const auto& t : check.Texts()) {
+        label = label || t.text == "LIVES LOST";
+        EXPECT_NE(t.text, "-3");
+    }
+    EXPECT_TRUE(label);
 }
 
 // Above 100 % the TOWER PERFORMANCE rows keep the pitch their box gives them

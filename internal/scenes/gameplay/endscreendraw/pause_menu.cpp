@@ -27,6 +27,16 @@ RGBA withAlpha(RGBA c, double a) { return {c.R, c.G, c.B, hud::checkedChannel(a)
 
 }  // namespace
 
+bool pointerLeftHeld() {
+    const ui::Pointer* p = ui::InstalledPointer();
+    return p != nullptr && p->IsMouseButtonPressed(0);
+}
+
+uint8_t pauseMenuSurfaceState(bool selected, bool hovered) {
+    if (hovered && pointerLeftHeld()) return ui::StatePressed;
+    return selected ? ui::StateFocused : hovered ? ui::StateHover : ui::StateIdle;
+}
+
 void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& s) {
     const double p = std::clamp(s.presentation().uiAnim.pauseMenuAnim, 0.0, 1.0);
     const double e = 1 - std::pow(1 - p, 3);
@@ -62,7 +72,7 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& 
         st.Accent = withAlpha(c, 255 * e);
         st.Fill = withAlpha({uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), 255}, (selected ? 200 : 150) * e);
         st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom, st.Depth = 4, st.Fixed = true;
-        st.State = selected ? ui::StateFocused : hovered ? ui::StateHover : ui::StateIdle;
+        st.State = pauseMenuSurfaceState(selected, hovered);
         ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
         ui::DrawVaveTextInBox(dst, s.pauseMenuLabel(id), withAlpha(c, 255 * e), in.X, in.Y, in.W, in.H, 14, 1.5);
     }

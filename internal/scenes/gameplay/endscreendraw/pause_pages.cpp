@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/endscreendraw/draw.hpp"
+#include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
@@ -40,9 +41,7 @@ ui::SurfaceRect pausePagesSurface(drovik::Image* dst, double x, double y, double
     return ui::DrawSurface(dst, x, y, w, h, st);
 }
 
-uint8_t surfaceState(bool selected, bool hovered) {
-    return selected ? ui::StateFocused : hovered ? ui::StateHover : ui::StateIdle;
-}
+uint8_t surfaceState(bool selected, bool hovered) { return pauseMenuSurfaceState(selected, hovered); }
 
 double textScale() { return ui::UIScalePercent() / 100.0; }
 
@@ -133,13 +132,14 @@ void endScreenDrawer::drawPauseSettings(drovik::Image* dst, const sceneOverlayVi
 }
 
 void endScreenDrawer::drawPauseBackButton(drovik::Image* dst, const pauseStatsLayout& l, std::string_view label,
-                                          double f) {
+                                          double f, double time) {
     const bool hovered = ui::IsHovered(l.backX, l.backY, l.backW, l.backH);
     ui::SurfaceStyle st;
     st.Accent = alphaOf(pausePagesCyan, (hovered ? 245 : 205) * f);
     st.Fill = alphaOf({0, 31, 31, 255}, (hovered ? 52 : 28) * f);
     st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom, st.Depth = 4;
-    st.State = hovered ? ui::StateHover : ui::StateIdle;
+    st.State = hud::towerControlSurfaceState(true, false, hovered, pointerLeftHeld());
+    st.Time = time;
     ui::SurfaceRect in = ui::DrawSurface(dst, l.backX, l.backY, l.backW, l.backH, st);
     ui::DrawUITextInBoxSized(dst, label, alphaOf(pausePagesCyan, (hovered ? 255 : 205) * f), in.X, in.Y, in.W, in.H,
                              l.phone ? 11 : 13);
@@ -301,7 +301,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
                               alphaOf(pausePagesWhite, 160 * f), std::trunc(l.x + l.pad), std::trunc(hd.metaY), hd.metaSize);
     }
     const pauseState& ps = s.presentation().pause;
-    drawPauseBackButton(dst, l, ps.statsDirect ? "RESUME" : "BACK", f);
+    drawPauseBackButton(dst, l, ps.statsDirect ? "RESUME" : "BACK", f, s.world().time);
     const pauseStatsBodyRect b = pauseStatsBody(l);
     pauseScrollState& scroll = s.pause().scroll;
     scroll.clamp(b.rect(), b.bodyMaxScroll);
@@ -309,13 +309,16 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
     moved.y -= scroll.offset, moved.backY -= scroll.offset, moved.h += b.bodyMaxScroll;
     drovik::Image* body = endScreenClipImage(dst, clipView, b.rect());
     const double A = pauseStatsHeaderForLayout(moved).contentTop, x0 = moved.x + moved.pad, W = moved.w - 2 * moved.pad;
-    const std::string_view income = [&] {
+    // Kept for the whole page: without room in the frame's arena the text is
+    // its own copy, which the rows below read.
+    const ui::FrameText incomeText = [&] {
         std::string& t = text.begin();
         t += stats.incomeText;
         t += " / ";
         t += stats.lastIncomeText;
-        return std::string_view(text.finish());
+        return text.finish();
     }();
+    const std::string_view income = incomeText;
     if (moved.phone) {
         const double cw = (W - 9) / 2;
         drawPauseCard(body, "SCORE", stats.scoreText, x0, A, cw, 54, f, pausePagesYellow, true);
@@ -394,7 +397,7 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
     else if (lm.tablet() && !ps.keyboardHints) wording = 2;
     ui::drawUITextTwinned(dst, pauseControlsSubtitle(wording), alphaOf(pausePagesWhite, 150 * e), std::trunc(l.x + l.pad),
                           std::trunc(subtitleY), 12);
-    drawPauseBackButton(dst, l, ps.controlsDirect ? "RESUME" : "BACK", e);
+    drawPauseBackButton(dst, l, ps.controlsDirect ? "RESUME" : "BACK", e, s.world().time);
     const double bodyDY = std::max(43.0, 16 + ui::VaveTextHeight(16) + 5);
     const double bx = l.x + l.pad, by = divider + 22, bw = l.w - 2 * l.pad;
     const double bh = std::max(76.0, bodyDY + ui::TextHeight(13) + 12);

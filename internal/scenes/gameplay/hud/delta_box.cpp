@@ -35,7 +35,7 @@ ui::FrameText upgradeDeltaFormatter::fmtPct(double mult) {
 }
 
 ui::FrameText upgradeDeltaFormatter::fmtPctRaw(double f) {
-    return text.frameIntText("+", multiplierPercent(1 + f), "%");
+    return text.frameIntText("+", checkedInt(f * 100), "%");
 }
 
 size_t upgradeDeltaFormatter::upgradeDeltaRows(const data::TowerDef& def, const towerFigures& t,

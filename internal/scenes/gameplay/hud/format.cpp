@@ -27,7 +27,7 @@ double safeRatio(double num, double den) {
     return checkedFraction(num / den);
 }
 
-int64_t multiplierPercent(double mult) { return checkedInt(std::round((mult - 1) * 100)); }
+int64_t multiplierPercent(double mult) { return checkedInt((mult - 1) * 100); }
 
 int64_t truncPercent(double fraction) {
     const double p = fraction * 100;

@@ -21,8 +21,9 @@ uint8_t checkedChannel(double v);
 double checkedFraction(double v);
 // num / den as a fraction of 0..1; a zero or non-finite denominator gives 0.
 double safeRatio(double num, double den);
-// The change a multiplier makes, in whole percent rounded to the nearest
-// (1.2 gives 20, 1.44 gives 44, 0.85 gives -15).
+// The change a multiplier makes, in whole percent truncated toward zero, as
+// the double computes it: 1.25 gives 25, 1.2 gives 19 ((1.2 - 1) x 100 is just
+// below 20), 0.85 gives -15.
 int64_t multiplierPercent(double mult);
 
 // A fraction as whole percent, truncated: 0.355 gives 35. The decimal a

@@ -54,13 +54,13 @@ TEST(HudFormat, CheckedConversions) {
     EXPECT_DOUBLE_EQ(safeRatio(100, 300), 1.0 / 3);
 }
 
-TEST(HudFormat, PercentFromMultiplierRoundsToNearest) {
+TEST(HudFormat, PercentFromMultiplierTruncates) {
     struct Case {
         double mult;
         int64_t want;
     };
-    // Truncation would show 19, 39 and 43 for the first three.
-    const Case cases[] = {{1.2, 20}, {1.4, 40}, {1.44, 44}, {0.85, -15}, {1.0, 0}, {nan, 0}};
+    // (m - 1) x 100 of 1.2 and 1.4 falls just below 20 and 40 in binary.
+    const Case cases[] = {{1.25, 25}, {1.2, 19}, {1.4, 39}, {1.1, 10}, {1.157, 15}, {0.85, -15}, {1.0, 0}, {nan, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mult);
         EXPECT_EQ(multiplierPercent(c.mult), c.want);
@@ -483,10 +483,10 @@ TEST_F(HudData, UpgradeDeltaFormats) {
         {"one decimal", f.fmtStat(1, 12), "12.0"},
         {"negative", f.fmtStat(2, -0.5), "-0.50"},
         {"pct 1.25", f.fmtPct(1.25), "+25%"},
-        {"pct 1.2 rounds, not +19%", f.fmtPct(1.2), "+20%"},
-        {"pct 1.4 rounds, not +39%", f.fmtPct(1.4), "+40%"},
+        {"pct 1.2 just below 20 truncates", f.fmtPct(1.2), "+19%"},
+        {"pct 1.4 just below 40 truncates", f.fmtPct(1.4), "+39%"},
         {"pct 1.1", f.fmtPct(1.1), "+10%"},
-        {"raw 0.44 rounds, not +43%", f.fmtPctRaw(28.8 / 20 - 1), "+44%"},
+        {"raw 0.44 just below truncates", f.fmtPctRaw(28.8 / 20 - 1), "+43%"},
         {"raw NaN", f.fmtPctRaw(nan), "+0%"},
     };
     for (const auto& c : cases) {
@@ -501,7 +501,7 @@ TEST_F(HudData, UpgradeDeltaFormats) {
     EXPECT_EQ(rows[0].label, "DPS");
     EXPECT_EQ(rows[0].now.View(), "20.0");
     EXPECT_EQ(rows[0].next.View(), "28.8");
-    EXPECT_EQ(rows[0].pct.View(), "+44%");
+    EXPECT_EQ(rows[0].pct.View(), "+43%");
     EXPECT_EQ(rows[1].label, "RNG");
     ASSERT_EQ(f.upgradeDeltaRows(beam, {0, 150, 0}, rows), 2u);
     EXPECT_EQ(rows[0].pct.View(), "+0%");  // no DPS yet

@@ -46,8 +46,7 @@ double cardAlpha(const synergyBadgeState& b) {
 void synergyDiscoveryCard::prepare(const data::SynergyDef* d, bool p) {
     if (d == def && p == plus) return;
     def = d, plus = p;
-    name = d->Name;
-    if (p) name += "+";
+    name = d->Name;  // a plus discovery reads the synergy's own name too
     plusLine = data::SynergyPlusEffectLine(d->ID);
     lines = data::SynergyEffectLines(*d);
     lineColors.clear();

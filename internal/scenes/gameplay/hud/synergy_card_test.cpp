@@ -62,6 +62,22 @@ TEST_F(SynergyCardGolden, KillzoneCardWaitsForThePlayer) {
     expectFrameGolden("synergy_card");
 }
 
+// A plus discovery's card is titled with the synergy's name as it is.
+TEST_F(SynergyCardGolden, APlusDiscoveryReadsTheSynergysName) {
+    announce("killzone", "rapid", "slowing");
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).towerSide.synergy.badge.plus = true;
+    const std::string name = data::GetSynergyByID("killzone")->Name;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedFrame(check, 1);
+    bool titled = false;
+    for (const auto& t : check.Texts()) {
+        titled = titled || t.text == name;
+        EXPECT_NE(t.text, name + "+");
+    }
+    EXPECT_TRUE(titled);
+}
+
 // In a 1280 by 720 window the effect lines' text grows to stay readable and
 // Barrage Protocol's first line wraps: the lines below it and the card's
 // bottom move down by the extra line, so no line runs into the next.

@@ -47,30 +47,31 @@ TEST_F(TabletGolden, FooterControls) {
     expectFrameGolden("tablet_footer_controls");
 }
 
-// On the touch classes the chips are hit in the docked panel's content area
-// at touch size, and the locked ultimate button explains itself.
-TEST_F(TabletGolden, TouchPanelChipsAndLockedUltimate) {
+// The tablet draws the desktop's single-tower panel, and its chips and
+// locked ultimate button are hit there: the undrawn docked panel's are not.
+TEST_F(TabletGolden, TheDrawnPanelsChipsAndLockedUltimate) {
     World& w = SceneDoor::world(enc.scene);
     Tower* t = w.towers.front();
     selectTower(enc.scene, t);
     t->CorruptionEffect = corruptionEffect::targetingGlitch;
     t->UltUnlocked = false;
     const hudMetrics m = currentHUDMetrics();
+    const auto panel = hud.upgradePanelPlace(enc.scene, *t);
+    int chips = 0, ults = 0;
+    for (double y = panel.y; y < panel.y + panel.h; y += 2) {
+        const double x = panel.x + panel.w / 2;
+        const auto want = hud.desktopTowerInfoTargetUnderPoint(enc.scene, *t, x, y);
+        EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, x, y).kind, want.kind) << y;
+        chips += want.kind == towerInfoCorruption;
+        ults += want.kind == towerInfoUltLocked;
+    }
+    EXPECT_GT(chips, 0);
+    EXPECT_GT(ults, 0);
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(enc.scene, t, phoneUpgradePanelRect(m));
     const phoneControlRect& c = l.content;
-    ASSERT_GT(c.H, 100);
-    auto& scroll = SceneDoor::inputRun(enc.scene).phone.upgradePanel.scrollOffset;
-    const double chipY = c.Y + 24 + 20;  // inside the first chip, whichever it is
-    EXPECT_NE(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, chipY).kind, towerInfoNone);
-    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, c.Bottom() - 1).kind, towerInfoNone);
-    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X - 1, chipY).kind, towerInfoNone);
-    scroll = 30;  // scrolled past the area's top: not hit there
-    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, c.Y - 1).kind, towerInfoNone);
-    scroll = 0;
+    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, c.Y + 24 + 20).kind, towerInfoNone);
     const auto ult = phoneUpgradeActionRect(enc.scene, m, t, phoneUpgradeActionKind::ultimate);
     ASSERT_TRUE(ult);
-    EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, ult->Right(), ult->Bottom()).kind, towerInfoUltLocked);
-    t->UltUnlocked = true;
     EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, ult->X + 1, ult->Y + 1).kind, towerInfoNone);
 }
 

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -24,7 +25,7 @@ const data::TowerDef* defOf(const Tower& t) { return static_cast<const data::Tow
 
 // One selectable row: the tower's colour when chosen, grey otherwise.
 void drawRow(drovik::Image* dst, const UIRect& r, std::string_view label, bool chosen, RGBA accent, double cx,
-             double cy, bool leftHeld) {
+             double cy, bool leftHeld, double size) {
     const RGBA a = chosen ? accent : darkGrey;
     ui::SurfaceStyle st;
     st.Accent = a;
@@ -35,7 +36,7 @@ void drawRow(drovik::Image* dst, const UIRect& r, std::string_view label, bool c
     const bool hovered = !ui::HoverInteractionsSuppressed() && insideInclusive(r, cx, cy);
     st.State = towerControlSurfaceState(true, chosen, hovered, leftHeld);
     const auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    ui::DrawUITextInBoxSized(dst, label, white, in.X, in.Y, in.W, in.H, 10);
+    ui::DrawUITextInBoxSized(dst, label, white, in.X, in.Y, in.W, in.H, size);
 }
 
 }  // namespace
@@ -48,23 +49,37 @@ int64_t targetingClassRows(const World& w, const Tower& t) {
     return rogue ? 4 : 3;
 }
 
-UIRect targetingModalGeometry::modeRow(int64_t k) const {
-    return {restX + targetingMargin, y + targetingMargin + targetingTitleBlock + double(k) * targetingPitch,
-            w - 2 * targetingMargin, targetingRowH};
+targetingMetrics targetingMetricsFor(const hudMetrics& m) {
+    if (!m.phone()) return {};
+    return {38, 44, 12, 28, 22, 14, 13};
+}
+
+UIRect targetingModalGeometry::modeRow(int64_t r) const {
+    return {restX + k.margin, y + k.margin + k.titleBlock + double(r) * k.pitch, w - 2 * k.margin, k.rowH};
 }
 
 UIRect targetingModalGeometry::classRow(int64_t j) const {
-    return {restX + targetingMargin,
-            y + targetingMargin + targetingTitleBlock + 10 * targetingPitch + targetingClassBlock +
-                double(j) * targetingPitch,
-            w - 2 * targetingMargin, targetingRowH};
+    return {restX + k.margin, y + k.margin + k.titleBlock + 10 * k.pitch + k.classBlock + double(j) * k.pitch,
+            w - 2 * k.margin, k.rowH};
 }
 
 targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w, const Tower& t, double slide) {
     targetingModalGeometry g;
     g.classRows = targetingClassRows(w, t);
-    const double p = targetingPitch, o = targetingMargin, v = targetingTitleBlock;
-    g.h = g.classRows > 0 ? p * double(10 + g.classRows + 1) + 2 * o + v + targetingClassBlock : p * 10 + 2 * o + v;
+    g.k = targetingMetricsFor(m);
+    const double p = g.k.pitch, o = g.k.margin, v = g.k.titleBlock;
+    g.h = g.classRows > 0 ? p * double(10 + g.classRows + 1) + 2 * o + v + g.k.classBlock : p * 10 + 2 * o + v;
+    const double k = 1 - checkedFraction(slide);
+    const double ease = k * k * k;
+    if (m.phone()) {
+        // Over the phone's upgrade panel, sliding in from its right edge.
+        const phoneControlRect pr = phoneUpgradePanelRect(m);
+        g.w = pr.W - 16;
+        g.y = pr.Y + 8 + g.h > m.screenH - 10 ? m.screenH - g.h - 10 : pr.Y + 8;
+        g.restX = pr.X + 8;
+        g.x = g.restX + (pr.W - 8) * ease;
+        return g;
+    }
     // The panel's box as the modal derives it: 250 wide, centred on the tower.
     const double S = ui::UIScalePercent(), L = S * 18 / 100 * 1.2, C = 20 + L;
     const auto* d = defOf(t);
@@ -79,8 +94,7 @@ targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w,
     g.restX = px + 254;
     if (g.restX + targetingW > m.screenW - 10) g.restX = px - 204;
     g.y = py + g.h > m.screenH - 10 ? m.screenH - g.h - 10 : py;
-    const double k = 1 - checkedFraction(slide);
-    const double off = 200 * k * k * k;
+    const double off = 200 * ease;
     g.x = g.restX > px ? g.restX - off : g.restX + off;
     return g;
 }
@@ -93,9 +107,9 @@ void drawTargetingModal(drovik::Image* dst, frameTextBuilder& text, const hudMet
     // Drawn where it slides to; the rows follow the drawn position.
     g.restX = g.x;
     const RGBA accent{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
-    drawHUDPanel(dst, accent, 230, g.x, g.y, g.w, g.h, 0, false);
-    const double o = targetingMargin;
-    ui::drawUITextTwinned(dst, "TARGETING MODE", white, whole(g.x + o), whole(g.y + o), 11);
+    drawHUDPanel(dst, accent, 230, g.x, g.y, g.w, g.h, w.time, false);
+    const double o = g.k.margin;
+    ui::drawUITextTwinned(dst, "TARGETING MODE", white, whole(g.x + o), whole(g.y + o), g.k.titleSize);
     const auto chosenMode = int64_t(t.TargetingOverride);
     for (int64_t k = 0; k < 10; ++k) {
         const int64_t mode = k - 1;
@@ -107,13 +121,13 @@ void drawTargetingModal(drovik::Image* dst, frameTextBuilder& text, const hudMet
             b.push_back(')');
             label = text.finish();
         }
-        drawRow(dst, g.modeRow(k), label, mode == chosenMode, accent, cx, cy, leftHeld);
+        drawRow(dst, g.modeRow(k), label, mode == chosenMode, accent, cx, cy, leftHeld, g.k.labelSize);
     }
     if (g.classRows == 0) return;
     ui::drawUITextTwinned(dst, "TARGET CLASS", white, whole(g.x + o),
-                          whole(g.y + o + targetingTitleBlock + 10 * targetingPitch + 2), 10);
+                          whole(g.y + o + g.k.titleBlock + 10 * g.k.pitch + 2), g.k.labelSize);
     for (int64_t j = 0; j < g.classRows; ++j)
-        drawRow(dst, g.classRow(j), classLabels[j], j == t.TargetFilter, accent, cx, cy, leftHeld);
+        drawRow(dst, g.classRow(j), classLabels[j], j == t.TargetFilter, accent, cx, cy, leftHeld, g.k.labelSize);
 }
 
 }  // namespace hw::gameplay::hud

@@ -21,6 +21,13 @@ namespace hw::gameplay::hud {
 inline constexpr double targetingRowH = 24, targetingPitch = 28, targetingMargin = 8, targetingTitleBlock = 20,
                         targetingClassBlock = 16, targetingW = 200;
 
+// Row height, pitch, margin, title and class blocks and text sizes of a screen class.
+struct targetingMetrics {
+    double rowH = targetingRowH, pitch = targetingPitch, margin = targetingMargin, titleBlock = targetingTitleBlock,
+           classBlock = targetingClassBlock, titleSize = 11, labelSize = 10;
+};
+targetingMetrics targetingMetricsFor(const hudMetrics& m);
+
 // The class rows the modal lists: 0 without a class section, 3, or 4 in the roguelike mode.
 int64_t targetingClassRows(const World& w, const Tower& t);
 
@@ -28,6 +35,7 @@ struct targetingModalGeometry {
     double restX = 0;  // where it rests beside the panel; clicks use this
     double x = 0, y = 0, w = targetingW, h = 0;  // where it is drawn at the slide
     int64_t classRows = 0;
+    targetingMetrics k;
     // Rows at rest: mode row k (mode k - 1), class row j.
     UIRect modeRow(int64_t k) const;
     UIRect classRow(int64_t j) const;

@@ -349,7 +349,8 @@ towerInfoTarget gameplayHUD::touchTowerInfoTargetUnderPoint(const sceneView& s, 
 towerInfoTarget gameplayHUD::towerInfoTargetUnderPoint(const sceneView& s, const Tower* t, double x, double y) {
     if (t == nullptr) return {};
     const hudMetrics m = currentHUDMetrics();
-    if (m.screenClass != game::ScreenClassDesktop) return touchTowerInfoTargetUnderPoint(s, *t, m, x, y);
+    // The tablet draws the desktop panel, so it is hit where that one is drawn.
+    if (m.phone()) return touchTowerInfoTargetUnderPoint(s, *t, m, x, y);
     return desktopTowerInfoTargetUnderPoint(s, *t, x, y);
 }
 

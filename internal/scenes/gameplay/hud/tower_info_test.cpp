@@ -200,7 +200,7 @@ TEST_F(TowerInfo, EndlessGrowthText) {
         {3, 1.0, 1.10, "D Endless growth: +10% range."},
         {3, 1.0, 1.0, "D"},
         {0, 1.5, 1.5, "D"},
-        {3, 1.2, 1.4, "D Endless growth: +20% damage, +40% range."},  // rounded: truncation read 19 and 39
+        {3, 1.2, 1.4, "D Endless growth: +19% damage, +39% range."},  // just below 20 and 40 in binary
         {3, std::nan(""), 1.0, "D"},
     };
     for (const auto& c : cases) {

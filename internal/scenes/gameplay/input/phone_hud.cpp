@@ -57,6 +57,11 @@ phoneHUDControls phoneHUDControlLayout(const layoutMetrics& m, double sw, double
     return c;
 }
 
+bool hitMenuButton(const layoutMetrics& m, double x, double y) {
+    const phoneHUDControls c = phoneHUDControlLayout(m, m.screenW, phoneHUDHeight(m));
+    return x >= c.speedX && x <= c.speedX + c.wSmall && y >= c.y && y <= c.y + c.h;
+}
+
 phoneControlRect phoneHUDAutoButtonBounds(const layoutMetrics& m, double sw, double hud) {
     const phoneHUDControls c = phoneHUDControlLayout(m, sw, hud);
     const double side = std::max(62.0, m.minTouchTarget);

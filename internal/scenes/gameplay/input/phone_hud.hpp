@@ -20,6 +20,8 @@ struct phoneHUDControls {
 };
 phoneHUDControls phoneHUDControlLayout(const layoutMetrics& m, double sw, double hud);
 phoneControlRect phoneHUDAutoButtonBounds(const layoutMetrics& m, double sw, double hud);
+// The phone HUD's rightmost control, MENU while paused, edges included.
+bool hitMenuButton(const layoutMetrics& m, double x, double y);
 
 struct phoneHUDZones {
     bool laidOut = false;

@@ -73,6 +73,11 @@ bool targetingCapable(const World& w, const Tower* t) {
     return w.gameMode == ModeRoguelike || w.gameMode == ModeVersus || t->ManualTargetUnlock;
 }
 
+void keepEnemyInfoPanel(inputRoom s, double x, double y, double w, double h) {
+    double* r = s.run().sel.enemyInfoPanelRect;
+    r[0] = x, r[1] = y, r[2] = w, r[3] = h;
+}
+
 void forgetTower(selectionState& sel, const Tower* t) {
     if (t == nullptr) return;
     auto drop = [t](towerRef& r) {

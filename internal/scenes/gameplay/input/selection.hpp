@@ -27,6 +27,10 @@ bool ownTower(inputRoomView s, const Tower* t);
 // Has a definition, and the mode allows choosing targets or the tower unlocked it.
 bool targetingCapable(const World& w, const Tower* t);
 
+// The frame's hand-over of the enemy panel it drew (zero size when none): the
+// next update's clicks inside it stay with the panel.
+void keepEnemyInfoPanel(inputRoom s, double x, double y, double w, double h);
+
 // Drops every reference the selection holds to a tower leaving the field.
 void forgetTower(selectionState& sel, const Tower* t);
 

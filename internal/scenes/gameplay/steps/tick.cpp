@@ -348,8 +348,7 @@ void Scene::tickEncounter(double dt) {
             end.endScreen.victoryDelayTimer = 4;
             end.endScreen.statsFinalized = true;
             postTickEvent(endingEvent(encounterEnding::victoryDue));
-        }
-        if (end.endScreen.victoryDelayTimer > 0) {
+        } else if (end.endScreen.victoryDelayTimer > 0) {  // from the tick after the one that settled it
             end.endScreen.victoryDelayTimer -= s;
             if (end.endScreen.victoryDelayTimer <= 0) postTickEvent(endingEvent(encounterEnding::victory));
         }

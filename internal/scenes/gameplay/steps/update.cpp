@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -139,6 +140,13 @@ Result<void> Scene::updateProductionFrame() {
         if (hostPart.input->KeyJustPressed("Tab") && pauseAndOpenStats(*this)) return Ok();
         if (hostPart.input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
+    // On the phone, paused with the menu closed, a click or the pad's confirm on
+    // the MENU control opens the menu (a touch there is the HUD's own).
+    if (InputView* in = hostPart.input; in != nullptr && in->Layout().phone() && shellPart.state == StatePaused) {
+        const bool press = in->MouseJustPressed() || (in->VirtualCursorActive() && in->GamepadActionPressed("confirm"));
+        if (const auto [x, y] = in->PointerPosition(); press && hitMenuButton(in->Layout(), x, y) && pauseAndOpenMenu(*this))
+            return Ok();
+    }
     if (pressed("cancel")) {
         if (replayPart.playing()) {
             replayPart.stopPlayback();
@@ -211,6 +219,9 @@ Result<void> Scene::updateProductionFrame() {
     presentationPart.uiAnim.displayedCurrency += (double(worldPart.currency) - presentationPart.uiAnim.displayedCurrency) * k;
     presentationPart.uiAnim.displayedLives += (double(worldPart.lives) - presentationPart.uiAnim.displayedLives) * k;
     advanceHUDSlides(presentationPart.uiAnim, inputRun().sel, dt);
+    // The boss bar fades in over half a second once its boss is on the field.
+    if (worldPart.bossActive != nullptr)
+        presentationPart.bossHealthBarAlpha = std::min(1.0, presentationPart.bossHealthBarAlpha + 2 * dt);
 
     // Losing focus pauses a solo game.
     bool focused = hostPart.input == nullptr || hostPart.input->Focused();

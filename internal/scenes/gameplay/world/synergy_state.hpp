@@ -124,7 +124,7 @@ struct synergyEncounterRules {
 struct synergyBadgeState {
     bool active = false;
     const data::SynergyDef* synergy = nullptr;
-    bool plus = false;  // the name is shown with "+"
+    bool plus = false;  // the discovery is of the synergy's plus form
     std::vector<Tower*> towers;  // the badge storage, sized before play
     double timer = 0;
     double preSpeed = 0;
