@@ -16,8 +16,8 @@
 #include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/data.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 

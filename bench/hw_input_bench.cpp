@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "internal/input/cursor_native.hpp"
+#include "internal/ui/cursor_native.hpp"
 #include "internal/input/test_rig.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/render/rogueicons/rogueicons.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/roguescreens/tooltips.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/test_source.hpp"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/render/particles/particles.hpp"
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/catalogue.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 
 namespace {
 

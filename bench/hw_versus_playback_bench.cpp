@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 #include "internal/data/data.hpp"
 #include "internal/replay/action.hpp"

@@ -14,8 +14,8 @@
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 
 namespace hw::bench {
 

@@ -67,7 +67,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/simrun/actions.hpp"
-#include "internal/audio/songlevel/songlevel.hpp"
+#include "internal/scenes/songlevel/songlevel.hpp"
 #include "internal/core/error.hpp"
 #include "bench/simrun/coop.hpp"
 #include "internal/coop/proposals.hpp"

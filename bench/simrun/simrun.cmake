@@ -3,7 +3,7 @@
 # lands in the build's bench/ folder either way.
 add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/actions.cpp
                ${CMAKE_CURRENT_LIST_DIR}/rogue.cpp ${CMAKE_CURRENT_LIST_DIR}/versus_bot.cpp ${CMAKE_CURRENT_LIST_DIR}/coop.cpp)
-target_link_libraries(simrun PRIVATE hw_coop hw_gameplay hw_roguescene hw_audio_songlevel hw_data hw_core hw_json hw_versus_bot)
+target_link_libraries(simrun PRIVATE hw_coop hw_gameplay hw_roguescene hw_songlevel hw_data hw_core hw_json hw_versus_bot)
 set_target_properties(simrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # Under Wine the checksum table runs from tools/hw.sh instead.

@@ -19,7 +19,7 @@
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/flat_waveform.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -51,7 +51,7 @@
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/text.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
 // running level: the battlefield, then the HUD with its text on the crisp

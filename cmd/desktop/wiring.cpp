@@ -21,7 +21,7 @@
 #include "fork/drovik/window.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/achievement/manager.hpp"
-#include "internal/game/gameplay_achievements.hpp"
+#include "internal/scenes/adapters/gameplay_achievements.hpp"
 #include "internal/achievement/save_access.hpp"
 #include "internal/audio/manager.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
@@ -30,9 +30,10 @@
 #include "internal/input/dualsense/touchpad.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/render/shapes/memory_trim.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/shapes/warmup.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/scenes/credits/credits.hpp"
@@ -660,6 +661,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     int64_t quality = save.GetShapeQuality();
     hw::log::Printf("Loaded shape quality from save: %d", quality);
     hw::shapes::InitRuntimePrimitives();
+    // The battlefield's per-encounter storage goes back to its floor when an encounter ends.
+    hw::shapes::registerMemoryTrim();
     hw::shapes::InitShapeCacheWithQuality(static_cast<int>(quality));
     hw::shapes::InitHealthBarCache();
     hw::shapes::InitUpgradeRingCache();

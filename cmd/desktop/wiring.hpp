@@ -7,7 +7,7 @@
 
 #include "internal/desktopdefaults/desktopdefaults.hpp"
 #include "internal/devserver/bridge/bridge.hpp"
-#include "internal/game/gameplay_save.hpp"
+#include "internal/scenes/adapters/gameplay_save.hpp"
 #include "internal/game/host.hpp"
 #include "internal/save/manager.hpp"
 

@@ -14,7 +14,6 @@
 #include "internal/game/fake_engine_test.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/game/display.hpp"
-#include "internal/game/gameplay_save.hpp"
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/game/watchdog.hpp"
@@ -630,74 +629,6 @@ TEST(Pprof, OnlyOneStartsIt) {
     for (const char* v : {"", "true", "2"}) {
         EXPECT_FALSE(StartPprofIfEnabled([&](std::string_view) { return std::string(v); })) << v;
     }
-}
-
-// ---- the gameplay scene's save access ----
-
-TEST(GameplaySaveAdapter, RecordsFollowTheLedgers) {
-    auto dir = std::filesystem::temp_directory_path() / ("hw_game_save_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    auto m = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
-    ASSERT_TRUE(m->LoadProfile(0));
-    GameplaySaveAdapter a(m);
-    a.SetStarRating(3, 2);
-    a.SetStarRating(3, 1);
-    a.AddCrystals(5);
-    a.AddCrystals(-9);  // the balance has no floor
-    auto [record, crystals] = a.UpdateDailyTrialRecord("2026-12-15", 10, 500);
-    EXPECT_TRUE(record);
-    EXPECT_EQ(crystals, 105);  // 10 waves x 10 + 500 / 100
-    EXPECT_EQ(a.UpdateDailyTrialRecord("2026-12-15", 12, 400), std::make_pair(true, int64_t{20}));
-    auto p = m->ProfileSnapshot();
-    EXPECT_EQ(p.StarRatings->at(3), 2);
-    EXPECT_EQ(p.Crystals, -4 + 125);
-    EXPECT_EQ(p.DailyTrialWaves->at("2026-12-15"), 12);
-    m->Close();
-    std::filesystem::remove_all(dir);
-}
-
-// A won level 1 through the adapter over a real manager reaches the file:
-// completion, stars, crystals, the unlocks for level 2 and the statistics;
-// a second run adds to the totals.
-TEST(GameplaySaveAdapter, WonLevelSurvivesReload) {
-    auto dir = std::filesystem::temp_directory_path() / ("hw_game_ledgers_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    save::Manager::Options o;
-    o.Ledgers = save::NewContentLedgerNormalizers();
-    auto win = [&](int run) {
-        auto m = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir(dir.string(), false, o));
-        ASSERT_TRUE(m->LoadProfile(0));
-        GameplaySaveAdapter a(m);
-        EXPECT_EQ(a.CompleteLevelAtDifficulty(1, 1, 900), run == 0 ? 60 : 12);
-        a.SetDifficultyStars(1, 1, 3);
-        a.SetStarRating(1, 3);
-        a.RecordMatchStats({.GameMode = "campaign", .Victory = true, .EnemiesKilled = 20, .TowerTypes = {"Pulse"}});
-        a.FlushNow();
-        m->Close();
-    };
-    auto reload = [&] {
-        auto m = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir(dir.string(), false, o));
-        EXPECT_TRUE(m->LoadProfile(0));
-        auto p = m->ProfileSnapshot();
-        m->Close();
-        return p;
-    };
-    win(0);
-    auto p = reload();
-    EXPECT_TRUE(p.CompletedLevels->at(1));
-    EXPECT_EQ(p.StarRatings->at(1), 3);
-    EXPECT_EQ(p.Crystals, 60);
-    EXPECT_TRUE(p.UnlockedTowers->at("pulse"));
-    EXPECT_EQ(p.LifetimeStats->LevelsAttempted, 1);
-    EXPECT_EQ(p.LifetimeStats->LevelsCompleted, 1);
-    win(1);
-    p = reload();
-    EXPECT_EQ(p.Crystals, 72);
-    EXPECT_EQ(p.LifetimeStats->LevelsAttempted, 2);
-    EXPECT_EQ(p.LifetimeStats->EnemiesKilled, 40);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

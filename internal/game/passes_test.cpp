@@ -10,7 +10,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/game/fake_engine_test.hpp"
 #include "internal/game/host.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/ui/crisp.hpp"
 

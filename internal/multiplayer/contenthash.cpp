@@ -22,8 +22,8 @@
 #include "internal/data/waves.hpp"
 #include "internal/digest/sha256.hpp"
 #include "internal/multiplayer/deftables.hpp"
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::multiplayer {
 namespace {

@@ -14,7 +14,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/wirejson.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::multiplayer {
 

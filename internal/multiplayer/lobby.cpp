@@ -8,7 +8,7 @@
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/random.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::multiplayer {
 

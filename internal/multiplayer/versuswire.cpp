@@ -5,7 +5,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/multiplayer/wirerecord.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::multiplayer {
 

@@ -13,7 +13,7 @@
 #include "internal/save/manager.hpp"
 #include "internal/save/coop_ledger.hpp"
 #include "internal/save/versus_career.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::save {
 using namespace ledger;

@@ -14,7 +14,7 @@
 #include "internal/core/error.hpp"
 #include "internal/save/records.hpp"
 #include "internal/save/write_backoff.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 
 namespace hw::save {
 

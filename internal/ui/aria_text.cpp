@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "internal/core/numconv.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
 

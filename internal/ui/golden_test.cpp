@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
-#include "internal/render/shapes/aria_effects.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/sdf.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/ui/aria_text.hpp"
 #include "internal/ui/sample_screen.hpp"

@@ -27,7 +27,7 @@
 
 #include "fork/drovik/geom.hpp"
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 
 namespace hw::ui {

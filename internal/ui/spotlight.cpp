@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "internal/core/numconv.hpp"
-#include "internal/render/shapes/aria_effects.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/sdf.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "internal/core/numconv.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/layout_check.hpp"
 

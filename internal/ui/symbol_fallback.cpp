@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fork/drovik/text/v2/utf8.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/symbol_fallback.hpp"
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "internal/core/numconv.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/symbol_fallback.hpp"
 #include "internal/ui/textcache/glyph_pool.hpp"

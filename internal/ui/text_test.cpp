@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fork/drovik/text/v2/utf8.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/utf8util.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::ui::testing {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "internal/render/shapes/aria_effects.hpp"
+#include "internal/draw/sdf.hpp"
 #include "internal/ui/aria_text.hpp"
 #include "internal/ui/carousel.hpp"
 #include "internal/ui/spotlight.hpp"

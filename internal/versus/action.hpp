@@ -13,7 +13,7 @@
 #include "internal/core/error.hpp"
 #include "internal/data/ids.hpp"
 #include "internal/replay/action.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 

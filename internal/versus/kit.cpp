@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 namespace hw::versus {
 

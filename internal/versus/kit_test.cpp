@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "internal/data/data.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 namespace hw::versus {
 namespace {

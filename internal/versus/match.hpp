@@ -11,7 +11,7 @@
 
 #include "internal/arena/arena.hpp"
 #include "internal/core/error.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 

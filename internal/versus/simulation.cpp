@@ -6,7 +6,7 @@
 #include "internal/core/numconv.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/pmath/pmath.hpp"
 
 namespace hw::versus {

@@ -13,7 +13,7 @@
 #include "internal/data/ids.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/versus/action.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::data {
 struct TowerDef;

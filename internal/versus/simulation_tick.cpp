@@ -6,7 +6,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/simulation.hpp"
 
 namespace hw::versus {

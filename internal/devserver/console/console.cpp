@@ -7,7 +7,7 @@
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "internal/core/format.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::devconsole {

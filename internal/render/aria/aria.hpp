@@ -10,7 +10,7 @@
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/image_host.hpp"
 #include "internal/core/error.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::aria {
 

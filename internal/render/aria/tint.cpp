@@ -3,7 +3,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/effect.hpp"
+#include "internal/draw/effect.hpp"
 
 namespace hw::aria {
 namespace {

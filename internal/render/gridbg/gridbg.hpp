@@ -4,7 +4,7 @@
 // nothing and answers false, so callers draw their own grid.
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::gridbg {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "internal/core/numconv.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 
 namespace hw::particles {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/shapetype/shapetype.hpp"
 
 namespace hw::particles {

@@ -4,7 +4,7 @@
 
 #include "fork/drovik/run.hpp"
 #include "internal/core/format.hpp"
-#include "internal/render/shapes/draw_counters.hpp"
+#include "internal/draw/draw_counters.hpp"
 
 namespace hw::postprocess {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "internal/core/assets.hpp"
 #include "internal/core/format.hpp"
-#include "internal/render/shapes/draw_counters.hpp"
-#include "internal/render/shapes/effect.hpp"
+#include "internal/draw/draw_counters.hpp"
+#include "internal/draw/effect.hpp"
 
 namespace hw::postprocess {
 namespace {

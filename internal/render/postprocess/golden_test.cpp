@@ -11,9 +11,9 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/render/particles/particles.hpp"
 #include "internal/render/postprocess/preparation.hpp"
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/catalogue.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 
 // Golden pictures at the desktop size, drawn on Mesa; HW_UPDATE_GOLDEN=1

@@ -17,7 +17,7 @@
 #include "internal/core/assets.hpp"
 #include "internal/core/format.hpp"
 #include "internal/render/postprocess/preparation.hpp"
-#include "internal/render/shapes/effect.hpp"
+#include "internal/draw/effect.hpp"
 
 namespace hw::postprocess {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/cards.hpp"
 
 namespace hw::rogueicons {

@@ -10,7 +10,7 @@
 #include "internal/data/skills.hpp"
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/roguescreens/painters.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"

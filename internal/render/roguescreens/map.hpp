@@ -12,7 +12,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/data/ids.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/map.hpp"
 

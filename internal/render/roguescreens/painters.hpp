@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/cards.hpp"
 #include "internal/rogue/relics.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::ui {
 class PointerClaims;

@@ -1,10 +1,6 @@
 #include "internal/render/shapes/aria_effects.hpp"
 
-#include <algorithm>
-
-#include "internal/core/format.hpp"
-#include "internal/core/numconv.hpp"
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/internal.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
 
 namespace hw::shapes {
@@ -15,7 +11,6 @@ std::unique_ptr<DaCapoShader> dacapo;
 std::unique_ptr<SforzandoShader> sforzando;
 std::unique_ptr<FortissimoShader> fortissimo;
 std::unique_ptr<FrostBarrierShader> frostBarrier;
-std::unique_ptr<SDFRenderer> sdf;
 
 dacapoUniforms ringUniforms(RGBA c, int variant, double x, double y, double r, double alpha, double time) {
     return {static_cast<float>(time), f32(x), f32(y), f32(r), channel(c.R), channel(c.G), channel(c.B), f32(alpha),
@@ -29,7 +24,6 @@ DaCapoShader* DaCapo() { return dacapo.get(); }
 SforzandoShader* Sforzando() { return sforzando.get(); }
 FortissimoShader* Fortissimo() { return fortissimo.get(); }
 FrostBarrierShader* FrostBarrier() { return frostBarrier.get(); }
-SDFRenderer* SDF() { return sdf.get(); }
 
 hw::Result<void> InitFermataShader() { return initEffect(fermata, "fermata", "fermata"); }
 hw::Result<void> InitDaCapoShader() { return initEffect(dacapo, "dacapo", "dacapo"); }
@@ -44,16 +38,6 @@ hw::Result<void> InitFortissimoShader() {
     e->shader = std::move(*sh);
     e->batch = std::make_unique<ShaderBatch>(e->shader.get(), e->dwords);
     fortissimo = std::move(e);
-    return hw::Ok();
-}
-
-hw::Result<void> InitSDF() {
-    if (sdf) return hw::Ok();
-    auto e = std::make_unique<SDFRenderer>();
-    auto sh = compileEffect("sdf", "sdf", e->dwords);
-    if (!sh) return hw::Fail(hw::Errorf("sdf: shader compile: %w", sh.error()));
-    e->shader = std::move(*sh);
-    sdf = std::move(e);
     return hw::Ok();
 }
 
@@ -107,47 +91,6 @@ void FrostBarrierShader::DrawFrostBarrier(drovik::Image* dst, double x1, double 
                 f32(q.cosA),              f32(q.sinA),      channel(core.R),   channel(core.G),   channel(core.B),
                 channel(glow.R),          channel(glow.G),  channel(glow.B),   f32(alpha),        f32(pulse)};
     draw(dst, q.left, q.top, q.w, q.h);
-}
-
-void SDFRenderer::drawCentred(drovik::Image* dst, int w, int h, double x, double y) {
-    uniforms.FeatherWidth = 1.2f;
-    draw(dst, x - w / 2.0, y - h / 2.0, w, h);
-}
-
-void SDFRenderer::DrawSDFCircleOutline(drovik::Image* dst, double x, double y, double r, double t, RGBA c) {
-    double s = LayoutScale();
-    uniforms = sdfUniforms{};
-    uniforms.CenterX = f32(x * s), uniforms.CenterY = f32(y * s);
-    uniforms.Radius = f32(r * s);
-    uniforms.RenderMode = 1;
-    uniforms.Thickness = f32(t * s);
-    uniforms.ColorR = channel(c.R), uniforms.ColorG = channel(c.G), uniforms.ColorB = channel(c.B);
-    uniforms.ColorA = channel(c.A);
-    int side = std::max(hw::ClampToInt<int>(2 * r * s + t * s + 8, -(1 << 20), 1 << 20), 4);
-    drawCentred(dst, side, side, x * s, y * s);
-}
-
-void SDFRenderer::DrawSDFGlowCircle(drovik::Image* dst, double x, double y, double r, double g, RGBA core,
-                                    RGBA glow) {
-    double s = LayoutScale();
-    uniforms = sdfUniforms{};
-    uniforms.CenterX = f32(x * s), uniforms.CenterY = f32(y * s);
-    uniforms.Radius = f32(r * s);
-    uniforms.ColorR = channel(core.R), uniforms.ColorG = channel(core.G), uniforms.ColorB = channel(core.B);
-    uniforms.ColorA = channel(core.A);
-    uniforms.GlowRadius = f32(g * s);
-    uniforms.GlowR = channel(glow.R), uniforms.GlowG = channel(glow.G), uniforms.GlowB = channel(glow.B);
-    uniforms.GlowA = channel(glow.A);
-    int side = std::max(hw::ClampToInt<int>(2 * (r * s + g * s) + 8, -(1 << 20), 1 << 20), 4);
-    drawCentred(dst, side, side, x * s, y * s);
-}
-
-void DrawSDFCircleOutlined(drovik::Image* dst, RGBA c, double x, double y, double r, double t) {
-    if (SDFRenderer* s = SDF()) {
-        s->DrawSDFCircleOutline(dst, x, y, r, t, c);
-        return;
-    }
-    DrawPolygonOutline(dst, c, x, y, r, 64, 0, t);
 }
 
 }  // namespace hw::shapes

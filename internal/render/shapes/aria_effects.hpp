@@ -2,14 +2,15 @@
 
 // ARIA's abilities on the battlefield: the Fermata silence pulse, the Da
 // Capo vortex, the Sforzando reticle, the Fortissimo spectrum rings (one
-// batch) and the frost barrier; and the signed-distance circle renderer of
-// the tutorial spotlight.
+// batch) and the frost barrier. The signed-distance circles (draw/sdf.hpp)
+// come with them for the warm-up and the effects' callers.
 
 #include <array>
 #include <memory>
 
-#include "internal/render/shapes/effect.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/effect.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/sdf.hpp"
 
 namespace hw::shapes {
 
@@ -66,33 +67,16 @@ public:
                           RGBA glow, double alpha, double pulse);
 };
 
-struct sdfUniforms {
-    float CenterX, CenterY, Radius, FeatherWidth, ShapeMode, RectW, RectH, CornerRadius, RenderMode, Thickness,
-        ColorR, ColorG, ColorB, ColorA, GlowRadius, GlowR, GlowG, GlowB, GlowA;
-};
-class SDFRenderer : public effectObject<sdfUniforms> {
-public:
-    void DrawSDFCircleOutline(drovik::Image* dst, double x, double y, double r, double t, RGBA c);
-    void DrawSDFGlowCircle(drovik::Image* dst, double x, double y, double r, double g, RGBA core, RGBA glow);
-
-private:
-    void drawCentred(drovik::Image* dst, int w, int h, double x, double y);
-};
-// The SDF outline when the renderer exists, else a 64-sided polygon outline.
-void DrawSDFCircleOutlined(drovik::Image* dst, RGBA c, double x, double y, double r, double t);
-
 hw::Result<void> InitFermataShader();
 hw::Result<void> InitDaCapoShader();
 hw::Result<void> InitSforzandoShader();
 hw::Result<void> InitFortissimoShader();
 hw::Result<void> InitFrostBarrierShader();
-hw::Result<void> InitSDF();
 
 FermataShader* Fermata();
 DaCapoShader* DaCapo();
 SforzandoShader* Sforzando();
 FortissimoShader* Fortissimo();
 FrostBarrierShader* FrostBarrier();
-SDFRenderer* SDF();
 
 }  // namespace hw::shapes

@@ -7,7 +7,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/render/testing/frame_allocations.hpp"
-#include "internal/render/shapes/effect.hpp"
+#include "internal/draw/effect.hpp"
 #include "internal/render/shapes/memory_trim.hpp"
 #include "internal/render/shapes/aria_effects.hpp"
 #include "internal/render/shapes/encounter_frame_effects.hpp"

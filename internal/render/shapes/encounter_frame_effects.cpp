@@ -4,8 +4,8 @@
 #include "internal/core/log.hpp"
 #include "internal/core/numconv.hpp"
 #include "internal/core/panic.hpp"
-#include "internal/render/shapes/draw_counters.hpp"
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/draw_counters.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "internal/render/shapes/effect.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/effect.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::shapes {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "internal/render/shapes/draw_counters.hpp"
-#include "internal/render/shapes/effect.hpp"
-#include "internal/render/shapes/internal.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/draw_counters.hpp"
+#include "internal/draw/effect.hpp"
+#include "internal/draw/internal.hpp"
+#include "internal/draw/shape_cache.hpp"
 
 namespace hw::shapes {
 namespace {

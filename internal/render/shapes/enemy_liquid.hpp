@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/shapetype/shapetype.hpp"
 
 namespace hw::shapes {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "internal/render/shapes/effect.hpp"
+#include "internal/draw/effect.hpp"
 
 namespace hw::shapes {
 

@@ -6,8 +6,8 @@
 #include "internal/core/format.hpp"
 #include "internal/core/numconv.hpp"
 #include "internal/core/panic.hpp"
-#include "internal/render/shapes/effect.hpp"
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/effect.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {

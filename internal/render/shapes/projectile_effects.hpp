@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "internal/render/shapes/effect.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/effect.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::shapes {
 

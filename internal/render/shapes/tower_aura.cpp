@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {

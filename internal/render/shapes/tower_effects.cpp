@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "internal/core/numconv.hpp"
-#include "internal/render/shapes/draw_counters.hpp"
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/draw_counters.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {

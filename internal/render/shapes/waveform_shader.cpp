@@ -7,8 +7,8 @@
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/numconv.hpp"
-#include "internal/render/shapes/effect.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/effect.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::shapes {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/render/testing/frame_allocations.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 
 namespace hw::shapes {

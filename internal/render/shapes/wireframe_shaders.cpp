@@ -7,7 +7,7 @@
 #include "internal/core/log.hpp"
 #include "internal/core/numconv.hpp"
 #include "internal/core/panic.hpp"
-#include "internal/render/shapes/internal.hpp"
+#include "internal/draw/internal.hpp"
 
 namespace hw::shapes {
 namespace {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string_view>
 
-#include "internal/render/shapes/draw_counters.hpp"
-#include "internal/render/shapes/effect.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/draw_counters.hpp"
+#include "internal/draw/effect.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::shapes {
 

@@ -5,7 +5,7 @@
 
 #include "internal/core/log.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/ui.hpp"
 

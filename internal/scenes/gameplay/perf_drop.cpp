@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "internal/core/log.hpp"
-#include "internal/render/shapes/draw_counters.hpp"
+#include "internal/draw/draw_counters.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -14,8 +14,8 @@
 #include "internal/core/error.hpp"
 #include "internal/game/scene.hpp"
 #include "internal/game/version.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 
 namespace hw::input {

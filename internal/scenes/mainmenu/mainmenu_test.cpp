@@ -5,7 +5,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/termination.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/mainmenu/fakes_test.hpp"
 #include "internal/ui/ui.hpp"
 

@@ -5,7 +5,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "fork/drovik/keys.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/mainmenu/fakes_test.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/ui.hpp"

@@ -9,7 +9,7 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/map.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/text.hpp"

@@ -7,7 +7,7 @@
 
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/roguescreens/painters.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/rogue/meta.hpp"

@@ -7,7 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/events/story.hpp"
 #include "internal/rogue/meta.hpp"

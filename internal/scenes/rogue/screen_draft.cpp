@@ -10,7 +10,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"

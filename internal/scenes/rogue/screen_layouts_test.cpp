@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"

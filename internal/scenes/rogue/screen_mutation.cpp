@@ -6,7 +6,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/render/roguescreens/painters.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/surface.hpp"

@@ -9,7 +9,7 @@
 #include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/roguescreens/painters.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"

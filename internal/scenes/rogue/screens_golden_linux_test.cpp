@@ -13,7 +13,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/roguescreens/map.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/rogue/heat.hpp"

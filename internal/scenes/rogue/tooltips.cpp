@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {

@@ -8,7 +8,7 @@
 #include "fmt/format.h"
 #include "internal/core/log.hpp"
 #include "internal/render/gridbg/gridbg.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"

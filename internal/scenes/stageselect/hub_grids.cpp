@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/crisp.hpp"
 

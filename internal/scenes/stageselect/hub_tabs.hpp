@@ -3,7 +3,7 @@
 // The hub's page identifiers and their accents, for the pages that name a
 // page without reaching the hub.
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::stageselect {
 

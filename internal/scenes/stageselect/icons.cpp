@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 
 namespace hw::stageselect {
 namespace {

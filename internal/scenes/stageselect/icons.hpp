@@ -6,7 +6,7 @@
 #include <span>
 
 #include "internal/geom/vec2.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::stageselect {
 

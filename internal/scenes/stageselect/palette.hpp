@@ -3,7 +3,7 @@
 // The hub's colours. Its pages name each colour once here, so that their
 // sources can share a unity unit.
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::stageselect {
 

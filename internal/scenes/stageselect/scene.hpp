@@ -13,7 +13,7 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/game/scene.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/play/gates.hpp"
 #include "internal/scenes/stageselect/hub_chrome.hpp"

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace drovik {
 class Image;

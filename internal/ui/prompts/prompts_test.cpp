@@ -10,7 +10,7 @@
 #include "internal/core/assets.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/input/test_rig.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"

@@ -2,7 +2,7 @@
 
 // The UI's colour type, shared with the shape layer, for every widget and text draw.
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::ui {
 

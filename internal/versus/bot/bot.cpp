@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 

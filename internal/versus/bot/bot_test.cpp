@@ -3,7 +3,7 @@
 #include "internal/data/data.hpp"
 #include "internal/versus/bot/bot.hpp"
 #include "internal/versus/bot/bot_testing.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 namespace hw::versus {
 namespace {

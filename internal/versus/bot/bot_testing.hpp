@@ -14,9 +14,9 @@
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 #include "internal/versus/bot/bot.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/dualstate.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus::bot_testing {
 

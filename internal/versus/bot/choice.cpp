@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "internal/versus/bot/bot.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 

@@ -3,8 +3,8 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/versus/bot/bot.hpp"
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 #include "internal/pmath/pmath.hpp"
 
 namespace hw::versus {

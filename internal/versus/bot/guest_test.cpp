@@ -17,7 +17,7 @@
 #include "internal/multiplayer/wirejson.hpp"
 #include "internal/versus/bot/bot_testing.hpp"
 #include "internal/versus/bot/headless.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/dualstate.hpp"
 
 namespace hw::versus {

@@ -14,9 +14,8 @@
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/multiplayer/versuswire.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/commands/director.hpp"
 #include "internal/versus/bot/guest.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/engine.hpp"
 #include "internal/versus/live/director.hpp"
@@ -250,7 +249,8 @@ Result<std::string> mirroredSnapshot(std::string_view payload) {
 
 // A scripted player's fixed use of the director, once a second: FERMATA
 // once its arena holds 30 hostiles, else RUSH whenever the director would
-// take it. It asks as the live game's drain does, by the command's kind.
+// take it. It asks by the command's name, the one the live game's drain
+// sends for the command's kind.
 void scriptedCommand(live::VersusDirector& director, const VersusSimulation& own) {
     const auto rules = DefaultProductionVersusDirectorRules();
     const auto& st = director.state();
@@ -258,10 +258,10 @@ void scriptedCommand(live::VersusDirector& director, const VersusSimulation& own
     size_t queued = 0;
     for (const auto& p : st.Queue) queued += p.SourceSeat == 0;
     if (own.Enemies.size() >= 30 && seat.Signal >= rules.FermataCost && seat.FermataReadyTick <= st.ControlTick)
-        gameplay::requestDirectorCommand(director, {gameplay::commandKind::fermata});
+        director.requestCommand("fermata");
     else if (seat.Signal >= rules.RushCost && seat.RushReadyTick <= st.ControlTick &&
              queued < rules.MaxQueuedPacketsPerSeat)
-        gameplay::requestDirectorCommand(director, {gameplay::commandKind::rush});
+        director.requestCommand("rush");
 }
 
 // The match's digest: both arenas, the director's marks on their enemies

@@ -24,7 +24,7 @@
 #include "internal/replay/action.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/versus/simulation.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 

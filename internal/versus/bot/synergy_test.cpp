@@ -5,8 +5,8 @@
 #include "internal/data/data.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/versus/bot/bot.hpp"
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 namespace {

@@ -8,7 +8,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/versus/kit.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 namespace hw::versus {
 namespace {

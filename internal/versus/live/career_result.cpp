@@ -5,7 +5,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 #include "internal/versus/live/result.hpp"
 
 namespace hw::versus::live {

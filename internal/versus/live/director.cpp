@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "internal/core/panic.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 namespace hw::versus::live {
 

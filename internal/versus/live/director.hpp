@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "internal/multiplayer/versuswire.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus::live {
 

@@ -5,7 +5,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/numconv.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 
 namespace hw::versus::live {
 

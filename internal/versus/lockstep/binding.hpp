@@ -16,7 +16,7 @@
 #include "internal/multiplayer/v3records.hpp"
 #include "internal/versus/action.hpp"
 #include "internal/versus/engine.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus {
 

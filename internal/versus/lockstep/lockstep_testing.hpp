@@ -5,7 +5,7 @@
 
 #include "internal/multiplayer/v3rules.hpp"
 #include "internal/versus/lockstep/manifest.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus::lockstep_testing {
 

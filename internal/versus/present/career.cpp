@@ -1,6 +1,6 @@
 #include "internal/versus/present/career.hpp"
 
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 
 namespace hw::versus::present {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "internal/core/format.hpp"
-#include "internal/versus/career.hpp"
+#include "internal/versusrules/career.hpp"
 
 namespace hw::versus::present {
 

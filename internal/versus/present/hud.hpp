@@ -11,7 +11,7 @@
 
 #include "internal/multiplayer/versuswire.hpp"
 #include "internal/versus/present/layout.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus::present {
 

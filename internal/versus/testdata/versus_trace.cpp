@@ -12,7 +12,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/digest/sha256.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/engine.hpp"
 #include "internal/versus/match.hpp"
 #include "internal/versus/simulation.hpp"

@@ -9,7 +9,7 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/geom/segment.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/render/testing/frame_allocations.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/rogue/encounter/templates.hpp"

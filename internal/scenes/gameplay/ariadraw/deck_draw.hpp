@@ -5,7 +5,7 @@
 // desktop and tablet pass calls drawARIAHUD right after its footer.
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 
 namespace hw::gameplay::ariadraw {

@@ -8,7 +8,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/ariadraw/test_rig.hpp"

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "internal/render/shapes/aria_effects.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -11,7 +11,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/aria_effects.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
 #include "internal/scenes/gameplay/ariadraw/effects_draw.hpp"

@@ -7,7 +7,7 @@
 #include "internal/data/heroes.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"

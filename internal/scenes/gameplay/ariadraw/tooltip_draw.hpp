@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/ariadraw/deck_draw.hpp"
 #include "internal/scenes/gameplay/aria/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/render/shapes/enemy_liquid.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/render/shapes/tower_effects.hpp"

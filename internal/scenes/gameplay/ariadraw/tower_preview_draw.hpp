@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "internal/render/particles/particles.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
 #include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"

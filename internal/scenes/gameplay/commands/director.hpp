@@ -1,9 +1,8 @@
 #pragma once
 
 // The versus director's two commands as the encounter names them. The drain
-// and the headless match's scripted seat both ask the director through
-// here, so a RUSH or a FERMATA is the same request from either. Header only:
-// the headless match links no gameplay scene.
+// asks the director through here by the names its messages carry, the same
+// names the headless match's scripted seat asks by.
 
 #include <optional>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "internal/core/format.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"

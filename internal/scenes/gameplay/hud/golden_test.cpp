@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -6,7 +6,7 @@
 #include "internal/data/bosses.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"

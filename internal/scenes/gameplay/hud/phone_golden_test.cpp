@@ -12,7 +12,7 @@
 #include "internal/data/escalation.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"

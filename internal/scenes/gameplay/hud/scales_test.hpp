@@ -3,7 +3,7 @@
 // Scoped UI scale, window scale and layout check for the screens' tests:
 // each puts back 100 %, the real window or no check when its scope ends.
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 

@@ -7,7 +7,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/coop/switchyard.hpp"
 #include "internal/data/levels.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"

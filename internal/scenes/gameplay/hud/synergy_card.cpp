@@ -7,7 +7,7 @@
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 
 namespace hw::data {

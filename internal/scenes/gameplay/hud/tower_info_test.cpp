@@ -7,7 +7,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/tower_info.hpp"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/catalogue.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/ui/text.hpp"

@@ -6,7 +6,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/catalogue.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"

@@ -3,7 +3,7 @@
 #include "internal/scenes/gameplay/parts/end_rows.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/prompts/prompts.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 

@@ -3,7 +3,7 @@
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/kit.hpp"
 
 namespace hw::gameplay {

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -3,8 +3,8 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/catalogue.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::gameplay::render {
 

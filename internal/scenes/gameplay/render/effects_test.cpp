@@ -9,7 +9,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/encounter_particles.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/render/shapes/enemy_liquid.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/trig.hpp"
+#include "internal/draw/trig.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"

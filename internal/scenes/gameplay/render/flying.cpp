@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"

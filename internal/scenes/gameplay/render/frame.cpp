@@ -6,7 +6,7 @@
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
 #include "internal/core/log.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/effect.hpp"
+#include "internal/draw/effect.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"

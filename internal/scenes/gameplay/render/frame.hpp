@@ -17,7 +17,7 @@
 #include "fork/drovik/image.hpp"
 #include "fork/drovik/vector/path.hpp"
 #include "internal/render/rendertarget/buffer.hpp"
-#include "internal/render/shapes/draw_counters.hpp"
+#include "internal/draw/draw_counters.hpp"
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/water.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"

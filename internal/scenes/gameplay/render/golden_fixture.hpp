@@ -11,8 +11,8 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/data.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/golden.hpp"
 
 namespace hw::gameplay::render::pictures {

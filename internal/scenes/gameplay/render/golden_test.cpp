@@ -14,7 +14,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/golden.hpp"

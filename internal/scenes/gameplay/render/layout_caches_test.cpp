@@ -5,7 +5,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/data.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 

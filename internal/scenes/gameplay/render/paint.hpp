@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "internal/data/ids.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::gameplay::render {
 

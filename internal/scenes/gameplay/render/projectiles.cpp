@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/trig.hpp"
+#include "internal/draw/trig.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

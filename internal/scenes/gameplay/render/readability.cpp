@@ -4,7 +4,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/status_effects.hpp"
-#include "internal/render/shapes/trig.hpp"
+#include "internal/draw/trig.hpp"
 #include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"

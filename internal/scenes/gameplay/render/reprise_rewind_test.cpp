@@ -11,7 +11,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/flat_waveform.hpp"
 #include "internal/render/testing/golden.hpp"

@@ -11,8 +11,8 @@
 
 #include "internal/geom/vec2.hpp"
 #include "internal/render/shapes/lanes.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 
 namespace hw::gameplay {

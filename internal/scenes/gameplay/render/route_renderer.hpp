@@ -13,7 +13,7 @@
 #include "fork/drovik/vector/path.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/render/shapes/lanes.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::gameplay::render {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fork/drovik/vector/fill.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/lanes.hpp"
 #include "internal/scenes/gameplay/render/lane_preview.hpp"

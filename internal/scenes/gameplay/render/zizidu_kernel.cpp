@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/trig.hpp"
+#include "internal/draw/trig.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"

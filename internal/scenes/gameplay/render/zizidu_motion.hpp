@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "internal/data/enemies.hpp"
-#include "internal/render/shapes/trig.hpp"
+#include "internal/draw/trig.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"

@@ -33,7 +33,7 @@
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/live/career_result.hpp"
 #include "internal/versus/present/career.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::gameplay {
 

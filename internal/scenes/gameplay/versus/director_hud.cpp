@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/versus/director.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/versus/present/touch.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::gameplay {
 

@@ -33,7 +33,7 @@
 #include "internal/scenes/gameplay/parts/tower_kit.hpp"
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/live/arena_wire.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::gameplay {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/world/entities.hpp"
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::gameplay {
 

@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 
 namespace hw::gameplay {
 namespace {

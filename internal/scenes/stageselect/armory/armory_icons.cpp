@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 
 // The ARMORY cards' icons and the UPGRADES section icons: a turret with its

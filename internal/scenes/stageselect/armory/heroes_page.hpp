@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace drovik {
 class Image;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::data {
 struct MasteryPerkDef;

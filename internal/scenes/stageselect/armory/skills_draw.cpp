@@ -3,8 +3,8 @@
 
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/primitives.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"

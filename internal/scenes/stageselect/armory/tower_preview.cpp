@@ -3,7 +3,7 @@
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"

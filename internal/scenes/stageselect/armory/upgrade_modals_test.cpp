@@ -19,7 +19,7 @@
 #include "internal/save/manager.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/game/gameplay_save.hpp"
+#include "internal/scenes/adapters/gameplay_save.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"

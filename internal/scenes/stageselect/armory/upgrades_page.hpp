@@ -12,7 +12,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/armory/mastery_perks.hpp"
 #include "internal/scenes/stageselect/armory/upgrades.hpp"
 

@@ -7,7 +7,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/play/aria_picker.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"

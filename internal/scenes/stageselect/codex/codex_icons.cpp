@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 
 // The CODEX cards' icons and the glossary's section icons: a page with a

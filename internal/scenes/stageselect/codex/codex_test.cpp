@@ -14,7 +14,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
-#include "internal/game/gameplay_save.hpp"
+#include "internal/scenes/adapters/gameplay_save.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::data {
 struct TowerDef;

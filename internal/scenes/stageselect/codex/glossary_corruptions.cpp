@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "internal/data/escalation.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/codex/glossary_page.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"

@@ -3,7 +3,7 @@
 #include "internal/data/hero_narrative.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"

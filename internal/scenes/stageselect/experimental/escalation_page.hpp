@@ -8,7 +8,7 @@
 #include <string>
 
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/play/level_rows.hpp"
 
 namespace drovik {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "fmt/format.h"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/experimental/maze_page.hpp"
 
 #include "internal/maze/maps.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace drovik {
 class Image;

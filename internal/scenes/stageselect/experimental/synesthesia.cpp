@@ -7,7 +7,7 @@
 #include "fmt/format.h"
 #include "internal/audio/synesthesia/analyze.hpp"
 #include "internal/audio/synesthesia/decode.hpp"
-#include "internal/audio/songlevel/songlevel.hpp"
+#include "internal/scenes/songlevel/songlevel.hpp"
 #include "internal/audio/synesthesia/level.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"

@@ -18,7 +18,7 @@
 
 #include "internal/audio/synesthesia/cancel.hpp"
 #include "internal/core/error.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace drovik {
 class Image;

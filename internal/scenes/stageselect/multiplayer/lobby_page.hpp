@@ -16,7 +16,7 @@
 #include "internal/core/error.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/multiplayer/payloads.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::stageselect {

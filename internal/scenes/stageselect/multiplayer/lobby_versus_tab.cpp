@@ -19,9 +19,9 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/ui.hpp"
-#include "internal/versus/career.hpp"
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/career.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::stageselect {
 

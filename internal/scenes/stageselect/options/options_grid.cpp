@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/hub_grids.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 

@@ -11,7 +11,7 @@
 #include "internal/core/log.hpp"
 #include "internal/diagnostics/logsink/logsink.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/options/options_page.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"

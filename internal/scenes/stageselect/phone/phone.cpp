@@ -9,7 +9,7 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/gauntlet.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/play/campaign_page.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/play/gauntlet_page.hpp"

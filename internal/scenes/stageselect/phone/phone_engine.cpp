@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/phone/phone_runner.hpp"

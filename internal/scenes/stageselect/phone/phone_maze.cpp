@@ -5,7 +5,7 @@
 
 #include "fmt/format.h"
 #include "internal/maze/maps.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/experimental/maze_page.hpp"

@@ -20,8 +20,8 @@
 #include "internal/scenes/stageselect/phone/phone_mode_pages.hpp"
 #include "internal/scenes/stageselect/phone/phone_multiplayer_page.hpp"
 #include "internal/ui/surface.hpp"
-#include "internal/versus/career.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/career.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::stageselect {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/phone/phone_page.hpp"
 

@@ -12,7 +12,7 @@
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/rogueicons/rogueicons.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/cards.hpp"

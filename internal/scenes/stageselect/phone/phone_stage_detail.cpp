@@ -12,7 +12,7 @@
 #include "internal/data/mastery.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/play/level_rows.hpp"

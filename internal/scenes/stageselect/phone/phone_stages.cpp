@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/play/level_rows.hpp"

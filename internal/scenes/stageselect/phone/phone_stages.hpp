@@ -12,7 +12,7 @@
 #include "internal/data/ids.hpp"
 #include "fork/drovik/image.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::stageselect {
 

@@ -10,7 +10,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::game {
 struct MCPUIState;

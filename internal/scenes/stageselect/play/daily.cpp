@@ -4,7 +4,7 @@
 
 #include "fmt/format.h"
 #include "internal/data/levels.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/play/daily_page.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"

@@ -3,7 +3,7 @@
 
 #include "fmt/format.h"
 #include "internal/data/levels.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/play/endless_page.hpp"
 
 #include "internal/scenes/stageselect/deps.hpp"

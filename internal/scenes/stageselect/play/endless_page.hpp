@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "internal/game/layout.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/save/records.hpp"
 
 namespace drovik {

@@ -5,7 +5,7 @@
 #include "fmt/format.h"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/scenes/stageselect/play/daily_page.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/play/gauntlet_page.hpp"

@@ -3,7 +3,7 @@
 
 #include "internal/data/gauntlet.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/scenes/stageselect/play/campaign_page.hpp"
 #include "internal/scenes/stageselect/hub_pages.hpp"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::stageselect {
 

@@ -9,7 +9,7 @@
 #include "internal/rogue/cards.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"

@@ -7,12 +7,12 @@
 #include "internal/core/format.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/render/shapes/catalogue.hpp"
+#include "internal/draw/catalogue.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
-#include "internal/versus/content.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/content.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus::present {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fork/drovik/image.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/versus/present/layout.hpp"
 #include "internal/versus/simulation.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/replay/action.hpp"
-#include "internal/versus/content.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/versus/lockstep/lockstep_testing.hpp"
 #include "internal/versus/present/draw/screen.hpp"
 

@@ -20,7 +20,7 @@
 #include "internal/versus/lockstep/lockstep_testing.hpp"
 #include "internal/versus/lockstep/manifest.hpp"
 #include "internal/versus/present/playback/playback.hpp"
-#include "internal/versus/rules.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::versus::playback_testing {
 

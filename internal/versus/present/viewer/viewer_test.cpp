@@ -8,7 +8,7 @@
 #include <random>
 
 #include "internal/data/data.hpp"
-#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/replay/action.hpp"
