@@ -338,6 +338,43 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
     }
 }
 
+// In the small window at 100 %, what a player reads on the hub's pages stands
+// clear of its ground and its button's edges by a player's thresholds (how
+// large it stands is the readable floor's): the cards' number hints, the
+// campaign's DANGER badge, an unreceived transmission's title.
+TEST_F(HubPicture, WhatAPlayerReadsStandsClearInTheSmallWindow) {
+    save.complete(15);
+    struct Case {
+        const char* page;
+        std::function<void()> open;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the PLAY grid", [&] { hub->activateSidebarGroup(GroupPlay), tick(20); }, "[1]"},
+        {"the campaign's last stage", [&] {
+             openCampaign();
+             hubTestAccess::selected(*hub) = 14;
+             hubTestAccess::scroll(*hub) = hub->getMaxScroll();
+         }, "DANGER"},
+        {"ARIA's transmissions", [&] { openSubTab(GroupCodex, TabARIA, "ARIA", hubTestAccess::codexGrid(*hub)); },
+         "SIGNAL NOT RECEIVED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        hub->OnEnter();
+        c.open();
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+            hub->settleForPicture();
+            hub->Draw(img);
+        });
+        EXPECT_TRUE(std::ranges::any_of(check.Texts(), [&](const auto& t) { return t.text == c.text; }))
+            << "\"" << c.text << "\" is not drawn";
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == c.text && f.What != ui::LayoutFinding::Small) ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+    }
+}
+
 // Above 100 % the pages' boxed lines draw at their sizes: the endless gates'
 // LOCKED lines and the tower and hero previews' headings are fitted no smaller.
 TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {

@@ -14,6 +14,9 @@
 namespace hw::stageselect {
 namespace {
 
+// The DANGER badge's room beside its label: 4 window pixels in the small window.
+constexpr double dangerInset = 7;
+
 double actionInset() {
     if (!isTablet()) return 6;
     return std::max(6.0, (minTouch() - 1.2 * 16 * ui::UIScalePercent() / 100) / 2);
@@ -226,7 +229,7 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
     const double gap = 8 * wh / std::max(1.0, wh - ui::TextGrowth(16));
     double shift = 0;
     if (danger && l.Unlocked) {
-        const double badgeRight = colX + (colW + ww) / 2 + gap + ui::MeasureButtonSized("DANGER", 14, 3).first;
+        const double badgeRight = colX + (colW + ww) / 2 + gap + ui::MeasureButtonSized("DANGER", 14, dangerInset).first;
         const double limit = buttons(stages, l, y).start.X - 4 * inset;
         shift = std::clamp(badgeRight - limit, 0.0, std::max(0.0, (colW - ww) / 2));
     }
@@ -234,8 +237,9 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
         ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW - 2 * shift, band / 2, 16);
     if (danger) {
         double wx = colX + (colW - ww) / 2 + ww + gap - shift, wy = y + band / 2 + (band / 2 - wh) / 2 - 2;
-        if (whole(wy, ui::MeasureButtonSized("DANGER", 14, 3).second))
-            ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, 3, palette::red, {80, 20, 20, 220});
+        if (whole(wy, ui::MeasureButtonSized("DANGER", 14, dangerInset).second))
+            ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, dangerInset, raised(palette::red, 110),
+                                    {80, 20, 20, 220});
     }
     if (!l.Unlocked) {
         auto [bw, bh] = ui::MeasureButtonSized("LOCKED", 16, inset);
