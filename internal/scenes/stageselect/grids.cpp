@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "fmt/format.h"
 #include "internal/input/gamepad.hpp"
@@ -174,8 +173,7 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
         // Bright enough to read on the card's tinted face; a locked card's dimmer.
         const double ks = ui::ReadableBaseSize(10), kx = r.x + r.w - std::max(24.0, ui::MeasureText(key, ks).first + 4);
         {
-            std::optional<ui::LayoutMutedText> locked;
-            if (!unlocked) locked.emplace();
+            const ui::LayoutMutedText locked(!unlocked);
             ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 210 : 110), double(int(kx)), double(int(r.y + r.h - 30)),
                                   ks);
         }

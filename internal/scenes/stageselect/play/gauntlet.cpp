@@ -12,6 +12,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
@@ -184,6 +185,7 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
         ui::DrawCardAnimatedUnsealed(dst, r.X, r.Y, r.W, r.H, accent, style, time);
         double X = r.X, T = r.Y;
         const double k = gauntletRowGrowth();
+        const ui::LayoutMutedText locked(!unlocked);  // a locked row's lines are read as locked ones
         gauntletText(dst, g.Name, X + 15, T + 8, 16, unlocked ? palette::text : palette::muted);
         double nw = ui::MeasureText(g.Name, 16).first;
         if (done) {
