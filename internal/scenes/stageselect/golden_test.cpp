@@ -393,6 +393,23 @@ TEST_F(HubPicture, WhatAPlayerReadsStandsClearInTheSmallWindow) {
     }
 }
 
+// The escalation page opened with a stage far down the list selected shows
+// that stage's card in its list beside the detail that names it.
+TEST_F(HubPicture, TheEscalationListShowsTheStageItsDetailNames) {
+    save.complete(15);
+    hub->OnEnter();
+    hubTestAccess::selected(*hub) = 14;
+    openSubTab(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub));
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) {
+        hub->settleForPicture();
+        hub->Draw(img);
+    });
+    const std::string_view name = "STAGE 15: Memory Leak";
+    EXPECT_EQ(std::ranges::count_if(check.Texts(), [&](const auto& t) { return t.text == name; }), 2)
+        << "the list's card and the detail's title";
+}
+
 // Above 100 % the pages' boxed lines draw at their sizes: the endless gates'
 // LOCKED lines and the tower and hero previews' headings are fitted no smaller.
 TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {
