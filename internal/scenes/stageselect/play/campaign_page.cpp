@@ -2,11 +2,13 @@
 #include <cmath>
 
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/play/campaign_page.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
@@ -17,8 +19,14 @@ namespace {
 // The DANGER badge's room beside its label: 4 window pixels in the small window.
 constexpr double dangerInset = 7;
 
+// A window pixel in reference pixels: labels keep 4 of them from their buttons' edges.
+double windowPixel() {
+    const double L = shapes::WindowScale();
+    return L > 0 ? 1 / L : 1;
+}
+
 double actionInset() {
-    if (!isTablet()) return 6;
+    if (!isTablet()) return labelInset();
     return std::max(6.0, (minTouch() - 1.2 * 16 * ui::UIScalePercent() / 100) / 2);
 }
 
@@ -35,10 +43,15 @@ double tierWidthGrowth() {
     return g;
 }
 
-diffMetrics difficultyLayout(double) {
+// The chips are as wide as their widest name and its room beside it, where 80
+// is narrower and the row still fits the card (room: the widest it may span).
+diffMetrics difficultyLayout(double room) {
     const double gw = tierWidthGrowth(), gh = ui::TextGrowth(18);
-    if (isTablet()) return {std::max(80.0 + gw, minTouch()), std::max(minTouch(), 24 + gh), 8, 18};
-    return {80 + gw, 24 + gh, 8, 18};
+    double widest = 0;
+    for (int t = 0; t < 4; ++t) widest = std::max(widest, ui::MeasureText(tierName(t), 18).first);
+    const double w = std::max(80 + gw, std::min(widest + 2 * 4.5 * windowPixel(), (room - 3 * 8) / 4));
+    if (isTablet()) return {std::max(w, minTouch()), std::max(minTouch(), 24 + gh), 8, 18};
+    return {w, 24 + gh, 8, 18};
 }
 
 }  // namespace
@@ -154,7 +167,7 @@ campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const Lev
             right = b.endless.X - inset;
         }
         b.start = buttonAt("START", right, by, bh, 16, inset);
-        auto m = difficultyLayout(colW);
+        auto m = difficultyLayout(w - 80 - inset);
         double rowW = 4 * m.w + 3 * m.gap;
         // A row grown past its column centres under the title's whole width instead.
         const double rowSpan = rowW > colW ? std::max(colW, w - 80 - inset) : colW;
@@ -290,9 +303,13 @@ void campaignPage::drawDifficultyButton(drovik::Image* dst, hubServices& hub, in
     st.Fill = face;
     st.Elevation = ui::SurfaceRaised;
     st.State = state;
+    st.Sealed = !label;  // a locked chip's seal would run through its name
     st.Time = hub.clock();
     ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    if (label) ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
+    if (label) {
+        const ui::LayoutMutedText lockedName(state == ui::StateLocked);
+        ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
+    }
 }
 
 campaignPage::press campaignPage::release(hubServices& hub, stageServices& stages, const LevelInfo& l, double cardY,

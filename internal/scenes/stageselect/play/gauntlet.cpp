@@ -117,7 +117,7 @@ void gauntletPage::launch(hubServices& hub, stageServices& stages, size_t i) {
 }
 
 UIRect gauntletPage::rowStart(const UIRect& row) {
-    auto [bw, bh] = ui::MeasureButtonSized("START", 16, 6);
+    auto [bw, bh] = ui::MeasureButtonSized("START", 16, labelInset());
     return {row.X + row.W - 10 - bw, row.Y + row.H - 6 - bh, bw, bh};
 }
 
@@ -217,7 +217,7 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
                          (p.mods.empty() ? 64 : 80) * k + T + more, 14, palette::magenta);
         if (unlocked) {
             auto b = rowStart(r);
-            ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, 6, palette::text,
+            ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, labelInset(), palette::text,
                                     divided(palette::cyan, 6, 180));
         } else {
             double lw = ui::MeasureText("LOCKED", 14).first;
