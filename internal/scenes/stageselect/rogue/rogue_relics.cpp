@@ -6,6 +6,7 @@
 
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_draw.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/toast.hpp"
 
 namespace hw::stageselect {
@@ -121,6 +122,7 @@ void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view le
     const double markH = ui::MeasureText(mark, size).second, markY = std::min(Y + H - size - 5, Y + H - markH - 2);
     // In a scrolled list a cell at the edge shows its frame; its mark only whole.
     if (shown != nullptr && (markY < shown->y || markY + markH > shown->y + shown->h)) return;
+    const ui::LayoutMutedText undiscovered(!discovered);  // a relic not found yet: a locked cell's mark
     textCentred(dst, mark, e, X + 0.5 * W, markY, size);
 }
 
