@@ -43,11 +43,11 @@ double at(double v) { return double(int(v)); }
 // The transport buttons PREV, play/pause and NEXT: 60 by 22, 70 apart from
 // x, their row's top at y. Above 100 % each grows with its label's face, up
 // from the row's bottom, so its label draws larger and not fitted back.
-// What a transport label keeps beside it past its 3, in a window smaller than
-// the reference: 4 window pixels from the button's edge with its frame.
+// What a transport label keeps beside it past its 3: with the button's frame,
+// 4 window pixels from its edge in any window.
 double transportLabelRoom() {
     const double L = shapes::WindowScale();
-    return L > 0 ? std::max(0.0, 4.5 / L - 4.5) : 0;
+    return L > 0 ? std::max(0.0, 4.5 / L - 3) : 0;
 }
 
 // In a small window, where the readable floor holds PREV and NEXT larger than

@@ -114,12 +114,15 @@ void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view le
         shapes::DrawRect(dst, tabColor, tx, ty, tw, th);
     }
     const RGBA e = discovered ? accent : divided(text, 3, 255);
-    shapes::DrawLine(dst, rgb(e, 105), X + 0.22 * W, Y + 0.58 * H, X + 0.78 * W, Y + 0.58 * H, 1);
-    shapes::DrawLine(dst, rgb(e, 90), X + 0.5 * W, Y + 0.35 * H, X + 0.5 * W, Y + 0.76 * H, 1);
-    shapes::DrawRectOutline(dst, rgb(e, 135), X + 0.38 * W, Y + 0.46 * H, 0.24 * W, 0.24 * H, 1);
     const double size = std::clamp(0.26 * H, 8.0, 12.0);
     const std::string_view mark = discovered ? letter : std::string_view("?");
     const double markH = ui::MeasureText(mark, size).second, markY = std::min(Y + H - size - 5, Y + H - markH - 2);
+    // The cross stands above the mark's letters where a larger scale raises them into it.
+    const double foot = std::min(Y + 0.76 * H, markY + 0.1 * markH);
+    const double bar = std::min(Y + 0.58 * H, markY + 0.05 * markH - 1);
+    shapes::DrawLine(dst, rgb(e, 105), X + 0.22 * W, bar, X + 0.78 * W, bar, 1);
+    shapes::DrawLine(dst, rgb(e, 90), X + 0.5 * W, Y + 0.35 * H, X + 0.5 * W, foot, 1);
+    shapes::DrawRectOutline(dst, rgb(e, 135), X + 0.38 * W, Y + 0.46 * H, 0.24 * W, 0.24 * H, 1);
     // In a scrolled list a cell at the edge shows its frame; its mark only whole.
     if (shown != nullptr && (markY < shown->y || markY + markH > shown->y + shown->h)) return;
     const ui::LayoutMutedText undiscovered(!discovered);  // a relic not found yet: a locked cell's mark
