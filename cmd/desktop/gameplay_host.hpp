@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/hud/mode_overlays.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/synergy_card.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"

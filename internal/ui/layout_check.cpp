@@ -945,7 +945,7 @@ void recordLayoutCapLetters(drovik::Image* dst, std::string_view text, const Lay
     if (LayoutCheck* k = installed.load(std::memory_order_relaxed)) k->CapLetters(dst, text, ink, c, face);
 }
 
-LayoutMutedText::LayoutMutedText() : check(installed.load(std::memory_order_relaxed)) {
+LayoutMutedText::LayoutMutedText(bool on) : check(on ? installed.load(std::memory_order_relaxed) : nullptr) {
     if (check != nullptr) check->Muted(1);
 }
 LayoutMutedText::~LayoutMutedText() {

@@ -224,10 +224,10 @@ private:
 };
 
 // While one lives, the texts drawn are disabled or locked ones, which a
-// player reads at a lower contrast than the rest.
+// player reads at a lower contrast than the rest (on false: as any other).
 class LayoutMutedText {
 public:
-    LayoutMutedText();
+    explicit LayoutMutedText(bool on = true);
     ~LayoutMutedText();
     LayoutMutedText(const LayoutMutedText&) = delete;
     LayoutMutedText& operator=(const LayoutMutedText&) = delete;

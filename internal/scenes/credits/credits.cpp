@@ -68,6 +68,7 @@ void Scene::Draw(drovik::Image* dst) {
     if (!gridBatch) gridBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(100));
     mainmenu::drawGrid(dst, *gridBatch, W(), H(), mainmenu::gridOffset(time));
     drawFloatingShapes(dst);
+    drawBacking(dst, a);
     drawHeader(dst, a);
     drawCredits(dst, a);
     drawPrompt(dst, a);
@@ -83,6 +84,18 @@ void Scene::drawFloatingShapes(drovik::Image* dst) {
                           0.5 * H() + 200 * std::sin(0.3 * time + 1.5 * i + 3), size, 0.15 * time + 1.5 * i + 3,
                           1.5);
     }
+}
+
+// The credits' lines, thin and grey, stand on a dark backing, not straight on the bright waveform.
+void Scene::drawBacking(drovik::Image* dst, uint8_t a) {
+    const bool phone = game::IsPhone();
+    const double n = phone ? 18 : 22, r = phone ? 14 : 16;
+    double wide = ui::MeasureVaveText(specialThanks, 16);
+    for (const auto& row : creditRows)
+        wide = std::max({wide, ui::MeasureVaveText(row.role, r), ui::MeasureVaveText(row.name, n)});
+    wide = std::max(wide, ui::MeasureVaveText(promptIconAttribution, phone ? 10 : 11));
+    const double top = 0.28 * H() - 16, bottom = 0.75 * H() + ui::VaveTextHeight(30) + 12, w = wide + 64;
+    shapes::DrawRect(dst, {6, 10, 20, byte(225 * a / 255)}, W() / 2 - w / 2, top, w, bottom - top);
 }
 
 void Scene::drawHeader(drovik::Image* dst, uint8_t a) {

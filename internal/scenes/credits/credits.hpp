@@ -45,6 +45,7 @@ public:
 private:
     void drawFloatingShapes(drovik::Image* dst);
     void drawHeader(drovik::Image* dst, uint8_t a);
+    void drawBacking(drovik::Image* dst, uint8_t a);
     void drawCredits(drovik::Image* dst, uint8_t a);
     void drawPrompt(drovik::Image* dst, uint8_t a);
 

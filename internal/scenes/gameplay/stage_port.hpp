@@ -33,6 +33,7 @@ public:
     void leaveMultiplayerGame() override;
     void showCompanionDeck() override;
     void endPlacementPreview() override;
+    bool upgradeTutorialPending() override;
 
     commandRoom commands() override;
     bool coopEndResultsPending() override;
@@ -42,8 +43,9 @@ public:
     uint64_t coopControlTick() override;
     std::optional<bool> requestCoopSeatPause() override;
     std::optional<bool> requestCoopSeatResume() override;
-    versusRoom versusMatch() override;
-    netRoom net() override;
+    bool leaveVersusMatch() override;
+    void shutdownMultiplayerConnection() override;
+    bool versusInputBlocked() override;
     rogueEncounterRoom rogueFight() override;
     sceneView view() const override;
 
@@ -116,6 +118,7 @@ public:
     void clearRuntimeCombatEntities() override;
     void clearRuntimeTowerRoots() override;
     void mcpEmit(std::string_view kind, std::string_view detail) override;
+    void relayCoopHero(Tower& t) override;
     const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) override;
 
 private:

@@ -542,6 +542,8 @@ void Scene::drawCard(drovik::Image* dst, int i) {
     st.Fill = selected ? RGBA{0, 25, 25, 236} : panelFill(232);
     st.State = pressed ? ui::StatePressed : hovered ? ui::StateHover : selected ? ui::StateSelected : ui::StateIdle;
     st.Time = time;
+    // An opaque ground under the face: the waveform behind the middle card does not show through it.
+    shapes::DrawRect(dst, panelFill(255), r.X, r.Y, r.W, r.H);
     auto f = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
 
     // A failed load, or a file that is there but cannot be used: never shown

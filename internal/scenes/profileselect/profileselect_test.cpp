@@ -368,6 +368,31 @@ TEST_F(ProfileFixture, TheNewGameButtonGrowsWithItsLabel) {
     EXPECT_EQ(lit[0].colour.R, 0) << "the pointer over the drawn button lights it";
 }
 
+// The cards' faces hide what is drawn behind them (the waveform behind the
+// middle card): over a white screen their middle reads as over a black one.
+TEST_F(ProfileFixture, TheCardsFacesHideWhatLiesBehindThem) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    shapes::InitRuntimePrimitives();
+    scene.OnEnter();
+    auto img = drovik::NewImage(1920, 1080);
+    auto over = [&](uint16_t v) {
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            img->Fill(drovik::Color{v, v, v, 0xffff});
+            scene.Draw(img.get());
+        }));
+        return drovik::testgl::pixels(img.get());
+    };
+    const auto black = over(0), white = over(0xffff);
+    for (int i = 0; i < 3; ++i) {
+        const auto r = scene.cardRect(i);
+        const int x = int(r.X + 12), y = int(r.Y + r.H - 12);  // clear of the card's lines
+        const size_t at = (size_t(y) * 1920 + size_t(x)) * 4;
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(int(white[at + c]) - int(black[at + c])), 2) << "card " << i << " lets the screen through";
+    }
+}
+
 TEST_F(ProfileFixture, CloudRetry) {
     store.cloud.Provider = "steam";
     store.cloud.Status = save::CloudSyncStatus::Offline;

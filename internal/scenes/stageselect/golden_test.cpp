@@ -338,6 +338,78 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
     }
 }
 
+// In the small window at 100 %, what a player reads on the hub's pages stands
+// clear of its ground and its button's edges by a player's thresholds (how
+// large it stands is the readable floor's and its fit's): the cards' number hints, the
+// campaign's DANGER badge, an unreceived transmission's title, the roguelike's
+// hints, and locked gates, gauntlets and achievements at a locked line's contrast.
+TEST_F(HubPicture, WhatAPlayerReadsStandsClearInTheSmallWindow) {
+    save.complete(15);
+    // The PLAY grid's card by its number, from the grid.
+    auto playCard = [&](int n) {
+        hub->activateSidebarGroup(GroupPlay);
+        tick(20);
+        key(44 + n - 1);
+        tick(13);
+    };
+    struct Case {
+        const char* page;
+        std::function<void()> open;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the PLAY grid", [&] { hub->activateSidebarGroup(GroupPlay), tick(20); }, "[1]"},
+        {"the campaign's last stage", [&] {
+             playCard(1);
+             hubTestAccess::selected(*hub) = 14;
+             hubTestAccess::scroll(*hub) = hub->getMaxScroll();
+         }, "DANGER"},
+        {"ARIA's transmissions", [&] { openSubTab(GroupCodex, TabARIA, "ARIA", hubTestAccess::codexGrid(*hub)); },
+         "SIGNAL NOT RECEIVED"},
+        // Locked lines, read at a locked line's contrast.
+        {"a locked endless gate's name", [&] { playCard(3); }, "FRACTURE"},
+        {"a locked endless gate's hint", [&] { playCard(3); }, "Survive 70 waves on"},
+        {"a locked gauntlet's description", [&] { playCard(5); }, "Complete five levels"},
+        {"a locked achievement", [&] {
+             openSubTab(GroupCodex, TabAchievements, "ACHIEVEMENTS", hubTestAccess::codexGrid(*hub));
+         }, "LOCKED"},
+        {"the roguelike's second hint", [&] { openSubTab(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); },
+         "Spend shards"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        hub->OnEnter();
+        c.open();
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+            hub->settleForPicture();
+            hub->Draw(img);
+        });
+        EXPECT_TRUE(std::ranges::any_of(check.Texts(), [&](const auto& t) { return t.text.starts_with(c.text); }))
+            << "\"" << c.text << "\" is not drawn";
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text.starts_with(c.text) && f.What != ui::LayoutFinding::Small && f.What != ui::LayoutFinding::Shrunk)
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+    }
+}
+
+// The escalation page opened with a stage far down the list selected shows
+// that stage's card in its list beside the detail that names it.
+TEST_F(HubPicture, TheEscalationListShowsTheStageItsDetailNames) {
+    save.complete(15);
+    hub->OnEnter();
+    hubTestAccess::selected(*hub) = 14;
+    openSubTab(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub));
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) {
+        hub->settleForPicture();
+        hub->Draw(img);
+    });
+    const std::string_view name = "STAGE 15: Memory Leak";
+    EXPECT_EQ(std::ranges::count_if(check.Texts(), [&](const auto& t) { return t.text == name; }), 2)
+        << "the list's card and the detail's title";
+}
+
 // Above 100 % the pages' boxed lines draw at their sizes: the endless gates'
 // LOCKED lines and the tower and hero previews' headings are fitted no smaller.
 TEST_F(HubPicture, BoxedLinesKeepTheirSizeAboveTheReferenceScale) {

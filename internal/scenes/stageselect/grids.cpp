@@ -12,6 +12,7 @@
 #include "internal/scenes/stageselect/play/gates.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
@@ -185,10 +186,13 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
         const std::string_view key(num, size_t(end - num));
         // 24 from the right edge, or further when the scaled hint is wider than
         // 20; above 100 % it grows by the scale from what it reads at 100 %.
+        // Bright enough to read on the card's tinted face; a locked card's dimmer.
         const double ks = ui::ReadableBaseSize(10), kx = r.x + r.w - std::max(24.0, ui::MeasureText(key, ks).first + 4);
-        if (!phone)
-            ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 100 : 40), double(int(kx)), double(int(r.y + r.h - 30)),
+        if (!phone) {
+            const ui::LayoutMutedText locked(!unlocked);
+            ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 210 : 110), double(int(kx)), double(int(r.y + r.h - 30)),
                                   ks);
+        }
         double D = c.Description.empty() ? 0 : ui::MeasureUITextWrapped(c.Description, r.w - 32, 14);
         double t = std::max(y1 + 4, r.y + r.h - 16 - hint - 4 - D);
         if (c.IconFunc != nullptr) {

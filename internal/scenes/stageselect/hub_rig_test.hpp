@@ -241,9 +241,10 @@ public:
         scale = was, game::Layout().layoutScale = wasLayout;
     }
     // What the layout check finds in the frame of picture() (of this hub or another), one line a finding.
-    std::vector<std::string> layoutFindings(int W = 1920, int H = 1080, Scene* of = nullptr) {
+    std::vector<std::string> layoutFindings(int W = 1920, int H = 1080, Scene* of = nullptr,
+                                            ui::LayoutCheck::Checks checks = ui::LayoutCheck::Geometry) {
         Scene& s = of != nullptr ? *of : *hub;
-        ui::LayoutCheck check;
+        ui::LayoutCheck check{checks};
         layoutCheckFrame(check, W, H, [&](drovik::Image* img) {
             s.settleForPicture();
             s.Draw(img);

@@ -11,6 +11,7 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/palette.hpp"
 #include "internal/ui/ui.hpp"
 
@@ -73,6 +74,12 @@ heroProfileRows heroProfileRowsAtTextScale();
 inline RGBA rgb(RGBA c, uint8_t a) { return {c.R, c.G, c.B, a}; }
 inline RGBA divided(RGBA c, int d, uint8_t a) {
     return {uint8_t(c.R / d), uint8_t(c.G / d), uint8_t(c.B / d), a};
+}
+// The room a button keeps beside its label: `least`, or more in a window
+// smaller than the reference, so the label keeps 4 window pixels from the edge.
+inline double labelInset(double least = 6) {
+    const double L = shapes::WindowScale();
+    return L > 0 ? std::max(least, 4.5 / L + 0.5) : least;
 }
 inline RGBA raised(RGBA c, int by) {
     auto up = [by](uint8_t v) { return uint8_t(std::min(255, int(v) + by)); };

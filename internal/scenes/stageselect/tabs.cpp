@@ -124,6 +124,8 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
     nav.restartFade();
     listTop = contentTop + groupSubTabBarHeight(nav.group());
     lists.offset = nav.savedScroll(hubNav::keyOf(tab, sub));
+    // The escalation's detail shows the stage selected on any stage list: its card is brought into view.
+    if (tab == TabEscalation) ensureSelectedVisible();
     if (m == hubNav::moved::sub) lists.velocity = 0;
     closePhoneDetails();
     chrome.footer().refresh();

@@ -8,7 +8,6 @@
 #include "internal/data/levels.hpp"
 #include "internal/coop/rules.hpp"
 #include "internal/maze/maps.hpp"
-#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
@@ -196,7 +195,7 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         restartLevel(room);
     } else if (id == endActionNext) {
         startNextLevel(room);
-    } else if (w.gameMode == ModeCampaign && hasPendingUpgradeTutorial(host)) {
+    } else if (w.gameMode == ModeCampaign && room.stage().upgradeTutorialPending()) {
         go(2);  // the upgrade tutorial seen and not done waits in the hub, before any credits
     } else {
         go(endScreenExitScene(room));

@@ -13,7 +13,6 @@
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
-#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
@@ -403,7 +402,7 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     }
     normalizeEndScreenTab(room);
     // The opponent's view in front of this arena holds the end screen still.
-    if (w.gameMode == ModeVersus && room.stage().versusMatch().status().inputBlocked()) return;
+    if (w.gameMode == ModeVersus && room.stage().versusInputBlocked()) return;
     // Something drawn over the end screen takes its presses.
     const bool reached = ui::KeysReach(host.pointer, &e);
     if (w.gameMode == ModeTutorial && endScreenVictory(room) && host.saveManager != nullptr && !e.tutorialMarked) {

@@ -16,7 +16,6 @@
 #include "internal/scenes/gameplay/parts/end_state.hpp"
 #include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/multiplayer/conn.hpp"
-#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
@@ -26,7 +25,6 @@
 #include "internal/ui/vave.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
-#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
@@ -244,7 +242,7 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             pr.pauseMenuOpen = false;
             // Against a peer the leave decides the match: both end screens
             // show it, and the hub is the end screen's own LEAVE MATCH.
-            if (w.gameMode == ModeVersus && leaveVersusMatch(room.stage().versusMatch())) {
+            if (w.gameMode == ModeVersus && room.stage().leaveVersusMatch()) {
                 closePauseMenuFlags(room);
                 break;
             }
@@ -256,7 +254,7 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
                 else if (auto r = now->SendImmediate({multiplayer::MsgType::Leave, uint8_t(m.localPlayerID), {}}); !r)
                     log::Printf("[VS] leave notice failed: %v", r.error());
             }
-            shutdownMultiplayerConnection(room.stage().net());
+            room.stage().shutdownMultiplayerConnection();
             m.mp.preserveConnection = false;
             if (w.gameMode == ModeEndless && w.lives > 0) room.stage().flushEndlessSnapshot();
             // ABANDON RUN ends the run for good: nothing is left to resume.

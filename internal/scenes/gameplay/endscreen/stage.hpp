@@ -12,8 +12,6 @@
 namespace hw::gameplay {
 
 class commandRoom;
-class versusRoom;
-class netRoom;
 class rogueEncounterRoom;
 class sceneView;
 
@@ -30,6 +28,8 @@ public:
     virtual void showCompanionDeck() = 0;
     // The phone's placement preview ends (its setting changed).
     virtual void endPlacementPreview() = 0;
+    // An upgrade tutorial the profile has seen and not done (the companion's).
+    virtual bool upgradeTutorialPending() = 0;
 
     virtual commandRoom commands() = 0;
     // The co-op session's end-screen choices: whether the result exchange is
@@ -44,8 +44,12 @@ public:
     // rule: whether it was taken; nothing where the shell pauses by itself.
     virtual std::optional<bool> requestCoopSeatPause() = 0;
     virtual std::optional<bool> requestCoopSeatResume() = 0;
-    virtual versusRoom versusMatch() = 0;
-    virtual netRoom net() = 0;
+    // The versus match and the link, which sit above this room: the pause
+    // menu's leave (whether it decided the match), the link shut down, and
+    // whether the match blocks the seat's input.
+    virtual bool leaveVersusMatch() = 0;
+    virtual void shutdownMultiplayerConnection() = 0;
+    virtual bool versusInputBlocked() = 0;
     virtual rogueEncounterRoom rogueFight() = 0;
     // The drawing's view, for the host's hit tests.
     virtual sceneView view() const = 0;

@@ -79,6 +79,8 @@ public:
     virtual void clearRuntimeCombatEntities() = 0;
     virtual void clearRuntimeTowerRoots() = 0;
     virtual void mcpEmit(std::string_view kind, std::string_view detail) = 0;
+    // A co-op hero tower takes its owner suite's rates (the co-op room's rule).
+    virtual void relayCoopHero(Tower& t) = 0;
     // A generated enemy kind kept for the encounter (the roguelike's boss).
     virtual const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) = 0;
 
@@ -132,6 +134,7 @@ public:
     void clearRuntimeCombatEntities() const { stagePart->clearRuntimeCombatEntities(); }
     void clearRuntimeTowerRoots() const { stagePart->clearRuntimeTowerRoots(); }
     void mcpEmit(std::string_view kind, std::string_view detail) const { stagePart->mcpEmit(kind, detail); }
+    void relayCoopHero(Tower& t) const { stagePart->relayCoopHero(t); }
     const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) const {
         return stagePart->registerEncounterEnemyDef(std::move(def));
     }

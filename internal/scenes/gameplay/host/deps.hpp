@@ -281,6 +281,17 @@ public:
     virtual void SaveActiveRogueRun(const save::RogueSaveData&) {}
 };
 
+// An optional view of the save manager: the profile's unlocked towers and
+// whether it has met flying enemies. A save manager without it leaves the
+// roster to the fixed starting pair.
+class unlockedTowerReader {
+public:
+    virtual ~unlockedTowerReader() = default;
+    // Fills out (cleared first, storage reused) with the unlocked tower types.
+    virtual void GetUnlockedTowersInto(std::vector<std::string>& out) = 0;
+    virtual bool HasSeenFlyingEnemies() = 0;
+};
+
 // Optional: writes pending profile changes at once.
 class profileFlusher {
 public:

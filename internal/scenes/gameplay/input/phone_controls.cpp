@@ -23,7 +23,8 @@
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/endscreen/stage.hpp"
-#include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
 #include "internal/ui/touchcontrols/overlay.hpp"
 #include "internal/scenes/gameplay/parts/text_numbers.hpp"
 
@@ -391,7 +392,7 @@ void giveTouchOverlayTheMapping(inputRoom s, InputView* in) {
     const GameState st = s.State();
     if (st == StateVictory || st == StateDefeat) return;
     if (s.world().gameMode == ModeVersus) {
-        const sceneVersus& v = s.stage().stage().versusMatch().status();
+        const sceneVersus& v = s.view().versus();
         if (v.inputBlocked() || v.competitive().result != 0) return;
     }
     (void)o->UpdateMapped([in](int id) {

@@ -2,7 +2,6 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/modes/challenge.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"

@@ -3,8 +3,6 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
-#include "internal/scenes/gameplay/coop/heroes.hpp"
-#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
@@ -135,7 +133,7 @@ void initializeHeroTower(shellStepRoom s, Tower* t) {
         t->HeroLevel = host.saveManager->GetHeroLevel(def->ID);
     }
     if (t->HeroLevel <= 0) t->HeroLevel = 1;
-    if (world.gameMode == ModeCoop) applyCoopHeroRelay(s.coopOperation(), *t);
+    if (world.gameMode == ModeCoop) s.relayCoopHero(*t);
 
     if (def->ID == "hero_overture") {
         t->ChainCount = 2;

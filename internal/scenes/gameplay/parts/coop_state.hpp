@@ -124,7 +124,7 @@ private:
     std::function<std::chrono::steady_clock::time_point()> terminalClock;
 };
 
-// The seat rules the net room's checks read of the records (coop/heroes.cpp).
+// The seat rules the net room's checks read of the records.
 // The seat can build this tower only through its operation's mission
 // reserve: no suite of its own grants it. A reserve tower takes no suite
 // link potency and no link technique.

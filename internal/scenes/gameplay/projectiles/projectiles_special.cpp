@@ -86,16 +86,6 @@ void spawnCopies(World& s, Projectile* parent, geom::Vec2 at, double offset, dou
 
 // ---- admission helpers of the phase ----
 
-bool projectileDestinationHasRoom(const World& s, int64_t n) {
-    if (!s.capacityFrozen) return true;
-    return int64_t(s.aliveProjectiles.capacity() - s.aliveProjectiles.size()) >= n;
-}
-
-void recordProjectileDestinationFailure(World& s, int64_t n) {
-    if (n > 0 && s.projectileAdmissionUsed >= n) s.projectileAdmissionUsed -= n;
-    ++s.perf.projCapFizzlesFrame;
-}
-
 bool ensureProjectileHitTracking(World& s, Projectile* p) {
     if (p == nullptr) return false;
     if (p->HitEnemies != nullptr) return true;

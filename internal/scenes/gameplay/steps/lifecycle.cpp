@@ -40,13 +40,6 @@ static void releaseTowerEncounterReferences(gameplayPools& pools, Tower* t) {
     t->HeroFrostStacks = nullptr;
 }
 
-std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src) {
-    std::vector<WaveDef> out;
-    out.reserve(src.size());
-    for (const WaveDef& w : src) out.push_back(w);  // copies each spawn list into fresh storage
-    return out;
-}
-
 void Scene::clearRuntimeCombatEntities() {
     for (Enemy* e : worldPart.enemies) worldPart.pools.returnEnemy(e);
     if (worldPart.bossPendingEnemy != nullptr && std::find(worldPart.enemies.begin(), worldPart.enemies.end(), worldPart.bossPendingEnemy) == worldPart.enemies.end())

@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/modes/challenge.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
-#include "internal/scenes/gameplay/modes/end_stats.hpp"
+#include "internal/scenes/gameplay/endscreen/end_stats.hpp"
 #include "internal/scenes/gameplay/modes/escalation.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/modes/score_bonuses.hpp"

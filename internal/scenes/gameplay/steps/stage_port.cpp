@@ -3,10 +3,12 @@
 
 #include "internal/scenes/gameplay/stage_port.hpp"
 
+#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
@@ -53,6 +55,7 @@ void sceneEndOfLevelStage::flushEndlessSnapshot() { gameplay::flushEndlessSnapsh
 void sceneEndOfLevelStage::leaveMultiplayerGame() { gameplay::leaveMultiplayerGame(s); }
 void sceneEndOfLevelStage::showCompanionDeck() { s.companion().showDeck(); }
 void sceneEndOfLevelStage::endPlacementPreview() { s.player().endPlacementPreview(); }
+bool sceneEndOfLevelStage::upgradeTutorialPending() { return hasPendingUpgradeTutorial(s.companion()); }
 
 commandRoom sceneEndOfLevelStage::commands() { return s.commands(); }
 bool sceneEndOfLevelStage::coopEndResultsPending() { return gameplay::coopEndResultsPending(s.coopOperation()); }
@@ -70,8 +73,9 @@ std::optional<bool> sceneEndOfLevelStage::requestCoopSeatPause() {
 std::optional<bool> sceneEndOfLevelStage::requestCoopSeatResume() {
     return gameplay::requestCoopSeatResume(s.coopOperation());
 }
-versusRoom sceneEndOfLevelStage::versusMatch() { return s.versusMatch(); }
-netRoom sceneEndOfLevelStage::net() { return s.net(); }
+bool sceneEndOfLevelStage::leaveVersusMatch() { return gameplay::leaveVersusMatch(s.versusMatch()); }
+void sceneEndOfLevelStage::shutdownMultiplayerConnection() { gameplay::shutdownMultiplayerConnection(s.net()); }
+bool sceneEndOfLevelStage::versusInputBlocked() { return s.versusMatch().status().inputBlocked(); }
 rogueEncounterRoom sceneEndOfLevelStage::rogueFight() { return s.rogueFight(); }
 sceneView sceneEndOfLevelStage::view() const { return s.view(); }
 
@@ -102,6 +106,7 @@ void sceneReplayCompanion::takeStarUpgrades(const data::StarUpgradeSet& owned) {
 commandRoom sceneShellStepStage::commands() { return s.commands(); }
 rogueEncounterRoom sceneShellStepStage::rogueFight() { return s.rogueFight(); }
 coopRoom sceneShellStepStage::coopOperation() { return s.coopOperation(); }
+void sceneShellStepStage::relayCoopHero(Tower& t) { applyCoopHeroRelay(s.coopOperation(), t); }
 endOfLevelRoom sceneShellStepStage::levelEnd() { return s.levelEnd(); }
 inputRoom sceneShellStepStage::player() { return s.player(); }
 ariaRoom sceneShellStepStage::companion() { return s.companion(); }

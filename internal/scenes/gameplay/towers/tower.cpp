@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -306,5 +307,22 @@ data::TargetMode EffectiveTargetMode(const Tower& t) {
     return D == nullptr ? data::TargetMode::First : D->TargetMode;
 }
 
+double getMusicDamageMult(const World& s, Tower* t) {
+    towerMusicView* m = s.towerSide.music;
+    if (t == nullptr || s.networked || m == nullptr) return 1;
+    double f = 1;
+    if (m->BeatBonusWindow() > 0) {
+        f = 1.12;
+        if (t->BeatFlashTimer <= 0) t->BeatFlashTimer = 0.15;
+    }
+    const data::TowerDef* D = towerDef(t);
+    switch (D != nullptr ? D->FrequencyBand : data::FrequencyBand::None) {
+        case data::FrequencyBand::Bass: f *= 1 + 0.08 * m->BassEnergy(); break;
+        case data::FrequencyBand::Mid: f *= 1 + 0.08 * m->MidEnergy(); break;
+        case data::FrequencyBand::Treble: f *= 1 + 0.08 * m->TrebleEnergy(); break;
+        default: break;
+    }
+    return f;
+}
 
 }  // namespace hw::gameplay

@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
+#include "internal/scenes/gameplay/world/projectile_admission.hpp"
 
 namespace hw::gameplay {
 
@@ -189,12 +190,6 @@ enum class plusSynergy : uint8_t;
 bool isSynergyPlusActive(const World& s, plusSynergy which);
 
 // Projectiles.
-Projectile* getProjectile(World& w);
-void recycleActiveProjectile(World& s, Projectile* p);
-int64_t projectileCapacityLimit(const World& s);
-void ensureProjectileAdmission(World& s);
-void beginProjectileAdmissionFrame(World& s);
-bool admitProjectileGroup(World& s, int64_t n, int64_t m);
 bool projectileCanHitEnemy(const Projectile* p, const Enemy* e);
 bool projectileAlreadyHit(const Projectile* p, const Enemy* e);
 double projectileCollisionSize(const Projectile* p);
@@ -210,8 +205,6 @@ void creditSeatCurrency(World& s, int64_t seat, int64_t amount);
 // A tower's mastery perks: its owner seat's in co-op and versus, else the encounter's.
 const data::MasteryPerkMods& masteryPerksForTower(const World& s, const Tower* t);
 
-bool projectileDestinationHasRoom(const World& s, int64_t n);
-void recordProjectileDestinationFailure(World& s, int64_t n);
 bool ensureProjectileHitTracking(World& s, Projectile* p);
 bool projectileCanAcquireEnemy(const Projectile* p, const Enemy* e);
 void spawnClusterMissiles(World& s, Projectile* p, geom::Vec2 at);
@@ -235,14 +228,15 @@ uint16_t angleDegreesWire(double radians);
 
 // Worker bodies (run on pool threads).
 void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end);
+void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void facingBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void aimBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt);
+void aheadBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void projectileFlightRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void marksAndFlightRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void projectileTestRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
 void projectileProbeRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);
-// The projectile phase's enemy probes taken on the workers before it; false
-// (nothing taken) when the helpers are not spreading, a pass is open or the
-// storage is short. The sort of the probes into the collision index.
-bool takeProbesAhead(World& s);
+// The sort of the projectile phase's enemy probes into the collision index.
 void sortProbes(World& s);
 
 }  // namespace hw::gameplay

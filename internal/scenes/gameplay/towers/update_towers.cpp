@@ -323,27 +323,9 @@ void iceStormPulse(World& s, Tower* t) {
 
 }  // namespace
 
-void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total) {
-    workerState& w = s.workers;
-    std::string snap;
-    if (w.stallSnapshot != nullptr) w.stallSnapshot->AppendDebugSnapshot(snap);
-    log::Printf("[WORKER STALL] phase=%s completed=%d/%d %s", phase, completed, total, snap);
-    log::Printf("[WORKER STALL] channels: tower_work=%d tower_done=%d enemy_work=%d enemy_done=%d projectile_work=%d "
-                "projectile_done=%d",
-                w.towerWorkChan.Len(), w.towerDoneChan.Pending(), w.enemyWorkChan.Len(), w.enemyDoneChan.Pending(),
-                w.projectileTestChan.Len() + w.marksAndFlightChan.Len(),
-                w.projectileDoneChan.Pending());
-    // Every thread's stack: a stuck worker shows where it is stuck.
-    constexpr size_t dumpCap = 1048576;
-    std::string dump = "[WORKER STALL] stacks of every thread:\n";
-    dump += AllThreadStacks(dumpCap - dump.size());
-    log::Printf("%s", dump);
-}
-
 // ---- pool ----
 
-namespace {
-
+// The tower side's worker bodies the workers' channels run.
 void towerBlock(World& s, int64_t worker, int64_t start, int64_t end, double) { towerWorkerRange(s, worker, start, end); }
 
 void facingBlock(World& s, int64_t, int64_t start, int64_t end, double) {
@@ -366,42 +348,6 @@ void aheadBlock(World& s, int64_t worker, int64_t start, int64_t end, double dt)
         if (g >= 0) teslaGuessRange(s, worker, g, g + 1, dt);
         aimRange(s, i, i + 1, w.queryResults[size_t(worker)], w.cellOrders[size_t(worker)], true, dt);
     }
-}
-
-}  // namespace
-
-workerState::workerState()
-    : towerWorkChan(&towerBlock), enemyWorkChan(&enemyMoveAheadRange), projectileTestChan(&projectileTestRange),
-      enemyAuraResetChan(&enemyAuraResetRange),
-      enemyMarksChan(&enemySynergyMarksRange), enemyKeepChan(&enemyKeepRange),
-      enemyGridCountChan(&enemyGridCountRange), enemyGridPlaceChan(&enemyGridPlaceRange), projectileProbeChan(&projectileProbeRange),
-      marksAndFlightChan(&marksAndFlightRange),
-      projectileSplashChan(&projectileSplashRange), teslaWorkChan(&teslaGuessRange), boundsWorkChan(&targetBoundsRange),
-      aimWorkChan(&aimBlock), aheadWorkChan(&aheadBlock), facingWorkChan(&facingBlock) {
-    pool.attach(towerWorkChan, towerDoneChan);
-    pool.attach(enemyWorkChan, enemyDoneChan);
-    pool.attach(enemyAuraResetChan, enemyDoneChan);
-    pool.attach(enemyMarksChan, enemyDoneChan);
-    pool.attach(enemyKeepChan, enemyDoneChan);
-    pool.attach(enemyGridCountChan, enemyDoneChan);
-    pool.attach(enemyGridPlaceChan, enemyDoneChan);
-    pool.attach(projectileTestChan, projectileDoneChan);
-    pool.attach(projectileProbeChan, projectileDoneChan);
-    pool.attach(marksAndFlightChan, projectileDoneChan);
-    pool.attach(projectileSplashChan, projectileDoneChan);
-    pool.attach(teslaWorkChan, towerDoneChan);
-    pool.attach(boundsWorkChan, towerDoneChan);
-    pool.attach(aimWorkChan, towerDoneChan);
-    pool.attach(aheadWorkChan, towerDoneChan);
-    pool.attach(facingWorkChan, towerDoneChan);
-}
-
-workerState::~workerState() { stop(); }
-
-void workerState::stop() {
-    if (!running) return;
-    pool.stop();
-    running = false;
 }
 
 void setWorkerCount(World& s, int64_t count) {
@@ -800,16 +746,6 @@ void World::updateTowers(double dt) {
     settleFacings(*this, early);
     closeTargetCopy(*this);
     closeTargetBounds(*this);
-}
-
-void World::ensureTowerSpatialGrid() {
-    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
-    if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
-    if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
-    towerGrid->Clear();
-    for (const Tower* t : towers) towerGrid->InsertPrepared(t->Pos.X, t->Pos.Y);
-    towerGridDirty = false;
-    towerGridCount = int64_t(towers.size());
 }
 
 double World::lastStandFireRateMult(const Tower* t) const {

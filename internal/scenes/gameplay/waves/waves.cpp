@@ -433,4 +433,11 @@ bool sendNextWaveEarly(World& w, sceneWaveDirector& d) {
     return true;
 }
 
+std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src) {
+    std::vector<WaveDef> out;
+    out.reserve(src.size());
+    for (const WaveDef& w : src) out.push_back(w);  // copies each spawn list into fresh storage
+    return out;
+}
+
 }  // namespace hw::gameplay

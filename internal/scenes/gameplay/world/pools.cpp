@@ -259,4 +259,14 @@ bool World::admitEnemy(Enemy* e) {
     return true;
 }
 
+void World::ensureTowerSpatialGrid() {
+    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
+    if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
+    towerGrid->Clear();
+    for (const Tower* t : towers) towerGrid->InsertPrepared(t->Pos.X, t->Pos.Y);
+    towerGridDirty = false;
+    towerGridCount = int64_t(towers.size());
+}
+
 }  // namespace hw::gameplay

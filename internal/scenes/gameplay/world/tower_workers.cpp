@@ -1,7 +1,9 @@
 #include "internal/scenes/gameplay/world/tower_workers.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/core/spin.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -249,4 +251,40 @@ workerTick::~workerTick() {
 void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
     s.workers.pool.run(q, done, n, dt, s.workers.stallLimit, phase);
 }
+
+bool takeProbesAhead(World& s) {
+    const size_t n = s.enemies.size();
+    if (!s.workers.spreading() || s.workers.pool.passOpen() || s.projectiles.empty() ||
+        s.workers.enemyProbes.size() < n)
+        return false;
+    runOnWorkers(s, s.workers.projectileProbeChan, s.workers.projectileDoneChan, int64_t(n), 0, "projectile_probes");
+    ++s.workers.probesAheadPasses;
+    return true;
+}
+
+workerState::~workerState() { stop(); }
+
+void workerState::stop() {
+    if (!running) return;
+    pool.stop();
+    running = false;
+}
+
+void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, int64_t total) {
+    workerState& w = s.workers;
+    std::string snap;
+    if (w.stallSnapshot != nullptr) w.stallSnapshot->AppendDebugSnapshot(snap);
+    log::Printf("[WORKER STALL] phase=%s completed=%d/%d %s", phase, completed, total, snap);
+    log::Printf("[WORKER STALL] channels: tower_work=%d tower_done=%d enemy_work=%d enemy_done=%d projectile_work=%d "
+                "projectile_done=%d",
+                w.towerWorkChan.Len(), w.towerDoneChan.Pending(), w.enemyWorkChan.Len(), w.enemyDoneChan.Pending(),
+                w.projectileTestChan.Len() + w.marksAndFlightChan.Len(),
+                w.projectileDoneChan.Pending());
+    // Every thread's stack: a stuck worker shows where it is stuck.
+    constexpr size_t dumpCap = 1048576;
+    std::string dump = "[WORKER STALL] stacks of every thread:\n";
+    dump += AllThreadStacks(dumpCap - dump.size());
+    log::Printf("%s", dump);
+}
+
 }  // namespace hw::gameplay

@@ -392,6 +392,10 @@ private:
 
 // Spreads [0, n) of q's body over the pool's slots and waits for every block.
 void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase);
+// The projectile phase's enemy probes taken on the workers before it; false
+// (nothing taken) when the helpers are not spreading, a pass is open or the
+// storage is short.
+bool takeProbesAhead(World& s);
 
 // The enemy side's worker bodies.
 void enemyMoveAheadRange(World& s, int64_t worker, int64_t start, int64_t end, double dt);

@@ -238,8 +238,9 @@ void heroesPage::drawCard(drovik::Image* dst, hubServices& hub, int index, std::
     ui::DrawUITextInBoxSized(dst, d->Name, white, in.X + a, in.Y, nameW, third, phone ? 17 : 18);
     textBuf = h->ArchetypeLink;
     textBuf += " ARCHETYPE";
-    ui::DrawUITextInBoxSized(dst, textBuf, alpha(toRGBA(d->Color), 200),
-                             in.X + a, in.Y + third, nameW, third, phone ? 15 : 16);
+    // On a face of the hero's own colour the line is lifted toward white to read.
+    const RGBA archetype = cursor || isSaved ? raised(toRGBA(d->Color), 90) : alpha(toRGBA(d->Color), 200);
+    ui::DrawUITextInBoxSized(dst, textBuf, archetype, in.X + a, in.Y + third, nameW, third, phone ? 15 : 16);
     progressionStore* p = progressionOf(hub);
     int64_t xp = p != nullptr ? p->GetHeroXP(hero) : 0;
     int64_t level = data::HeroLevelFromXP(xp);
@@ -253,7 +254,7 @@ void heroesPage::drawCard(drovik::Image* dst, hubServices& hub, int index, std::
     drawProgressWell(dst, time, track, c, {in.X + a + tw + 10, ly + 2, ww, 10}, levelProgress(xp, level));
     if (!phone && isSaved) {
         auto [sw, sh] = ui::MeasureText("SELECTED", s);
-        double cw = sw + 12, ch = sh + 12;
+        double cw = sw + 2 * labelInset(6) + 2, ch = sh + 12;  // the word keeps its room from the chip's sides
         ui::SurfaceStyle cs;
         cs.Accent = c, cs.Fill = divided(c, 4, 200), cs.Elevation = ui::SurfaceRaised, cs.Time = time;
         auto ci = ui::DrawSurface(dst, in.X + in.W - cw - 10, in.Y + (in.H - ch) / 2, cw, ch, cs);
@@ -426,7 +427,7 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     UIRect b0 = actionButton(P, 0);
     drawProgressionControl(dst, time, c, fill, b0, 12,
                            progressionSurfaceState(leftDown, true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H)),
-                           active ? "SELECTED" : "SELECT", active ? c : white);
+                           active ? "SELECTED" : "SELECT", active ? raised(c, 110) : white);
     UIRect b1 = actionButton(P, 1);
     const bool lit = hub.tutorialLightsHeroSkills(id);
     bool h1 = ui::IsHovered(b1.X, b1.Y, b1.W, b1.H);

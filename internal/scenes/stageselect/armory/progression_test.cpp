@@ -767,6 +767,24 @@ TEST_F(ProgressionPicture, HeroesListAndDetail) {
     ui::SetUIScalePercent(100);
 }
 
+// In the small window the chosen hero's red card and button read at a
+// player's contrast (how large they stand is the readable floor's): its
+// archetype line on the card, SELECTED on the button.
+TEST_F(Progression, TheChosenHerosRedLinesReadOnTheirRedFaces) {
+    profile->SetSelectedHero("hero_overture");
+    openArmoryCard(2);
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+        hub->settleForPicture();
+        hub->Draw(img);
+    });
+    for (std::string_view text : {"SELECTED", "OVERTURE ARCHETYPE"}) {
+        EXPECT_TRUE(std::ranges::any_of(check.Texts(), [&](const auto& t) { return t.text == text; })) << text;
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == text && f.What != ui::LayoutFinding::Small) ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+    }
+}
+
 // The profile's lines, from UNIQUE MECHANIC down, stand one under another
 // with the LEVEL SCALING rows apart as their text grows, and all end above
 // the action row with every hero's four perks; at 100 % nothing gives way.

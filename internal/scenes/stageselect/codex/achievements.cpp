@@ -7,6 +7,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -299,7 +300,10 @@ void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBo
     if (open) {
         ui::DrawVaveText(dst, "UNLOCKED", accent, X, Y2, 16, 1);
     } else {
-        ui::DrawVaveText(dst, "LOCKED", rgb(white, 80), X, Y2, 16, 1);
+        {
+            const ui::LayoutMutedText locked;
+            ui::DrawVaveText(dst, "LOCKED", rgb(white, 80), X, Y2, 16, 1);
+        }
         if (const auto [current, target] = achBook != nullptr ? achBook->Progress(r.ID) : std::pair<int64_t, int64_t>{};
             target > 0) {
             // As above: a large UI scale's taller lines push the next ones down.

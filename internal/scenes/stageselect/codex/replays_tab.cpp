@@ -37,7 +37,10 @@ double replayRowHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 + 14; 
 
 // What the title (heading size 18) and the column heads (size 16) grow above
 // 100 %: the heads, their rule and the rows step down by it.
-double replaysHeaderGrowth() { return ui::VaveTextGrowth(18) + ui::TextGrowth(16); }
+// The column headings stand 6 under the title's line (SCORE sits right under
+// the centred title), and the rows below move down with them.
+double replaysHeadsTop() { return 16 + ui::VaveTextHeight(18); }
+double replaysHeaderGrowth() { return replaysHeadsTop() - 36 + ui::TextGrowth(16); }
 
 int64_t nowUnix() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -293,7 +296,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
     const double head = replaysHeaderGrowth();
     const std::string_view heads[] = {"LEVEL", "MODE", "SCORE", "DATE", "TIME", "RESULT"};
     for (int j = 0; j < 6; ++j)
-        ui::drawUITextTwinned(dst, heads[j], white, at(E + colX(j)), T + 36 + ui::VaveTextGrowth(18), 16);
+        ui::drawUITextTwinned(dst, heads[j], white, at(E + colX(j)), T + replaysHeadsTop(), 16);
     shapes::DrawLine(dst, accent, E, T + 56 + head, E + F, T + 56 + head, 1);
 
     auto [mx, my] = hub.cursor();

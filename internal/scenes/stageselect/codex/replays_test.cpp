@@ -399,6 +399,33 @@ TEST_F(Replays, RowLinesCentreInTheirRowAndATapTakesTheRowDrawn) {
     }
 }
 
+// The page's title stands 6 clear of the column headings under it, SCORE's
+// right under it among them, in either window and at either scale.
+TEST_F(Replays, TheTitleStandsClearOfTheColumnHeadings) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    openReplays();
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            ui::LayoutRect title{}, score{};
+            for (const auto& t : check.Texts()) {
+                if (t.text == "REPLAYS") title = t.box;
+                if (t.text == "SCORE") score = t.box;
+            }
+            ASSERT_GT(title.H, 0);
+            ASSERT_GT(score.H, 0);
+            EXPECT_GE(score.Y, title.Y + title.H + 6 - 1e-6) << percent << " % in " << w << "x" << h;
+            for (const ui::LayoutFinding& f : check.Report())
+                if (f.Text == "REPLAYS" || f.Other == "REPLAYS")
+                    ADD_FAILURE() << percent << " % in " << w << "x" << h << ": " << ui::LayoutFindingKindName(f.What)
+                                  << " \"" << f.Text << "\" " << f.Other;
+        }
+}
+
 TEST_F(Replays, Picture) {
     openReplays();
     picture("replays");

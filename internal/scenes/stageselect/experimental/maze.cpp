@@ -16,7 +16,8 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA mazeSteel{60, 100, 140, 255}, lockedGrey{60, 60, 70, 255}, mazeDarkFace{10, 15, 25, 230};
-constexpr double mazeInset = 6, mazeTextSize = 16;
+constexpr double mazeTextSize = 16;
+double mazeInset() { return labelInset(); }
 
 double mazeCardWidth() { return isTablet() ? 560 : 620; }
 
@@ -31,18 +32,18 @@ struct mazeButtons {
 // A title wider than its column beside the buttons (a large UI scale) takes
 // the card's whole top half, and the buttons go down beside the wave line.
 bool mazeTitleAbove(std::string_view title, double w) {
-    return ui::TextGrowth(18) > 0 && ui::MeasureText(title, 18).first > w - 80 - actionReservation(mazeInset) - 2 * mazeInset;
+    return ui::TextGrowth(18) > 0 && ui::MeasureText(title, 18).first > w - 80 - actionReservation(mazeInset()) - 2 * mazeInset();
 }
 
 mazeButtons mazeCardButtons(bool completed, double x, double c, double w, double h, bool lowered) {
     mazeButtons b;
-    double right = x + w - mazeInset;
+    double right = x + w - mazeInset();
     const double by = lowered ? c + h / 2 : c, bh = lowered ? h / 2 : h;
     if (completed) {
-        b.endless = buttonAt("ENDLESS", right, by, bh, mazeTextSize, mazeInset);
-        right = b.endless.X - mazeInset;
+        b.endless = buttonAt("ENDLESS", right, by, bh, mazeTextSize, mazeInset());
+        right = b.endless.X - mazeInset();
     }
-    b.start = buttonAt("START", right, by, bh, mazeTextSize, mazeInset);
+    b.start = buttonAt("START", right, by, bh, mazeTextSize, mazeInset());
     return b;
 }
 
@@ -243,11 +244,11 @@ void mazePage::drawCard(drovik::Image* dst, hubServices& hub, int i, const maze:
     if (done) drawMiniStars(dst, saveManager->GetMazeStarRating(m.ID), 3, X + 40, c + h / 2 + size + 8);
 
     const auto& p = texts[size_t(i)];
-    const double r = actionReservation(mazeInset);
+    const double r = actionReservation(mazeInset());
     const bool above = unlocked && mazeTitleAbove(p.title, w);
     // A locked card's title at a larger UI scale reaches to its LOCKED badge, which is all that is beside it.
-    const double lockedRoom = w - 80 - (ui::MeasureText("LOCKED", mazeTextSize).first + 12) - 6 - mazeInset;
-    const double titleW = above                                        ? w - 80 - mazeInset
+    const double lockedRoom = w - 80 - (ui::MeasureText("LOCKED", mazeTextSize).first + 2 * mazeInset()) - 6 - mazeInset();
+    const double titleW = above                                        ? w - 80 - mazeInset()
                           : !unlocked && ui::TextGrowth(18) > 0 ? std::max(w - 80 - r, lockedRoom)
                                                                       : w - 80 - r;
     const double Y = hub.listTop(), L = hub.contentPanel().H;
@@ -258,15 +259,16 @@ void mazePage::drawCard(drovik::Image* dst, hubServices& hub, int i, const maze:
     if (unlocked) {
         auto b = mazeCardButtons(done, X, c, w, h, above);
         if (mazeWholeIn(b.start, Y, L))
-            ui::DrawTextButtonSized(dst, "START", accent, b.start.X, b.start.Y, mazeTextSize, mazeInset, palette::text,
+            ui::DrawTextButtonSized(dst, "START", accent, b.start.X, b.start.Y, mazeTextSize, mazeInset(), palette::text,
                                     divided(accent, 6, 180));
         if (done && mazeWholeIn(b.endless, Y, L))
-            ui::DrawTextButtonSized(dst, "ENDLESS", palette::magenta, b.endless.X, b.endless.Y, mazeTextSize, mazeInset,
+            ui::DrawTextButtonSized(dst, "ENDLESS", palette::magenta, b.endless.X, b.endless.Y, mazeTextSize, mazeInset(),
                                     palette::text, divided(palette::magenta, 6, 180));
     } else if (mazeWholeIn({X, c, w, h}, Y, L)) {
         auto [lw, lh] = ui::MeasureText("LOCKED", mazeTextSize);
-        ui::DrawTextButtonSized(dst, "LOCKED", lockedGrey, X + w - (lw + 12) - 6, c + (h - (lh + 12)) / 2,
-                                mazeTextSize, mazeInset, palette::muted, {30, 30, 40, 200});
+        const double m = mazeInset();
+        ui::DrawTextButtonSized(dst, "LOCKED", lockedGrey, X + w - (lw + 2 * m) - 6, c + (h - (lh + 2 * m)) / 2,
+                                mazeTextSize, mazeInset(), palette::muted, {30, 30, 40, 200});
     }
 }
 

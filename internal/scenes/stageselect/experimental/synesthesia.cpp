@@ -461,7 +461,8 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
         pathShown = synDisplayPath(browseDir, userHomeDir(),
                                       [](std::string_view s) { return ui::MeasureText(s, small()).first; }, 660);
     }
-    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), small(), rgb(A, 180));
+    // The folder shown reads on the dark face: at 180 the accent was too faint.
+    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), small(), rgb(A, 230));
 
     const double X = P + 16, Y = boxTop(T), boxH = listH();
     shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);

@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fork/drovik/image.hpp"
 #include "internal/core/error.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/multiplayer/discovery.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/draw/primitives.hpp"
 #include "internal/ui/surface.hpp"
@@ -68,6 +70,9 @@ public:
     layout multiplayerLayout(hubServices& hub) const;
     // The landing buttons' labels, top to bottom.
     std::array<std::string_view, 3> landingLabels() const;
+    // A discovered host's entry: its two lines and the entries' width.
+    std::pair<std::string, std::string> hostEntryLines(const multiplayer::DiscoveredHost& h);
+    double hostEntryW(const layout& l, const std::vector<multiplayer::DiscoveredHost>& hosts);
 
     // Once per tick, whatever the hub shows: a finished hand-shake starts its match.
     void poll(hubServices& hub);

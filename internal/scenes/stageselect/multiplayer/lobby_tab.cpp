@@ -24,7 +24,9 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA accent{0, 200, 255, 255}, lobbyTabMuted{60, 100, 140, 255}, lobbyTabPanelFill{20, 35, 55, 200},
-    primary{255, 255, 255, 255}, lobbyTabSecondary{255 / 2, 255 / 2, 255 / 2, 255};
+    primary{255, 255, 255, 255}, lobbyTabSecondary{255 / 2, 255 / 2, 255 / 2, 255},
+    // A discovered host's second line: half white is too faint on its entry's face.
+    lobbyTabEntryDetail{190, 190, 190, 255};
 constexpr std::string_view keypadLabels[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
 
 RGBA face(RGBA a, int k, uint8_t alpha) { return {uint8_t(a.R / k), uint8_t(a.G / k), uint8_t(a.B / k), alpha}; }
@@ -93,7 +95,9 @@ lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
     for (std::string_view label : landingLabels()) widest = std::max(widest, ui::MeasureText(label, 18).first);
     // Their side margins grow with the line too, so the widest label keeps clear of the edges.
     const double grown = widest * (1 - 100.0 / std::max(100, ui::UIScalePercent())) + 2 * ui::TextGrowth(18);
-    l.bw = std::clamp(300 + grown, 300.0, std::max(300.0, l.W - 40));
+    // In a window smaller than the reference they widen so the widest keeps 4 window pixels from each edge.
+    const double L = shapes::WindowScale(), edge = L > 0 ? widest + 2 * 4.5 / L : 0;
+    l.bw = std::clamp(std::max(300 + grown, edge), 300.0, std::max(300.0, l.W - 40));
     l.x = l.cx - l.bw / 2;
     l.h = std::max(50.0, double(game::Layout().MinTouchSize));
     // Below the title, the subtitle and a step's own title, each grown with its line at a larger UI scale.
@@ -104,6 +108,27 @@ lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
     l.kx = l.cx - 96 * l.k;
     l.ky = l.y1 + 50 * l.k;
     return l;
+}
+
+// A discovered host's two lines: its name and map, then its mode and address.
+std::pair<std::string, std::string> lobbyPage::hostEntryLines(const multiplayer::DiscoveredHost& h) {
+    std::string top = h.MapName.empty() ? h.HostName : h.HostName + " — " + h.MapName;
+    std::string low = lanMapModeOf(h.MapMode) == lanMapMode::versus && !lobby().versusAvailable()
+                          ? "VERSUS UNAVAILABLE IN THIS BUILD  ·  " + h.Addr
+                      : h.MapMode.empty() ? h.Addr
+                                          : h.MapMode + "  ·  " + h.Addr;
+    return {std::move(top), std::move(low)};
+}
+
+// The discovery list's entries: 340 wide, or as wide as their longest line
+// at its size with its room, up to the panel's width less 40.
+double lobbyPage::hostEntryW(const layout& l, const std::vector<multiplayer::DiscoveredHost>& hosts) {
+    double w = 340 * l.k;
+    for (const auto& h : hosts) {
+        const auto [top, low] = hostEntryLines(h);
+        w = std::max({w, ui::MeasureText(top, 18).first + 24, ui::MeasureText(low, 18).first + 24});
+    }
+    return std::min(w, std::max(340 * l.k, l.W - 40));
 }
 
 std::array<std::string_view, 3> lobbyPage::landingLabels() const {
@@ -303,8 +328,9 @@ bool lobbyPage::handleDiscoveryTap(hubServices& hub, int x, int y) {
     auto l = multiplayerLayout(hub);
     const double k = l.k;
     auto hosts = L.hosts();
+    const double ew = hostEntryW(l, hosts);
     for (size_t i = 0; i < hosts.size(); ++i) {
-        if (!lobbyTabHit(x, y, l.cx - 170 * k, l.y1 + 68 * k * double(i), 340 * k, 60 * k)) continue;
+        if (!lobbyTabHit(x, y, l.cx - ew / 2, l.y1 + 68 * k * double(i), ew, 60 * k)) continue;
         L.pickDiscoveredHost(hosts[i]);
         return true;
     }
@@ -399,19 +425,15 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
     } else if (st.joining) {
         drawLobbyLine(dst, "SCANNING LAN" + dots(hub.clock()), lobbyTabSecondary, l.cx - 170, l.y1 - 28, 340, 20);
         auto hosts = L.hosts();
+        const double ew = hostEntryW(l, hosts);
         for (size_t i = 0; i < hosts.size(); ++i) {
             const auto& h = hosts[i];
             double y = l.y1 + 68 * k * double(i);
-            auto r = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.cx - 170 * k, y, 340 * k,
-                                                  60 * k,
+            auto r = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.cx - ew / 2, y, ew, 60 * k,
                                                   face(accent, 3, 220), ui::AccentLeft);
-            std::string top = h.MapName.empty() ? h.HostName : h.HostName + " — " + h.MapName;
-            std::string low = lanMapModeOf(h.MapMode) == lanMapMode::versus && !L.versusAvailable()
-                                  ? "VERSUS UNAVAILABLE IN THIS BUILD  ·  " + h.Addr
-                              : h.MapMode.empty() ? h.Addr
-                                                  : h.MapMode + "  ·  " + h.Addr;
+            const auto [top, low] = hostEntryLines(h);
             ui::DrawUITextInBox(dst, top, primary, r.X, r.Y, r.W, r.H / 2);
-            ui::DrawUITextInBox(dst, low, lobbyTabSecondary, r.X, r.Y + r.H / 2, r.W, r.H / 2);
+            ui::DrawUITextInBox(dst, low, lobbyTabEntryDetail, r.X, r.Y + r.H / 2, r.W, r.H / 2);
         }
         if (hosts.empty()) drawLobbyLine(dst, "No hosts found yet", lobbyTabSecondary, l.cx - 170, l.y1, 340, 25);
         double b = l.y1 + (hosts.empty() ? 38 : 68 * double(hosts.size()) + 8) * k;

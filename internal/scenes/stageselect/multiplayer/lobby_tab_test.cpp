@@ -156,6 +156,35 @@ public:
     seat host, guest;
 };
 
+// A co-op host found on the LAN is listed in an entry as wide as its lines,
+// which keep their size and stay inside it, in the small window.
+TEST_F(LobbyTab, ADiscoveredCoopHostsEntryHoldsItsLines) {
+    guest.key(drovik::KeyJ);
+    guest.lockSuite();
+    auto& gl = guest.hub->Lobby();
+    ASSERT_TRUE(gl.st.joining);
+    lobbyEnv h;
+    h.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+    const uint16_t port = gl.discoveryPort();
+    h.announceNet = [port] { return loopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
+    host.hub->SetLobbyEnvironment(h);
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.tap(l.cx, l.y1 + 40);  // CAMPAIGN
+    ASSERT_TRUE(host.hub->Lobby().st.hosting);
+    ASSERT_TRUE(until([&] { return !gl.hosts().empty(); }));
+    const std::string name = gl.hosts()[0].HostName;
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { guest.hub->Draw(img); });
+    const auto found = check.Report();
+    ASSERT_TRUE(std::ranges::any_of(check.Texts(), [&](const auto& t) { return t.text.starts_with(name); }));
+    for (const ui::LayoutFinding& f : found)
+        if ((f.Text.starts_with(name) || f.Text.find("127.0.0.1") != std::string::npos) &&
+            f.What != ui::LayoutFinding::Small)  // how large it stands is the readable floor's
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+}
+
 TEST_F(LobbyTab, TwoHubsCompleteTheVersusHandShakeOverLoopback) {
     ASSERT_TRUE(pairOverLoopback([&] {
         host.key(drovik::KeyV);

@@ -28,7 +28,9 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA lobbyVersusTabMuted{60, 100, 140, 255}, lobbyVersusTabPanelFill{20, 35, 55, 200}, lobbyVersusTabPrimary{255, 255, 255, 255},
-    lobbyVersusTabSecondary{255 / 2, 255 / 2, 255 / 2, 255};
+    lobbyVersusTabSecondary{255 / 2, 255 / 2, 255 / 2, 255},
+    // A control's label not chosen: half white is too faint on the control's face.
+    lobbyVersusTabIdleLabel{190, 190, 190, 255};
 constexpr std::string_view unavailable = "Versus is unavailable because the multiplayer compatibility check failed";
 
 bool lobbyVersusTabWithin(int px, int py, const UIRect& r) {
@@ -429,7 +431,8 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
         const double bh = versusReviewLineH(h);
         ui::DrawUITextInBox(dst, text, c, cx - lw / 2, y1 + versusReviewLineY(dy) + (h * grow - bh) / 2, lw, bh);
     };
-    line(Sprintf("MIRROR WARDE // RULES v%d", rules.Version), lobbyVersusTabPrimary, -30, 24);
+    // The title stands 3 lower than its step's line of 30 above: at 30 its letters met the subtitle's.
+    line(Sprintf("MIRROR WARDE // RULES v%d", rules.Version), lobbyVersusTabPrimary, -27, 24);
     line(versusReadinessLabel(), cyan, 0, 22);
     line(Sprintf("TWO ISOLATED ARENAS  ·  PRODUCTION HALCYON WARDE COMBAT  ·  FIXED %d Hz", rules.TickRate), lobbyVersusTabPrimary,
          34, 20);
@@ -463,7 +466,7 @@ void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab,
     };
     button(0, hostLabel, tab, divided(tab, 3, 220), lobbyVersusTabPrimary);
     button(1, trainLabel, orange, divided(orange, 3, 220), lobbyVersusTabPrimary);
-    button(2, backLabel, lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabSecondary);
+    button(2, backLabel, lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabIdleLabel);
     // The rules' lines run across the top right: toasts go down from under BACK.
     const auto panel = hub.contentPanel();
     hub.setToastRoom({panel.X + panel.W - 12, r[2].Y + r[2].H + 16, panel.X + 12});
@@ -480,7 +483,7 @@ void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub
         const double bh = versusReviewLineH(h);
         ui::DrawUITextInBox(dst, text, c, cx - lw / 2, y + (h * grow - bh) / 2, lw, bh);
     };
-    line("MIRROR WARDE // TRAINING", lobbyVersusTabPrimary, y1 - 30, 24);
+    line("MIRROR WARDE // TRAINING", lobbyVersusTabPrimary, y1 - 27, 24);  // as the review's title
     line("CHOOSE AN OPPONENT  ·  ISOLATED ARENAS  ·  NO LAN REQUIRED", cyan, y1 + versusReviewLineY(0), 20);
     auto cards = versusTrainingDifficultyRects(cx, y1, l.W, minTouch());
     for (int i = 0; i < 5; ++i) {
@@ -489,7 +492,7 @@ void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub
         auto f = drawStagePanelControlSurface(
             dst, hub, sel ? orange : lobbyVersusTabMuted, true, sel, nav && st.versusTrainingFocus == i, c.X, c.Y, c.W,
             c.H, sel ? divided(orange, 4, 210) : lobbyVersusTabPanelFill, ui::AccentBottom);
-        ui::DrawUITextInBox(dst, botName(uint8_t(i + 1)), sel ? lobbyVersusTabPrimary : lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
+        ui::DrawUITextInBox(dst, botName(uint8_t(i + 1)), sel ? lobbyVersusTabPrimary : lobbyVersusTabIdleLabel, f.X, f.Y, f.W, f.H);
     }
     double below = cards[0].Y + cards[0].H;
     if (versusReviewGrown()) {
@@ -505,7 +508,7 @@ void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub
     ui::DrawUITextInBox(dst, "START TRAINING", lobbyVersusTabPrimary, f.X, f.Y, f.W, f.H);
     f = drawStagePanelControlSurface(dst, hub, lobbyVersusTabMuted, true, false, nav && st.versusTrainingFocus == 6,
                                      a[1].X, a[1].Y, a[1].W, a[1].H, lobbyVersusTabPanelFill, ui::AccentBottom);
-    ui::DrawUITextInBox(dst, "BACK", lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
+    ui::DrawUITextInBox(dst, "BACK", lobbyVersusTabIdleLabel, f.X, f.Y, f.W, f.H);
 }
 
 }  // namespace hw::stageselect

@@ -43,8 +43,20 @@ double at(double v) { return double(int(v)); }
 // The transport buttons PREV, play/pause and NEXT: 60 by 22, 70 apart from
 // x, their row's top at y. Above 100 % each grows with its label's face, up
 // from the row's bottom, so its label draws larger and not fitted back.
+// What a transport label keeps beside it past its 3: with the button's frame,
+// 4 window pixels from its edge in any window.
+double transportLabelRoom() {
+    const double L = shapes::WindowScale();
+    return L > 0 ? std::max(0.0, 4.5 / L - 3) : 0;
+}
+
+// In a small window, where the readable floor holds PREV and NEXT larger than
+// the face fits them to, the buttons widen so the labels keep their room.
 std::array<UIRect, 3> musicTransport(double x, double y) {
-    const double k = std::max(1.0, ui::EffectiveTextSize(16) / 16), w = 60 * k, h = 22 * k;
+    const double k = std::max(1.0, ui::EffectiveTextSize(16) / 16), h = 22 * k;
+    // The labels as narrow as they draw: at the readable floor.
+    const double widest = std::max(ui::MeasureVaveText("PREV", 1), ui::MeasureVaveText("NEXT", 1));
+    const double w = std::max(60 * k, widest + 10 + 2 * transportLabelRoom());
     return {UIRect{x, y + 22 - h, w, h}, UIRect{x + w + 10, y + 22 - h, w, h}, UIRect{x + 2 * (w + 10), y + 22 - h, w, h}};
 }
 
@@ -102,7 +114,8 @@ void drawControlButton(drovik::Image* dst, hubServices& hub, std::string_view la
     const RGBA accent = tabAccentColor(TabMusic);
     const ui::SurfaceRect in = controlSurface(dst, hub, accent, x, y, w, h, divided(accent, 4, 255));
     double size = std::max(10.0, 0.8125 * in.H);
-    if (const double lw = ui::MeasureVaveText(label, size); lw > in.W - 6 && lw > 0) size *= (in.W - 6) / lw;
+    const double room = in.W - 6 - 2 * transportLabelRoom();
+    if (const double lw = ui::MeasureVaveText(label, size); lw > room && lw > 0) size *= room / lw;
     // The label's measured height, at the UI scale, must fit the button as well as its width.
     if (const double lh = ui::VaveTextHeight(size); lh > in.H - 2 && lh > 0) size *= (in.H - 2) / lh;
     const double lw = ui::MeasureVaveText(label, size), lh = ui::VaveTextHeight(size);

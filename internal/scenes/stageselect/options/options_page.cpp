@@ -54,7 +54,12 @@ double selectorGrowth() {
     const double g = ui::TextWidthGrowth("+", 18), grown = ui::MeasureText("+", 18).first;
     return grown - g > 0 ? grown / (grown - g) : 1;
 }
-double selectorEndW() { return 20 * selectorGrowth(); }
+// In a window smaller than the reference the ends widen so their signs keep
+// 4 window pixels from the control's edge, as a label keeps from its button's.
+double selectorEndW() {
+    const double L = shapes::WindowScale(), sign = ui::MeasureText("+", 18).first;
+    return std::max(20 * selectorGrowth(), L > 0 ? sign + 2 * 4.5 / L : 0.0);
+}
 double selectorMargin() { return 8 * selectorGrowth(); }
 
 // A slider's value drawn across the middle of its track would have the bar

@@ -2,11 +2,13 @@
 #include <cmath>
 
 #include "internal/draw/catalogue.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/play/campaign_page.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
@@ -14,8 +16,17 @@
 namespace hw::stageselect {
 namespace {
 
+// The DANGER badge's room beside its label: 4 window pixels in the small window.
+constexpr double dangerInset = 7;
+
+// A window pixel in reference pixels: labels keep 4 of them from their buttons' edges.
+double windowPixel() {
+    const double L = shapes::WindowScale();
+    return L > 0 ? 1 / L : 1;
+}
+
 double actionInset() {
-    if (!isTablet()) return 6;
+    if (!isTablet()) return labelInset();
     return std::max(6.0, (minTouch() - 1.2 * 16 * ui::UIScalePercent() / 100) / 2);
 }
 
@@ -32,10 +43,15 @@ double tierWidthGrowth() {
     return g;
 }
 
-diffMetrics difficultyLayout(double) {
+// The chips are as wide as their widest name and its room beside it, where 80
+// is narrower and the row still fits the card (room: the widest it may span).
+diffMetrics difficultyLayout(double room) {
     const double gw = tierWidthGrowth(), gh = ui::TextGrowth(18);
-    if (isTablet()) return {std::max(80.0 + gw, minTouch()), std::max(minTouch(), 24 + gh), 8, 18};
-    return {80 + gw, 24 + gh, 8, 18};
+    double widest = 0;
+    for (int t = 0; t < 4; ++t) widest = std::max(widest, ui::MeasureText(tierName(t), 18).first);
+    const double w = std::max(80 + gw, std::min(widest + 2 * 4.5 * windowPixel(), (room - 3 * 8) / 4));
+    if (isTablet()) return {std::max(w, minTouch()), std::max(minTouch(), 24 + gh), 8, 18};
+    return {w, 24 + gh, 8, 18};
 }
 
 }  // namespace
@@ -151,7 +167,7 @@ campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const Lev
             right = b.endless.X - inset;
         }
         b.start = buttonAt("START", right, by, bh, 16, inset);
-        auto m = difficultyLayout(colW);
+        auto m = difficultyLayout(w - 80 - inset);
         double rowW = 4 * m.w + 3 * m.gap;
         // A row grown past its column centres under the title's whole width instead.
         const double rowSpan = rowW > colW ? std::max(colW, w - 80 - inset) : colW;
@@ -226,7 +242,7 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
     const double gap = 8 * wh / std::max(1.0, wh - ui::TextGrowth(16));
     double shift = 0;
     if (danger && l.Unlocked) {
-        const double badgeRight = colX + (colW + ww) / 2 + gap + ui::MeasureButtonSized("DANGER", 14, 3).first;
+        const double badgeRight = colX + (colW + ww) / 2 + gap + ui::MeasureButtonSized("DANGER", 14, dangerInset).first;
         const double limit = buttons(stages, l, y).start.X - 4 * inset;
         shift = std::clamp(badgeRight - limit, 0.0, std::max(0.0, (colW - ww) / 2));
     }
@@ -234,8 +250,9 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
         ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW - 2 * shift, band / 2, 16);
     if (danger) {
         double wx = colX + (colW - ww) / 2 + ww + gap - shift, wy = y + band / 2 + (band / 2 - wh) / 2 - 2;
-        if (whole(wy, ui::MeasureButtonSized("DANGER", 14, 3).second))
-            ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, 3, palette::red, {80, 20, 20, 220});
+        if (whole(wy, ui::MeasureButtonSized("DANGER", 14, dangerInset).second))
+            ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, dangerInset, raised(palette::red, 110),
+                                    {80, 20, 20, 220});
     }
     if (!l.Unlocked) {
         auto [bw, bh] = ui::MeasureButtonSized("LOCKED", 16, inset);
@@ -286,9 +303,13 @@ void campaignPage::drawDifficultyButton(drovik::Image* dst, hubServices& hub, in
     st.Fill = face;
     st.Elevation = ui::SurfaceRaised;
     st.State = state;
+    st.Sealed = !label;  // a locked chip's seal would run through its name
     st.Time = hub.clock();
     ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    if (label) ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
+    if (label) {
+        const ui::LayoutMutedText lockedName(state == ui::StateLocked);
+        ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
+    }
 }
 
 campaignPage::press campaignPage::release(hubServices& hub, stageServices& stages, const LevelInfo& l, double cardY,

@@ -155,7 +155,10 @@ dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stag
     const double sh = stageBoxHeight(), rh = statsRowHeight();
     double x1 = x0 + c + g, v = P - 36 - c - g, u = std::max(240.0, C - rh - g);
     const double rb = recordBoxHeight();
-    double S = C - sh - rb - 80 - 3 * g, E = 80;
+    // A day of more effects than 80 holds deepens the box to hold its lines
+    // with 4 above and below them, from the cards' room.
+    const double E0 = std::max(80.0, effectsBlockHeight(double(effectLines.size())) + 8);
+    double S = C - sh - rb - E0 - 3 * g, E = E0;
     if (S < 120) S = 120, E = C - sh - rb - 120 - 3 * g;
     // Above 100 % the effects box holds its grown lines with room above and
     // below them, taking the cards' place below.

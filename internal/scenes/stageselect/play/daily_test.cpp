@@ -280,8 +280,10 @@ TEST_F(DailyTest, AtTheReferenceScaleTheCardsAndBoxesKeepTheirSizes) {
         ui::LayoutCheck check;
         const auto o = drawn(check, 1920, 1080);
         const double n = double(trial.Modifiers.size());
-        const double C = o.panel.H - 58 - 18, S = C - 88 - 72 - 80 - 3 * 20;
-        EXPECT_DOUBLE_EQ(o.effects.H, 80);
+        // 80 holds four effects' lines; a fifth deepens the box to hold them with 4 above and below.
+        const double E = page().effects().size() > 4 ? 13 * 5 + 4 * 4 + 8 : 80;
+        const double C = o.panel.H - 58 - 18, S = C - 88 - 72 - E - 3 * 20;
+        EXPECT_DOUBLE_EQ(o.effects.H, E);
         EXPECT_DOUBLE_EQ(o.cardH, std::clamp((S - 8 * (n - 1)) / n, 34.0, 54.0));
         EXPECT_DOUBLE_EQ(o.list.H, n * o.cardH + 8 * (n - 1));
         EXPECT_DOUBLE_EQ(o.start.W, 320);

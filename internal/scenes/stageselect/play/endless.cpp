@@ -9,6 +9,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
@@ -228,6 +229,8 @@ void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
             double s = ui::FitUIFontSize(tx.resume, 0.4 * w, 17, 9);
             endlessText(dst, tx.resume, x + 16, y + h - 8 - endlessLineH(s), s, palette::gold);
         }
+        // A locked gate's lines are read as locked ones.
+        const ui::LayoutMutedText locked(!open);
         double ns = fitVave(gate.Name, 0.55 * w, 22, 10);
         ui::DrawVaveText(dst, gate.Name, open ? C : endlessDim, x + 16, y + 12, ns, 1.5);
 

@@ -12,6 +12,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
@@ -118,7 +119,7 @@ void gauntletPage::launch(hubServices& hub, stageServices& stages, size_t i) {
 }
 
 UIRect gauntletPage::rowStart(const UIRect& row) {
-    auto [bw, bh] = ui::MeasureButtonSized("START", 16, 6);
+    auto [bw, bh] = ui::MeasureButtonSized("START", 16, labelInset());
     return {row.X + row.W - 10 - bw, row.Y + row.H - 6 - bh, bw, bh};
 }
 
@@ -186,6 +187,7 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
         ui::DrawCardAnimatedUnsealed(dst, r.X, r.Y, r.W, r.H, accent, style, time);
         double X = r.X, T = r.Y;
         const double k = gauntletRowGrowth();
+        const ui::LayoutMutedText locked(!unlocked);  // a locked row's lines are read as locked ones
         gauntletText(dst, g.Name, X + 15, T + 8, 16, unlocked ? palette::text : palette::muted);
         double nw = ui::MeasureText(g.Name, 16).first;
         if (done) {
@@ -217,7 +219,7 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
                          (p.mods.empty() ? 64 : 80) * k + T + more, 14, palette::magenta);
         if (unlocked) {
             auto b = rowStart(r);
-            ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, 6, palette::text,
+            ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, labelInset(), palette::text,
                                     divided(palette::cyan, 6, 180));
         } else {
             double lw = ui::MeasureText("LOCKED", 14).first;

@@ -237,6 +237,9 @@ TEST_F(HubTest, FooterNamesTheGridOrThePageAndItsGroup) {
                                  "[Space] Pause  |  [/] Prev/Next");
     hub->activateSubTabInternal(TabDaily, -1, "DAILY", true);
     EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [Enter] Start Trial");
+    // The custom levels' page says it is not in this build: the footer offers none of its keys.
+    hub->activateSubTabInternal(TabCustom, -1, "CUSTOM", true);
+    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily");
 }
 
 // D opens DAILY's page from anywhere, also when PLAY was left on its grid.
@@ -316,12 +319,12 @@ TEST_F(HubTest, CampaignProgressRowsAndDangerBadgeKeepApartAsTheirTextGrows) {
                 std::abs(r.box.Y + r.box.H / 2 - (danger.Y + danger.H / 2)) < danger.H)
                 start = r.box;  // the card's own, left of the preview's
         ASSERT_GT(start.W, 0) << scale << " %";
-        // The badge's frame (3 px round its text) four insets from START's (one inset round its text).
-        EXPECT_GE(start.X - (danger.X + danger.W), 5 * inset + 3 - 0.5) << scale << " %";
+        // The badge's frame (7 px round its text) four insets from START's (one inset round its text).
+        EXPECT_GE(start.X - (danger.X + danger.W), 5 * inset + 7 - 0.5) << scale << " %";
         const int k = scale == 100 ? 0 : 1;
         for (const auto& r : check.Texts())
             if (r.text.starts_with("WAVES: ") && r.box.X < danger.X && std::abs(r.box.Y - danger.Y) < danger.H)
-                waveGap[k] = danger.X - 3 - (r.box.X + r.box.W), waveH[k] = r.box.H;  // less the badge's inset
+                waveGap[k] = danger.X - 7 - (r.box.X + r.box.W), waveH[k] = r.box.H;  // less the badge's inset
         std::vector<ui::LayoutRect> rows;
         for (const auto& r : check.Texts())
             if (std::abs(r.box.X - progress.X) < 1 && r.box.Y > progress.Y && r.box.Y < notes.Y) rows.push_back(r.box);

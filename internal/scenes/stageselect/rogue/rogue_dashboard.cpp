@@ -445,6 +445,7 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
     const std::string_view hint1 = "Enter starts or resumes your run",
                            hint2 = "Spend shards in upgrades, review archetype history, then commit.";
     // At a larger UI scale both hints keep their size and wrap when the column is narrower.
+    // Both in the dimmed text colour: a third of white is too faint to read on the column.
     const bool grown = ui::TextGrowth(15) > 0;
     const bool wrap1 = grown && ui::MeasureText(hint1, 15).first > c.w - 24;
     const double s1 = wrap1 ? 15 : ui::FitUIFontSize(hint1, c.w - 24, 15, 9),
@@ -461,9 +462,9 @@ void roguePage::draw(drovik::Image* dst, hubServices& hub) {
         textCentred(dst, hint1, dim(text), mid, hy, s1);
     const double y2 = hy + std::max(16.0, h1 + 2);
     if (wrap2)
-        ui::DrawUITextWrappedCentered(dst, hint2, faint(text), c.x + 12, y2, c.w - 24, h2, s2);
+        ui::DrawUITextWrappedCentered(dst, hint2, dim(text), c.x + 12, y2, c.w - 24, h2, s2);
     else
-        textCentred(dst, hint2, faint(text), mid, y2, s2);
+        textCentred(dst, hint2, dim(text), mid, y2, s2);
 
     // RECORDS.
     const rogueRect& r = L.recordsRect;

@@ -108,19 +108,21 @@ void roguePage::drawRogueLegacyPickerButtons(drovik::Image* dst, hubServices& hu
         const auto f = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent, face, state, hub.clock());
         const RGBA tc = enabled ? text : dim(text);
         // At a larger UI scale the label keeps its size past its share; the value gives way below.
-        const double share = 0.44 * f.W - 6;
+        // Both keep 6 from the face's sides, more in a small window (4 window pixels).
+        const double pad = labelInset(6);
+        const double share = 0.44 * f.W - pad;
         // On a row of their own the texts grow from what they read at 100 %.
         const double base = L.legacyOwnRow ? ui::ReadableBaseSize(11) : 11;
         const double labelRoom = ui::TextGrowth(11) > 0 ? std::max(share, ui::MeasureText(label, base).first) : share;
         const double ls = ui::FitUIFontSize(label, labelRoom, base, 8);
-        textAt(dst, label, tc, f.X + 6, f.Y + (f.H - ui::MeasureText(label, ls).second) / 2, ls);
+        textAt(dst, label, tc, f.X + pad, f.Y + (f.H - ui::MeasureText(label, ls).second) / 2, ls);
         // Above 100 % a label at its least size can pass its share; the value's
         // room gives up that much (never more than the label grew), so the two
         // keep the gap they have at 100 %.
         const double labelOver = std::min(ui::TextWidthGrowth(label, ls), ui::MeasureText(label, ls).first - share);
-        const double vs = ui::FitUIFontSize(value, f.W - 0.44 * f.W - 12 - std::max(0.0, labelOver),
+        const double vs = ui::FitUIFontSize(value, f.W - 0.44 * f.W - 2 * pad - std::max(0.0, labelOver),
                                             L.legacyOwnRow ? ui::ReadableBaseSize(10) : 10, 7);
-        textRight(dst, value, tc, f.X + f.W - 6, f.Y + (f.H - ui::MeasureText(value, vs).second) / 2, vs);
+        textRight(dst, value, tc, f.X + f.W - pad, f.Y + (f.H - ui::MeasureText(value, vs).second) / 2, vs);
     };
     if (store->GetRogueUpgradeLevel("archetype_crossover") >= 1) {
         const auto [arch, ab] = st.crossover;

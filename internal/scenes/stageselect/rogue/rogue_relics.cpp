@@ -6,6 +6,7 @@
 
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_draw.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/toast.hpp"
 
 namespace hw::stageselect {
@@ -113,14 +114,22 @@ void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view le
         shapes::DrawRect(dst, tabColor, tx, ty, tw, th);
     }
     const RGBA e = discovered ? accent : divided(text, 3, 255);
-    shapes::DrawLine(dst, rgb(e, 105), X + 0.22 * W, Y + 0.58 * H, X + 0.78 * W, Y + 0.58 * H, 1);
-    shapes::DrawLine(dst, rgb(e, 90), X + 0.5 * W, Y + 0.35 * H, X + 0.5 * W, Y + 0.76 * H, 1);
-    shapes::DrawRectOutline(dst, rgb(e, 135), X + 0.38 * W, Y + 0.46 * H, 0.24 * W, 0.24 * H, 1);
     const double size = std::clamp(0.26 * H, 8.0, 12.0);
     const std::string_view mark = discovered ? letter : std::string_view("?");
     const double markH = ui::MeasureText(mark, size).second, markY = std::min(Y + H - size - 5, Y + H - markH - 2);
+    // The cross and its frame stand above the mark's letters: where a larger
+    // scale raises the mark into them they are drawn shorter, down to its top.
+    const double q = ui::TextGrowth(size) > 0
+                         ? std::clamp((markY + 0.1 * markH - 1 - (Y + 0.35 * H)) / (0.41 * H), 0.0, 1.0)
+                         : 1.0;
+    auto at = [&](double p) { return Y + 0.35 * H + (p - 0.35) * H * q; };
+    const double foot = q < 1 ? at(0.76) : std::min(Y + 0.76 * H, markY + 0.1 * markH);
+    shapes::DrawLine(dst, rgb(e, 105), X + 0.22 * W, at(0.58), X + 0.78 * W, at(0.58), 1);
+    shapes::DrawLine(dst, rgb(e, 90), X + 0.5 * W, Y + 0.35 * H, X + 0.5 * W, foot, 1);
+    shapes::DrawRectOutline(dst, rgb(e, 135), X + 0.38 * W, at(0.46), 0.24 * W, 0.24 * H * q, 1);
     // In a scrolled list a cell at the edge shows its frame; its mark only whole.
     if (shown != nullptr && (markY < shown->y || markY + markH > shown->y + shown->h)) return;
+    const ui::LayoutMutedText undiscovered(!discovered);  // a relic not found yet: a locked cell's mark
     textCentred(dst, mark, e, X + 0.5 * W, markY, size);
 }
 

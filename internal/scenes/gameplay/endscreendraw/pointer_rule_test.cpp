@@ -6,7 +6,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/escalation.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"

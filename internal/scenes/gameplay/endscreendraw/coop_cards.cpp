@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
+#include "internal/scenes/gameplay/endscreendraw/coop_cards.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "internal/core/format.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
+#include "internal/scenes/gameplay/endscreendraw/kit.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"

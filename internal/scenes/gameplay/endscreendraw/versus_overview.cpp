@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "internal/draw/primitives.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/kit.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"

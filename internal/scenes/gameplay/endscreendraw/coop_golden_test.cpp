@@ -12,7 +12,7 @@
 #include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
+#include "internal/scenes/gameplay/endscreendraw/coop_cards.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"

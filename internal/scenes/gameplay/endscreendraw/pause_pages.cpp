@@ -6,7 +6,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/draw/primitives.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"

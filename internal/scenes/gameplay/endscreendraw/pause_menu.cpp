@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "internal/draw/primitives.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -17,7 +17,7 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
-#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
