@@ -246,7 +246,9 @@ Result<void> Scene::updateProductionFrame() {
             case StateWaveComplete: updatePlaying(dt); break;
             case StatePaused:
                 injectReplayActions(*this);  // records already due apply while paused too
-                handleInput();
+                // A paused watch still plays the recording: the viewer's clicks build nothing.
+                if (replayPart.playing()) handleReplaySpeedInput(*this);
+                else handleInput();
                 break;
             case StateBriefing: updateBriefing(*this, dt); break;
             default: break;
