@@ -285,7 +285,7 @@ public:
     bool WidenBuildList(const std::string& id);
     void NarrowBuildList(std::string_view id);
     // The phone's docked upgrade panel all the way out, as its slide ends.
-    void OpenUpgradePanel() { inputRun().phone.upgradePanel.slide = 1; }
+    void OpenUpgradePanel() { presentationPart.uiAnim.upgradePanelSlide = 1; }
     // Enemies of one kind on the first route at these points, outside any wave;
     // false when the field has no room for them all.
     bool AdmitEnemies(const data::EnemyDef* def, std::span<const geom::Vec2> at);

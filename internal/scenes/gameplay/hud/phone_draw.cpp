@@ -486,7 +486,7 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& 
     const data::TowerDef& def = *t->Def;
     const World& w = s.world();
     const double time = w.time;
-    const double slide = std::clamp(s.inputView().phone.upgradePanel.slide, 0.0, 1.0);
+    const double slide = std::clamp(s.presentation().uiAnim.upgradePanelSlide, 0.0, 1.0);
     phoneControlRect p = phoneUpgradePanelRect(m);
     if (p.W <= 0 || p.H <= 0) return;
     // Sliding in from the right edge, the way its taps see it.

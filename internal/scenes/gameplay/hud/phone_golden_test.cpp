@@ -264,7 +264,7 @@ TEST_F(PhoneGolden, DockedPanelChipsAndPinnedTooltip) {
     ASSERT_NE(t, nullptr);
     t->TotalKills = 9;
     selectTower(enc.scene, t);
-    SceneDoor::inputRun(enc.scene).phone.upgradePanel.slide = 1;
+    SceneDoor::presentation(enc.scene).uiAnim.upgradePanelSlide = 1;
     const auto ult = phoneUpgradeActionRect(enc.scene, m, t, phoneUpgradeActionKind::ultimate);
     ASSERT_TRUE(ult.has_value());
     ASSERT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, ult->X + 10, ult->Y + 10));

@@ -443,6 +443,7 @@ struct PhoneUpgrade : PhoneControls {
         if (!SceneDoor::replayRun(s).recorder) initReplayRecorder(s);
         t = place("pulse", 600, 300);
         selectTower(s, t);
+        SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 1;  // slid in
     }
     int64_t actions() const { return SceneDoor::replayRun(s).recorder->ActionCount(); }
     // A tap: one frame down, one frame up; whether the touch controls took it.
@@ -537,11 +538,34 @@ TEST_F(PhoneUpgrade, Taps) {
 
 TEST_F(PhoneUpgrade, TapsWhileSlidingIn) {
     // At half way the panel's left edge is 1000 + 0.125 x 280.
-    SceneDoor::inputRun(enc.scene).phone.upgradePanel.slide = 0.5;
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0.5;
     EXPECT_FALSE(tap(1010, 492));
     w.currency = 100000;
     EXPECT_TRUE(tap(1040, 492));
     EXPECT_EQ(t->Level, 0);
+}
+
+// The scene's own slide: a tap on the upgrade button's final place while the
+// panel is still coming in upgrades nothing; once it is in, the same tap does.
+TEST_F(PhoneUpgrade, TheScenesSlideInTakesTheFirstTaps) {
+    in.layout = m;
+    s.SetInput(&in);
+    w.currency = 100000;
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;  // just selected
+    auto update = [&](std::vector<phoneFingers::finger> f) {
+        in.tick(std::move(f));
+        ASSERT_TRUE(s.Update().has_value());
+    };
+    update({{1, 1100, 492, true}});
+    update({});
+    EXPECT_EQ(t->Level, 0) << "the button was not under the finger yet";
+    selectTower(s, t);  // that tap fell on the field beside the panel
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;
+    for (int i = 0; i < 15; ++i) update({});
+    ASSERT_EQ(SceneDoor::presentation(s).uiAnim.upgradePanelSlide, 1);
+    update({{2, 1100, 492, true}});
+    update({});
+    EXPECT_EQ(t->Level, 1);
 }
 
 TEST_F(PhoneUpgrade, NetworkedGuestOnlyAsks) {
