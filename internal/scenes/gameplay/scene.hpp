@@ -499,6 +499,9 @@ public:
     int64_t modifiedTowerCost(const data::TowerDef* def) const;
     // The player's placement and sale over the World, the scene's outlet answering the hooks.
     Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y);
+    Tower* prePlaceTower(const data::TowerDef* def, double x, double y) {
+        return gameplay::prePlaceTower(worldPart, worldPart.rules.mods, def, x, y);
+    }
     void sellTower(Tower* t);
     // What the World's storage preparation asks of the host: the profile's sources and rules.
     worldCapacityHost capacityHost();
