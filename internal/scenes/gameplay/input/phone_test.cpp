@@ -8,7 +8,10 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/showcase_test_views.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -189,6 +192,47 @@ TEST_F(PhoneControls, ActionBarTaps) {
     EXPECT_FALSE(handlePhoneActionBarInput(s, m, 640, 300));
     sel.showingUpgradeUI = true;
     EXPECT_FALSE(handlePhoneActionBarInput(s, m, l.aria.X + 1, l.aria.Y + 1));
+}
+
+// While the Reprise asks its question a tap on the bar answers it, whatever
+// button lies under the finger.
+TEST_F(PhoneControls, ABarTapAnswersTheReprisePrompt) {
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
+    aria.abilities[0].Type = data::ARIAAbilityType::Fermata;
+    sceneRepriseState& rs = SceneDoor::repriseRun(s);
+    ASSERT_NE(rs.repriseState, nullptr);
+    rs.reprisePromptActive = true, rs.repriseIntroState = 2;
+    const phoneActionBarButtons l = phoneActionBarLayout(m, true);
+    frame({{1, l.aria.X + 1, l.aria.Y + 1, true}});
+    frame({});
+    EXPECT_FALSE(rs.reprisePromptActive);
+    EXPECT_EQ(rs.repriseIntroState, 3);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen) << "the tap opened the fan instead";
+}
+
+// A tap on ARIA's combat bark that no control takes moves the bark on, as a
+// click on it does, and goes no further.
+TEST_F(PhoneControls, ATapOnTheBarkMovesItOn) {
+    ariaTransmissions overlay{s};
+    s.SetAriaOverlay(&overlay);
+    struct barkAt final : quietTextViews {
+        bool BarkContains(const sceneView&, double x, double y) override { return x >= 650 && x <= 750 && y >= 450 && y <= 550; }
+    } views;
+    installAriaTextViews(s, &views);
+    SceneDoor::waves(s).waveMgr.isActive = true;
+    queueAriaOverlay(s, "boss_helix7_mid", "Shield harmonics rising. Hit it before the next pulse.", data::AriaEmotion(0));
+    ASSERT_TRUE(usesCompactAriaBark(s));
+    const ariaState& a = SceneDoor::ariaRun(s).aria;
+    frame({{1, 640, 500, true}});  // beside it: not the bark's
+    frame({});
+    updateAriaOverlay(s, 1.0 / 60);
+    EXPECT_EQ(a.overlayWordIdx, 0);
+    frame({{2, 700, 500, true}});
+    EXPECT_TRUE(SceneDoor::inputRun(s).phone.touchesConsumed);
+    updateAriaOverlay(s, 1.0 / 60);
+    EXPECT_EQ(a.overlayWordIdx, int64_t(a.overlayWords.size()));
+    installAriaTextViews(s, nullptr);
+    s.SetAriaOverlay(nullptr);
 }
 
 TEST_F(PhoneControls, LongPressOnATower) {
