@@ -148,6 +148,7 @@ TEST_F(PhoneGolden, UpgradePanel) {
     t->UltUnlocked = true;
     t->UltCharge = 0.4;
     selectTower(enc.scene, t);
+    SceneDoor::presentation(enc.scene).uiAnim.upgradePanelSlide = 1;  // slid in
     w.currency = 20;  // the upgrade (30) is out of reach
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u);
