@@ -334,7 +334,7 @@ void gameplayScene::readGuidedInputs() {
             if (count > 0) g.hud.ariaFanFirst = rect(p.X, p.Y, side, side);
         }
     } else if (hw::gameplay::ariaDeckShown(aria, m, reprise)) {
-        const auto deck = hw::gameplay::ariaHUDLayout(m, reprise);
+        const auto deck = hw::gameplay::ariaHUDLayout(m, reprise, hw::gameplay::ariaDeckPanelLeft(m, s.inputView().sel));
         const auto [x, y] = deck.slotOrigin(0);
         g.hud.deckSlot0 = rect(x, y, deck.Slot, deck.Slot);
     }
@@ -361,6 +361,7 @@ void gameplayScene::readAriaInputs() {
 void gameplayScene::DrawARIADeck(drovik::Image* screen, const hw::gameplay::sceneView&) {
     hw::gameplay::ariadraw::deckInputs d;
     d.metrics = aria.in.metrics;
+    d.upgradePanelLeft = hw::gameplay::ariaDeckPanelLeft(d.metrics, s.inputView().sel);
     d.pointerX = aria.in.pointerX, d.pointerY = aria.in.pointerY;
     d.mouseHeld = aria.in.mouseHeld;
     d.hoverSuppressed = frameIn.modal;
