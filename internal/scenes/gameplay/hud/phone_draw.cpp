@@ -165,7 +165,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
 
     // UNDO fades over the last half second of its window.
     const double remaining = localUndoRemaining(s);
-    if (remaining > 0 && !s.inputView().sel.showingUpgradeUI) {
+    if (remaining > 0 && !s.inputView().sel.showingUpgradeUI && s.presentation().uiAnim.upgradePanelSlide <= 0.001) {
         const double k = remaining < 0.5 ? 2 * remaining : 1;
         const phoneControlRect u = phoneUndoButtonBounds(m, w.bossActive != nullptr);
         ui::SurfaceStyle st;

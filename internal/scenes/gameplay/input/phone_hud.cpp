@@ -38,8 +38,9 @@ void openOnly(phoneHUDDetails& d, bool phoneHUDDetails::*which) {
     d.*which = open;
 }
 
+// Not while the upgrade panel shows or still slides out over it.
 bool undoShown(inputRoomView s) {
-    return localUndoRemaining(s) > 0 && !s.run().sel.showingUpgradeUI;
+    return localUndoRemaining(s) > 0 && !s.run().sel.showingUpgradeUI && s.presentation().uiAnim.upgradePanelSlide <= 0.001;
 }
 
 }  // namespace

@@ -430,6 +430,11 @@ TEST_F(PhoneControls, BandTaps) {
     EXPECT_FALSE(handlePhoneHUDInput(s, m, 1200, 91));
     Tower* t = place("pulse", 600, 300);
     ASSERT_GT(localUndoRemaining(s), 0);
+    // While the upgrade panel still slides out over it, UNDO takes no tap.
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0.2;
+    EXPECT_FALSE(handlePhoneHUDInput(s, m, 1200, 110));
+    EXPECT_FALSE(std::find(w.towers.begin(), w.towers.end(), t) == w.towers.end());
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;
     EXPECT_TRUE(handlePhoneHUDInput(s, m, 1200, 110));
     EXPECT_TRUE(std::find(w.towers.begin(), w.towers.end(), t) == w.towers.end());
 
