@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/aria/showcase_test_views.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -448,6 +449,19 @@ TEST_F(PhoneControls, BandTaps) {
     EXPECT_EQ(s.GameSpeedIndex(), 1);
     EXPECT_TRUE(handlePhoneHUDInput(s, m, 1200, 40));
     EXPECT_EQ(s.GameSpeedIndex(), 2);
+    {
+        // The co-op mode without a running co-op match pauses at 1x as well.
+        const GameMode kept = w.gameMode;
+        w.gameMode = ModeCoop;
+        ASSERT_FALSE(coopRoom(s).runtime().Active);
+        ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 4)));
+        EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
+        EXPECT_EQ(SceneDoor::shell(s).state, StatePaused);
+        EXPECT_EQ(s.GameSpeedIndex(), 1);
+        EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
+        ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 2)));
+        w.gameMode = kept;
+    }
 
     // In versus PAUSE opens the menu and the speed control does nothing.
     w.gameMode = ModeVersus;
