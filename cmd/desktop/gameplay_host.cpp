@@ -334,7 +334,7 @@ void gameplayScene::readGuidedInputs() {
             if (count > 0) g.hud.ariaFanFirst = rect(p.X, p.Y, side, side);
         }
     } else if (hw::gameplay::ariaDeckShown(aria, m, reprise)) {
-        const auto deck = hw::gameplay::ariaHUDLayout(m, reprise);
+        const auto deck = hw::gameplay::ariaHUDLayout(m, reprise, hw::gameplay::ariaDeckPanelLeft(m, s.inputView().sel));
         const auto [x, y] = deck.slotOrigin(0);
         g.hud.deckSlot0 = rect(x, y, deck.Slot, deck.Slot);
     }
@@ -361,6 +361,7 @@ void gameplayScene::readAriaInputs() {
 void gameplayScene::DrawARIADeck(drovik::Image* screen, const hw::gameplay::sceneView&) {
     hw::gameplay::ariadraw::deckInputs d;
     d.metrics = aria.in.metrics;
+    d.upgradePanelLeft = hw::gameplay::ariaDeckPanelLeft(d.metrics, s.inputView().sel);
     d.pointerX = aria.in.pointerX, d.pointerY = aria.in.pointerY;
     d.mouseHeld = aria.in.mouseHeld;
     d.hoverSuppressed = frameIn.modal;
@@ -393,6 +394,35 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
     hw::gameplay::ariadraw::drawARIAEffects(dst, s.world(), s.ariaView().aria, in);
 }
 
+// The pass over the post-processed frame: nothing here is bloomed, shaken or
+// filtered. The briefing shows only its portrait.
+void gameplayScene::drawOverlayPass(drovik::Image* screen) {
+    const hw::gameplay::sceneView v = s.view();
+    const hw::gameplay::sceneOverlayView overlay = s.overlayView();
+    aria.drawPortraits(screen, v);
+    if (s.State() == hw::gameplay::StateBriefing) return;
+    if (!guidedIn.cleanCapture) guided.DrawPanel(screen, overlay, guidedIn);
+    // A versus pair draws its match menu over both arenas with the pair.
+    if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
+    hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
+                                                        guidedIn.cleanCapture);
+    // Achievements granted in play, over every layer; on the end screen in
+    // its header's free room.
+    const auto& toasts = s.AchievementToasts();
+    for (const auto& p : hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor()).shown()) {
+        const auto& t = toasts[p.toast];
+        hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
+    }
+    hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
+    // Asked again now: a toggle during the frame shows at once.
+    if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
+}
+
+void gameplayScene::DrawOverlay(drovik::Image* image) {
+    if (image == nullptr) return;
+    withOwnCrispFrame(image, [&] { drawOverlayPass(image); });
+}
+
 // Later layers draw over earlier ones; a layer of the frame is one call here.
 void gameplayScene::drawLayers(drovik::Image* screen) {
     const hw::gameplay::sceneView v = s.view();
@@ -403,7 +433,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The briefing holds the frame: the backdrop, ARIA's screen and her portrait.
     if (s.State() == hw::gameplay::StateBriefing) {
         aria.drawBriefingScreen(screen, v);
-        aria.drawPortraits(screen, v);
         return;
     }
     // Nothing under a modal answers the pointer.
@@ -502,7 +531,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (!clean) aria.drawAriaOverlay(screen, v);
     hw::gameplay::hud::drawCrescendoBreakFlare(screen, v, metrics);
     if (!clean) hw::gameplay::hud::drawCrescendoChoiceUI(screen, v, metrics, pointer);
-    aria.drawPortraits(screen, v);
     if (yard && hw::gameplay::switchyardPanelOpen(s))
         hw::gameplay::hud::drawSwitchyardDecision(screen, hw::gameplay::switchyardDecisionSpec(s),
                                                   hw::gameplay::switchyardDecisionState(s), sheetText,
@@ -511,9 +539,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (!clean) enemyIntroCard.draw(screen, v, metrics, pointer, hudIn.padCursor);
     // The guided highlights over every panel but their own text, which follows.
     guided.Draw(screen, overlay, guidedIn);
-    guided.DrawPanel(screen, overlay, guidedIn);
-    hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
-                                                        guidedIn.cleanCapture);
     // The modal layers over every overlay: the pause screen, the boss
     // sequences, then a lost peer.
     renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
@@ -524,24 +549,11 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
                                                                     c.clientDisconnected, c.reconnecting);
         renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
     }
-    // The pause menu over the whole frame; a versus pair draws its match menu
-    // over both arenas and the director's panel.
-    if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
-    // Achievements granted in play, over every layer; on the end screen in
-    // its header's free room.
-    const auto& toasts = s.AchievementToasts();
-    for (const auto& p : hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor()).shown()) {
-        const auto& t = toasts[p.toast];
-        hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
-    }
     renderer.finishFrameTimings();
     {
         const auto& t = renderer.stats.timings;
         s.keepDrawTimings(frameIn.showProfiling, {t.terrain, t.towers, t.proj, t.enemies, t.effects, t.ui}, t.total);
     }
-    hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
-    // Asked again now: a toggle during the frame shows at once.
-    if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
 }
 
 void gameplayScene::Draw(drovik::Image* screen) {
@@ -556,17 +568,21 @@ void gameplayScene::Draw(drovik::Image* screen) {
                                     : std::string();
     hudIn.waveKeycap = waveKeycap;
     readGuidedInputs();
-    // The host's frame keeps readable text out of its passes; drawn without
-    // one, the scene keeps a frame of its own on the image it is given.
+    // The host's frame keeps readable text out of its passes and draws the
+    // overlay pass after them; drawn without one, the scene keeps a frame of
+    // its own on the image it is given and draws the overlay pass itself.
     const bool ownCrispFrame = !hw::ui::crispFrameOpen();
     if (ownCrispFrame) {
-        const auto [w, h] = screen->Size();
-        if (!crispLayer || crispLayer->Size() != screen->Size()) {
-            crispLayer = drovik::NewImage(w, h);
-            hw::ui::PrepareCrispUIResources(crispLayer.get());
-        }
-        hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
+        withOwnCrispFrame(screen, [&] {
+            drawFrame(screen);
+            drawOverlayPass(screen);
+        });
+        return;
     }
+    drawFrame(screen);
+}
+
+void gameplayScene::drawFrame(drovik::Image* screen) {
     renderer.stats.leaveButton = {};
     hud.enemyInfoPanelRect = {};
     if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); }))
@@ -581,7 +597,16 @@ void gameplayScene::Draw(drovik::Image* screen) {
     // Its clicks inside the enemy panel drawn this frame stay with the panel.
     const auto& panel = hud.enemyInfoPanelRect;
     hw::gameplay::keepEnemyInfoPanel(s, panel.X, panel.Y, panel.W, panel.H);
-    if (!ownCrispFrame) return;
+}
+
+void gameplayScene::withOwnCrispFrame(drovik::Image* screen, const std::function<void()>& draw) {
+    const auto [w, h] = screen->Size();
+    if (!crispLayer || crispLayer->Size() != screen->Size()) {
+        crispLayer = drovik::NewImage(w, h);
+        hw::ui::PrepareCrispUIResources(crispLayer.get());
+    }
+    hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
+    draw();
     // The screen is the final image: queued text is replayed onto it, or the
     // tiles drawn on the layer are composited when the queue overflowed.
     auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);

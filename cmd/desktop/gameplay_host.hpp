@@ -3,6 +3,7 @@
 // The gameplay scene as the host runs it: the scene's view of the host, and
 // the entry in the host's scene table that updates the scene and draws it.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,7 @@ hw::gameplay::render::bossSequenceView bossSequenceOf(const hw::gameplay::Scene&
 // The gameplay scene in the host's scene table. One frame: the battlefield,
 // then the HUD, on the crisp UI layer, whose text is drawn last onto the frame.
 class gameplayScene final : public hw::game::Scene,
+                            public hw::game::OverlayDrawer,
                             public hw::game::ScreenShakeProvider,
                             public hw::game::LayoutChangeHandler,
                             public hw::game::CursorSelectableProvider,
@@ -114,6 +116,10 @@ public:
     // The host that reserves the gameplay draw scratch on its targets.
     void SetDrawScratchHost(gameplayHost* h) { drawScratchHost = h; }
     void Draw(drovik::Image* screen) override;
+    // After the host's passes, onto the final image: ARIA's portraits, the
+    // spotlight's text, the pause menu and the evolution banner, then the
+    // toasts and the replay and profiling readouts over them.
+    void DrawOverlay(drovik::Image* image) override;
     void OnEnter() override;
     void OnExit() override;
     hw::Result<void> Update() override;
@@ -194,6 +200,9 @@ private:
     void DrawARIADeck(drovik::Image* screen, const hw::gameplay::sceneView&) override;
     // The frame's layers in draw order.
     void drawLayers(drovik::Image* screen);
+    void drawOverlayPass(drovik::Image* screen);
+    void drawFrame(drovik::Image* screen);
+    void withOwnCrispFrame(drovik::Image* screen, const std::function<void()>& draw);
 
     hw::gameplay::Scene& s;
     hw::gameplay::sceneReplayStatus replayStatus{s};

@@ -1015,6 +1015,42 @@ TEST_F(GameplayHostFrame, TheTutorialsWaveStepTakesTheWaveButton) {
 
 // On the phone the targeting modal lies over the upgrade panel, with the
 // phone's taller rows: a tap on a row as drawn there picks that row's mode.
+// In the host's frame the scene draws under the passes and the pause menu
+// comes in the overlay pass after them, onto the final image, so no bloom or
+// shake reaches it; the host finds the pass on the scene.
+TEST_F(GameplayHostFrame, ThePauseMenuComesInTheOverlayPass) {
+    hw::game::Scene* asHost = &entry;
+    ASSERT_NE(dynamic_cast<hw::game::OverlayDrawer*>(asHost), nullptr);
+    ASSERT_TRUE(hw::gameplay::pauseAndOpenMenu(enc.scene));
+    for (int i = 0; i < 40; ++i) (void)entry.Update();  // the menu faded in
+    auto layer = drovik::NewImage(W, H);
+    hw::ui::PrepareCrispUIResources(layer.get());
+    auto hostScene = [&] {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
+            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
+            entry.Draw(screen.get());
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            (void)replay;
+            hw::ui::ReplayCrispUICommands(screen.get());
+            hw::ui::CompositeCrispUIRegions(screen.get(), layer.get(), regions, nullptr);
+        }));
+    };
+    hostScene();
+    hostScene();
+    const auto underPasses = drovik::testgl::pixels(screen.get());
+    ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    const auto final = drovik::testgl::pixels(screen.get());
+    size_t changed = 0;
+    for (size_t i = 0; i < final.size(); ++i) changed += final[i] != underPasses[i];
+    EXPECT_GT(changed, size_t(W) * H / 10) << "the overlay pass drew no menu";
+    draw();  // without a host frame the scene draws its own overlay pass
+    const auto alone = drovik::testgl::pixels(screen.get());
+    size_t differ = 0;
+    for (size_t i = 0; i < alone.size(); ++i) differ += alone[i] != final[i];
+    EXPECT_LT(differ, size_t(W) * H / 100);
+}
+
 TEST_F(GameplayHostFrame, ThePhonesTargetingRowsTakeTheirTaps) {
     hw::game::InitScreenClass(hw::game::ScreenClassPhone);
     hw::game::InitLayout();

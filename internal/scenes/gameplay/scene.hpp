@@ -285,7 +285,7 @@ public:
     bool WidenBuildList(const std::string& id);
     void NarrowBuildList(std::string_view id);
     // The phone's docked upgrade panel all the way out, as its slide ends.
-    void OpenUpgradePanel() { inputRun().phone.upgradePanel.slide = 1; }
+    void OpenUpgradePanel() { presentationPart.uiAnim.upgradePanelSlide = 1; }
     // Enemies of one kind on the first route at these points, outside any wave;
     // false when the field has no room for them all.
     bool AdmitEnemies(const data::EnemyDef* def, std::span<const geom::Vec2> at);
@@ -499,6 +499,9 @@ public:
     int64_t modifiedTowerCost(const data::TowerDef* def) const;
     // The player's placement and sale over the World, the scene's outlet answering the hooks.
     Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y);
+    Tower* prePlaceTower(const data::TowerDef* def, double x, double y) {
+        return gameplay::prePlaceTower(worldPart, worldPart.rules.mods, def, x, y);
+    }
     void sellTower(Tower* t);
     // What the World's storage preparation asks of the host: the profile's sources and rules.
     worldCapacityHost capacityHost();

@@ -11,6 +11,8 @@
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -298,6 +300,38 @@ TEST_F(ariaFixture, SforzandoMarksTheNearestEnemy) {
     EXPECT_EQ(aria().targetingSlot, -1);
     EXPECT_DOUBLE_EQ(e->ARIAMarkedMult, 0.5);
     EXPECT_DOUBLE_EQ(e->ARIAMarkedTimer, 5);
+}
+
+// The co-op Sforzando also tags its enemy for the seat's partner to finish.
+TEST_F(ariaFixture, SforzandoTagsItsEnemyInARunningCoopMatch) {
+    profile.slots = {AT::Sforzando, AT::None, AT::None, AT::None};
+    enter(2);
+    geom::Vec2 p = world().paths[0][2];
+    Enemy* e = spawnAt(p);
+    enc.scene.coopOperation().runtime().Active = true;
+    handleARIAHotkey(enc.scene, 0);
+    handleARIATargetClick(enc.scene, p.X, p.Y);
+    ASSERT_EQ(e->CoopSetupTagCount, 1);
+    EXPECT_EQ(e->CoopSetupTags[0].Kind, uint8_t(coop::CoopSetupKind::Mark));
+    EXPECT_FLOAT_EQ(e->CoopSetupTags[0].Potency, 0.5f);
+}
+
+// The Reprise card pulses on its seconds and flashes when the rewind is ready.
+TEST_F(ariaFixture, TheRepriseCardPulsesAndFlashes) {
+    enter(2);
+    sceneRepriseState& rs = SceneDoor::repriseRun(enc.scene);
+    rs.own = NewRepriseState(1);
+    rs.repriseState = rs.own.get();
+    rs.repriseState->Cooldown = 1.5;
+    const ariaCooldownFXState& fx = aria().cooldownFX;
+    tick();
+    EXPECT_GT(fx.tickPulse[4], 0.19);
+    for (int i = 0; i < 120 && rs.repriseState->Cooldown > 0; ++i) tick();
+    ASSERT_EQ(rs.repriseState->Cooldown, 0);
+    EXPECT_GT(fx.readyFlash[4], 0.4);
+    rs.repriseState->Hidden = true, rs.repriseState->Cooldown = 5;
+    for (int i = 0; i < 30; ++i) tick();
+    EXPECT_EQ(fx.tickPulse[4], 0) << "a hidden card neither pulses nor flashes";
 }
 
 // Da Capo's route point: the first of equally close, and in a maze only

@@ -6,6 +6,8 @@
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
+#include "internal/scenes/gameplay/parts/input_state.hpp"
 
 namespace hw::gameplay {
 
@@ -42,6 +44,11 @@ ariaDeckLayout ariaHUDLayout(const layoutMetrics& m, bool hasReprise, double upg
     d.Y = h > 0 ? (m.screenH - m.insetBottom - h) + (h - d.Slot) / 2 : m.screenH - m.insetBottom - d.Slot - 8;
     d.W = L, d.H = d.Slot;
     return d;
+}
+
+double ariaDeckPanelLeft(const layoutMetrics& m, const selectionState& sel) {
+    if (m.screenClass != game::ScreenClassTablet || !sel.showingUpgradeUI || !sel.placed) return -1;
+    return phoneUpgradePanelRect(m).X;
 }
 
 int64_t hitTestARIAHUD(const ariaState& a, const layoutMetrics& m, bool hasReprise, double x, double y,

@@ -15,6 +15,7 @@
 namespace hw::gameplay {
 
 class Scene;
+struct selectionState;
 
 struct ariaDeckLayout {
     double X = 0, Y = 0, W = 0, H = 0;
@@ -32,8 +33,9 @@ struct ariaDeckLayout {
 };
 
 // upgradePanelLeft: on the tablet class the left edge of a placed tower's
-// upgrade panel while it shows, else below 0.
+// upgrade panel while it shows, else below 0 (ariaDeckPanelLeft gives it).
 ariaDeckLayout ariaHUDLayout(const layoutMetrics& m, bool hasReprise, double upgradePanelLeft = -1);
+double ariaDeckPanelLeft(const layoutMetrics& m, const selectionState& sel);
 // 0 to 3 a filled slot, 4 the Reprise card, -1 none.
 int64_t hitTestARIAHUD(const ariaState& a, const layoutMetrics& m, bool hasReprise, double x, double y,
                        double upgradePanelLeft = -1);

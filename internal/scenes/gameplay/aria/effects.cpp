@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/pmath/pmath.hpp"
@@ -104,14 +105,14 @@ void ageInPlace(std::vector<T>& list, Step step) {
 
 double applyARIADirectDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, double amount) {
     if (e == nullptr || e->Dead || !(amount > 0)) return 0;
-    damageResult r = e->TakeDamage(amount, 0, 0, 0, 0, 0);
+    damageResult r = e->TakeDamage(amount * (1 + w.ariaRelicMult), 0, 0, 0, 0, 0);
     noteDamage(w, e, d, r);
     return r.Dealt;
 }
 
 double applyARIADPSDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, double perSecond, double dt) {
     if (e == nullptr || e->Dead || !(perSecond > 0) || !(dt > 0)) return 0;
-    damageResult r = e->TakeDamageContinuous(perSecond, dt, 0);
+    damageResult r = e->TakeDamageContinuous(perSecond * (1 + w.ariaRelicMult), dt, 0);
     noteDamage(w, e, d, r);
     return r.Dealt;
 }
@@ -228,6 +229,8 @@ void activateTraceRoute(ariaRoom s, ARIAAbility& slot, Enemy* e) {
     e->ARIAMarkedMult = d->BonusDmgPct;
     e->ARIAMarkedTimer = d->Duration;
     e->ARIAMarkedIgnoreArmor = d->IgnoreArmor;
+    // The co-op mark: it counts only while the co-op run is active.
+    s.shellSteps().coopSetupMark(*e, s.modes().mp.activePlayerID, d->BonusDmgPct, d->Duration);
     const std::string& v = variant(d);
     if (v == "spotlight") e->SpotlightExplosion = true, e->SpotlightDmgPct = 0.4;
     if (v == "crescendo_mark") e->CrescendoMark = true;
@@ -333,16 +336,30 @@ void updateARIACooldownFX(ariaRoom s, double dt) {
         bool active = ab.Type != ariaEffectsAT::None && ab.Def != nullptr && !ab.IsChargeBased();
         a.cooldownFX.updateSlot(i, active, ab.Cooldown, active ? ab.Def->Cooldown : 0, dt);
     }
-    // The Reprise card: the encounter's Reprise state is not kept in this scene.
-    a.cooldownFX.updateSlot(4, false, 0, 0, dt);
+    if (const RepriseState* r = s.repriseView().repriseState; r != nullptr && !r->Hidden)
+        a.cooldownFX.updateSlot(4, true, r->Cooldown, r->MaxCooldown, dt);
+    else
+        a.cooldownFX.updateSlot(4, false, 0, 0, dt);
 }
 
 void updateARIAEffects(ariaRoom s, double dt) {
     World& w = s.world();
     w.traceStep("updateARIAEffects");
     ariaState& a = s.run().aria;
-    for (ARIAAbility& ab : a.abilities)
-        if (ab.Cooldown > 0) ab.Cooldown = std::max(0.0, ab.Cooldown - dt);
+    auto age = [dt](std::array<ARIAAbility, 4>& slots) {
+        for (ARIAAbility& ab : slots)
+            if (ab.Cooldown > 0) ab.Cooldown = std::max(0.0, ab.Cooldown - dt);
+    };
+    // The working slots are the acting seat's; the other seat cools down too.
+    age(a.abilities);
+    multiplayerState& mp = s.modes().mp;
+    if ((w.gameMode == ModeCoop || w.gameMode == ModeVersus) && mp.seatsReady) {
+        const int64_t acting = mp.activePlayerID;
+        for (int64_t seat = 0; seat < 2; ++seat) {
+            if (seat != acting) age(mp.players[size_t(seat)].AriaAbilities);
+        }
+        if (acting >= 0 && acting <= 1) mp.players[size_t(acting)].AriaAbilities = a.abilities;
+    }
     s.ageFermata(dt);
     ageInPlace(a.daCapoGates, [&](ARIADaCapoGate& g) {
         g.Timer -= dt;
@@ -398,7 +415,6 @@ void updateARIAEffects(ariaRoom s, double dt) {
     }
     // The after-use hint lasts four seconds of simulation time.
     s.ageHint(dt);
-    updateARIACooldownFX(s, dt);
 }
 
 }  // namespace hw::gameplay

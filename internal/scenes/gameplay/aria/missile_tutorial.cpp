@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -48,7 +49,8 @@ playableBounds tutorialPlayableBounds(ariaRoomView s) {
 bool positionObscuredByOverlay(ariaRoomView s, double x, double y) {
     const layoutMetrics m = guidedMetrics(s);
     if (!m.tablet()) return false;
-    const ariaDeckLayout d = ariaHUDLayout(m, false);
+    const RepriseState* r = s.repriseView().repriseState;
+    const ariaDeckLayout d = ariaHUDLayout(m, r != nullptr && !r->Hidden, ariaDeckPanelLeft(m, s.inputView().sel));
     if (d.Slot > 0 && x >= d.X - 18 && x <= d.X + d.W + 18 && y >= d.Y - 18 && y <= d.Y + d.H + 18) return true;
     // The phone upgrade panel stands against the right edge while a placed tower's panel is open.
     const selectionState& sel = s.inputView().sel;

@@ -24,6 +24,7 @@ class sceneAgent;
 class sceneReplay;
 struct World;
 struct Tower;
+struct Enemy;
 struct sceneHostServices;
 struct sceneShellState;
 struct sceneWaveDirector;
@@ -70,6 +71,10 @@ public:
     void mcpEmit(std::string_view kind, std::string_view detail) const;
     bool onCrescendoOverlayDismissed(std::string_view id) const;
     Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const;
+    // A showcase's or a lesson's tower, stood on the field without the player's placement.
+    Tower* prePlaceTower(const data::TowerDef* def, double x, double y) const;
+    // The Sforzando's co-op mark on an enemy for the seat.
+    void coopSetupMark(Enemy& e, int64_t seat, double potency, double seconds) const;
 
     // The co-op operation's briefing: its mission (null outside the co-op
     // mode), and the seat's finish, which over the LAN waits for both seats
@@ -196,6 +201,7 @@ public:
     Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
         return steps.placeTowerCore(def, cost, x, y);
     }
+    Tower* prePlaceTower(const data::TowerDef* def, double x, double y) const { return steps.prePlaceTower(def, x, y); }
 
 private:
     sceneARIAState* runPart;

@@ -309,12 +309,9 @@ Tower* prePlaceShowcaseTowerAt(ariaRoom s, std::string_view tower, Vec2 q) {
         if (!v) return nullptr;
         q = *v;
     }
-    Tower* t = s.placeTowerCore(def, 0, q.X, q.Y);
+    Tower* t = s.prePlaceTower(def, q.X, q.Y);
     if (t == nullptr) return nullptr;
     World& w = s.world();
-    t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
-    recalculateStats(*t, w.worldScale);
-    w.markTowerSpatialDirty();
     towerShowcaseState& ts = sc(s);
     ts.towers.push_back(t);
     ts.towerIDs.push_back(t->ID);

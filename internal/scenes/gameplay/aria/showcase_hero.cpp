@@ -197,11 +197,8 @@ void prePlaceShowcaseTower(ariaRoom s, std::string_view tower) {
     heroShowcaseState& h = hs(s);
     const double k = s.world().worldScale;
     const geom::Vec2 at{h.targetPos.X + 80 * (k == 0 ? 1 : k), h.targetPos.Y};
-    Tower* t = s.placeTowerCore(def, 0, at.X, at.Y);
+    Tower* t = s.prePlaceTower(def, at.X, at.Y);
     if (t == nullptr) return;
-    t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
-    recalculateStats(*t, s.world().worldScale);
-    s.world().markTowerSpatialDirty();
     h.preplacedTower = t;
 }
 

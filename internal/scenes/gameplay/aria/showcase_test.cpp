@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -240,6 +241,9 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     EXPECT_EQ(SceneDoor::waves(s).levelDifficulty, 1);
     ASSERT_FALSE(show().towers.empty());
     EXPECT_EQ(towerDef(show().towers[0])->ID, "splash");
+    // The showcase's towers are not the player's placements: nothing to undo, nothing counted.
+    EXPECT_EQ(localUndoRemaining(s), 0);
+    EXPECT_EQ(w().match.towersPlaced, 0);
     EXPECT_TRUE(towerShowcaseBlocksPlacement(s));
     EXPECT_EQ(SceneDoor::shell(s).state, StatePlaying);  // the briefing waits
 

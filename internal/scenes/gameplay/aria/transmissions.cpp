@@ -217,6 +217,14 @@ bool usesCompactAriaBark(ariaRoomView s) {
     return true;
 }
 
+bool queueCompactAriaBarkTouch(ariaRoom s, double x, double y) {
+    ariaState& a = s.run().aria;
+    if (!usesCompactAriaBark(s)) return false;
+    if (a.textViews == nullptr || !a.textViews->BarkContains(s.view(), x, y)) return false;
+    a.compactTouchSkip = true;
+    return true;
+}
+
 void updateAriaOverlay(ariaRoom s, double dt) {
     ariaState& a = s.run().aria;
     const bool press = std::exchange(a.mcpPressContinue, false);

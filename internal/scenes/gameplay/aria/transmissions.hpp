@@ -55,6 +55,9 @@ bool queueNarrativeOverlay(ariaRoom s, std::string_view id);
 std::string renderNarrativeOverlayText(ariaRoomView s, std::string_view text);
 void updateAriaOverlay(ariaRoom s, double dt);
 bool usesCompactAriaBark(ariaRoomView s);
+// A new touch on a shown bark (the phone's touch frame offers it): taken, and
+// counted as continue on the overlay's next update.
+bool queueCompactAriaBarkTouch(ariaRoom s, double x, double y);
 void onAriaOverlayDismissed(ariaRoom s);
 // Closes every shown transmission, chains included, for a clean capture.
 void mcpDismissOverlaysForCapture(ariaRoom s);

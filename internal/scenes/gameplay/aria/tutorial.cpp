@@ -97,10 +97,7 @@ void prePlaceTutorialTower(ariaRoom s) {
     const data::TowerDef* def = data::GetTower("pulse");
     if (def == nullptr) return;
     const geom::Vec2 at = tut(s).targetPos;
-    Tower* t = s.placeTowerCore(def, 0, at.X, at.Y);
-    if (t == nullptr) return;
-    t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
-    s.world().markTowerSpatialDirty();
+    (void)s.prePlaceTower(def, at.X, at.Y);
 }
 
 void beginTutorialObservation(ariaRoom s, int64_t step, std::string_view overlay, double delay) {

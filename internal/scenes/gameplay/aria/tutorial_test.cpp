@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
@@ -25,7 +26,8 @@ public:
     void SetTutorialCompleted(bool done) override { completed = done; }
     void MarkTransmissionSeen(std::string_view id) override { seen.emplace(id); }
     bool IsTransmissionSeen(std::string_view id) override { return seen.contains(id); }
-    data::StarUpgradeSet GetStarUpgradesMap() override { return {}; }
+    data::StarUpgradeSet stars;
+    data::StarUpgradeSet GetStarUpgradesMap() override { return stars; }
     std::array<data::ARIAAbilityType, 4> GetARIASlots() override { return {}; }
     void SetARIASlot(int, data::ARIAAbilityType) override {}
     void SetSelectedHero(std::string_view) override {}
@@ -133,6 +135,24 @@ TEST_F(Tutorial, FullPathToCompletion) {
     ASSERT_EQ(s.State(), StateVictory);
     EXPECT_EQ(tut().step, 15);
     EXPECT_TRUE(profile.completed);
+}
+
+// After the hero showcase the lesson starts with its pulse stood on the field:
+// the lesson's tower, not the player's, so no star bonuses, no undo and no count.
+TEST_F(Tutorial, ThePostShowcaseTowerIsNotThePlayers) {
+    profile.showcaseDone = true;
+    profile.stars = {{"star_dmg_1", true}, {"star_dmg_2", true}};
+    s.OnEnter();
+    ASSERT_EQ(tut().step, 5);
+    ASSERT_EQ(w().towers.size(), 1u);
+    const Tower& t = *w().towers[0];
+    EXPECT_EQ(t.StarDamageMult, 1);
+    Tower fresh = t;
+    recalculateStats(fresh, w().worldScale);
+    EXPECT_DOUBLE_EQ(t.Damage, fresh.Damage) << "its stats kept the profile's star bonus";
+    EXPECT_EQ(w().currency, 500);
+    EXPECT_EQ(w().match.towersPlaced, 0);
+    EXPECT_EQ(localUndoRemaining(s), 0);
 }
 
 TEST_F(Tutorial, PermissionsFollowTheStep) {

@@ -10,8 +10,10 @@
 #include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/hud/mode_overlays.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/pointer/claims.hpp"
@@ -127,6 +129,8 @@ std::span<const std::string> ariaOverlayDrawer::objectiveLines(const sceneView& 
     oi.hazards = w.hazards;
     oi.waveCount = int64_t(s.waveDirector().waves.size());
     oi.overlayID = s.ariaView().aria.overlayID;
+    oi.missileTutorial = missileTutorialActive(s);
+    oi.showcaseStep = s.ariaView().towerShowcase.step;
     oi.areaX = in.gameAreaX, oi.areaY = in.gameAreaY, oi.areaW = in.gameAreaW, oi.areaH = in.gameAreaH;
     oi.screenW = in.metrics.screenW, oi.screenH = in.metrics.screenH;
     return overlayObjectiveLines(objectives, oi);

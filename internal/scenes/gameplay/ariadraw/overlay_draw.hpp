@@ -193,6 +193,8 @@ public:
     int64_t BriefingHeroPress(const sceneView& s, double x, double y) override;
 
     bool briefingHasNextPage(const sceneView& s);
+    // The objective lines the full overlay shows under the transmission.
+    std::span<const std::string> objectiveLines(const sceneView& s);
     // The word layouts' prepared storage, for the capacity gauges.
     std::pair<size_t, size_t> layoutCapacities() const { return {overlayLayout.capacity(), overlayVisLayout.capacity()}; }
 
@@ -215,7 +217,6 @@ private:
     std::string_view revealedBriefingText(const ariaState& a) const;
     ariaTextViewportBounds currentAriaTextViewportBounds(const sceneView& s);
     bool touchPresentation() const;
-    std::span<const std::string> objectiveLines(const sceneView& s);
     void drawAriaOverlayContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease, double slide);
     wordLayout cachedOverlayWordLayout(const ariaState& st, double width, double size);
     wordLayout cachedVisibleOverlayWordLayout(const ariaState& st, int64_t revealed, double width, double size);

@@ -187,6 +187,21 @@ TEST_F(AriaOverlayDraw, ScanLineGrowsFromWhatItReadsAt100InASmallWindow) {
     EXPECT_GE(scan[1], 1.5 * scan[0] - 0.5);
 }
 
+// The objective lines stand aside while the missile lesson or a tower
+// showcase runs, whatever the transmission's id.
+TEST_F(AriaOverlayDraw, NoObjectivesDuringTheMissileLessonOrAShowcase) {
+    show("intro_3", longText, 10);
+    ASSERT_FALSE(drawer.objectiveLines(enc.scene).empty());
+    sceneARIAState& run = SceneDoor::ariaRun(enc.scene);
+    run.missileTutorial.active = true;
+    EXPECT_TRUE(drawer.objectiveLines(enc.scene).empty()) << "missile lesson";
+    run.missileTutorial.active = false;
+    run.towerShowcase.step = 3;
+    EXPECT_TRUE(drawer.objectiveLines(enc.scene).empty()) << "tower showcase";
+    run.towerShowcase.step = 0;
+    EXPECT_FALSE(drawer.objectiveLines(enc.scene).empty());
+}
+
 TEST_F(AriaOverlayDraw, CompactBarkDuringAFight) {
     SceneDoor::waves(enc.scene).waveMgr.isActive = true;
     show("boss_helix7_mid", "Shield harmonics rising. Hit it before the next pulse.", 10);

@@ -165,7 +165,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
 
     // UNDO fades over the last half second of its window.
     const double remaining = localUndoRemaining(s);
-    if (remaining > 0 && !s.inputView().sel.showingUpgradeUI) {
+    if (remaining > 0 && !s.inputView().sel.showingUpgradeUI && s.presentation().uiAnim.upgradePanelSlide <= 0.001) {
         const double k = remaining < 0.5 ? 2 * remaining : 1;
         const phoneControlRect u = phoneUndoButtonBounds(m, w.bossActive != nullptr);
         ui::SurfaceStyle st;
@@ -486,7 +486,7 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& 
     const data::TowerDef& def = *t->Def;
     const World& w = s.world();
     const double time = w.time;
-    const double slide = std::clamp(s.inputView().phone.upgradePanel.slide, 0.0, 1.0);
+    const double slide = std::clamp(s.presentation().uiAnim.upgradePanelSlide, 0.0, 1.0);
     phoneControlRect p = phoneUpgradePanelRect(m);
     if (p.W <= 0 || p.H <= 0) return;
     // Sliding in from the right edge, the way its taps see it.

@@ -148,6 +148,7 @@ TEST_F(PhoneGolden, UpgradePanel) {
     t->UltUnlocked = true;
     t->UltCharge = 0.4;
     selectTower(enc.scene, t);
+    SceneDoor::presentation(enc.scene).uiAnim.upgradePanelSlide = 1;  // slid in
     w.currency = 20;  // the upgrade (30) is out of reach
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u);
@@ -264,7 +265,7 @@ TEST_F(PhoneGolden, DockedPanelChipsAndPinnedTooltip) {
     ASSERT_NE(t, nullptr);
     t->TotalKills = 9;
     selectTower(enc.scene, t);
-    SceneDoor::inputRun(enc.scene).phone.upgradePanel.slide = 1;
+    SceneDoor::presentation(enc.scene).uiAnim.upgradePanelSlide = 1;
     const auto ult = phoneUpgradeActionRect(enc.scene, m, t, phoneUpgradeActionKind::ultimate);
     ASSERT_TRUE(ult.has_value());
     ASSERT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, ult->X + 10, ult->Y + 10));

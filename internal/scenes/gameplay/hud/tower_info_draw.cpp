@@ -321,7 +321,7 @@ void gameplayHUD::drawPhoneUpgradeChips(drovik::Image* dst, const sceneView& s, 
     phoneControlRect p = phoneUpgradePanelRect(m);
     if (p.W <= 0 || p.H <= 0) return;
     // With the panel as it slides in.
-    const double slide = std::clamp(s.inputView().phone.upgradePanel.slide, 0.0, 1.0);
+    const double slide = std::clamp(s.presentation().uiAnim.upgradePanelSlide, 0.0, 1.0);
     if (slide < 0.9) p.X += std::pow(1 - slide, 3) * p.W;
     const phoneControlRect c = phoneUpgradeLayout(s, t, p).content;
     if (c.W <= 0 || c.H <= 0) return;

@@ -407,6 +407,25 @@ TEST_F(InputDispatch, ClicksPlaceAndDragsDoNot) {
     EXPECT_FALSE(sel.isDragging);
 }
 
+// On the tablet the deck's column stands left of a placed tower's docked
+// upgrade panel while it shows, and against the screen's edge otherwise.
+TEST_F(InputDispatch, TheTabletDeckMovesLeftOfTheOpenUpgradePanel) {
+    enter(4);
+    w.currency = 1000;
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    layoutMetrics tab;
+    tab.screenClass = 1, tab.topBarHeight = 56, tab.minTouchTarget = 44;
+    EXPECT_EQ(ariaDeckPanelLeft(tab, sel), -1);
+    EXPECT_EQ(ariaHUDLayout(tab, false, ariaDeckPanelLeft(tab, sel)).X, 1848);
+    selectTower(s, w.towers.front());
+    const double left = phoneUpgradePanelRect(tab).X;
+    ASSERT_GT(left, 0);
+    EXPECT_EQ(ariaDeckPanelLeft(tab, sel), left);
+    const ariaDeckLayout d = ariaHUDLayout(tab, false, ariaDeckPanelLeft(tab, sel));
+    EXPECT_LE(d.X + d.W, left) << "the deck lies under the panel";
+    EXPECT_EQ(ariaDeckPanelLeft(layoutMetrics{}, sel), -1) << "the desktop's panel is not docked";
+}
+
 // Before the Reprise introduction its card is hidden: the deck's four drawn
 // cards take the clicks, and where the fifth would be nothing is asked for.
 TEST_F(InputDispatch, DeckClicksSkipTheHiddenRepriseCard) {

@@ -128,6 +128,11 @@ bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
 
 bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     if (!m.phone() || s.run().sel.showingUpgradeUI) return false;
+    // The Reprise's question takes whatever tap reaches the bar as its answer.
+    if (s.repriseView().reprisePromptActive) {
+        (void)submitCommand(s.commands(), indexCommand(commandKind::repriseAnswer, 0), playerClick);
+        return true;
+    }
     PhoneActionBar& bar = s.run().phone.actionBar;
     const bool compact = usesCompactAriaBark(s.companionView());
     if (compact) (void)closePhoneARIAFanForCompactBark(s, m);
@@ -459,6 +464,8 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
                 handlePhoneUpgradePanelInput(s, m, x, y) ||
                 handleMultiUpgradeClick(s, m, x, y) || handlePhoneActionBarInput(s, m, x, y) ||
                 handlePhoneTowerPanelInput(s, m, x, y);
+        // A touch no control took, on ARIA's bark, moves the bark on.
+        taken = taken || (!s.presentation().pauseMenuOpen && queueCompactAriaBarkTouch(s.companion(), x, y));
     }
     if (taken) s.run().phone.touchesConsumed = true;
 }

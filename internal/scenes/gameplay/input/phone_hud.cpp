@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
@@ -38,8 +39,9 @@ void openOnly(phoneHUDDetails& d, bool phoneHUDDetails::*which) {
     d.*which = open;
 }
 
+// Not while the upgrade panel shows or still slides out over it.
 bool undoShown(inputRoomView s) {
-    return localUndoRemaining(s) > 0 && !s.run().sel.showingUpgradeUI;
+    return localUndoRemaining(s) > 0 && !s.run().sel.showingUpgradeUI && s.presentation().uiAnim.upgradePanelSlide <= 0.001;
 }
 
 }  // namespace
@@ -195,8 +197,9 @@ void playPauseFromLocalTouch(inputRoom s) {
     } else if (state == StatePaused) {
         requestLocalResume(s.stage());
     } else if (state == StatePlaying || state == StateWaveComplete) {
-        // A pause from a touch control comes back at 1x.
-        if (requestLocalPause(s.stage()) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, 1));
+        // A pause from a touch control comes back at 1x, but for a running co-op match's shared speed.
+        const bool coopRun = mode == ModeCoop && s.coopOperation().runtime().Active;
+        if (requestLocalPause(s.stage()) && !coopRun && appliesLocally(s)) (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, 1));
     }
 }
 

@@ -8,7 +8,11 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/showcase_test_views.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -189,6 +193,47 @@ TEST_F(PhoneControls, ActionBarTaps) {
     EXPECT_FALSE(handlePhoneActionBarInput(s, m, 640, 300));
     sel.showingUpgradeUI = true;
     EXPECT_FALSE(handlePhoneActionBarInput(s, m, l.aria.X + 1, l.aria.Y + 1));
+}
+
+// While the Reprise asks its question a tap on the bar answers it, whatever
+// button lies under the finger.
+TEST_F(PhoneControls, ABarTapAnswersTheReprisePrompt) {
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
+    aria.abilities[0].Type = data::ARIAAbilityType::Fermata;
+    sceneRepriseState& rs = SceneDoor::repriseRun(s);
+    ASSERT_NE(rs.repriseState, nullptr);
+    rs.reprisePromptActive = true, rs.repriseIntroState = 2;
+    const phoneActionBarButtons l = phoneActionBarLayout(m, true);
+    frame({{1, l.aria.X + 1, l.aria.Y + 1, true}});
+    frame({});
+    EXPECT_FALSE(rs.reprisePromptActive);
+    EXPECT_EQ(rs.repriseIntroState, 3);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen) << "the tap opened the fan instead";
+}
+
+// A tap on ARIA's combat bark that no control takes moves the bark on, as a
+// click on it does, and goes no further.
+TEST_F(PhoneControls, ATapOnTheBarkMovesItOn) {
+    ariaTransmissions overlay{s};
+    s.SetAriaOverlay(&overlay);
+    struct barkAt final : quietTextViews {
+        bool BarkContains(const sceneView&, double x, double y) override { return x >= 650 && x <= 750 && y >= 450 && y <= 550; }
+    } views;
+    installAriaTextViews(s, &views);
+    SceneDoor::waves(s).waveMgr.isActive = true;
+    queueAriaOverlay(s, "boss_helix7_mid", "Shield harmonics rising. Hit it before the next pulse.", data::AriaEmotion(0));
+    ASSERT_TRUE(usesCompactAriaBark(s));
+    const ariaState& a = SceneDoor::ariaRun(s).aria;
+    frame({{1, 640, 500, true}});  // beside it: not the bark's
+    frame({});
+    updateAriaOverlay(s, 1.0 / 60);
+    EXPECT_EQ(a.overlayWordIdx, 0);
+    frame({{2, 700, 500, true}});
+    EXPECT_TRUE(SceneDoor::inputRun(s).phone.touchesConsumed);
+    updateAriaOverlay(s, 1.0 / 60);
+    EXPECT_EQ(a.overlayWordIdx, int64_t(a.overlayWords.size()));
+    installAriaTextViews(s, nullptr);
+    s.SetAriaOverlay(nullptr);
 }
 
 TEST_F(PhoneControls, LongPressOnATower) {
@@ -386,6 +431,11 @@ TEST_F(PhoneControls, BandTaps) {
     EXPECT_FALSE(handlePhoneHUDInput(s, m, 1200, 91));
     Tower* t = place("pulse", 600, 300);
     ASSERT_GT(localUndoRemaining(s), 0);
+    // While the upgrade panel still slides out over it, UNDO takes no tap.
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0.2;
+    EXPECT_FALSE(handlePhoneHUDInput(s, m, 1200, 110));
+    EXPECT_FALSE(std::find(w.towers.begin(), w.towers.end(), t) == w.towers.end());
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;
     EXPECT_TRUE(handlePhoneHUDInput(s, m, 1200, 110));
     EXPECT_TRUE(std::find(w.towers.begin(), w.towers.end(), t) == w.towers.end());
 
@@ -399,6 +449,19 @@ TEST_F(PhoneControls, BandTaps) {
     EXPECT_EQ(s.GameSpeedIndex(), 1);
     EXPECT_TRUE(handlePhoneHUDInput(s, m, 1200, 40));
     EXPECT_EQ(s.GameSpeedIndex(), 2);
+    {
+        // The co-op mode without a running co-op match pauses at 1x as well.
+        const GameMode kept = w.gameMode;
+        w.gameMode = ModeCoop;
+        ASSERT_FALSE(coopRoom(s).runtime().Active);
+        ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 4)));
+        EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
+        EXPECT_EQ(SceneDoor::shell(s).state, StatePaused);
+        EXPECT_EQ(s.GameSpeedIndex(), 1);
+        EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
+        ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 2)));
+        w.gameMode = kept;
+    }
 
     // In versus PAUSE opens the menu and the speed control does nothing.
     w.gameMode = ModeVersus;
@@ -443,6 +506,7 @@ struct PhoneUpgrade : PhoneControls {
         if (!SceneDoor::replayRun(s).recorder) initReplayRecorder(s);
         t = place("pulse", 600, 300);
         selectTower(s, t);
+        SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 1;  // slid in
     }
     int64_t actions() const { return SceneDoor::replayRun(s).recorder->ActionCount(); }
     // A tap: one frame down, one frame up; whether the touch controls took it.
@@ -537,11 +601,34 @@ TEST_F(PhoneUpgrade, Taps) {
 
 TEST_F(PhoneUpgrade, TapsWhileSlidingIn) {
     // At half way the panel's left edge is 1000 + 0.125 x 280.
-    SceneDoor::inputRun(enc.scene).phone.upgradePanel.slide = 0.5;
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0.5;
     EXPECT_FALSE(tap(1010, 492));
     w.currency = 100000;
     EXPECT_TRUE(tap(1040, 492));
     EXPECT_EQ(t->Level, 0);
+}
+
+// The scene's own slide: a tap on the upgrade button's final place while the
+// panel is still coming in upgrades nothing; once it is in, the same tap does.
+TEST_F(PhoneUpgrade, TheScenesSlideInTakesTheFirstTaps) {
+    in.layout = m;
+    s.SetInput(&in);
+    w.currency = 100000;
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;  // just selected
+    auto update = [&](std::vector<phoneFingers::finger> f) {
+        in.tick(std::move(f));
+        ASSERT_TRUE(s.Update().has_value());
+    };
+    update({{1, 1100, 492, true}});
+    update({});
+    EXPECT_EQ(t->Level, 0) << "the button was not under the finger yet";
+    selectTower(s, t);  // that tap fell on the field beside the panel
+    SceneDoor::presentation(s).uiAnim.upgradePanelSlide = 0;
+    for (int i = 0; i < 15; ++i) update({});
+    ASSERT_EQ(SceneDoor::presentation(s).uiAnim.upgradePanelSlide, 1);
+    update({{2, 1100, 492, true}});
+    update({});
+    EXPECT_EQ(t->Level, 1);
 }
 
 TEST_F(PhoneUpgrade, NetworkedGuestOnlyAsks) {

@@ -114,7 +114,7 @@ void updatePhoneUpgradePanelScroll(inputRoom s, InputView* in, const layoutMetri
         p.dragging = false;
         return;
     }
-    if (p.slide < settledSlide) return;
+    if (s.presentation().uiAnim.upgradePanelSlide < settledSlide) return;
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, phoneUpgradePanelRect(m));
     syncPhoneUpgradePanelState(s, *t, l.content.W, l.content.H);
     if (p.maxScroll <= 0) {
@@ -148,7 +148,7 @@ bool handlePhoneUpgradePanelInput(inputRoom s, const layoutMetrics& m, double x,
     Tower* t = sel.showingUpgradeUI ? sel.placed.get() : nullptr;
     if (t == nullptr) return false;
     const phoneControlRect bounds = phoneUpgradePanelRect(m);
-    const double slide = panelOf(s).slide;
+    const double slide = s.presentation().uiAnim.upgradePanelSlide;
     if (slide < settledSlide) {
         const double left = bounds.X + std::pow(1 - slide, 3) * bounds.W;
         return phoneControlRect{left, bounds.Y, bounds.W, bounds.H}.ContainsHalfOpen(x, y);

@@ -1209,6 +1209,20 @@ TEST_F(netPair, TheCoopGuestsFermataFlashRunsOutOnItsFrames) {
     EXPECT_EQ(a.empStunDuration, 0) << "nobody stunned: the stun's record ends with the flash";
 }
 
+// The host's ticks cool both seats' slots, not only the one it plays.
+TEST_F(netPair, TheHostsTicksCoolThePartnersSlots) {
+    for (Scene* s : {&host.scene, &guest.scene}) giveSeatAbility(*s, 1, 0, data::ARIAAbilityType::Fermata);
+    ASSERT_TRUE(submitCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
+    exchange();
+    const sceneModeStates& hm = SceneDoor::modes(host.scene);
+    ASSERT_EQ(hm.mp.activePlayerID, 0);
+    const double cooling = hm.mp.players[1].AriaAbilities[0].Cooldown;
+    ASSERT_GT(cooling, 1);
+    ASSERT_EQ(SceneDoor::shell(host.scene).state, StatePlaying);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(host.scene.Update());
+    EXPECT_NEAR(hm.mp.players[1].AriaAbilities[0].Cooldown, cooling - 1, 0.05);
+}
+
 TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
     giveSeatAbility(host.scene, 1, 1, data::ARIAAbilityType::Fortissimo);
     giveSeatAbility(host.scene, 0, 1, data::ARIAAbilityType::Fortissimo);

@@ -139,8 +139,6 @@ struct PhoneUpgradePanel {
     bool dragging = false;
     double dragStartY = 0, dragStartOff = 0;
     uint32_t towerID = 0;
-    // How far the panel has slid in (0..1); the host shows it fully open at once.
-    double slide = 1;
 };
 
 // The phone HUD's detail panels: at most one open, each closing by itself

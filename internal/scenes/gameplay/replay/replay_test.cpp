@@ -34,6 +34,7 @@
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
@@ -187,6 +188,40 @@ TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
     EXPECT_EQ(sh.replayNextIdx, 4);
     EXPECT_EQ(sh.replayDesyncs, 1);
     EXPECT_EQ(sh.replayFirstDesync, "tick 4: recorded tower id 77 not found");
+}
+
+// A paused watch is still the recording's: the viewer's click builds nothing
+// and the speed keys still choose the playback speed.
+TEST_F(replayScene, APausedWatchTakesNoClicks) {
+    replay::ActionRecord place{.Type = replay::ActionPlace, .Tick = 0, .TowerDefID = "hero_overture",
+                               .PosX = 670, .PosY = 400};
+    replay::ActionRecord pause{.Type = replay::ActionPause, .Tick = 2};
+    play({place, pause});
+    ticks(4);
+    ASSERT_EQ(s.State(), StatePaused);
+    World& w = SceneDoor::world(s);
+    ASSERT_EQ(w.towers.size(), 1u);
+    struct viewer final : InputView {
+        bool click = false;
+        std::string key;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        bool KeyJustPressed(std::string_view k) override { return !key.empty() && k == key; }
+        bool MouseJustPressed() override { return click; }
+        bool MouseJustReleased() override { return click; }
+        std::pair<double, double> PointerPosition() override { return {900, 500}; }
+    } in;
+    s.SetInput(&in);
+    w.currency = 10000;
+    SceneDoor::inputRun(s).sel.tower = "pulse";
+    ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, 900, 500));
+    in.click = true, in.key = "3";
+    ticks(1);
+    in.click = false, in.key.clear();
+    ticks(1);
+    EXPECT_EQ(s.State(), StatePaused);
+    EXPECT_EQ(w.towers.size(), 1u) << "the click placed a tower into the recording";
+    EXPECT_DOUBLE_EQ(SceneDoor::replayRun(s).replaySpeed, 4);
 }
 
 // A recorded ultimate acts on its tower once the tower is charged, with the

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -78,6 +79,19 @@ TEST_F(rogueFight, AnomalyAndContractFactors) {
         EXPECT_DOUBLE_EQ(rogueAnomalyCooldownMult(v), c.cooldown);
         EXPECT_DOUBLE_EQ(rogueContractARIACooldownMult(v), c.uplink);
         EXPECT_DOUBLE_EQ(rogueContractTowerRangeMult(v), c.range);
+    }
+}
+
+// The Nexus Shard's share raises ARIA's hits and its damage over time.
+TEST_F(rogueFight, NexusShardRaisesARIAsDamage) {
+    for (double mult : {0.0, 0.6}) {
+        SCOPED_TRACE(mult);
+        enterWithRelics([&](rogue::RelicMods& m) { m.NexusARIAMult = mult; });
+        ASSERT_TRUE(s.Update().has_value());
+        Enemy* e = spawn(500, 500, 10000);
+        ASSERT_NE(e, nullptr);
+        EXPECT_NEAR(applyARIADirectDamage(w(), e, nullptr, 100), 100 * (1 + mult), 1e-9);
+        EXPECT_NEAR(applyARIADPSDamage(w(), e, nullptr, 100, 0.5), 50 * (1 + mult), 1e-9);
     }
 }
 

@@ -134,6 +134,13 @@ bool ariaShellSteps::onCrescendoOverlayDismissed(std::string_view id) const {
 Tower* ariaShellSteps::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
     return scene->placeTowerCore(def, cost, x, y);
 }
+Tower* ariaShellSteps::prePlaceTower(const data::TowerDef* def, double x, double y) const {
+    return scene->prePlaceTower(def, x, y);
+}
+void ariaShellSteps::coopSetupMark(Enemy& e, int64_t seat, double potency, double seconds) const {
+    coop::applySetupForDuration(scene->coopOperation().runtime(), {e.CoopSetupTags, e.CoopSetupTagCount},
+                                coop::CoopSetupKind::Mark, seat, 0, potency, seconds);
+}
 inputRoom ariaShellSteps::player() const { return scene->player(); }
 endOfLevelRoom ariaShellSteps::stage() const { return scene->levelEnd(); }
 repriseRoom ariaShellSteps::rewinds() const { return scene->rewinds(); }

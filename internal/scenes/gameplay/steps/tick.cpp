@@ -295,6 +295,8 @@ void Scene::tickEncounter(double dt) {
     stepEncounter(worldPart, wavesPart, s, steps, outcomes);
     updateARIAEffects(s);
     timed(worldPart.perf.timeSnapshot, [&] { captureSnapshot(); });
+    // The deck's pulses read the cooldowns the snapshot step just lowered.
+    gameplay::updateARIACooldownFX(*this, s);
 
     timed(worldPart.perf.timeParticles, [&] { updatePresentationAfterTick(s); });
     updateEvolutionTutorialBanner(*this, 1.0 / 60);

@@ -93,7 +93,10 @@ Result<void> Scene::updateProductionFrame() {
     // The roguelike damage amplifier, on every frame whatever the state. The
     // run autosaves on the frame clock; the relic timers move with the ticks.
     worldPart.damageAmp = 1;
+    worldPart.ariaRelicMult = 0;
     if (worldPart.gameMode == ModeRoguelike) {
+        if (const auto& cfg = modesPart.rogue.encounterCfg; cfg && cfg->RelicMods && cfg->RelicMods->NexusARIAMult > 0)
+            worldPart.ariaRelicMult = cfg->RelicMods->NexusARIAMult;
         worldPart.damageAmp = modesPart.rogue.crescendoBuff > 0 ? 1 + modesPart.rogue.crescendoBuff : 1;
         if (modesPart.rogue.cacophonyDmgBuff > 0 && modesPart.rogue.cacophonyTimer > 0) worldPart.damageAmp *= modesPart.rogue.cacophonyDmgBuff;
         rogueAutosaveTick(*this, dt);
@@ -246,7 +249,9 @@ Result<void> Scene::updateProductionFrame() {
             case StateWaveComplete: updatePlaying(dt); break;
             case StatePaused:
                 injectReplayActions(*this);  // records already due apply while paused too
-                handleInput();
+                // A paused watch still plays the recording: the viewer's clicks build nothing.
+                if (replayPart.playing()) handleReplaySpeedInput(*this);
+                else handleInput();
                 break;
             case StateBriefing: updateBriefing(*this, dt); break;
             default: break;

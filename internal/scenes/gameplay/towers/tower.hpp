@@ -121,6 +121,9 @@ Tower* placeTowerCore(World& w, const towerPlacement& p, towerPlacementHooks& ho
                       int64_t cost, double x, double y);
 // The scene's form: its parts give the placement, its outlet answers the hooks.
 Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y);
+// A guide's tower stood on the field as it is: no price, no profile's bonuses
+// or loadout, no sound, no undo and no count of the player's placements.
+Tower* prePlaceTower(World& w, const Modifier& mods, const data::TowerDef* def, double x, double y);
 
 // Targeting.
 double scoreEnemyByTargetMode(data::TargetMode mode, const Enemy& e, double d2);

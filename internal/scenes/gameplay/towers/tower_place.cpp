@@ -41,7 +41,29 @@ void applyProfileDirectly(const towerPlacement& p, Tower* t, const data::TowerDe
     }
 }
 
+// The tower joins the field's lists, and its kind's own.
+void addToField(World& world, Tower* t) {
+    appendRuntimeTower(world, t);
+    if (t->Kind == towerKind::tempo && world.tempoTowers.size() < world.tempoTowers.capacity()) world.tempoTowers.push_back(t);
+    if (t->Kind == towerKind::prism && (!world.capacityFrozen || world.prismTowers.size() < world.prismTowers.capacity())) {
+        world.prismTowers.push_back(t);
+        recomputePrismBounds(world);
+    }
+    world.markTowerSpatialDirty();
+}
+
 }  // namespace
+
+Tower* prePlaceTower(World& world, const Modifier& mods, const data::TowerDef* def, double x, double y) {
+    if (def == nullptr) return nullptr;
+    Tower* t = acquireTower(world, def, mods, x, y);
+    if (t == nullptr) return nullptr;
+    t->ID = ++world.nextTowerID;
+    t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
+    recalculateStats(*t, world.worldScale);
+    addToField(world, t);
+    return t;
+}
 
 Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks& hooks, const data::TowerDef* def,
                       int64_t cost, double x, double y) {
@@ -108,13 +130,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         hooks.HeroPlaced(t);
     }
 
-    appendRuntimeTower(world, t);
-    if (t->Kind == towerKind::tempo && world.tempoTowers.size() < world.tempoTowers.capacity()) world.tempoTowers.push_back(t);
-    if (t->Kind == towerKind::prism && (!world.capacityFrozen || world.prismTowers.size() < world.prismTowers.capacity())) {
-        world.prismTowers.push_back(t);
-        recomputePrismBounds(world);
-    }
-    world.markTowerSpatialDirty();
+    addToField(world, t);
 
     if (challenge) world.posted.notice(playNotice::place, def);
     world.posted.devEvent("tower_place", def->ID);

@@ -166,6 +166,7 @@ struct World {
     bool towerShowcaseActive = false;  // a tower showcase runs: set by the tick from the showcase's step
     double worldScale = 1;
     double damageAmp = 1;
+    double ariaRelicMult = 0;  // a roguelike relic's share added to ARIA's damage
     encounterRules rules;
 
     // The scene clock in seconds: it runs on every frame and animates.
