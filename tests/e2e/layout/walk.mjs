@@ -777,6 +777,8 @@ async function walkRun(j, look) {
     ["reward", "post_combat_reward"],
     ["draft", "draft"],
     ["mutation", "mutation_draft"],
+    // The mutation draft's first step, the tower it mutates picked from the build.
+    ["mutation_pick", "mutation_draft", "mutation_draft, its tower pick"],
     // Staccato's draft offers a tower whose pick enables a synergy.
     ["draft", "draft", "draft, a pick that enables a synergy", "staccato"],
     ["shop", "shop"],
