@@ -172,8 +172,11 @@ async function walkOne(gamePath, w, h, scale, report) {
     await j.key("enter");
     await j.waitScene("profile_select", "the profile selection to follow the main menu");
     await look("profile_select");
-    await j.key("escape");
-    await j.waitScene("main_menu", "escape to lead back to the main menu");
+    if (!hubOnly) await walkFilledSlot(j, look);
+    else {
+      await j.key("escape");
+      await j.waitScene("main_menu", "escape to lead back to the main menu");
+    }
     await j.must("load_profile_fixture", { fixture: "mid" });
     await j.waitScene("stage_select", "the hub to open on the fixture profile");
     let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
@@ -250,6 +253,13 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkBriefing(j, look);
     await walkAriaOverHud(j, look);
     await walkModeHuds(j, look);
+    for (const step of [walkHeroSkills, walkAriaPicker]) {
+      try {
+        await step(j, look);
+      } catch (e) {
+        unreached.push(`${j.tag} ${step.name}: ${e.message.split("\n")[0]}`);
+      }
+    }
     await walkRun(j, look);
     await walkRunMemory(j, look);
     // The LAN match's guest starts beside the last local matches, on a core
@@ -561,18 +571,22 @@ async function walkAbilityLesson(j, look) {
 
 // The modes' own HUDs, each started from its hub page as a player starts it:
 // the page opened by its card, its start button clicked or ENTER pressed, the
-// level's opening stepped through held and its briefing read. (The
-// synesthesia level needs an audio file a player picks: not walked.) Back
-// to the hub by the fixture.
+// level's opening stepped through held and its briefing read; the
+// synesthesia level from a song the player picks. Back to the hub by the
+// fixture.
 async function walkModeHuds(j, look) {
   // The start buttons the pages draw without reporting them, where they stand
   // at each scale (window fractions); the others start on ENTER.
   const big = j.tag.endsWith("@150");
-  for (const [g, sub, name, button] of [
+  for (const [g, sub, name, button, armed, song] of [
     ["PLAY", "GAUNTLET", "gauntlet HUD", big ? { x: 0.856, y: 0.9 } : { x: 0.877, y: 0.904 }],
-    ["PLAY", "DAILY", "daily HUD", big ? { x: 0.865, y: 0.9 } : { x: 0.896, y: 0.906 }],
+    // The daily trial's first press arms its start, the button asking to
+    // confirm the day's one attempt; the second starts it.
+    ["PLAY", "DAILY", "daily HUD", big ? { x: 0.865, y: 0.9 } : { x: 0.896, y: 0.906 }, "hub PLAY / DAILY, its start armed"],
     ["EXPERIMENTAL", "ESCALATION", "escalation HUD"],
     ["EXPERIMENTAL", "MAZE", "maze HUD"],
+    // The song in the walk's home folder, the browser's second row after "..".
+    ["EXPERIMENTAL", "SYNESTHESIA", "synesthesia HUD", { x: 0.62, y: 0.583 }, null, big ? { x: 0.367, y: 0.194 } : { x: 0.36, y: 0.182 }],
   ]) {
     try {
       await j.must("load_profile_fixture", { fixture: "mid" });
@@ -591,9 +605,24 @@ async function walkModeHuds(j, look) {
       await j.waitUi(`the ${sub} page to open`, (u) => u.view?.endsWith(`/${sub}`));
       await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
       await j.ticks(20);
-      if (button) {
+      if (song) {
+        // The song's row clicked starts its analysis; its summary and PLAY
+        // follow once it is done.
+        await j.must("move_cursor", { x: song.x, y: song.y, ticks: 5 });
+        await j.click(song.x, song.y);
+        await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+        await j.waitUi("the song's analysis to show its summary", (u) => u.layout?.texts?.some((t) => t.text === "DIFFICULTY"), 60000);
+        await look(`hub ${g} / ${sub}, a song analysed`);
         await j.must("move_cursor", { x: button.x, y: button.y, ticks: 10 });
         await j.click(button.x, button.y);
+      } else if (button) {
+        await j.must("move_cursor", { x: button.x, y: button.y, ticks: 10 });
+        await j.click(button.x, button.y);
+        if (armed) {
+          await j.ticks(20);
+          await look(armed);
+          await j.click(button.x, button.y);
+        }
       } else await j.key("enter");
       const entered = await j.waitFor(`${sub} to start its level`, (s) => s.scene === "gameplay" && !s.transitioning && s, 60000)
         .catch(() => null);
@@ -614,6 +643,7 @@ async function walkModeHuds(j, look) {
       await pointerOnField(j);
       await j.ticks(30);
       await look(name);
+      if (sub === "ESCALATION") await walkEscalationPick(j, look);
     } catch (e) {
       unreached.push(`${j.tag} ${name}: ${e.message.split("\n")[0]}`);
     }
@@ -621,6 +651,114 @@ async function walkModeHuds(j, look) {
   await j.must("load_profile_fixture", { fixture: "mid" });
   await j.waitScene("stage_select", "the hub to open after the modes' HUDs");
   await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+}
+
+// The escalation's picker between waves: wave 1 cleared offers the cards.
+// Undefended, its enemies end the run before it clears: towers are built
+// beside the route first, up to twelve as the credits buy, then the wave is
+// played out held and the picker looked at as it opens.
+async function walkEscalationPick(j, look) {
+  await j.must("set_time_mode", { mode: "frozen" });
+  const map = await j.read("get_placement_map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  const route = (r, c) => map.grid[r]?.[c] !== undefined && map.grid[r][c] !== "." && map.grid[r][c] !== "x";
+  let built = 0;
+  for (let r = 1; r < map.rows - 1 && built < 12; r++)
+    for (let c = 1; c < map.cols - 1 && built < 12; c++) {
+      if (map.grid[r][c] !== "." || !(route(r - 1, c) || route(r + 1, c) || route(r, c - 1) || route(r, c + 1))) continue;
+      if ((await j.call("place_tower", { tower_id: "pulse", x: x0 + (c + 0.5) * cell, y: y0 + (r + 0.5) * cell })).ok) built++;
+    }
+  await j.call("start_wave");
+  let s;
+  for (let i = 0; i < 12; i++) {
+    s = await j.state();
+    if (blocker(s, "escalation_pick") || s.state === "defeat") break;
+    for (const b of s.blockers ?? []) await j.call("resolve_blocker", { id: b.id });
+    if (s.blockers?.length) await j.must("step_ticks", { ticks: 2 });
+    else await j.must("advance_until", { condition: "wave_complete", max_ticks: 20000 });
+  }
+  if (!blocker(s, "escalation_pick") || s.state !== "playing")
+    unreached.push(`${j.tag} escalation pick (${built} towers; state ${s.state}, wave ${s.wave}, lives ${s.lives}, blockers ${JSON.stringify(s.blockers ?? [])})`);
+  else {
+    await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+    await look("escalation pick");
+  }
+  await j.must("set_time_mode", { mode: "realtime" });
+}
+
+// A new player's first profile: NEW GAME on the empty first slot opens the
+// tutorial, whose pause menu's last row, SKIP TUTORIAL, leads to the hub;
+// its Escape back to the profile selection, the slot now filled; Escape
+// again to the main menu.
+async function walkFilledSlot(j, look) {
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.key("enter");
+  await j.waitFor("NEW GAME to open the tutorial", (s) => s.scene === "gameplay" && !s.transitioning && s, 60000);
+  for (let i = 0; i < 6 && (await j.state()).overlay_blocking; i++) {
+    await j.key("enter");
+    await j.ticks(30);
+  }
+  await j.key("escape");
+  await j.waitFor("the tutorial's pause menu", (s) => blocker(s, "pause_menu") && s);
+  for (let i = 0; i < 5; i++) await j.key("down");
+  await j.key("enter");
+  await j.waitScene("stage_select", "SKIP TUTORIAL to lead to the hub", 60000);
+  await j.ticks(60);
+  await j.key("escape");
+  await j.waitScene("profile_select", "Escape on the hub to lead to the profile selection");
+  await j.ticks(30);
+  await look("profile_select, a filled slot");
+  await j.key("escape");
+  await j.waitScene("main_menu", "escape to lead back to the main menu");
+}
+
+// The first hero's skill tree from the HEROES page's SKILLS button.
+async function walkHeroSkills(j, look) {
+  await openPage(j, "ARSENAL", "HEROES");
+  const skills = j.tag.endsWith("@150") ? { x: 0.689, y: 0.917 } : { x: 0.684, y: 0.912 };
+  await j.must("move_cursor", { x: skills.x, y: skills.y, ticks: 10 });
+  await j.click(skills.x, skills.y);
+  await j.waitUi("SKILLS to open the hero's skill tree", (u) => u.view?.includes("/SKILLS/"));
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(30);
+  await look("hero skills");
+  await j.key("escape");
+}
+
+// ARIA's ability picker with a row: on the complete profile, Da Capo's
+// first tier bought on the ARIA ABILITIES page (its card's key 2), then the
+// second combat slot clicked. Back on the walk's profile after.
+async function walkAriaPicker(j, look) {
+  await j.must("load_profile_fixture", { fixture: "complete" });
+  await j.waitScene("stage_select", "the hub to open for ARIA's abilities");
+  await openPage(j, "ARSENAL", "UPGRADES");
+  await j.key("2");
+  let ui = await j.waitUi("the ARIA ABILITIES page to open", (u) => u.view?.endsWith("/ARIA ABILITIES"));
+  await j.clickItem(ui.items.find((i) => i.kind === "star_node" && i.label === "star_dc_1"));
+  await j.ticks(30);
+  ui = await j.ui();
+  await j.clickItem(ui.items.find((i) => i.kind === "aria_slot" && i.label === "SLOT 2"));
+  await j.waitUi("the slot to open ARIA's ability picker", (u) => u.view?.startsWith("ARIA_PICKER"));
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(30);
+  await look("ARIA ability picker");
+  await j.key("escape");
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open after ARIA's abilities");
+  // The first ability's achievement toast gone before the next screens.
+  await j.ticks(600);
+}
+
+// A hub page by its group's landing card.
+async function openPage(j, g, sub) {
+  let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, g));
+  await j.clickItem(groupItem(ui, g));
+  ui = await j.waitUi(`the ${g} group to show its ${sub} card`, (u) => u.items?.some((i) => i.kind === "sub_tab" && i.label === sub));
+  await j.ticks(15);
+  await j.clickItem((await j.ui()).items.find((i) => i.kind === "sub_tab" && i.label === sub));
+  await j.waitUi(`the ${sub} page to open`, (u) => u.view?.endsWith(`/${sub}`));
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(20);
 }
 
 // The roguelike run's screens, each staged by the console.
@@ -639,6 +777,8 @@ async function walkRun(j, look) {
     ["reward", "post_combat_reward"],
     ["draft", "draft"],
     ["mutation", "mutation_draft"],
+    // The mutation draft's first step, the tower it mutates picked from the build.
+    ["mutation_pick", "mutation_draft", "mutation_draft, its tower pick"],
     // Staccato's draft offers a tower whose pick enables a synergy.
     ["draft", "draft", "draft, a pick that enables a synergy", "staccato"],
     ["shop", "shop"],
@@ -767,6 +907,34 @@ async function holdDiscoveryPort() {
 // descriptions on three cards: the DAILY page's findings do not follow the calendar.
 const dailyDate = "2027-01-01";
 
+// A song a player could pick on the SYNESTHESIA page, in the walk's home
+// folder where its browser opens: 24 s of 16-bit mono PCM at 22050 Hz, a
+// kick on every beat at 120 BPM over an A minor chord.
+const songName = "pulse.wav";
+function songBytes() {
+  const rate = 22050, n = rate * 24;
+  const b = Buffer.alloc(44 + 2 * n);
+  b.write("RIFF", 0);
+  b.writeUInt32LE(36 + 2 * n, 4);
+  b.write("WAVEfmt ", 8);
+  b.writeUInt32LE(16, 16);
+  b.writeUInt16LE(1, 20);
+  b.writeUInt16LE(1, 22);
+  b.writeUInt32LE(rate, 24);
+  b.writeUInt32LE(2 * rate, 28);
+  b.writeUInt16LE(2, 32);
+  b.writeUInt16LE(16, 34);
+  b.write("data", 36);
+  b.writeUInt32LE(2 * n, 40);
+  for (let i = 0; i < n; i++) {
+    const t = i / rate, beat = t % 0.5;
+    const kick = Math.exp(-beat * 30) * Math.sin(2 * Math.PI * (50 + 100 * Math.exp(-beat * 40)) * beat);
+    const chord = [220, 261.63, 329.63].reduce((a, f) => a + Math.sin(2 * Math.PI * f * t), 0) / 3;
+    b.writeInt16LE(Math.round(32767 * (0.6 * kick + 0.25 * chord)), 44 + 2 * i);
+  }
+  return b;
+}
+
 // A game at the walk's size on a player's data folder of its own, once its
 // window is that size: the walk looks at the size it names, or at nothing.
 // One that never gets there is stopped.
@@ -774,6 +942,8 @@ async function startSeat(gamePath, w, h, scale) {
   const folder = playerDataFolder();
   const settings = { ...lightSettings, window_width: w, window_height: h, window_scale: 1, ui_scale: scale };
   writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
+  mkdirSync(path.join(folder.root, "home"), { recursive: true });
+  writeFileSync(path.join(folder.root, "home", songName), songBytes());
   // The X driver by name: without it SDL would fall back to the offscreen
   // driver when the display cannot be reached, and walk its 1024 by 576.
   // Two renderer threads a game: Mesa's software renderer otherwise starts
