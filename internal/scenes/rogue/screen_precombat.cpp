@@ -100,6 +100,29 @@ double belowInsetName(double nameSize) {
     return 5 + ui::VaveTextHeight(nameSize) + 5 + 10 * (double(ui::UIScalePercent()) / 100 - 1);
 }
 
+// A wrapped line of the heat inset stands this far below the one above it:
+// at the wrap's own line height their letters touch.
+double insetLineStep(double size) {
+    const double line = ui::TextHeight(size);
+    return line + std::max(4.0, 0.3 * line);
+}
+
+// The lines' height: each line's own, and the steps between them.
+double insetWrappedHeight(std::string_view text, double width, double size) {
+    const ui::wrappedTextLayout lay = ui::getWrappedTextLayout(text, width, size);
+    const size_t n = lay.lines.size();
+    return n == 0 ? 0 : double(n - 1) * insetLineStep(size) + ui::TextHeight(size);
+}
+
+void drawInsetWrapped(drovik::Image* dst, std::string_view text, ui::RGBA c, double x, double y, double width,
+                      double size) {
+    const ui::wrappedTextLayout lay = ui::getWrappedTextLayout(text, width, size);
+    for (const std::string_view line : lay.lines) {
+        if (!line.empty()) ui::drawUITextTwinned(dst, line, c, std::trunc(x), std::trunc(y), size);
+        y += insetLineStep(size);
+    }
+}
+
 heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
@@ -113,13 +136,13 @@ heatRows heatInsetRows(const rogue::RunState& run) {
     double impactH = ui::TextHeight(r.impactSize);
     if (ui::MeasureText(impact, r.impactSize).first > preCombatO() - 20) {
         r.impactWraps = true;
-        impactH = ui::MeasureUITextWrapped(impact, preCombatO() - 20, r.impactSize);
+        impactH = insetWrappedHeight(impact, preCombatO() - 20, r.impactSize);
     }
     r.noteY = r.impactY + std::max(18.0, impactH + 1);
     double noteH = ui::TextHeight(r.noteSize);
     if (ui::MeasureText(heatNote, r.noteSize).first > preCombatO() - 20) {
         r.noteWraps = true;
-        noteH = ui::MeasureUITextWrapped(heatNote, preCombatO() - 20, r.noteSize);
+        noteH = insetWrappedHeight(heatNote, preCombatO() - 20, r.noteSize);
     }
     r.height = std::max(64.0, r.noteY + noteH + (r.noteWraps ? 6 : 2));
     return r;
@@ -364,13 +387,13 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     ui::DrawVaveText(dst, status, hc, int(preCombatR() - 10 - ui::MeasureVaveText(status, ss)), int(hy + 5), ss, 1.5);
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
     if (rows.impactWraps)
-        ui::DrawUITextWrapped(dst, impact, rs::white, int(preCombatC() + 10), int(hy + rows.impactY), preCombatO() - 20,
-                              rows.impactSize);
+        drawInsetWrapped(dst, impact, rs::white, int(preCombatC() + 10), int(hy + rows.impactY), preCombatO() - 20,
+                         rows.impactSize);
     else
         ui::DrawUITextSized(dst, impact, int(preCombatC() + 10), int(hy + rows.impactY), rows.impactSize, rs::white);
     if (rows.noteWraps)
-        ui::DrawUITextWrapped(dst, heatNote, rs::dimColor(rs::white, 2), int(preCombatC() + 10), int(hy + rows.noteY),
-                              preCombatO() - 20, rows.noteSize);
+        drawInsetWrapped(dst, heatNote, rs::dimColor(rs::white, 2), int(preCombatC() + 10), int(hy + rows.noteY),
+                         preCombatO() - 20, rows.noteSize);
     else
         ui::DrawUITextSized(dst, heatNote, int(preCombatC() + 10), int(hy + rows.noteY), rows.noteSize,
                             rs::dimColor(rs::white, 2));

@@ -2097,3 +2097,37 @@ TEST_F(RogueScreensGolden, RunScreensKeepTheirTextInPlaceInALargeWindow) {
 
 }  // namespace
 }  // namespace hw::roguescene
+namespace hw::roguescene {
+namespace {
+// Pre-combat's heat note, wrapped where its size does not fit the inset on
+// one line: its lines stand apart for a player's eyes, in both windows and at
+// both scales.
+TEST_F(RogueScreensGolden720, PreCombatHeatNotesWrappedLinesStandApart) {
+    int wrapped = 0;
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(percent) + " %");
+            sizeWindow(scale, w, h, percent);
+            screenstest::rig rig;
+            rig.onMap();
+            rig.scene->OnEnter();
+            ASSERT_TRUE(rig.scene->LaunchRogueScenario("precombat", "overture").has_value());
+            rig.tick(60);
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+            drawChecked(rig, check, w, h, scale);
+            int lines = 0;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts())
+                lines += t.text.starts_with("Gained from") || t.text.ends_with("vent it.");
+            wrapped += lines > 1;
+            for (const ui::LayoutFinding& f : check.Report()) {
+                if (f.What != ui::LayoutFinding::Overlap) continue;
+                EXPECT_FALSE(f.Text.ends_with("vent it.") || f.Other.ends_with("vent it.")) << f.Text << " on " << f.Other;
+            }
+        }
+    EXPECT_GT(wrapped, 0) << "the note wraps somewhere";
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1280, 720);
+}
+}  // namespace
+}  // namespace hw::roguescene

@@ -52,23 +52,21 @@ VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, 
     if (!a.valid()) return {};
     const double c = marginC(a);
     const double d = clampVersusLayout(0.08 * labelH, 3, 6);
-    // The window's label deepens for its grown lines; the window gives way under it.
-    const double u = versusScaleGrowth(m), ol = labelH * u;
     const double frac = m.Class == versusClassTablet ? 0.31 : m.Class == versusClassPhone ? 0.34 : 0.28;
     const double touch = m.TouchTarget;
     const double hi = std::min(0.44 * a.W, std::max(1.0, a.W - 2 * c));
     const double lo = std::min(hi, std::max(3.5 * touch, 0.22 * a.W));
     double w = clampVersusLayout(frac * a.W, lo, hi);
-    const double room = a.H - ol - d - 2 * c;
+    const double room = a.H - labelH - d - 2 * c;
     if (room <= 1) return {};
     double h = w / m.Aspect;
     if (h > room) h = room, w = m.Aspect * room;
-    // It widens for the label's grown line, as far as the room allows; the
-    // arena keeps its picture's size, centred in the wider window.
-    w = std::max(w, std::min(w * u, hi));
+    // The window keeps its 100 % size above 100 %, its lines growing inside
+    // its label as far as they fit: grown wider or deeper, it would hide more
+    // of the player's own arena and its routes.
     const ArenaViewportRect area = insetVersusRect(a, std::max(0.0, c - frameMargin));
     const double travelX = std::max(0.0, area.W - (w + 2 * frameMargin));
-    const double travelY = std::max(0.0, area.H - (d + ol + h + 2 * frameMargin));
+    const double travelY = std::max(0.0, area.H - (d + labelH + h + 2 * frameMargin));
     double ax = 1, ay = 0;
     if (m.PIPAnchorSet && finite(m.PIPAnchor[0]) && finite(m.PIPAnchor[1]))
         ax = std::clamp(m.PIPAnchor[0], 0.0, 1.0), ay = std::clamp(m.PIPAnchor[1], 0.0, 1.0);
@@ -78,7 +76,7 @@ VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, 
     l.Mode = versusViewModePIP;
     l.Local = {local, {0, 0, m.ScreenW, m.ScreenH}, ll, true, true};
     const double x = area.X + frameMargin + ax * travelX, y = area.Y + frameMargin + ay * travelY;
-    l.Opponent = {opp, {x, y + ol + d, w, h}, {x, y, w, ol}, true, false};
+    l.Opponent = {opp, {x, y + labelH + d, w, h}, {x, y, w, labelH}, true, false};
     l.PictureInPicture = true;
     l.SafeBounds = m.SafeBounds;
     l.MinTouchTarget = touch;

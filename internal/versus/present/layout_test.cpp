@@ -249,17 +249,18 @@ TEST(VersusLayout, RuntimeControlsGrowWithTheUIScale) {
     EXPECT_NEAR(narrow[4].X + narrow[4].W, 630, 1e-9);
 }
 
-// Above 100 % the picture-in-picture label, the split labels and the status
-// card deepen with their grown lines; the window and the viewports give way.
+// Above 100 % the split labels and the status card deepen with their grown
+// lines; the viewports give way. The picture-in-picture window keeps its 100 %
+// size, so it covers no more of the local arena than at 100 %.
 TEST(VersusLayout, PaneLabelsAndTheCardGrowWithTheUIScale) {
     auto m = desktop();
+    const auto pip100 = build(m, versusViewModePIP);
     m.UIScale = 1.5;
     const double lh = 56.16 * 1.5;
     const auto pip = build(m, versusViewModePIP);
-    EXPECT_NEAR(pip.Opponent.Label.H, lh, 1e-9);
-    EXPECT_NEAR(pip.Opponent.Label.W, 0.28 * 1600 * 1.5, 1e-9);
-    EXPECT_NEAR(pip.Opponent.Viewport.H, 252, 1e-9) << "the arena's picture keeps its size";
-    EXPECT_NEAR(pip.Opponent.Viewport.Y, pip.Opponent.Label.Y + lh + clampVersusLayout(0.08 * 56.16, 3, 6), 1e-9);
+    expectRect("grown window label", pip.Opponent.Label, pip100.Opponent.Label);
+    expectRect("grown window viewport", pip.Opponent.Viewport, pip100.Opponent.Viewport);
+    expectRect("grown window label at 100 %", pip.Opponent.Label, {1440, 82, 448, 56.16});
     const auto split = build(m, versusViewModeSplit);
     for (const VersusArenaPane* p : {&split.Local, &split.Opponent}) {
         EXPECT_NEAR(p->Label.H, lh, 1e-9);

@@ -218,12 +218,55 @@ TEST_F(coopHUD, TheStripIsLaidOutOnceForWhatSizesIt) {
         EXPECT_EQ(allocations.Count(), 0u);
     }
     const hud::testing::scopedUIScale scaled{150};
-    EXPECT_TRUE(same(coopHUDLayoutOf(s, desk), fresh(desk, phase.Name, phase.ObjectiveText)));
+    // Grown, it is also kept off the routes.
+    auto kept = [&](const layoutMetrics& m, std::string_view name, std::string_view objective) {
+        return coopHUDKeptOffRoutes(fresh(m, name, objective), m.gameAreaX, m.gameAreaW, s.world().paths);
+    };
+    EXPECT_TRUE(same(coopHUDLayoutOf(s, desk), kept(desk, phase.Name, phase.ObjectiveText)));
     EXPECT_GT(coopHUDLayoutOf(s, desk).w, first.w);
     const layoutMetrics phone = phoneClassMetrics();
-    EXPECT_TRUE(same(coopHUDLayoutOf(s, phone), fresh(phone, phase.Name, phase.ObjectiveText)));
+    EXPECT_TRUE(same(coopHUDLayoutOf(s, phone), kept(phone, phase.Name, phase.ObjectiveText)));
     rt().Phase = 99;  // no phase: the view's own line
-    EXPECT_TRUE(same(coopHUDLayoutOf(s, desk), fresh(desk, coopNoPhaseName, "")));
+    EXPECT_TRUE(same(coopHUDLayoutOf(s, desk), kept(desk, coopNoPhaseName, "")));
+}
+
+// Grown above 100 %, the strip the frame draws keeps off the players' routes
+// where the game area's top leaves room for it; at 100 % it sits as laid out.
+TEST_F(coopHUD, TheGrownStripKeepsOffTheRoutes) {
+    Scene& s = enter(1);
+    const layoutMetrics desk;
+    const auto& paths = s.world().paths;
+    ASSERT_FALSE(paths.empty());
+    // The route's points within 24 of the strip, one every 4 units.
+    auto under = [&](const coopHUDRect& r) {
+        int n = 0;
+        for (const auto& route : paths)
+            for (size_t i = 0; i + 1 < route.size(); ++i)
+                for (double t = 0; t <= 1; t += 1.0 / 64) {
+                    const double x = route[i].X + (route[i + 1].X - route[i].X) * t,
+                                 y = route[i].Y + (route[i + 1].Y - route[i].Y) * t;
+                    n += x >= r.x - 24 && x <= r.x + r.w + 24 && y >= r.y - 24 && y <= r.y + r.h + 24;
+                }
+        return n;
+    };
+    const coopHUDRect at100 = coopHUDLayoutOf(s, desk);
+    EXPECT_EQ(at100.x, 740);
+    EXPECT_EQ(at100.w, 720);
+    for (const int scale : {125, 150}) {
+        const hud::testing::scopedUIScale scaled{scale};
+        const data::CoopPhaseDef& phase = coopRoom(s).mission()->Phases[0];
+        const coopHUDRect laid = coopHUDLayout(desk.gameAreaX, desk.gameAreaY, desk.gameAreaW,
+                                               coopObjectiveLine(phase.Name, phase.ObjectiveText));
+        ASSERT_GT(under(laid), 0) << scale << ": centred, the grown strip would cover the route after the spawn";
+        const coopHUDRect drawn = coopHUDLayoutOf(s, desk);
+        EXPECT_EQ(under(drawn), 0) << scale;
+        EXPECT_EQ(drawn.y, laid.y);
+        EXPECT_EQ(drawn.w, laid.w);
+        EXPECT_EQ(drawn.h, laid.h);
+        EXPECT_GE(drawn.x, desk.gameAreaX + 10);
+        EXPECT_LE(drawn.x + drawn.w, desk.gameAreaX + desk.gameAreaW - 10);
+        EXPECT_TRUE(coopHUDCovers(s, desk, drawn.x + 1, drawn.y + 1)) << "its hit area goes with it";
+    }
 }
 
 TEST_F(coopHUD, AClickOnAButtonActsOnceAndAClickBesideThemGoesOn) {

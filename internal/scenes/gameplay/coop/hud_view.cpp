@@ -259,6 +259,63 @@ const data::CoopPhaseDef* currentPhase(coopRoom room) {
 
 }  // namespace
 
+namespace {
+
+// A route within this of the strip counts as under it: half the width the
+// route's own footprint is drawn at.
+constexpr double routeClearance = 24;
+
+// Points along the routes, one every few units, that lie under the strip.
+int64_t routePointsUnder(const std::vector<std::vector<geom::Vec2>>& paths, const coopHUDRect& r) {
+    const double x0 = r.x - routeClearance, y0 = r.y - routeClearance, x1 = r.x + r.w + routeClearance,
+                 y1 = r.y + r.h + routeClearance;
+    int64_t n = 0;
+    for (const auto& route : paths)
+        for (size_t i = 0; i + 1 < route.size(); ++i) {
+            const geom::Vec2 a = route[i], b = route[i + 1];
+            const int steps = std::max(1, int(std::ceil(std::hypot(b.X - a.X, b.Y - a.Y) / 8)));
+            for (int k = 0; k <= steps; ++k) {
+                const double t = double(k) / steps, x = a.X + (b.X - a.X) * t, y = a.Y + (b.Y - a.Y) * t;
+                n += x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            }
+        }
+    return n;
+}
+
+double routesKeyOf(const std::vector<std::vector<geom::Vec2>>& paths) {
+    double k = double(paths.size());
+    for (const auto& route : paths)
+        for (const geom::Vec2 p : route) k = k * 1.000003 + p.X * 0.7 + p.Y * 1.3;
+    return k;
+}
+
+}  // namespace
+
+// At 100 % the strip sits where it is laid out. Grown above it, it keeps off
+// the players' routes: it slides along the top of the game area to the place
+// nearest its own that leaves them clear, or that covers the least of them.
+coopHUDRect coopHUDKeptOffRoutes(coopHUDRect r, double gameX, double gameW,
+                                 const std::vector<std::vector<geom::Vec2>>& paths) {
+    if (r.w <= std::min(720.0, gameW - 20) && r.h <= 148) return r;
+    int64_t least = routePointsUnder(paths, r);
+    if (least == 0) return r;
+    const double lo = gameX + 10, hi = gameX + gameW - 10 - r.w, home = r.x;
+    coopHUDRect best = r;
+    for (double d = 8;; d += 8) {
+        bool inside = false;
+        for (const double x : {home - d, home + d}) {
+            if (x < lo || x > hi) continue;
+            inside = true;
+            coopHUDRect at = r;
+            at.x = x;
+            if (const int64_t n = routePointsUnder(paths, at); n < least) least = n, best = at;
+            if (least == 0) return best;
+        }
+        if (!inside) break;
+    }
+    return best;
+}
+
 coopHUDRect coopHUDLayoutOf(coopRoom room, const layoutMetrics& m) {
     const data::CoopPhaseDef* phase = currentPhase(room);
     const std::string_view name = phase != nullptr ? std::string_view(phase->Name) : coopNoPhaseName;
@@ -266,11 +323,15 @@ coopHUDRect coopHUDLayoutOf(coopRoom room, const layoutMetrics& m) {
     coopHUDLayoutCache& c = room.hudLayoutCache();
     const int scale = ui::UIScalePercent();
     const double readable = ui::ReadableTextSize();
+    const auto& paths = room.world().paths;
+    const double routes = routesKeyOf(paths);
     if (c.valid && c.gameX == m.gameAreaX && c.gameY == m.gameAreaY && c.gameW == m.gameAreaW && c.uiScale == scale &&
-        c.readableSize == readable && c.phase == name && c.objective == objective)
+        c.readableSize == readable && c.routesKey == routes && c.phase == name && c.objective == objective)
         return c.rect;
-    c.rect = coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW, coopObjectiveLine(name, objective));
+    c.rect = coopHUDKeptOffRoutes(coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW, coopObjectiveLine(name, objective)),
+                                  m.gameAreaX, m.gameAreaW, paths);
     c.gameX = m.gameAreaX, c.gameY = m.gameAreaY, c.gameW = m.gameAreaW, c.uiScale = scale, c.readableSize = readable;
+    c.routesKey = routes;
     c.phase.assign(name), c.objective.assign(objective);
     c.valid = true;
     return c.rect;

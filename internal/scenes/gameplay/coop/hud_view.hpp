@@ -110,8 +110,11 @@ std::string coopObjectiveLine(std::string_view phase, std::string_view objective
 bool coopObjectiveWraps(std::string_view line, double stripW);
 double coopObjectiveWidth(double stripW);
 coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW, std::string_view objectiveLine);
+// The strip grown above 100 % moved along the game area's top off the routes.
+coopHUDRect coopHUDKeptOffRoutes(coopHUDRect r, double gameX, double gameW,
+                                 const std::vector<std::vector<geom::Vec2>>& paths);
 // The strip as the room's current phase sizes it: laid out once for what
-// sizes it (the phase's texts, the game area, the text scale), so the frame's
+// sizes it (the phase's texts, the game area, the text scale, the routes), so the frame's
 // draw, hit tests and the Switchyard's button read it without measuring again.
 coopHUDRect coopHUDLayoutOf(coopRoom room, const layoutMetrics& m);
 

@@ -18,6 +18,7 @@ struct coopHUDLayoutCache {
     double gameX = 0, gameY = 0, gameW = 0;
     int uiScale = 0;
     double readableSize = 0;
+    double routesKey = 0;  // the routes the strip was kept off
     std::string phase, objective;
     coopHUDRect rect;
 };

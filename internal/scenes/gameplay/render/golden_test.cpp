@@ -13,6 +13,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/encounter_frame_effects.hpp"
+#include "internal/render/shapes/enemy_liquid.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/draw/shape_cache.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
@@ -1004,6 +1005,53 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaStatus) {
     auto img = blankFrame();
     r.drawProductionFrame(img.get(), gw, guest.scene.presentation(), in);
     expectGolden("coop_guest_replica_status", img.get());
+}
+
+}  // namespace
+}  // namespace hw::gameplay::render
+
+namespace hw::gameplay::render {
+namespace {
+
+// Ground enemies as the game draws them: their bodies poured into the enemy
+// liquid, with no kernel beside a poured body. The liquid's program is the
+// process's once made, so the picture is drawn in a process of its own and the
+// other pictures here keep their flat fills.
+void drawGroundEnemiesThroughTheLiquid() {
+    if (!shapes::InitEnemyLiquidShader().has_value()) std::exit(2);
+    World w;
+    scenePresentation look;
+    w.paths = {{{300, 540}, {1850, 540}}};
+    w.corePositions = {{1850, 540}};
+    w.lives = 20, w.startingLives = 20, w.time = 2.5;
+    std::array<Enemy, 4> es;
+    const char* kinds[] = {"basic", "tank", "shielded", "fast"};
+    std::vector<Enemy*> list;
+    for (size_t i = 0; i < es.size(); ++i) {
+        setEnemyDef(es[i], data::GetEnemy(kinds[i]));
+        es[i].Pos = es[i].PrevPos = {500.0 + 120 * double(i), 540};
+        es[i].HP = es[i].MaxHP = 100;
+        list.push_back(&es[i]);
+    }
+    w.enemies = list;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), w, look, frameInputs{});
+    // The enemies' strip alone, so a body's look is more than the tolerance.
+    constexpr int x0 = 460, y0 = 500, cw = 460, ch = 80;
+    const auto px = drovik::testgl::pixels(img.get());
+    std::vector<std::uint8_t> strip(size_t(cw) * ch * 4);
+    for (int y = 0; y < ch; ++y)
+        std::copy_n(px.begin() + (size_t(y0 + y) * goldenW + x0) * 4, size_t(cw) * 4, strip.begin() + size_t(y) * cw * 4);
+    for (size_t i = 3; i < strip.size(); i += 4) strip[i] = 255;
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "ground_enemies_liquid", strip, cw, ch);
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST_F(BattlefieldGolden, GroundEnemiesThroughTheLiquid) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(drawGroundEnemiesThroughTheLiquid(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

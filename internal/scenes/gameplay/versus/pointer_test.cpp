@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -138,6 +139,34 @@ struct versusPointer : ::testing::Test {
 };
 
 geom::Vec2 centre(const arena::ArenaViewportRect& r) { return {r.X + r.W / 2, r.Y + r.H / 2}; }
+
+// Above 100 % the opponent's window the frame draws hides no more of the local
+// arena's routes than at 100 %: its frame stays where and as large as it was.
+TEST_F(versusPointer, AtALargerScaleTheWindowHidesNoMoreOfTheLocalRoutes) {
+    const auto& paths = SceneDoor::world(e.scene).paths;
+    ASSERT_FALSE(paths.empty());
+    // The routes' points, one every few units, under the window's frame.
+    auto hidden = [&](const present::VersusPresentationLayout& l) {
+        int n = 0;
+        for (const auto& route : paths)
+            for (size_t i = 0; i + 1 < route.size(); ++i)
+                for (double t = 0; t < 1; t += 1.0 / 64) {
+                    const double x = route[i].X + (route[i + 1].X - route[i].X) * t,
+                                 y = route[i].Y + (route[i + 1].Y - route[i].Y) * t;
+                    n += l.Opponent.frameContains(x, y);
+                }
+        return n;
+    };
+    const auto at100 = layoutFor(false, false);
+    ASSERT_TRUE(session().layoutOK && at100.PictureInPicture);
+    for (const int scale : {125, 150}) {
+        const hud::testing::scopedUIScale scaled{scale};
+        const auto grown = layoutFor(false, false);
+        ASSERT_TRUE(session().layoutOK && grown.PictureInPicture) << scale;
+        EXPECT_LE(hidden(grown), hidden(at100)) << scale;
+        EXPECT_EQ(grown.Opponent.visualFrameRect(), at100.Opponent.visualFrameRect()) << scale;
+    }
+}
 
 TEST(versusPointerMapping, ASurfaceMapsOntoTheArenaItShows) {
     struct mapCase {

@@ -457,24 +457,38 @@ TEST_F(VersusGolden, TheTierLineGrowsFromWhatItReadsAt100InASmallWindow) {
     EXPECT_GE(tier[1], 1.5 * tier[0] - 0.5);
 }
 
-// At 150 % the picture-in-picture window widens with its label: the live
-// match's longest label line (its title and the opponent's figures) keeps its
-// grown size left of the hide button; at the window's 100 % width it would not.
-TEST_F(VersusGolden, AtUIScale150TheWindowsLabelHoldsTheLiveLine) {
+// At 150 % the picture-in-picture window keeps its 100 % frame, so it hides no
+// more of the local arena: the live match's longest label line (its title and
+// the opponent's figures) is fitted left of the hide button, never smaller than
+// it reads at 100 %.
+TEST_F(VersusGolden, AtUIScale150TheWindowsLabelFitsTheLiveLineInItsFrame) {
     const std::string line = "OPPONENT // LIVE   CORE 20   WAVE 15   $9999";
     for (const double window : {1.0, 2.0 / 3}) {
         SCOPED_TRACE(testing::Message() << "window " << window);
-        scaledCheck at{150, window};
-        const auto room = [&](bool grown) {
+        auto layoutAt = [&](bool grown) {
             const auto l = NewVersusPresentationLayoutWithMetrics(versusPresentationMetricsFor(scaledFacts(grown)),
                                                                   versusViewModePIP, 0);
             EXPECT_TRUE(l.Ok);
-            // Inside the label's surface, 8 in from its left and 12 short of the hide button.
-            return versusPIPHideButtonRect(l.Value).X - l.Value.Opponent.Label.X - 24;
+            return l.Value;
         };
-        const double wide = ui::MeasureText(line, ui::ReadableBaseSize(11)).first;
-        EXPECT_LE(wide, room(true));
-        EXPECT_GT(wide, room(false));
+        // Inside the label's surface, 8 in from its left and 12 short of the hide button.
+        auto room = [](const VersusPresentationLayout& l) {
+            return versusPIPHideButtonRect(l).X - l.Opponent.Label.X - 24;
+        };
+        double at100 = 0;
+        ArenaViewportRect frame100;
+        {
+            scaledCheck at{100, window};
+            const auto l = layoutAt(false);
+            frame100 = l.Opponent.visualFrameRect();
+            at100 = ui::MeasureText(line, ui::FitUIFontSize(line, room(l), ui::ReadableBaseSize(11), 7)).second;
+        }
+        scaledCheck at{150, window};
+        const auto l = layoutAt(true);
+        EXPECT_EQ(l.Opponent.visualFrameRect(), frame100);
+        const double grown = ui::FitUIFontSize(line, room(l), ui::ReadableBaseSize(11), 7);
+        EXPECT_GE(ui::MeasureText(line, grown).second, at100) << "its letters stand no smaller than at 100 %";
+        EXPECT_LE(ui::MeasureText(line, grown).first, room(l));
     }
 }
 
