@@ -565,8 +565,13 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         // Above 100 % the button grows with its label, so the label keeps its
         // room about it, and stands lower by what EMPTY grows below its middle;
         // its hover box follows it.
+        // The label grows from what it reads at 100 %, the readable floor where
+        // the window lifts it there.
         const double drop = ui::TextGrowth(24) / 2;
-        const double bw = 160 + ui::TextWidthGrowth("NEW GAME", 14), bh = 36 + ui::TextGrowth(14);
+        const double ls = ui::ReadableBaseSize(14);
+        const double own = ui::MeasureText("NEW GAME", 14).first - ui::TextWidthGrowth("NEW GAME", 14);
+        const double bw = 160 + std::max(0.0, ui::MeasureText("NEW GAME", ls).first - own);
+        const double bh = 36 + ui::ReadableBaseGrowth(14);
         double bx = cx - bw / 2, by = ey + 30 + drop;
         double rcx = r.X + r.W / 2, rcy = r.Y + r.H / 2;
         bool bHover = pointsAt(rcx - bw / 2, rcy + drop, bw, bh);
@@ -581,7 +586,7 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         }
         if (bHover && pointer->LeftDown()) state = ui::StatePressed;
         auto face = ui::DrawControlSurface(dst, bx, by, bw, bh, accent, state, time);
-        ui::DrawUITextInBoxSized(dst, "NEW GAME", label, face.X, face.Y, face.W, face.H, 14);
+        ui::DrawUITextInBoxSized(dst, "NEW GAME", label, face.X, face.Y, face.W, face.H, ls);
         return;
     }
     if (game::IsPhone()) {

@@ -36,7 +36,14 @@ double levelProgress(int64_t xp, int64_t level) {
 
 // The buttons' labels are size 12: above 100 % a button grows with its
 // label, so the label keeps the room about it it has at 100 %.
-double buttonGrowth() { return ui::TextGrowth(12); }
+// The buttons' labels grow from what they read at 100 %, the readable floor
+// where the window lifts them there, and the buttons with them.
+double buttonLabel() { return ui::ReadableBaseSize(12); }
+double buttonGrowth() { return ui::ReadableBaseGrowth(12); }
+double buttonWidthGrowth(std::string_view label) {
+    const double own = ui::MeasureText(label, 12).first - ui::TextWidthGrowth(label, 12);
+    return std::max(0.0, ui::MeasureText(label, buttonLabel()).first - own);
+}
 
 void centred(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y, double size) {
     ui::drawUITextTwinned(dst, t, c, std::trunc(cx - ui::MeasureText(t, size).first / 2), std::trunc(y), size);
@@ -91,7 +98,7 @@ void heroesPage::ensureVisible(hubServices& hub) {
 UIRect heroesPage::actionButton(const UIRect& P, int k) {
     double wg = 0;
     for (std::string_view label : {"SELECTED", "SKILLS", "TUTORIAL ★", "DESELECT"})
-        wg = std::max(wg, ui::TextWidthGrowth(label, 12));
+        wg = std::max(wg, buttonWidthGrowth(label));
     const double w = 105 + wg, h = 46 + buttonGrowth();
     double x0 = P.X + (P.W - 4 * w - 3 * 8) / 2, y = P.Y + P.H - 46 - 20;
     return {x0 + (w + 8) * k, y, w, h};
@@ -208,7 +215,7 @@ void heroesPage::draw(drovik::Image* dst, hubServices& hub) {
 void heroesPage::drawTryAllButton(drovik::Image* dst, hubServices& hub, const UIRect& b) {
     const double time = hub.clock();
     bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
-    drawProgressionControl(dst, time, alpha(cyan, 140 + int(115 * ui::GlowPulse(time, 3))), divided(cyan, 6, 160), b, 12,
+    drawProgressionControl(dst, time, alpha(cyan, 140 + int(115 * ui::GlowPulse(time, 3))), divided(cyan, 6, 160), b, buttonLabel(),
                            progressionSurfaceState(hub.leftDown(), true, false, false, false, hov), "TRY ALL HEROES", cyan);
 }
 
@@ -425,7 +432,7 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
 
     RGBA fill = active ? divided(c, 3, 200) : divided(c, 4, 200);
     UIRect b0 = actionButton(P, 0);
-    drawProgressionControl(dst, time, c, fill, b0, 12,
+    drawProgressionControl(dst, time, c, fill, b0, buttonLabel(),
                            progressionSurfaceState(leftDown, true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H)),
                            active ? "SELECTED" : "SELECT", active ? raised(c, 110) : white);
     UIRect b1 = actionButton(P, 1);
@@ -434,7 +441,7 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     drawProgressionControl(dst, time, cyan,
                            lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(hub.tutorialPulse(), 1))))
                                : divided(cyan, 4, 200),
-                           b1, 12, lit ? ui::StateFocused : progressionSurfaceState(leftDown, true, false, false, false, h1),
+                           b1, buttonLabel(), lit ? ui::StateFocused : progressionSurfaceState(leftDown, true, false, false, false, h1),
                            "SKILLS", white);
     UIRect b2 = actionButton(P, 2);
     constexpr RGBA teal{80, 200, 180, 255};
@@ -442,13 +449,13 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
     if (trial) {
         bool done = hub.save() != nullptr && hub.save()->IsChallengeCompleted(trial->ID);
         drawProgressionControl(
-            dst, time, teal, {20, 50, 45, 200}, b2, 12,
+            dst, time, teal, {20, 50, 45, 200}, b2, buttonLabel(),
             progressionSurfaceState(leftDown, true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H)),
             done ? "TUTORIAL ★" : "TUTORIAL", done ? teal : white);
     } else {
-        drawProgressionControl(dst, time, teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", secondary);
+        drawProgressionControl(dst, time, teal, {15, 15, 20, 180}, b2, buttonLabel(), ui::StateDisabled, "TUTORIAL", secondary);
     }
-    drawProgressionControl(dst, time, {180, 80, 80, 255}, {15, 15, 20, 180}, actionButton(P, 3), 12, ui::StateDisabled,
+    drawProgressionControl(dst, time, {180, 80, 80, 255}, {15, 15, 20, 180}, actionButton(P, 3), buttonLabel(), ui::StateDisabled,
                            "DESELECT", secondary);
 }
 
