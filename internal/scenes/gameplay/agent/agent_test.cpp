@@ -255,6 +255,12 @@ TEST(AgentAdvance, AWaitHeldByATransmissionOrTheMissileLessonSaysSo) {
     const json s = json::parse(a.MCPStateJSON(false, 50));
     ASSERT_TRUE(s.contains("blockers"));
     EXPECT_EQ(s["blockers"][0]["id"], "missile_tutorial");
+    // A launcher placed on a marker is the lesson's answer: the wait runs the tick that counts it.
+    ASSERT_TRUE(a.MCPPlaceTower("missile", m.positions[0].X, m.positions[0].Y));
+    auto counted = a.MCPAdvanceUntil("wave_number_change", 3600);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->find("after 0 ticks"), std::string::npos) << *counted;
+    EXPECT_EQ(m.placedCount, 1);
 
     // In playback the recording's answers come by themselves: nothing stops the wait.
     auto bytes = buildReplayFile(enc.scene, false);

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
@@ -129,6 +130,8 @@ Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
             if (!b.SimBlocking || b.Kind == "cinematic" || b.ID == "endscreen") continue;
             if (b.ID == "aria_transmission" && (condition == "overlay_blocking" || s.ariaView().aria.mcpPressContinue))
                 continue;
+            // A launcher placed on a marker is the lesson's answer: its next tick counts it.
+            if (b.ID == "missile_tutorial" && missileTutorialHasUncountedLauncher(s.companion())) continue;
             return std::move(b);
         }
         return std::nullopt;

@@ -211,6 +211,20 @@ void updateMissileTutorial(ariaRoom s, double dt) {
     }
 }
 
+bool missileTutorialHasUncountedLauncher(ariaRoomView s) {
+    const missileTutorialState& m = mt(s);
+    if (!m.active || m.step != 1) return false;
+    for (int64_t i = 0; i < m.numPositions; ++i) {
+        if (m.placed[size_t(i)]) continue;
+        for (const Tower* t : s.world().towers) {
+            const data::TowerDef* d = towerDef(t);
+            if (d != nullptr && d->ID == "missile" && dist2(m.positions[size_t(i)], t->Pos.X, t->Pos.Y) <= coverRadiusSq)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool missileTutorialBlocksPlacement(ariaRoomView s, double x, double y) {
     const missileTutorialState& m = mt(s);
     if (!m.active || m.step != 1 || s.inputView().sel.tower != "missile") return false;

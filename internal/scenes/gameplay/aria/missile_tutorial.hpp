@@ -22,6 +22,8 @@ bool missileTutorialBlocksPlacement(ariaRoomView s, double x, double y);
 // The next wave waits while the markers are shown and placed.
 bool missileTutorialHoldsWave(ariaRoomView s);
 bool missileTutorialActive(ariaRoomView s);
+// A launcher stands on a marker the lesson has not counted yet: its next tick takes it.
+bool missileTutorialHasUncountedLauncher(ariaRoomView s);
 
 struct playableBounds {
     double X = 0, Y = 0, W = 0, H = 0;
