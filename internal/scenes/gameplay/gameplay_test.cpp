@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -341,6 +342,30 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     }
     EXPECT_EQ(scene.State(), StateVictory);
     EXPECT_NEAR(ticks, 240, 1);  // 4 s of simulation at speed 1
+}
+
+// A rewind that takes back a counting-down defeat lets the ending reached
+// afterwards settle in full: bonuses, frozen figures and the level's reward.
+TEST_F(GameplayScene, EndingAfterARewoundDefeatSettlesAnew) {
+    enter(ModeCampaign, 11);
+    SceneDoor::waves(scene).waves.clear();
+    auto& end = SceneDoor::endOfLevelRun(scene);
+    World& w = SceneDoor::world(scene);
+    const int64_t lives = w.lives;
+    w.lives = 0;
+    scene.Update();
+    ASSERT_GT(end.endScreen.defeatDelayTimer, 0);
+    ASSERT_TRUE(end.endScreen.statsFinalized);
+    ASSERT_TRUE(cancelSettlingOutcome(scene));  // the rewind's first step
+    w.lives = lives;
+    for (int i = 0; i < 3; ++i) scene.Update();
+    EXPECT_EQ(end.endScreen.victoryDelayTimer, 4);
+    EXPECT_TRUE(end.endScreen.statsFinalized);
+    EXPECT_TRUE(end.rewardGiven);
+    EXPECT_EQ(end.endScreen.finalScore, w.score);
+    int ticks = 0;
+    while (scene.State() < StateVictory && ticks < 1000) scene.Update(), ++ticks;
+    EXPECT_EQ(scene.State(), StateVictory);
 }
 
 TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
