@@ -368,6 +368,30 @@ TEST_F(GameplayScene, EndingAfterARewoundDefeatSettlesAnew) {
     EXPECT_EQ(scene.State(), StateVictory);
 }
 
+// The undo button runs out with the ticks, as its window does, and then
+// empties the slot; paused frames move neither it nor the window. The
+// selected tower's spin clock runs on every frame.
+TEST_F(GameplayScene, UndoButtonRunsOutWithTheTicks) {
+    enter(ModeCampaign, 31);
+    Tower* t = placeTowerCore(scene, data::GetTower("pulse"), 0, 400, 300);
+    ASSERT_NE(t, nullptr);
+    const undoRecord& u = SceneDoor::world(scene).towerSide.undo;
+    ASSERT_EQ(u.tower.get(), t);
+    const double spin = SceneDoor::inputRun(scene).sel.towerTime;
+    for (int i = 0; i < 90; ++i) scene.Update();
+    EXPECT_NEAR(u.buttonTimer, 1.5, 0.02);
+    EXPECT_EQ(u.tower.get(), t);
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::pauseSet, 1)));
+    for (int i = 0; i < 120; ++i) scene.Update();
+    ASSERT_EQ(scene.State(), StatePaused);
+    EXPECT_NEAR(u.buttonTimer, 1.5, 0.02);
+    EXPECT_NEAR(SceneDoor::inputRun(scene).sel.towerTime - spin, 3.5, 0.02);
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::pauseSet, 0)));
+    for (int i = 0; i < 95; ++i) scene.Update();
+    EXPECT_LE(u.buttonTimer, 0);
+    EXPECT_EQ(u.tower.get(), nullptr);
+}
+
 TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     enter(ModeEndless, 12);
     SceneDoor::waves(scene).waves.clear();
