@@ -14,6 +14,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
@@ -315,6 +316,25 @@ TEST_F(ShellParts, CrescendoHealingDrawsOnlyWhenItMustShuffle) {
     scene.healRandomTowers(1.0);
     EXPECT_EQ(corrupted(), 0);
     SceneDoor::world(scene).towers.clear();
+}
+
+// A corrupted tower leaves its synergies; the crescendo's healing gives them
+// back at once.
+TEST(CrescendoHealing, HealedTowersFormTheirSynergiesAgain) {
+    headlessEncounter enc;
+    enc.enterCampaign(8, 1, 1, 1);
+    Scene& s = enc.scene;
+    const std::pair<const char*, geom::Vec2> at[] = {{"pulse", {300, 300}}, {"missile", {400, 250}}, {"beam", {600, 470}},
+                                                      {"tesla", {850, 230}}, {"disruptor", {1200, 380}}};
+    for (const auto& [id, p] : at) ASSERT_NE(placeTowerCore(s, data::GetTower(id), 0, p.X, p.Y), nullptr) << id;
+    const size_t formed = activeSynergies(s.world()).size();
+    ASSERT_GT(formed, 0u);
+    World& w = SceneDoor::world(s);
+    for (Tower* t : w.towers) t->CorruptionEffect = corruptionEffect::drift;
+    recalculateSynergies(w);
+    ASSERT_LT(activeSynergies(w).size(), formed);
+    s.healRandomTowers(1.0);
+    EXPECT_EQ(activeSynergies(w).size(), formed);
 }
 
 TEST_F(ShellParts, CrescendoSequence) {
