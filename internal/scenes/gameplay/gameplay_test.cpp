@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 namespace hw::gameplay {
@@ -390,6 +391,22 @@ TEST_F(GameplayScene, UndoButtonRunsOutWithTheTicks) {
     for (int i = 0; i < 95; ++i) scene.Update();
     EXPECT_LE(u.buttonTimer, 0);
     EXPECT_EQ(u.tower.get(), nullptr);
+}
+
+// Without a build roster a challenge's pre-placed tower still avoids a
+// point the field refuses: here one taken by a tower already standing.
+TEST_F(GameplayScene, ChallengeTowerSkipsATakenPoint) {
+    enter(ModeCampaign, 31);
+    World& w = SceneDoor::world(scene);
+    data::PrePlacedTower rec;
+    rec.PathIndex = 0;
+    rec.PathPercent = 0.5;
+    const geom::Vec2 first = scene.challengeTowerPos(rec);
+    ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, first.X, first.Y));
+    ASSERT_NE(placeTowerCore(scene, data::GetTower("pulse"), 0, first.X, first.Y), nullptr);
+    const geom::Vec2 next = scene.challengeTowerPos(rec);
+    EXPECT_NE(next, first);
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, next.X, next.Y));
 }
 
 TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
