@@ -17,6 +17,8 @@
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
@@ -407,6 +409,49 @@ TEST_F(GameplayScene, ChallengeTowerSkipsATakenPoint) {
     const geom::Vec2 next = scene.challengeTowerPos(rec);
     EXPECT_NE(next, first);
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, next.X, next.Y));
+}
+
+// The pad's pulses as the encounter asks for them.
+struct pulseRecorder final : presentationControls {
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+    struct pulses final : hapticFeedback {
+        std::vector<int64_t> kinds;
+        void Haptic(int64_t kind) override { kinds.push_back(kind); }
+    } haptics;
+    hapticFeedback* Haptics() override { return &haptics; }
+};
+
+// A wave's start pulses once; the end of the encounter pulses its outcome's
+// pattern once and takes the transmission off the screen.
+TEST_F(GameplayScene, WaveStartAndOutcomesPulse) {
+    pulseRecorder controls;
+    enter(ModeCampaign, 11);
+    scene.SetPresentationControls(&controls);
+    ASSERT_TRUE(submitTrustedCommand(scene, encounterCommand{commandKind::sendWave}));
+    scene.Update();
+    EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{1}) << "the wave's start";
+    for (bool victory : {true, false}) {
+        SCOPED_TRACE(victory ? "victory" : "defeat");
+        enter(ModeCampaign, 11);
+        controls.haptics.kinds.clear();
+        SceneDoor::waves(scene).waves.clear();
+        if (!victory) SceneDoor::world(scene).lives = 0;
+        SceneDoor::ariaRun(scene).aria.overlayActive = true;
+        SceneDoor::ariaRun(scene).aria.overlayTimer = 2;
+        for (int i = 0; i < 1000 && scene.State() < StateVictory; ++i) scene.Update();
+        ASSERT_EQ(scene.State(), victory ? StateVictory : StateDefeat);
+        EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{victory ? 4 : 3});
+        EXPECT_FALSE(SceneDoor::ariaRun(scene).aria.overlayActive);
+        if (victory) {
+            EXPECT_EQ(SceneDoor::ariaRun(scene).aria.overlayTimer, 0);
+        }
+    }
+    scene.SetPresentationControls(nullptr);
 }
 
 TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
