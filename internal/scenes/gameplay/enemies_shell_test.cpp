@@ -316,6 +316,24 @@ public:
     void SpawnExplosion(double, double, int64_t particles, data::Color) override { explosions.push_back(particles); }
 };
 
+// The swarm a spawner leaves behind is met in the profile as it appears.
+TEST_F(EnemiesShell, DeathSpawnsAreMarkedSeen) {
+    struct seenRecorder final : enemyProfileSink {
+        std::vector<std::string> seen;
+        void MarkEnemyIntroShown(std::string_view) override {}
+        void MarkEnemySeen(std::string_view id) override { seen.emplace_back(id); }
+    } profile;
+    enter();
+    World& w = SceneDoor::world(scene);
+    enemyProfileSink* was = w.enemySide.profile;
+    w.enemySide.profile = &profile;
+    Enemy* e = spawn("spawner");
+    scene.handleDeadEnemy(e);
+    std::erase(w.enemies, e);
+    w.enemySide.profile = was;
+    EXPECT_EQ(profile.seen, std::vector<std::string>{"swarm"});
+}
+
 TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
     enter();
     countingEffects fx;

@@ -108,6 +108,8 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         if (const data::EnemyDef* sd = data::GetEnemy(def.SpawnOnDeath)) {
             const int64_t n = def.SpawnOnDeathCount;
             auto [adm, ok] = world.reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
+            // The profile (none in a performance test, versus or co-op) has now met the type.
+            if (ok && world.enemySide.profile != nullptr) world.enemySide.profile->MarkEnemySeen(sd->ID);
             for (int64_t i = 0; ok && i < n; ++i) {
                 double a = twoPi * double(i) / double(n);
                 Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * pmath::Cos(a), e->Pos.Y + 15 * pmath::Sin(a),
