@@ -486,8 +486,13 @@ TEST_F(ShellParts, EscalationPickerInput) {
     EXPECT_EQ(SceneDoor::modes(scene).escalation.active[0], second);
     EXPECT_FALSE(SceneDoor::modes(scene).escalation.picking);
 
-    // A click on the purge card removes the last one.
+    // A click on the purge card removes the last one. The phone sheet of the
+    // last pick does not carry into the new draw.
+    SceneDoor::modes(scene).escalation.phone.inspected = true;
+    SceneDoor::modes(scene).escalation.phone.selected = 2;
     ASSERT_TRUE(scene.generateEscalationChoices());
+    EXPECT_FALSE(SceneDoor::modes(scene).escalation.phone.inspected);
+    EXPECT_EQ(SceneDoor::modes(scene).escalation.phone.selected, 0);
     SceneDoor::modes(scene).escalation.picking = true;
     SceneDoor::modes(scene).escalation.showPurge = true;
     input.keys.clear();
