@@ -170,8 +170,12 @@ void Scene::completeDefeat() {
     requestHaptic(*this, hapticDefeat);
     clearScreenShake();
     clearAriaOverlay();
-    if (worldPart.gameMode == ModeCampaign && !devRun().devConsolePerfTest && hostPart.saveManager != nullptr)
-        if (const data::Transmission* t = data::GetDefeatText(worldPart.levelNum)) hostPart.saveManager->MarkTransmissionSeen(t->ID);
+    if (worldPart.gameMode == ModeCampaign && !devRun().devConsolePerfTest)
+        if (const data::Transmission* t = data::GetDefeatText(worldPart.levelNum)) {
+            if (hostPart.saveManager != nullptr) hostPart.saveManager->MarkTransmissionSeen(t->ID);
+            // The defeat line is a transmission the player reads.
+            if (hostPart.achievements != nullptr) hostPart.achievements->OnTransmissionViewed();
+        }
     if (worldPart.gameMode == ModeEndless || worldPart.gameMode == ModeDaily) reportLevelCompleted(*this, 0);
 }
 
