@@ -384,6 +384,15 @@ TEST(AchievementHooks, FinishedBriefingIsAViewedTransmission) {
     EXPECT_EQ(r.lines("transmission"), (std::vector<std::string>{"transmission"}));
 }
 
+// A lost campaign level shows its defeat line: a viewed transmission.
+TEST(AchievementHooks, CampaignDefeatLineIsAViewedTransmission) {
+    reportingScene r;
+    SceneDoor::world(r.scene).lives = 0;
+    for (int i = 0; i < 1000 && r.scene.State() != StateDefeat; ++i) r.scene.Update();
+    ASSERT_EQ(r.scene.State(), StateDefeat);
+    EXPECT_EQ(r.lines("transmission"), (std::vector<std::string>{"transmission"}));
+}
+
 // A performance test (the development server's run without save writes)
 // grants nothing: no boss kill, finished endless run or viewed line reaches
 // the manager, as none does from the match's own hooks.

@@ -316,16 +316,38 @@ public:
     void SpawnExplosion(double, double, int64_t particles, data::Color) override { explosions.push_back(particles); }
 };
 
+// The swarm a spawner leaves behind is met in the profile as it appears.
+TEST_F(EnemiesShell, DeathSpawnsAreMarkedSeen) {
+    struct seenRecorder final : enemyProfileSink {
+        std::vector<std::string> seen;
+        void MarkEnemyIntroShown(std::string_view) override {}
+        void MarkEnemySeen(std::string_view id) override { seen.emplace_back(id); }
+    } profile;
+    enter();
+    World& w = SceneDoor::world(scene);
+    enemyProfileSink* was = w.enemySide.profile;
+    w.enemySide.profile = &profile;
+    Enemy* e = spawn("spawner");
+    scene.handleDeadEnemy(e);
+    std::erase(w.enemies, e);
+    w.enemySide.profile = was;
+    EXPECT_EQ(profile.seen, std::vector<std::string>{"swarm"});
+}
+
 TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
     enter();
     countingEffects fx;
     World& w = SceneDoor::world(scene);
     scene.SetEffectSinks(nullptr, &fx, nullptr);
+    fakeControls controls;
+    scene.SetPresentationControls(&controls);
     Enemy* boss = spawn("boss_omegacore");
     boss->Pos = {640, 360};
     w.bossActive = boss;
     const data::EnemyDef* def = boss->Def;  // the record goes back to its pool
     scene.handleDeadEnemy(boss);
+    scene.SetPresentationControls(nullptr);
+    EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{3}) << "the boss's fall pulses";
     std::erase(w.enemies, boss);  // as the enemy phase does with the dead
     scene.takeCombatVisuals();
     const scenePresentation& p = SceneDoor::presentation(scene);
@@ -755,9 +777,13 @@ TEST_F(EnemyWaves, DirectorReportsActBeforeTheCallReturns) {
     EXPECT_EQ(skill.wavesTotal, 2);
     EXPECT_TRUE(skill.waveBonusActive);
     scenePresentation& look = SceneDoor::presentation(scene);
+    fakeControls controls;
+    scene.SetPresentationControls(&controls);
     for (int i = 0; i < 60 && !SceneDoor::waves(scene).bossEntrance; ++i) scene.updateWaves(dt);
+    scene.SetPresentationControls(nullptr);
     ASSERT_TRUE(SceneDoor::waves(scene).bossEntrance);
     EXPECT_DOUBLE_EQ(look.bossEntranceFlashTimer, 0.3);
+    EXPECT_EQ(std::count(controls.haptics.kinds.begin(), controls.haptics.kinds.end(), 3), 1) << "the entrance pulses";
     look.bossHealthBarAlpha = 1;
     scene.updateBossEntrance(3);
     ASSERT_NE(SceneDoor::world(scene).bossActive, nullptr);

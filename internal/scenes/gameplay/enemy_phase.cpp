@@ -49,6 +49,7 @@ void shellEnemyOutcomes::runKill(Enemy& e) {
     if (world.gameMode == ModeRoguelike) rogueOnEnemyKilled(room.rogueFight(), &e);
 }
 void shellEnemyOutcomes::bossFalls(Enemy& e) {
+    requestHaptic(room.player(), hapticBossDeath);
     scenePresentation& look = room.presentation();
     if (room.shell().gameSpeed > 0) look.hitstopTimer = std::max(look.hitstopTimer, 0.18);
     triggerBossDeathAnimation(room, e);

@@ -17,9 +17,13 @@
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 namespace hw::gameplay {
@@ -341,6 +345,113 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     }
     EXPECT_EQ(scene.State(), StateVictory);
     EXPECT_NEAR(ticks, 240, 1);  // 4 s of simulation at speed 1
+}
+
+// A rewind that takes back a counting-down defeat lets the ending reached
+// afterwards settle in full: bonuses, frozen figures and the level's reward.
+TEST_F(GameplayScene, EndingAfterARewoundDefeatSettlesAnew) {
+    enter(ModeCampaign, 11);
+    SceneDoor::waves(scene).waves.clear();
+    auto& end = SceneDoor::endOfLevelRun(scene);
+    World& w = SceneDoor::world(scene);
+    const int64_t lives = w.lives;
+    w.lives = 0;
+    scene.Update();
+    ASSERT_GT(end.endScreen.defeatDelayTimer, 0);
+    ASSERT_TRUE(end.endScreen.statsFinalized);
+    ASSERT_TRUE(cancelSettlingOutcome(scene));  // the rewind's first step
+    w.lives = lives;
+    for (int i = 0; i < 3; ++i) scene.Update();
+    EXPECT_EQ(end.endScreen.victoryDelayTimer, 4);
+    EXPECT_TRUE(end.endScreen.statsFinalized);
+    EXPECT_TRUE(end.rewardGiven);
+    EXPECT_EQ(end.endScreen.finalScore, w.score);
+    int ticks = 0;
+    while (scene.State() < StateVictory && ticks < 1000) scene.Update(), ++ticks;
+    EXPECT_EQ(scene.State(), StateVictory);
+}
+
+// The undo button runs out with the ticks, as its window does, and then
+// empties the slot; paused frames move neither it nor the window. The
+// selected tower's spin clock runs on every frame.
+TEST_F(GameplayScene, UndoButtonRunsOutWithTheTicks) {
+    enter(ModeCampaign, 31);
+    Tower* t = placeTowerCore(scene, data::GetTower("pulse"), 0, 400, 300);
+    ASSERT_NE(t, nullptr);
+    const undoRecord& u = SceneDoor::world(scene).towerSide.undo;
+    ASSERT_EQ(u.tower.get(), t);
+    const double spin = SceneDoor::inputRun(scene).sel.towerTime;
+    for (int i = 0; i < 90; ++i) scene.Update();
+    EXPECT_NEAR(u.buttonTimer, 1.5, 0.02);
+    EXPECT_EQ(u.tower.get(), t);
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::pauseSet, 1)));
+    for (int i = 0; i < 120; ++i) scene.Update();
+    ASSERT_EQ(scene.State(), StatePaused);
+    EXPECT_NEAR(u.buttonTimer, 1.5, 0.02);
+    EXPECT_NEAR(SceneDoor::inputRun(scene).sel.towerTime - spin, 3.5, 0.02);
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::pauseSet, 0)));
+    for (int i = 0; i < 95; ++i) scene.Update();
+    EXPECT_LE(u.buttonTimer, 0);
+    EXPECT_EQ(u.tower.get(), nullptr);
+}
+
+// Without a build roster a challenge's pre-placed tower still avoids a
+// point the field refuses: here one taken by a tower already standing.
+TEST_F(GameplayScene, ChallengeTowerSkipsATakenPoint) {
+    enter(ModeCampaign, 31);
+    World& w = SceneDoor::world(scene);
+    data::PrePlacedTower rec;
+    rec.PathIndex = 0;
+    rec.PathPercent = 0.5;
+    const geom::Vec2 first = scene.challengeTowerPos(rec);
+    ASSERT_TRUE(canPlaceTowerForPlayer(w, 0, first.X, first.Y));
+    ASSERT_NE(placeTowerCore(scene, data::GetTower("pulse"), 0, first.X, first.Y), nullptr);
+    const geom::Vec2 next = scene.challengeTowerPos(rec);
+    EXPECT_NE(next, first);
+    EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, next.X, next.Y));
+}
+
+// The pad's pulses as the encounter asks for them.
+struct pulseRecorder final : presentationControls {
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+    struct pulses final : hapticFeedback {
+        std::vector<int64_t> kinds;
+        void Haptic(int64_t kind) override { kinds.push_back(kind); }
+    } haptics;
+    hapticFeedback* Haptics() override { return &haptics; }
+};
+
+// A wave's start pulses once; the end of the encounter pulses its outcome's
+// pattern once and takes the transmission off the screen.
+TEST_F(GameplayScene, WaveStartAndOutcomesPulse) {
+    pulseRecorder controls;
+    enter(ModeCampaign, 11);
+    scene.SetPresentationControls(&controls);
+    ASSERT_TRUE(submitTrustedCommand(scene, encounterCommand{commandKind::sendWave}));
+    scene.Update();
+    EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{1}) << "the wave's start";
+    for (bool victory : {true, false}) {
+        SCOPED_TRACE(victory ? "victory" : "defeat");
+        enter(ModeCampaign, 11);
+        controls.haptics.kinds.clear();
+        SceneDoor::waves(scene).waves.clear();
+        if (!victory) SceneDoor::world(scene).lives = 0;
+        SceneDoor::ariaRun(scene).aria.overlayActive = true;
+        SceneDoor::ariaRun(scene).aria.overlayTimer = 2;
+        for (int i = 0; i < 1000 && scene.State() < StateVictory; ++i) scene.Update();
+        ASSERT_EQ(scene.State(), victory ? StateVictory : StateDefeat);
+        EXPECT_EQ(controls.haptics.kinds, std::vector<int64_t>{victory ? 4 : 3});
+        EXPECT_FALSE(SceneDoor::ariaRun(scene).aria.overlayActive);
+        if (victory) {
+            EXPECT_EQ(SceneDoor::ariaRun(scene).aria.overlayTimer, 0);
+        }
+    }
+    scene.SetPresentationControls(nullptr);
 }
 
 TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {

@@ -10,6 +10,8 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
@@ -88,6 +90,8 @@ void Scene::postTickEvent(const tickEvent& e) {
 void Scene::playOneSound(int64_t sound) {
     tellWorldReports(worldPart, outlet);
     playSound(hostPart.audio, hostPart.priorityAudio, worldPart.perf.soundsThisFrame, sound);
+    // A wave's start comes with its light pulse, whichever path started it.
+    if (sound == soundWaveStart) requestHaptic(*this, hapticWaveStart);
 }
 
 void Scene::playTickSounds() {

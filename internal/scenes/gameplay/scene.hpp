@@ -432,6 +432,11 @@ public:
         presentationPart.shownShake.Clear();
     }
     void clearAriaOverlay() { ariaPart.run.aria.overlayActive = false; }
+    // The end screen takes the screen: the transmission goes, its reveal starts over.
+    void hideAriaOverlayForEnding() {
+        ariaPart.run.aria.overlayActive = false;
+        ariaPart.run.aria.overlayTimer = 0;
+    }
 
     // The steps the other combat subsystems fill; called in tick order.
     void updateWaves(double s);

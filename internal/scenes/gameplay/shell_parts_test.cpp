@@ -14,6 +14,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
@@ -317,6 +318,25 @@ TEST_F(ShellParts, CrescendoHealingDrawsOnlyWhenItMustShuffle) {
     SceneDoor::world(scene).towers.clear();
 }
 
+// A corrupted tower leaves its synergies; the crescendo's healing gives them
+// back at once.
+TEST(CrescendoHealing, HealedTowersFormTheirSynergiesAgain) {
+    headlessEncounter enc;
+    enc.enterCampaign(8, 1, 1, 1);
+    Scene& s = enc.scene;
+    const std::pair<const char*, geom::Vec2> at[] = {{"pulse", {300, 300}}, {"missile", {400, 250}}, {"beam", {600, 470}},
+                                                      {"tesla", {850, 230}}, {"disruptor", {1200, 380}}};
+    for (const auto& [id, p] : at) ASSERT_NE(placeTowerCore(s, data::GetTower(id), 0, p.X, p.Y), nullptr) << id;
+    const size_t formed = activeSynergies(s.world()).size();
+    ASSERT_GT(formed, 0u);
+    World& w = SceneDoor::world(s);
+    for (Tower* t : w.towers) t->CorruptionEffect = corruptionEffect::drift;
+    recalculateSynergies(w);
+    ASSERT_LT(activeSynergies(w).size(), formed);
+    s.healRandomTowers(1.0);
+    EXPECT_EQ(activeSynergies(w).size(), formed);
+}
+
 TEST_F(ShellParts, CrescendoSequence) {
     fakeReprise rep;
     scene.SetReprise(&rep);
@@ -466,8 +486,13 @@ TEST_F(ShellParts, EscalationPickerInput) {
     EXPECT_EQ(SceneDoor::modes(scene).escalation.active[0], second);
     EXPECT_FALSE(SceneDoor::modes(scene).escalation.picking);
 
-    // A click on the purge card removes the last one.
+    // A click on the purge card removes the last one. The phone sheet of the
+    // last pick does not carry into the new draw.
+    SceneDoor::modes(scene).escalation.phone.inspected = true;
+    SceneDoor::modes(scene).escalation.phone.selected = 2;
     ASSERT_TRUE(scene.generateEscalationChoices());
+    EXPECT_FALSE(SceneDoor::modes(scene).escalation.phone.inspected);
+    EXPECT_EQ(SceneDoor::modes(scene).escalation.phone.selected, 0);
     SceneDoor::modes(scene).escalation.picking = true;
     SceneDoor::modes(scene).escalation.showPurge = true;
     input.keys.clear();

@@ -79,28 +79,37 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         steps.bossDefeated(*e, killer);
     }
     steps.deathSound(*e);
-    if (world.enemySide.effectsShown) {
+    {
         int64_t burst = def.IsBoss                       ? 40
                         : e->Kind == enemyKind::boss    ? 30
                         : e->Kind == enemyKind::spawner || e->Kind == enemyKind::carrier ? 20
                                                         : 12;
         if (world.perf.qualityLevel >= 2) burst = 2 * burst / 3;
         if (world.perf.qualityLevel >= 4) burst /= 2;
-        enemyside::explode(world, e->Pos, std::max<int64_t>(3, burst), def.Color);
+        burst = std::max<int64_t>(3, burst);
         const bool big = e->Kind == enemyKind::boss;
         const bool spawner = e->Kind == enemyKind::spawner || e->Kind == enemyKind::carrier;
-        // A crowd dying at once pulls the grid a bounded number of times; bosses always do.
-        if ((world.perf.qualityLevel <= 0 || big) &&
-            (def.IsBoss || big || world.perf.warpImpulsesThisFrame < 24)) {
-            postWarpImpulse(world, e->Pos.X, e->Pos.Y, big ? 400 : spawner ? 200 : 150, big ? 250 : spawner ? 150 : 120);
-            ++world.perf.warpImpulsesThisFrame;
+        const double strength = big ? 400 : spawner ? 200 : 150, radius = big ? 250 : spawner ? 150 : 120;
+        if (world.enemySide.effectsShown) {
+            enemyside::explode(world, e->Pos, burst, def.Color);
+            // A crowd dying at once pulls the grid a bounded number of times; bosses always do.
+            if ((world.perf.qualityLevel <= 0 || big) &&
+                (def.IsBoss || big || world.perf.warpImpulsesThisFrame < 24)) {
+                postWarpImpulse(world, e->Pos.X, e->Pos.Y, strength, radius);
+                ++world.perf.warpImpulsesThisFrame;
+            }
         }
+        // The guest's field shows the same burst and pull.
+        sendVisualEvent(world, visualEvent::warpExplosion, uint8_t(burst), warpExplosionExtra(strength, radius), e->Pos,
+                        def.Color);
     }
 
     if (!def.SpawnOnDeath.empty() && def.SpawnOnDeathCount > 0) {
         if (const data::EnemyDef* sd = data::GetEnemy(def.SpawnOnDeath)) {
             const int64_t n = def.SpawnOnDeathCount;
             auto [adm, ok] = world.reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
+            // The profile (none in a performance test, versus or co-op) has now met the type.
+            if (ok && world.enemySide.profile != nullptr) world.enemySide.profile->MarkEnemySeen(sd->ID);
             for (int64_t i = 0; ok && i < n; ++i) {
                 double a = twoPi * double(i) / double(n);
                 Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * pmath::Cos(a), e->Pos.Y + 15 * pmath::Sin(a),
@@ -125,8 +134,12 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
             o->TrackDamageSource(src, r.Dealt);
         }
         const int64_t shards = world.perf.qualityLevel < 2 ? 25 : world.perf.qualityLevel < 4 ? 15 : 8;
-        enemyside::explode(world, e->Pos, shards, data::Color{200, 50, 255, 255});
+        constexpr data::Color resonance{200, 50, 255, 255};
+        enemyside::explode(world, e->Pos, shards, resonance);
+        spawnImpactEffect(world, resonance, 0, e->Pos.X, e->Pos.Y, b, 0.5);
         if (world.enemySide.effectsShown) postWarpImpulse(world, e->Pos.X, e->Pos.Y, 200, b);
+        sendVisualEvent(world, visualEvent::explosion, uint8_t(shards), 0, e->Pos, resonance);
+        sendVisualEvent(world, visualEvent::ring, 0, uint16_t(int64_t(b)), e->Pos, resonance);
     }
     releaseEnemyToPool(world, e);
 }

@@ -266,6 +266,8 @@ bool cancelSettlingOutcome(endOfLevelRoom room) {
         end.rewardGiven = false;
         e.statsFinalized = false;
     }
+    // The ending reached after the rewind is processed in full again.
+    if (cancelled) e.settled = false;
     return cancelled;
 }
 

@@ -2,6 +2,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/modes/challenge.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
@@ -119,7 +120,12 @@ geom::Vec2 challengeTowerPos(shellStepRoom s, const data::PrePlacedTower& p) {
         }
         walked += len;
     }
-    auto placeable = [&](geom::Vec2 v) { return host.roster == nullptr || host.roster->CanPlaceTower(v.X, v.Y); };
+    // The roster answers for the active seat when the host offers one; else the field's own rule does.
+    const int64_t active = s.modes().mp.activePlayerID;
+    const uint8_t seat = active == 1 ? 1 : 0;
+    auto placeable = [&](geom::Vec2 v) {
+        return host.roster != nullptr ? host.roster->CanPlaceTower(v.X, v.Y) : canPlaceTowerForPlayer(world, seat, v.X, v.Y);
+    };
     for (double dist : {80.0, 100.0, 120.0, 60.0}) {
         for (double side : {1.0, -1.0}) {
             geom::Vec2 c = anchor.Add(normal.Scale(dist * side));

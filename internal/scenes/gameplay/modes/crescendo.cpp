@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -191,7 +192,7 @@ void setupFinale(shellStepRoom s) {
         t->UltDuration = forever;
         recalculateStats(*t, world.worldScale);
     }
-    // Synergy recalculation joins here once synergies exist.
+    recalculateSynergies(world);
     if (host.reprise != nullptr) host.reprise->SetUsesAndCooldown(0, 0);
 }
 
@@ -235,7 +236,7 @@ void healRandomTowers(World& world, double share) {
     int64_t k = int64_t(std::ceil(share * double(count)));
     world.simRNG.Shuffle(count, [&](int64_t a, int64_t b) { std::swap(list[a], list[b]); });
     for (int64_t i = 0; i < std::min(k, count); ++i) ClearCorruption(*list[i], world.worldScale);
-    // Synergy recalculation joins here once synergies exist.
+    recalculateSynergies(world);
 }
 
 }  // namespace hw::gameplay

@@ -11,6 +11,7 @@ namespace hw::gameplay {
 
 bool generateEscalationChoices(shellStepRoom s) {
     escalationState& escalation = s.modes().escalation;
+    escalation.phone = {};  // a new draw opens the phone picker afresh
     // The candidates are the cards not yet taken, in table order; the scratch
     // list keeps its storage from one draw to the next.
     auto& cand = s.modes().escalationCandidates;

@@ -2134,6 +2134,35 @@ TEST_F(netPair, AFrozenGuestFieldHoldsNoMoreCloudsThanItsPlan) {
     EXPECT_EQ(gw.poisonClouds.size(), 3u);
 }
 
+// A death on the host reaches the guest's field: the burst with its pull,
+// and a resonance burst's explosion and ring.
+TEST_F(netPair, GuestSeesTheHostsDeathBursts) {
+    encounterCommand own;
+    own.kind = commandKind::place, own.towerType = "rapid", own.x = 420, own.y = 440;
+    ASSERT_TRUE(submitCommand(host.scene, own));
+    World& hw = SceneDoor::world(host.scene);
+    ASSERT_FALSE(hw.towers.empty());
+    startCoopWave(host.scene);
+    for (int i = 0; i < 1200 && hw.enemies.empty(); ++i) ASSERT_TRUE(host.scene.Update());
+    ASSERT_FALSE(hw.enemies.empty());
+    Enemy* e = hw.enemies.front();
+    const data::Color c = e->Def->Color;
+    e->HP = 0, e->Dead = true;
+    e->ResonanceStacks = 2, e->ResonanceSource = hw.towers.front();
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    bool burst = false, shards = false, ring = false;
+    for (const multiplayer::EventWire& ev : SceneDoor::modes(guest.scene).mp.session->events) {
+        burst |= ev.Type == 3 && ev.R == c.R && ev.G == c.G && ev.B == c.B && ev.Data >= 3;
+        shards |= ev.Type == 5 && ev.R == 200 && ev.G == 50 && ev.B == 255 && ev.Data == 25;
+        ring |= ev.Type == 7 && ev.Data == 0 && ev.R == 200 && ev.Extra == uint16_t(int64_t(80 * hw.worldScale));
+    }
+    EXPECT_TRUE(burst);
+    EXPECT_TRUE(shards);
+    EXPECT_TRUE(ring);
+}
+
 class countingParticles final : public particleLayer {
 public:
     double aged = 0;

@@ -133,6 +133,7 @@ int64_t encounterBossMusic(int64_t level) {
 void sceneCombatEvents::BossEntering() {
     tellWorldReports(scene.worldPart, scene.outlet);
     scene.presentationPart.bossEntranceFlashTimer = 0.3;
+    requestHaptic(scene, hapticBossEntrance);
     const World& w = scene.worldPart;
     const int64_t track = encounterBossMusic(w.levelNum);
     if (scene.hostPart.audio != nullptr) scene.hostPart.audio->PlayBossMusic(track);

@@ -6,6 +6,7 @@
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/music_tracks.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -122,7 +123,9 @@ void Scene::completeVictory() {
     // A versus result leaves the saved endless run alone: it is another mode's.
     if (hostPart.saveManager != nullptr && worldPart.gameMode != ModeVersus) hostPart.saveManager->ClearActiveEndlessRun();
     if (hostPart.audio != nullptr) hostPart.audio->PlaySound(soundVictory);
+    requestHaptic(*this, hapticVictory);
     clearScreenShake();
+    hideAriaOverlayForEnding();
     if (worldPart.gameMode == ModeTutorial) ariaRun().tutorial.step = 15;
     if (worldPart.gameMode == ModeTutorial && hostPart.saveManager != nullptr) hostPart.saveManager->SetTutorialCompleted(true);
     if (worldPart.gameMode == ModeCampaign && worldPart.levelNum == 75 && !devRun().devConsolePerfTest && hostPart.saveManager != nullptr)
@@ -164,9 +167,15 @@ void Scene::completeDefeat() {
     if (worldPart.gameMode == ModeRoguelike) prepareRogueEndResult(*this);
     if (hostPart.saveManager != nullptr && worldPart.gameMode != ModeVersus) hostPart.saveManager->ClearActiveEndlessRun();
     if (hostPart.audio != nullptr) hostPart.audio->PlaySound(soundDefeat);
+    requestHaptic(*this, hapticDefeat);
     clearScreenShake();
-    if (worldPart.gameMode == ModeCampaign && !devRun().devConsolePerfTest && hostPart.saveManager != nullptr)
-        if (const data::Transmission* t = data::GetDefeatText(worldPart.levelNum)) hostPart.saveManager->MarkTransmissionSeen(t->ID);
+    clearAriaOverlay();
+    if (worldPart.gameMode == ModeCampaign && !devRun().devConsolePerfTest)
+        if (const data::Transmission* t = data::GetDefeatText(worldPart.levelNum)) {
+            if (hostPart.saveManager != nullptr) hostPart.saveManager->MarkTransmissionSeen(t->ID);
+            // The defeat line is a transmission the player reads.
+            if (hostPart.achievements != nullptr) hostPart.achievements->OnTransmissionViewed();
+        }
     if (worldPart.gameMode == ModeEndless || worldPart.gameMode == ModeDaily) reportLevelCompleted(*this, 0);
 }
 

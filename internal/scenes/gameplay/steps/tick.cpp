@@ -192,6 +192,12 @@ void Scene::tickEncounter(double dt) {
     if (hostPart.tickObserver != nullptr) hostPart.tickObserver->TickStarting(worldPart);
     ++worldPart.replayTick;
     worldPart.tickTime += dt;
+    // The undo button runs on the tick's clock, as its window does, so a
+    // replay takes back what the recording took back; at 0 the slot empties.
+    if (undoRecord& u = worldPart.towerSide.undo; u.buttonTimer > 0) {
+        u.buttonTimer -= dt;
+        if (u.buttonTimer <= 0) u.tower = {};
+    }
     worldPart.damageTrace->SetTick(uint32_t(worldPart.replayTick));
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do

@@ -234,6 +234,7 @@ Result<void> Scene::updateProductionFrame() {
 
     worldPart.time += dt;
     updateIncome(dt);
+    inputRun().sel.towerTime += dt;
     presentationPart.gridOffset += 20 * dt;
     if (presentationPart.gridOffset > 80) presentationPart.gridOffset -= 80;
 
