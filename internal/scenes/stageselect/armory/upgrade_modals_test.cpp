@@ -24,6 +24,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/stageselect/armory/towers_page.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
@@ -307,6 +308,19 @@ TEST_F(UpgradeModals, GlossarySynergyControlOpensThatSynergysPage) {
     clickCentre(e.rect);
     ASSERT_TRUE(hubTestAccess::evolution(*hub).open);
     EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, data::SynergyDefs()[1]->ID);
+}
+
+// With a flying enemy seen the TOWERS list holds 21 cards, and its scroll
+// reaches the last one before the page has built the list.
+TEST_F(UpgradeModals, TheTowersListScrollsToItsLastCardBeforeTheListIsBuilt) {
+    profile->MarkEnemySeen("flying");
+    hub->OnEnter();
+    hubTestAccess::tab(*hub) = TabTowers;
+    hubTestAccess::armoryGrid(*hub) = false;
+    const double expected =
+        std::max(0.0, 21 * (towersPage::getActualTowerCardHeight() + 4) - hub->getLevelListHeight());
+    ASSERT_GT(expected, 0);
+    EXPECT_DOUBLE_EQ(hub->getMaxScroll(), expected);
 }
 
 TEST_F(UpgradeModals, PickerCommitWritesTheSlots) {
