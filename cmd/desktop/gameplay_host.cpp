@@ -477,11 +477,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // out of sight until it fades, so ARIA's lines read clear of them.
     const bool ariaHolds = fullTransmissionHolds(v);
     hud.forgetTowerPanels();
+    // Every frame, whichever panel shows: a pin outlives no change of the selection.
+    if (!phone) hud.beginTowerInfoFrame(v);
     if (!ariaHolds && !phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, v, hudIn);
     } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
                !ariaHolds && !phone && t != nullptr && anim.upgradePanelSlide > 0.001) {
-        hud.beginTowerInfoFrame(v);
         hud.drawSingleUpgradeUI(screen, v, hudIn, *t, anim.upgradePanelSlide);
         hud.drawTowerInfoTooltip(screen, v);
     }

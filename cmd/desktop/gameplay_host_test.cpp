@@ -1115,5 +1115,28 @@ TEST_F(GameplayHostFrame, TheTabletPinsTheTooltipOfThePanelItDraws) {
     hw::game::InitLayout();
 }
 
+// A pinned tooltip goes once the selection holds a second tower, so it does
+// not come back when the same single tower is selected again.
+TEST_F(GameplayHostFrame, AMultiSelectionClearsThePinnedTooltip) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    auto& towers = hw::gameplay::SceneDoor::world(enc.scene).towers;
+    ASSERT_GE(towers.size(), 3u);
+    hw::gameplay::Tower* t = towers[2];
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    for (int i = 0; i < 15; ++i) (void)entry.Update();
+    draw();
+    auto& tip = entry.hud.towerInfoTip;
+    tip.sticky = true;
+    tip.kind = hw::gameplay::hud::towerInfoUltLocked;
+    tip.towerID = t->ID;
+    sel.towers = {t, towers[1]};
+    draw();
+    sel.towers.assign(1, t);
+    draw();
+    EXPECT_FALSE(tip.sticky);
+}
+
 }  // namespace
 }  // namespace desktop

@@ -140,7 +140,7 @@ public:
     hubServices::tap justTapped(const void* owner = nullptr);
     void clampScroll();
     void scrollListByWheelAndStick();
-    double getMaxScroll() const;
+    double getMaxScroll();
     void ensureSelectedVisible();
     // Tab 0 on its CAMPAIGN sub-tab.
     bool campaignListShowing() const;

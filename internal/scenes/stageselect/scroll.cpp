@@ -62,12 +62,11 @@ hubServices::tap Scene::justTapped(const void* owner) {
     return t;
 }
 
-double Scene::getMaxScroll() const {
+double Scene::getMaxScroll() {
     if (phone().stageListShown() && phone().stageList().kept()) return phone().stageList().kept()->maxScroll;
     double content;
     if (nav.tab() == TabTowers) {
-        const auto shown = pages->towersTab.visibleCount();
-        double n = shown ? double(*shown) : 20;
+        const double n = double(pages->towersTab.visibleTowers(pageHub()).size());
         content = n * (towersPage::getActualTowerCardHeight() + 4);
     } else if (nav.tab() == TabStages && nav.stagesSub() == 1) {
         content = double(data::AllGauntlets().size()) * (gauntletPage::rowHeight() + 4);

@@ -49,6 +49,7 @@ endScreenViewport endScreenView(endOfLevelRoomView room) {
     if (host.input != nullptr) {
         const layoutMetrics m = host.input->Layout();
         v.screenClass = m.screenClass;
+        v.revision = m.revision;
         v.width = m.screenW, v.height = m.screenH;
         // The phone's safe area as the tablet's; the desktop has none.
         if (m.tablet() || m.phone()) v.left = m.insetLeft, v.top = m.insetTop, v.right = m.insetRight, v.bottom = m.insetBottom;

@@ -336,6 +336,24 @@ TEST_F(PausePages, CreepingDragScrollsOnlyPastTheTapZone) {
     in.clear();
 }
 
+// A new layout revision ends a drag at the next clamp, so a click in that
+// frame is no longer taken for the finger's.
+TEST_F(PausePages, ANewLayoutRevisionEndsTheDrag) {
+    in.layout.screenW = 1920, in.layout.screenH = 400;
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    const pauseListLayout l = currentPauseMenuLayout(enc.scene);
+    ASSERT_GT(l.maxScroll(), 0);
+    const endScreenRect settings = l.row(1, 0);
+    finger(6, settings.x + 20, settings.y + 20, true);
+    ASSERT_TRUE(pause().scroll.active);
+    in.touches.clear();
+    in.layout.revision += 1;
+    const endScreenRect stats = l.row(2, 0);
+    clickAt(stats.x + 20, stats.y + 20);
+    EXPECT_TRUE(pause().statsOpen) << "the click acts once the drag is over";
+    EXPECT_FALSE(pause().settings) << "the ended drag reports no tap";
+}
+
 // The STATS and CONTROLS pages close on a new touch on their back button.
 TEST_F(PausePages, TouchOnTheBackButton) {
     for (int page : {2, 3}) {

@@ -233,8 +233,6 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             pr.pause.selected = 0;
             break;
         case 4:
-            // A connected co-op session restarts only through its shared vote.
-            if (w.gameMode == ModeCoop && m.mp.conn != nullptr) break;
             pr.pauseMenuOpen = false;
             restartLevel(room);
             break;
@@ -276,7 +274,7 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
 int pauseMenuHitTest(endOfLevelRoom room, double x, double y) {
     scenePresentation& pr = room.presentation();
     pauseListLayout l = currentPauseMenuLayout(room);
-    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    pr.pause.scroll.clamp(l.body, l.maxScroll(), endScreenView(room).revision);
     int r = l.hit(x, y, pr.pause.scroll.offset);
     return r < 0 || r >= l.count ? -1 : pauseMenuRowID(room, r);
 }
@@ -293,9 +291,9 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
     if (pr.pause.statsOpen) return handlePauseMenuStatsInput(room);
     if (pr.pause.controlsOpen) return handlePauseMenuControlsInput(room);
     pauseListLayout l = currentPauseMenuLayout(room);
-    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    pr.pause.scroll.clamp(l.body, l.maxScroll(), endScreenView(room).revision);
     if (host.input != nullptr) pr.pause.scroll.offset -= 40 * host.input->WheelY();
-    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    pr.pause.scroll.clamp(l.body, l.maxScroll(), endScreenView(room).revision);
     const pauseNavSteps nav = readPauseNavSteps(host.input, false);
     const bool up = nav.up, down = nav.down;
     int row = pauseMenuIDRow(room, int(pr.pause.selected));
@@ -307,7 +305,7 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
             pr.pause.keyFocus = true;
             std::tie(pr.pause.keyFocusX, pr.pause.keyFocusY) = host.input->PointerPosition();
         }
-        pr.pause.scroll.reveal(l.row(row, pr.pause.scroll.offset), l.body, l.maxScroll());
+        pr.pause.scroll.reveal(l.row(row, pr.pause.scroll.offset), l.body, l.maxScroll(), endScreenView(room).revision);
         return true;
     }
     if (pressed("confirm")) {

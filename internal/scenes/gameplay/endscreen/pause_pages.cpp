@@ -574,7 +574,7 @@ void activatePauseMenuSetting(endOfLevelRoom room, int row) {
 int pauseSettingsHitTest(endOfLevelRoom room, double x, double y) {
     scenePresentation& pr = room.presentation();
     const pauseListLayout l = currentPauseSettingsLayout(room);
-    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    pr.pause.scroll.clamp(l.body, l.maxScroll(), endScreenView(room).revision);
     return l.hit(x, y, pr.pause.scroll.offset);
 }
 
@@ -618,9 +618,9 @@ bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     const int n = pauseSettingsRowCount(room);
     const pauseListLayout l = currentPauseSettingsLayout(room);
-    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    pr.pause.scroll.clamp(l.body, l.maxScroll(), endScreenView(room).revision);
     if (host.input != nullptr) pr.pause.scroll.offset -= 40 * host.input->WheelY();
-    pr.pause.scroll.clamp(l.body, l.maxScroll());
+    pr.pause.scroll.clamp(l.body, l.maxScroll(), endScreenView(room).revision);
     const pauseNavSteps nav = readPauseNavSteps(host.input, true);
     const bool up = nav.up, down = nav.down, left = nav.left, right = nav.right;
     int sel = int(std::clamp<int64_t>(pr.pause.selected, 0, n));
@@ -632,7 +632,7 @@ bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
             pr.pause.keyFocus = true;
             std::tie(pr.pause.keyFocusX, pr.pause.keyFocusY) = host.input->PointerPosition();
         }
-        if (sel < n) pr.pause.scroll.reveal(l.row(sel, pr.pause.scroll.offset), l.body, l.maxScroll());
+        if (sel < n) pr.pause.scroll.reveal(l.row(sel, pr.pause.scroll.offset), l.body, l.maxScroll(), endScreenView(room).revision);
         return true;
     }
     if (left || right) {
@@ -711,7 +711,7 @@ bool handlePauseMenuStatsInput(endOfLevelRoom room) {
     if (!close) {
         const pauseStatsLayout l = currentPauseStatsLayoutForScene(room);
         const pauseStatsBodyRect b = pauseStatsBody(l);
-        pr.pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
+        pr.pause.scroll.clamp(b.rect(), b.bodyMaxScroll, endScreenView(room).revision);
         if (host.input != nullptr) pr.pause.scroll.offset -= 40 * host.input->WheelY();
         if (pressed("nav_down")) pr.pause.scroll.offset += 80;
         if (pressed("nav_up")) pr.pause.scroll.offset -= 80;
@@ -720,7 +720,7 @@ bool handlePauseMenuStatsInput(endOfLevelRoom room) {
             (void)pr.pause.scroll.updateTouch(*host.input, pr.pause.newTouches, b.rect(), b.bodyMaxScroll,
                                               host.input->Layout().revision);
         }
-        pr.pause.scroll.clamp(b.rect(), b.bodyMaxScroll);
+        pr.pause.scroll.clamp(b.rect(), b.bodyMaxScroll, endScreenView(room).revision);
         if (host.input != nullptr && host.input->MouseJustPressed()) {
             auto [x, y] = host.input->PointerPosition();
             close = l.backContains(x, y);

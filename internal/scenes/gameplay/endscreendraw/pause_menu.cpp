@@ -51,7 +51,7 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& 
     if (ps.controlsOpen) return drawPauseControls(dst, s, e);
     const pauseListLayout l = s.currentPauseMenuLayout();
     pauseScrollState& scroll = s.pause().scroll;
-    scroll.clamp(l.body, l.maxScroll());
+    scroll.clamp(l.body, l.maxScroll(), s.endScreenView().revision);
     ui::SurfaceStyle panel;
     panel.Accent = withAlpha({0, 255, 255, 255}, 255 * e);
     panel.Fill = withAlpha({10, 15, 25, 255}, 230 * e);

@@ -104,7 +104,7 @@ void endScreenDrawer::drawPauseSettings(drovik::Image* dst, const sceneOverlayVi
     const int n = s.pauseSettingsRowCount();
     const pauseListLayout l = s.currentPauseSettingsLayout();
     pauseState& ps = s.pause();
-    ps.scroll.clamp(l.body, l.maxScroll());
+    ps.scroll.clamp(l.body, l.maxScroll(), s.endScreenView().revision);
     pausePagesSurface(dst, l.panel.x, l.panel.y, l.panel.w, l.panel.h, pausePagesCyan, {10, 15, 25, 230}, ui::SurfaceFloating,
             ui::AccentTop, 5);
     ui::DrawUITextCenteredSized(dst, "SETTINGS", int(l.panel.x + l.panel.w / 2), int(l.panel.y + 42), pausePagesCyan, 20);
@@ -304,7 +304,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
     drawPauseBackButton(dst, l, ps.statsDirect ? "RESUME" : "BACK", f, s.world().time);
     const pauseStatsBodyRect b = pauseStatsBody(l);
     pauseScrollState& scroll = s.pause().scroll;
-    scroll.clamp(b.rect(), b.bodyMaxScroll);
+    scroll.clamp(b.rect(), b.bodyMaxScroll, s.endScreenView().revision);
     pauseStatsLayout moved = l;
     moved.y -= scroll.offset, moved.backY -= scroll.offset, moved.h += b.bodyMaxScroll;
     drovik::Image* body = endScreenClipImage(dst, clipView, b.rect());

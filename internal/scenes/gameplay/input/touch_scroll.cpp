@@ -15,11 +15,7 @@ pauseScrollState::touchResult pauseScrollState::updateTouch(InputView& in, std::
                                                             endScreenRect area, double maximum,
                                                             uint64_t layoutRevision) {
     touchResult r;
-    if (layoutRevision != revision) {
-        active = dragging = false;
-        revision = layoutRevision;
-    }
-    clamp(area, maximum);
+    clamp(area, maximum, layoutRevision);
     if (!active) {
         for (int64_t id : fresh) {
             double x = 0, y = 0;

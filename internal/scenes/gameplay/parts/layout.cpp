@@ -416,21 +416,22 @@ int pauseListLayout::hit(double x, double y, double offset) const {
     return row(r, offset).contains(x, y) ? r : -1;
 }
 
-void pauseScrollState::clamp(endScreenRect b, double maximum) {
-    if (b.x != body.x || b.y != body.y || b.w != body.w || b.h != body.h) {
-        active = false;
+void pauseScrollState::clamp(endScreenRect b, double maximum, uint64_t layoutRevision) {
+    if (b.x != body.x || b.y != body.y || b.w != body.w || b.h != body.h || layoutRevision != revision) {
+        active = dragging = false;
         body = b;
+        revision = layoutRevision;
     }
     offset = std::max(0.0, std::min(offset, maximum));
 }
 
-void pauseScrollState::reveal(endScreenRect r, endScreenRect b, double maximum) {
+void pauseScrollState::reveal(endScreenRect r, endScreenRect b, double maximum, uint64_t layoutRevision) {
     if (r.y < b.y) {
         offset -= b.y - r.y;
     } else if (r.y + r.h > b.y + b.h) {
         offset += r.y + r.h - (b.y + b.h);
     }
-    clamp(b, maximum);
+    clamp(b, maximum, layoutRevision);
 }
 
 }  // namespace hw::gameplay

@@ -37,6 +37,7 @@ struct endScreenViewport {
     double width = 1920, height = 1080;
     double left = 0, top = 0, right = 0, bottom = 0;
     int64_t screenClass = game::ScreenClassDesktop;
+    uint64_t revision = 0;  // the layout revision it was read at
 };
 
 // How much a small text may grow so the window shows it as large as the
@@ -185,8 +186,9 @@ struct pauseScrollState {
     endScreenRect body;
     bool active = false;
 
-    void clamp(endScreenRect body, double maximum);
-    void reveal(endScreenRect row, endScreenRect body, double maximum);
+    // A new body or layout revision ends the drag.
+    void clamp(endScreenRect body, double maximum, uint64_t layoutRevision);
+    void reveal(endScreenRect row, endScreenRect body, double maximum, uint64_t layoutRevision);
 
     // The touch drag (input/touch_scroll.cpp): the tracked finger, where and
     // its y at the previous update, and whether it moved past the tap slop.

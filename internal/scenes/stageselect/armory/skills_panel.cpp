@@ -86,6 +86,8 @@ void skillsPage::open(std::string_view tower) {
     st.scroll = 0;
     st.selectedPath = st.selectedTier = 0;
     st.selectedNode = st.hoveredNode = -1;
+    // The compact page acts on a selected node, so it opens on the first.
+    if (stageSelectUsesPhoneLayout()) st.selectedNode = 0;
     st.detailOpen = false;
     st.tree = computeSkillTreeLayout(tower);
     ++st.treeBuilds;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/stageselect/armory/towers_page.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
@@ -309,6 +311,19 @@ TEST_F(UpgradeModals, GlossarySynergyControlOpensThatSynergysPage) {
     EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, data::SynergyDefs()[1]->ID);
 }
 
+// With a flying enemy seen the TOWERS list holds 21 cards, and its scroll
+// reaches the last one before the page has built the list.
+TEST_F(UpgradeModals, TheTowersListScrollsToItsLastCardBeforeTheListIsBuilt) {
+    profile->MarkEnemySeen("flying");
+    hub->OnEnter();
+    hubTestAccess::tab(*hub) = TabTowers;
+    hubTestAccess::armoryGrid(*hub) = false;
+    const double expected =
+        std::max(0.0, 21 * (towersPage::getActualTowerCardHeight() + 4) - hub->getLevelListHeight());
+    ASSERT_GT(expected, 0);
+    EXPECT_DOUBLE_EQ(hub->getMaxScroll(), expected);
+}
+
 TEST_F(UpgradeModals, PickerCommitWritesTheSlots) {
     profile->AddBonusStars(20);
     ASSERT_TRUE(view->UnlockStarUpgrade("star_ff_1"));
@@ -340,6 +355,27 @@ TEST_F(UpgradeModals, PickerCommitWritesTheSlots) {
     EXPECT_EQ(u.ariaEquipNotice, "FORTISSIMO equipped in combat slot 2. Aim at your tower cluster.");
     EXPECT_EQ(u.ariaEquipNoticeTimer, 8.0);
     EXPECT_EQ(pythonRead(profileFile(), "d['aria_slots']"), "[0, 3, 2, 0]");
+}
+
+// A save manager that keeps the slots without the star-upgrade operations
+// lists no ability, yet CLEAR empties the slot.
+TEST_F(UpgradeModals, PickerClearsASlotWithoutTheStarUpgradeStore) {
+    struct slotsOnly final : fakeSave, ariaSlotStore {
+        std::array<int64_t, 4> slots{0, 2, 0, 0};
+        std::array<int64_t, 4> GetARIASlots() override { return slots; }
+        void SetARIASlot(int64_t slot, int64_t type) override { slots[size_t(slot)] = type; }
+    } kept;
+    hub->SetSaveManager(&kept);
+    openSection(upgradeSectionARIA);
+    hubTestAccess::openPicker(*hub, 1);
+    ASSERT_TRUE(hubTestAccess::picker(*hub).open);
+    const auto l = hubTestAccess::pickerLayoutOf(*hub);
+    EXPECT_TRUE(l.rows.empty());
+    ASSERT_TRUE(l.canClear);
+    clickCentre(l.clear);
+    EXPECT_EQ(kept.slots[1], 0);
+    EXPECT_FALSE(hubTestAccess::picker(*hub).open);
+    hub->SetSaveManager(nullptr);
 }
 
 // In the hub's phone layout the picker takes the phone detail pages' unit.

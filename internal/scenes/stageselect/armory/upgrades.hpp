@@ -20,10 +20,17 @@ namespace hw::stageselect {
 
 using UIRect = game::UIRect;
 
-// Optional on the hub's SaveManager: its star-upgrade and ARIA-slot operations.
-class starUpgradeStore {
+// Optional on the hub's SaveManager: the four ARIA combat slots.
+class ariaSlotStore {
 public:
-    virtual ~starUpgradeStore() = default;
+    virtual ~ariaSlotStore() = default;
+    virtual std::array<int64_t, 4> GetARIASlots() = 0;
+    virtual void SetARIASlot(int64_t slot, int64_t type) = 0;
+};
+
+// Optional on the hub's SaveManager: its star-upgrade operations, with the slots.
+class starUpgradeStore : public ariaSlotStore {
+public:
     virtual int64_t GetTotalStars() = 0;
     virtual int64_t GetAvailableStars() = 0;
     virtual int64_t GetSpentStars() = 0;
@@ -33,8 +40,6 @@ public:
     virtual bool RefundStarUpgrade(std::string_view id) = 0;
     virtual void RefundAllStarUpgrades() = 0;
     virtual std::vector<const data::StarUpgradeDef*> GetUnlockedARIAAbilities() = 0;
-    virtual std::array<int64_t, 4> GetARIASlots() = 0;
-    virtual void SetARIASlot(int64_t slot, int64_t type) = 0;
     virtual std::unordered_map<std::string, bool> GetStarUpgradesMap() = 0;
     virtual bool IsTransmissionSeen(std::string_view id) = 0;
     virtual void MarkTransmissionSeen(std::string_view id) = 0;

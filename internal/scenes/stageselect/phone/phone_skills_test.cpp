@@ -58,6 +58,15 @@ public:
     std::unique_ptr<saveView> view;
 };
 
+// Opened from a tower on the phone, the page selects the tree's first node at
+// once, before any update of the page.
+TEST_F(PhoneSkills, OpeningSelectsTheFirstNode) {
+    auto& panel = hubTestAccess::pages(*hub).skillsTab;
+    panel.close();
+    panel.open("pulse");
+    EXPECT_EQ(panel.selectedNode(), 0);
+}
+
 TEST_F(PhoneSkills, TheBranchRowsBecomeTheTreeNodes) {
     ASSERT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
     const auto& l = layout();

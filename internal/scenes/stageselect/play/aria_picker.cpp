@@ -39,6 +39,8 @@ bool within(const UIRect& r, double x, double y) { return x >= r.X && x <= r.Rig
 std::string_view abilityName(int64_t t) { return data::ARIAAbilityName(data::ARIAAbilityType(t)); }
 
 starUpgradeStore* pickerStore(hubServices& hub) { return dynamic_cast<starUpgradeStore*>(hub.save()); }
+// The slots may be kept without the star-upgrade operations: CLEAR needs only them.
+ariaSlotStore* slotStore(hubServices& hub) { return dynamic_cast<ariaSlotStore*>(hub.save()); }
 
 }  // namespace
 
@@ -87,7 +89,7 @@ ariaPickerLayout ariaPickerPage::layout(hubServices& hub) const {
     if (hub.save() == nullptr) return l;
     auto* store = pickerStore(hub);
     std::array<int64_t, 4> slots{};
-    if (store != nullptr) slots = store->GetARIASlots();
+    if (auto* kept = slotStore(hub)) slots = kept->GetARIASlots();
     const int64_t own = slots[size_t(std::clamp(st.slot, 0, 3))];
     l.canClear = own != 0;
     double y = l.list.Y;
@@ -153,7 +155,7 @@ void ariaPickerPage::open(hubServices& hub, int slot) {
     st = {true, slot, -1, 0, 0};
     hub.endDrag();
     const auto l = layout(hub);
-    auto* store = pickerStore(hub);
+    auto* store = slotStore(hub);
     const int64_t own = store ? store->GetARIASlots()[size_t(slot)] : 0;
     for (size_t i = 0; i < l.rows.size() && st.selected < 0; ++i)
         if (own != 0 && l.rows[i].ability == own) st.selected = int(i);
@@ -188,7 +190,7 @@ void ariaPickerPage::selectRow(hubServices& hub, int index) {
 }
 
 bool ariaPickerPage::commit(hubServices& hub, bool clear) {
-    auto* store = pickerStore(hub);
+    auto* store = slotStore(hub);
     if (!st.open || store == nullptr) return false;
     const auto l = layout(hub);
     const int sel = st.selected;
