@@ -488,21 +488,20 @@ TEST_F(EndScreenScene, PauseMenuItems) {
     SceneDoor::world(enc.scene).gameMode = ModeRoguelike;
     EXPECT_EQ(pauseMenuLabel(enc.scene, 5), "ABANDON RUN");
     SceneDoor::world(enc.scene).gameMode = ModeCampaign;
-    // RESUME closes the menu and resumes.
-    activatePauseMenuItem(enc.scene, 0);
-    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
-    EXPECT_EQ(enc.scene.State(), StatePlaying);
-    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
-    // RESTART LEVEL closes the menu and re-enters, a connected co-op session too.
+    // A connected co-op session refuses RESTART LEVEL.
     memoryConn peer;
     SceneDoor::world(enc.scene).gameMode = ModeCoop;
     SceneDoor::modes(enc.scene).mp.conn = &peer;
     const uint64_t entries = enc.scene.endOfLevel().stageReentries;
     activatePauseMenuItem(enc.scene, 4);
-    EXPECT_EQ(enc.scene.endOfLevel().stageReentries, entries + 1);
-    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.endOfLevel().stageReentries, entries);
+    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
     SceneDoor::modes(enc.scene).mp.conn = nullptr;
     SceneDoor::world(enc.scene).gameMode = ModeCampaign;
+    // RESUME closes the menu and resumes.
+    activatePauseMenuItem(enc.scene, 0);
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+    EXPECT_EQ(enc.scene.State(), StatePlaying);
     // The end screens refuse the menu.
     SceneDoor::shell(enc.scene).state = StateVictory;
     EXPECT_FALSE(pauseAndOpenMenu(enc.scene));

@@ -233,6 +233,8 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             pr.pause.selected = 0;
             break;
         case 4:
+            // A connected co-op session restarts only through its shared vote.
+            if (w.gameMode == ModeCoop && m.mp.conn != nullptr) break;
             pr.pauseMenuOpen = false;
             restartLevel(room);
             break;
