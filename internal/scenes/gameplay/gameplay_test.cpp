@@ -472,6 +472,34 @@ TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     EXPECT_EQ(SceneDoor::endOfLevelRun(scene).crystalsAwarded, 5 + 3 * SceneDoor::waves(scene).waveMgr.WaveNumber);
 }
 
+// A saved endless run ends only with an endless result: a campaign or
+// co-op level played meanwhile leaves it to be resumed.
+TEST_F(GameplayScene, OnlyAnEndlessResultClearsTheSavedEndlessRun) {
+    struct clearCounter final : neutralSaveManager {
+        int clears = 0;
+        void ClearActiveEndlessRun() override { ++clears; }
+    };
+    struct Case {
+        const char* name;
+        int64_t mode;
+        bool victory;
+        int want;
+    };
+    for (const Case& c : {Case{"campaign won", ModeCampaign, true, 0}, Case{"campaign lost", ModeCampaign, false, 0},
+                          Case{"endless lost", ModeEndless, false, 1}}) {
+        SCOPED_TRACE(c.name);
+        clearCounter store;
+        scene.SetSaveManager(&store);
+        enter(c.mode, 11);
+        SceneDoor::waves(scene).waves.clear();
+        if (!c.victory) SceneDoor::world(scene).lives = 0;
+        for (int i = 0; i < 1000 && scene.State() < StateVictory; ++i) scene.Update();
+        ASSERT_EQ(scene.State(), c.victory ? StateVictory : StateDefeat);
+        EXPECT_EQ(store.clears, c.want);
+        scene.SetSaveManager(&saves);
+    }
+}
+
 // The records a lost daily trial and a lost escalation run keep.
 struct recordSaves final : neutralSaveManager {
     std::vector<std::string> calls;

@@ -120,8 +120,9 @@ void Scene::completeVictory() {
     // The end screen's figures are final: the run's result is stored now, so
     // a game that dies on this screen still counts the fight.
     if (worldPart.gameMode == ModeRoguelike) prepareRogueEndResult(*this);
-    // A versus result leaves the saved endless run alone: it is another mode's.
-    if (hostPart.saveManager != nullptr && worldPart.gameMode != ModeVersus) hostPart.saveManager->ClearActiveEndlessRun();
+    // Only an endless result ends the saved endless run: a result in another
+    // mode would erase a run the player left to come back to.
+    if (hostPart.saveManager != nullptr && worldPart.gameMode == ModeEndless) hostPart.saveManager->ClearActiveEndlessRun();
     if (hostPart.audio != nullptr) hostPart.audio->PlaySound(soundVictory);
     requestHaptic(*this, hapticVictory);
     clearScreenShake();
@@ -165,7 +166,7 @@ void Scene::completeDefeat() {
     finalizeReplay(*this, false);
     pushMcpEvent("defeat");
     if (worldPart.gameMode == ModeRoguelike) prepareRogueEndResult(*this);
-    if (hostPart.saveManager != nullptr && worldPart.gameMode != ModeVersus) hostPart.saveManager->ClearActiveEndlessRun();
+    if (hostPart.saveManager != nullptr && worldPart.gameMode == ModeEndless) hostPart.saveManager->ClearActiveEndlessRun();
     if (hostPart.audio != nullptr) hostPart.audio->PlaySound(soundDefeat);
     requestHaptic(*this, hapticDefeat);
     clearScreenShake();
