@@ -245,6 +245,7 @@ void gameplayScene::readFrameInputs() {
             sellAuraFrame.push_back(a);
     frameIn.sellAuras = sellAuraFrame;
     frameIn.particles = &particles.system();
+    frameIn.particleBursts = &particles;
     frameIn.drag = {sel.isDragging, sel.dragStart.X, sel.dragStart.Y, sel.dragCurrent.X, sel.dragCurrent.Y};
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;

@@ -8,6 +8,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/draw/effect.hpp"
 #include "internal/render/shapes/status_effects.hpp"
+#include "internal/scenes/gameplay/parts/effect_sinks.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
@@ -386,6 +387,11 @@ void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, doub
 void addDisc(frameCtx& f, RGBA c, double x, double y, double radius) {
     auto& b = *f.r.res.circleBatch;
     addOrFlush(f, b, [&] { return b.Add(c, x, y, radius); });
+}
+
+void burstOnCadence(frameCtx& f, RGBA c, double x, double y, int64_t n, uint64_t cadence) {
+    if (f.in.particleBursts == nullptr || cadence == 0 || f.w.perf.frames % cadence != 0) return;
+    f.in.particleBursts->SpawnExplosion(x, y, n, data::Color{c.R, c.G, c.B, c.A});
 }
 
 void drawScreenEdgeFeedback(frameCtx& f) {

@@ -42,6 +42,7 @@ class System;
 
 namespace hw::gameplay {
 struct scenePresentation;
+class enemyEffectSink;
 struct Tower;
 struct Enemy;
 struct Projectile;
@@ -141,6 +142,8 @@ struct frameInputs {
     shapes::WaveformPalette waveformPalette = 0;    // the waveform's colours; 0 the default
     worldEffectsLayer* worldEffects = nullptr;      // none: no such effects
     const particles::System* particles = nullptr;   // the encounter's particles; none: none drawn
+    // Where the tower effects' bursts go, on their frame cadence; none: no bursts.
+    enemyEffectSink* particleBursts = nullptr;
     std::span<const coopLinkLine> coopLinks;        // the co-op seats' links, drawn with the synergies
     bool coopUnison = false;                        // Unison runs: the links brighter and wider
     std::span<const sellAura> sellAuras;            // the roguelike's auras of sold towers

@@ -57,6 +57,9 @@ inline void addBars(frameCtx& f, shapes::LineBatch& b, double x1, std::span<cons
 }
 void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double radius, double width);
 void addDisc(frameCtx& f, RGBA c, double x, double y, double radius);
+// A burst of n particles at a point, on the frames (scene updates) the cadence
+// divides; every draw after such an update repeats it.
+void burstOnCadence(frameCtx& f, RGBA c, double x, double y, int64_t n, uint64_t cadence);
 
 // Backdrop.
 struct depthWashes {
