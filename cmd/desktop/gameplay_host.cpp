@@ -185,7 +185,6 @@ void gameplayScene::readFrameInputs() {
     // A full transmission holds every input as a modal does.
     frameIn.modal = p.pauseMenuOpen || s.State() == hw::gameplay::StateVictory ||
                     s.State() == hw::gameplay::StateDefeat || covered || fullTransmissionHolds(s.view());
-    frameIn.pauseMenuOpen = p.pauseMenuOpen;
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
@@ -436,8 +435,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         aria.drawBriefingScreen(screen, v);
         return;
     }
-    // Nothing under a modal answers the pointer.
-    const bool suppressed = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
+    // Nothing under a modal answers the pointer; a frame drawn with hover
+    // already suppressed (the opponent's arena) keeps it so.
+    const bool prev = hw::ui::HoverInteractionsSuppressed();
+    hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || prev);
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, hudIn);
     // The strip as the frame's hit tests read it.
@@ -500,9 +501,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // A selected enemy that died fades out with its last values.
     if (const auto& e = sel.selectedEnemy; e.E != nullptr && e.E->Generation == e.Generation && sel.enemyInfoSlide > 0.001)
         hud.drawEnemyInfoPanel(screen, v, *e.E, sel.enemyInfoSlide);
+    hw::ui::SetHoverInteractionsSuppressed(prev);
+    // Over the HUD, with the hover as the frame found it.
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); t != nullptr && anim.targetingSlide > 0.001)
         hud.drawTargetingModal(screen, v, hudIn, *t, anim.targetingSlide);
-    hw::ui::SetHoverInteractionsSuppressed(suppressed);
     synergyCard.draw(screen, v, {aria.in.padCursor, aria.in.family});
     if (s.repriseView().reprisePromptActive)
         hw::gameplay::hud::drawReprisePrompt(screen, v, aria.in.metrics, {aria.in.padCursor, aria.in.family});

@@ -321,7 +321,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawEnemyReadabilityHUD(f, bosses);
     drawCoreHealthBars(f);
     sectionMark(&drawTimings::effects);
-    if (!in.pauseMenuOpen) drawDamageNumbers(f);
+    drawDamageNumbers(f);
     drawScreenEdgeFeedback(f);
     if (stats.previewShown) drawTowerPlacementOverlay(f, *in.placing, preview, px, py);
     drawCoopPartnerPresence(dst, in.coopPresence);

@@ -107,9 +107,6 @@ struct placementSelectRule {
 struct frameInputs {
     double cursorX = -1e9, cursorY = -1e9;  // arena reference pixels
     bool modal = false;                     // a modal screen owns the pointer
-    // The pause menu is drawn over the frame: the field's floating words are
-    // left out, so none reads through its face.
-    bool pauseMenuOpen = false;
     const data::TowerDef* placing = nullptr;
     int64_t placingCost = 0;
     uint8_t placingSeat = 0;  // the acting seat: its hero and co-op build zones
