@@ -408,11 +408,15 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
                                                         guidedIn.cleanCapture);
     // Achievements granted in play, over every layer; on the end screen in
     // its header's free room.
+    // They close the frame's UI section, whose time they join.
+    const auto toastStart = std::chrono::steady_clock::now();
     const auto& toasts = s.AchievementToasts();
     for (const auto& p : hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor()).shown()) {
         const auto& t = toasts[p.toast];
         hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
     }
+    renderer.extendUISection(std::chrono::steady_clock::now() - toastStart);
+    keepDrawTimings();
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
     if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
@@ -554,10 +558,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
     }
     renderer.finishFrameTimings();
-    {
-        const auto& t = renderer.stats.timings;
-        s.keepDrawTimings(frameIn.showProfiling, {t.terrain, t.towers, t.proj, t.enemies, t.effects, t.ui}, t.total);
-    }
+    keepDrawTimings();
+}
+
+void gameplayScene::keepDrawTimings() {
+    const auto& t = renderer.stats.timings;
+    s.keepDrawTimings(frameIn.showProfiling, {t.terrain, t.towers, t.proj, t.enemies, t.effects, t.ui}, t.total);
 }
 
 void gameplayScene::Draw(drovik::Image* screen) {

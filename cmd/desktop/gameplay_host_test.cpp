@@ -966,6 +966,19 @@ TEST_F(GameplayHostFrame, TheTargetingModalHoversWithTheFlagItFound) {
     hw::ui::SetHoverInteractionsSuppressed(false);
 }
 
+// The achievement toasts close the frame's UI section: the time they take to
+// draw in the overlay pass joins the frame's draw time.
+TEST_F(GameplayHostFrame, AchievementToastsCountInTheFramesDrawTime) {
+    auto& toasts = const_cast<std::vector<hw::gameplay::Scene::AchievementToast>&>(enc.scene.AchievementToasts());
+    toasts.push_back({"ACHIEVEMENT UNLOCKED", "First Wall", "Build a wall of towers.", 1});
+    draw();
+    const auto& perf = hw::gameplay::SceneDoor::world(enc.scene).perf;
+    const auto drawn = perf.timeDraw;
+    ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    EXPECT_GT(perf.timeDraw, drawn);
+    toasts.clear();
+}
+
 // A boss on the field: its bar fades in on the update (half a second) and is
 // drawn in its health's green under the top bar.
 TEST_F(GameplayHostFrame, TheBossBarFadesInOnTheUpdate) {

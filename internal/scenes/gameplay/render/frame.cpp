@@ -359,6 +359,11 @@ void battlefieldRenderer::finishFrameTimings() {
     stats.timings.total = std::chrono::steady_clock::now() - frameStart;
 }
 
+void battlefieldRenderer::extendUISection(std::chrono::nanoseconds d) {
+    if (sectionClock) stats.timings.ui += d;
+    stats.timings.total += d;
+}
+
 // Batch helpers: a full batch is drawn and emptied, then the item goes in.
 namespace {
 template <class B, class F>

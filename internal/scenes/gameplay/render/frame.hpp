@@ -211,6 +211,9 @@ public:
     // Closes the frame's UI section and its total, once every layer above the
     // battlefield is drawn.
     void finishFrameTimings();
+    // Time drawn in the UI section after it closed (the toasts of the overlay
+    // pass), added to it and to the total.
+    void extendUISection(std::chrono::nanoseconds d);
     // The level-end transition under the end screen while a delay timer t
     // runs: kind 0 victory, 1 defeat; the flat accessible form in
     // photosensitive mode.
