@@ -272,7 +272,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
             const geom::Vec2 c = snapToMazeGrid(w, px, py);
             px = c.X, py = c.Y;
         }
-        preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py, in.placingSeat, in.placingSelect),
+        preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py, in.placingSeat,
+                                                           in.placingSelect, geom::Vec2{in.cursorX, in.cursorY}),
                                       in.guidedPlacement);
         stats.placementCode = preview.code;
         if (preview.code != 2) {

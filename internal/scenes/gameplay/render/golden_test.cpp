@@ -504,6 +504,37 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
     expectGolden("combat", img.get());
 }
 
+// A guided step's lock or wanted position outranks a co-op seat's zone: the
+// preview reads the guided reason wherever the seat may not build.
+TEST_F(BattlefieldGolden, GuidedReasonsOutrankTheSeatsZone) {
+    struct leftHalf final : towerCoopLinks {
+        void ApplyLinks(World&) override {}
+        bool InsideBuildZone(uint8_t, double x, double) const override { return x <= 900; }
+    } zones;
+    World w;
+    w.worldScale = 1;
+    w.currency = 1000;
+    w.gameMode = ModeCoop;
+    w.towerSide.coopLinks = &zones;
+    scenePresentation p;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    auto img = blankFrame();
+    struct tc {
+        double x;
+        int64_t guided, want;
+    };
+    for (const tc c : {tc{700, 0, 0}, tc{1300, 0, 10}, tc{1300, 7, 7}, tc{1300, 8, 8}, tc{700, 8, 8}}) {
+        SCOPED_TRACE(::testing::Message() << c.x << " guided " << c.guided);
+        frameInputs in;
+        in.placing = data::GetTower("pulse");
+        in.cursorX = c.x, in.cursorY = 560;
+        in.guidedPlacement = c.guided;
+        r.drawProductionFrame(img.get(), w, p, in);
+        EXPECT_EQ(r.stats.placementCode, c.want);
+    }
+}
+
 // Two fresh renderers draw one field to the same bytes, and so does a
 // renderer's next frame: the renderer keeps no clock, seed or image
 // placement that differs between them.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -186,11 +187,15 @@ struct placementResult {
     int64_t code = 10;
     const Tower* tower = nullptr;
 };
-// seat: the acting seat, whose hero and co-op build zones count.
+// seat: the acting seat, whose hero and co-op build zones count. (x, y) is the
+// placement point; cursor, when it differs (snapped to a maze cell), is where
+// a tower to select is looked for.
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
-                                     double x, double y, uint8_t seat = 0, placementSelectRule select = {});
-// The code once a guided step has its say (7 locked, 8 another position): a
-// tower to select still wins, and a deployed hero outranks another position.
+                                     double x, double y, uint8_t seat = 0, placementSelectRule select = {},
+                                     std::optional<geom::Vec2> cursor = std::nullopt);
+// The code once a guided step has its say (7 locked, 8 another position) for
+// a known definition: a tower to select still wins, and a deployed hero
+// outranks another position; both outrank the field's own reasons.
 placementResult withGuidedPlacement(placementResult pr, int64_t guided);
 void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
                                double y);
