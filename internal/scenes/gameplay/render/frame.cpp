@@ -308,6 +308,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
 
     drawEnemies(f);
     drawPortals(f);
+    drawDaCapoFlashes(f);
     sectionMark(&drawTimings::enemies);
     drawSwarmDrones(f);
     drawOvertureOrbitals(f);

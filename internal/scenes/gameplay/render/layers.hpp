@@ -44,6 +44,7 @@ struct frameCtx {
     // Whether the enemy pass left this frame's every ordinary enemy the
     // marks go to in r.res.readable.
     bool readableKept = false;
+    bool daCapoFlashes = false;  // the enemy pass saw a Da Capo flash
 };
 
 // Adds to a batch; a full batch is drawn and emptied first, and counted.
@@ -385,6 +386,8 @@ double enemyMotionRotation(const World& w, const Enemy* e, double alpha);
 inline constexpr size_t spreadEnemyPasses = 1024;
 void drawEnemies(frameCtx& f);
 void drawPortals(frameCtx& f);
+// Over the bodies and portals, when the enemy pass saw a flash.
+void drawDaCapoFlashes(frameCtx& f);
 void drawSwarmDrones(frameCtx& f);
 double enemyBodyReadabilityRadius(const Enemy* e);
 void drawBosses(frameCtx& f);
