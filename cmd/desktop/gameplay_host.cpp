@@ -29,6 +29,8 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_escalation.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
@@ -539,6 +541,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (!clean) aria.drawAriaOverlay(screen, v);
     hw::gameplay::hud::drawCrescendoBreakFlare(screen, v, metrics);
     if (!clean) hw::gameplay::hud::drawCrescendoChoiceUI(screen, v, metrics, pointer);
+    // The phone's escalation sheet over the transmission; ARIA's portrait
+    // waits while it is open.
+    if (phone && hw::gameplay::phoneEscalationSheetOpen(s, metrics)) {
+        hw::gameplay::hud::drawPhoneEscalation(screen, v, metrics);
+        aria.portraitVisible = false;
+    }
     if (yard && hw::gameplay::switchyardPanelOpen(s))
         hw::gameplay::hud::drawSwitchyardDecision(screen, hw::gameplay::switchyardDecisionSpec(s),
                                                   hw::gameplay::switchyardDecisionState(s), sheetText,

@@ -42,6 +42,9 @@
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
+#include "internal/scenes/gameplay/input/phone_escalation.hpp"
+#include "internal/data/escalation.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/data/enemies.hpp"
@@ -1134,6 +1137,46 @@ TEST_F(GameplayHostFrame, ThePhonesTargetingRowsTakeTheirTaps) {
     EXPECT_EQ(t->TargetingOverride, hw::data::TargetMode::Strongest);
     EXPECT_FALSE(sel.targetingModal);
     enc.scene.SetInput(nullptr);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
+
+// On the phone the open escalation sheet is drawn over ARIA's transmission
+// and her portrait: what the sheet covers reads the same with or without one.
+TEST_F(GameplayHostFrame, ThePhonesEscalationSheetLiesOverTheTransmission) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    auto& e = hw::gameplay::SceneDoor::modes(enc.scene).escalation;
+    const auto& cards = hw::data::EscalationModifiers();
+    hw::gameplay::SceneDoor::world(enc.scene).gameMode = hw::gameplay::ModeEscalation;
+    e.choices = {&cards[3], &cards[7], &cards[11]};
+    e.picking = true;
+    ASSERT_TRUE(hw::gameplay::phoneEscalationSheetOpen(enc.scene, m));
+    const auto sheet = hw::gameplay::phoneDecisionPanelRect(m);
+    auto region = [&] {
+        draw();
+        const auto px = drovik::testgl::pixels(screen.get());
+        std::vector<uint8_t> out;
+        for (int y = int(sheet.Y) + 2; y < int(sheet.Y + sheet.H) - 2; ++y)
+            for (int x = int(sheet.X) + 2; x < int(sheet.X + sheet.W) - 2; ++x)
+                for (int c = 0; c < 3; ++c) out.push_back(px[(size_t(y) * W + size_t(x)) * 4 + size_t(c)]);
+        return out;
+    };
+    const auto without = region();
+    auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
+    aria.overlayActive = true;  // shown in full
+    aria.overlayText = "Incoming: a swarm on the north lane.";
+    aria.overlayTimer = aria.overlayShowTimer = 2;
+    aria.overlayNoFade = true;  // the full panel, not the compact bark
+    const auto with = region();
+    enc.scene.clearAriaOverlay();
+    aria.overlayNoFade = false;
+    size_t changed = 0;
+    for (size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
+    EXPECT_EQ(changed, 0u);
+    e.picking = false;
+    hw::gameplay::SceneDoor::world(enc.scene).gameMode = hw::gameplay::ModeCampaign;
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
 }
