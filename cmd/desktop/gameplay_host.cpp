@@ -29,6 +29,8 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_escalation.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
@@ -185,7 +187,6 @@ void gameplayScene::readFrameInputs() {
     // A full transmission holds every input as a modal does.
     frameIn.modal = p.pauseMenuOpen || s.State() == hw::gameplay::StateVictory ||
                     s.State() == hw::gameplay::StateDefeat || covered || fullTransmissionHolds(s.view());
-    frameIn.pauseMenuOpen = p.pauseMenuOpen;
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
@@ -245,6 +246,7 @@ void gameplayScene::readFrameInputs() {
             sellAuraFrame.push_back(a);
     frameIn.sellAuras = sellAuraFrame;
     frameIn.particles = &particles.system();
+    frameIn.particleBursts = &particles;
     frameIn.drag = {sel.isDragging, sel.dragStart.X, sel.dragStart.Y, sel.dragCurrent.X, sel.dragCurrent.Y};
 
     hudIn.cursorX = cx, hudIn.cursorY = cy;
@@ -408,11 +410,15 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
                                                         guidedIn.cleanCapture);
     // Achievements granted in play, over every layer; on the end screen in
     // its header's free room.
+    // They close the frame's UI section, whose time they join.
+    const auto toastStart = std::chrono::steady_clock::now();
     const auto& toasts = s.AchievementToasts();
     for (const auto& p : hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor()).shown()) {
         const auto& t = toasts[p.toast];
         hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
     }
+    renderer.extendUISection(std::chrono::steady_clock::now() - toastStart);
+    keepDrawTimings();
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
     if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
@@ -435,8 +441,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         aria.drawBriefingScreen(screen, v);
         return;
     }
-    // Nothing under a modal answers the pointer.
-    const bool suppressed = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
+    // Nothing under a modal answers the pointer; a frame drawn with hover
+    // already suppressed (the opponent's arena) keeps it so.
+    const bool prev = hw::ui::HoverInteractionsSuppressed();
+    hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || prev);
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, hudIn);
     // The strip as the frame's hit tests read it.
@@ -499,9 +507,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // A selected enemy that died fades out with its last values.
     if (const auto& e = sel.selectedEnemy; e.E != nullptr && e.E->Generation == e.Generation && sel.enemyInfoSlide > 0.001)
         hud.drawEnemyInfoPanel(screen, v, *e.E, sel.enemyInfoSlide);
+    hw::ui::SetHoverInteractionsSuppressed(prev);
+    // Over the HUD, with the hover as the frame found it.
     if (const hw::gameplay::Tower* t = sel.targetingTower.get(); t != nullptr && anim.targetingSlide > 0.001)
         hud.drawTargetingModal(screen, v, hudIn, *t, anim.targetingSlide);
-    hw::ui::SetHoverInteractionsSuppressed(suppressed);
     synergyCard.draw(screen, v, {aria.in.padCursor, aria.in.family});
     if (s.repriseView().reprisePromptActive)
         hw::gameplay::hud::drawReprisePrompt(screen, v, aria.in.metrics, {aria.in.padCursor, aria.in.family});
@@ -532,6 +541,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (!clean) aria.drawAriaOverlay(screen, v);
     hw::gameplay::hud::drawCrescendoBreakFlare(screen, v, metrics);
     if (!clean) hw::gameplay::hud::drawCrescendoChoiceUI(screen, v, metrics, pointer);
+    // The phone's escalation sheet over the transmission; ARIA's portrait
+    // waits while it is open.
+    if (phone && hw::gameplay::phoneEscalationSheetOpen(s, metrics)) {
+        hw::gameplay::hud::drawPhoneEscalation(screen, v, metrics);
+        aria.portraitVisible = false;
+    }
     if (yard && hw::gameplay::switchyardPanelOpen(s))
         hw::gameplay::hud::drawSwitchyardDecision(screen, hw::gameplay::switchyardDecisionSpec(s),
                                                   hw::gameplay::switchyardDecisionState(s), sheetText,
@@ -551,10 +566,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
     }
     renderer.finishFrameTimings();
-    {
-        const auto& t = renderer.stats.timings;
-        s.keepDrawTimings(frameIn.showProfiling, {t.terrain, t.towers, t.proj, t.enemies, t.effects, t.ui}, t.total);
-    }
+    keepDrawTimings();
+}
+
+void gameplayScene::keepDrawTimings() {
+    const auto& t = renderer.stats.timings;
+    s.keepDrawTimings(frameIn.showProfiling, {t.terrain, t.towers, t.proj, t.enemies, t.effects, t.ui}, t.total);
 }
 
 void gameplayScene::Draw(drovik::Image* screen) {

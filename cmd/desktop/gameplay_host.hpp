@@ -201,6 +201,8 @@ private:
     // The frame's layers in draw order.
     void drawLayers(drovik::Image* screen);
     void drawOverlayPass(drovik::Image* screen);
+    // The frame's draw times as they stand, into the scene.
+    void keepDrawTimings();
     void drawFrame(drovik::Image* screen);
     void withOwnCrispFrame(drovik::Image* screen, const std::function<void()>& draw);
 

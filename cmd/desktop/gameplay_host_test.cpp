@@ -42,6 +42,9 @@
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
+#include "internal/scenes/gameplay/input/phone_escalation.hpp"
+#include "internal/data/escalation.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/data/enemies.hpp"
@@ -901,10 +904,9 @@ TEST(VersusPairFrame, TheLocalArenasHoverFollowsTheMappedPointer) {
     hw::ui::SetPointer(nullptr);
 }
 
-// A word floating over the field (a corruption's name) when the pause menu
-// opens is not drawn under it: nothing of it reads through the menu's
-// translucent backdrop and panel.
-TEST_F(GameplayHostFrame, TheOpenPauseMenuHidesTheFieldsFloatingWords) {
+// A word floating over the field (a corruption's name) stays drawn with the
+// field's other combat feedback when the pause menu opens over it.
+TEST_F(GameplayHostFrame, TheFieldsFloatingWordsStayUnderThePauseMenu) {
     hw::gameplay::spawnFloatingText(hw::gameplay::SceneDoor::world(enc.scene), "WILDCARD SYNERGY", {60, 255, 120, 255},
                                     900, 560);
     for (int i = 0; i < 5; ++i) (void)entry.Update();  // risen and grown, under the menu's panel
@@ -920,7 +922,64 @@ TEST_F(GameplayHostFrame, TheOpenPauseMenuHidesTheFieldsFloatingWords) {
     const auto without = drovik::testgl::pixels(screen.get());
     size_t off = 0;
     for (size_t i = 0; i < with.size(); ++i) off += with[i] != without[i];
-    EXPECT_EQ(off, 0u) << "the floating word shows under the menu";
+    EXPECT_GT(off, 0u) << "the floating word is left out under the menu";
+}
+
+// The targeting modal draws after the HUD's hover suppression is lifted, with
+// the flag as the frame found it: its rows light under the pointer in a plain
+// frame, and stay dark in a frame drawn with hover already suppressed (the
+// opponent's arena of a versus pair).
+TEST_F(GameplayHostFrame, TheTargetingModalHoversWithTheFlagItFound) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    sel.targetingModal = true;
+    sel.targetingTower = t;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();  // slid in
+    const auto g = hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(),
+                                                           hw::gameplay::SceneDoor::world(enc.scene), *t, 1);
+    const auto row = g.modeRow(3);
+    static std::pair<double, double> pointer;
+    entry.cursorSource = [] { return pointer; };
+    auto rowPixels = [&](double x, double y) {
+        pointer = {x, y};
+        draw();
+        const auto px = drovik::testgl::pixels(screen.get());
+        std::vector<uint8_t> out;
+        for (int yy = int(row.Y); yy < int(row.Y + row.H); ++yy)
+            for (int xx = int(row.X); xx < int(row.X + row.W); ++xx)
+                for (int c = 0; c < 4; ++c) out.push_back(px[(size_t(yy) * W + size_t(xx)) * 4 + size_t(c)]);
+        return out;
+    };
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "hover suppressed before the frame" : "plain frame");
+        hw::ui::SetHoverInteractionsSuppressed(before);
+        const auto off = rowPixels(g.restX + g.w / 2, g.y + 4);  // over the title
+        const auto on = rowPixels(row.X + row.W / 2, row.Y + row.H / 2);
+        EXPECT_EQ(hw::ui::HoverInteractionsSuppressed(), before);  // given back as found
+        size_t changed = 0;
+        for (size_t i = 0; i < on.size(); ++i) changed += on[i] != off[i];
+        if (before)
+            EXPECT_EQ(changed, 0u);
+        else
+            EXPECT_GT(changed, 0u);
+    }
+    hw::ui::SetHoverInteractionsSuppressed(false);
+}
+
+// The achievement toasts close the frame's UI section: the time they take to
+// draw in the overlay pass joins the frame's draw time.
+TEST_F(GameplayHostFrame, AchievementToastsCountInTheFramesDrawTime) {
+    auto& toasts = const_cast<std::vector<hw::gameplay::Scene::AchievementToast>&>(enc.scene.AchievementToasts());
+    toasts.push_back({"ACHIEVEMENT UNLOCKED", "First Wall", "Build a wall of towers.", 1});
+    draw();
+    const auto& perf = hw::gameplay::SceneDoor::world(enc.scene).perf;
+    const auto drawn = perf.timeDraw;
+    ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    EXPECT_GT(perf.timeDraw, drawn);
+    toasts.clear();
 }
 
 // A boss on the field: its bar fades in on the update (half a second) and is
@@ -1078,6 +1137,46 @@ TEST_F(GameplayHostFrame, ThePhonesTargetingRowsTakeTheirTaps) {
     EXPECT_EQ(t->TargetingOverride, hw::data::TargetMode::Strongest);
     EXPECT_FALSE(sel.targetingModal);
     enc.scene.SetInput(nullptr);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
+
+// On the phone the open escalation sheet is drawn over ARIA's transmission
+// and her portrait: what the sheet covers reads the same with or without one.
+TEST_F(GameplayHostFrame, ThePhonesEscalationSheetLiesOverTheTransmission) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    auto& e = hw::gameplay::SceneDoor::modes(enc.scene).escalation;
+    const auto& cards = hw::data::EscalationModifiers();
+    hw::gameplay::SceneDoor::world(enc.scene).gameMode = hw::gameplay::ModeEscalation;
+    e.choices = {&cards[3], &cards[7], &cards[11]};
+    e.picking = true;
+    ASSERT_TRUE(hw::gameplay::phoneEscalationSheetOpen(enc.scene, m));
+    const auto sheet = hw::gameplay::phoneDecisionPanelRect(m);
+    auto region = [&] {
+        draw();
+        const auto px = drovik::testgl::pixels(screen.get());
+        std::vector<uint8_t> out;
+        for (int y = int(sheet.Y) + 2; y < int(sheet.Y + sheet.H) - 2; ++y)
+            for (int x = int(sheet.X) + 2; x < int(sheet.X + sheet.W) - 2; ++x)
+                for (int c = 0; c < 3; ++c) out.push_back(px[(size_t(y) * W + size_t(x)) * 4 + size_t(c)]);
+        return out;
+    };
+    const auto without = region();
+    auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
+    aria.overlayActive = true;  // shown in full
+    aria.overlayText = "Incoming: a swarm on the north lane.";
+    aria.overlayTimer = aria.overlayShowTimer = 2;
+    aria.overlayNoFade = true;  // the full panel, not the compact bark
+    const auto with = region();
+    enc.scene.clearAriaOverlay();
+    aria.overlayNoFade = false;
+    size_t changed = 0;
+    for (size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
+    EXPECT_EQ(changed, 0u);
+    e.picking = false;
+    hw::gameplay::SceneDoor::world(enc.scene).gameMode = hw::gameplay::ModeCampaign;
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
 }

@@ -17,7 +17,7 @@ TEST(GuidedPlacement, RanksAmongThePreviewCodes) {
     const Case cases[] = {
         {0, 0, 0},  {3, 0, 3},  {0, 7, 7},  {4, 7, 7},  {6, 7, 7},  {9, 7, 7},
         {0, 8, 8},  {3, 8, 8},  {9, 8, 8},  {6, 8, 6},  {1, 7, 1},  {1, 8, 1},
-        {10, 7, 10},
+        {10, 7, 7},  {10, 8, 8},
     };
     for (const Case& c : cases) {
         const placementResult got = withGuidedPlacement({c.code, c.code == 1 || c.code == 4 ? t : nullptr}, c.guided);

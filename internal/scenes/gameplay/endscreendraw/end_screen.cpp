@@ -138,13 +138,15 @@ std::string_view difficultyName(int64_t d) {
 
 double endScreenDrawer::opacityOf(const sceneView& s) {
     const endScreenState& e = s.endOfLevel().endScreen;
-    if (s.State() == StateVictory || s.State() == StateDefeat) return 1;
-    // Victory's delay before defeat's; the screen fades in over the delay's last two seconds.
-    double t = e.victoryDelayTimer > 0 ? e.victoryDelayTimer : e.defeatDelayTimer;
+    // Victory before defeat; the screen fades in over its delay's last two
+    // seconds, also when the state already names the outcome.
+    const bool victory = s.State() == StateVictory || e.victoryDelayTimer > 0;
+    const bool defeat = !victory && (s.State() == StateDefeat || e.defeatDelayTimer > 0);
+    double t = victory ? e.victoryDelayTimer : defeat ? e.defeatDelayTimer : 0;
     // A shared-arena versus match counts its outcome's delay on its own clock.
     if (!(t > 0) && sharedVersusArenaView(s)) t = s.versus().resultDelayLeft();
-    if (!(t > 0) || t > 2) return 0;
-    return ui::EaseOutCubic(1 - 0.5 * t);
+    if (t > 0) return t > 2 ? 0 : ui::EaseOutCubic(1 - 0.5 * t);
+    return victory || defeat ? 1 : 0;
 }
 
 bool endScreenDrawer::shown(const sceneView& s) { return opacityOf(s) > 0; }

@@ -208,21 +208,31 @@ TEST_F(PointerRule, EndScreenFadingInTakesThePress) {
     EXPECT_EQ(pressThrough([&] { drawer.drawForScene(scene.get(), enc.scene); }), std::pair(false, false));
 }
 
-// The screen fades in over the delay's last two seconds, easing out; a
-// pending victory's delay decides over a pending defeat's.
+// The screen fades in over the delay's last two seconds, easing out, also
+// once the state names the outcome; a pending victory's delay decides over a
+// pending defeat's; a settled outcome with no delay shows in full.
 TEST_F(PointerRule, EndScreenOpacityFollowsTheDelay) {
     struct Case {
+        GameState state;
         double victory, defeat, opacity;
     };
-    const Case cases[] = {{4, 0, 0}, {2.5, 0, 0}, {2, 0, 0}, {1, 0, 0.875}, {0.5, 0, 1 - 0.25 * 0.25 * 0.25},
-                          {0, 1, 0.875}, {1, 3, 0.875}, {0, 0, 0}};
+    const Case cases[] = {{StatePlaying, 4, 0, 0},   {StatePlaying, 2.5, 0, 0},
+                          {StatePlaying, 2, 0, 0},   {StatePlaying, 1, 0, 0.875},
+                          {StatePlaying, 0.5, 0, 1 - 0.25 * 0.25 * 0.25},
+                          {StatePlaying, 0, 1, 0.875}, {StatePlaying, 1, 3, 0.875},
+                          {StatePlaying, 0, 0, 0},   {StateVictory, 0, 0, 1},
+                          {StateDefeat, 0, 0, 1},    {StateVictory, 3, 0, 0},
+                          {StateDefeat, 0, 1, 0.875}, {StateDefeat, 1, 0, 0.875}};
     endScreenState& e = SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    const GameState was = SceneDoor::shell(enc.scene).state;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.victory << " " << c.defeat);
+        SCOPED_TRACE(::testing::Message() << int(c.state) << " " << c.victory << " " << c.defeat);
+        SceneDoor::shell(enc.scene).state = c.state;
         e.victoryDelayTimer = c.victory, e.defeatDelayTimer = c.defeat;
         EXPECT_NEAR(endScreenDrawer::opacityOf(enc.scene), c.opacity, 1e-9);
     }
     e.victoryDelayTimer = e.defeatDelayTimer = 0;
+    SceneDoor::shell(enc.scene).state = was;
 }
 
 TEST_F(PointerRule, PauseMenuTakesThePress) {

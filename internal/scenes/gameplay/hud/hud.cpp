@@ -595,9 +595,8 @@ void gameplayHUD::drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudI
     if (hintPanel != nullptr) hintPanel->DrawARIAHintPanel(dst, s, m);
     phone.drawPhoneBossHealthBar(dst, s, pin);
     phone.drawPhoneTowerTooltip(dst, s, pin);
-    // An open escalation sheet covers the whole panel, over the controls;
-    // the match's dialog covers even that.
-    drawPhoneEscalation(dst, s, m);
+    // The open escalation sheet is drawn among the frame's overlays, over
+    // ARIA's transmission; the match's dialog covers the controls.
     drawPhoneMultiplayerDialog(dst, s, m);
 }
 

@@ -20,6 +20,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/phone_draw.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/wave_preview.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
@@ -71,6 +72,7 @@ public:
                                                  allocs.Reset();
                                                  hud.refreshWavePreviewEntries(enc.scene);
                                                  hud.drawPhoneUI(scene.get(), enc.scene, in, m);
+                                                 drawPhoneEscalation(scene.get(), enc.scene, m);  // the frame's overlay
                                                  drawAllocs = allocs.Count();
                                              });
         }));

@@ -466,8 +466,11 @@ void drawEnemies(frameCtx& f) {
         drawForwardCues(f, flyers);
     }
 
-    // Da Capo flashes over the bodies.
-    if (!flashes) return;
+    f.daCapoFlashes = flashes;
+}
+
+void drawDaCapoFlashes(frameCtx& f) {
+    if (!f.daCapoFlashes) return;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead, &e.DaCapoFlash); })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->DaCapoFlash <= 0) continue;
         if (!enemyInView(f.area, *e)) continue;

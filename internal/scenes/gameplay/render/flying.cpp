@@ -83,8 +83,9 @@ void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyi
             addLine(f, b, fromData(d.GlowColor, std::min(q, v.wakeAlpha)), g.wakeStart.X, g.wakeStart.Y, g.wakeEnd.X,
                     g.wakeEnd.Y, 1.35);
     } else if (groundEnemyShowsForwardCue(e)) {
-        // A ground enemy that moved last tick shows where it heads.
-        const auto [cx, sy] = shapes::DrawingCosSin(e.MotionFacingAngle);
+        // A ground enemy that moved last tick shows where it heads, along the
+        // heading its body is drawn with.
+        const auto [cx, sy] = shapes::DrawingCosSin(enemyTurnOf(f.w, e, f.alpha));
         addLine(f, b, halfToWhite(fromData(d.GlowColor), std::min<std::uint8_t>(q, 145)), p.X + 0.08 * d.Size * cx,
                 p.Y + 0.08 * d.Size * sy, p.X + 0.62 * d.Size * cx, p.Y + 0.62 * d.Size * sy, 1.5);
     }

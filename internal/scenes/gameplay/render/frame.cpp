@@ -8,6 +8,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/draw/effect.hpp"
 #include "internal/render/shapes/status_effects.hpp"
+#include "internal/scenes/gameplay/parts/effect_sinks.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
@@ -271,7 +272,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
             const geom::Vec2 c = snapToMazeGrid(w, px, py);
             px = c.X, py = c.Y;
         }
-        preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py, in.placingSeat, in.placingSelect),
+        preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py, in.placingSeat,
+                                                           in.placingSelect, geom::Vec2{in.cursorX, in.cursorY}),
                                       in.guidedPlacement);
         stats.placementCode = preview.code;
         if (preview.code != 2) {
@@ -306,6 +308,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
 
     drawEnemies(f);
     drawPortals(f);
+    drawDaCapoFlashes(f);
     sectionMark(&drawTimings::enemies);
     drawSwarmDrones(f);
     drawOvertureOrbitals(f);
@@ -320,7 +323,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawEnemyReadabilityHUD(f, bosses);
     drawCoreHealthBars(f);
     sectionMark(&drawTimings::effects);
-    if (!in.pauseMenuOpen) drawDamageNumbers(f);
+    drawDamageNumbers(f);
     drawScreenEdgeFeedback(f);
     if (stats.previewShown) drawTowerPlacementOverlay(f, *in.placing, preview, px, py);
     drawCoopPartnerPresence(dst, in.coopPresence);
@@ -358,6 +361,11 @@ void battlefieldRenderer::finishFrameTimings() {
     stats.timings.total = std::chrono::steady_clock::now() - frameStart;
 }
 
+void battlefieldRenderer::extendUISection(std::chrono::nanoseconds d) {
+    if (sectionClock) stats.timings.ui += d;
+    stats.timings.total += d;
+}
+
 // Batch helpers: a full batch is drawn and emptied, then the item goes in.
 namespace {
 template <class B, class F>
@@ -386,6 +394,11 @@ void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, doub
 void addDisc(frameCtx& f, RGBA c, double x, double y, double radius) {
     auto& b = *f.r.res.circleBatch;
     addOrFlush(f, b, [&] { return b.Add(c, x, y, radius); });
+}
+
+void burstOnCadence(frameCtx& f, RGBA c, double x, double y, int64_t n, uint64_t cadence) {
+    if (f.in.particleBursts == nullptr || cadence == 0 || f.w.perf.frames % cadence != 0) return;
+    f.in.particleBursts->SpawnExplosion(x, y, n, data::Color{c.R, c.G, c.B, c.A});
 }
 
 void drawScreenEdgeFeedback(frameCtx& f) {

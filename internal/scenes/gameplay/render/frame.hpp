@@ -42,6 +42,7 @@ class System;
 
 namespace hw::gameplay {
 struct scenePresentation;
+class enemyEffectSink;
 struct Tower;
 struct Enemy;
 struct Projectile;
@@ -106,9 +107,6 @@ struct placementSelectRule {
 struct frameInputs {
     double cursorX = -1e9, cursorY = -1e9;  // arena reference pixels
     bool modal = false;                     // a modal screen owns the pointer
-    // The pause menu is drawn over the frame: the field's floating words are
-    // left out, so none reads through its face.
-    bool pauseMenuOpen = false;
     const data::TowerDef* placing = nullptr;
     int64_t placingCost = 0;
     uint8_t placingSeat = 0;  // the acting seat: its hero and co-op build zones
@@ -141,6 +139,8 @@ struct frameInputs {
     shapes::WaveformPalette waveformPalette = 0;    // the waveform's colours; 0 the default
     worldEffectsLayer* worldEffects = nullptr;      // none: no such effects
     const particles::System* particles = nullptr;   // the encounter's particles; none: none drawn
+    // Where the tower effects' bursts go, on their frame cadence; none: no bursts.
+    enemyEffectSink* particleBursts = nullptr;
     std::span<const coopLinkLine> coopLinks;        // the co-op seats' links, drawn with the synergies
     bool coopUnison = false;                        // Unison runs: the links brighter and wider
     std::span<const sellAura> sellAuras;            // the roguelike's auras of sold towers
@@ -211,6 +211,9 @@ public:
     // Closes the frame's UI section and its total, once every layer above the
     // battlefield is drawn.
     void finishFrameTimings();
+    // Time drawn in the UI section after it closed (the toasts of the overlay
+    // pass), added to it and to the total.
+    void extendUISection(std::chrono::nanoseconds d);
     // The level-end transition under the end screen while a delay timer t
     // runs: kind 0 victory, 1 defeat; the flat accessible form in
     // photosensitive mode.

@@ -504,6 +504,67 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
     expectGolden("combat", img.get());
 }
 
+// A guided step's lock or wanted position outranks a co-op seat's zone: the
+// preview reads the guided reason wherever the seat may not build.
+TEST_F(BattlefieldGolden, GuidedReasonsOutrankTheSeatsZone) {
+    struct leftHalf final : towerCoopLinks {
+        void ApplyLinks(World&) override {}
+        bool InsideBuildZone(uint8_t, double x, double) const override { return x <= 900; }
+    } zones;
+    World w;
+    w.worldScale = 1;
+    w.currency = 1000;
+    w.gameMode = ModeCoop;
+    w.towerSide.coopLinks = &zones;
+    scenePresentation p;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    auto img = blankFrame();
+    struct tc {
+        double x;
+        int64_t guided, want;
+    };
+    for (const tc c : {tc{700, 0, 0}, tc{1300, 0, 10}, tc{1300, 7, 7}, tc{1300, 8, 8}, tc{700, 8, 8}}) {
+        SCOPED_TRACE(::testing::Message() << c.x << " guided " << c.guided);
+        frameInputs in;
+        in.placing = data::GetTower("pulse");
+        in.cursorX = c.x, in.cursorY = 560;
+        in.guidedPlacement = c.guided;
+        r.drawProductionFrame(img.get(), w, p, in);
+        EXPECT_EQ(r.stats.placementCode, c.want);
+    }
+}
+
+// A Da Capo flash lies over a portal on its spot: the flash's bright core
+// shows at the portal's centre.
+TEST_F(BattlefieldGolden, DaCapoFlashOverThePortal) {
+    if (shapes::Portal() == nullptr) GTEST_SKIP() << "the portal shader did not compile";
+    World w;
+    Enemy portal, struck;
+    for (Enemy* e : {&portal, &struck}) {
+        setEnemyDef(*e, data::GetEnemy("basic"));
+        e->Pos = e->PrevPos = {1100, 650};
+        e->HP = e->MaxHP = 100;
+    }
+    portal.IsPortal = true, portal.PortalLifetime = 2, portal.PortalMaxLife = 4;
+    w.enemies = {&struck, &portal};
+    scenePresentation p;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    auto centre = [&](double flash) {
+        struck.DaCapoFlash = flash;
+        auto img = blankFrame();
+        r.drawProductionFrame(img.get(), w, p, frameInputs{});
+        const auto px = drovik::testgl::pixels(img.get());
+        const size_t i = size_t(4 * (650 * goldenW + 1100));
+        return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
+    };
+    const auto bare = centre(0), flashed = centre(0.6);
+    // The core, 220,180,255 at alpha 200, laid over the portal there.
+    const int core[3] = {220, 180, 255};
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(flashed[c], (core[c] * 200 + bare[c] * 55) / 255, 16) << c;
+}
+
 // Two fresh renderers draw one field to the same bytes, and so does a
 // renderer's next frame: the renderer keeps no clock, seed or image
 // placement that differs between them.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,7 @@ struct frameCtx {
     // Whether the enemy pass left this frame's every ordinary enemy the
     // marks go to in r.res.readable.
     bool readableKept = false;
+    bool daCapoFlashes = false;  // the enemy pass saw a Da Capo flash
 };
 
 // Adds to a batch; a full batch is drawn and emptied first, and counted.
@@ -57,6 +59,9 @@ inline void addBars(frameCtx& f, shapes::LineBatch& b, double x1, std::span<cons
 }
 void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double radius, double width);
 void addDisc(frameCtx& f, RGBA c, double x, double y, double radius);
+// A burst of n particles at a point, on the frames (scene updates) the cadence
+// divides; every draw after such an update repeats it.
+void burstOnCadence(frameCtx& f, RGBA c, double x, double y, int64_t n, uint64_t cadence);
 
 // Backdrop.
 struct depthWashes {
@@ -183,11 +188,15 @@ struct placementResult {
     int64_t code = 10;
     const Tower* tower = nullptr;
 };
-// seat: the acting seat, whose hero and co-op build zones count.
+// seat: the acting seat, whose hero and co-op build zones count. (x, y) is the
+// placement point; cursor, when it differs (snapped to a maze cell), is where
+// a tower to select is looked for.
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
-                                     double x, double y, uint8_t seat = 0, placementSelectRule select = {});
-// The code once a guided step has its say (7 locked, 8 another position): a
-// tower to select still wins, and a deployed hero outranks another position.
+                                     double x, double y, uint8_t seat = 0, placementSelectRule select = {},
+                                     std::optional<geom::Vec2> cursor = std::nullopt);
+// The code once a guided step has its say (7 locked, 8 another position) for
+// a known definition: a tower to select still wins, and a deployed hero
+// outranks another position; both outrank the field's own reasons.
 placementResult withGuidedPlacement(placementResult pr, int64_t guided);
 void drawTowerPlacementPreview(frameCtx& f, const data::TowerDef& def, const placementResult& pr, double x,
                                double y);
@@ -377,6 +386,8 @@ double enemyMotionRotation(const World& w, const Enemy* e, double alpha);
 inline constexpr size_t spreadEnemyPasses = 1024;
 void drawEnemies(frameCtx& f);
 void drawPortals(frameCtx& f);
+// Over the bodies and portals, when the enemy pass saw a flash.
+void drawDaCapoFlashes(frameCtx& f);
 void drawSwarmDrones(frameCtx& f);
 double enemyBodyReadabilityRadius(const Enemy* e);
 void drawBosses(frameCtx& f);

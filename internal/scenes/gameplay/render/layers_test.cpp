@@ -183,6 +183,16 @@ TEST(Placement, MazeCellsDecide) {
     EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 650, 650).code, 5);
     EXPECT_EQ(placementBlockerLabel(5), "ROUTE MUST STAY OPEN");
     EXPECT_EQ(placementPreviewInfo(w, a, &def, 101, 750, 650).code, 9);
+    // A tower in that cell is selected only with the pointer on it, not
+    // from anywhere in the cell the placement snaps to.
+    Tower t;
+    t.Def = &def;
+    t.Pos = {650, 650};
+    w.towers = {&t};
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 650, 650, 0, {}, geom::Vec2{690, 690}).code, 5);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 650, 650, 0, {}, geom::Vec2{660, 655}).code, 1);
+    // The maze's own check decides, not the open field's area.
+    EXPECT_EQ(placementPreviewInfo(w, gameArea{300, 70, 200, 200}, &def, 0, 750, 650).code, 0);
     w.enemySide.maze.grid = nullptr;
 }
 

@@ -103,12 +103,16 @@ bool onRouteOrCore(const World& w, double x, double y, double distance) {
 }  // namespace
 
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
-                                     double x, double y, uint8_t seat, placementSelectRule select) {
+                                     double x, double y, uint8_t seat, placementSelectRule select,
+                                     std::optional<geom::Vec2> cursor) {
     if (def == nullptr) return {10, nullptr};
+    // The tower a click would select is the one under the pointer, not under
+    // the maze cell's centre the placement snaps to.
+    const geom::Vec2 at = cursor.value_or(geom::Vec2{x, y});
     for (const Tower* t : w.towers) {
         const auto* d = towerDef(t);
         if (select.blocked || d == nullptr) continue;
-        const double dx = t->Pos.X - x, dy = t->Pos.Y - y;
+        const double dx = t->Pos.X - at.X, dy = t->Pos.Y - at.Y;
         if (dx * dx + dy * dy >= d->Size * d->Size) continue;
         // In two-seat play the other seat's tower is not the acting seat's to select.
         if (select.seated && (seat > 1 || t->OwnerID != seat)) break;
@@ -117,12 +121,12 @@ placementResult placementPreviewInfo(const World& w, const gameArea& a, const da
     const bool coop = w.gameMode == ModeCoop;
     const Tower* hero = !coop ? (seat == 0 ? w.heroTower : nullptr) : seat < 2 ? w.coopHeroTowers[seat] : nullptr;
     if (def->IsHero && hero != nullptr) return {6, nullptr};
-    if (!placementPreviewSurfaceContains(a, x, y)) return {2, nullptr};
     // A maze cell is free or not, and a tower there must leave every route open.
     if (w.gameMode == ModeMaze) {
         if (!canPlaceTowerMaze(w, x, y).Allowed) return {5, nullptr};
         return {w.currency < cost ? 9 : 0, nullptr};
     }
+    if (!placementPreviewSurfaceContains(a, x, y)) return {2, nullptr};
     const double ws = w.worldScale;
     if (onRouteOrCore(w, x, y, 45 * ws)) return {3, nullptr};
     for (const Tower* t : w.towers) {
@@ -138,7 +142,7 @@ placementResult placementPreviewInfo(const World& w, const gameArea& a, const da
 }
 
 placementResult withGuidedPlacement(placementResult pr, int64_t guided) {
-    if (pr.code == 1 || pr.code == 10) return pr;
+    if (pr.code == 1) return pr;
     if (guided == 7) return {7, nullptr};
     if (guided == 8 && pr.code != 6) return {8, nullptr};
     return pr;

@@ -199,10 +199,11 @@ void drawTowerMarkSections(frameCtx& f, const Tower& tw, const data::TowerDef& d
     else if (L > 1)
         outlineRing(f, withAlpha(xpLevelColor(L), L == 2 ? 150 : L < 5 ? 180 : 200), x, y, s + 4, 1);
     if (L > 2) pulseRingAndDots(f, xpLevelColor(L), x, y, s, L > 3, L == 3 ? 6 : L == 4 ? 8 : 10);
-    // The level-up burst's particles are spawned by the update, never by a draw.
+    // The level-up burst sparks at every draw of its first 30 %.
     if (const double tau = tw.XPLevelUpTimer; tau > 0) {
         const RGBA c = L >= 3 && L <= 5 ? xpLevelColor(L) : xpLevelColor(2);
         outlineRing(f, withAlpha(c, byteOf(200 * tau)), x, y, s + 30 * (1 - tau), 2);
+        if (1 - tau < 0.3) burstOnCadence(f, withAlpha(c, byteOf(200 * tau)), x, y, 2, 1);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/golden_fixture.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/parts/effect_sinks.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/render/lane_preview.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
@@ -134,6 +135,91 @@ TEST_F(TowerBeams, PassTakesTheRenderersShaders) {
         r.towerShaderSource = source;
         r.drawProductionFrame(img.get(), c.w, p, frameInputs{});
         EXPECT_EQ(r.shaderDraws.teslaBolt, source == nullptr ? 3u : 0u);
+    }
+}
+
+// The bursts the effects' ends spark, as the particle system receives them.
+struct burstLog final : enemyEffectSink {
+    struct burst {
+        double x, y;
+        int64_t n;
+        data::Color c;
+    };
+    std::vector<burst> got;
+    void SpawnExplosion(double x, double y, int64_t n, data::Color c) override { got.push_back({x, y, n, c}); }
+};
+
+// Beam ends spark every third update, chain members every fifth, tesla points
+// and the disruptor's end every fourth; a draw after such an update repeats them.
+TEST_F(TowerBeams, EffectBurstsOnTheUpdateCadence) {
+    beamField c;
+    scenePresentation p;
+    auto img = blankImage(1280, 720);
+    struct tc {
+        uint64_t frame;
+        size_t bursts;
+    };
+    // beam 1 (3), chain members 2 (5), tesla points 3 and disruptor 1 (4).
+    const tc cases[] = {{0, 7}, {3, 1}, {4, 4}, {5, 2}, {7, 0}, {60, 7}};
+    battlefieldRenderer r;
+    r.towerShaderSource = noShaders;
+    r.prepareEncounter(c.w);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.frame);
+        c.w.perf.frames = k.frame;
+        burstLog log;
+        frameInputs in;
+        in.particleBursts = &log;
+        r.drawProductionFrame(img.get(), c.w, p, in);
+        EXPECT_EQ(log.got.size(), k.bursts);
+        for (const auto& b : log.got) EXPECT_EQ(b.n, 1);
+        // Drawn twice after one update, the bursts come twice.
+        r.drawProductionFrame(img.get(), c.w, p, in);
+        EXPECT_EQ(log.got.size(), 2 * k.bursts);
+    }
+    // The beam's spark sits on its target, in the beam's colour.
+    c.w.perf.frames = 3;
+    burstLog log;
+    frameInputs in;
+    in.particleBursts = &log;
+    r.drawProductionFrame(img.get(), c.w, p, in);
+    ASSERT_EQ(log.got.size(), 1u);
+    EXPECT_DOUBLE_EQ(log.got[0].x, 500);
+    EXPECT_DOUBLE_EQ(log.got[0].y, 300);
+    EXPECT_EQ(log.got[0].c, c.beam.Def->Color);
+}
+
+// A level-up sparks two particles in its level's colour at every draw of its
+// first 30 %, and none after, while its ring stays.
+TEST_F(TowerBeams, LevelUpBurstInItsFirstThirtyPercent) {
+    World w;
+    Tower t;
+    setTowerDef(t, data::GetTower("pulse"));
+    ASSERT_NE(t.Def, nullptr);
+    t.Pos = {300, 300}, t.XPLevel = 3;
+    w.towers = {&t};
+    w.perf.frames = 7;  // every draw, whatever the update
+    scenePresentation p;
+    auto img = blankImage(1280, 720);
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    struct tc {
+        double tau;
+        size_t bursts;
+    };
+    for (const tc k : {tc{1.0, 1}, tc{0.75, 1}, tc{0.65, 0}, tc{0, 0}}) {
+        SCOPED_TRACE(k.tau);
+        t.XPLevelUpTimer = k.tau;
+        burstLog log;
+        frameInputs in;
+        in.particleBursts = &log;
+        r.drawProductionFrame(img.get(), w, p, in);
+        ASSERT_EQ(log.got.size(), k.bursts);
+        if (k.bursts == 0) continue;
+        EXPECT_EQ(log.got[0].n, 2);
+        EXPECT_DOUBLE_EQ(log.got[0].x, 300);
+        const data::Color gold{255, 215, 0, std::uint8_t(int(200 * k.tau))};
+        EXPECT_EQ(log.got[0].c, gold);
     }
 }
 

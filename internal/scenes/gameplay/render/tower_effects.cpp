@@ -12,9 +12,8 @@
 #include "internal/ui/text.hpp"
 
 // Beams, chains, drones and the sentinel's guide: through their effect shader
-// where it exists, else as batched lines, never both. Particle bursts belong
-// to the update, so the pass spawns none: effect density never follows the
-// display rate.
+// where it exists, else as batched lines, never both. The sparks at their ends
+// come on the updates their cadence divides.
 
 namespace hw::gameplay::render {
 
@@ -84,6 +83,7 @@ struct pass {
             sh->DrawPlasmaCharge(f.dst, c, tw.Pos.X, tw.Pos.Y, d.Size, tw.Rotation, progress, f.t);
     }
     void disc(RGBA c, double x, double y, double r) { addDisc(f, c, x, y, r); }
+    void burst(RGBA c, geom::Vec2 at, uint64_t cadence) { burstOnCadence(f, c, at.X, at.Y, 1, cadence); }
     void ring(RGBA c, double x, double y, double r, double width) {
         addRing(f, *f.r.res.outlineBatch, c, x, y, r, width);
     }
@@ -96,6 +96,7 @@ void freezeRay(pass& p, const Enemy& target) {
     const auto e = interpEnemyPos(target, p.f.alpha);
     p.energy(freezeRayStyle, p.tw.Pos, e, {{towerEffectsIce, 3}, {withAlpha(towerEffectsIceLight, 100), 6}, {withAlpha(towerEffectsIceLight, 50), 12}});
     p.disc(towerEffectsIce, e.X, e.Y, 5 + 2 * std::sin(15 * p.f.t));
+    p.burst(towerEffectsIce, e, 4);
 }
 
 void beamTower(pass& p, const Enemy& target) {
@@ -115,6 +116,7 @@ void beamTower(pass& p, const Enemy& target) {
               {withAlpha(g, 60), std::max(4.0, 16 * r)},
               {withAlpha(towerEffectsWhite, byteOf(180 + 75 * std::sin(25 * t))), 2}});
     p.disc(towerEffectsWhite, e.X, e.Y, 6 + 3 * std::sin(20 * t));
+    p.burst(c, e, 3);
     const int64_t n = std::min<int64_t>(p.tw.ChainTargetCount, int64_t(p.tw.ChainTargets.size()));
     if (n <= 1) return;
     auto alive = [&](int64_t j) -> const Enemy* {
@@ -132,6 +134,7 @@ void beamTower(pass& p, const Enemy& target) {
         if (const Enemy* en = alive(j)) {
             const auto u = interpEnemyPos(*en, p.f.alpha);
             p.disc(chainLink, u.X, u.Y, 4 + 2 * std::sin(25 * t + double(j)));
+            p.burst(chainLink, u, 5);
         }
 }
 
@@ -145,8 +148,10 @@ void teslaChain(pass& p) {
     for (int64_t j = 0; j + 1 < n; ++j)
         p.bolt(teslaArc, P[size_t(j)], P[size_t(j + 1)], 1 - 0.15 * double(j + 1),
                {{withAlpha(teslaArc, a), 2}, {withAlpha(p.glow, std::uint8_t(a / 3)), 5}});
-    for (int64_t j = 0; j < n; ++j)
+    for (int64_t j = 0; j < n; ++j) {
         p.disc(teslaArc, P[size_t(j)].X, P[size_t(j)].Y, 5 + 2 * std::sin(30 * t + 1.5 * double(j)));
+        p.burst(teslaArc, P[size_t(j)], 4);
+    }
 }
 
 void disruptor(pass& p) {
@@ -154,6 +159,7 @@ void disruptor(pass& p) {
         const auto e = interpEnemyPos(*target, p.f.alpha);
         p.disrupt(p.tw.Pos, e, p.f.t, {{p.def, 2}, {withAlpha(p.glow, 120), 5}});
         p.disc(p.def, e.X, e.Y, 5 + 2 * std::sin(20 * p.f.t));
+        p.burst(p.def, e, 4);
     }
     if (p.tw.SynergyDisruptChain && p.tw.DisruptChainVizTimer > 0) {
         // The shader draws at full strength while the timer runs; the lines fade with it.
