@@ -1468,6 +1468,21 @@ TEST_F(RogueScreensGolden, RunEnd) {
     expect("run_end");
 }
 
+// ARIA's closing line on the summary is shown in quotes, as on the act card.
+TEST_F(RogueScreensGolden, TheRunsClosingLineIsQuoted) {
+    r.onMap();
+    screensTestDoor::finalize(*r.scene, false);
+    const std::string said = screensTestDoor::closingLine(*r.scene);
+    ASSERT_FALSE(said.empty());
+    ASSERT_EQ(said.find('"'), std::string::npos);
+    r.tick(100);
+    ui::LayoutCheck check;
+    drawChecked(r, check, W, H, 1);
+    int found = 0;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) found += t.text == "\"" + said + "\"";
+    EXPECT_EQ(found, 1);
+}
+
 // A won run offers the next ascension beside the return, with the chain.
 TEST_F(RogueScreensGolden, RunEndWithTheContinueOffer) {
     r.onMap();
