@@ -446,6 +446,25 @@ TEST(RogueInventoryOverlay, OpeningKeyAndEscapeInOneTickOpenIt) {
     }
 }
 
+// A tap beside the mutation cards does nothing, and a number key in the
+// same tick still takes its card.
+TEST(RogueMutationDraft, ANumberKeyChoosesBesideAMissedTap) {
+    rig r;
+    r.onMap();
+    r.scene->Run()->AddTower("beam");
+    screensTestDoor::startMutationDraft(*r.scene);
+    r.press(r.k.digits[0]);  // the first tower
+    ASSERT_EQ(r.scene->State(), StateMutationDraft);
+    ASSERT_FALSE(screensTestDoor::mutationChoices(*r.scene)[1].Name.empty());
+    const size_t before = r.scene->Run()->Mutations.size();
+    const int64_t second = int64_t(screensTestDoor::mutationChoices(*r.scene)[1].Type);
+    r.in.x = 20, r.in.y = 1060, r.in.click = true;
+    r.in.pressed = {r.k.digits[1]};
+    r.tick();
+    ASSERT_EQ(r.scene->Run()->Mutations.size(), before + 1);
+    EXPECT_EQ(r.scene->Run()->Mutations.back().Mutation, second);
+}
+
 TEST(RogueInventoryOverlay, OpensFromTheMapAndClosesWithoutLeavingIt) {
     rig r;
     r.onMap();
