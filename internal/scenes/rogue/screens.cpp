@@ -114,10 +114,7 @@ void Scene::updateScreen() {
         case StatePostCombatReward: updatePostCombatReward(); break;
         case StateRunComplete: updateRunComplete(); break;
         case StateMutationDraft: updateMutationDraft(); break;
-        case StateActTransition:
-            actTransitionTimer += screensDt;
-            if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel))) finishActTransition();
-            break;
+        case StateActTransition: updateActTransition(); break;
         default: break;
     }
 }
