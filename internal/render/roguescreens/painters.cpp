@@ -362,8 +362,9 @@ double inventoryRogueCardHeight(const rogue::RogueCard* card, double w, double s
 namespace hw::roguescreens {
 
 std::pair<double, double> cardAnimProgress(double timer, size_t i) {
-    const double t = std::clamp((timer - 0.1 * double(i)) / 0.25, 0.0, 1.0);
-    return {40 * (1 - t), t};
+    const double p = std::clamp(4 * (timer - 0.1 * double(i)), 0.0, 1.0);
+    const double e = 1 - (1 - p) * (1 - p) * (1 - p);  // eased out: fast, then settling
+    return {40 * (1 - e), e};
 }
 
 int64_t modifierPercent(double mult) {

@@ -92,6 +92,28 @@ TEST(TooltipHitList, OrderClippingAndGrowth) {
     EXPECT_EQ(list.capacity(), TooltipHitList::reserved);
 }
 
+// Each card eases out over its quarter second, a tenth after the one before.
+TEST(RogueScreenHelpers, CardsEaseInOneAfterAnother) {
+    struct row {
+        double timer;
+        size_t card;
+        double offset, alpha;
+    } rows[] = {
+        {0, 0, 40, 0},
+        {0.125, 0, 5, 0.875},  // half the time, seven eighths of the way
+        {0.25, 0, 0, 1},
+        {0.3, 3, 40, 0},      // the fourth card has not started
+        {0.425, 3, 5, 0.875},
+        {0.55, 3, 0, 1},
+        {9, 5, 0, 1},
+    };
+    for (const row& r : rows) {
+        const auto [offset, alpha] = cardAnimProgress(r.timer, r.card);
+        EXPECT_NEAR(offset, r.offset, 1e-9) << r.timer << " " << r.card;
+        EXPECT_NEAR(alpha, r.alpha, 1e-9) << r.timer << " " << r.card;
+    }
+}
+
 TEST(RogueScreenHelpers, FramesMetricsAndHeat) {
     RelicChipMetrics m = relicChipMetrics(100);
     EXPECT_EQ(m.cut, 22);

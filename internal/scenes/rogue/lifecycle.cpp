@@ -67,12 +67,16 @@ void Scene::resetRunPresentationCaches() {
     phone.invalidate();
     inventoryPresentation->ready = false;
     mapHeatDisplay = {};
+    synergyHints = {};
     clipView.Clear();
     resetTooltipHitRects();
     updateTooltipState(0);
 }
 
 void Scene::resetRunPresentationState() {
+    phoneExitPending = false;
+    phoneInput = {};
+    phone.gesture = {};
     resetRunPresentationCaches();
     tabletResultFocus = phoneRunActionRogueMenu;
     tabletResultFocusVisible = false;
@@ -95,11 +99,14 @@ void Scene::resetRunPresentationState() {
     dialogueText.clear();
     dialogueTimer = dialogueDuration = 0;
     briefingVisible = briefingFraming = false;
+    briefingPulse = briefingScroll = 0;
     inventoryOpen = false;
+    inventoryScrollY = 0;
     mapSelectedNode = mapHoverNode = -1;
     mapKeyFocus = false;
     mapScrollY = 0;
     pendingMapIntro = mapFocusOnArrival = false;
+    mapIntroTimer = mapIntroFrom = 0;
     preCombatNodeID = preCombatPrevNodeID = -1;
     preCombatContractAccepted = false;
     resultTimer = actTransitionTimer = cardAnimTimer = 0;
@@ -111,6 +118,7 @@ void Scene::resetRunPresentationState() {
     restTimer = 0;
     restComplete = false;
     runEndShards = 0;
+    seedCopiedTimer = runEndMasteryPulse = 0;
     runEndMasteryXPEarned = runEndMasteryLevelBefore = runEndMasteryLevelAfter = runEndMasteryXPAfter = 0;
     ouroborosAvailable = false;
     runEndDialogue.clear();
@@ -131,10 +139,14 @@ void Scene::OnEnter() {
     phoneExitPending = false;
     phoneInput = {};
     phone.gesture = {};
+    if (game::IsPhone() && state == StateArchetypeSelect) phone.cursors[0].selected = archetypeSelected;
     time = 0;
     initMapWaveform();
     dropRunOfOtherProfile();
     if (!runState) resetRunPresentationState();
+    tapTracked = isDragging = false;
+    scrollVelocity = 0;
+    archetypeScrollY = 0;
     if (std::exchange(devConsolePreserveState, false)) {
         if (runState) syncDerivedRunBonuses();
     } else {
@@ -163,12 +175,12 @@ void Scene::OnEnter() {
         if (!runState) {
             state = StateArchetypeSelect;
             archetypeSelected = 0;
+            archetypeCarousel = ui::NewCarousel(5);
             maxAscension = saveManager != nullptr ? saveManager->GetRogueAscensionLevel() : 0;
             selectedAscension = saveManager != nullptr ? saveManager->GetRogueSelectedAscension() : 0;
         }
     }
     phone.invalidate();
-    if (game::IsPhone() && state == StateArchetypeSelect) phone.cursors[0].selected = archetypeSelected;
     if (audioManager != nullptr) audioManager->PlayMusic(1);
 }
 
@@ -181,7 +193,7 @@ void Scene::OnExit() {
     // Otherwise the run stays loaded, so that it survives the fight in the gameplay scene.
     phoneInput = {};
     phone.gesture = {};
-    // A screen the console staged from this scene is kept for the entry that follows.
+    // A screen the console staged from this scene (its inventory too) is kept for the entry that follows.
     if (devConsolePreserveState) return;
     resetRunPresentationCaches();
     inventoryOpen = false;
@@ -197,6 +209,8 @@ int64_t Scene::digitPressed(int64_t upTo) const {
 
 Result<void> Scene::Update() {
     constexpr double dt = 1.0 / 60;
+    // The phone layout has ended the run screen; the scene change is queued.
+    if (phoneExitPending) return Ok();
     LayoutChanged();
     time += dt;
     cardAnimTimer += dt;
@@ -215,6 +229,11 @@ Result<void> Scene::Update() {
     }
     if (briefingVisible) {
         updateBriefingOverlay();
+        return Ok();
+    }
+    if (state == StateMap && !inventoryOpen && runState && (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab))) {
+        // The opening press is not seen by the overlay in the same tick.
+        openInventory();
         return Ok();
     }
     if (inventoryOpen) {

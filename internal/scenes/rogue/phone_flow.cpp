@@ -189,12 +189,12 @@ void Scene::phoneNavigate(int delta, const phoneRunGeometry& g) {
 void Scene::phoneExitRun(game::SceneID to) {
     if (state != StateRunComplete || phoneExitPending) return;
     if (saveManager != nullptr && saveManager->GetRogueOuroborosAsc() > 0) saveManager->SetRogueOuroborosAsc(0);
-    phoneExitPending = true;
-    phone.gesture = {};
     // The finished run is over: nothing of it survives the way out.
     resetRunPresentationState();
     runState.reset();
     draftPool.reset();
+    phoneExitPending = true;
+    phone.gesture = {};
     if (game == nullptr) return;
     if (to == game::SceneStageSelect) game->SetReturnToRogue();
     game->SetScene(to);

@@ -96,6 +96,7 @@ void Scene::continuePostCombat() {
     const rogue::Node* node = run.Map ? run.Map->Find(run.CurrentNodeID) : nullptr;
     if (node != nullptr && node->Type == rogue::NodeType::BOSS && run.Act == 3) {
         run.Act = 4;
+        if (achievements != nullptr) achievements->Unlock("rogue_act3");
         finalizeRun(true);
         return;
     }
@@ -422,10 +423,16 @@ void Scene::finalizeRun(bool victory) {
                     }
             }
         }
-        if (victory && upgradeLevel("seed_memory") > 0) recordSeedMemoryVictory();
         for (const std::string& id : run.Relics) saveManager->DiscoverRogueRelic(id);
         for (const std::string& id : run.Cards) saveManager->DiscoverRogueCard(id);
+        if (victory && upgradeLevel("seed_memory") > 0) recordSeedMemoryVictory();
     }
+    ouroborosAvailable = victory && saveManager != nullptr && upgradeLevel("ouroboros") > 0 && run.AscensionLevel < 20;
+    runEndDialogue.clear();
+    if (run.RNG)
+        runEndDialogue = std::string(rogue::PickDialogue(
+            victory ? rogue::DialogueTrigger::TriggerVictory : rogue::DialogueTrigger::TriggerDefeat, run.Archetype,
+            run.Act, *run.RNG));
     if (achievements != nullptr) {
         achievement::RogueRunResult x;
         x.Victory = victory;
@@ -440,15 +447,9 @@ void Scene::finalizeRun(bool victory) {
         x.ElitesDefeated = run.ElitesDefeated;
         x.BossesDefeated = run.BossesDefeated;
         x.RestNodesUsed = run.RestNodesUsed;
-        x.RunDurationSec = double(clockSeconds() - run.StartTime);
+        x.RunDurationSec = run.StartTime > 0 ? double(clockSeconds() - run.StartTime) : 0;
         achievements->OnRogueRunCompleted(x);
     }
-    ouroborosAvailable = victory && saveManager != nullptr && upgradeLevel("ouroboros") > 0 && run.AscensionLevel < 20;
-    runEndDialogue.clear();
-    if (run.RNG)
-        runEndDialogue = std::string(rogue::PickDialogue(
-            victory ? rogue::DialogueTrigger::TriggerVictory : rogue::DialogueTrigger::TriggerDefeat, run.Archetype,
-            run.Act, *run.RNG));
     state = StateRunComplete;
 }
 

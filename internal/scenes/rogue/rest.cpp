@@ -39,4 +39,10 @@ void Scene::updateRest() {
     }
 }
 
+void Scene::updateActTransition() {
+    actTransitionTimer += 1.0 / 60;
+    if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)))
+        finishActTransition();
+}
+
 }  // namespace hw::roguescene

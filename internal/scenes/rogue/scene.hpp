@@ -375,6 +375,7 @@ private:
     void refreshShopItemLocks();
     void updateShop();
     void updateRest();
+    void updateActTransition();
     void ageFloatingNumbers();
     void drawEvent(drovik::Image* dst);
     void drawHUD(drovik::Image* dst);

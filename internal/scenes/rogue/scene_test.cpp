@@ -679,6 +679,33 @@ TEST_F(RogueScene, ReachingTheFourthActUnlocksItsAchievementThere) {
     }
 }
 
+// Winning the act-3 boss fight ends the run from the results screen with
+// "rogue_act3"; losing its last life there ends it as a defeat with none.
+TEST_F(RogueScene, TheActThreeBossWinUnlocksItsAchievementOnTheResults) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won);
+        fixture f;
+        fakeAchievements got;
+        f.scene->SetAchievements(&got);
+        f.onMap();
+        rogue::RunState& run = *f.scene->Run();
+        run.Act = 3;
+        for (const rogue::Node& n : run.Map->AllNodes())
+            if (n.Type == rogue::NodeType::BOSS) run.CurrentNodeID = n.ID;
+        run.LastResult = rogue::EncounterResult{won, won ? 9 : 0, 30, 500, 20, 0};
+        f.scene->OnExit();
+        f.scene->OnEnter();
+        ASSERT_EQ(f.scene->State(), StatePostCombat);
+        door::update(*f.scene, 140);
+        f.press({testKeys().enter});
+        EXPECT_EQ(f.scene->State(), StateRunComplete);
+        EXPECT_EQ(run.Act, won ? 4 : 3);
+        EXPECT_EQ(got.unlocked, won ? std::vector<std::string>{"rogue_act3"} : std::vector<std::string>{});
+        ASSERT_EQ(got.reports.size(), 1u);
+        EXPECT_EQ(got.reports[0].Victory, won);
+    }
+}
+
 // Unlocks are taken each tick; the platform's own notifications replace the
 // toast, and an identifier without a definition shows none.
 TEST_F(RogueScene, RunUnlocksToastUnlessThePlatformShowsThem) {
@@ -722,6 +749,18 @@ TEST_F(RogueScene, TheRunsEndIsReportedToTheAchievements) {
         EXPECT_EQ(r.BossesDefeated, 1);
         EXPECT_DOUBLE_EQ(r.RunDurationSec, 900);
     }
+}
+
+// A run without a start time reports no duration rather than the whole clock.
+TEST_F(RogueScene, ARunWithoutAStartTimeReportsNoDuration) {
+    fixture f;
+    fakeAchievements got;
+    f.scene->SetAchievements(&got);
+    f.onMap();
+    f.scene->Run()->StartTime = 0;
+    sceneTestDoor::finalize(*f.scene, false);
+    ASSERT_EQ(got.reports.size(), 1u);
+    EXPECT_DOUBLE_EQ(got.reports[0].RunDurationSec, 0);
 }
 
 TEST_F(RogueScene, AWonSeedIsBookmarkedAmongTheFiveBest) {

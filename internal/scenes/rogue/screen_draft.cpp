@@ -204,9 +204,10 @@ void Scene::updateDraft() {
         draftSelected = draftSelected < 0 ? 0 : (draftSelected + 1) % int64_t(n);
         playSound(screenDraftSoundConfirm);
     }
-    // Confirm takes the card drawn as chosen: the keys' pick, else the one under the pointer.
-    const int64_t chosen = draftSelected >= 0 && draftSelected < int64_t(n) ? draftSelected : draftHover;
-    if ((keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) && chosen >= 0) return take(chosen);
+    // Confirm takes the keys' pick only; the pointer takes a card by clicking it.
+    if ((keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) && draftSelected >= 0 &&
+        draftSelected < int64_t(n))
+        return take(draftSelected);
     const bool starter = state == StateStarterDraft;
     const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
                                    : state == StateDraft ? runState->DraftRerollsLeft

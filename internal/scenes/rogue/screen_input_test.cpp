@@ -181,9 +181,9 @@ TEST(RogueRunScreensPad, DraftSelectionMovesWithTheNavigationActions) {
     EXPECT_EQ(r.scene->Run()->Towers.size(), towers + 1);
 }
 
-// Enter takes the card drawn as chosen: the one under a resting pointer
-// when the keys have picked none.
-TEST(RogueRunScreensKeys, EnterTakesTheCardUnderThePointer) {
+// Enter takes the keys' pick only: with the pointer resting on a card and
+// nothing picked it takes nothing; once the arrows pick, it takes that card.
+TEST(RogueRunScreensKeys, EnterTakesOnlyTheKeyboardPick) {
     rig r;
     r.scene->OnEnter();
     r.scene->startRun(rogue::ArchetypeID::OVERTURE);
@@ -191,13 +191,18 @@ TEST(RogueRunScreensKeys, EnterTakesTheCardUnderThePointer) {
     r.tick(60);
     ASSERT_EQ(r.scene->State(), StateStarterDraft);
     ASSERT_EQ(r.scene->DraftChoices().size(), 3u);
-    const std::string middle = r.scene->DraftChoices()[1].TowerID;
+    const std::string first = r.scene->DraftChoices()[0].TowerID;
     r.in.x = 960, r.in.y = 540;  // the middle card
     r.tick();
     ASSERT_EQ(r.scene->DraftSelected(), -1);
+    const size_t owned = r.scene->Run()->Towers.size();
     r.press(r.k.enter);
-    ASSERT_FALSE(r.scene->Run()->Towers.empty());
-    EXPECT_EQ(r.scene->Run()->Towers.back(), middle);
+    EXPECT_EQ(r.scene->Run()->Towers.size(), owned);
+    EXPECT_EQ(r.scene->State(), StateStarterDraft);
+    r.press(r.k.arrowRight);
+    r.press(r.k.enter);
+    ASSERT_EQ(r.scene->Run()->Towers.size(), owned + 1);
+    EXPECT_EQ(r.scene->Run()->Towers.back(), first);
 }
 
 // The shop restocks on the draft's reroll key, as its button does.

@@ -243,6 +243,10 @@ TEST(RogueRunEnd, CopiesTheSeedOnlyThroughTheClipboardAndATapReturnsToTheHub) {
     ASSERT_FALSE(r.game.scenes.empty());
     EXPECT_EQ(r.game.scenes.back(), game::SceneStageSelect);
     EXPECT_EQ(r.scene->Run(), nullptr);
+    // The next run's summary does not open on the last one's "Seed copied!".
+    r.onMap();
+    screensTestDoor::finalize(*r.scene, false);
+    EXPECT_EQ(screensTestDoor::seedCopied(*r.scene), 0);
 }
 
 }  // namespace

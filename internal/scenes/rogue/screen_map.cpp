@@ -178,11 +178,6 @@ void Scene::cancelMapIntroScroll() {
 
 void Scene::updateMapInput() {
     if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return;
-    if (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab)) {
-        // The opening press is not seen by the overlay in the same tick.
-        openInventory();
-        return;
-    }
     if (std::exchange(pendingMapIntro, false)) startMapIntroScroll();
     // A resumed run reaches its map, at once or after a screen the resume
     // showed first: the keys hold a node.

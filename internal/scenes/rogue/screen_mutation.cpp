@@ -145,8 +145,8 @@ void Scene::updateMutationDraft() {
     if (justTapped(tx, ty)) {
         for (size_t k = 0; k < n; ++k)
             if (rect{r.x0 + double(k) * (r.cw + r.gap), r.y0, r.cw, r.ch}.contains(tx, ty)) return apply(k);
-        return;
     }
+    // A tap beside the cards does nothing; the number keys still choose.
     if (const int64_t d = digitPressed(3); d >= 0 && size_t(d) < n) apply(size_t(d));
 }
 

@@ -61,12 +61,6 @@ double countEase(double t) {
 
 bool countingDone(double t) { return t >= 0.5 && (t - 0.5) / 1.5 >= 1; }
 
-// The text between the first and the last double quote (the whole line without them).
-std::string_view betweenQuotes(std::string_view s) {
-    const size_t a = s.find('"'), b = s.rfind('"');
-    if (a == std::string_view::npos || b <= a) return s;
-    return s.substr(a + 1, b - a - 1);
-}
 
 ui::RGBA screenResultsArchetypeColor(const rogue::RunState* run) {
     if (run == nullptr) return rs::amber;
@@ -205,7 +199,8 @@ void Scene::drawRunComplete(drovik::Image* dst) {
     double y = subY;
     if (!runEndDialogue.empty() && run != nullptr) {
         y += 30 + (ui::TextGrowth(18) + ui::TextGrowth(17)) / 2;
-        const std::string_view line = betweenQuotes(runEndDialogue);
+        // ARIA's closing line, quoted as the act card quotes hers.
+        const std::string line = "\"" + runEndDialogue + "\"";
         const double m = 0.8 * screenResultsW;
         const double size = ui::FitUIFontSize(line, m, 17, 9);
         if (ui::MeasureText(line, size).first <= m) ui::DrawUITextCenteredSized(dst, line, screenResultsCx, int(y), A, size);

@@ -14,7 +14,9 @@
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/toast.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::roguescene {
@@ -112,10 +114,7 @@ void Scene::updateScreen() {
         case StatePostCombatReward: updatePostCombatReward(); break;
         case StateRunComplete: updateRunComplete(); break;
         case StateMutationDraft: updateMutationDraft(); break;
-        case StateActTransition:
-            actTransitionTimer += screensDt;
-            if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel))) finishActTransition();
-            break;
+        case StateActTransition: updateActTransition(); break;
         default: break;
     }
 }
@@ -159,7 +158,13 @@ void Scene::Draw(drovik::Image* dst) {
     if (transitioning && transitionDuration > 0) {
         const double h = transitionDuration / 2;
         const double f = transitionTimer < h ? transitionTimer / h : 1 - (transitionTimer - h) / h;
+        // The queued text would otherwise land over the cover.
+        ui::FlushReadableLayer(dst);
         shapes::DrawRect(dst, {0, 0, 0, uint8_t(std::clamp(f, 0.0, 1.0) * 255)}, 0, 0, 1920, 1080);
+    }
+    for (size_t i = 0; i < std::min(ui::toastSlots, achievementToasts.size()); ++i) {
+        const rogueToast& t = achievementToasts[i];
+        ui::DrawToast(dst, i, t.title, t.message, t.detail, t.timer);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/achievement/catalogue.hpp"
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
@@ -103,6 +104,44 @@ TEST_F(RogueScreensGolden, TheMapWaveformShowsInTheSideStripsOnly) {
     px = frame();
     EXPECT_EQ(band->draws, 1);
     EXPECT_LT(red(20, H - 5), 60);
+}
+
+struct pendingUnlocks final : RunAchievements {
+    std::vector<std::string> pending;
+    void OnRogueRunCompleted(const achievement::RogueRunResult&) override {}
+    void Unlock(const std::string& id) override { pending.push_back(id); }
+    std::vector<std::string> PopPending() override { return std::exchange(pending, {}); }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override {
+        return achievement::Describe(id, name, description);
+    }
+};
+
+// At the darkest of a fade the whole screen is black, its text too, and only
+// the run's achievement toast shows, at the top right.
+TEST_F(RogueScreensGolden, AToastShowsOverTheFadeAndNothingElse) {
+    pendingUnlocks got;
+    r.scene->SetAchievements(&got);
+    r.onMap();
+    r.tick(200);
+    got.Unlock("rogue_act3");
+    r.tick(30);
+    ASSERT_EQ(r.scene->Toasts().size(), 1u);
+    for (int64_t n : r.scene->ReachableNodes())
+        if (r.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+            r.scene->enterNode(n);
+            break;
+        }
+    r.tick(12);  // 0.2 s: the cover is whole
+    const std::vector<std::uint8_t> px = frame();
+    int lit = 0, litElsewhere = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+            if (std::max({p[0], p[1], p[2]}) < 40) continue;
+            (x > W - 600 && y < 200 ? lit : litElsewhere)++;
+        }
+    EXPECT_GT(lit, 2000);
+    EXPECT_EQ(litElsewhere, 0);
 }
 
 TEST_F(RogueScreensGolden, MapOfActOne) {
@@ -1427,6 +1466,21 @@ TEST_F(RogueScreensGolden, RunEnd) {
     ASSERT_EQ(r.scene->State(), StateRunComplete);
     r.tick(100);  // the shards' floating number has gone
     expect("run_end");
+}
+
+// ARIA's closing line on the summary is shown in quotes, as on the act card.
+TEST_F(RogueScreensGolden, TheRunsClosingLineIsQuoted) {
+    r.onMap();
+    screensTestDoor::finalize(*r.scene, false);
+    const std::string said = screensTestDoor::closingLine(*r.scene);
+    ASSERT_FALSE(said.empty());
+    ASSERT_EQ(said.find('"'), std::string::npos);
+    r.tick(100);
+    ui::LayoutCheck check;
+    drawChecked(r, check, W, H, 1);
+    int found = 0;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) found += t.text == "\"" + said + "\"";
+    EXPECT_EQ(found, 1);
 }
 
 // A won run offers the next ascension beside the return, with the chain.

@@ -60,6 +60,10 @@ struct screensTestDoor {
         s.state = StateRest;
     }
     static void finalize(Scene& s, bool victory) { s.finalizeRun(victory); }
+    static double seedCopied(const Scene& s) { return s.seedCopiedTimer; }
+    static const std::string& closingLine(const Scene& s) { return s.runEndDialogue; }
+    static int64_t archetype(const Scene& s) { return s.archetypeSelected; }
+    static double& archetypeScroll(Scene& s) { return s.archetypeScrollY; }
     static void openActCard(Scene& s, int64_t from) {
         s.actTransitionFromAct = from;
         s.actTransitionToAct = from + 1;

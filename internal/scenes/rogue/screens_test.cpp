@@ -329,6 +329,27 @@ TEST(RogueLayoutChange, ANewLayoutDropsTheDrawnArrowsAndTooltips) {
     game::RecalcLayout(1920, 1080);
 }
 
+// Back from the hub, the archetype screen starts again at the first
+// archetype, its description at the top.
+TEST(RogueArchetypeScreen, ReenteringStartsAtTheFirstArchetype) {
+    rig r;
+    r.scene->OnEnter();
+    r.press(r.k.arrowRight);
+    r.tick(30);
+    ASSERT_EQ(screensTestDoor::archetype(*r.scene), 1);
+    screensTestDoor::archetypeScroll(*r.scene) = 40;  // its description read down
+    r.press(r.k.escape);
+    ASSERT_EQ(r.game.scenes, std::vector<game::SceneID>{game::SceneStageSelect});
+    r.scene->OnExit();
+    r.scene->OnEnter();
+    EXPECT_EQ(screensTestDoor::archetypeScroll(*r.scene), 0);
+    r.tick();
+    EXPECT_EQ(screensTestDoor::archetype(*r.scene), 0);
+    r.press(r.k.enter);
+    ASSERT_NE(r.scene->Run(), nullptr);
+    EXPECT_EQ(r.scene->Run()->Archetype, rogue::ArchetypeID(0));
+}
+
 TEST(RogueArchetypeScreen, DigitStartsThatArchetypeAtOnce) {
     rig r;
     r.scene->OnEnter();
@@ -410,6 +431,38 @@ TEST(RoguePreCombatScreen, ANodeWithoutAContractIgnoresC) {
     r.press(r.k.keyC);
     EXPECT_FALSE(r.scene->PreCombatContractAccepted());
     EXPECT_EQ(r.save.saves, saves);
+}
+
+// I or Tab on the map is read before Escape: both in one tick open the
+// inventory and stay in the run.
+TEST(RogueInventoryOverlay, OpeningKeyAndEscapeInOneTickOpenIt) {
+    for (int open : {screenstest::codes().keyI, screenstest::codes().tab}) {
+        rig r;
+        r.onMap();
+        r.in.pressed = {open, r.k.escape};
+        r.tick();
+        EXPECT_TRUE(r.scene->InventoryOpen()) << open;
+        EXPECT_TRUE(r.game.scenes.empty()) << open;
+    }
+}
+
+// A tap beside the mutation cards does nothing, and a number key in the
+// same tick still takes its card.
+TEST(RogueMutationDraft, ANumberKeyChoosesBesideAMissedTap) {
+    rig r;
+    r.onMap();
+    r.scene->Run()->AddTower("beam");
+    screensTestDoor::startMutationDraft(*r.scene);
+    r.press(r.k.digits[0]);  // the first tower
+    ASSERT_EQ(r.scene->State(), StateMutationDraft);
+    ASSERT_FALSE(screensTestDoor::mutationChoices(*r.scene)[1].Name.empty());
+    const size_t before = r.scene->Run()->Mutations.size();
+    const int64_t second = int64_t(screensTestDoor::mutationChoices(*r.scene)[1].Type);
+    r.in.x = 20, r.in.y = 1060, r.in.click = true;
+    r.in.pressed = {r.k.digits[1]};
+    r.tick();
+    ASSERT_EQ(r.scene->Run()->Mutations.size(), before + 1);
+    EXPECT_EQ(r.scene->Run()->Mutations.back().Mutation, second);
 }
 
 TEST(RogueInventoryOverlay, OpensFromTheMapAndClosesWithoutLeavingIt) {
