@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -142,14 +143,57 @@ TEST_F(coopEntry, TheWaveKeyIsTheSeatsReady) {
     EXPECT_EQ(wm.WaveNumber, 1);
 }
 
-// Without a link no partner could accept a proposal: the speed keys set the
-// speed (linked, a seat proposes: coop_net_test.cpp).
-TEST_F(coopEntry, TheSpeedKeySetsTheSpeed) {
+// Without a link the speed key is still the active seat's ask: a faster
+// speed waits for the other seat (the seat key switches to it), a slower one
+// sets the speed at once.
+TEST_F(coopEntry, TheSpeedKeyAsksTheOtherSeatWithoutALink) {
     Scene& s = enter(ModeCoop, 1);
-    ASSERT_TRUE(SceneDoor::coop(s).runtime().Active);
+    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    ASSERT_TRUE(rt.Active);
+    phoneFingers in;
+    s.SetInput(&in);
+    auto frame = [&](std::string_view action, std::string_view key = {}) {
+        in.tick({});
+        if (!action.empty()) in.actions.insert(std::string(action));
+        if (!key.empty()) in.keys.insert(std::string(key));
+        ASSERT_TRUE(s.Update());
+    };
     const int64_t from = s.GameSpeedIndex();
-    ASSERT_TRUE(requestGameSpeedFromLocalInput(s, from + 1));
+    frame("speed_up");
+    EXPECT_EQ(s.GameSpeedIndex(), from) << "one seat's raise is a proposal";
+    ASSERT_EQ(rt.Proposal.Kind, coop::coopProposalKind::Speed);
+    EXPECT_EQ(rt.Proposal.AcceptedMask, 1u);
+    frame("speed_up");
+    EXPECT_EQ(s.GameSpeedIndex(), from) << "the seat has already asked";
+    frame({}, "F5");
+    ASSERT_EQ(SceneDoor::modes(s).mp.activePlayerID, 1);
+    frame("speed_up");
     EXPECT_EQ(s.GameSpeedIndex(), from + 1);
+    EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
+    frame("speed_down");
+    EXPECT_EQ(s.GameSpeedIndex(), from) << "slowing down needs no partner";
+    s.SetInput(nullptr);
+}
+
+// Without a link the pause key is the seat's pause: the cooldown after both
+// seats resumed holds it too.
+TEST_F(coopEntry, ThePauseKeyKeepsTheSeatsCooldownWithoutALink) {
+    Scene& s = enter(ModeCoop, 1);
+    coop::coopRuntime& rt = coopRoom(s).runtime();
+    ASSERT_TRUE(rt.Active);
+    phoneFingers in;
+    s.SetInput(&in);
+    rt.PauseCooldownUntil = rt.ControlTick + 60;
+    in.tick({});
+    in.actions.insert("pause");
+    ASSERT_TRUE(s.Update());
+    EXPECT_NE(s.State(), StatePaused);
+    rt.PauseCooldownUntil = 0;
+    in.tick({});
+    in.actions.insert("pause");
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(s.State(), StatePaused);
+    s.SetInput(nullptr);
 }
 
 // The shell's own pause (a lost focus; the menu's and the pause key's in an
