@@ -173,7 +173,10 @@ TEST_F(coopLink, AGuestsPingAndReadyTakeEffectOnBothEnds) {
     ping.x = 640, ping.y = 360;
     ASSERT_TRUE(submitCommand(guest.scene, ping));
     ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::sendWave)));
+    const uint64_t before = rt(host.scene).Tick;
     exchange();
+    // The runtime's tick moves before the step's commands: the ping is of the new tick.
+    EXPECT_EQ(rt(host.scene).Pings[1].CreatedTick, before + 1);
     for (Scene* s : {&host.scene, &guest.scene}) {
         const coop::coopPing& p = rt(*s).Pings[1];
         EXPECT_NE(p.Serial, 0u);
@@ -444,6 +447,30 @@ TEST_F(coopLink, TheDirectorGoesOutOnAChangeAndEverySixTicks) {
     }
     EXPECT_EQ(directorsSent(hostConn), 3u);
     EXPECT_FALSE(sendCoopDirectorIfNeeded(guest.scene)) << "a guest sends none";
+}
+
+// Paused, the host applies the guest's answers in its network step; the
+// control tick runs first, so a proposal that runs out on this tick is gone
+// before the guest's acceptance could take it.
+TEST_F(coopLink, APausedHostLetsAProposalRunOutBeforeTheGuestsAnswer) {
+    seatKeys hostKeys, guestKeys;
+    host.scene.SetInput(&hostKeys);
+    guest.scene.SetInput(&guestKeys);
+    const int64_t from = host.scene.GameSpeedIndex();
+    hostKeys.press = "speed_up";
+    ASSERT_TRUE(host.scene.Update());
+    hostKeys.press.clear();
+    exchange();
+    coop::coopRuntime& h = rt(host.scene);
+    ASSERT_EQ(h.Proposal.Kind, coop::coopProposalKind::Speed);
+    SceneDoor::shell(host.scene).state = SceneDoor::shell(guest.scene).state = StatePaused;
+    h.Proposal.ExpiresTick = h.ControlTick;  // the host's next control tick passes it
+    guestKeys.press = "speed_up";
+    ASSERT_TRUE(guest.scene.Update());  // the guest's acceptance goes out
+    guestKeys.press.clear();
+    ASSERT_FALSE(actions(guestConn).empty());
+    ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(host.scene.GameSpeedIndex(), from) << "the proposal ran out before the answer";
 }
 
 TEST_F(coopLink, TheGuestTakesTheHostsDirectorState) {
