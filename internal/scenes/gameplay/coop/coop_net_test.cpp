@@ -19,6 +19,8 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
+#include "internal/coop/switchyard.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
@@ -46,12 +48,12 @@ struct coopLink : ::testing::Test {
         enter(host, &hostConn, true);
         enter(guest, &guestConn, false);
     }
-    static void enter(headlessEncounter& e, memoryConn* c, bool isHost) {
+    static void enter(headlessEncounter& e, memoryConn* c, bool isHost, int64_t operation = 1) {
         setWorkerCount(SceneDoor::world(e.scene), 1);
         e.saves.reachedLevel = data::TotalLevels();
         e.scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e.scene.SetMode(ModeCoop);
-        e.scene.SetLevel(1);
+        e.scene.SetLevel(operation);
         SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
         e.scene.OnEnter();
         SceneDoor::shell(e.scene).state = StatePlaying;
@@ -447,6 +449,38 @@ TEST_F(coopLink, TheDirectorGoesOutOnAChangeAndEverySixTicks) {
     }
     EXPECT_EQ(directorsSent(hostConn), 3u);
     EXPECT_FALSE(sendCoopDirectorIfNeeded(guest.scene)) << "a guest sends none";
+}
+
+// The Switchyard on both ends of a link.
+struct switchyardLink : coopLink {
+    void SetUp() override {
+        memoryConn::link(hostConn, guestConn);
+        enter(host, &hostConn, true, 4);
+        enter(guest, &guestConn, false, 4);
+    }
+    size_t routesSent() const {
+        size_t n = 0;
+        for (const auto& a : actions(guestConn)) n += a.Type == replay::ActionRoutePropose;
+        return n;
+    }
+};
+
+// The guest's panel checks a route request for its own seat before it goes
+// out: the Gunner's and one of the gate's own route are never sent; the
+// Architect's is.
+TEST_F(switchyardLink, TheGuestSendsOnlyTheRouteRequestsTheRulesAllow) {
+    coop::coopRuntime& g = rt(guest.scene);
+    ASSERT_EQ(coop::switchyardArchitect(g), 0) << "phase 0: the host routes";
+    activateSwitchyardUIAction(guest.scene, "route_0");
+    EXPECT_EQ(routesSent(), 0u) << "the Gunner may not route";
+    g.Phase = 1;  // the guest's turn to route, as a snapshot would bring it
+    g.Switchyard.Wire.ActiveGate = 1, g.Switchyard.Wire.Charges[1] = 4;
+    ASSERT_EQ(coop::switchyardArchitect(g), 1);
+    ASSERT_EQ(g.Switchyard.Wire.Choices[1], 2);
+    activateSwitchyardUIAction(guest.scene, "route_2");
+    EXPECT_EQ(routesSent(), 0u) << "the gate's own route is no preview";
+    activateSwitchyardUIAction(guest.scene, "route_0");
+    EXPECT_EQ(routesSent(), 1u) << "the Architect's request goes to the host";
 }
 
 // Paused, the host applies the guest's answers in its network step; the

@@ -235,6 +235,33 @@ TEST_F(coopEntry, TheShellsSpeedIsNoProposalAndAnAgreedOneSetsIt) {
     EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
 }
 
+// A routed enemy is counted right after its own movement: one that then
+// dies in the same enemy phase (still on the list, its death handled next
+// tick) counts for the routing seat and carries the route's mark.
+TEST_F(coopEntry, ARoutedEnemyThatDiesInItsPhaseStillCounts) {
+    Scene& s = enter(ModeCoop, 4);
+    World& w = SceneDoor::world(s);
+    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    struct fieldCase {
+        const char* name;
+        bool dead;
+    } cases[] = {{"alive after the phase", false}, {"dead later in the phase", true}};
+    uint32_t want = rt.Switchyard.Wire.Routed[0];
+    for (const fieldCase& c : cases) {
+        Enemy* e = w.pools.getEnemy();
+        e->Dead = c.dead;
+        e->CoopRoutePassed = e->CoopRouteAttributed = true;
+        e->CoopRouteSeat = 0;
+        w.enemies.push_back(e);
+        coopAfterEnemyPhase(s);
+        EXPECT_EQ(rt.Switchyard.Wire.Routed[0], ++want) << c.name;
+        EXPECT_TRUE(e->CoopRouteCounted) << c.name;
+        EXPECT_EQ(e->CoopSetupTagCount, 1) << c.name;
+        coopAfterEnemyPhase(s);
+        EXPECT_EQ(rt.Switchyard.Wire.Routed[0], want) << c.name << ": counted once";
+    }
+}
+
 TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {
     Scene& s = enter(ModeCoop, 4);
     const auto& mp = SceneDoor::modes(s).mp;

@@ -513,8 +513,11 @@ void coopAfterEnemyPhase(coopRoom room) {
     World& w = room.world();
     if (!switchyard(w, room.state())) return;
     coop::coopRuntime& rt = room.runtime();
+    // Right after the phase, as right after each enemy's movement: one dead
+    // by now died after it moved (the walk took off those dead before), and
+    // it was living when it moved past the junction.
     for (Enemy* e : w.enemies) {
-        if (e->Dead || !e->CoopRoutePassed || e->CoopRouteCounted) continue;
+        if (!e->CoopRoutePassed || e->CoopRouteCounted) continue;
         coop::routedEnemy r = routedOf(*e);
         const bool tag = coop::recordRouting(rt, r);
         storeRouted(*e, r);
