@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -259,6 +260,40 @@ TEST_F(coopEntry, ARoutedEnemyThatDiesInItsPhaseStillCounts) {
         EXPECT_EQ(e->CoopSetupTagCount, 1) << c.name;
         coopAfterEnemyPhase(s);
         EXPECT_EQ(rt.Switchyard.Wire.Routed[0], want) << c.name << ": counted once";
+    }
+}
+
+// A drone that marks, or spots through its synergy, leaves a mark setup of
+// its tower's seat on the enemy it hits, for the partner's finish.
+TEST_F(coopEntry, ADronesMarkAndSpottingAreSetupsOfItsSeat) {
+    Scene& s = enter(ModeCoop, 1);
+    World& w = SceneDoor::world(s);
+    const uint64_t now = SceneDoor::coop(s).runtime().Tick;
+    struct droneCase {
+        const char* name;
+        double markMult, markSeconds, spotted;
+        float potency;
+        uint64_t ticks;
+    } cases[] = {
+        {"a marking drone", 1.5, 2, 0, 0.5f, 120},
+        {"a spotting drone", 0, 0, 1.25, 0.25f, 180},
+    };
+    for (const droneCase& c : cases) {
+        Tower t;
+        t.ID = 77, t.OwnerID = 1, t.Damage = 1;
+        t.DroneMarkDmgMult = c.markMult, t.DroneMarkDuration = c.markSeconds, t.SynergyDroneSpotted = c.spotted;
+        Drone d;
+        Enemy* e = w.pools.getEnemy();
+        e->HP = e->MaxHP = 1000;
+        droneDealDamage(w, &t, &d, e);
+        ASSERT_EQ(e->CoopSetupTagCount, 1) << c.name;
+        const coop::CoopSetupTag& tag = e->CoopSetupTags[0];
+        EXPECT_EQ(tag.Kind, uint8_t(coop::CoopSetupKind::Mark)) << c.name;
+        EXPECT_EQ(tag.SourceSeat, 1) << c.name;
+        EXPECT_EQ(tag.SourceTowerID, 77u) << c.name;
+        EXPECT_FLOAT_EQ(tag.Potency, c.potency) << c.name;
+        EXPECT_EQ(tag.ExpiresTick, now + c.ticks) << c.name;
+        w.pools.returnEnemy(e);
     }
 }
 

@@ -861,6 +861,11 @@ void coopWorldHooks::AtJunction(Enemy& e) const {
     if (coop::routeAtJunction(part->rt, worldRoutes(*world), r)) storeRouted(e, r);
 }
 
+void coopWorldHooks::DroneSetup(Enemy& e, const Tower& t, double potency, double seconds) const {
+    if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return;
+    coop::applySetupForDuration(part->rt, tagsOf(e), coop::CoopSetupKind::Mark, t.OwnerID, t.ID, potency, seconds);
+}
+
 bool coopWorldHooks::InsideBuildZone(uint8_t seat, double x, double y) const {
     if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return true;
     return coop::insideSeatZone(*part->mission(), seat, x, y);
