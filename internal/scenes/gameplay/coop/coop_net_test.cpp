@@ -534,7 +534,7 @@ TEST_F(coopLink, TheGuestsTickIsTheHostsAsTheDirectorCarriesIt) {
     EXPECT_EQ(gw.replayTick, SceneDoor::coop(host.scene).network().directorLastSentTick);
 }
 
-TEST_F(coopLink, RefusedDirectorSnapshotsAreLoggedOncePerReasonAndCounted) {
+TEST_F(coopLink, EveryRefusedDirectorSnapshotIsLoggedAndCounted) {
     hw::testing::LogCapture log;
     auto snap = coop::buildDirectorSnapshot(rt(host.scene), SceneDoor::coop(host.scene).mission(), 0, false);
     ASSERT_TRUE(snap);
@@ -559,8 +559,8 @@ TEST_F(coopLink, RefusedDirectorSnapshotsAreLoggedOncePerReasonAndCounted) {
     EXPECT_EQ(tally.count(size_t(coop::directorRefusal::Stale)), 2);
     EXPECT_EQ(tally.count(size_t(coop::directorRefusal::OtherEncounter)), 1);
     EXPECT_EQ(tally.count(0), 2) << "undecodable";
-    EXPECT_EQ(log.count("[DUET Client] ignored stale director"), 2u) << "stale and other encounter, once each";
-    EXPECT_EQ(log.count("[DUET Client] rejected director snapshot"), 1u);
+    EXPECT_EQ(log.count("[DUET Client] ignored stale director"), 3u) << "each stale and other-encounter one";
+    EXPECT_EQ(log.count("[DUET Client] rejected director snapshot"), 2u);
 }
 
 TEST_F(coopLink, BothSeatsReadyEndTheGuestsBriefing) {
@@ -624,7 +624,7 @@ TEST_F(coopLink, ThePartnersPresenceIsTakenNewestFirstAndFades) {
     const auto& tally = SceneDoor::coop(host.scene).network().presenceRefusals;
     EXPECT_EQ(tally.count(size_t(coop::presenceRefusal::Stale)), 1);
     EXPECT_EQ(tally.count(size_t(coop::presenceRefusal::OtherEncounter)), 2);
-    EXPECT_EQ(log.count("[DUET] ignored invalid or stale partner presence"), 2u);
+    EXPECT_EQ(log.count("[DUET] ignored invalid or stale partner presence"), 3u) << "each refused sample";
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.scene.Update());
     EXPECT_FALSE(activeRemoteCoopPresence(host.scene)) << "gone once 120 control ticks old";
 }
