@@ -60,10 +60,8 @@ directorRefusal installDirectorSnapshot(coopRuntime& rt, const data::CoopMission
 template <size_t N>
 class refusalTally {
 public:
-    // True the first time the reason is seen in this encounter.
-    bool note(size_t reason) {
-        if (reason >= N) return false;
-        return counts[reason]++ == 0;
+    void note(size_t reason) {
+        if (reason < N) ++counts[reason];
     }
     int64_t count(size_t reason) const { return reason < N ? counts[reason] : 0; }
     void reset() { counts = {}; }

@@ -111,15 +111,17 @@ TEST_F(director, NoSnapshotWithoutAPhase) {
     EXPECT_FALSE(buildDirectorSnapshot(host, nullptr, 0, false));
 }
 
-TEST(refusalTallyTest, EachReasonIsLoggedOnceAndCounted) {
+TEST(refusalTallyTest, EachReasonIsCountedAndAnUnknownOneIgnored) {
     refusalTally<3> t;
-    EXPECT_TRUE(t.note(1));
-    EXPECT_FALSE(t.note(1));
-    EXPECT_TRUE(t.note(2));
-    EXPECT_FALSE(t.note(7));
+    t.note(1);
+    t.note(1);
+    t.note(2);
+    t.note(7);
     EXPECT_EQ(t.count(1), 2);
+    EXPECT_EQ(t.count(2), 1);
+    EXPECT_EQ(t.count(7), 0);
     t.reset();
-    EXPECT_TRUE(t.note(1));
+    EXPECT_EQ(t.count(1), 0);
 }
 
 }  // namespace

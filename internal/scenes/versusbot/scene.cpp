@@ -342,6 +342,7 @@ void Scene::Draw(drovik::Image* screen) {
     sf.EndReason = rt.endReason;
     if (err && !rt.terminal) sf.Err = err->Message();
     sf.Freeze = rt.host ? std::optional(rt.host->FreezeState()) : std::nullopt;
+    sf.RecoveryPending = match->RecoveryPending();
     sf.PIPHint = f.PIPHint;
     sf.View = view;
     sf.Metrics = f.Metrics;

@@ -46,6 +46,9 @@ public:
     const VersusEngine& Engine() const { return rt.host->Engine(); }
     const versusSceneRuntime& Runtime() const { return rt; }
     bool Over() const { return rt.terminal; }
+    // The network status the view shows: the bot plays over no link, so
+    // the match never waits for a peer.
+    bool RecoveryPending() const { return multiplayerVersusRecoveryPending(&rt, versusRuntimeLink{}); }
     versusBot& Bot() { return guest.Bot(); }
 
 private:

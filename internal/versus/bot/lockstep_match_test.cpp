@@ -57,6 +57,7 @@ protected:
 TEST_F(VersusLockstepBotMatchTest, PlayedToAResultTheReplayReplaysItsWinnerAndDigest) {
     auto m = versusLockstepBotMatch::New(config(2), services());
     ASSERT_TRUE(m) << m.error().Message();
+    EXPECT_FALSE((*m)->RecoveryPending()) << "the bot plays over no link: nothing to recover";
     const uint64_t cap = DefaultVersusRules().MatchCapTicks;
     for (uint64_t t = 0; t < cap && !(*m)->Over(); ++t) {
         auto r = (*m)->Step({});

@@ -328,7 +328,7 @@ Result<void> VersusLockstepClient::ReceiveSnapshotCommit(const multiplayer::Snap
     a.StateDigest = c.StateDigest;
     auto m = newVersusV3Outbound(versusRouteAuthority, authoritySeat, a);
     if (!m) return snapshotAbort(5, m.error(), reply);
-    if (auto v = snapshot->guard.Ack(a); !v) return snapshotAbort(1, Errorf("%w: %v", bad, v.error()), reply);
+    if (auto v = snapshot->guard.Ack(a); !v) return snapshotAbort(1, v.error(), reply);
 
     engine = std::move(*rebuilt);
     snapshot.reset();

@@ -214,7 +214,7 @@ Result<multiplayer::TickFrame> VersusLockstepHost::committedTick(uint64_t t,
 Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
     if (freeze.Frozen) return Fail(Error(ErrVersusLockstepFrozen));
     if (limit < 1 || limit > 32 || lastBatchID == hostU64max) return Fail(hostCommitError());
-    if (engine.Match()->Result() != versusUndecided) return Fail(Error("gameplay: versus match is complete"));
+    if (engine.Match()->Result() != versusUndecided) return Fail(Error(ErrVersusMatchComplete));
     auto saved = engine.MarshalBinary();
     if (!saved) return Fail(saved.error());
     auto rollback = [&](uint8_t faultSeat, bool freezeToo) {
@@ -266,7 +266,7 @@ Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
     if (frames.empty()) {
         if (freeze.Frozen) return Fail(Error(ErrVersusLockstepFrozen));
         if (waitingForTick != 0) return Fail(Error(ErrVersusLockstepAwaitingInput));
-        return Fail(Error("gameplay: versus match is complete"));
+        return Fail(Error(ErrVersusMatchComplete));
     }
 
     multiplayer::TickBatch batch;
@@ -277,7 +277,7 @@ Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
     batch.Ticks = std::move(frames);
     if (auto v = multiplayer::ValidateForManifest(batch, manifest); !v) {
         rollback(hostSeat, false);
-        return Fail(Errorf("%w: %v", hostCommitError(), v.error()));
+        return Fail(v.error());
     }
     const uint64_t last = batch.FirstTick + batch.Ticks.size() - 1;
     const uint64_t id = batch.BatchID;

@@ -129,6 +129,19 @@ TEST_F(VersusLockstepHostTest, DigestFollowsItsBatch) {
     EXPECT_FALSE(host->FreezeState().Frozen);
 }
 
+// A decided match refuses further commits with the match's own error, as
+// the match itself does, so callers can tell it by identity.
+TEST(VersusLockstepHostResult, ADecidedMatchRefusesCommitsAsComplete) {
+    data::Init();
+    auto host = VersusLockstepHost::New(terms(), 0, engineAt(100));
+    ASSERT_TRUE(host);
+    // The match decided as its step would decide it (a fixture's shortcut).
+    const_cast<VersusEngine&>(host->Engine()).Match()->restoreProgress(100, versusDraw);
+    auto r = host->CommitTicks(1);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().Is(ErrVersusMatchComplete)) << r.error().Message();
+}
+
 TEST_F(VersusLockstepHostTest, FaultsClearQueuesAndRefuseWork) {
     proposeThrough(106);
     host->ProtocolFault(1);

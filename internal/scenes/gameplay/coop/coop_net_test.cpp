@@ -19,6 +19,8 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
+#include "internal/coop/switchyard.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
@@ -46,12 +48,12 @@ struct coopLink : ::testing::Test {
         enter(host, &hostConn, true);
         enter(guest, &guestConn, false);
     }
-    static void enter(headlessEncounter& e, memoryConn* c, bool isHost) {
+    static void enter(headlessEncounter& e, memoryConn* c, bool isHost, int64_t operation = 1) {
         setWorkerCount(SceneDoor::world(e.scene), 1);
         e.saves.reachedLevel = data::TotalLevels();
         e.scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e.scene.SetMode(ModeCoop);
-        e.scene.SetLevel(1);
+        e.scene.SetLevel(operation);
         SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
         e.scene.OnEnter();
         SceneDoor::shell(e.scene).state = StatePlaying;
@@ -173,7 +175,10 @@ TEST_F(coopLink, AGuestsPingAndReadyTakeEffectOnBothEnds) {
     ping.x = 640, ping.y = 360;
     ASSERT_TRUE(submitCommand(guest.scene, ping));
     ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::sendWave)));
+    const uint64_t before = rt(host.scene).Tick;
     exchange();
+    // The runtime's tick moves before the step's commands: the ping is of the new tick.
+    EXPECT_EQ(rt(host.scene).Pings[1].CreatedTick, before + 1);
     for (Scene* s : {&host.scene, &guest.scene}) {
         const coop::coopPing& p = rt(*s).Pings[1];
         EXPECT_NE(p.Serial, 0u);
@@ -446,6 +451,62 @@ TEST_F(coopLink, TheDirectorGoesOutOnAChangeAndEverySixTicks) {
     EXPECT_FALSE(sendCoopDirectorIfNeeded(guest.scene)) << "a guest sends none";
 }
 
+// The Switchyard on both ends of a link.
+struct switchyardLink : coopLink {
+    void SetUp() override {
+        memoryConn::link(hostConn, guestConn);
+        enter(host, &hostConn, true, 4);
+        enter(guest, &guestConn, false, 4);
+    }
+    size_t routesSent() const {
+        size_t n = 0;
+        for (const auto& a : actions(guestConn)) n += a.Type == replay::ActionRoutePropose;
+        return n;
+    }
+};
+
+// The guest's panel checks a route request for its own seat before it goes
+// out: the Gunner's and one of the gate's own route are never sent; the
+// Architect's is.
+TEST_F(switchyardLink, TheGuestSendsOnlyTheRouteRequestsTheRulesAllow) {
+    coop::coopRuntime& g = rt(guest.scene);
+    ASSERT_EQ(coop::switchyardArchitect(g), 0) << "phase 0: the host routes";
+    activateSwitchyardUIAction(guest.scene, "route_0");
+    EXPECT_EQ(routesSent(), 0u) << "the Gunner may not route";
+    g.Phase = 1;  // the guest's turn to route, as a snapshot would bring it
+    g.Switchyard.Wire.ActiveGate = 1, g.Switchyard.Wire.Charges[1] = 4;
+    ASSERT_EQ(coop::switchyardArchitect(g), 1);
+    ASSERT_EQ(g.Switchyard.Wire.Choices[1], 2);
+    activateSwitchyardUIAction(guest.scene, "route_2");
+    EXPECT_EQ(routesSent(), 0u) << "the gate's own route is no preview";
+    activateSwitchyardUIAction(guest.scene, "route_0");
+    EXPECT_EQ(routesSent(), 1u) << "the Architect's request goes to the host";
+}
+
+// Paused, the host applies the guest's answers in its network step; the
+// control tick runs first, so a proposal that runs out on this tick is gone
+// before the guest's acceptance could take it.
+TEST_F(coopLink, APausedHostLetsAProposalRunOutBeforeTheGuestsAnswer) {
+    seatKeys hostKeys, guestKeys;
+    host.scene.SetInput(&hostKeys);
+    guest.scene.SetInput(&guestKeys);
+    const int64_t from = host.scene.GameSpeedIndex();
+    hostKeys.press = "speed_up";
+    ASSERT_TRUE(host.scene.Update());
+    hostKeys.press.clear();
+    exchange();
+    coop::coopRuntime& h = rt(host.scene);
+    ASSERT_EQ(h.Proposal.Kind, coop::coopProposalKind::Speed);
+    SceneDoor::shell(host.scene).state = SceneDoor::shell(guest.scene).state = StatePaused;
+    h.Proposal.ExpiresTick = h.ControlTick;  // the host's next control tick passes it
+    guestKeys.press = "speed_up";
+    ASSERT_TRUE(guest.scene.Update());  // the guest's acceptance goes out
+    guestKeys.press.clear();
+    ASSERT_FALSE(actions(guestConn).empty());
+    ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(host.scene.GameSpeedIndex(), from) << "the proposal ran out before the answer";
+}
+
 TEST_F(coopLink, TheGuestTakesTheHostsDirectorState) {
     coop::coopRuntime& h = rt(host.scene);
     h.Resonance = 54, h.HandoffSetups = {2, 1}, h.ProposalSerial = 7;
@@ -473,7 +534,7 @@ TEST_F(coopLink, TheGuestsTickIsTheHostsAsTheDirectorCarriesIt) {
     EXPECT_EQ(gw.replayTick, SceneDoor::coop(host.scene).network().directorLastSentTick);
 }
 
-TEST_F(coopLink, RefusedDirectorSnapshotsAreLoggedOncePerReasonAndCounted) {
+TEST_F(coopLink, EveryRefusedDirectorSnapshotIsLoggedAndCounted) {
     hw::testing::LogCapture log;
     auto snap = coop::buildDirectorSnapshot(rt(host.scene), SceneDoor::coop(host.scene).mission(), 0, false);
     ASSERT_TRUE(snap);
@@ -498,8 +559,8 @@ TEST_F(coopLink, RefusedDirectorSnapshotsAreLoggedOncePerReasonAndCounted) {
     EXPECT_EQ(tally.count(size_t(coop::directorRefusal::Stale)), 2);
     EXPECT_EQ(tally.count(size_t(coop::directorRefusal::OtherEncounter)), 1);
     EXPECT_EQ(tally.count(0), 2) << "undecodable";
-    EXPECT_EQ(log.count("[DUET Client] ignored stale director"), 2u) << "stale and other encounter, once each";
-    EXPECT_EQ(log.count("[DUET Client] rejected director snapshot"), 1u);
+    EXPECT_EQ(log.count("[DUET Client] ignored stale director"), 3u) << "each stale and other-encounter one";
+    EXPECT_EQ(log.count("[DUET Client] rejected director snapshot"), 2u);
 }
 
 TEST_F(coopLink, BothSeatsReadyEndTheGuestsBriefing) {
@@ -563,7 +624,7 @@ TEST_F(coopLink, ThePartnersPresenceIsTakenNewestFirstAndFades) {
     const auto& tally = SceneDoor::coop(host.scene).network().presenceRefusals;
     EXPECT_EQ(tally.count(size_t(coop::presenceRefusal::Stale)), 1);
     EXPECT_EQ(tally.count(size_t(coop::presenceRefusal::OtherEncounter)), 2);
-    EXPECT_EQ(log.count("[DUET] ignored invalid or stale partner presence"), 2u);
+    EXPECT_EQ(log.count("[DUET] ignored invalid or stale partner presence"), 3u) << "each refused sample";
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.scene.Update());
     EXPECT_FALSE(activeRemoteCoopPresence(host.scene)) << "gone once 120 control ticks old";
 }

@@ -12,8 +12,10 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -142,14 +144,57 @@ TEST_F(coopEntry, TheWaveKeyIsTheSeatsReady) {
     EXPECT_EQ(wm.WaveNumber, 1);
 }
 
-// Without a link no partner could accept a proposal: the speed keys set the
-// speed (linked, a seat proposes: coop_net_test.cpp).
-TEST_F(coopEntry, TheSpeedKeySetsTheSpeed) {
+// Without a link the speed key is still the active seat's ask: a faster
+// speed waits for the other seat (the seat key switches to it), a slower one
+// sets the speed at once.
+TEST_F(coopEntry, TheSpeedKeyAsksTheOtherSeatWithoutALink) {
     Scene& s = enter(ModeCoop, 1);
-    ASSERT_TRUE(SceneDoor::coop(s).runtime().Active);
+    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    ASSERT_TRUE(rt.Active);
+    phoneFingers in;
+    s.SetInput(&in);
+    auto frame = [&](std::string_view action, std::string_view key = {}) {
+        in.tick({});
+        if (!action.empty()) in.actions.insert(std::string(action));
+        if (!key.empty()) in.keys.insert(std::string(key));
+        ASSERT_TRUE(s.Update());
+    };
     const int64_t from = s.GameSpeedIndex();
-    ASSERT_TRUE(requestGameSpeedFromLocalInput(s, from + 1));
+    frame("speed_up");
+    EXPECT_EQ(s.GameSpeedIndex(), from) << "one seat's raise is a proposal";
+    ASSERT_EQ(rt.Proposal.Kind, coop::coopProposalKind::Speed);
+    EXPECT_EQ(rt.Proposal.AcceptedMask, 1u);
+    frame("speed_up");
+    EXPECT_EQ(s.GameSpeedIndex(), from) << "the seat has already asked";
+    frame({}, "F5");
+    ASSERT_EQ(SceneDoor::modes(s).mp.activePlayerID, 1);
+    frame("speed_up");
     EXPECT_EQ(s.GameSpeedIndex(), from + 1);
+    EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
+    frame("speed_down");
+    EXPECT_EQ(s.GameSpeedIndex(), from) << "slowing down needs no partner";
+    s.SetInput(nullptr);
+}
+
+// Without a link the pause key is the seat's pause: the cooldown after both
+// seats resumed holds it too.
+TEST_F(coopEntry, ThePauseKeyKeepsTheSeatsCooldownWithoutALink) {
+    Scene& s = enter(ModeCoop, 1);
+    coop::coopRuntime& rt = coopRoom(s).runtime();
+    ASSERT_TRUE(rt.Active);
+    phoneFingers in;
+    s.SetInput(&in);
+    rt.PauseCooldownUntil = rt.ControlTick + 60;
+    in.tick({});
+    in.actions.insert("pause");
+    ASSERT_TRUE(s.Update());
+    EXPECT_NE(s.State(), StatePaused);
+    rt.PauseCooldownUntil = 0;
+    in.tick({});
+    in.actions.insert("pause");
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(s.State(), StatePaused);
+    s.SetInput(nullptr);
 }
 
 // The shell's own pause (a lost focus; the menu's and the pause key's in an
@@ -189,6 +234,67 @@ TEST_F(coopEntry, TheShellsSpeedIsNoProposalAndAnAgreedOneSetsIt) {
     ASSERT_TRUE(applyCoopSeatCommand(s, ask));
     EXPECT_EQ(s.GameSpeedIndex(), from + 2);
     EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
+}
+
+// A routed enemy is counted right after its own movement: one that then
+// dies in the same enemy phase (still on the list, its death handled next
+// tick) counts for the routing seat and carries the route's mark.
+TEST_F(coopEntry, ARoutedEnemyThatDiesInItsPhaseStillCounts) {
+    Scene& s = enter(ModeCoop, 4);
+    World& w = SceneDoor::world(s);
+    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    struct fieldCase {
+        const char* name;
+        bool dead;
+    } cases[] = {{"alive after the phase", false}, {"dead later in the phase", true}};
+    uint32_t want = rt.Switchyard.Wire.Routed[0];
+    for (const fieldCase& c : cases) {
+        Enemy* e = w.pools.getEnemy();
+        e->Dead = c.dead;
+        e->CoopRoutePassed = e->CoopRouteAttributed = true;
+        e->CoopRouteSeat = 0;
+        w.enemies.push_back(e);
+        coopAfterEnemyPhase(s);
+        EXPECT_EQ(rt.Switchyard.Wire.Routed[0], ++want) << c.name;
+        EXPECT_TRUE(e->CoopRouteCounted) << c.name;
+        EXPECT_EQ(e->CoopSetupTagCount, 1) << c.name;
+        coopAfterEnemyPhase(s);
+        EXPECT_EQ(rt.Switchyard.Wire.Routed[0], want) << c.name << ": counted once";
+    }
+}
+
+// A drone that marks, or spots through its synergy, leaves a mark setup of
+// its tower's seat on the enemy it hits, for the partner's finish.
+TEST_F(coopEntry, ADronesMarkAndSpottingAreSetupsOfItsSeat) {
+    Scene& s = enter(ModeCoop, 1);
+    World& w = SceneDoor::world(s);
+    const uint64_t now = SceneDoor::coop(s).runtime().Tick;
+    struct droneCase {
+        const char* name;
+        double markMult, markSeconds, spotted;
+        float potency;
+        uint64_t ticks;
+    } cases[] = {
+        {"a marking drone", 1.5, 2, 0, 0.5f, 120},
+        {"a spotting drone", 0, 0, 1.25, 0.25f, 180},
+    };
+    for (const droneCase& c : cases) {
+        Tower t;
+        t.ID = 77, t.OwnerID = 1, t.Damage = 1;
+        t.DroneMarkDmgMult = c.markMult, t.DroneMarkDuration = c.markSeconds, t.SynergyDroneSpotted = c.spotted;
+        Drone d;
+        Enemy* e = w.pools.getEnemy();
+        e->HP = e->MaxHP = 1000;
+        droneDealDamage(w, &t, &d, e);
+        ASSERT_EQ(e->CoopSetupTagCount, 1) << c.name;
+        const coop::CoopSetupTag& tag = e->CoopSetupTags[0];
+        EXPECT_EQ(tag.Kind, uint8_t(coop::CoopSetupKind::Mark)) << c.name;
+        EXPECT_EQ(tag.SourceSeat, 1) << c.name;
+        EXPECT_EQ(tag.SourceTowerID, 77u) << c.name;
+        EXPECT_FLOAT_EQ(tag.Potency, c.potency) << c.name;
+        EXPECT_EQ(tag.ExpiresTick, now + c.ticks) << c.name;
+        w.pools.returnEnemy(e);
+    }
 }
 
 TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {

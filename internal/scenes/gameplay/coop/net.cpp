@@ -280,15 +280,16 @@ bool handleCoopDirector(coopRoom room, std::string_view payload) {
     if (!duet(room) || room.modes().mp.isHost) return false;
     coopNetworkState& n = room.network();
     auto snap = mp::DecodeCoopDirectorSnapshot(payload);
+    // Each refusal is logged and counted by its reason.
     if (!snap) {
-        if (n.directorRefusals.note(directorMalformed))
-            log::Printf("[DUET Client] rejected director snapshot: %v", snap.error());
+        n.directorRefusals.note(directorMalformed);
+        log::Printf("[DUET Client] rejected director snapshot: %v", snap.error());
         return false;
     }
     if (installDirector(room, false, *snap)) return true;
-    if (n.directorRefusals.note(size_t(n.lastDirectorRefusal)))
-        log::Printf("[DUET Client] ignored stale director operation=%d encounter=%d tick=%d", int64_t(snap->OperationID),
-                    snap->EncounterSerial, snap->Tick);
+    n.directorRefusals.note(size_t(n.lastDirectorRefusal));
+    log::Printf("[DUET Client] ignored stale director operation=%d encounter=%d tick=%d", int64_t(snap->OperationID),
+                snap->EncounterSerial, snap->Tick);
     return false;
 }
 
@@ -300,7 +301,8 @@ bool installCoopPresence(coopRoom room, uint8_t senderSeat, std::string_view pay
         why = coop::installPresence(n.remotePresence, md.localPlayerID, senderSeat, md.mp.encounterSerial, payload,
                                     room.runtime().ControlTick);
     if (why == coop::presenceRefusal::None) return true;
-    if (n.presenceRefusals.note(size_t(why))) log::Print("[DUET] ignored invalid or stale partner presence");
+    n.presenceRefusals.note(size_t(why));
+    log::Print("[DUET] ignored invalid or stale partner presence");
     return false;
 }
 

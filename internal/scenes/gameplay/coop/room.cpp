@@ -513,8 +513,11 @@ void coopAfterEnemyPhase(coopRoom room) {
     World& w = room.world();
     if (!switchyard(w, room.state())) return;
     coop::coopRuntime& rt = room.runtime();
+    // Right after the phase, as right after each enemy's movement: one dead
+    // by now died after it moved (the walk took off those dead before), and
+    // it was living when it moved past the junction.
     for (Enemy* e : w.enemies) {
-        if (e->Dead || !e->CoopRoutePassed || e->CoopRouteCounted) continue;
+        if (!e->CoopRoutePassed || e->CoopRouteCounted) continue;
         coop::routedEnemy r = routedOf(*e);
         const bool tag = coop::recordRouting(rt, r);
         storeRouted(*e, r);
@@ -771,15 +774,20 @@ bool castCoopEndScreenVote(coopRoom room, int64_t choice) {
 
 namespace {
 
-// A linked seat asks its partner; alone, the shell acts by itself.
-bool seatAsks(coopRoom& room) {
+// The seat whose commands the scene executes asks under the two-seat rule,
+// linked or not: without a link the other seat is the one the seat key
+// switches to. A resume waits for both seats only when linked, since a
+// paused scene never reads the seat key and alone would stay paused.
+bool seatAsks(coopRoom& room, bool alone = true) {
     return room.world().gameMode == ModeCoop && room.mission() != nullptr && room.runtime().Active &&
-           room.modes().mp.conn != nullptr;
+           (alone || room.modes().mp.conn != nullptr);
 }
+
+int64_t askingSeat(coopRoom& room) { return room.modes().mp.activePlayerID; }
 
 bool submitSeatPauseControl(coopRoom& room, commandKind k) {
     encounterCommand c;
-    c.kind = k, c.seat = uint8_t(room.modes().localPlayerID);
+    c.kind = k, c.seat = uint8_t(askingSeat(room));
     return !submitCommand(room.commands(), c).refusal;
 }
 
@@ -788,13 +796,13 @@ bool submitSeatPauseControl(coopRoom& room, commandKind k) {
 std::optional<bool> requestCoopSeatPause(coopRoom room) {
     if (!seatAsks(room)) return std::nullopt;
     const GameState st = room.shell().state;
-    if ((st != StatePlaying && st != StateWaveComplete) || !coop::validSeat(room.modes().localPlayerID)) return false;
+    if ((st != StatePlaying && st != StateWaveComplete) || !coop::validSeat(askingSeat(room))) return false;
     return submitSeatPauseControl(room, commandKind::pause);
 }
 
 std::optional<bool> requestCoopSeatResume(coopRoom room) {
-    if (!seatAsks(room)) return std::nullopt;
-    const int64_t seat = room.modes().localPlayerID;
+    if (!seatAsks(room, false)) return std::nullopt;
+    const int64_t seat = askingSeat(room);
     if (room.shell().state != StatePaused || !coop::validSeat(seat)) return false;
     // Asked once: the seat waits for its partner.
     if ((room.runtime().PauseReadyMask & coop::seatBit(coop::seatID(seat))) != 0) return false;
@@ -803,7 +811,7 @@ std::optional<bool> requestCoopSeatResume(coopRoom room) {
 
 std::optional<bool> requestCoopSeatSpeed(coopRoom room, int64_t index) {
     if (!seatAsks(room)) return std::nullopt;
-    const int64_t seat = room.modes().localPlayerID;
+    const int64_t seat = askingSeat(room);
     if (!coop::validSeat(seat) || index < 0 || index > 4 || index == room.GameSpeedIndex()) return false;
     const coop::coopRuntime& rt = room.runtime();
     const coop::coopProposal& p = rt.Proposal;
@@ -851,6 +859,11 @@ void coopWorldHooks::AtJunction(Enemy& e) const {
     if (e.CoopRoutePassed || e.PathIndex != 1) return;
     coop::routedEnemy r = routedOf(e);
     if (coop::routeAtJunction(part->rt, worldRoutes(*world), r)) storeRouted(e, r);
+}
+
+void coopWorldHooks::DroneSetup(Enemy& e, const Tower& t, double potency, double seconds) const {
+    if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return;
+    coop::applySetupForDuration(part->rt, tagsOf(e), coop::CoopSetupKind::Mark, t.OwnerID, t.ID, potency, seconds);
 }
 
 bool coopWorldHooks::InsideBuildZone(uint8_t seat, double x, double y) const {

@@ -250,11 +250,11 @@ bool coopPartnerLeft(coopRoom room);
 std::string_view coopVoteLabel(coopRoom room, int64_t choice);
 bool castCoopEndScreenVote(coopRoom room, int64_t choice);
 
-// A connected co-op seat's own pause and resume (its menu, its pause key):
-// the seat's request under the two-seat rule, which the host applies and a
-// guest's only sends. A resume marks the seat ready; play goes on once both
-// are. Whether it was taken; nothing where the shell pauses by itself (no
-// link, or not a co-op operation).
+// A co-op seat's own pause and resume (its menu, its pause key): the active
+// seat's request under the two-seat rule, which the host or a scene without
+// a link applies and a guest's only sends. A resume marks the seat ready;
+// play goes on once both are. Whether it was taken; nothing where the shell
+// acts by itself (not a co-op operation; a resume without a link).
 std::optional<bool> requestCoopSeatPause(coopRoom room);
 std::optional<bool> requestCoopSeatResume(coopRoom room);
 // The same seat's speed keys and buttons: a lower speed is set for both

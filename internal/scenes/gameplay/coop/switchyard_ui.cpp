@@ -66,13 +66,20 @@ const data::EnemyPath* authoredRoute(coopRoom& room, int64_t index) {
     return &m->Level.Paths[size_t(index)];
 }
 
-void requestRoute(coopRoom& room, uint8_t type, int64_t choice) {
+// The local seat's route request: checked here first, so that a guest
+// sends nothing the rules refuse; a refusal leaves the panel as it was.
+bool requestRoute(coopRoom& room, uint8_t type, int64_t choice) {
     const coop::routeAction a =
         coop::localRouteAction(room.runtime(), type, choice, room.modes().mp.encounterSerial);
+    const coop::routeContext ctx{room.shell().state, room.modes().mp.encounterSerial,
+                                 multiplayerRecoveryPending(room.net())};
+    if (!switchyardOperation(room) || !room.runtime().Active ||
+        !coop::validateRouteAction(room.runtime(), room.modes().localPlayerID, a, ctx))
+        return false;
     encounterCommand c;
     c.kind = commandKind::coopRoute, c.seat = uint8_t(localSeat(room)), c.index = type;
     c.route = {a.Gate, a.Choice, a.Revision, a.Encounter};
-    (void)submitCommand(room.commands(), c);  // a refusal leaves the panel as it was
+    return !submitCommand(room.commands(), c).refusal;
 }
 
 }  // namespace

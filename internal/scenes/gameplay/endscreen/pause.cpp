@@ -82,7 +82,7 @@ pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room) {
 }
 
 bool requestLocalPause(endOfLevelRoom room) {
-    // A connected co-op seat asks both seats' pause; otherwise the game pauses here.
+    // A co-op seat pauses under the seats' rule (its cooldown); otherwise the game pauses here.
     if (const std::optional<bool> asked = room.stage().requestCoopSeatPause()) return *asked;
     (void)submitTrustedCommand(room.stage().commands(), indexCommand(commandKind::pauseSet, 1));
     return true;

@@ -460,8 +460,8 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (!tutorialAllowsSpeedChange(s.companionView()) || s.ariaView().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     if (s.world().gameMode == ModeCoop) {
-        // Linked, the seat asks under the two-seat rule; alone, nobody
-        // could accept a proposal, and the key sets the speed itself.
+        // With a runtime the seat asks under the two-seat rule, linked or
+        // not; without one the key sets the speed itself.
         if (const std::optional<bool> asked = requestCoopSeatSpeed(s.coopOperation(), index)) return *asked;
         if (!submitTrustedCommand(s.commands(), indexCommand(commandKind::speedSet, index))) return false;
     } else {

@@ -53,6 +53,7 @@ public:
     bool HeldDown(const Enemy& e) const override;
     void ApplyLinks(World& w) override;
     bool InsideBuildZone(uint8_t seat, double x, double y) const override;
+    void DroneSetup(Enemy& e, const Tower& t, double potency, double seconds) const override;
     // wave: the wave manager's count, which the phase machine reads when the
     // links complete their objective.
     void bind(sceneCoop* p, World* w, const multiplayerState* m, const int64_t* wave) {

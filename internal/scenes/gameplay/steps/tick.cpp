@@ -200,14 +200,15 @@ void Scene::tickEncounter(double dt) {
     }
     worldPart.damageTrace->SetTick(uint32_t(worldPart.replayTick));
     replayTickStarted(*this);
+    // The co-op steps act only in a co-op encounter, so their room, a handle
+    // to most of the scene, is built only there. The runtime's tick moves
+    // first: the tick's commands read its windows at the new tick.
+    if (worldPart.gameMode == ModeCoop) advanceCoopRuntime(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
     tellWorldReports(worldPart, outlet);
     shellPart.inSimTick = true;
     drainCommands(*this);
     tellWorldReports(worldPart, outlet);
-    // The co-op steps act only in a co-op encounter, so their room, a handle
-    // to most of the scene, is built only there.
-    if (worldPart.gameMode == ModeCoop) advanceCoopRuntime(*this);
     if (worldPart.crescendoActive && modesPart.crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock. The
     // clock moves on after the tick's input: playback applies the input's

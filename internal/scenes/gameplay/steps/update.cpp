@@ -76,6 +76,10 @@ Result<void> Scene::updateProductionFrame() {
         return Ok();
     }
 
+    // Proposals and previews run on control ticks, in every state, ahead of
+    // the peer's messages: one that runs out now is gone before an answer
+    // read in this update could take it.
+    if (worldPart.gameMode == ModeCoop) advanceCoopControlTick(*this);
     // With a peer: the link's step, and while it recovers nothing but the leave control.
     if (modesPart.mp.conn != nullptr) {
         updateMultiplayerConnection(*this);
@@ -87,8 +91,6 @@ Result<void> Scene::updateProductionFrame() {
     }
     // The leave control the last frame drew takes its click or touch first.
     if (handleLeaveControlInput(*this, hostPart.input)) return Ok();
-    // Proposals and previews run on control ticks, in every state.
-    if (worldPart.gameMode == ModeCoop) advanceCoopControlTick(*this);
 
     // The roguelike damage amplifier, on every frame whatever the state. The
     // run autosaves on the frame clock; the relic timers move with the ticks.

@@ -105,12 +105,17 @@ void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
     e->HP -= a;
     e->TrackDamageSource(t, a);
     if (run != nullptr) run->PostDamageEffects(e, a);
+    towerCoopLinks* coop = s.towerSide.coopLinks;
     if (t->DroneMarkDmgMult > 0 && t->DroneMarkDuration > 0) {
         e->DroneMarked = true;
         e->DroneMarkTimer = t->DroneMarkDuration;
         e->DroneMarkDmgMult = t->DroneMarkDmgMult;
+        if (coop != nullptr) coop->DroneSetup(*e, *t, t->DroneMarkDmgMult - 1, t->DroneMarkDuration);
     }
-    if (t->SynergyDroneSpotted > 0) e->DroneSpotted = true, e->DroneSpottedMult = t->SynergyDroneSpotted;
+    if (t->SynergyDroneSpotted > 0) {
+        e->DroneSpotted = true, e->DroneSpottedMult = t->SynergyDroneSpotted;
+        if (coop != nullptr) coop->DroneSetup(*e, *t, t->SynergyDroneSpotted - 1, 3);
+    }
     if (t->MutFrostSlow && (e->SlowAmount < 0.15 || e->SlowTimer < 1)) e->SlowAmount = 0.15, e->SlowTimer = 1;
     if (t->SynergyDroneChainChance > 0 && isSynergyPlusActive(s, "viral_storm")) {
         auto& buf = s.queryResults;

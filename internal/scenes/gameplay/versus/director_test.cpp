@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "internal/multiplayer/statesync.hpp"
+#include "internal/versus/dualstate.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -464,6 +467,36 @@ TEST_F(versusPair, ADecidedMatchIsNotRecovered) {
     EXPECT_EQ(SceneDoor::modes(h.scene).mp.session->fullSyncsSent, 0);
 }
 
+// The dual state frame with arena 0's keyframe carrying other lives.
+std::vector<uint8_t> withArena0Lives(const std::vector<uint8_t>& dual, int16_t lives) {
+    auto views = versus::decodeVersusDualState(dual);
+    EXPECT_TRUE(views);
+    if (!views) return dual;
+    std::vector<uint8_t> raw(mp::MaxFrameBytes);
+    auto n = mp::DecompressFrame(raw, views->arena0);
+    EXPECT_TRUE(n);
+    if (!n) return dual;
+    mp::FrameHeader h;
+    std::vector<mp::EnemyWire> enemies;
+    std::vector<mp::ProjWire> projectiles;
+    std::vector<mp::TowerVisWire> towers;
+    std::vector<mp::CloudWire> clouds;
+    std::vector<mp::EventWire> events;
+    EXPECT_TRUE(mp::DeserializeFrameInto(&h, std::span<const uint8_t>(raw.data(), *n), &enemies, &projectiles, &towers,
+                                         &clouds, &events));
+    h.Lives = lives;
+    mp::FrameBuilder b;
+    const auto frame = mp::SerializeFrame(b, h, enemies, projectiles, towers, clouds, events);
+    std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+    auto m = mp::CompressFrame(packed, frame);
+    EXPECT_TRUE(m);
+    if (!m) return dual;
+    packed.resize(*m);
+    auto out = versus::encodeVersusDualState(packed, views->arena1);
+    EXPECT_TRUE(out);
+    return out ? *out : dual;
+}
+
 // A sync that fails its checks changes nothing; one that fails after the
 // install began leaves both arenas empty and a fresh guest director.
 TEST_F(versusPair, AVersusFullSyncIsCheckedWholeAndFailsClosed) {
@@ -499,6 +532,8 @@ TEST_F(versusPair, AVersusFullSyncIsCheckedWholeAndFailsClosed) {
         {"a torn keyframe", [](mp::FullSyncPayload& p) { p.StateData.resize(p.StateData.size() - 1); },
          "[MP Client] rejected VS dual reconnect keyframe: invalid dual state lengths"},
         {"the next frame", [](mp::FullSyncPayload& p) { ++p.StateFrame; }, "[MP Client] rejected VS arena 0 snapshot: keyframe "},
+        {"a keyframe the live frames refuse", [](mp::FullSyncPayload& p) { p.StateData = withArena0Lives(p.StateData, -1); },
+         "[MP Client] rejected VS arena 0 snapshot: keyframe "},
         {"a repeated tower id",
          [](mp::FullSyncPayload& p) { p.VersusArenas[1].Towers->push_back(p.VersusArenas[1].Towers->front()); },
          "[MP Client] rejected VS arena 1 snapshot: malformed tower "},

@@ -101,16 +101,17 @@ Result<void> validatePlan(uint32_t stateFrame, const installPlan& plan) {
     if (plan.block->NextTowerID >= exhaustedTowerID)
         return Fail(Error(Sprintf("next tower id %d is exhausted", plan.block->NextTowerID)));
     netSession& ns = sessionOf(*plan.scene);
-    if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
-    auto n = mp::DecompressFrame(ns.frameBytes, plan.keyframe);
-    if (!n) return Fail(Errorf("keyframe compression: %w", n.error()));
-    mp::FrameHeader h;
-    if (auto r = mp::DeserializeFrameInto(&h, std::span<const uint8_t>(ns.frameBytes.data(), *n), &ns.enemies,
-                                          &ns.projectiles, &ns.towers, &ns.clouds, &ns.events);
-        !r)
-        return Fail(Errorf("keyframe decode: %w", r.error()));
-    if (h.FrameNumber != stateFrame || !mp::validateFrameHeader(h) || h.GameState > StateBriefing)
-        return Fail(Error(Sprintf("keyframe %d does not match transfer %d", h.FrameNumber, stateFrame)));
+    // The keyframe checked whole, as the live frames are (its towers are
+    // still to be installed), before anything of the arena changes.
+    netRoom room(*plan.scene);
+    netdetail::hostFrameFault fault;
+    auto decoded = netdetail::decodeHostFrame(room, plan.keyframe, false, &fault);
+    if (!decoded && fault.stage == netdetail::hostFrameFault::decompress)
+        return Fail(Errorf("keyframe compression: %w", decoded.error()));
+    if (!decoded && fault.stage == netdetail::hostFrameFault::deserialize)
+        return Fail(Errorf("keyframe decode: %w", decoded.error()));
+    if (!decoded || decoded->FrameNumber != stateFrame)
+        return Fail(Error(Sprintf("keyframe %d does not match transfer %d", fault.frame, stateFrame)));
     if (w.capacityFrozen) {
         const auto over = [](size_t n, int64_t planned, size_t cap) {
             return n > size_t(std::max<int64_t>(0, planned)) || n > cap;

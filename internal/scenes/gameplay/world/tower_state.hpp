@@ -117,6 +117,9 @@ public:
     // The operation's build zones: whether the seat may build at the point
     // (a zone of its own or a shared one, edges included; none: nowhere).
     virtual bool InsideBuildZone(uint8_t seat, double x, double y) const = 0;
+    // A drone's mark or spotting on the enemy, a mark setup of the tower's
+    // seat for a partner's finish. Writes only the enemy.
+    virtual void DroneSetup(Enemy& /*e*/, const Tower& /*t*/, double /*potency*/, double /*seconds*/) const {}
 };
 
 class towerSynergyView {
