@@ -196,6 +196,11 @@ bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type) {
 void reapplySkillsForMode(World& s, Tower* t, TowerMode mode) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr) return;
+    if (s.gameMode == ModeRoguelike && s.towerSide.runLoadouts.inForce) {
+        const auto& run = s.towerSide.runLoadouts.skills;
+        if (auto it = run.find(D->ID); it != run.end() && !it->second.empty()) ApplySkills(*t, it->second, mode);
+        return;
+    }
     // The prepared loadout holds the profile's filtered skills, so a switch
     // in play reads them without asking the profile again.
     auto it = s.towerSide.towerLoadouts.find(D->ID);

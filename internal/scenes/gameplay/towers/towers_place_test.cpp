@@ -144,6 +144,33 @@ TEST_F(TowerPlacement, VeteranStartLevel) {
     EXPECT_EQ(t->XP, 1500);
 }
 
+// In co-op the owner seat's perks set the experience factor and the veteran
+// start; without seat perks the match's hold.
+TEST_F(TowerPlacement, CoopTowerTakesItsSeatsPerks) {
+    enter(3);
+    w.match.masteryPerks.XPGainMult = 1;
+    data::MasteryPerkMods seat0, seat1;
+    seat0.XPGainMult = 1.1;
+    seat1.XPGainMult = 1.5;
+    seat1.VeteranStartLevel = 2;
+    w.gameMode = ModeCoop;
+    w.towerSide.sale.seatPerks = {&seat0, &seat1};
+    const data::TowerDef* d = data::GetTower("pulse");
+    towerPlacement p;
+    p.profile = &saves;
+    p.owner = 1;
+    Tower* t = placeTowerCore(w, p, field.noHero, d, d->Cost, 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->MasteryXPMult, 1.5);
+    EXPECT_EQ(t->XPLevel, 2);
+    w.towerSide.sale.seatPerks = {};
+    Tower* u = placeTowerCore(w, p, field.noHero, d, d->Cost, 420, 440);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->MasteryXPMult, 1);
+    EXPECT_EQ(u->XPLevel, 1);
+    w.gameMode = ModeCampaign;
+}
+
 // In versus a seat builds no more towers than the rules allow it; the other
 // seat still may, and outside versus there is no limit.
 TEST_F(TowerPlacement, VersusSeatTowerLimit) {

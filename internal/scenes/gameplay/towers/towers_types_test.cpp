@@ -331,6 +331,46 @@ TEST(TowerTempo, PulseCutsCooldownsAndCrescendo) {
     EXPECT_EQ(tempo->CrescendoStacks, 0);
 }
 
+struct perpetualSynergies final : towerSynergyView {
+    bool SynergyPlusActive(std::string_view name) override { return name == "perpetual_engine"; }
+    bool TempoPulsePropagatesNexus() override { return false; }
+    void OnPerpetualTempoPulse(int64_t) override {}
+};
+
+// The upgraded perpetual engine refunds the last upgrade's recorded price on
+// one pulse in about seven: to the scene alone, or to the upgrading seat's purse.
+TEST(TowerTempo, PerpetualEngineRefundsTheLastUpgrade) {
+    for (bool seats : {false, true}) {
+        SCOPED_TRACE(seats ? "co-op seats" : "single seat");
+        Board b;
+        perpetualSynergies syn;
+        b.s.towerSide.synergies = &syn;
+        b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        int64_t purses[2] = {0, 0}, active = 0;
+        if (seats) {
+            b.s.gameMode = ModeCoop;
+            b.s.towerSide.sale.seatCurrency = {&purses[0], &purses[1]};
+            b.s.towerSide.sale.activeSeat = &active;
+        }
+        Tower* tempo = b.tower("tempo", 500, 500);
+        std::vector<Tower*> window(512);
+        tempo->PulsedTowers.bind(window.data(), 512);
+        b.s.towerSide.synergy.complex.PerpetualEngineLastUpgrade = 120;  // as the upgrade command records it
+        b.s.towerSide.synergy.complex.PerpetualEngineUpgradeOwner = 1;
+        int64_t want = 0;
+        for (int i = 0; i < 100; ++i) {
+            Rand next = b.s.simRNG;
+            if (next.Float64() < 0.15) want += 120;
+            emitTempoPulse(b.s, tempo);
+        }
+        ASSERT_GT(want, 0);
+        EXPECT_EQ(seats ? purses[1] : b.s.currency, want);
+        EXPECT_EQ(seats ? b.s.currency : purses[1], 0);
+        b.s.towerSide.synergies = nullptr;
+        b.s.towerSide.sale = {};
+    }
+}
+
 TEST(TowerPrism, ModificationAndBounds) {
     Board b;
     recomputePrismBounds(b.s);
@@ -729,6 +769,56 @@ TEST(TowerDrone, BountyPaysTheOwnerSeat) {
         EXPECT_EQ(purses[1], c.seat1) << c.mode << " " << c.owner;
         EXPECT_EQ(b.s.waveIncome.currentWaveIncome, 1);
     }
+}
+
+// In co-op a siphon kill pays the owner seat its reward of half the drop, and
+// a mark or a spotting leaves the seat's setup on the enemy.
+TEST(TowerDrone, CoopSiphonRewardAndMarkSetups) {
+    struct seatLinks final : towerCoopLinks {
+        struct setup {
+            int64_t seat;
+            uint32_t tower;
+            double potency, seconds;
+        };
+        std::vector<setup> marks;
+        void ApplyLinks(World&) override {}
+        bool InsideBuildZone(uint8_t, double, double) const override { return true; }
+        void MarkSetup(Enemy&, int64_t seat, uint32_t tower, double potency, double seconds) override {
+            marks.push_back({seat, tower, potency, seconds});
+        }
+        int64_t SeatCurrencyReward(int64_t, int64_t base) const override { return 3 * base; }
+    };
+    Board b;
+    seatLinks links;
+    b.s.gameMode = ModeCoop;
+    b.s.towerSide.coopLinks = &links;
+    int64_t purses[2] = {0, 0};
+    const int64_t active = 0;
+    b.s.towerSide.sale.seatCurrency = {&purses[0], &purses[1]};
+    b.s.towerSide.sale.activeSeat = &active;
+    b.ground.CurrencyDrop = 11;
+    Tower* t = b.tower("drone", 500, 500);
+    t->ID = 7, t->OwnerID = 1;
+    t->DroneSiphonMode = true;
+    t->DroneMarkDmgMult = 1.25, t->DroneMarkDuration = 4;
+    t->SynergyDroneSpotted = 1.5;
+    b.s.currency = 0;
+    Enemy* e = b.enemy(520, 500, 1);
+    Drone d;
+    droneDealDamage(b.s, t, &d, e);
+    EXPECT_TRUE(e->Dead);
+    EXPECT_EQ(purses[1], 15);  // 3 x (11 / 2)
+    EXPECT_EQ(b.s.currency, 0);
+    EXPECT_EQ(b.s.waveIncome.currentWaveIncome, 15);
+    ASSERT_EQ(links.marks.size(), 2u);
+    EXPECT_EQ(links.marks[0].seat, 1);
+    EXPECT_EQ(links.marks[0].tower, 7u);
+    EXPECT_DOUBLE_EQ(links.marks[0].potency, 0.25);
+    EXPECT_DOUBLE_EQ(links.marks[0].seconds, 4);
+    EXPECT_DOUBLE_EQ(links.marks[1].potency, 0.5);
+    EXPECT_DOUBLE_EQ(links.marks[1].seconds, 3);
+    b.s.towerSide.coopLinks = nullptr;
+    b.s.towerSide.sale = {};
 }
 
 TEST(TowerDrone, DronesSpreadAndPreferShades) {

@@ -117,6 +117,15 @@ public:
     // The operation's build zones: whether the seat may build at the point
     // (a zone of its own or a shared one, edges included; none: nowhere).
     virtual bool InsideBuildZone(uint8_t seat, double x, double y) const = 0;
+    // A drone's mark or spotting left on an enemy as the seat's setup (a mark).
+    virtual void MarkSetup(Enemy&, int64_t seat, uint32_t towerID, double potency, double seconds) {
+        (void)seat, (void)towerID, (void)potency, (void)seconds;
+    }
+    // The seat's share of a base reward: the base with a valid command suite, else by its stars.
+    virtual int64_t SeatCurrencyReward(int64_t seat, int64_t base) const {
+        (void)seat;
+        return base;
+    }
 };
 
 class towerSynergyView {
@@ -138,6 +147,15 @@ public:
     virtual ~towerActionSink() = default;
     // Action type 0: a tower of `type` placed at (x, y) with its new number.
     virtual void SendPlaceAction(std::string_view type, double x, double y, uint32_t towerID) = 0;
+};
+
+// A roguelike fight's skills and modes per tower type, copied from its run at
+// entry: while in force they, not the profile, equip new towers and mode
+// switches (a type the run lists no skills for gets none).
+struct towerRunLoadouts {
+    bool inForce = false;
+    std::unordered_map<std::string, std::vector<data::SkillID>> skills;
+    std::unordered_map<std::string, std::string> modes;
 };
 
 // The placement the player may still take back.
@@ -182,6 +200,7 @@ struct towerSideState {
     bool mirrorVisuals = false;
     std::vector<towerVisualEvent> mirrored;
     towerRunHooks* run = nullptr;
+    towerRunLoadouts runLoadouts;
     // What a shot that cannot target flyers deals to one in a run (0: 0.3).
     double groundFireMult = 0;
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
@@ -194,7 +213,6 @@ struct towerSideState {
     int64_t runHeroXP = -1;
     // Hero experience of heroes that left the field, by hero, for the end of the level.
     std::array<int64_t, 5> heroXPBanked{};
-    int64_t perpetualEngineLastUpgrade = 0;  // the perpetual engine's refund amount
     towerSaleTerms sale;
     // Towers made before the freeze, outside the arena.
     std::vector<std::unique_ptr<Tower>> ownedTowers;
