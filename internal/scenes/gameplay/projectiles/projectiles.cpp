@@ -797,8 +797,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             x->VulnerabilityTimer = 2;
         }
     }
-    if (rogueRun(s) && res.Dealt > 0 && isTowerInChainLightningZone(s.ariaBoostZones, tower))
-        s.towerSide.run->ChainLightning(e, res.Dealt);
+    if (res.Dealt > 0 && isTowerInChainLightningZone(s.ariaBoostZones, tower)) applyChainLightning(s, e, res.Dealt);
     hitSparks(s, p, e, 3);
     if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
     if (p->CreatesCloud && p->PoisonDamage > 0) {

@@ -286,7 +286,6 @@ std::pair<bool, double> rogueRunHooks::ProjectileFirstHitEffects(double critMult
                                                                  double damage) {
     return rogueFirstHitEffects(room, critMultiplier, e, crit, damage);
 }
-void rogueRunHooks::ChainLightning(Enemy* e, double dealt) { applyChainLightning(room, e, dealt); }
 void rogueRunHooks::PostDamageEffects(Enemy* e, double dealt) {
     rogueTriggerTether(room, e, dealt);
     rogueDimensionalLockSplash(room, e, dealt);

@@ -141,6 +141,7 @@ void prepareTowerCapacity(World& world, const EncounterCapacityPlan& plan, const
     world.towerSide.pulsedSet.reserve(size_t(std::max<int64_t>(S, existing)));
 
     prepareTowerDronePool(world, 16 * T);
+    world.towerSide.chainScratch.reserve(size_t(std::max<int64_t>(plan.Enemies, 8192)));
     prepareTowerLoadouts(world, host.profile, rules);
     world.towerSide.music = host.music;
     world.towerSide.heroXP = host.heroXP;

@@ -475,5 +475,37 @@ TEST_F(rogueRunSkills, ModeSwitchReappliesTheRunsSkills) {
 }
 
 
+// Outside the roguelike too, a tower standing in a boost zone that chains arcs
+// each hit to one enemy near the struck one.
+struct campaignChain : rogueEntry {
+    Scene& s = enc.scene;
+    void SetUp() override {
+        s.SetSaveManager(&profile);
+        s.SetMode(ModeCampaign);
+        s.SetLevel(1);
+        s.SetForcedSeed(5);
+        s.OnEnter();
+    }
+};
+
+TEST_F(campaignChain, HitsFromAChainingZoneArc) {
+    static data::EnemyDef still = *data::GetEnemy("basic");
+    still.Speed = 0;
+    static data::StarUpgradeDef zoneDef;
+    zoneDef.Radius = 60;
+    zoneDef.BuffDamage = zoneDef.BuffRate = 1;
+    World& w = SceneDoor::world(s);
+    Tower* t = placeTowerCore(s, data::GetTower("rapid"), 0, 400, 300);
+    ASSERT_NE(t, nullptr);
+    Enemy* struck = spawn(t->Pos.X + 100, t->Pos.Y, 1e6, &still);
+    Enemy* near = spawn(t->Pos.X + 100, t->Pos.Y + 140, 1e6, &still);  // beyond the tower's reach, within the arc's
+    w.ariaBoostZones.push_back({t->Pos, 1e9, &zoneDef, 0, true});
+    const double before = struck->HP;
+    for (int i = 0; i < 600 && struck->HP == before; ++i) ASSERT_TRUE(s.Update());
+    ASSERT_LT(struck->HP, before);
+    EXPECT_NEAR(1e6 - near->HP, 0.3 * (before - struck->HP), 1e-6);
+    EXPECT_LT(near->HP, 1e6);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

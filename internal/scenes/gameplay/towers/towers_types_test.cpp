@@ -3,11 +3,13 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
@@ -116,6 +118,31 @@ TEST(TowerSkills, ResetMaximaAndModes) {
     ApplySkills(t, unknown, m);
     EXPECT_EQ(t.ActiveMode, 0);
     EXPECT_EQ(t.CritMultiplier, 2);
+}
+
+// The level factors are the standard power with the level as a floating-point
+// exponent, bit for bit, for every ordinary tower type and level.
+TEST(TowerSkills, LevelFactorsUseTheStandardPower) {
+    Board b;
+    int checked = 0;
+    for (const data::TowerID& id : data::TowerOrder()) {
+        const data::TowerDef* D = data::GetTower(id);
+        if (D == nullptr || D->IsHero) continue;
+        for (int64_t level = 1; level <= 3; ++level) {
+            SCOPED_TRACE(id + " level " + std::to_string(level));
+            Tower t;
+            initializeTowerWithMods(&t, D, data::NeutralModifier(), 0, 0, 1);
+            t.Level = level;
+            recalculateStats(t, 1);
+            const double L = double(level);
+            const double d = pmath::Pow(D->DamageUpgrade, L) * D->Damage;
+            if (d > 800) continue;  // the soft cap reshapes it
+            EXPECT_EQ(t.Damage, d);
+            EXPECT_EQ(t.FireRate, pmath::Pow(D->FireRateUpgrade, L) * D->FireRate);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(TowerSkills, UltimateRunsOnce) {
@@ -368,6 +395,35 @@ TEST(TowerTempo, PerpetualEngineRefundsTheLastUpgrade) {
         EXPECT_EQ(seats ? b.s.currency : purses[1], 0);
         b.s.towerSide.synergies = nullptr;
         b.s.towerSide.sale = {};
+    }
+}
+
+// Neither a split nor a prism-split copy of a missile releases a cluster of its own.
+TEST(TowerPrism, SplitMissileCopiesReleaseNoCluster) {
+    for (bool prism : {false, true}) {
+        SCOPED_TRACE(prism ? "prism split" : "split");
+        Board b;
+        Projectile* p = getProjectile(b.s);
+        p->TowerDef = data::GetTower("missile");
+        p->IsMissile = true;
+        p->PrismSplit = prism;
+        p->SplitOnImpact = !prism;
+        p->Damage = 10, p->Speed = 300;
+        p->PrismSplitDmgMult = p->SplitDamageMult = 0.5;
+        const size_t before = b.s.aliveProjectiles.size();
+        if (prism)
+            spawnPrismSplitProjectiles(b.s, p, {300, 200});
+        else
+            spawnSplitProjectiles(b.s, p, {300, 200});
+        ASSERT_EQ(b.s.aliveProjectiles.size(), before + 2);
+        for (size_t i = before; i < b.s.aliveProjectiles.size(); ++i) {
+            Projectile* c = b.s.aliveProjectiles[i];
+            EXPECT_TRUE(c->IsClusterMini);
+            EXPECT_EQ(c->PrismModified, prism);
+            b.s.pools.returnProjectile(c);
+        }
+        b.s.aliveProjectiles.resize(before);
+        b.s.pools.returnProjectile(p);
     }
 }
 
@@ -1110,18 +1166,6 @@ namespace {
 
 // Upgrade factors are whole powers: repeated multiplication reproduces on every
 // runtime, where the library power function (1.3 cubed) is one unit apart.
-TEST(TowerStats, UpgradeFactorsAreRepeatedProducts) {
-    data::Init();
-    const data::TowerDef* D = data::GetTower("pulse");
-    Tower t;
-    initializeTowerWithMods(&t, D, data::NeutralModifier(), 0, 0, 1);
-    t.Level = 3;
-    recalculateStats(t, 1);
-    const double u = D->DamageUpgrade;
-    EXPECT_EQ(t.Damage, u * u * u * D->Damage);
-    EXPECT_EQ(t.Range, D->RangeUpgrade * D->RangeUpgrade * D->RangeUpgrade * D->Range);
-}
-
 TEST(TowerStats, SentinelSharesAndClearingCorruption) {
     data::Init();
     Tower t;

@@ -79,8 +79,6 @@ public:
         (void)critMultiplier;
         return {crit, damage};
     }
-    // A hit that dealt damage from a tower standing in a boost zone that chains.
-    virtual void ChainLightning(Enemy*, double) {}
     virtual void PostDamageEffects(Enemy* e, double dealt) = 0;
     // The relic that poisons what the towers slow.
     virtual bool PoisonOnSlow() = 0;
@@ -201,6 +199,7 @@ struct towerSideState {
     std::vector<towerVisualEvent> mirrored;
     towerRunHooks* run = nullptr;
     towerRunLoadouts runLoadouts;
+    std::vector<int> chainScratch;  // the chain-lightning arc's query; reserved before play
     // What a shot that cannot target flyers deals to one in a run (0: 0.3).
     double groundFireMult = 0;
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
