@@ -803,7 +803,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     if (p->CreatesCloud && p->PoisonDamage > 0) {
         if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {
             *cl = PoisonCloud{};
-            cl->Pos = P;
+            cl->Pos = e->Pos;  // where the enemy stands after this hit's knock-back
             cl->Radius = 50 * s.worldScale;
             cl->PoisonDamage = 0.5 * p->PoisonDamage;
             cl->PoisonDur = p->PoisonDuration;

@@ -434,9 +434,9 @@ TEST(Synergy, NexusBuffedCapacityFollowsTheLists) {
     EXPECT_EQ(nexusBuffedCapacity(f.s), 0);
 }
 
-// Two definitions seen for the first time in one rebuild are both announced:
-// the first at once, the second once the card has closed.
-TEST(Synergy, DiscoveriesQueueBehindTheCard) {
+// Of two definitions seen for the first time in one rebuild only the first is
+// announced; the second is marked seen while the card shows and never announced.
+TEST(Synergy, SecondDiscoveryUnderTheCardIsNeverAnnounced) {
     synergyField f;
     memoryProgress p;
     prepareSynergyCapacity(f.s, encounterCapacityPlanTemplate());
@@ -448,19 +448,15 @@ TEST(Synergy, DiscoveriesQueueBehindTheCard) {
     recalculateSynergies(f.s);
     const synergyState& st = f.s.towerSide.synergy;
     ASSERT_TRUE(st.badge.active);
-    ASSERT_GE(st.pending.size(), 1u);
     const data::SynergyDef* first = st.badge.synergy;
-    const data::SynergyDef* second = st.pending.front().def;
     EXPECT_EQ(first->ID, "killzone");
-    EXPECT_EQ(second->ID, "barrage_protocol");
+    EXPECT_TRUE(st.pending.empty());
     EXPECT_FALSE(st.badge.towers.empty());
-    EXPECT_TRUE(p.seen.contains(first->ID) && p.seen.contains(second->ID));
+    EXPECT_TRUE(p.seen.contains(first->ID) && p.seen.contains("barrage_protocol"));
     f.s.towerSide.synergy.badge.active = false;
     advanceSynergyAnnouncements(f.s);
-    EXPECT_EQ(st.badge.synergy, second);
+    EXPECT_FALSE(st.badge.active);
     // Seen once: a later rebuild announces nothing new.
-    f.s.towerSide.synergy.badge.active = false;
-    f.s.towerSide.synergy.pending.clear();
     recalculateSynergies(f.s);
     EXPECT_FALSE(st.badge.active);
 }
