@@ -365,9 +365,12 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
         data::Color color = chaosEffectColor(t);
         for (int idx : s.queryResults) {
             Enemy* e = heroCandidate(s, idx);
-            if (e == nullptr || dist2(e->Pos, h->Pos) > radius * radius) continue;
+            if (e == nullptr) continue;  // every live enemy of the covered cells
             if (s.towerSide.effectsShown && hits % 2 == 0)
                 postParticleBurst(s, combatVisualSide::towers, e->Pos.X, e->Pos.Y, 3, color);
+            if (s.towerSide.effectsShown && hits % 4 == 0)
+                postParticleTrail(s, (h->Pos.X + e->Pos.X) / 2, (h->Pos.Y + e->Pos.Y) / 2, e->Pos.X - h->Pos.X,
+                                  e->Pos.Y - h->Pos.Y, color);
             switch (t) {
                 case 0: {
                     double amount = std::min(200.0, e->MaxHP * burst * c) * music;
