@@ -68,6 +68,16 @@ TEST_F(TowerPlacement, NumbersChargesAndGrid) {
     w.towerSide.actions = nullptr;
 }
 
+// Made on demand, the tower grid spans the encounter's canvas, not the reference field.
+TEST(TowerGrid, MadeOnDemandOverTheCanvas) {
+    World w;
+    w.canvasW = 3000, w.canvasH = 600;
+    w.ensureTowerSpatialGrid();
+    ASSERT_TRUE(w.towerGrid);
+    EXPECT_EQ(w.towerGrid->Width(), 31);
+    EXPECT_EQ(w.towerGrid->Height(), 7);
+}
+
 TEST_F(TowerPlacement, MarksItsTypePlacedForTheVarietyBonus) {
     enter(3);
     // As the entry leaves it: every type of the content listed, none placed.
@@ -111,6 +121,40 @@ TEST_F(TowerPlacement, TowersBeforeThePreparationOwnLaterWindows) {
     prepareTowerCapacity(w, w.capacityPlan, {&saves}, {});
     int64_t S = w.towerSide.tempoPulseStride, G = w.capacityPlan.TowerGenerations;
     EXPECT_EQ(tempo->PulsedTowers.data, w.tempoPulseTargets.data() + S * (G + 1));
+    w.capacityFrozen = true;
+}
+
+// A new preparation cuts an arena left longer by an earlier encounter to G
+// records, so admission hands out no more than G.
+TEST_F(TowerPlacement, PreparationCutsALongerArenaToItsGenerations) {
+    enter(3);
+    const int64_t G = std::max(w.capacityPlan.TowerGenerations, w.capacityPlan.Towers);
+    ASSERT_EQ(int64_t(w.towerArena.size()), G);
+    EncounterCapacityPlan smaller = w.capacityPlan;
+    smaller.TowerGenerations = G / 2;
+    smaller.Towers = std::min(smaller.Towers, G / 2);
+    prepareTowerCapacity(w, smaller, {&saves}, {});
+    EXPECT_EQ(int64_t(w.towerArena.size()), G / 2);
+    prepareTowerCapacity(w, w.capacityPlan, {&saves}, {});
+}
+
+// In co-op both seats' adagio heroes share the scene's frost map.
+TEST_F(TowerPlacement, CoopAdagioHeroesShareTheFrostMap) {
+    enter(3);
+    w.capacityFrozen = false;
+    Tower* a = place("hero_adagio", 670, 400);
+    Tower* b = place("hero_adagio", 1020, 500);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    frostStackMap own;
+    a->HeroFrostStacks = b->HeroFrostStacks = &own;
+    w.gameMode = ModeCoop;
+    w.coopHeroTowers = {a, b};
+    prepareHeroFrostCapacity(w, w.capacityPlan);
+    EXPECT_EQ(a->HeroFrostStacks, w.towerSide.heroFrostStacks.get());
+    EXPECT_EQ(b->HeroFrostStacks, w.towerSide.heroFrostStacks.get());
+    w.coopHeroTowers = {};
+    w.gameMode = ModeCampaign;
     w.capacityFrozen = true;
 }
 
