@@ -81,7 +81,6 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
                                   world.rules.versusTowersPerSeat))
         return nullptr;
     if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
-    if (p.seatLoadoutDecides && p.seatLoadout == nullptr) return nullptr;
     const bool versus = world.gameMode == ModeVersus;
     // Versus builds with the competitive kit: a type with neither a prepared
     // loadout nor a kit is refused before anything is taken.
@@ -100,7 +99,8 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         if (world.gameMode == ModeRoguelike && world.towerSide.runLoadouts.inForce)
             applyRunSkills(world, t, def->ID);
         else if (p.seatLoadoutDecides)
-            applyTowerLoadout(t, *p.seatLoadout);
+            // A seat without an entry for the type builds it bare.
+            applyTowerLoadout(t, p.seatLoadout != nullptr ? *p.seatLoadout : towerEncounterLoadout{});
         else if (!applyPreparedTowerLoadout(world, t, def->ID)) {
             if (kitOnly)
                 (void)world.towerKit->ApplyKit(t, 0);  // the type has a kit, and mode 0 is always in it

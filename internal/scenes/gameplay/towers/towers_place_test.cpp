@@ -124,6 +124,22 @@ TEST_F(TowerPlacement, TowersBeforeThePreparationOwnLaterWindows) {
     w.capacityFrozen = true;
 }
 
+// A co-op seat whose loadouts lack the type builds it with an empty loadout.
+TEST_F(TowerPlacement, SeatWithoutTheTypesLoadoutBuildsItBare) {
+    saves.skills["pulse"] = {data::GetSkillsForTower("pulse").front()->ID};
+    enter(3);
+    const data::TowerDef* d = data::GetTower("pulse");
+    towerPlacement p;
+    p.profile = &saves;
+    p.seatLoadoutDecides = true;
+    p.seatLoadout = nullptr;
+    Tower* t = placeTowerCore(w, p, field.noHero, d, d->Cost, 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->SkillDamageMult, 1);
+    EXPECT_EQ(t->AvailableModeCount, 0);
+    EXPECT_FALSE(t->ManualTargetUnlock);
+}
+
 // A new preparation cuts an arena left longer by an earlier encounter to G
 // records, so admission hands out no more than G.
 TEST_F(TowerPlacement, PreparationCutsALongerArenaToItsGenerations) {
