@@ -590,6 +590,42 @@ TEST(Synergy, EvolutionPaths) {
     EXPECT_DOUBLE_EQ(slowing->SynergyDamageMult, 1);
 }
 
+// Outside the dead zone every live enemy loses 2 s of its time per second,
+// a phased or blinking one too; inside, those two are left alone.
+TEST(Synergy, DeadZoneTimeFadesOutsideForEveryLiveEnemy) {
+    synergyField f;
+    complexSynergyState& c = f.s.towerSide.synergy.complex;
+    c.DeadZoneActive = true;
+    c.DeadZoneCenter = {500, 500};
+    c.DeadZoneRadius = 100;
+    data::EnemyDef def;
+    def.ID = "test_grunt", def.Health = 1000, def.Size = 10;
+    struct Case {
+        const char* name;
+        double x;
+        bool phased, blinking;
+        double want;
+    } cases[] = {
+        {"outside", 800, false, false, 1 - 2.0 / 60},
+        {"outside, phased", 800, true, false, 1 - 2.0 / 60},
+        {"outside, blinking", 800, false, true, 1 - 2.0 / 60},
+        {"inside, phased", 520, true, false, 1},
+    };
+    std::vector<Enemy*> made;
+    for (const Case& k : cases) {
+        Enemy* e = f.s.pools.getEnemy();
+        initializeEnemyWithModsMode(e, &def, 0, k.x, 500, 1, data::NeutralModifier(), false);
+        e->DeadZoneTime = 1, e->Phased = k.phased, e->Blinking = k.blinking;
+        f.s.enemies.push_back(e);
+        made.push_back(e);
+    }
+    f.s.updateComplexSynergies(1.0 / 60);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_NEAR(made[i]->DeadZoneTime, cases[i].want, 1e-12) << cases[i].name;
+    f.s.enemies.clear();
+    for (Enemy* e : made) releaseEnemyToPool(f.s, e);
+    c = {};
+}
+
 // The extinction group strikes every 8 s, also with nothing in range; a
 // rebuild restarts the cycle.
 TEST(Synergy, ExtinctionCycle) {
