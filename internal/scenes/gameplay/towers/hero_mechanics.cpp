@@ -40,7 +40,8 @@ int64_t frostStacksToFreeze(const Tower* h) { return h->HeroLevel >= 20 ? 4 : 5;
 double frostFreezeTime(const Tower* h) { return h->HeroLevel >= 5 ? 3 : 2; }
 
 int64_t heroXPBase(World& s, const Tower* h) {
-    if (s.gameMode == ModeCoop) return h->HeroXPEarned;
+    const bool* seats = s.towerSide.coopSeatProfiles;
+    if (s.gameMode == ModeCoop && seats != nullptr && *seats) return h->HeroXPEarned;
     // A run's hero grows from the run's experience, not the profile's.
     if (s.gameMode == ModeRoguelike && s.towerSide.runHeroXP >= 0) return s.towerSide.runHeroXP + h->HeroXPEarned;
     if (s.towerSide.heroXP == nullptr) return h->HeroXPEarned;

@@ -481,6 +481,23 @@ TEST(Heroes, RoguelikeHeroLevelsFromTheRunsExperience) {
     }
 }
 
+// A co-op hero grows from play alone once the seats' profiles are configured;
+// before that from the profile's experience as elsewhere.
+TEST(Heroes, CoopHeroLevelsFromPlayOnceSeatsAreConfigured) {
+    for (bool configured : {false, true}) {
+        heroField f;
+        xpProfile p;
+        p.xp = 40000;
+        f.s.towerSide.heroXP = &p;
+        f.s.gameMode = ModeCoop;
+        f.s.towerSide.coopSeatProfiles = &configured;
+        Tower* h = f.hero("hero_staccato", 1);
+        h->HeroXPEarned = 400;
+        f.s.updateHeroMechanics(h, 1.0 / 60);
+        EXPECT_EQ(h->HeroLevel, configured ? 2 : 20) << configured;
+    }
+}
+
 // Each roguelike crescendo pulse fires the relics' shots at the nearest enemy
 // in range: the quicksilver array's at 60 % damage, a mirror shot's at half
 // damage off the angle by up to 15 degrees; homing, at 600.

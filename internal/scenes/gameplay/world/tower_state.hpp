@@ -208,6 +208,8 @@ struct towerSideState {
     towerCoopLinks* coopLinks = nullptr;  // the co-op mode's only
     synergyState synergy;
     heroXPStore* heroXP = nullptr;  // discovered on the save manager at entry
+    // The co-op seats' profiles are configured (the scene's own flag); heroes then grow from play alone.
+    const bool* coopSeatProfiles = nullptr;
     // A roguelike encounter's hero experience from its configuration; below 0 outside one.
     int64_t runHeroXP = -1;
     // Hero experience of heroes that left the field, by hero, for the end of the level.
