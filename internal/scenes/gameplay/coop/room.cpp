@@ -861,9 +861,18 @@ void coopWorldHooks::AtJunction(Enemy& e) const {
     if (coop::routeAtJunction(part->rt, worldRoutes(*world), r)) storeRouted(e, r);
 }
 
-void coopWorldHooks::DroneSetup(Enemy& e, const Tower& t, double potency, double seconds) const {
+void coopWorldHooks::MarkSetup(Enemy& e, int64_t seat, uint32_t towerID, double potency, double seconds) {
     if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return;
-    coop::applySetupForDuration(part->rt, tagsOf(e), coop::CoopSetupKind::Mark, t.OwnerID, t.ID, potency, seconds);
+    coop::applySetupForDuration(part->rt, tagsOf(e), coop::CoopSetupKind::Mark, seat, towerID, potency, seconds);
+}
+
+int64_t coopWorldHooks::SeatCurrencyReward(int64_t seat, int64_t base) const {
+    if (part == nullptr || mp == nullptr || !coop::validSeat(seat) || base < 1) return 0;
+    if (part->suites[size_t(seat)].Valid) return base;
+    double mult = mp->players[size_t(seat)].StarMods.CurrencyMult;
+    if (!(mult > 0) || !std::isfinite(mult)) mult = 1;
+    const double v = std::trunc(double(base) * mult);
+    return v >= 1e15 ? int64_t(1e15) : int64_t(v);
 }
 
 bool coopWorldHooks::InsideBuildZone(uint8_t seat, double x, double y) const {

@@ -995,6 +995,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     // Synergy and drone income goes to the earning seat's purse.
     w.towerSide.sale.seatCurrency = {&m.mp.players[0].Currency, &m.mp.players[1].Currency};
     w.towerSide.sale.activeSeat = &m.mp.activePlayerID;
+    w.towerSide.coopSeatProfiles = &m.mp.profilesConfigured;
     if (staged && m.localPlayerID >= 0 && m.localPlayerID <= 1) {
         m.selectedHeroID = m.mp.players[size_t(m.localPlayerID)].SelectedHero;
         syncFromPlayer(s, m.localPlayerID);

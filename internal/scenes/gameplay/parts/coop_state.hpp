@@ -53,7 +53,8 @@ public:
     bool HeldDown(const Enemy& e) const override;
     void ApplyLinks(World& w) override;
     bool InsideBuildZone(uint8_t seat, double x, double y) const override;
-    void DroneSetup(Enemy& e, const Tower& t, double potency, double seconds) const override;
+    void MarkSetup(Enemy& e, int64_t seat, uint32_t towerID, double potency, double seconds) override;
+    int64_t SeatCurrencyReward(int64_t seat, int64_t base) const override;
     // wave: the wave manager's count, which the phase machine reads when the
     // links complete their objective.
     void bind(sceneCoop* p, World* w, const multiplayerState* m, const int64_t* wave) {

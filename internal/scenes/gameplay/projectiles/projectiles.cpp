@@ -694,10 +694,11 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         splashSwarmDrones(s, P, R, D);
         if (s.match.achievements != nullptr && kills > 0) s.match.achievements->OnSplashKills(kills);
         if (p->TowerDef != nullptr) spawnSplashRing(s, p->TowerDef->Color, P.X, P.Y, R);
-        if (kind == towerKind::splash && s.perf.qualityLevel < 2)
+        // The guest's ring comes with the impact effect, at the same qualities.
+        if (kind == towerKind::splash && s.perf.qualityLevel < 2) {
             spawnImpactEffect(s, p->TowerDef->Color, 0, P.X, P.Y, R, 0.35);
-        if (kind == towerKind::splash)
             sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::splash), uint16_t(int64_t(R)), P, p->TowerDef->Color);
+        }
         for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effectsShown; ++k) {
             double th = double(k) * 2 * pi / double(p->PrismMiniExplosions);
             geom::Vec2 Q{P.X + 0.6 * R * pmath::Cos(th), P.Y + 0.6 * R * pmath::Sin(th)};
@@ -751,7 +752,6 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         e->SlowAmount = std::max(e->SlowAmount, 0.15);
         e->SlowTimer = 1;
     }
-    if (!e->Dead && tower != nullptr && tower->HeroFrostStacks != nullptr) heroAdagioOnHit(tower, e);
     if (towerAt == towerKind::disruptor) {
         e->VulnerabilityMult = 1 + tower->DisruptVulnAmount;
         e->VulnerabilityTimer = tower->DisruptVulnDuration;
@@ -784,6 +784,8 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     }
     if (p->PoisonDamage > 0) e->PoisonSourceTower = tower;
     e->TrackDamageSource(tower, res.Dealt);
+    // The adagio's frost counts every hit, the killing one too.
+    if (tower != nullptr && tower->IsHero && tower->Kind == towerKind::heroAdagio) heroAdagioOnHit(tower, e);
     // Disruption splash on a crit: the whole cells under the query, no distance test.
     if (c && tower != nullptr && tower->SynergyDisruptSplashCrit && s.enemyGrid) {
         auto& buf = s.queryResults;
@@ -797,14 +799,13 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             x->VulnerabilityTimer = 2;
         }
     }
-    if (rogueRun(s) && res.Dealt > 0 && isTowerInChainLightningZone(s.ariaBoostZones, tower))
-        s.towerSide.run->ChainLightning(e, res.Dealt);
+    if (res.Dealt > 0 && isTowerInChainLightningZone(s.ariaBoostZones, tower)) applyChainLightning(s, e, res.Dealt);
     hitSparks(s, p, e, 3);
     if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
     if (p->CreatesCloud && p->PoisonDamage > 0) {
         if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {
             *cl = PoisonCloud{};
-            cl->Pos = P;
+            cl->Pos = e->Pos;  // where the enemy stands after this hit's knock-back
             cl->Radius = 50 * s.worldScale;
             cl->PoisonDamage = 0.5 * p->PoisonDamage;
             cl->PoisonDur = p->PoisonDuration;

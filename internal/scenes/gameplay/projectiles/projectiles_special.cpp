@@ -67,11 +67,11 @@ void spawnCopies(World& s, Projectile* parent, geom::Vec2 at, double offset, dou
         }
         if (c->Pierce > 0 || c->ChainCount > 0) c->HitEnemies = s.pools.getHitEnemiesMap();
         c->SplitOnImpact = false;
+        // A missile's copy never releases a cluster of its own, from either split.
+        if (c->IsMissile) c->IsClusterMini = true;
         if (prism) {
             c->PrismSplit = false;
             c->PrismModified = true;
-        } else if (c->IsMissile) {
-            c->IsClusterMini = true;
         }
         c->Damage *= dmgMult;
         c->Pos = at;

@@ -286,7 +286,6 @@ std::pair<bool, double> rogueRunHooks::ProjectileFirstHitEffects(double critMult
                                                                  double damage) {
     return rogueFirstHitEffects(room, critMultiplier, e, crit, damage);
 }
-void rogueRunHooks::ChainLightning(Enemy* e, double dealt) { applyChainLightning(room, e, dealt); }
 void rogueRunHooks::PostDamageEffects(Enemy* e, double dealt) {
     rogueTriggerTether(room, e, dealt);
     rogueDimensionalLockSplash(room, e, dealt);
@@ -351,8 +350,13 @@ void rogueSetUpFight(rogueEncounterRoom room) {
     r.randomMutationDmgMult = r.driveBuffMult = 1;
     r.apexTarget = {};
     r.apexTimer = 0;
+    towerRunLoadouts& loadouts = w.towerSide.runLoadouts;
+    loadouts = {};
     const rogue::RogueEncounterConfig* c = cfgOf(room);
     if (c == nullptr) return;
+    loadouts.inForce = true;
+    if (c->TowerSkills != nullptr) loadouts.skills.insert(c->TowerSkills->begin(), c->TowerSkills->end());
+    if (c->TowerModes != nullptr) loadouts.modes.insert(c->TowerModes->begin(), c->TowerModes->end());
     // Storage the hooks need during play, reserved before it.
     r.queryScratch.reserve(std::max<size_t>(w.enemies.capacity(), 8192));
     r.sellAuras.reserve(512);

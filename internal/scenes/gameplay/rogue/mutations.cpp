@@ -172,16 +172,7 @@ void applySpotlightExplosion(rogueEncounterRoom room, Enemy* dead) {
     enemyside::explode(w, dead->Pos, 15, colourOf(dead));
 }
 
-void applyChainLightning(rogueEncounterRoom room, Enemy* hit, double dealt) {
-    if (hit == nullptr) return;
-    World& w = room.world();
-    const double r = 150 * w.worldScale;
-    for (int idx : rogueQuery(room, hit->Pos, r)) {
-        Enemy* e = rogueCandidate(w, idx);
-        if (e == hit || !rogueMutationsLive(e) || dist2(e->Pos, hit->Pos) > r * r) continue;
-        mutationStrike(w, e, 0.3 * dealt, "mutation:chain_lightning");
-        return;
-    }
-}
+// Towers arc in every mode, so the field's own arc does the work.
+void applyChainLightning(rogueEncounterRoom room, Enemy* hit, double dealt) { applyChainLightning(room.world(), hit, dealt); }
 
 }  // namespace hw::gameplay

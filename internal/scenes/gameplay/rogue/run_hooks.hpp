@@ -20,7 +20,6 @@ public:
     std::pair<bool, double> FirstHitEffects(Tower* t, Enemy* e, bool crit, double damage) override;
     std::pair<bool, double> ProjectileFirstHitEffects(double critMultiplier, Enemy* e, bool crit,
                                                       double damage) override;
-    void ChainLightning(Enemy* e, double dealt) override;
     void PostDamageEffects(Enemy* e, double dealt) override;
     bool PoisonOnSlow() override;
     double MirrorShot() override;

@@ -97,6 +97,7 @@ Enemy* findDroneTarget(World& s, Tower* t, size_t enemyCount) {
 void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
     if (e->Invulnerable) return;
     towerRunHooks* run = s.gameMode == ModeRoguelike ? s.towerSide.run : nullptr;
+    towerCoopLinks* coop = s.gameMode == ModeCoop ? s.towerSide.coopLinks : nullptr;
     double a = t->Damage * t->ARIABoostDamage * t->DrainMult;
     if (run != nullptr) a = run->FirstHitEffects(t, e, false, run->DamageModifier(e) * a).second;
     if (e->Armor > 0) a = std::max(1.0, a - e->Armor);
@@ -105,16 +106,15 @@ void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
     e->HP -= a;
     e->TrackDamageSource(t, a);
     if (run != nullptr) run->PostDamageEffects(e, a);
-    towerCoopLinks* coop = s.towerSide.coopLinks;
     if (t->DroneMarkDmgMult > 0 && t->DroneMarkDuration > 0) {
         e->DroneMarked = true;
         e->DroneMarkTimer = t->DroneMarkDuration;
         e->DroneMarkDmgMult = t->DroneMarkDmgMult;
-        if (coop != nullptr) coop->DroneSetup(*e, *t, t->DroneMarkDmgMult - 1, t->DroneMarkDuration);
+        if (coop != nullptr) coop->MarkSetup(*e, t->OwnerID, t->ID, t->DroneMarkDmgMult - 1, t->DroneMarkDuration);
     }
     if (t->SynergyDroneSpotted > 0) {
         e->DroneSpotted = true, e->DroneSpottedMult = t->SynergyDroneSpotted;
-        if (coop != nullptr) coop->DroneSetup(*e, *t, t->SynergyDroneSpotted - 1, 3);
+        if (coop != nullptr) coop->MarkSetup(*e, t->OwnerID, t->ID, t->SynergyDroneSpotted - 1, 3);
     }
     if (t->MutFrostSlow && (e->SlowAmount < 0.15 || e->SlowTimer < 1)) e->SlowAmount = 0.15, e->SlowTimer = 1;
     if (t->SynergyDroneChainChance > 0 && isSynergyPlusActive(s, "viral_storm")) {
@@ -148,7 +148,12 @@ void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
         if (rewardable) {
             if (t->DroneSiphonMode) {
                 if (s.lives < s.startingLives) ++s.lives;
-                s.currency += (e->Def != nullptr ? e->Def->CurrencyDrop : 0) / 2;
+                const int64_t half = (e->Def != nullptr ? e->Def->CurrencyDrop : 0) / 2;
+                const towerSaleTerms& sale = s.towerSide.sale;
+                if ((s.gameMode == ModeCoop || s.gameMode == ModeVersus) && sale.seatCurrency[0] != nullptr)
+                    creditSeatCurrency(s, t->OwnerID, coop != nullptr ? coop->SeatCurrencyReward(t->OwnerID, half) : half);
+                else
+                    s.currency += half;
             }
             if (t->MutVampire && ++t->MutVampireKillCount >= 25) {
                 t->MutVampireKillCount = 0;

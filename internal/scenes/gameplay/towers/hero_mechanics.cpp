@@ -40,7 +40,8 @@ int64_t frostStacksToFreeze(const Tower* h) { return h->HeroLevel >= 20 ? 4 : 5;
 double frostFreezeTime(const Tower* h) { return h->HeroLevel >= 5 ? 3 : 2; }
 
 int64_t heroXPBase(World& s, const Tower* h) {
-    if (s.gameMode == ModeCoop) return h->HeroXPEarned;
+    const bool* seats = s.towerSide.coopSeatProfiles;
+    if (s.gameMode == ModeCoop && seats != nullptr && *seats) return h->HeroXPEarned;
     // A run's hero grows from the run's experience, not the profile's.
     if (s.gameMode == ModeRoguelike && s.towerSide.runHeroXP >= 0) return s.towerSide.runHeroXP + h->HeroXPEarned;
     if (s.towerSide.heroXP == nullptr) return h->HeroXPEarned;
@@ -365,9 +366,12 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
         data::Color color = chaosEffectColor(t);
         for (int idx : s.queryResults) {
             Enemy* e = heroCandidate(s, idx);
-            if (e == nullptr || dist2(e->Pos, h->Pos) > radius * radius) continue;
+            if (e == nullptr) continue;  // every live enemy of the covered cells
             if (s.towerSide.effectsShown && hits % 2 == 0)
                 postParticleBurst(s, combatVisualSide::towers, e->Pos.X, e->Pos.Y, 3, color);
+            if (s.towerSide.effectsShown && hits % 4 == 0)
+                postParticleTrail(s, (h->Pos.X + e->Pos.X) / 2, (h->Pos.Y + e->Pos.Y) / 2, e->Pos.X - h->Pos.X,
+                                  e->Pos.Y - h->Pos.Y, color);
             switch (t) {
                 case 0: {
                     double amount = std::min(200.0, e->MaxHP * burst * c) * music;

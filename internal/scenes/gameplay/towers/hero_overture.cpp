@@ -238,8 +238,8 @@ bool applyOrbitalHit(World& s, Tower* h, OrbitalProjectile* o, Enemy* e) {
         for (int idx : s.queryResults) {
             if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
             Enemy* n = s.enemies[size_t(idx)];
-            // Grid cells reach past the circle: only enemies inside it are splashed.
-            if (n == nullptr || n == e || n->Dead || dist2(n->Pos, o->Pos) > D->SplashRadius * D->SplashRadius) continue;
+            // Every other live enemy of the covered cells, as the grid reports them.
+            if (n == nullptr || n == e || n->Dead) continue;
             double loss = armourReduced(n, 0.5 * amount);
             n->HP -= loss;
             n->TrackDamageSource(h, loss);
@@ -353,7 +353,7 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
                 for (int idx : s.queryResults) {
                     if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
                     Enemy* n = s.enemies[size_t(idx)];
-                    if (n == nullptr || n->Dead || dist2(n->Pos, h->Pos) > 100.0 * 100.0) continue;
+                    if (n == nullptr || n->Dead) continue;  // the covered cells, as reported
                     double loss = armourReduced(n, 0.4 * o->Damage);
                     n->HP -= loss;
                     n->TrackDamageSource(h, loss);
@@ -363,7 +363,7 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
         }
     }
 
-    const double W = enemyside::refW * s.worldScale, H = enemyside::refH * s.worldScale;
+    const double W = encounterCanvasWidth(s), H = encounterCanvasHeight(s);
     for (OrbitalProjectile* o : list) {
         if (!o->Launched || o->Dead) continue;
         if (o->Target.Live()) {

@@ -221,6 +221,82 @@ TEST(Heroes, CrescendoFortesAndCap) {
     EXPECT_EQ(hits, 1);
 }
 
+// The cacophony pulse acts on every enemy the grid reports for the covered
+// cells, also one just beyond the radius in such a cell.
+TEST(Heroes, ChaosPulseReachesTheCoveredCells) {
+    heroField f;
+    f.s.towerSide.effectsShown = true;
+    Tower* h = f.hero("hero_cacophony", 1, 500, 500);
+    Enemy* near = f.enemy(600, 500, 1000);
+    Enemy* beyond = f.enemy(655, 500, 1000);  // 155 away, in a cell the 150 query covers
+    for (Enemy* e : {near, beyond}) e->Armor = 10, e->Shield = 10;
+    f.regrid();
+    h->HeroChaosTimer = 1.5;
+    updateHeroCacophony(f.s, h, 1.0 / 60);
+    auto changed = [](const Enemy* e) {
+        return e->HP < 1000 || e->SlowTimer > 0 || e->PoisonTimer > 0 || e->Armor < 10 || e->Shield < 10;
+    };
+    ASSERT_TRUE(changed(near));
+    EXPECT_TRUE(changed(beyond));
+    // A trail for the first of every four enemies struck, from the midpoint toward it.
+    int trails = 0;
+    f.s.posted.drainVisuals([&](const combatVisual& v) {
+        if (v.kind != combatVisualKind::particleTrail) return;
+        ++trails;
+        EXPECT_DOUBLE_EQ(v.x, 550);
+        EXPECT_DOUBLE_EQ(v.x2, 100);
+    });
+    EXPECT_EQ(trails, 1);
+}
+
+// From level 15 a launch's shockwave strikes every live enemy of the covered
+// cells around the hero; a launched orbital dies beyond the encounter's canvas.
+TEST(Heroes, LaunchShockwaveAndCanvasBound) {
+    heroField f;
+    Tower* h = f.hero("hero_overture", 15);
+    f.s.capacityPlan.OrbitalProjectiles = 32;
+    for (int k = 0; k < 60 * 3; ++k) {
+        h->CoolDown -= 1.0 / 60;
+        updateHeroOverture(f.s, h, 1.0 / 60);
+    }
+    ASSERT_NE(h->HeroOrbitProjectiles, nullptr);
+    ASSERT_FALSE(h->HeroOrbitProjectiles->empty());
+    Enemy* target = f.enemy(560, 500, 1e6);
+    Enemy* beyond = f.enemy(595, 595, 1e6);  // 134 away, in a cell the 100 query covers
+    f.regrid();
+    h->Target = {target, target->Generation};
+    updateHeroOverture(f.s, h, 1.0 / 60);
+    ASSERT_EQ(h->HeroLaunchCount, 1);
+    EXPECT_LT(beyond->HP, 1e6);
+
+    // A small canvas: the flight ends 100 past its edge, not past the reference field's.
+    heroField g;
+    Tower* o = g.hero("hero_overture", 1, 100, 100);
+    g.s.capacityPlan.OrbitalProjectiles = 32;
+    g.s.canvasW = 400, g.s.canvasH = 300;
+    for (int k = 0; k < 60 * 3; ++k) {
+        o->CoolDown -= 1.0 / 60;
+        updateHeroOverture(g.s, o, 1.0 / 60);
+    }
+    ASSERT_FALSE(o->HeroOrbitProjectiles->empty());
+    Enemy* far = g.enemy(190, 100, 1e9);
+    g.regrid();
+    o->Target = {far, far->Generation};
+    updateHeroOverture(g.s, o, 1.0 / 60);
+    ASSERT_EQ(o->HeroLaunchCount, 1);
+    far->Pos = {1800, 100};  // the orbitals chase it off the small canvas
+    g.regrid();
+    size_t launched = 0;
+    for (int k = 0; k < 120; ++k) {
+        o->CoolDown = 10;
+        updateHeroOverture(g.s, o, 1.0 / 60);
+        launched = 0;
+        for (OrbitalProjectile* p : *o->HeroOrbitProjectiles) launched += p->Launched ? 1 : 0;
+        if (launched == 0) break;
+    }
+    EXPECT_EQ(launched, 0u);
+}
+
 TEST(Heroes, OrbitalsCircleLaunchAndChain) {
     heroField f;
     Tower* h = f.hero("hero_overture", 1);
@@ -402,6 +478,23 @@ TEST(Heroes, RoguelikeHeroLevelsFromTheRunsExperience) {
         h->HeroXPEarned = c.earned;
         f.s.updateHeroMechanics(h, 1.0 / 60);
         EXPECT_EQ(h->HeroLevel, c.want) << c.mode << " " << c.runXP << " " << c.earned;
+    }
+}
+
+// A co-op hero grows from play alone once the seats' profiles are configured;
+// before that from the profile's experience as elsewhere.
+TEST(Heroes, CoopHeroLevelsFromPlayOnceSeatsAreConfigured) {
+    for (bool configured : {false, true}) {
+        heroField f;
+        xpProfile p;
+        p.xp = 40000;
+        f.s.towerSide.heroXP = &p;
+        f.s.gameMode = ModeCoop;
+        f.s.towerSide.coopSeatProfiles = &configured;
+        Tower* h = f.hero("hero_staccato", 1);
+        h->HeroXPEarned = 400;
+        f.s.updateHeroMechanics(h, 1.0 / 60);
+        EXPECT_EQ(h->HeroLevel, configured ? 2 : 20) << configured;
     }
 }
 

@@ -727,7 +727,6 @@ void recalculateSynergies(World& s) {
     st.arena.clear();
     st.complex = {};
     st.pulsePropagatesNexus = false;
-    s.towerSide.perpetualEngineLastUpgrade = 0;
     const double m = authoritativeSynergyRadiusMult(s);
     const auto& defs = data::SynergyDefs();
     for (size_t i = 0; i < defs.size(); ++i) {

@@ -82,11 +82,13 @@ void updateDeadZone(World& s, double dt) {
     std::span<Tower* const> towers = complexTowers(s, c.DeadZoneTowers);
     const bool plus = synergyPlusActive(s, "dead_zone");
     for (Enemy* e : s.enemies) {
-        if (!struckByComplex(e)) continue;
+        if (e == nullptr || e->Dead) continue;
+        // Outside, every live enemy loses its time, a phased or blinking one too.
         if (dist2(e->Pos, c.DeadZoneCenter) > r * r) {
             if (e->DeadZoneTime > 0) e->DeadZoneTime = std::max(0.0, e->DeadZoneTime - 2 * dt);
             continue;
         }
+        if (!struckByComplex(e)) continue;
         e->DeadZoneTime += dt;
         const double slow = std::min(0.9, 0.05 * e->DeadZoneTime);
         if (slow > e->SlowAmount) e->SlowAmount = slow, e->SlowTimer = 1;

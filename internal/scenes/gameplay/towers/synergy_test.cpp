@@ -434,9 +434,9 @@ TEST(Synergy, NexusBuffedCapacityFollowsTheLists) {
     EXPECT_EQ(nexusBuffedCapacity(f.s), 0);
 }
 
-// Two definitions seen for the first time in one rebuild are both announced:
-// the first at once, the second once the card has closed.
-TEST(Synergy, DiscoveriesQueueBehindTheCard) {
+// Of two definitions seen for the first time in one rebuild only the first is
+// announced; the second is marked seen while the card shows and never announced.
+TEST(Synergy, SecondDiscoveryUnderTheCardIsNeverAnnounced) {
     synergyField f;
     memoryProgress p;
     prepareSynergyCapacity(f.s, encounterCapacityPlanTemplate());
@@ -448,19 +448,15 @@ TEST(Synergy, DiscoveriesQueueBehindTheCard) {
     recalculateSynergies(f.s);
     const synergyState& st = f.s.towerSide.synergy;
     ASSERT_TRUE(st.badge.active);
-    ASSERT_GE(st.pending.size(), 1u);
     const data::SynergyDef* first = st.badge.synergy;
-    const data::SynergyDef* second = st.pending.front().def;
     EXPECT_EQ(first->ID, "killzone");
-    EXPECT_EQ(second->ID, "barrage_protocol");
+    EXPECT_TRUE(st.pending.empty());
     EXPECT_FALSE(st.badge.towers.empty());
-    EXPECT_TRUE(p.seen.contains(first->ID) && p.seen.contains(second->ID));
+    EXPECT_TRUE(p.seen.contains(first->ID) && p.seen.contains("barrage_protocol"));
     f.s.towerSide.synergy.badge.active = false;
     advanceSynergyAnnouncements(f.s);
-    EXPECT_EQ(st.badge.synergy, second);
+    EXPECT_FALSE(st.badge.active);
     // Seen once: a later rebuild announces nothing new.
-    f.s.towerSide.synergy.badge.active = false;
-    f.s.towerSide.synergy.pending.clear();
     recalculateSynergies(f.s);
     EXPECT_FALSE(st.badge.active);
 }
@@ -592,6 +588,42 @@ TEST(Synergy, EvolutionPaths) {
     EXPECT_NEAR(rapid->SynergyFireRateMult, 1.1, 1e-12);
     EXPECT_NEAR(rapid->SynergyCritBonus, 0.05, 1e-12);
     EXPECT_DOUBLE_EQ(slowing->SynergyDamageMult, 1);
+}
+
+// Outside the dead zone every live enemy loses 2 s of its time per second,
+// a phased or blinking one too; inside, those two are left alone.
+TEST(Synergy, DeadZoneTimeFadesOutsideForEveryLiveEnemy) {
+    synergyField f;
+    complexSynergyState& c = f.s.towerSide.synergy.complex;
+    c.DeadZoneActive = true;
+    c.DeadZoneCenter = {500, 500};
+    c.DeadZoneRadius = 100;
+    data::EnemyDef def;
+    def.ID = "test_grunt", def.Health = 1000, def.Size = 10;
+    struct Case {
+        const char* name;
+        double x;
+        bool phased, blinking;
+        double want;
+    } cases[] = {
+        {"outside", 800, false, false, 1 - 2.0 / 60},
+        {"outside, phased", 800, true, false, 1 - 2.0 / 60},
+        {"outside, blinking", 800, false, true, 1 - 2.0 / 60},
+        {"inside, phased", 520, true, false, 1},
+    };
+    std::vector<Enemy*> made;
+    for (const Case& k : cases) {
+        Enemy* e = f.s.pools.getEnemy();
+        initializeEnemyWithModsMode(e, &def, 0, k.x, 500, 1, data::NeutralModifier(), false);
+        e->DeadZoneTime = 1, e->Phased = k.phased, e->Blinking = k.blinking;
+        f.s.enemies.push_back(e);
+        made.push_back(e);
+    }
+    f.s.updateComplexSynergies(1.0 / 60);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_NEAR(made[i]->DeadZoneTime, cases[i].want, 1e-12) << cases[i].name;
+    f.s.enemies.clear();
+    for (Enemy* e : made) releaseEnemyToPool(f.s, e);
+    c = {};
 }
 
 // The extinction group strikes every 8 s, also with nothing in range; a

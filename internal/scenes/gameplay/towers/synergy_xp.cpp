@@ -192,12 +192,14 @@ void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus) {
     synergyState& st = s.towerSide.synergy;
     if (def == nullptr || st.rules.twoSeat || st.rules.replay) return;
     if (st.rules.bossEntrance != nullptr && *st.rules.bossEntrance) return;
+    // A discovery while a card shows is never announced.
+    if (st.badge.active) return;
     const synergyAnnouncement a{def, plus};
-    if (!st.badge.active && !lessonHolds(st)) {
+    if (!lessonHolds(st)) {
         showAnnouncement(s, a);
         return;
     }
-    // Two discoveries in one rebuild are both announced, one after the other.
+    // A lesson on screen keeps its panel: the discovery waits for it to close.
     for (const synergyAnnouncement& p : st.pending)
         if (p.def == def && p.plus == plus) return;
     if (st.pending.size() < st.pending.capacity() || !s.capacityFrozen) {
@@ -210,8 +212,9 @@ void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus) {
 void advanceSynergyAnnouncements(World& s) {
     synergyState& st = s.towerSide.synergy;
     if (st.badge.active || st.pending.empty() || lessonHolds(st)) return;
+    // The first to wait is shown; the rest came while its card would have shown.
     const synergyAnnouncement next = st.pending.front();
-    st.pending.erase(st.pending.begin());
+    st.pending.clear();
     showAnnouncement(s, next);
 }
 

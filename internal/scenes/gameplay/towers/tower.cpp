@@ -125,15 +125,15 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
 void recalculateStats(Tower& t, double worldScale) {
     const data::TowerDef* D = towerDef(&t);
     if (D == nullptr) return;
-    // Levels are whole: repeated multiplication gives the same bits everywhere.
-    const int L = int(t.Level);
-    double d = pmath::PowInt(D->DamageUpgrade, L) * D->Damage * t.DamageMult * t.SkillDamageMult * t.StarDamageMult *
+    // The standard power with the level as a floating-point exponent; pmath's gives the same bits everywhere.
+    const double L = double(t.Level);
+    double d = pmath::Pow(D->DamageUpgrade, L) * D->Damage * t.DamageMult * t.SkillDamageMult * t.StarDamageMult *
                t.XPDamageMult;
-    double r = pmath::PowInt(D->RangeUpgrade, L) * D->Range * t.RangeMult * t.SkillRangeMult * t.StarRangeMult * t.XPRangeMult;
-    double f = pmath::PowInt(D->FireRateUpgrade, L) * D->FireRate * t.ModFireRateMult * t.SkillFireRateMult *
+    double r = pmath::Pow(D->RangeUpgrade, L) * D->Range * t.RangeMult * t.SkillRangeMult * t.StarRangeMult * t.XPRangeMult;
+    double f = pmath::Pow(D->FireRateUpgrade, L) * D->FireRate * t.ModFireRateMult * t.SkillFireRateMult *
                t.StarFireRateMult * t.XPFireRateMult;
     if (t.IsHero && t.HeroLevel > 1) {
-        double h = pmath::PowInt(1.03, int(t.HeroLevel - 1));
+        double h = pmath::Pow(1.03, double(t.HeroLevel - 1));
         d *= h, r *= h, f *= h;
     }
     if (t.IsHero && t.CoopHeroOutputMult > 0) d *= t.CoopHeroOutputMult;

@@ -213,6 +213,9 @@ bool projectileCanAcquireEnemy(const Projectile* p, const Enemy* e);
 void spawnClusterMissiles(World& s, Projectile* p, geom::Vec2 at);
 void barrageImpact(World& s, Projectile* p, geom::Vec2 at);
 void detonateOrphanMissile(World& s, Projectile* p);
+// The arc of a hit from a tower in a chaining boost zone: 0.3 of the damage
+// dealt to the first other live enemy within 150 units.
+void applyChainLightning(World& s, Enemy* hit, double dealt);
 void spawnSplitProjectiles(World& s, Projectile* p, geom::Vec2 at);
 void spawnPrismSplitProjectiles(World& s, Projectile* p, geom::Vec2 at);
 void handleChainProjectile(World& s, Projectile* p, Enemy* e);

@@ -100,7 +100,13 @@ void prepareTowerCapacity(World& world, const EncounterCapacityPlan& plan, const
         std::vector<Tower> fresh(static_cast<size_t>(G));
         world.towerArena.swap(fresh);
     } else {
-        if (int64_t(world.towerArena.size()) < G) world.towerArena.resize(size_t(G));
+        // A longer arena of an earlier encounter is cut to G unless a standing tower lives past it.
+        const auto standsAt = [&](size_t i) {
+            return std::find(world.towers.begin(), world.towers.end(), &world.towerArena[i]) != world.towers.end();
+        };
+        bool tailFree = true;
+        for (size_t i = size_t(G); i < world.towerArena.size() && tailFree; ++i) tailFree = !standsAt(i);
+        if (int64_t(world.towerArena.size()) < G || tailFree) world.towerArena.resize(size_t(G));
         for (int64_t i = 0; i < G; ++i) {
             Tower& t = world.towerArena[size_t(i)];
             // Keep the towers that stand on the field; only idle records are cleared.
@@ -141,6 +147,7 @@ void prepareTowerCapacity(World& world, const EncounterCapacityPlan& plan, const
     world.towerSide.pulsedSet.reserve(size_t(std::max<int64_t>(S, existing)));
 
     prepareTowerDronePool(world, 16 * T);
+    world.towerSide.chainScratch.reserve(size_t(std::max<int64_t>(plan.Enemies, 8192)));
     prepareTowerLoadouts(world, host.profile, rules);
     world.towerSide.music = host.music;
     world.towerSide.heroXP = host.heroXP;
@@ -155,9 +162,16 @@ void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan) {
     }
     m->clear();
     m->reserve(size_t(std::max<int64_t>(plan.Enemies, 0)));
-    if (kindOf(s.heroTower) == towerKind::heroAdagio) {
-        if (s.heroTower->HeroFrostStacks != nullptr) s.heroTower->HeroFrostStacks->clear();
-        s.heroTower->HeroFrostStacks = m.get();
+    auto share = [&](Tower* h) {
+        if (kindOf(h) != towerKind::heroAdagio) return;
+        if (h->HeroFrostStacks != nullptr) h->HeroFrostStacks->clear();
+        h->HeroFrostStacks = m.get();
+    };
+    // In co-op both seats' adagio heroes write into the one map.
+    if (s.gameMode == ModeCoop) {
+        for (Tower* h : s.coopHeroTowers) share(h);
+    } else {
+        share(s.heroTower);
     }
 }
 
@@ -196,6 +210,11 @@ bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type) {
 void reapplySkillsForMode(World& s, Tower* t, TowerMode mode) {
     const data::TowerDef* D = towerDef(t);
     if (D == nullptr) return;
+    if (s.gameMode == ModeRoguelike && s.towerSide.runLoadouts.inForce) {
+        const auto& run = s.towerSide.runLoadouts.skills;
+        if (auto it = run.find(D->ID); it != run.end() && !it->second.empty()) ApplySkills(*t, it->second, mode);
+        return;
+    }
     // The prepared loadout holds the profile's filtered skills, so a switch
     // in play reads them without asking the profile again.
     auto it = s.towerSide.towerLoadouts.find(D->ID);

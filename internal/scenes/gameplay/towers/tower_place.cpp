@@ -41,6 +41,15 @@ void applyProfileDirectly(const towerPlacement& p, Tower* t, const data::TowerDe
     }
 }
 
+// A roguelike fight equips from the run alone: a type it lists no skills for keeps its construction values.
+void applyRunSkills(const World& world, Tower* t, const std::string& type) {
+    const towerRunLoadouts& run = world.towerSide.runLoadouts;
+    auto it = run.skills.find(type);
+    if (it == run.skills.end() || it->second.empty()) return;
+    auto m = run.modes.find(type);
+    ApplySkills(*t, it->second, m == run.modes.end() ? TowerMode(0) : ParseTowerMode(m->second).first);
+}
+
 // The tower joins the field's lists, and its kind's own.
 void addToField(World& world, Tower* t) {
     appendRuntimeTower(world, t);
@@ -72,7 +81,6 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
                                   world.rules.versusTowersPerSeat))
         return nullptr;
     if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
-    if (p.seatLoadoutDecides && p.seatLoadout == nullptr) return nullptr;
     const bool versus = world.gameMode == ModeVersus;
     // Versus builds with the competitive kit: a type with neither a prepared
     // loadout nor a kit is refused before anything is taken.
@@ -88,8 +96,11 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     t->XPLevelAchievements = world.match.achievements;
     bool challenge = world.gameMode == ModeChallenge;
     if (!challenge) {
-        if (p.seatLoadoutDecides)
-            applyTowerLoadout(t, *p.seatLoadout);
+        if (world.gameMode == ModeRoguelike && world.towerSide.runLoadouts.inForce)
+            applyRunSkills(world, t, def->ID);
+        else if (p.seatLoadoutDecides)
+            // A seat without an entry for the type builds it bare.
+            applyTowerLoadout(t, p.seatLoadout != nullptr ? *p.seatLoadout : towerEncounterLoadout{});
         else if (!applyPreparedTowerLoadout(world, t, def->ID)) {
             if (kitOnly)
                 (void)world.towerKit->ApplyKit(t, 0);  // the type has a kit, and mode 0 is always in it
@@ -113,7 +124,9 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         ++world.towerSide.towersBuiltThisWave;
     }
 
-    const data::MasteryPerkMods& perks = world.match.masteryPerks;
+    // The owner seat's perks where seats keep their own.
+    t->OwnerID = p.owner;
+    const data::MasteryPerkMods& perks = masteryPerksForTower(world, t);
     if (!challenge && !versus) t->MasteryXPMult = perks.XPGainMult;
     recalculateStats(*t, world.worldScale);
     if (!challenge && !versus && perks.VeteranStartLevel > 0 && t->XPLevel < perks.VeteranStartLevel)

@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
+#include "internal/scenes/gameplay/rogue/rig_test.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/loadout_profile_test.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -395,6 +396,115 @@ TEST_F(TowerPlacement, HeroIsSetUpAndDeployed) {
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->IsHero);
     EXPECT_EQ(SceneDoor::world(scene).heroTower, t);
+}
+
+// A profile that keeps the run and also hands out tower skills of its own,
+// which a roguelike fight must not use.
+struct skilledRunProfile final : neutralSaveManager, rogueRunStore, fixedLoadouts {
+    void ClearActiveRogueRun() override {}
+    void SaveActiveRogueRun(const save::RogueSaveData&) override {}
+};
+
+struct rogueRunSkills : rogueEntry {
+    skilledRunProfile skilled;
+    Scene& s = enc.scene;
+    const data::SkillDef* alt = nullptr;     // a pulse firing mode
+    const data::SkillDef* damage = nullptr;  // a pulse damage boost
+
+    void SetUp() override {
+        for (const data::SkillDef* k : data::GetSkillsForTower("pulse")) {
+            if (k->IsAlternateMode && k->ModeDamageMult > 0 && alt == nullptr) alt = k;
+            if (!k->IsAlternateMode && k->DamageMult > 1 && damage == nullptr) damage = k;
+        }
+        ASSERT_NE(alt, nullptr);
+        ASSERT_NE(damage, nullptr);
+        skilled.skills["pulse"] = {damage->ID, alt->ID};
+        skilled.active["pulse"] = alt->ModeID;
+    }
+    void enterRun() {
+        rogue::RogueEncounterConfig c = config();
+        s.SetSaveManager(&skilled);
+        s.SetMode(ModeRoguelike);
+        s.SetLevel(1);
+        s.SetDifficulty(0);
+        s.SetRogueEncounter(c);
+        s.SetForcedSeed(5);
+        s.OnEnter();
+    }
+    Tower* placePulse() {
+        EXPECT_FALSE(placeTowerForPlayer(s, data::GetTower("pulse"), 700, 450).has_value());
+        World& w = SceneDoor::world(s);
+        return w.towers.empty() ? nullptr : w.towers.back();
+    }
+};
+
+TEST_F(rogueRunSkills, PlacedTowerTakesTheRunsSkillsAndMode) {
+    run.Skills["pulse"] = {alt->ID};
+    run.TowerModes["pulse"] = alt->ModeID;
+    enterRun();
+    Tower* t = placePulse();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ActiveMode, ParseTowerMode(alt->ModeID).first);
+    EXPECT_EQ(t->ModeDamageMult, alt->ModeDamageMult);
+    EXPECT_EQ(t->SkillDamageMult, 1);  // the profile's damage boost stays out of the run
+    EXPECT_TRUE(t->ManualTargetUnlock);
+}
+
+TEST_F(rogueRunSkills, TypeWithoutRunSkillsKeepsItsConstructionValues) {
+    enterRun();
+    Tower* t = placePulse();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ActiveMode, 0);
+    EXPECT_EQ(t->SkillDamageMult, 1);
+    EXPECT_EQ(t->CritMultiplier, 2);
+}
+
+TEST_F(rogueRunSkills, ModeSwitchReappliesTheRunsSkills) {
+    run.Skills["pulse"] = {alt->ID};
+    enterRun();
+    Tower* t = placePulse();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ActiveMode, 0);  // the run names no mode for the type
+    t->Reconfiguring = true;
+    t->ReconfigureTimer = 0.001;
+    t->ReconfigureToMode = ParseTowerMode(alt->ModeID).first;
+    for (int i = 0; i < 3 && t->Reconfiguring; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_FALSE(t->Reconfiguring);
+    EXPECT_EQ(t->ModeDamageMult, alt->ModeDamageMult);
+    EXPECT_EQ(t->SkillDamageMult, 1);
+}
+
+
+// Outside the roguelike too, a tower standing in a boost zone that chains arcs
+// each hit to one enemy near the struck one.
+struct campaignChain : rogueEntry {
+    Scene& s = enc.scene;
+    void SetUp() override {
+        s.SetSaveManager(&profile);
+        s.SetMode(ModeCampaign);
+        s.SetLevel(1);
+        s.SetForcedSeed(5);
+        s.OnEnter();
+    }
+};
+
+TEST_F(campaignChain, HitsFromAChainingZoneArc) {
+    static data::EnemyDef still = *data::GetEnemy("basic");
+    still.Speed = 0;
+    static data::StarUpgradeDef zoneDef;
+    zoneDef.Radius = 60;
+    zoneDef.BuffDamage = zoneDef.BuffRate = 1;
+    World& w = SceneDoor::world(s);
+    Tower* t = placeTowerCore(s, data::GetTower("rapid"), 0, 400, 300);
+    ASSERT_NE(t, nullptr);
+    Enemy* struck = spawn(t->Pos.X + 100, t->Pos.Y, 1e6, &still);
+    Enemy* near = spawn(t->Pos.X + 100, t->Pos.Y + 140, 1e6, &still);  // beyond the tower's reach, within the arc's
+    w.ariaBoostZones.push_back({t->Pos, 1e9, &zoneDef, 0, true});
+    const double before = struck->HP;
+    for (int i = 0; i < 600 && struck->HP == before; ++i) ASSERT_TRUE(s.Update());
+    ASSERT_LT(struck->HP, before);
+    EXPECT_NEAR(1e6 - near->HP, 0.3 * (before - struck->HP), 1e-6);
+    EXPECT_LT(near->HP, 1e6);
 }
 
 }  // namespace

@@ -856,6 +856,73 @@ TEST(ProjectilePhase, MissesKeptScreenedOrOrphaned) {
     }
 }
 
+// An acid shot's cloud forms where its knocked-back enemy stands, not where it was struck.
+TEST(ProjectilePhase, AcidCloudFollowsTheKnockBack) {
+    Field f(1);
+    f.s.paths = {{{100, 500}, {500, 500}, {900, 500}}};
+    Enemy* e = f.enemy(600, 500, &f.ground, 1);
+    e->HP = e->MaxHP = 1e6;
+    f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    Tower& t = f.towerStore.emplace_back();
+    initializeTowerWithMods(&t, data::GetTower("poison"), data::NeutralModifier(), 300, 300, 1);
+    t.SynergyPushback = 40;
+    Projectile* p = getProjectile(f.s);
+    p->TowerDef = data::GetTower("poison"), p->TowerKind = towerKind::poison, p->SourceTower = &t;
+    p->Pos = {595, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+    p->SlowAmount = 0.2, p->SlowDuration = 1, p->PoisonDamage = 4, p->PoisonDuration = 2;
+    p->CreatesCloud = true;
+    f.s.projectiles.push_back(p);
+    f.s.updateProjectiles(1.0 / 60);
+    ASSERT_EQ(f.s.poisonClouds.size(), 1u);
+    EXPECT_DOUBLE_EQ(e->Pos.X, 560);
+    EXPECT_EQ(f.s.poisonClouds[0]->Pos, e->Pos);
+}
+
+// The adagio's frost counts its killing hit too, after the damage is credited.
+TEST(ProjectilePhase, AdagioCountsTheKillingHit) {
+    Field f(1);
+    Enemy* e = f.enemy(600, 500, &f.ground);
+    e->HP = e->MaxHP = 1;
+    f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+    frostStackMap frost;
+    frost.reserve(8);
+    frost[e] = 1;
+    Tower& t = f.towerStore.emplace_back();
+    initializeTowerWithMods(&t, data::GetTower("hero_adagio"), data::NeutralModifier(), 300, 300, 1);
+    t.IsHero = true, t.HeroLevel = 1, t.HeroFrostStacks = &frost;
+    Projectile* p = getProjectile(f.s);
+    p->TowerDef = t.Def, p->TowerKind = t.Kind, p->SourceTower = &t;
+    p->Pos = {595, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+    f.s.projectiles.push_back(p);
+    f.s.updateProjectiles(1.0 / 60);
+    EXPECT_TRUE(e->Dead);
+    ASSERT_NE(frost.find(e), nullptr);
+    EXPECT_EQ(frost.find(e)->second, 2);
+}
+
+// A splash shot's ring for the guest goes with the impact effect: none at the lowest quality.
+TEST(ProjectilePhase, SplashRingEventFollowsTheImpactQuality) {
+    for (int64_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        Field f(1);
+        f.s.networked = f.s.networkHost = true;
+        f.s.towerSide.mirrorVisuals = true;
+        f.s.towerSide.mirrored.reserve(200);
+        f.s.perf.qualityLevel = quality;
+        Enemy* e = f.enemy(600, 500, &f.ground);
+        e->HP = e->MaxHP = 1e6;
+        f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        Projectile* p = getProjectile(f.s);
+        p->TowerDef = data::GetTower("splash"), p->TowerKind = towerKind::splash;
+        p->Pos = {595, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10, p->SplashRadius = 40;
+        f.s.projectiles.push_back(p);
+        f.s.updateProjectiles(1.0 / 60);
+        int rings = 0;
+        for (const towerVisualEvent& v : f.s.towerSide.mirrored) rings += v.Type == uint8_t(visualEvent::ring) ? 1 : 0;
+        EXPECT_EQ(rings, quality < 2 ? 1 : 0);
+    }
+}
+
 // The sparks a piercing or shattering hit throws (three white and four frost
 // on a direct hit, two and three per enemy of a splash), and the warp an
 // orphaned missile's blast leaves at full quality.

@@ -68,6 +68,16 @@ TEST_F(TowerPlacement, NumbersChargesAndGrid) {
     w.towerSide.actions = nullptr;
 }
 
+// Made on demand, the tower grid spans the encounter's canvas, not the reference field.
+TEST(TowerGrid, MadeOnDemandOverTheCanvas) {
+    World w;
+    w.canvasW = 3000, w.canvasH = 600;
+    w.ensureTowerSpatialGrid();
+    ASSERT_TRUE(w.towerGrid);
+    EXPECT_EQ(w.towerGrid->Width(), 31);
+    EXPECT_EQ(w.towerGrid->Height(), 7);
+}
+
 TEST_F(TowerPlacement, MarksItsTypePlacedForTheVarietyBonus) {
     enter(3);
     // As the entry leaves it: every type of the content listed, none placed.
@@ -114,6 +124,56 @@ TEST_F(TowerPlacement, TowersBeforeThePreparationOwnLaterWindows) {
     w.capacityFrozen = true;
 }
 
+// A co-op seat whose loadouts lack the type builds it with an empty loadout.
+TEST_F(TowerPlacement, SeatWithoutTheTypesLoadoutBuildsItBare) {
+    saves.skills["pulse"] = {data::GetSkillsForTower("pulse").front()->ID};
+    enter(3);
+    const data::TowerDef* d = data::GetTower("pulse");
+    towerPlacement p;
+    p.profile = &saves;
+    p.seatLoadoutDecides = true;
+    p.seatLoadout = nullptr;
+    Tower* t = placeTowerCore(w, p, field.noHero, d, d->Cost, 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->SkillDamageMult, 1);
+    EXPECT_EQ(t->AvailableModeCount, 0);
+    EXPECT_FALSE(t->ManualTargetUnlock);
+}
+
+// A new preparation cuts an arena left longer by an earlier encounter to G
+// records, so admission hands out no more than G.
+TEST_F(TowerPlacement, PreparationCutsALongerArenaToItsGenerations) {
+    enter(3);
+    const int64_t G = std::max(w.capacityPlan.TowerGenerations, w.capacityPlan.Towers);
+    ASSERT_EQ(int64_t(w.towerArena.size()), G);
+    EncounterCapacityPlan smaller = w.capacityPlan;
+    smaller.TowerGenerations = G / 2;
+    smaller.Towers = std::min(smaller.Towers, G / 2);
+    prepareTowerCapacity(w, smaller, {&saves}, {});
+    EXPECT_EQ(int64_t(w.towerArena.size()), G / 2);
+    prepareTowerCapacity(w, w.capacityPlan, {&saves}, {});
+}
+
+// In co-op both seats' adagio heroes share the scene's frost map.
+TEST_F(TowerPlacement, CoopAdagioHeroesShareTheFrostMap) {
+    enter(3);
+    w.capacityFrozen = false;
+    Tower* a = place("hero_adagio", 670, 400);
+    Tower* b = place("hero_adagio", 1020, 500);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    frostStackMap own;
+    a->HeroFrostStacks = b->HeroFrostStacks = &own;
+    w.gameMode = ModeCoop;
+    w.coopHeroTowers = {a, b};
+    prepareHeroFrostCapacity(w, w.capacityPlan);
+    EXPECT_EQ(a->HeroFrostStacks, w.towerSide.heroFrostStacks.get());
+    EXPECT_EQ(b->HeroFrostStacks, w.towerSide.heroFrostStacks.get());
+    w.coopHeroTowers = {};
+    w.gameMode = ModeCampaign;
+    w.capacityFrozen = true;
+}
+
 TEST_F(TowerPlacement, LoadoutFromProfile) {
     const data::SkillList& tree = data::GetSkillsForTower("pulse");
     ASSERT_FALSE(tree.empty());
@@ -142,6 +202,33 @@ TEST_F(TowerPlacement, VeteranStartLevel) {
     Tower* t = place("pulse", 670, 400);
     EXPECT_EQ(t->XPLevel, 3);
     EXPECT_EQ(t->XP, 1500);
+}
+
+// In co-op the owner seat's perks set the experience factor and the veteran
+// start; without seat perks the match's hold.
+TEST_F(TowerPlacement, CoopTowerTakesItsSeatsPerks) {
+    enter(3);
+    w.match.masteryPerks.XPGainMult = 1;
+    data::MasteryPerkMods seat0, seat1;
+    seat0.XPGainMult = 1.1;
+    seat1.XPGainMult = 1.5;
+    seat1.VeteranStartLevel = 2;
+    w.gameMode = ModeCoop;
+    w.towerSide.sale.seatPerks = {&seat0, &seat1};
+    const data::TowerDef* d = data::GetTower("pulse");
+    towerPlacement p;
+    p.profile = &saves;
+    p.owner = 1;
+    Tower* t = placeTowerCore(w, p, field.noHero, d, d->Cost, 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->MasteryXPMult, 1.5);
+    EXPECT_EQ(t->XPLevel, 2);
+    w.towerSide.sale.seatPerks = {};
+    Tower* u = placeTowerCore(w, p, field.noHero, d, d->Cost, 420, 440);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->MasteryXPMult, 1);
+    EXPECT_EQ(u->XPLevel, 1);
+    w.gameMode = ModeCampaign;
 }
 
 // In versus a seat builds no more towers than the rules allow it; the other

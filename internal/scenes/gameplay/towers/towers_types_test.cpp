@@ -3,11 +3,13 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
@@ -116,6 +118,31 @@ TEST(TowerSkills, ResetMaximaAndModes) {
     ApplySkills(t, unknown, m);
     EXPECT_EQ(t.ActiveMode, 0);
     EXPECT_EQ(t.CritMultiplier, 2);
+}
+
+// The level factors are the standard power with the level as a floating-point
+// exponent, bit for bit, for every ordinary tower type and level.
+TEST(TowerSkills, LevelFactorsUseTheStandardPower) {
+    Board b;
+    int checked = 0;
+    for (const data::TowerID& id : data::TowerOrder()) {
+        const data::TowerDef* D = data::GetTower(id);
+        if (D == nullptr || D->IsHero) continue;
+        for (int64_t level = 1; level <= 3; ++level) {
+            SCOPED_TRACE(id + " level " + std::to_string(level));
+            Tower t;
+            initializeTowerWithMods(&t, D, data::NeutralModifier(), 0, 0, 1);
+            t.Level = level;
+            recalculateStats(t, 1);
+            const double L = double(level);
+            const double d = pmath::Pow(D->DamageUpgrade, L) * D->Damage;
+            if (d > 800) continue;  // the soft cap reshapes it
+            EXPECT_EQ(t.Damage, d);
+            EXPECT_EQ(t.FireRate, pmath::Pow(D->FireRateUpgrade, L) * D->FireRate);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(TowerSkills, UltimateRunsOnce) {
@@ -329,6 +356,75 @@ TEST(TowerTempo, PulseCutsCooldownsAndCrescendo) {
     b.s.markTowerSpatialDirty();
     emitTempoPulse(b.s, tempo);
     EXPECT_EQ(tempo->CrescendoStacks, 0);
+}
+
+struct perpetualSynergies final : towerSynergyView {
+    bool SynergyPlusActive(std::string_view name) override { return name == "perpetual_engine"; }
+    bool TempoPulsePropagatesNexus() override { return false; }
+    void OnPerpetualTempoPulse(int64_t) override {}
+};
+
+// The upgraded perpetual engine refunds the last upgrade's recorded price on
+// one pulse in about seven: to the scene alone, or to the upgrading seat's purse.
+TEST(TowerTempo, PerpetualEngineRefundsTheLastUpgrade) {
+    for (bool seats : {false, true}) {
+        SCOPED_TRACE(seats ? "co-op seats" : "single seat");
+        Board b;
+        perpetualSynergies syn;
+        b.s.towerSide.synergies = &syn;
+        b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+        int64_t purses[2] = {0, 0}, active = 0;
+        if (seats) {
+            b.s.gameMode = ModeCoop;
+            b.s.towerSide.sale.seatCurrency = {&purses[0], &purses[1]};
+            b.s.towerSide.sale.activeSeat = &active;
+        }
+        Tower* tempo = b.tower("tempo", 500, 500);
+        std::vector<Tower*> window(512);
+        tempo->PulsedTowers.bind(window.data(), 512);
+        b.s.towerSide.synergy.complex.PerpetualEngineLastUpgrade = 120;  // as the upgrade command records it
+        b.s.towerSide.synergy.complex.PerpetualEngineUpgradeOwner = 1;
+        int64_t want = 0;
+        for (int i = 0; i < 100; ++i) {
+            Rand next = b.s.simRNG;
+            if (next.Float64() < 0.15) want += 120;
+            emitTempoPulse(b.s, tempo);
+        }
+        ASSERT_GT(want, 0);
+        EXPECT_EQ(seats ? purses[1] : b.s.currency, want);
+        EXPECT_EQ(seats ? b.s.currency : purses[1], 0);
+        b.s.towerSide.synergies = nullptr;
+        b.s.towerSide.sale = {};
+    }
+}
+
+// Neither a split nor a prism-split copy of a missile releases a cluster of its own.
+TEST(TowerPrism, SplitMissileCopiesReleaseNoCluster) {
+    for (bool prism : {false, true}) {
+        SCOPED_TRACE(prism ? "prism split" : "split");
+        Board b;
+        Projectile* p = getProjectile(b.s);
+        p->TowerDef = data::GetTower("missile");
+        p->IsMissile = true;
+        p->PrismSplit = prism;
+        p->SplitOnImpact = !prism;
+        p->Damage = 10, p->Speed = 300;
+        p->PrismSplitDmgMult = p->SplitDamageMult = 0.5;
+        const size_t before = b.s.aliveProjectiles.size();
+        if (prism)
+            spawnPrismSplitProjectiles(b.s, p, {300, 200});
+        else
+            spawnSplitProjectiles(b.s, p, {300, 200});
+        ASSERT_EQ(b.s.aliveProjectiles.size(), before + 2);
+        for (size_t i = before; i < b.s.aliveProjectiles.size(); ++i) {
+            Projectile* c = b.s.aliveProjectiles[i];
+            EXPECT_TRUE(c->IsClusterMini);
+            EXPECT_EQ(c->PrismModified, prism);
+            b.s.pools.returnProjectile(c);
+        }
+        b.s.aliveProjectiles.resize(before);
+        b.s.pools.returnProjectile(p);
+    }
 }
 
 TEST(TowerPrism, ModificationAndBounds) {
@@ -731,6 +827,56 @@ TEST(TowerDrone, BountyPaysTheOwnerSeat) {
     }
 }
 
+// In co-op a siphon kill pays the owner seat its reward of half the drop, and
+// a mark or a spotting leaves the seat's setup on the enemy.
+TEST(TowerDrone, CoopSiphonRewardAndMarkSetups) {
+    struct seatLinks final : towerCoopLinks {
+        struct setup {
+            int64_t seat;
+            uint32_t tower;
+            double potency, seconds;
+        };
+        std::vector<setup> marks;
+        void ApplyLinks(World&) override {}
+        bool InsideBuildZone(uint8_t, double, double) const override { return true; }
+        void MarkSetup(Enemy&, int64_t seat, uint32_t tower, double potency, double seconds) override {
+            marks.push_back({seat, tower, potency, seconds});
+        }
+        int64_t SeatCurrencyReward(int64_t, int64_t base) const override { return 3 * base; }
+    };
+    Board b;
+    seatLinks links;
+    b.s.gameMode = ModeCoop;
+    b.s.towerSide.coopLinks = &links;
+    int64_t purses[2] = {0, 0};
+    const int64_t active = 0;
+    b.s.towerSide.sale.seatCurrency = {&purses[0], &purses[1]};
+    b.s.towerSide.sale.activeSeat = &active;
+    b.ground.CurrencyDrop = 11;
+    Tower* t = b.tower("drone", 500, 500);
+    t->ID = 7, t->OwnerID = 1;
+    t->DroneSiphonMode = true;
+    t->DroneMarkDmgMult = 1.25, t->DroneMarkDuration = 4;
+    t->SynergyDroneSpotted = 1.5;
+    b.s.currency = 0;
+    Enemy* e = b.enemy(520, 500, 1);
+    Drone d;
+    droneDealDamage(b.s, t, &d, e);
+    EXPECT_TRUE(e->Dead);
+    EXPECT_EQ(purses[1], 15);  // 3 x (11 / 2)
+    EXPECT_EQ(b.s.currency, 0);
+    EXPECT_EQ(b.s.waveIncome.currentWaveIncome, 15);
+    ASSERT_EQ(links.marks.size(), 2u);
+    EXPECT_EQ(links.marks[0].seat, 1);
+    EXPECT_EQ(links.marks[0].tower, 7u);
+    EXPECT_DOUBLE_EQ(links.marks[0].potency, 0.25);
+    EXPECT_DOUBLE_EQ(links.marks[0].seconds, 4);
+    EXPECT_DOUBLE_EQ(links.marks[1].potency, 0.5);
+    EXPECT_DOUBLE_EQ(links.marks[1].seconds, 3);
+    b.s.towerSide.coopLinks = nullptr;
+    b.s.towerSide.sale = {};
+}
+
 TEST(TowerDrone, DronesSpreadAndPreferShades) {
     Board b;
     prepareTowerDronePool(b.s, 64);
@@ -1020,18 +1166,6 @@ namespace {
 
 // Upgrade factors are whole powers: repeated multiplication reproduces on every
 // runtime, where the library power function (1.3 cubed) is one unit apart.
-TEST(TowerStats, UpgradeFactorsAreRepeatedProducts) {
-    data::Init();
-    const data::TowerDef* D = data::GetTower("pulse");
-    Tower t;
-    initializeTowerWithMods(&t, D, data::NeutralModifier(), 0, 0, 1);
-    t.Level = 3;
-    recalculateStats(t, 1);
-    const double u = D->DamageUpgrade;
-    EXPECT_EQ(t.Damage, u * u * u * D->Damage);
-    EXPECT_EQ(t.Range, D->RangeUpgrade * D->RangeUpgrade * D->RangeUpgrade * D->Range);
-}
-
 TEST(TowerStats, SentinelSharesAndClearingCorruption) {
     data::Init();
     Tower t;

@@ -267,8 +267,14 @@ void emitTempoPulse(World& s, Tower* t) {
         }
     }
     if (s.towerSide.synergies != nullptr) s.towerSide.synergies->OnPerpetualTempoPulse(t->OwnerID);
-    if (isSynergyPlusActive(s, plusSynergy::perpetualEngine) && s.towerSide.perpetualEngineLastUpgrade > 0) {
-        if (s.randFloat() < 0.15) s.currency += s.towerSide.perpetualEngineLastUpgrade;
+    // The last upgrade's price, refunded now and then until the next rebuild clears it.
+    const complexSynergyState& pe = s.towerSide.synergy.complex;
+    if (isSynergyPlusActive(s, plusSynergy::perpetualEngine) && pe.PerpetualEngineLastUpgrade > 0 && s.randFloat() < 0.15) {
+        const bool seatPurses = (s.gameMode == ModeCoop || s.gameMode == ModeVersus) && s.towerSide.sale.seatCurrency[0] != nullptr;
+        if (seatPurses)
+            creditSeatCurrency(s, pe.PerpetualEngineUpgradeOwner, pe.PerpetualEngineLastUpgrade);
+        else
+            s.currency += pe.PerpetualEngineLastUpgrade;
     }
     seen.clear();
 }

@@ -15,6 +15,8 @@
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -45,6 +47,26 @@ bool isTowerInChainLightningZone(std::span<const ARIABoostZone> zones, const Tow
         if (dx * dx + dy * dy <= z.Def->Radius * z.Def->Radius) return true;
     }
     return false;
+}
+
+void applyChainLightning(World& s, Enemy* hit, double dealt) {
+    if (hit == nullptr || !s.enemyGrid) return;
+    const double r = 150 * s.worldScale;
+    std::vector<int>& buf = s.towerSide.chainScratch;
+    buf.clear();
+    s.enemyGrid->QueryRadius(buf, hit->Pos.X, hit->Pos.Y, r);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* e = s.enemies[size_t(idx)];
+        if (e == nullptr || e == hit || e->Dead || dist2(e->Pos, hit->Pos) > r * r) continue;
+        const damageResult res = e->TakeDamage(0.3 * dealt, 0, 0, 0, 0, 0);
+        traceUnattributed(s.damageTrace, "mutation:chain_lightning", e, res.Dealt);
+        if (e->HP <= 0 || e->Dead) {
+            e->AwardKillXP();
+            enemyside::explode(s, e->Pos, 6, e->Def != nullptr ? e->Def->Color : data::Color{});
+        }
+        return;
+    }
 }
 
 

@@ -260,7 +260,7 @@ bool World::admitEnemy(Enemy* e) {
 }
 
 void World::ensureTowerSpatialGrid() {
-    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    if (!towerGrid) towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(canvasW, canvasH, 100));
     if (towerQueryResults.capacity() == 0) towerQueryResults.reserve(512);
     if (!towerGridDirty && towerGridCount == int64_t(towers.size())) return;
     towerGrid->Clear();

@@ -79,8 +79,6 @@ public:
         (void)critMultiplier;
         return {crit, damage};
     }
-    // A hit that dealt damage from a tower standing in a boost zone that chains.
-    virtual void ChainLightning(Enemy*, double) {}
     virtual void PostDamageEffects(Enemy* e, double dealt) = 0;
     // The relic that poisons what the towers slow.
     virtual bool PoisonOnSlow() = 0;
@@ -117,9 +115,15 @@ public:
     // The operation's build zones: whether the seat may build at the point
     // (a zone of its own or a shared one, edges included; none: nowhere).
     virtual bool InsideBuildZone(uint8_t seat, double x, double y) const = 0;
-    // A drone's mark or spotting on the enemy, a mark setup of the tower's
-    // seat for a partner's finish. Writes only the enemy.
-    virtual void DroneSetup(Enemy& /*e*/, const Tower& /*t*/, double /*potency*/, double /*seconds*/) const {}
+    // A drone's mark or spotting left on an enemy as the seat's setup (a mark).
+    virtual void MarkSetup(Enemy&, int64_t seat, uint32_t towerID, double potency, double seconds) {
+        (void)seat, (void)towerID, (void)potency, (void)seconds;
+    }
+    // The seat's share of a base reward: the base with a valid command suite, else by its stars.
+    virtual int64_t SeatCurrencyReward(int64_t seat, int64_t base) const {
+        (void)seat;
+        return base;
+    }
 };
 
 class towerSynergyView {
@@ -141,6 +145,15 @@ public:
     virtual ~towerActionSink() = default;
     // Action type 0: a tower of `type` placed at (x, y) with its new number.
     virtual void SendPlaceAction(std::string_view type, double x, double y, uint32_t towerID) = 0;
+};
+
+// A roguelike fight's skills and modes per tower type, copied from its run at
+// entry: while in force they, not the profile, equip new towers and mode
+// switches (a type the run lists no skills for gets none).
+struct towerRunLoadouts {
+    bool inForce = false;
+    std::unordered_map<std::string, std::vector<data::SkillID>> skills;
+    std::unordered_map<std::string, std::string> modes;
 };
 
 // The placement the player may still take back.
@@ -185,6 +198,8 @@ struct towerSideState {
     bool mirrorVisuals = false;
     std::vector<towerVisualEvent> mirrored;
     towerRunHooks* run = nullptr;
+    towerRunLoadouts runLoadouts;
+    std::vector<int> chainScratch;  // the chain-lightning arc's query; reserved before play
     // What a shot that cannot target flyers deals to one in a run (0: 0.3).
     double groundFireMult = 0;
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
@@ -193,11 +208,12 @@ struct towerSideState {
     towerCoopLinks* coopLinks = nullptr;  // the co-op mode's only
     synergyState synergy;
     heroXPStore* heroXP = nullptr;  // discovered on the save manager at entry
+    // The co-op seats' profiles are configured (the scene's own flag); heroes then grow from play alone.
+    const bool* coopSeatProfiles = nullptr;
     // A roguelike encounter's hero experience from its configuration; below 0 outside one.
     int64_t runHeroXP = -1;
     // Hero experience of heroes that left the field, by hero, for the end of the level.
     std::array<int64_t, 5> heroXPBanked{};
-    int64_t perpetualEngineLastUpgrade = 0;  // the perpetual engine's refund amount
     towerSaleTerms sale;
     // Towers made before the freeze, outside the arena.
     std::vector<std::unique_ptr<Tower>> ownedTowers;
