@@ -9,7 +9,9 @@
 #include "fork/drovik/window.hpp"
 #include "internal/core/log.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/postprocess/preparation.hpp"
+#include "internal/render/shapes/warmup.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/ui/crisp.hpp"
 
@@ -98,7 +100,23 @@ void Game::SetReturnToRogue() {
     if (auto* r = dynamic_cast<rogueReturner*>(it->second)) r->SetReturnToRogue();
 }
 
-bool Game::StartupReady() const { return !warmupErr && warmupDone; }
+bool Game::StartupReady() const {
+    return !warmupErr && !postprocessPreparation && shapes::ShadersReady() && warmupDone;
+}
+
+bool Game::compilationGateOpen() {
+    if (warmupErr) return false;
+    if (postprocessPreparation) {
+        auto [ready, err] = postprocessPreparation->Ready();
+        if (!ready) return false;
+        if (err) {
+            warmupErr = *err;
+            return false;
+        }
+        postprocessPreparation.reset();
+    }
+    return shapes::ShadersReady();
+}
 
 void Game::EnableFreezeWatchdog(std::chrono::nanoseconds timeout) {
     if (watchdog) watchdog->Stop();
@@ -205,9 +223,10 @@ Result<void> Game::Update() {
         markUpdateEnd();
         return Fail(*warmupErr);
     }
-    if (!warmupDone) {
+    if (!compilationGateOpen() || !warmupDone) {
         markFreezeWatchdogProgress("update_shader_loading");
         markUpdateEnd();
+        if (warmupErr) return Fail(*warmupErr);
         return Ok();
     }
 
@@ -240,6 +259,8 @@ Result<void> Game::Update() {
     } else {
         log::Print("[GAME] host has no audio manager; the tick goes on without sound");
     }
+
+    aria::EnsureGPUUploaded();
 
     if (devConsole != nullptr) devConsoleOpen = devConsole->Update(tickStep);
     // Through the fade-out the old scene is still updated; once the entry
@@ -295,7 +316,10 @@ void Game::Close() {
     crispUIBuffer.Close();
     compositeBuffer.Close();
     postfxBuffer.Close();
+    easuBuffer.Close();
+    nisBuffer.Close();
     if (bloomRenderer) bloomRenderer->Close();
+    if (Gamepad != nullptr) Gamepad->Close();  // drops the Joy-Con 2 manager and device
     postprocessPreparation.reset();  // waits for a compile still running
     if (Audio != nullptr) Audio->Close();
     if (Save) Save->Close();
@@ -406,14 +430,6 @@ void Game::EnablePostProcessing() {
     fxaaEnabled = aaMode == 1;
 }
 
-void Game::dropPostProcessing() {
-    if (bloomRenderer) bloomRenderer->Close();
-    fxaaRenderer.reset(), bloomRenderer.reset(), postfxRenderer.reset(), colorblindRenderer.reset();
-    easuRenderer.reset(), nisRenderer.reset();
-    bloomRendererPresent = fxaaRendererPresent = false;
-    bloomEnabled = fxaaEnabled = emissiveBloomEnabled = false;
-}
-
 void Game::SetBloomQuality(int64_t q) {
     if (bloomRenderer) bloomRenderer->SetQuality(int(q));
 }
@@ -503,7 +519,8 @@ double Game::EstimateVRAMUsageMB() {
         return p;
     };
     double bytes = 0;
-    for (const auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer}) {
+    for (const auto* b :
+         {&offscreenBuffer, &crispUIBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer}) {
         auto [w, h] = b->Capacity();
         bytes += static_cast<double>(w) * static_cast<double>(h) * (b->Float16 ? 8 : 4);
     }
@@ -520,7 +537,7 @@ double Game::EstimateVRAMUsageMB() {
 uint64_t Game::RenderTargetAllocations() {
     ensureSceneProviders();
     uint64_t n = 0;
-    for (const auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
+    for (const auto* b : {&offscreenBuffer, &crispUIBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
         n += b->Allocations();
     if (bloomRenderer) n += bloomRenderer->BufferAllocations();
     if (providers.renderTargets != nullptr) n += providers.renderTargets->RenderTargetAllocations();

@@ -361,7 +361,9 @@ private:
     // The scene's shaders, then every post-processing renderer's, in the
     // order the warm-up compiles them.
     std::vector<drovik::Shader*> warmupShaderList();
-    void dropPostProcessing();
+    // Polls the post-processing preparation (recording its failure as the
+    // warm-up error) and the shape shaders: whether drawing may go on.
+    bool compilationGateOpen();
     adaptiveRenderState adaptiveRender;
     int64_t gameplayDrawScratchVertices = 4;
     drovik::Image* preparedDrawScreen = nullptr;

@@ -192,8 +192,8 @@ TEST_F(HostPasses, UpscalersKeepTheFrame) {
 }
 
 // The memory estimate counts every target the frame has drawn through at its
-// grown size: the frame, the bloom composite and the post effects (2048 by
-// 2048 each for this screen), the bloom's own buffers and the surface behind
+// grown size: the frame, its text layer, the bloom composite and the post
+// effects (2048 by 2048 each for this screen), the bloom's own buffers and the surface behind
 // the frame. An upscaler's target adds exactly its own, once.
 TEST_F(HostPasses, TheMemoryEstimateCountsTheFrameTargets) {
     constexpr double targetMB = 2048.0 * 2048 * 4 / (1024 * 1024);
@@ -202,7 +202,9 @@ TEST_F(HostPasses, TheMemoryEstimateCountsTheFrameTargets) {
     drawFrame();
     const double before = game->EstimateVRAMUsageMB();
     const uint64_t allocations = game->RenderTargetAllocations();
-    EXPECT_GT(before, 4 * targetMB);
+    // The frame, its readable-text layer, the bloom's composite and the post
+    // effects' target, and the surface behind the frame.
+    EXPECT_GE(before, 5 * targetMB);
     game->SetAAMode(2);
     drawFrame();
     EXPECT_DOUBLE_EQ(game->EstimateVRAMUsageMB() - before, targetMB);
