@@ -285,6 +285,12 @@ private:
     void commitLayoutResize();
     void prepareSceneLayout();
     void resizeBuffers();
+    // Targets 0 to 6 reserved at the render capacity, so a resize within it
+    // allocates nothing; bindRenderTarget gives target index at (w, h).
+    void resizeRenderTargets(int w, int h);
+    void reserveRenderTargets();
+    drovik::Image* bindRenderTarget(int index, int w, int h);
+    rendertarget::Buffer& renderTarget(int index);
     void updateSceneSwitch();
     void markFreezeWatchdogProgress(std::string_view phase);
     void refreshFreezeWatchdogSnapshot(std::string_view phase);
@@ -342,6 +348,8 @@ private:
     rendertarget::Buffer offscreenBuffer, compositeBuffer, postfxBuffer, easuBuffer, nisBuffer;
     // Readable text drawn during the scene's frame, kept out of the passes.
     rendertarget::Buffer crispUIBuffer;
+    // The scene's glowing layer for the bloom; no scene of this build draws one.
+    rendertarget::Buffer emissiveBuffer;
     drovik::Image* crispLayerPrepared = nullptr;
     void beginCrispText(drovik::Image* target, int w, int h);
     void prepareGameplayDrawScratchBuffers();

@@ -213,5 +213,23 @@ TEST_F(HostPasses, TheMemoryEstimateCountsTheFrameTargets) {
     EXPECT_EQ(game->RenderTargetAllocations(), allocations + 1);
 }
 
+// A committed resize reserves and binds every target the renderers need at
+// once, so switching the upscaler or the anti-aliasing later allocates nothing
+// in the middle of play.
+TEST_F(HostPasses, AResizeReservesEveryTargetUpFront) {
+    (void)game->Layout(1600, 900);
+    ASSERT_TRUE(game->Update());
+    (void)game->Layout(W, H);
+    ASSERT_TRUE(game->Update());
+    const uint64_t reserved = game->RenderTargetAllocations();
+    const double mb = game->EstimateVRAMUsageMB();
+    for (int aa : {1, 2, 3, 0}) {
+        game->SetAAMode(aa);
+        drawFrame();
+    }
+    EXPECT_EQ(game->RenderTargetAllocations(), reserved);
+    EXPECT_DOUBLE_EQ(game->EstimateVRAMUsageMB(), mb);
+}
+
 }  // namespace
 }  // namespace hw::game
