@@ -363,6 +363,35 @@ TEST_F(HostFixture, ConsoleOpenSkipsTheSceneUpdate) {
     EXPECT_EQ(menu.updates, before);
 }
 
+// Within a tick the toasts age first, then the agent's queued commands run,
+// then the gamepad and the actions are stepped: a pad press an agent queued
+// is seen by the actions in the same tick.
+TEST_F(HostFixture, AgentCommandsRunBeforeTheInputTick) {
+    struct step final : TickService {
+        std::vector<std::string>& log;
+        std::string name;
+        step(std::vector<std::string>& l, std::string n) : log(l), name(std::move(n)) {}
+        void Update(double) override { log.push_back(name); }
+    };
+    struct bridge final : AgentBridge {
+        std::vector<std::string>& log;
+        explicit bridge(std::vector<std::string>& l) : log(l) {}
+        void Pump() override { log.push_back("bridge"); }
+        drovik::Image* FrameTarget() override { return nullptr; }
+        void MarkFrameDrawn() override {}
+    };
+    std::vector<std::string> order;
+    step input(order, "input"), toasts(order, "toasts");
+    bridge agent(order);
+    game->SetInputTick(&input);
+    game->AddTickService(&toasts);
+    game->SetAgentBridge(&agent);
+    openGate();
+    ASSERT_TRUE(game->Update());
+    EXPECT_EQ(order, (std::vector<std::string>{"toasts", "bridge", "input"}));
+    game.reset();  // before the steps it holds go
+}
+
 TEST_F(HostFixture, F11TogglesFullscreenAndTheSavedFlag) {
     openGate();
     engine->f11 = true;

@@ -242,14 +242,14 @@ Result<void> Game::Update() {
             l.ScreenHeight, l.layoutScale);
     }
 
+    for (auto* s : tickServices) s->Update(tickStep);
+    if (agentBridge != nullptr) agentBridge->Pump();
     if (engine->F11JustPressed()) {
         bool fs = !engine->IsFullscreen();
         engine->SetFullscreen(fs);
         if (Save) Save->SetFullscreen(fs);
     }
-
-    for (auto* s : tickServices) s->Update(tickStep);
-    if (agentBridge != nullptr) agentBridge->Pump();
+    if (inputTick != nullptr) inputTick->Update(tickStep);
 
     updateSceneSwitch();
 

@@ -87,7 +87,9 @@ public:
 };
 
 // The agent bridge as the host drives it: pumped once per tick after the
-// tick services, and asked once per frame for a buffer to compose into.
+// tick services and before the input tick, so the gamepad and the actions
+// see an agent's commands in the tick they ran; asked once per frame for a
+// buffer to compose into.
 class AgentBridge {
 public:
     virtual ~AgentBridge() = default;
@@ -218,6 +220,8 @@ public:
 
     // Services plugged in at start-up.
     void AddTickService(TickService* s) { tickServices.push_back(s); }
+    // The gamepad and the actions, stepped after the agent bridge and F11.
+    void SetInputTick(TickService* s) { inputTick = s; }
     void AddFrameOverlay(FrameOverlay* o) { frameOverlays.push_back(o); }
     // The development build's layout check of every drawn frame (off until enabled).
     void EnableLayoutCheck();
@@ -385,6 +389,7 @@ private:
     std::unique_ptr<freezeWatchdog> watchdog;
     bool wasFocused = false;
     std::vector<TickService*> tickServices;
+    TickService* inputTick = nullptr;
     std::vector<FrameOverlay*> frameOverlays;
     // What the last shown frame's overlays took of the pointer.
     ui::PointerClaims pointerClaims;
