@@ -651,7 +651,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->actions->ResetToDefaults();
     p->actionView = std::make_unique<actionState>(*p->actions);
     p->input = std::make_unique<inputTick>(*p->pad, *p->actions);
-    host.AddTickService(p->input.get());
+    host.SetInputTick(p->input.get());
     hw::shapes::SetLayoutScaleSource(&l.layoutScale);
     hw::shapes::SetWindowScaleSource(&l.windowScale);
     hw::ui::SetPointer(&p->pointer);

@@ -67,7 +67,8 @@ bool colorMToScale(const ColorM& m, ColorM& rest, std::array<float, 4>& factor) 
     if (c->IsIdentity()) return true;
     if (!c->ScaleOnly()) return false;
     float r = c->At(0, 0), g = c->At(1, 1), b = c->At(2, 2), a = c->At(3, 3);
-    if (r < 0 || r > 1 || g < 0 || g > 1 || b < 0 || b > 1 || a < 0) return false;
+    // Tested as ranges that hold, so a NaN factor keeps its matrix.
+    if (!(r >= 0 && r <= 1 && g >= 0 && g <= 1 && b >= 0 && b <= 1 && a >= 0)) return false;
     rest.Reset();
     factor = {r * a, g * a, b * a, a};
     return true;

@@ -116,6 +116,7 @@ TEST(ColorM, Folding) {
         {"half", {0.5, 0.5, 0.5, 0.5}, true, {0.25f, 0.25f, 0.25f, 0.5f}},
         {"red 1.5", {1.5, 1, 1, 1}, false, {1, 1, 1, 1}},
         {"alpha 2", {1, 1, 1, 2}, true, {2, 2, 2, 2}},
+        {"red NaN", {NAN, 1, 1, 1}, false, {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,8 +136,12 @@ TEST(ColorM, ApplyAndHSV) {
     EXPECT_EQ(s.Apply(Color{}).A, 0);
     ColorM v;
     v.ChangeHSV(0, 1, 0.5);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v.Element(i, i), 0.5, 1e-4);
-    EXPECT_NEAR(v.Element(0, 1), 0, 1e-4);
+    // No turn and full saturation is exactly a brightness scale, which a draw folds.
+    EXPECT_EQ(v.String(), "Scale[0.500000, 0.500000, 0.500000, 1.000000]");
+    std::array<float, 4> f;
+    ColorM rest;
+    EXPECT_TRUE(colorMToScale(v, rest, f));
+    EXPECT_EQ(f, (std::array<float, 4>{0.5f, 0.5f, 0.5f, 1}));
     ColorM grey;
     grey.ChangeHSV(1.0, 0, 1);
     Color c{65535, 0, 0, 65535};

@@ -77,23 +77,10 @@ void Game::Draw(drovik::Image* screen) {
         markDrawEnd();
         return;
     }
-    // The full-screen passes compile in the background; a driver that cannot
-    // compile them loses the passes, not the game.
-    if (postprocessPreparation) {
-        auto [ready, err] = postprocessPreparation->Ready();
-        if (!ready) {
-            if (screen != nullptr) screen->Fill(rgba8(bgR, bgG, bgB, 255));
-            markFreezeWatchdogProgress("draw_shader_cpu_loading");
-            markDrawEnd();
-            return;
-        }
-        if (err) {
-            log::Printf("[STARTUP] effect skipped: %v", Wrap(*err, "post-processing"));
-            dropPostProcessing();
-        }
-        postprocessPreparation.reset();
-    }
-    if (warmupErr) {
+    // The full-screen passes compile in the background; until they and the
+    // shape shaders are ready, and for good once a compile failed, the frame
+    // shows only the background.
+    if (!compilationGateOpen()) {
         if (screen != nullptr) screen->Fill(rgba8(bgR, bgG, bgB, 255));
         markFreezeWatchdogProgress("draw_shader_cpu_loading");
         markDrawEnd();
@@ -105,20 +92,22 @@ void Game::Draw(drovik::Image* screen) {
             warmupShaders = warmupShaderList();
             warmupIndex = 0;
             warmupTotal = static_cast<int64_t>(warmupShaders.size());
+            if (warmupTotal == 0) {
+                if (finishWarmup) finishWarmup();
+                warmupDone = true;
+            }
         }
+    }
+    if (!warmupDone) {
         if (warmupIndex < warmupTotal) {
             auto [done, err] = warmupShaders[warmupIndex]->Precompile();
-            if (done) {
-                // Every shader of the warm-up belongs to an effect the frame can
-                // be drawn without: a driver that cannot compile one loses
-                // that effect, not the game.
-                if (!err)
-                    log::Printf("[STARTUP] effect skipped: %v",
-                                Wrap(err.error(), "shader warmup %d", warmupIndex));
+            if (!err) {
+                warmupErr = Wrap(err.error(), "shader warmup %d", warmupIndex);
+            } else if (done) {
                 ++warmupIndex;
             }
         }
-        if (warmupIndex >= warmupTotal) {
+        if (!warmupErr && warmupIndex >= warmupTotal) {
             if (finishWarmup) finishWarmup();
             warmupShaders.clear();
             warmupDone = true;

@@ -5,11 +5,14 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+#include "fork/drovik/shader.hpp"
 #include "internal/core/log.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/game/determinism.hpp"
 #include "internal/game/fake_engine_test.hpp"
 #include "internal/input/gamepad.hpp"
@@ -360,6 +363,35 @@ TEST_F(HostFixture, ConsoleOpenSkipsTheSceneUpdate) {
     EXPECT_EQ(menu.updates, before);
 }
 
+// Within a tick the toasts age first, then the agent's queued commands run,
+// then the gamepad and the actions are stepped: a pad press an agent queued
+// is seen by the actions in the same tick.
+TEST_F(HostFixture, AgentCommandsRunBeforeTheInputTick) {
+    struct step final : TickService {
+        std::vector<std::string>& log;
+        std::string name;
+        step(std::vector<std::string>& l, std::string n) : log(l), name(std::move(n)) {}
+        void Update(double) override { log.push_back(name); }
+    };
+    struct bridge final : AgentBridge {
+        std::vector<std::string>& log;
+        explicit bridge(std::vector<std::string>& l) : log(l) {}
+        void Pump() override { log.push_back("bridge"); }
+        drovik::Image* FrameTarget() override { return nullptr; }
+        void MarkFrameDrawn() override {}
+    };
+    std::vector<std::string> order;
+    step input(order, "input"), toasts(order, "toasts");
+    bridge agent(order);
+    game->SetInputTick(&input);
+    game->AddTickService(&toasts);
+    game->SetAgentBridge(&agent);
+    openGate();
+    ASSERT_TRUE(game->Update());
+    EXPECT_EQ(order, (std::vector<std::string>{"toasts", "bridge", "input"}));
+    game.reset();  // before the steps it holds go
+}
+
 TEST_F(HostFixture, F11TogglesFullscreenAndTheSavedFlag) {
     openGate();
     engine->f11 = true;
@@ -382,6 +414,39 @@ TEST_F(HostFixture, SceneErrorEndsTheRun) {
     for (int i = 0; i < 16 && r; ++i) r = game->Update();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().Message(), "boom");
+}
+
+// A warm-up shader that cannot be compiled is recorded as the warm-up error:
+// the bar stops, the frames show only the background and the next tick ends
+// the run with that error, so no scene is entered on a half-ready device.
+TEST_F(HostFixture, AWarmupShaderFailureEndsTheRun) {
+    auto gone = drovik::NewShader("//zemt:unit pixels\n\npackage main\n\n"
+                                  "func Fragment(dstPos vec4, srcPos vec2, color vec4) vec4 {\n"
+                                  "\treturn color\n}\n");
+    ASSERT_TRUE(gone) << gone.error().Message();
+    (*gone)->Dispose();
+    game->SetWarmupShaderSource([&] { return std::vector<drovik::Shader*>{gone->get()}; }, nullptr);
+    game->SetScene(SceneMainMenu);
+    for (int i = 0; i < 6; ++i) game->Draw(nullptr);
+    EXPECT_FALSE(game->StartupReady());
+    Result<void> r = game->Update();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "shader warmup 0: drovik: shader is disposed");
+    EXPECT_TRUE(events.empty());
+}
+
+// ARIA's decoded portraits reach the device on the next tick, whatever
+// screen is showing: the first panel that shows one finds it there.
+TEST_F(HostFixture, DecodedPortraitsAreUploadedByTheTick) {
+    aria::BeginLoad();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!aria::portraitsDecoded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(aria::portraitsDecoded());
+    game->SetWarmupShaderSource([] { return std::vector<drovik::Shader*>{}; }, nullptr);
+    openGate();
+    ASSERT_TRUE(game->Update());
+    EXPECT_NE(aria::Portrait(0), nullptr);
 }
 
 // The window's first size is no change the player made: no toast for it,
@@ -534,6 +599,17 @@ TEST_F(HostFixture, AResizeGivesThePadTheNewScreenSize) {
     pad->CursorX = pad->ScreenW - 1;
     pad->SetScreenSize(int(pad->ScreenW), int(pad->ScreenH));
     EXPECT_GT(pad->CursorX, 1920) << "the cursor stays in the added strip";
+    game->Gamepad = nullptr;
+}
+
+// Closing the host lets go of a paired Joy-Con 2 with the rest.
+TEST_F(HostFixture, CloseDropsTheJoyCon2Manager) {
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->EnableJoyCon2(3);
+    ASSERT_TRUE(pad->JoyCon2);
+    game->Gamepad = pad.get();
+    game->Close();
+    EXPECT_FALSE(pad->JoyCon2);
     game->Gamepad = nullptr;
 }
 

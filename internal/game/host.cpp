@@ -8,8 +8,11 @@
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/window.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/panic.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/postprocess/preparation.hpp"
+#include "internal/render/shapes/warmup.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/ui/crisp.hpp"
 
@@ -67,7 +70,7 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
     engine->SetCursorMode(1);
     appliedCursorMode = 1;
     // Each pass clears its target before it draws the frame into it.
-    for (auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
+    for (auto* b : {&offscreenBuffer, &emissiveBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
         b->RedrawnEveryFrame = true;
 }
 
@@ -98,7 +101,23 @@ void Game::SetReturnToRogue() {
     if (auto* r = dynamic_cast<rogueReturner*>(it->second)) r->SetReturnToRogue();
 }
 
-bool Game::StartupReady() const { return !warmupErr && warmupDone; }
+bool Game::StartupReady() const {
+    return !warmupErr && !postprocessPreparation && shapes::ShadersReady() && warmupDone;
+}
+
+bool Game::compilationGateOpen() {
+    if (warmupErr) return false;
+    if (postprocessPreparation) {
+        auto [ready, err] = postprocessPreparation->Ready();
+        if (!ready) return false;
+        if (err) {
+            warmupErr = *err;
+            return false;
+        }
+        postprocessPreparation.reset();
+    }
+    return shapes::ShadersReady();
+}
 
 void Game::EnableFreezeWatchdog(std::chrono::nanoseconds timeout) {
     if (watchdog) watchdog->Stop();
@@ -205,9 +224,10 @@ Result<void> Game::Update() {
         markUpdateEnd();
         return Fail(*warmupErr);
     }
-    if (!warmupDone) {
+    if (!compilationGateOpen() || !warmupDone) {
         markFreezeWatchdogProgress("update_shader_loading");
         markUpdateEnd();
+        if (warmupErr) return Fail(*warmupErr);
         return Ok();
     }
 
@@ -222,14 +242,14 @@ Result<void> Game::Update() {
             l.ScreenHeight, l.layoutScale);
     }
 
+    for (auto* s : tickServices) s->Update(tickStep);
+    if (agentBridge != nullptr) agentBridge->Pump();
     if (engine->F11JustPressed()) {
         bool fs = !engine->IsFullscreen();
         engine->SetFullscreen(fs);
         if (Save) Save->SetFullscreen(fs);
     }
-
-    for (auto* s : tickServices) s->Update(tickStep);
-    if (agentBridge != nullptr) agentBridge->Pump();
+    if (inputTick != nullptr) inputTick->Update(tickStep);
 
     updateSceneSwitch();
 
@@ -240,6 +260,8 @@ Result<void> Game::Update() {
     } else {
         log::Print("[GAME] host has no audio manager; the tick goes on without sound");
     }
+
+    aria::EnsureGPUUploaded();
 
     if (devConsole != nullptr) devConsoleOpen = devConsole->Update(tickStep);
     // Through the fade-out the old scene is still updated; once the entry
@@ -293,9 +315,13 @@ void Game::Close() {
     DisableFreezeWatchdog();
     offscreenBuffer.Close();
     crispUIBuffer.Close();
+    emissiveBuffer.Close();
     compositeBuffer.Close();
     postfxBuffer.Close();
+    easuBuffer.Close();
+    nisBuffer.Close();
     if (bloomRenderer) bloomRenderer->Close();
+    if (Gamepad != nullptr) Gamepad->Close();  // drops the Joy-Con 2 manager and device
     postprocessPreparation.reset();  // waits for a compile still running
     if (Audio != nullptr) Audio->Close();
     if (Save) Save->Close();
@@ -346,13 +372,65 @@ void Game::commitLayoutResize() {
 }
 
 void Game::resizeBuffers() {
-    // The render-target buffers arrive with the post-processing package; the
-    // scene draws straight into the engine's off-screen image until then.
+    const auto& l = game::Layout();
+    // The render targets arrive with the post-processing package; without it
+    // the scene draws straight onto the engine's image.
+    if (bloomRenderer)
+        resizeRenderTargets(int(std::max<int64_t>(1, l.physWidth)), int(std::max<int64_t>(1, l.physHeight)));
     PrepareGameplayDrawScratch(gameplayDrawScratchVertices);
     // The pad's cursor reaches the whole canvas of the new size, no more.
-    const auto& l = game::Layout();
     if (Gamepad != nullptr) Gamepad->SetScreenSize(int(l.ScreenWidth), int(l.ScreenHeight));
 }
+
+void Game::resizeRenderTargets(int w, int h) {
+    reserveRenderTargets();
+    for (int i : {0, 1, 2, 3}) bindRenderTarget(i, w, h)->Clear();
+    if (postfxRenderer) bindRenderTarget(4, w, h)->Clear();
+    if (fxaaRenderer) fxaaRenderer->Resize(w, h);
+    if (easuRenderer) {
+        easuRenderer->Resize(w, h);
+        bindRenderTarget(5, w, h)->Clear();
+    }
+    if (nisRenderer) {
+        nisRenderer->Resize(w, h);
+        bindRenderTarget(6, w, h)->Clear();
+    }
+    if (postfxRenderer) postfxRenderer->Resize(w, h);
+    if (colorblindRenderer) colorblindRenderer->Resize(w, h);
+    if (bloomRenderer) {
+        bloomRenderer->SetHDR(false);  // the engine offers no HDR output
+        bloomRenderer->Resize(w, h);
+    }
+    passSize = {w, h};
+}
+
+void Game::reserveRenderTargets() {
+    const auto [cw, ch] = MobileRenderCapacity();
+    const bool half = supportsFloat16Targets();
+    compositeBuffer.Float16 = postfxBuffer.Float16 = half;
+    for (int i = 0; i <= 6; ++i) {
+        if ((i == 4 && !postfxRenderer) || (i == 5 && !easuRenderer) || (i == 6 && !nisRenderer)) continue;
+        renderTarget(i).Reserve(int(cw), int(ch));
+    }
+    // The text layer's resources follow its image; a new capacity image
+    // gets them where the frame binds it (beginCrispText).
+    if (bloomRenderer) bloomRenderer->Reserve(int(cw), int(ch));
+}
+
+rendertarget::Buffer& Game::renderTarget(int index) {
+    switch (index) {
+        case 0: return offscreenBuffer;
+        case 1: return crispUIBuffer;
+        case 2: return emissiveBuffer;
+        case 3: return compositeBuffer;
+        case 4: return postfxBuffer;
+        case 5: return easuBuffer;
+        case 6: return nisBuffer;
+        default: hw::panicf("game: render target index %d is out of range", index);
+    }
+}
+
+drovik::Image* Game::bindRenderTarget(int index, int w, int h) { return renderTarget(index).Resize(w, h); }
 
 void Game::prepareSceneLayout() {
     ensureSceneProviders();
@@ -404,14 +482,6 @@ void Game::EnablePostProcessing() {
     bloomRendererPresent = fxaaRendererPresent = true;
     bloomEnabled = true;
     fxaaEnabled = aaMode == 1;
-}
-
-void Game::dropPostProcessing() {
-    if (bloomRenderer) bloomRenderer->Close();
-    fxaaRenderer.reset(), bloomRenderer.reset(), postfxRenderer.reset(), colorblindRenderer.reset();
-    easuRenderer.reset(), nisRenderer.reset();
-    bloomRendererPresent = fxaaRendererPresent = false;
-    bloomEnabled = fxaaEnabled = emissiveBloomEnabled = false;
 }
 
 void Game::SetBloomQuality(int64_t q) {
@@ -503,7 +573,8 @@ double Game::EstimateVRAMUsageMB() {
         return p;
     };
     double bytes = 0;
-    for (const auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer}) {
+    for (int i = 0; i <= 6; ++i) {
+        const rendertarget::Buffer* b = &renderTarget(i);
         auto [w, h] = b->Capacity();
         bytes += static_cast<double>(w) * static_cast<double>(h) * (b->Float16 ? 8 : 4);
     }
@@ -520,8 +591,7 @@ double Game::EstimateVRAMUsageMB() {
 uint64_t Game::RenderTargetAllocations() {
     ensureSceneProviders();
     uint64_t n = 0;
-    for (const auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
-        n += b->Allocations();
+    for (int i = 0; i <= 6; ++i) n += renderTarget(i).Allocations();
     if (bloomRenderer) n += bloomRenderer->BufferAllocations();
     if (providers.renderTargets != nullptr) n += providers.renderTargets->RenderTargetAllocations();
     return n;

@@ -87,7 +87,9 @@ public:
 };
 
 // The agent bridge as the host drives it: pumped once per tick after the
-// tick services, and asked once per frame for a buffer to compose into.
+// tick services and before the input tick, so the gamepad and the actions
+// see an agent's commands in the tick they ran; asked once per frame for a
+// buffer to compose into.
 class AgentBridge {
 public:
     virtual ~AgentBridge() = default;
@@ -218,6 +220,8 @@ public:
 
     // Services plugged in at start-up.
     void AddTickService(TickService* s) { tickServices.push_back(s); }
+    // The gamepad and the actions, stepped after the agent bridge and F11.
+    void SetInputTick(TickService* s) { inputTick = s; }
     void AddFrameOverlay(FrameOverlay* o) { frameOverlays.push_back(o); }
     // The development build's layout check of every drawn frame (off until enabled).
     void EnableLayoutCheck();
@@ -285,6 +289,12 @@ private:
     void commitLayoutResize();
     void prepareSceneLayout();
     void resizeBuffers();
+    // Targets 0 to 6 reserved at the render capacity, so a resize within it
+    // allocates nothing; bindRenderTarget gives target index at (w, h).
+    void resizeRenderTargets(int w, int h);
+    void reserveRenderTargets();
+    drovik::Image* bindRenderTarget(int index, int w, int h);
+    rendertarget::Buffer& renderTarget(int index);
     void updateSceneSwitch();
     void markFreezeWatchdogProgress(std::string_view phase);
     void refreshFreezeWatchdogSnapshot(std::string_view phase);
@@ -342,6 +352,8 @@ private:
     rendertarget::Buffer offscreenBuffer, compositeBuffer, postfxBuffer, easuBuffer, nisBuffer;
     // Readable text drawn during the scene's frame, kept out of the passes.
     rendertarget::Buffer crispUIBuffer;
+    // The scene's glowing layer for the bloom; no scene of this build draws one.
+    rendertarget::Buffer emissiveBuffer;
     drovik::Image* crispLayerPrepared = nullptr;
     void beginCrispText(drovik::Image* target, int w, int h);
     void prepareGameplayDrawScratchBuffers();
@@ -361,7 +373,9 @@ private:
     // The scene's shaders, then every post-processing renderer's, in the
     // order the warm-up compiles them.
     std::vector<drovik::Shader*> warmupShaderList();
-    void dropPostProcessing();
+    // Polls the post-processing preparation (recording its failure as the
+    // warm-up error) and the shape shaders: whether drawing may go on.
+    bool compilationGateOpen();
     adaptiveRenderState adaptiveRender;
     int64_t gameplayDrawScratchVertices = 4;
     drovik::Image* preparedDrawScreen = nullptr;
@@ -375,6 +389,7 @@ private:
     std::unique_ptr<freezeWatchdog> watchdog;
     bool wasFocused = false;
     std::vector<TickService*> tickServices;
+    TickService* inputTick = nullptr;
     std::vector<FrameOverlay*> frameOverlays;
     // What the last shown frame's overlays took of the pointer.
     ui::PointerClaims pointerClaims;

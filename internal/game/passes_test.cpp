@@ -192,8 +192,8 @@ TEST_F(HostPasses, UpscalersKeepTheFrame) {
 }
 
 // The memory estimate counts every target the frame has drawn through at its
-// grown size: the frame, the bloom composite and the post effects (2048 by
-// 2048 each for this screen), the bloom's own buffers and the surface behind
+// grown size: the frame, its text layer, the bloom composite and the post
+// effects (2048 by 2048 each for this screen), the bloom's own buffers and the surface behind
 // the frame. An upscaler's target adds exactly its own, once.
 TEST_F(HostPasses, TheMemoryEstimateCountsTheFrameTargets) {
     constexpr double targetMB = 2048.0 * 2048 * 4 / (1024 * 1024);
@@ -202,13 +202,33 @@ TEST_F(HostPasses, TheMemoryEstimateCountsTheFrameTargets) {
     drawFrame();
     const double before = game->EstimateVRAMUsageMB();
     const uint64_t allocations = game->RenderTargetAllocations();
-    EXPECT_GT(before, 4 * targetMB);
+    // The frame, its readable-text layer, the bloom's composite and the post
+    // effects' target, and the surface behind the frame.
+    EXPECT_GE(before, 5 * targetMB);
     game->SetAAMode(2);
     drawFrame();
     EXPECT_DOUBLE_EQ(game->EstimateVRAMUsageMB() - before, targetMB);
     EXPECT_EQ(game->RenderTargetAllocations(), allocations + 1);
     drawFrame();
     EXPECT_EQ(game->RenderTargetAllocations(), allocations + 1);
+}
+
+// A committed resize reserves and binds every target the renderers need at
+// once, so switching the upscaler or the anti-aliasing later allocates nothing
+// in the middle of play.
+TEST_F(HostPasses, AResizeReservesEveryTargetUpFront) {
+    (void)game->Layout(1600, 900);
+    ASSERT_TRUE(game->Update());
+    (void)game->Layout(W, H);
+    ASSERT_TRUE(game->Update());
+    const uint64_t reserved = game->RenderTargetAllocations();
+    const double mb = game->EstimateVRAMUsageMB();
+    for (int aa : {1, 2, 3, 0}) {
+        game->SetAAMode(aa);
+        drawFrame();
+    }
+    EXPECT_EQ(game->RenderTargetAllocations(), reserved);
+    EXPECT_DOUBLE_EQ(game->EstimateVRAMUsageMB(), mb);
 }
 
 }  // namespace

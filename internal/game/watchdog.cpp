@@ -1,13 +1,11 @@
 #include "internal/game/watchdog.hpp"
 
-#include <boost/stacktrace.hpp>
-
 #include <algorithm>
 #include <charconv>
-#include <sstream>
 
 #include "fork/drovik/exp/perflog/perflog.hpp"
 #include "internal/core/format.hpp"
+#include "internal/core/panic.hpp"
 
 namespace hw::game {
 
@@ -136,13 +134,9 @@ void freezeWatchdog::check() {
     }
     log::Printf("[WATCHDOG] main thread stalled for %v | phase=%s | %s | %s", std::chrono::nanoseconds(since), ph,
                 sc, snap);
-    // Only the calling task's trace is within reach of this run time; it is
-    // cut at 1 MiB like a full dump would be.
-    std::ostringstream os;
-    os << boost::stacktrace::stacktrace();
-    std::string traces = os.str();
-    if (traces.size() > (1u << 20)) traces.resize(1u << 20);
-    log::Print("[WATCHDOG] goroutines:\n" + traces);
+    // Every thread's stack, the stalled game loop's among them: its own is
+    // what tells where the loop is stuck.
+    log::Print("[WATCHDOG] threads:\n" + AllThreadStacks(1u << 20));
     reports.fetch_add(1);
 }
 

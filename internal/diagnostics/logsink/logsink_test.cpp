@@ -207,24 +207,20 @@ TEST(Init, RotationAboveOneMiB) {
     }
 }
 
-TEST(CrashLogLimits, RepeatsHaveABudgetPerKindAndWindow) {
-    auto t = std::chrono::steady_clock::time_point{};
-    lineBudget b([&] { return t; });
-    std::string note;
-    int stalls = 0;
-    for (int i = 0; i < 100; ++i) stalls += b.admit(Sprintf("2026/12/14 05:12:09 [FRAME-STALL] total=%dms\n", i), note);
-    EXPECT_EQ(stalls, lineBudget::LinesPerWindow);
-    EXPECT_TRUE(b.admit("2026/12/14 05:12:09 [SAVE] Created new profile in slot 0\n", note));  // its own budget
-    EXPECT_TRUE(note.empty());
-    t += lineBudget::Window;
-    EXPECT_TRUE(b.admit("2026/12/14 05:13:09 [FRAME-STALL] total=1ms\n", note));
-    EXPECT_EQ(note, "[LOG] 80 more [FRAME-STALL] lines were left out of the crash log in 60 s\n");
-    EXPECT_TRUE(b.admit("2026/12/14 05:13:09 [FRAME-STALL] total=1ms\n", note));
-    EXPECT_TRUE(note.empty());
-    // Distinct untagged messages each have their own budget; repeats share one.
-    int repeats = 0;
-    for (int i = 0; i < 30; ++i) repeats += b.admit("Loaded shape quality from save: 2\n", note);
-    EXPECT_EQ(repeats, lineBudget::LinesPerWindow);
+// A burst of one kind of line is a diagnosis in itself: every one of them is
+// in the file, as long as the file stays within its size.
+TEST(CrashLogLimits, EveryRepeatedLineReachesTheFile) {
+    tempDir t;
+    ASSERT_TRUE(Init(t.path.string()));
+    auto quiet = File::OpenAppend((t.path / "stderr.txt").string());
+    ASSERT_TRUE(quiet);
+    SetProgramStderr(*quiet);
+    for (int i = 0; i < 100; ++i) log::Printf("[FRAME-STALL] total=%dms", i);
+    SetProgramStderr(nullptr);
+    ASSERT_TRUE(Init((t.path / "next").string()));
+    std::string crash = readFile(t.path / "crash.log");
+    for (int i : {0, 19, 20, 99}) EXPECT_NE(crash.find(Sprintf("[FRAME-STALL] total=%dms\n", i)), std::string::npos) << i;
+    EXPECT_EQ(crash.find("were left out"), std::string::npos);
 }
 
 TEST(CrashLogLimits, StaysSmallWithinASession) {

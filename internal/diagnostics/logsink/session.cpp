@@ -79,9 +79,8 @@ struct session {
     std::string manualTarget;
     std::string autoTarget;
     std::shared_ptr<autoDiscovery> discoverer;
-    // The crash log's limits within the session (not under mu: each guards
-    // itself, and neither may wait for a writer of lines).
-    lineBudget budget;
+    // The crash log's size limit within the session (not under mu: it may
+    // not wait for a writer of lines).
     std::atomic<std::int64_t> sinceSizeCheck{0};
     std::mutex cutMu;
 
@@ -150,16 +149,12 @@ Result<size_t> fanoutWriter::Write(std::string_view line) {
         auto r = errStream ? errStream->Write(line) : log::Stderr().Write(line);
         if (!r && !first) first = r.error();
     }
-    // Repeats beyond their budget are left out of the file (where standard
-    // error is redirected, of standard error too); the relay gets every line.
-    // A plain local, not a thread-local: empty it owns no storage, and on
-    // Windows a thread-local string's end read freed memory.
-    std::string note;
-    if (file && s->budget.admit(line, note)) {
-        if (!note.empty()) (void)file->Write(note);
+    // Every line reaches the file; only its size is bounded, by dropping the
+    // oldest part, so a long session cannot fill the disk.
+    if (file) {
         auto r = file->Write(line);
         if (!r && !first) first = r.error();
-        if (r) s->keepFileSmall(*file, line.size() + note.size());
+        if (r) s->keepFileSmall(*file, line.size());
     }
     if (remote) remote->Write(line);
     if (first) return Fail(*first);

@@ -9,27 +9,15 @@
 namespace drovik::perflog {
 namespace {
 
-size_t put(char* buf, size_t len, size_t cap, std::string_view s) {
-    size_t n = std::min(s.size(), cap - len);
-    if (n == 0) return len;
-    std::memcpy(buf + len, s.data(), n);
-    return len + n;
-}
-
-size_t putUint(char* buf, size_t len, size_t cap, std::uint64_t v) {
-    char tmp[24];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    return put(buf, len, cap, std::string_view(tmp, r.ptr - tmp));
-}
-
 std::int64_t roundMicro(std::int64_t d) {
     if (d >= 0) return (d + 500) / 1000 * 1000;
     return -((-d + 500) / 1000 * 1000);
 }
 
-size_t put2(char* buf, size_t len, size_t cap, int v) {
-    char t[2] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-    return put(buf, len, cap, std::string_view(t, 2));
+std::string_view two(char (&t)[2], int v) {
+    t[0] = static_cast<char>('0' + v / 10 % 10);
+    t[1] = static_cast<char>('0' + v % 10);
+    return {t, 2};
 }
 
 }  // namespace
@@ -42,25 +30,29 @@ void Buffer::Prepare(std::string_view f, int line) {
     // Exercise the time-zone machinery once, so later headers do not allocate.
     Begin(std::chrono::system_clock::now());
     Line();
-    len = 0;
+    storage.clear();
 }
 
+Buffer::Buffer() { storage.reserve(capacity); }
+
 Buffer& Buffer::Begin(std::chrono::system_clock::time_point t) {
-    len = 0;
+    storage.clear();
     flags = overridden ? overrideFlags : (Ldate | Ltime);
     prefix = overridden ? overridePrefix : std::string_view();
     now = t;
     return *this;
 }
 
-void Buffer::append(std::string_view s) { len = put(storage, len, capacity, s); }
+// Within the reserved capacity nothing allocates; a longer line grows it.
+void Buffer::append(std::string_view s) { storage.append(s); }
 
 Buffer& Buffer::Line() {
-    if (len > 0) append("\n");
+    if (!storage.empty()) append("\n");
     if ((flags & Lmsgprefix) == 0) append(prefix);
     if (flags & (Ldate | Ltime | Lmicroseconds)) {
         std::time_t secs = std::chrono::system_clock::to_time_t(now);
         std::tm tm = (flags & LUTC) ? hw::UtcTime(secs) : hw::LocalTime(secs);
+        char t2[2];
         if (flags & Ldate) {
             char y[4] = {static_cast<char>('0' + (tm.tm_year + 1900) / 1000 % 10),
                          static_cast<char>('0' + (tm.tm_year + 1900) / 100 % 10),
@@ -68,17 +60,17 @@ Buffer& Buffer::Line() {
                          static_cast<char>('0' + (tm.tm_year + 1900) % 10)};
             append(std::string_view(y, 4));
             append("/");
-            len = put2(storage, len, capacity, tm.tm_mon + 1);
+            append(two(t2, tm.tm_mon + 1));
             append("/");
-            len = put2(storage, len, capacity, tm.tm_mday);
+            append(two(t2, tm.tm_mday));
             append(" ");
         }
         if (flags & (Ltime | Lmicroseconds)) {
-            len = put2(storage, len, capacity, tm.tm_hour);
+            append(two(t2, tm.tm_hour));
             append(":");
-            len = put2(storage, len, capacity, tm.tm_min);
+            append(two(t2, tm.tm_min));
             append(":");
-            len = put2(storage, len, capacity, tm.tm_sec);
+            append(two(t2, tm.tm_sec));
             if (flags & Lmicroseconds) {
                 auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
                           1'000'000;
@@ -93,7 +85,7 @@ Buffer& Buffer::Line() {
     if (flags & (Lshortfile | Llongfile)) {
         append((flags & Lshortfile) ? shortFile : file);
         append(":");
-        len = putUint(storage, len, capacity, static_cast<std::uint64_t>(lineNumber));
+        Uint(static_cast<std::uint64_t>(lineNumber));
         append(": ");
     }
     if (flags & Lmsgprefix) append(prefix);
@@ -113,7 +105,9 @@ Buffer& Buffer::Int(std::int64_t v) {
 }
 
 Buffer& Buffer::Uint(std::uint64_t v) {
-    len = putUint(storage, len, capacity, v);
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    append(std::string_view(tmp, r.ptr - tmp));
     return *this;
 }
 
@@ -131,19 +125,17 @@ Buffer& Buffer::Bool(bool v) {
 }
 
 Buffer& Buffer::Duration(std::int64_t ns) {
-    len = AppendDuration(storage, len, capacity, ns);
+    char tmp[64];
+    append(std::string_view(tmp, AppendDuration(tmp, 0, sizeof tmp, ns)));
     return *this;
 }
 
 void Buffer::Flush() {
-    if (len == 0) return;
-    if (storage[len - 1] != '\n') {
-        if (len == capacity) len--;
-        storage[len++] = '\n';
-    }
+    if (storage.empty()) return;
+    if (storage.back() != '\n') storage.push_back('\n');
     hw::log::Writer& w = out != nullptr ? *out : hw::log::Output();
-    (void)w.Write(std::string_view(storage, len));
-    len = 0;
+    (void)w.Write(storage);
+    storage.clear();
 }
 
 StallLog::StallLog(std::function<std::int64_t()> now) : nowFn(std::move(now)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "internal/core/format.hpp"
@@ -26,6 +27,7 @@ public:
     static constexpr int Ldate = 1, Ltime = 2, Lmicroseconds = 4, Llongfile = 8, Lshortfile = 16,
                          LUTC = 32, Lmsgprefix = 64;
 
+    Buffer();
     void Prepare(std::string_view file, int line);
     Buffer& Begin(std::chrono::system_clock::time_point t);
     Buffer& Line();
@@ -37,7 +39,7 @@ public:
     Buffer& Duration(std::int64_t ns);
     void Flush();
 
-    std::string_view Contents() const { return {storage, len}; }
+    std::string_view Contents() const { return storage; }
     void SetOutputForTesting(hw::log::Writer* w) { out = w; }
     void SetFlagsForTesting(int f, std::string_view p) { overrideFlags = f, overridePrefix = p, overridden = true; }
 
@@ -45,8 +47,7 @@ private:
     void append(std::string_view s);
 
     static constexpr size_t capacity = 8192;
-    char storage[capacity];
-    size_t len = 0;
+    std::string storage;
     std::chrono::system_clock::time_point now;
     int flags = Ldate | Ltime;
     std::string_view prefix;

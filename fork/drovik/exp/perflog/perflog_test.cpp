@@ -58,6 +58,19 @@ TEST(Perflog, LinesShareOneWriteAndEmptyFlushWritesNothing) {
     EXPECT_EQ(sink.writes[0], "a-3\nbtrue0.2\n");
 }
 
+// A line past the buffer's own storage grows it: nothing is cut off and the
+// line still ends in exactly one line break.
+TEST(Perflog, ALongLineArrivesWhole) {
+    Sink sink;
+    Buffer b;
+    b.SetOutputForTesting(&sink);
+    b.SetFlagsForTesting(0, "");
+    const std::string longText(10'000, 'x');
+    b.Begin(std::chrono::system_clock::now()).Line().Text(longText).Text("end").Flush();
+    ASSERT_EQ(sink.writes.size(), 1u);
+    EXPECT_EQ(sink.writes[0], longText + "end\n");
+}
+
 TEST(Perflog, HeaderHasDateAndTime) {
     Sink sink;
     Buffer b;

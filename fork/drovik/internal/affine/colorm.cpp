@@ -256,6 +256,9 @@ ColorMPtr ColorMSetElement(const ColorMPtr& c, int row, int col, float v) {
 }
 
 ColorMPtr ChangeHSV(const ColorMPtr& c, double hueTheta, float s, float v) {
+    // No turn and no saturation change is a pure brightness scale, which the
+    // draw can still fold into the vertex colour.
+    if (hueTheta == 0 && s == 1) return c->Scale(v, v, v, 1);
     float sinv = static_cast<float>(std::sin(hueTheta));
     float cosv = static_cast<float>(std::cos(hueTheta));
     auto r = c->Concat(makeBT(rgbToYCbCr, {0, 0, 0, 0}));

@@ -805,8 +805,9 @@ void Image::Deallocate() {
         ops::deallocateImpl(*impl);
         return;
     }
-    // The record of now: the image may be gone by the time this runs.
-    ops::appendDeferred([m = impl] { ops::deallocateImpl(*m); });
+    // Looked up when it runs: work queued before it may have moved the image
+    // to another allocation, and a gone image has its stand-in.
+    ops::appendDeferred([d = ops::nameOf(this)] { ops::deallocateImpl(*d->object->impl); });
 }
 
 hw::Result<std::string> Image::DumpScreenshot(gd::Graphics* g, const std::string& name, bool blackbg) {
@@ -901,16 +902,9 @@ void Shader::Deallocate() {
         deallocate();
         return;
     }
-    // The shader may be gone by the time a deferred call runs: it gives up its
-    // internal shader now, and only that is disposed of at the next frame.
-    if (!shader) return;
-    auto sh = std::move(shader);
-    shader.reset();
-    {
-        std::lock_guard registry(s.registryM);
-        s.shadersWithInternalShader.erase(this);
-    }
-    ops::appendDeferred([sh] { sh->Dispose(); });
+    // Runs after the work queued before it, which may still draw with the
+    // shader; a gone shader has its stand-in by then.
+    ops::appendDeferred([d = ops::nameOf(this)] { d->object->deallocate(); });
 }
 
 // ---- package operations ----

@@ -181,6 +181,38 @@ TEST_F(AtlasTest, DeallocateOutsideFrameRunsAtNextFrame) {
     }
 }
 
+// A release queued outside a frame acts on the allocation the image has when
+// it runs: a draw queued before it that moves the image off a shared page
+// leaves nothing held.
+TEST_F(AtlasTest, DeallocateOutsideAFrameFollowsAnEarlierMove) {
+    Image a(10, 10, ImageTypeRegular), b(10, 10, ImageTypeRegular);
+    Image screen(64, 64, ImageTypeScreen);
+    frame([&] {
+        quad(screen, &a, 10, 10);
+        quad(screen, &b, 10, 10);
+    });
+    ASSERT_EQ(a.Texture(), b.Texture());
+    quad(a, &b, 10, 10);  // queued: at the next frame it moves a off b's page
+    a.Deallocate();
+    frame([] {});
+    EXPECT_FALSE(a.IsAllocated());
+    EXPECT_TRUE(b.IsAllocated());
+}
+
+// Released outside a frame, a shader goes after the draws queued before the
+// release: they do not leave it a fresh internal shader.
+TEST_F(AtlasTest, ShaderDeallocatedOutsideAFrameGoesAfterEarlierDraws) {
+    Image dst(16, 16, ImageTypeRegular);
+    Shader shader(*fakeCompile(""), "late");
+    std::array<float, 48> v{};
+    graphics::QuadVerticesFromDstAndSrc(v, 0, 0, 4, 4, 0, 0, 4, 4, 1, 1, 1, 1);
+    dst.DrawTriangles({}, v, graphics::QuadIndices, gd::BlendSourceOver, Rectangle::Rect(0, 0, 16, 16), {}, &shader,
+                      {});
+    shader.Deallocate();
+    frame([] {});
+    EXPECT_FALSE(shader.HasInternalShader());
+}
+
 TEST_F(AtlasTest, ShaderDeallocatedOutsideAFrameMayGoBeforeIt) {
     Image dst(16, 16, ImageTypeRegular);
     // Storage of the test's own, so that what is left of the shader after it

@@ -62,22 +62,25 @@ virtualFSRoot::virtualFSRoot(const std::vector<std::string>& paths) {
     std::sort(realPaths.begin(), realPaths.end());
 }
 
-hw::Result<std::vector<DirEntry>> virtualFSRoot::ReadDir(int count) {
+DirListing virtualFSRoot::ReadDir(int count) {
     std::lock_guard l(mu);
     size_t remaining = realPaths.size() - offset;
     if (remaining == 0) {
-        if (count <= 0) return std::vector<DirEntry>();
-        return hw::Fail(hw::Error(eof));
+        if (count <= 0) return {};
+        return {{}, hw::Error(eof)};
     }
     size_t n = (count <= 0 || static_cast<size_t>(count) >= remaining) ? remaining : static_cast<size_t>(count);
-    std::vector<DirEntry> out;
+    DirListing out;
     for (size_t i = 0; i < n; i++) {
         auto e = entryOf(realPaths[offset + i]);
         if (!e) {
-            if (count > 0) return hw::Fail(e.error());
-            return hw::Fail(e.error());  // the entries made so far are dropped with the error
+            // A page asked for by count has none; the whole listing keeps
+            // what it read. The offset stays either way.
+            if (count > 0) out.Entries.clear();
+            out.Err = e.error();
+            return out;
         }
-        out.push_back(*e);
+        out.Entries.push_back(*e);
     }
     offset += n;
     return out;
@@ -109,18 +112,24 @@ hw::Result<std::filesystem::path> VirtualFS::Resolve(std::string_view name) cons
 
 hw::Result<std::unique_ptr<virtualFSRoot>> VirtualFS::OpenRoot() const { return std::make_unique<virtualFSRoot>(paths); }
 
-hw::Result<std::vector<DirEntry>> VirtualFS::ReadDir(std::string_view name) const {
+DirListing VirtualFS::ReadDir(std::string_view name) const {
     if (name == ".") return virtualFSRoot(paths).ReadDir(-1);
-    if (!validPath(name)) return hw::Fail(pathError("readdir", name, notExist));
+    if (!validPath(name)) return {{}, pathError("readdir", name, notExist)};
     auto real = Resolve(name);
-    if (!real) return hw::Fail(pathError("readdir", name, notExist));
+    if (!real) return {{}, pathError("readdir", name, notExist)};
     std::error_code ec;
-    std::vector<DirEntry> out;
+    DirListing out;
     std::filesystem::directory_iterator it(*real, ec);
-    if (ec) return hw::Fail(hw::Errorf("open %s: %s", real->string(), ec.message()));
-    for (const auto& de : it) {
-        out.push_back({de.path().filename().string(), de.is_directory(ec), de.is_regular_file(ec) ? de.file_size(ec) : 0});
+    if (ec) return {{}, hw::Errorf("open %s: %s", real->string(), ec.message())};
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const auto& de = *it;
+        std::error_code statEc;
+        out.Entries.push_back({de.path().filename().string(), de.is_directory(statEc),
+                               de.is_regular_file(statEc) ? de.file_size(statEc) : 0});
     }
+    // A read error comes back with the entries read before it.
+    if (ec) out.Err = hw::Errorf("readdir %s: %s", real->string(), ec.message());
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,10 +29,17 @@ struct DirEntry {
     std::uintmax_t Size = 0;
 };
 
+// A listing and what stopped it: a listing of the whole folder keeps the
+// entries read before a failing one.
+struct DirListing {
+    std::vector<DirEntry> Entries;
+    std::optional<hw::Error> Err;
+};
+
 class virtualFSRoot {
 public:
     explicit virtualFSRoot(const std::vector<std::string>& paths);
-    hw::Result<std::vector<DirEntry>> ReadDir(int count);
+    DirListing ReadDir(int count);
     hw::Result<size_t> Read(std::span<char> buf);
     hw::Result<void> Close() { return hw::Ok(); }
     std::string StatName() const { return "."; }
@@ -48,7 +56,7 @@ public:
     // "." gives the top level; a deeper valid name resolves to the real path.
     hw::Result<std::filesystem::path> Resolve(std::string_view name) const;
     hw::Result<std::unique_ptr<virtualFSRoot>> OpenRoot() const;
-    hw::Result<std::vector<DirEntry>> ReadDir(std::string_view name) const;
+    DirListing ReadDir(std::string_view name) const;
     const std::vector<std::string>& Paths() const { return paths; }
 
 private:

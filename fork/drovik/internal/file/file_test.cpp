@@ -15,29 +15,51 @@ TEST(VirtualFS, TopLevelSortedByFullPathAndResolve) {
     std::ofstream(dir / "Covers" / "x.png") << "y";
     VirtualFS fs({(dir / "a.mp3").string(), (dir / "Covers").string()});
     auto top = fs.ReadDir(".");
-    ASSERT_TRUE(top);
-    ASSERT_EQ(top->size(), 2u);
-    EXPECT_EQ((*top)[0].Name, "Covers");
-    EXPECT_TRUE((*top)[0].IsDir);
-    EXPECT_EQ((*top)[1].Name, "a.mp3");
+    ASSERT_FALSE(top.Err);
+    ASSERT_EQ(top.Entries.size(), 2u);
+    EXPECT_EQ(top.Entries[0].Name, "Covers");
+    EXPECT_TRUE(top.Entries[0].IsDir);
+    EXPECT_EQ(top.Entries[1].Name, "a.mp3");
     EXPECT_EQ(*fs.Resolve("Covers/x.png"), dir / "Covers" / "x.png");
     auto inner = fs.ReadDir("Covers");
-    ASSERT_TRUE(inner);
-    EXPECT_EQ(inner->size(), 1u);
+    ASSERT_FALSE(inner.Err);
+    EXPECT_EQ(inner.Entries.size(), 1u);
     for (const char* bad : {"A.MP3", "/a.mp3", "./a.mp3", "Covers/", ""}) {
         auto r = fs.Resolve(bad);
         ASSERT_FALSE(r) << bad;
         EXPECT_TRUE(r.error().Is(ErrNotExist())) << bad;
     }
     auto root = fs.OpenRoot();
-    EXPECT_EQ((*root)->ReadDir(1)->size(), 1u);
-    EXPECT_EQ((*root)->ReadDir(1)->size(), 1u);
-    EXPECT_TRUE((*root)->ReadDir(1).error().Is(ErrEOF()));
-    EXPECT_TRUE((*root)->ReadDir(0)->empty());
+    EXPECT_EQ((*root)->ReadDir(1).Entries.size(), 1u);
+    EXPECT_EQ((*root)->ReadDir(1).Entries.size(), 1u);
+    auto end = (*root)->ReadDir(1);
+    ASSERT_TRUE(end.Err);
+    EXPECT_TRUE(end.Err->Is(ErrEOF()));
+    EXPECT_TRUE((*root)->ReadDir(0).Entries.empty());
     char buf[4];
     EXPECT_TRUE((*root)->Read(buf).error().Is(ErrIsDirectory()));
     VirtualFS drive({"/"});
-    EXPECT_TRUE(drive.ReadDir(".")->empty());
+    EXPECT_TRUE(drive.ReadDir(".").Entries.empty());
+    std::filesystem::remove_all(dir);
+}
+
+// A dropped item that is gone by the time the top level is listed: the whole
+// listing keeps the items before it with the error, a page of one has none.
+TEST(VirtualFS, AFailingItemKeepsTheEntriesBeforeIt) {
+    auto dir = std::filesystem::temp_directory_path() / "drovik_vfs_gone";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "a.txt") << "x";
+    VirtualFS fs({(dir / "a.txt").string(), (dir / "b.txt").string()});
+    auto all = fs.ReadDir(".");
+    ASSERT_TRUE(all.Err);
+    ASSERT_EQ(all.Entries.size(), 1u);
+    EXPECT_EQ(all.Entries[0].Name, "a.txt");
+    auto root = fs.OpenRoot();
+    EXPECT_EQ((*root)->ReadDir(1).Entries.size(), 1u);
+    auto page = (*root)->ReadDir(1);
+    EXPECT_TRUE(page.Err);
+    EXPECT_TRUE(page.Entries.empty());
     std::filesystem::remove_all(dir);
 }
 

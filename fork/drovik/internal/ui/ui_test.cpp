@@ -40,7 +40,11 @@ struct FakeGame : Game {
         if (!drawNothing) off->MarkModified();
         return hw::Ok();
     }
-    std::pair<double, double> Layout(double w, double h) override { return {w, h}; }
+    std::pair<double, double> fixedLayout{0, 0};
+    std::pair<double, double> Layout(double w, double h) override {
+        if (fixedLayout.first > 0) return fixedLayout;
+        return {w, h};
+    }
     Image* NewOffscreenImage(int w, int h) override {
         off = std::make_unique<NullImage>(w, h);
         return off.get();
@@ -326,6 +330,45 @@ TEST_F(LoopFixture, WindowOperationsDuringTheRun) {
     EXPECT_EQ(cached, 9u + 32u);  // nine standard cursors and a full cache of custom ones
     EXPECT_EQ(u->GetWindow().Size(), (std::pair<int, int>{0, 0}));
     EXPECT_EQ(u->GetCursorShape(), 3);
+}
+
+// The pointer is read in window-system pixels; at any display scale the
+// centre of the window is the centre of the letter-boxed layout, and its left
+// edge is the layout's left edge.
+TEST_F(LoopFixture, PointerLandsOnTheLayoutAtEveryDisplayScale) {
+    for (double d : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(d);
+        if (d != 1.0) SetUp();  // a fresh engine takes the scale at window creation
+        for (Monitor* m : theMonitors().append({})) m->contentScale = d;
+        FakeGame g;
+        g.u = u.get();
+        g.fixedLayout = {1920, 1080};
+        g.endAfter = 8;
+        std::pair<int, int> px{}, dip{};
+        std::vector<std::pair<double, double>> at(9, {NAN, NAN});
+        g.onUpdate = [&](int n) {
+            at[n] = {g.tickState.CursorX, g.tickState.CursorY};
+            dip = u->GetWindow().Size();
+            u->RunOnMainThread([&] { px = *u->WinsysWindowForTesting()->GetSize(); });
+            if (n == 2 || n == 4) {
+                // Queued in the window system: the next frame's event pump delivers it.
+                SDL_Event e{};
+                e.type = SDL_MOUSEMOTION;
+                e.motion.windowID = u->WinsysWindowForTesting()->platformID;
+                e.motion.x = n == 2 ? px.first / 2 : 0;
+                e.motion.y = px.second / 2;
+                SDL_PushEvent(&e);
+            }
+        };
+        auto r = u->Run(g, RunOptions{});
+        for (Monitor* m : theMonitors().append({})) m->contentScale = 1;
+        ASSERT_TRUE(IsTermination(r.error())) << r.error().Message();
+        EXPECT_NEAR(px.first, dip.first * d, 1);  // the window is d times its DIP size
+        EXPECT_NEAR(at[3].first, 960, 1);
+        EXPECT_NEAR(at[3].second, 540, 1);
+        EXPECT_NEAR(at[5].first, 0, 1);
+        EXPECT_NEAR(at[5].second, 540, 1);
+    }
 }
 
 TEST_F(LoopFixture, FunctionsFromOtherThreadsRunInsideAFrame) {

@@ -583,7 +583,7 @@ hw::Result<void> UserInterface::updateInputStateForFrame(double d) {
                 result = hw::Fail(p.error());
                 return;
             }
-            std::tie(cx, cy) = clientPositionToLogicalPosition(p->first / d, p->second / d, 1);
+            std::tie(cx, cy) = clientPositionToLogicalPosition(p->first / d, p->second / d, d);
         }
         if (!std::isnan(cx) && !std::isnan(cy)) {
             inputState.CursorX = cx;
