@@ -814,13 +814,15 @@ TEST_F(Progression, HeroProfileLinesKeepApartAndAboveTheActionRow) {
                     if (t.text.find(" \xE2\x80\x94 ") != std::string::npos) perkLine = t.box.H;  // "NAME — what it does"
                 }
                 ASSERT_GE(top, 0);
-                // The perks' lines grow by the scale from what they read at 100 %.
+                // The perks' lines grow by the scale from what they read at 100 %;
+                // in the small window, where they read at the readable floor at
+                // 100 %, as far as the panel holds them above the action row.
                 ASSERT_GT(perkLine, 0);
                 if (percent == 100) {
                     perkLineAt100[std::pair{w, hero}] = perkLine;
                 } else {
                     const double was = perkLineAt100[std::pair{w, hero}];
-                    EXPECT_GE(perkLine, 1.5 * was - 0.5);
+                    EXPECT_GE(perkLine, (w < 1920 ? 1.1 : 1.5) * was - 0.5);
                 }
                 std::map<double, ui::LayoutRect> lines;  // by top: the lowest bottom of the line
                 int perks = 0;
