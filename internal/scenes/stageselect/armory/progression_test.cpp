@@ -667,6 +667,19 @@ TEST_F(ProgressionPicture, SkillTreeWithTwoOwnedTiersAndItsPopup) {
     expectPicture("skills_splash_popup");
 }
 
+// The skill tree's panel, which shows its own crystal count and BACK, cuts
+// nothing of the hub drawn under it: not the sidebar's count, nor the footer.
+TEST_F(ProgressionPicture, TheSkillTreeCutsNoHubTextUnderIt) {
+    hub->OnEnter();
+    hubTestAccess::pages(*hub).skillsTab.open("splash");
+    const std::string count = "covered \"" + std::to_string(profile->GetCrystals()) + "\"";
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (const std::string& f : layoutFindings(w, h, nullptr, ui::LayoutCheck::Eyes)) {
+            EXPECT_FALSE(f.starts_with(count)) << w << ": " << f;
+            EXPECT_FALSE(f.starts_with("covered \"[ESC] Back")) << w << ": " << f;
+        }
+}
+
 TEST_F(ProgressionPicture, ATowerWithModeChips) {
     profile->AddCrystals(3000);
     for (auto id : {"pulse_util_1", "pulse_util_2", "pulse_util_3", "pulse_util_4", "pulse_spd_1", "pulse_spd_2",
