@@ -680,6 +680,27 @@ TEST_F(ProgressionPicture, TheSkillTreeCutsNoHubTextUnderIt) {
         }
 }
 
+// Above 100 % a node's description stands below its grown name and its foot
+// line inside the card, the stats bar below the grown tower name and the
+// targeting line above its bar: no text of the tree runs into another, out of
+// its card or under a bar (the stats bar sets each value 3 after its label, at
+// every scale).
+TEST_F(ProgressionPicture, TheSkillTreesLinesKeepApartAbove100) {
+    for (auto id : {"splash_dmg_1", "splash_dmg_2", "splash_util_1"}) ASSERT_TRUE(profile->UnlockSkill("splash", id));
+    hub->OnEnter();
+    hubTestAccess::pages(*hub).skillsTab.open("splash");
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (const std::string& f : layoutFindings(w, h, nullptr, ui::LayoutCheck::Player)) {
+            if (f.ends_with(":\"")) continue;
+            EXPECT_FALSE(f.starts_with("overlap") || f.starts_with("overflow") || f.starts_with("covered"))
+                << w << ": " << f;
+        }
+}
+
 TEST_F(ProgressionPicture, ATowerWithModeChips) {
     profile->AddCrystals(3000);
     for (auto id : {"pulse_util_1", "pulse_util_2", "pulse_util_3", "pulse_util_4", "pulse_spd_1", "pulse_spd_2",
