@@ -465,9 +465,13 @@ game::UIRect Scene::cardRect(int i) const {
     return {x, y, cw, 380};
 }
 
+// Above 100 % the desktop's DEL grows with its label, keeping the room about
+// it the label has at 100 %, so the label keeps its grown size; for drawing
+// and for the pointer alike.
 game::UIRect Scene::deleteButtonRect(int i) const {
     auto c = cardRect(i);
     double w = game::IsDesktop() ? 50 : M(), h = game::IsDesktop() ? 28 : M();
+    if (game::IsDesktop()) w += ui::TextWidthGrowth("DEL", 18), h += ui::TextGrowth(18);
     return {c.X + c.W - w - 10, c.Y + 10, w, h};
 }
 

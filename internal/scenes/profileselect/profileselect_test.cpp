@@ -368,6 +368,53 @@ TEST_F(ProfileFixture, TheNewGameButtonGrowsWithItsLabel) {
     EXPECT_EQ(lit[0].colour.R, 0) << "the pointer over the drawn button lights it";
 }
 
+// Above 100 % a filled card's DEL grows with its label: whole at its grown
+// size, not fitted down to the 100 % button, and a press on the grown part of
+// the button asks to delete.
+TEST_F(ProfileFixture, TheDeleteButtonGrowsWithItsLabel) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    double scale = 1280.0 / 1920;
+    struct restore {
+        ~restore() {
+            ui::SetUIScalePercent(100);
+            shapes::SetLayoutScaleSource(nullptr);
+            game::InitLayout();
+        }
+    } guard;
+    shapes::SetLayoutScaleSource(&scale);
+    game::Layout().layoutScale = scale;
+    shapes::InitRuntimePrimitives();
+    store.slots[0].Exists = true;
+    scene.OnEnter();
+    auto img = drovik::NewImage(1280, 720);
+    img->SetRedrawnEveryFrame(true);
+    double height[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ui::SetUIScalePercent(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1280, 720, scale);
+        EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        for (const auto& t : check.Texts())
+            if (t.text == "DEL") height[k] = t.box.H;
+        for (const ui::LayoutFinding& f : check.Report())
+            EXPECT_NE(f.Text, "DEL") << ui::LayoutFindingKindName(f.What) << " at " << (k ? 150 : 100) << " %";
+    }
+    ASSERT_GT(height[0], 0);
+    EXPECT_GE(height[1], 1.5 * height[0] - 0.5) << "DEL fitted at 150 %";
+    shapes::SetLayoutScaleSource(nullptr);
+    game::InitLayout();
+    const auto d = scene.deleteButtonRect(0);
+    EXPECT_GT(d.W, 50);
+    pointer.pressed = true;
+    pointer.cursor = {static_cast<int>(d.X + 3), static_cast<int>(d.Y + d.H - 3)};  // below the 100 % foot
+    tick();
+    EXPECT_TRUE(scene.DeleteConfirmOpen());
+}
+
 // The cards' faces hide what is drawn behind them (the waveform behind the
 // middle card): over a white screen their middle reads as over a black one.
 TEST_F(ProfileFixture, TheCardsFacesHideWhatLiesBehindThem) {

@@ -917,9 +917,11 @@ TEST_F(HubPicture, TheStagePreviewsEnemyNamesGrowFromWhatTheyReadAt100) {
     // 15: six types with "Overlord"; 7 and 8: seven and eight, four columns by
     // their count; 9: "Interceptor" among six. (At 1920 by 1080 stage 8's
     // cells are too low at 150 % for the names' size 10, as the count's own
-    // grid has them.)
-    const shown cases[] = {{15, 1280, 720, true}, {15, 1920, 1080, true}, {8, 1280, 720, true},
-                           {8, 1920, 1080, false}, {7, 1024, 576, true},  {8, 1024, 576, false},
+    // grid has them; in the smaller windows, whose names read at the readable
+    // floor at 100 %, stage 8's and stage 7's cells are too narrow for the
+    // whole growth from it.)
+    const shown cases[] = {{15, 1280, 720, true}, {15, 1920, 1080, true}, {8, 1280, 720, false},
+                           {8, 1920, 1080, false}, {7, 1024, 576, false}, {8, 1024, 576, false},
                            {9, 1024, 576, false}};
     for (const auto& [level, w, h, wholeGrowth] : cases) {
         const std::string at = std::to_string(w) + " stage " + std::to_string(level);

@@ -435,14 +435,18 @@ void Scene::Draw(drovik::Image* dst) {
     if (tabFadeShown()) hubChrome::drawFade(dst, nav.fade(), listTop);
     if (perf) t3 = std::chrono::steady_clock::now();
     ui::SetHoverInteractionsSuppressed(modal);
-    if (!stageSelectUsesPhoneLayout()) {
+    // The skill tree's panel shows its own crystal count and way back, and
+    // would cut the sidebar's count and the footer's keys, which do not act
+    // under it, across their middle: they are not drawn under it.
+    const bool underSkills = pages->skillsTab.isOpen() && !phoneSkillsPage::active();
+    if (!stageSelectUsesPhoneLayout() && !underSkills) {
         const TabGroup active = nav.group();
         chrome.sidebar().draw(dst,
                               {active, tabGroups()[size_t(active)].color, creditsUnlocked(saveManager),
                                needsBackButton(), in->LeftDown(), gamepad != nullptr && gamepad->CursorActive, time},
                               saveManager);
         chrome.drawFooter(dst, footerText());
-    } else {
+    } else if (stageSelectUsesPhoneLayout()) {
         phone().drawChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);

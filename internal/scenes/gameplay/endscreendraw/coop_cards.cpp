@@ -71,9 +71,10 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
 void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& fb, endScreenRect r,
                              double f) {
     if (dst == nullptr || !(r.w > 0 && r.h > 0)) return;
-    kit::drawCard(dst, cardTitle, r, cyan, f);
-    // Each line grows by the UI scale from what it reads at 100 %, stepping
-    // down by what the lines above it grow; the card deepens by as much.
+    // Each line, the title too, grows by the UI scale from what it reads at
+    // 100 %, stepping down by what the lines above it grow; the card deepens
+    // by as much.
+    kit::drawCard(dst, cardTitle, r, cyan, f, ui::ReadableBaseSize(12));
     const double x = r.x + 18, tw = r.w - 36, titleDy = endScreenVaveScaleGrowth(12);
     const double headSize = ui::ReadableBaseSize(11), noteSize = ui::ReadableBaseSize(9);
     if (!fb) {
@@ -84,8 +85,16 @@ void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgres
     const double noteDy = endScreenVaveScaleGrowth(11);
     std::string head = Sprintf("%s  //  +%d SUITE XP", fb->suiteName, fb->suiteXPGained);
     if (fb->accountXPBanked >= 1) AppendSprintf(head, "  //  +%d ACCOUNT XP BANKED", fb->accountXPBanked);
-    text(dst, ui::TruncateUIText(head, tw, headSize), x, r.y + 42 + titleDy, headSize, fade(green, 245, f));
+    // Above 100 % a head the width cannot hold takes a second line, which the
+    // card keeps room for; the rows stand below it.
     double y = r.y + 70 + g.head;
+    if (g.wrap > 0 && ui::MeasureText(head, headSize).first > tw) {
+        const double h = ui::DrawUITextWrappedMaxLines(dst, head, fade(green, 245, f), 2, x, r.y + 42 + titleDy, tw,
+                                                       headSize);
+        y += std::clamp(h - ui::TextHeight(headSize), 0.0, g.wrap);
+    } else {
+        text(dst, ui::TruncateUIText(head, tw, headSize), x, r.y + 42 + titleDy, headSize, fade(green, 245, f));
+    }
     for (const coopUnlockedRank& u : fb->unlocked) {
         ui::DrawVaveText(dst, cutHeading(Sprintf("RANK %d UNLOCKED  //  %s", u.rank, upper(u.package)), tw, headSize),
                          fade(yellow, 245, f), x, y, headSize, 1.1);

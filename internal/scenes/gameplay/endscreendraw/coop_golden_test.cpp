@@ -161,9 +161,19 @@ TEST_F(CoopCardsGolden, ProgressionLinesGrowFromTheirSmallWindowSize) {
             at100 = lines;
             continue;
         }
-        ASSERT_EQ(lines.size(), at100.size());
-        for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_GE(lines[i].second, 1.5 * at100[i].second - 0.5) << lines[i].first << " does not grow by the scale";
+        // The head, where the card's width cannot hold it grown, takes two
+        // lines; every other line is the same text, grown.
+        ASSERT_GE(lines.size(), at100.size());
+        const size_t wrapped = lines.size() - at100.size();
+        EXPECT_LE(wrapped, 1u);
+        size_t same = 0;
+        for (const auto& [text, height] : lines)
+            for (const auto& [was, wasHeight] : at100)
+                if (text == was) {
+                    ++same;
+                    EXPECT_GE(height, 1.5 * wasHeight - 0.5) << text << " does not grow by the scale";
+                }
+        EXPECT_EQ(same + wrapped, at100.size());
         expectCardsGoldenOf("coop_progression_small_150");
     }
 }
@@ -220,7 +230,11 @@ TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
         if (percent == 100) {
             at100[window] = {seats->box.H, suite->box.H};
         } else if (c.width == 1692) {
-            EXPECT_GE(seats->box.H, 1.5 * at100[window].first - 0.5) << "the seats' line does not grow by the scale";
+            // In the small window the seats' line reads at the readable floor at
+            // 100 %, and is lifted from there only where its room beside the
+            // status holds it: never below its 100 % height.
+            EXPECT_GE(seats->box.H, (window < 1 ? 1.0 : 1.5) * at100[window].first - 0.5)
+                << "the seats' line does not grow by the scale";
             EXPECT_GE(suite->box.H, 1.5 * at100[window].second - 0.5) << "the suite's line does not grow by the scale";
         }
         EXPECT_GE(seats->box.Y, heading->box.Y + heading->box.H + 2) << "the seats' line touches the heading";

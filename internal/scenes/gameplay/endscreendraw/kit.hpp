@@ -48,10 +48,11 @@ inline double roomySize(std::string_view text, double size, double maxW, double 
 }
 
 // A titled card: a recessed surface with the accent on its left edge.
-inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o) {
+inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o,
+                     double titleSize = 12) {
     if (!(r.w > 0 && r.h > 0)) return;
     surface(dst, r, fade(accent, 150, o), fade(wellFace, 200, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
-    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 235, o), r.x + 14, r.y + 14, 12, 1.1);
+    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 235, o), r.x + 14, r.y + 14, titleSize, 1.1);
 }
 
 // Heading size that fits the box, from the start size down in half steps.

@@ -268,11 +268,14 @@ void gameplayHUD::drawDesktopControlButtonMaterial(drovik::Image* dst, const sce
     }
     const bool narrow = in2.W < 92;
     double ls = ui::FitUIFontSize(label, in2.W - 14, narrow ? 16 : 18, 8);
-    // The hint grows with the UI scale from what it reads at 100 %, where the face holds both lines.
+    // The hint grows with the UI scale from what it reads at 100 %, where the
+    // face holds both lines and its width the grown hint; else it keeps its
+    // own size.
     const double hint = narrow ? 9 : 10;
     auto [lw, lh] = ui::MeasureText(label, ls);
-    double ss = ui::FitUIFontSize(second, in2.W - 14, ui::ReadableBaseSize(hint), 7);
-    if (lh + 3 + ui::TextHeight(ss) > in2.H) ss = ui::FitUIFontSize(second, in2.W - 14, hint, 7);
+    double ss = ui::ReadableBaseSize(hint);
+    if (ui::MeasureText(second, ss).first > in2.W - 14 || lh + 3 + ui::TextHeight(ss) > in2.H)
+        ss = ui::FitUIFontSize(second, in2.W - 14, hint, 7);
     auto [sw, sh] = second.empty() ? std::pair{0.0, 0.0} : ui::MeasureText(second, ss);
     double top = in2.Y + (in2.H - (lh + 3 + sh)) / 2;
     double cx = in2.X + in2.W / 2;

@@ -41,20 +41,23 @@ double endScreenKeyGlyphScale() {
     return std::max(1.0, ui::UIScalePercent() / 100.0) * (L > 0 && L < 1 ? 1 / L : 1.0);
 }
 
+// From the line's own size, so what the readable floor lifts it by at 100 %
+// counts as what the scale grows it by.
 double endScreenScaleGrowth(double size) {
     const double b = ui::ReadableBaseSize(size);
-    return b > 0 ? std::max(0.0, ui::TextHeight(b) - 1.2 * b) : 0;
+    return b > 0 ? std::max(0.0, ui::TextHeight(b) - 1.2 * size) : 0;
 }
 
 double endScreenVaveScaleGrowth(double size) {
     const double b = ui::ReadableBaseSize(size);
-    return b > 0 ? std::max(0.0, ui::VaveTextHeight(b) - 1.35 * b) : 0;
+    return b > 0 ? std::max(0.0, ui::VaveTextHeight(b) - 1.35 * size) : 0;
 }
 
 endScreenCoopCardGrowth endScreenCoopCardGrowthNow() {
     // The title (12) over the head (11); a row's heading (11) over its two description lines (9).
     return {endScreenVaveScaleGrowth(12) + endScreenScaleGrowth(11),
-            endScreenVaveScaleGrowth(11) + 2 * endScreenScaleGrowth(9)};
+            endScreenVaveScaleGrowth(11) + 2 * endScreenScaleGrowth(9),
+            ui::UIScalePercent() > 100 ? ui::TextHeight(ui::ReadableBaseSize(11)) : 0};
 }
 
 double endScreenLiftedSize(double size) { return size * endScreenReadableLift(1); }
@@ -364,7 +367,7 @@ endScreenProgressRects computeEndScreenProgressLayout(double x, double y, double
     if (o.reward) titled(progressReward, 80 + grow.reward);
     if (o.coop) {
         const endScreenCoopCardGrowth g = endScreenCoopCardGrowthNow();
-        place(progressCoop, 130 + 56.0 * o.coopRows + g.head + g.row * (o.coopRows + 1));
+        place(progressCoop, 130 + 56.0 * o.coopRows + g.head + g.wrap + g.row * (o.coopRows + 1));
     }
     if (o.mastery) titled(progressMastery, 78 + grow.mastery);
     if (o.bonusRows > 0) titled(progressBonuses, (42 + grow.bonusRow) * o.bonusRows + 52);

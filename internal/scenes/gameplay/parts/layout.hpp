@@ -50,9 +50,9 @@ double endScreenTileCaptionGrowth(double uiScale);
 // window shows it: in a smaller window by as much as keeps it its size on
 // screen (its key cap's letter stays readable), and the UI scale on top.
 double endScreenKeyGlyphScale();
-// How much taller a line stands at the UI scale than it reads at 100 % in
-// this window (its own size, or the readable floor where that is larger):
-// 0 at 100 %, so the 100 % places hold. The UI face's and the vector face's.
+// How much taller a line stands at the UI scale, and at the readable floor a
+// small window lifts it to, than at its own size: 0 where neither grows it,
+// so the 100 % places hold. The UI face's and the vector face's.
 double endScreenScaleGrowth(double size);
 double endScreenVaveScaleGrowth(double size);
 // The co-op progression card's lines as they grow: past their 100 % places
@@ -60,6 +60,7 @@ double endScreenVaveScaleGrowth(double size);
 // (and the closing NEXT or cap block) by rowGrowth more.
 struct endScreenCoopCardGrowth {
     double head = 0, row = 0;
+    double wrap = 0;  // above 100 %, a second head line where the card's width cannot hold the grown one
 };
 endScreenCoopCardGrowth endScreenCoopCardGrowthNow();
 // What the PROGRESS cards gain above 100 % so their small lines, lifted as a

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "internal/data/challenges.hpp"
 #include "internal/data/heroes.hpp"
@@ -326,14 +327,18 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
         double size;
         bool caption;
     };
-    const fit fits[4] = {{grown, true}, {grown, false}, {11, true}, {11, false}};
-    fit chosen = fits[3];
+    // Between the grown size and 11 the lines take the largest size the
+    // panel holds without the caption, by the face table's halves.
+    std::vector<fit> fits{{grown, true}, {grown, false}};
+    for (double s = grown - 0.5; s > 11; s -= 0.5) fits.push_back({s, false});
+    fits.push_back({11, true}), fits.push_back({11, false});
+    fit chosen = fits.back();
     double lift = 0;
     for (const fit& f : fits) {
         const double end = P.Y + at.sections + mechanic + body + (f.caption ? pitch(f.size) : 0) + pitch(f.size) +
                            3 * pitch(12) + 8 + perksHeight(f.size) - 8;
         lift = std::clamp(std::ceil(end - room + 0.25), 0.0, maxLift);  // whole units, clear of the row
-        if (end - room <= maxLift || &f == &fits[3]) {
+        if (end - room <= maxLift || &f == &fits.back()) {
             chosen = f;
             break;
         }

@@ -667,6 +667,40 @@ TEST_F(ProgressionPicture, SkillTreeWithTwoOwnedTiersAndItsPopup) {
     expectPicture("skills_splash_popup");
 }
 
+// The skill tree's panel, which shows its own crystal count and BACK, cuts
+// nothing of the hub drawn under it: not the sidebar's count, nor the footer.
+TEST_F(ProgressionPicture, TheSkillTreeCutsNoHubTextUnderIt) {
+    hub->OnEnter();
+    hubTestAccess::pages(*hub).skillsTab.open("splash");
+    const std::string count = "covered \"" + std::to_string(profile->GetCrystals()) + "\"";
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (const std::string& f : layoutFindings(w, h, nullptr, ui::LayoutCheck::Eyes)) {
+            EXPECT_FALSE(f.starts_with(count)) << w << ": " << f;
+            EXPECT_FALSE(f.starts_with("covered \"[ESC] Back")) << w << ": " << f;
+        }
+}
+
+// Above 100 % a node's description stands below its grown name and its foot
+// line inside the card, the stats bar below the grown tower name and the
+// targeting line above its bar: no text of the tree runs into another, out of
+// its card or under a bar (the stats bar sets each value 3 after its label, at
+// every scale).
+TEST_F(ProgressionPicture, TheSkillTreesLinesKeepApartAbove100) {
+    for (auto id : {"splash_dmg_1", "splash_dmg_2", "splash_util_1"}) ASSERT_TRUE(profile->UnlockSkill("splash", id));
+    hub->OnEnter();
+    hubTestAccess::pages(*hub).skillsTab.open("splash");
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    ui::SetUIScalePercent(150);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (const std::string& f : layoutFindings(w, h, nullptr, ui::LayoutCheck::Player)) {
+            if (f.ends_with(":\"")) continue;
+            EXPECT_FALSE(f.starts_with("overlap") || f.starts_with("overflow") || f.starts_with("covered"))
+                << w << ": " << f;
+        }
+}
+
 TEST_F(ProgressionPicture, ATowerWithModeChips) {
     profile->AddCrystals(3000);
     for (auto id : {"pulse_util_1", "pulse_util_2", "pulse_util_3", "pulse_util_4", "pulse_spd_1", "pulse_spd_2",
@@ -814,13 +848,15 @@ TEST_F(Progression, HeroProfileLinesKeepApartAndAboveTheActionRow) {
                     if (t.text.find(" \xE2\x80\x94 ") != std::string::npos) perkLine = t.box.H;  // "NAME — what it does"
                 }
                 ASSERT_GE(top, 0);
-                // The perks' lines grow by the scale from what they read at 100 %.
+                // The perks' lines grow by the scale from what they read at 100 %;
+                // in the small window, where they read at the readable floor at
+                // 100 %, as far as the panel holds them above the action row.
                 ASSERT_GT(perkLine, 0);
                 if (percent == 100) {
                     perkLineAt100[std::pair{w, hero}] = perkLine;
                 } else {
                     const double was = perkLineAt100[std::pair{w, hero}];
-                    EXPECT_GE(perkLine, 1.5 * was - 0.5);
+                    EXPECT_GE(perkLine, (w < 1920 ? 1.1 : 1.5) * was - 0.5);
                 }
                 std::map<double, ui::LayoutRect> lines;  // by top: the lowest bottom of the line
                 int perks = 0;

@@ -13,6 +13,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/utf8util.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
@@ -201,7 +202,10 @@ void skillsPage::drawNode(drovik::Image* dst, hubServices& hub, int node, bool s
                                                               : skillsDrawAlpha(typeColor(def->Type), 160);
         ui::drawUITextTwinned(dst, tag, tcol, in.X + in.W - 8 - ui::MeasureText(tag, 14).first, in.Y + 9, 14);
     }
-    ui::DrawUITextWrapped(dst, def->Description, skillsDrawAlpha(white, locked ? 40 : 150), in.X + 8, in.Y + 29, in.W - 16, 13);
+    // Above 100 % the description stands below the name by what the name's
+    // line grows, and the foot line rises by what its own grows.
+    ui::DrawUITextWrapped(dst, def->Description, skillsDrawAlpha(white, locked ? 40 : 150), in.X + 8,
+                          in.Y + 29 + ui::TextGrowth(16), in.W - 16, 13);
     textBuf.clear();
     RGBA sc;
     bool modeActive = false;
@@ -237,7 +241,7 @@ void skillsPage::drawNode(drovik::Image* dst, hubServices& hub, int node, bool s
         sc = skillsDrawAlpha(P, 180);
         break;
     }
-    ui::drawUITextTwinned(dst, textBuf, sc, in.X + 8, in.Y + in.H - 21, 13);
+    ui::drawUITextTwinned(dst, textBuf, sc, in.X + 8, in.Y + in.H - 21 - ui::TextGrowth(13), 13);
     if (modeActive) shapes::DrawFilledPolygon(dst, P, in.X + in.W - 10, in.Y + in.H - 10, 5, 64, 0);
 }
 
@@ -447,7 +451,8 @@ void skillsPage::drawPreviewBar(drovik::Image* dst, hubServices& hub, const skil
     }
     if (hub.save() != nullptr) {
         int64_t n = v.investment;
-        double tx = in.X + in.W - 300, ty = in.Y + in.H - 28;
+        // Above 100 % the line rises by what it grows, so its bar stays under it.
+        double tx = in.X + in.W - 300, ty = in.Y + in.H - 28 - ui::TextGrowth(14);
         if (n >= 300) {
             ui::drawUITextTwinned(dst, "MANUAL TARGETING: UNLOCKED", cyan, tx, ty, 14);
         } else {
@@ -455,7 +460,7 @@ void skillsPage::drawPreviewBar(drovik::Image* dst, hubServices& hub, const skil
             appendFixed(textBuf, double(n), 0);
             textBuf += "/300";
             ui::drawUITextTwinned(dst, textBuf, white, tx, ty, 14);
-            drawProgressWell(dst, time, {40, 40, 40, 200}, {0, 255, 255, 120}, {tx, ty + 16, 120, 4},
+            drawProgressWell(dst, time, {40, 40, 40, 200}, {0, 255, 255, 120}, {tx, ty + 16 + ui::TextGrowth(14), 120, 4},
                              std::min(1.0, double(n) / 300));
         }
     }

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cmath>
 
 #include "internal/data/skills.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/armory/skills.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -35,7 +37,9 @@ skillTreeLayout computeSkillTreeLayout(std::string_view tower) {
     } else {
         l.PanelX = 30, l.PanelY = 20, l.PanelW = W - 60, l.PanelH = H - 40;
     }
-    l.StatsBarY = l.PanelY + (c ? 44 : 54);
+    // Above 100 % the stats bar and all under it stand lower by what the
+    // tower's name grows over it.
+    l.StatsBarY = l.PanelY + (c ? 44 : 54) + std::ceil(ui::VaveTextGrowth(c ? 14 : 20));
     l.StatsBarH = c ? 30 : 34;
     l.TreeAreaX = l.PanelX + 14;
     l.TreeAreaW = l.PanelW - 28;

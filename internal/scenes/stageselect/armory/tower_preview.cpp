@@ -69,9 +69,11 @@ towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub, std
     if (leftGrowth(11) > 0) {
         const data::TowerDef* def = tower.empty() ? nullptr : data::GetTower(tower);
         if (def != nullptr) {
+            // As deep as the lines it draws under the grown heading, with
+            // the 100 % box's room below the last.
             const auto lay = ui::getWrappedTextLayout(def->Description, L - 24, leftSize(11));
-            const double unused = 4.0 - double(std::min<size_t>(lay.lines.size(), 4));
-            v = std::max(92.0, v - unused * lay.lineHeight);
+            const double lines = double(std::min<size_t>(lay.lines.size(), 4));
+            v = std::max(92.0, 34 + leftGrowth(12) + lines * lay.lineHeight + (92 - 34 - 4 * 1.2 * 11));
         }
     }
     double u = 104 + leftGrowth(12) + leftGrowth(10) + leftGrowth(9) + ui::TextGrowth(16);

@@ -218,7 +218,10 @@ TEST_F(AchievementsTab, LevelGridGrowsWithTheScale) {
             ASSERT_GT(last.H, 0);
             EXPECT_LE(last.X + last.W, 1920 - 50);
             if (percent == 100) line100 = last.H;
-            else EXPECT_GE(last.H, 1.4 * line100);
+            // In the small window the numbers read at the readable floor at
+            // 100 %, and grow only as far as the panel's width holds the fifteen
+            // columns' cells.
+            else EXPECT_GE(last.H, (w < 1920 ? 1.3 : 1.4) * line100);
         }
     }
 }

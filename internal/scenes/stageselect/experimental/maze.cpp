@@ -324,8 +324,9 @@ void mazePage::drawPreview(drovik::Image* dst, hubServices& hub, RGBA accent) {
     const auto below = [](double gap, double size) { return std::max(gap, ui::TextHeight(size) + 3); };
     const auto after = [&](std::string_view first) { return x0 + std::max(120.0, ui::MeasureText(first, ls).first + 20); };
     double ly = my + D + 20;
-    ui::DrawUITextSized(dst, m.Description, x0, int(ly), ds, palette::muted);
-    ly += below(24, ds);
+    // The description wraps where its grown line passes the pane.
+    const double dh = ui::DrawUITextWrapped(dst, m.Description, palette::muted, x0, std::trunc(ly), pw - 56, ds);
+    ly += std::max(24.0, dh + 3);
     ui::DrawUITextSized(dst, pr.difficulty, x0, int(ly), ls, {255, 200, 50, 200});
     ly += below(20, ls);
     ui::DrawUITextSized(dst, pr.waves, x0, int(ly), ls, palette::text);

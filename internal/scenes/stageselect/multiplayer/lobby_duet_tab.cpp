@@ -55,21 +55,8 @@ duetActivityGeometry duetActivityLayout(double cx, double T) {
 // measured one above it and the card deepens for them, and the kit line grows
 // from what it reads at 100 %; where the lines fit the cards keep their fixed
 // 76 by 83 rhythm.
-struct duetSuiteGeometry {
-    double metaY = 34, kitY = 55, kitSize = 11, cardH = 76, pitch = 83;
-};
-duetSuiteGeometry duetSuiteLayout() {
-    duetSuiteGeometry g;
-    if (ui::EffectiveTextSize(18) > 18) g.kitSize = ui::ReadableBaseSize(11);
-    constexpr double gap = 4;
-    const double titleH = ui::MeasureText("Overture", 16).second, metaH = ui::MeasureText("RANK", 12).second,
-                 kitH = ui::MeasureText("TOWERS", g.kitSize).second;
-    g.metaY = std::max(g.metaY, 8 + titleH + gap);
-    g.kitY = std::max(g.kitY, g.metaY + metaH + gap);
-    g.cardH = std::max(g.cardH, g.kitY + kitH + 6);
-    g.pitch = g.cardH + 7;
-    return g;
-}
+// The meta line grows by the scale from what it reads at 100 %.
+double duetMetaSize() { return ui::ReadableBaseSize(12); }
 
 // The kit line's size on a card: its grown size, stepped down where the
 // card's width cannot hold it, never below its own.
@@ -78,6 +65,24 @@ double duetKitSize(std::string_view kit, double largest) {
     while (s > 11 && ui::MeasureText(kit, s).first > 940 - 32) s -= 0.5;
     return std::max(s, 11.0);
 }
+
+struct duetSuiteGeometry {
+    double metaY = 34, kitY = 55, kitSize = 11, cardH = 76, pitch = 83;
+};
+duetSuiteGeometry duetSuiteLayout() {
+    duetSuiteGeometry g;
+    if (ui::EffectiveTextSize(18) > 18) g.kitSize = ui::ReadableBaseSize(11);
+    constexpr double gap = 4;
+    const double titleH = ui::MeasureText("Overture", 16).second,
+                 metaH = ui::MeasureText("RANK", duetMetaSize()).second,
+                 kitH = ui::MeasureText("TOWERS", g.kitSize).second;
+    g.metaY = std::max(g.metaY, 8 + titleH + gap);
+    g.kitY = std::max(g.kitY, g.metaY + metaH + gap);
+    g.cardH = std::max(g.cardH, g.kitY + kitH + 6);
+    g.pitch = g.cardH + 7;
+    return g;
+}
+
 
 constexpr std::array<std::string_view, 4> duetSuiteButtonLabels{"CYCLE EQUIPPED TOWERS", "CYCLE EQUIPPED ARIA",
                                                                 "LOCK SUITE & CONTINUE", "BACK"};
@@ -312,7 +317,7 @@ void lobbyPage::drawDuetSuiteSelection(drovik::Image* dst, hubServices& hub, RGB
         // The identity line keeps its column unless a large text scale widens the name into it.
         const double bodyX = std::max(300.0, 16 + ui::MeasureText(s->title, 16).first + 16);
         ui::DrawUITextSized(dst, s->body, int(f.X + bodyX), int(f.Y + 10), 12, white);
-        ui::DrawUITextSized(dst, s->meta, int(f.X + 16), int(f.Y + cg.metaY), 12, accent);
+        ui::DrawUITextSized(dst, s->meta, int(f.X + 16), int(f.Y + cg.metaY), duetMetaSize(), accent);
         std::string kit = "TOWERS  " + s->towers + "    ·    ARIA  " + s->aria;
         if (!s->variation.empty()) kit += "    ·    VARIATION  " + s->variation;
         ui::DrawUITextSized(dst, kit, int(f.X + 16), int(f.Y + cg.kitY), duetKitSize(kit, cg.kitSize), white);

@@ -408,9 +408,10 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
         ui::SurfaceStyle p;
         p.Accent = cyan, p.Time = hub.clock();
         auto f = ui::DrawSurface(dst, l.kx, l.y1, 192 * l.k, 40 * l.k, p);
-        // The caption stands higher by what its line grows, clear of the field.
+        // The caption stands higher by what its line grows from its own size,
+        // clear of the field, and grows by the scale from what it reads at 100 %.
         ui::drawUITextTwinned(dst, st.enteringJoinCode ? "6-DIGIT JOIN CODE" : "HOST ADDRESS (IP:PORT)", lobbyTabSecondary,
-                              l.cx - 80 * l.k, l.y1 - 18 - ui::TextGrowth(12), 12);
+                              l.cx - 80 * l.k, l.y1 - 18 - ui::ReadableBaseGrowth(12), ui::ReadableBaseSize(12));
         const std::string& text = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
         std::string_view ph = st.enteringJoinCode ? "000000" : "192.168.x.x:port";
         bool cursor = int64_t(std::floor(2 * hub.clock())) % 2 == 0;

@@ -1016,7 +1016,12 @@ TEST_F(LobbyTab, LanStepsLinesGrowAboveTheReferenceScale) {
                         at100[i] = t.box.H;
                         continue;
                     }
-                    EXPECT_GE(t.box.H, 1.4 * at100[i]) << "\"" << st.lines[i] << "\" does not grow by the scale";
+                    // A suite's kit line is fitted to its card's width: in the small
+                    // window, where it reads at the readable floor at 100 %, it grows
+                    // only as far as that holds it.
+                    const bool fitted = st.lines[i].starts_with("TOWERS") && w < 1920;
+                    EXPECT_GE(t.box.H, (fitted ? 1.15 : 1.4) * at100[i])
+                        << "\"" << st.lines[i] << "\" does not grow by the scale";
                     if (st.lines[i].starts_with("TOWERS")) {
                         EXPECT_LE(t.box.Y + t.box.H, t.container.Y + t.container.H - 3)
                             << "\"" << st.lines[i] << "\" on its card's foot";

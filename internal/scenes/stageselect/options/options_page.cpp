@@ -78,6 +78,21 @@ double selectorControlW(std::string_view value, std::string_view label, double k
     return std::max(k, std::min(need, most));
 }
 
+// A list's OPEN chip: its word grows with the scale from what it reads at
+// 100 %, its room with it.
+double dropdownChipSize() { return ui::ReadableBaseSize(9); }
+double dropdownChipW() { return std::max(46.0, ui::MeasureText("CLOSE", dropdownChipSize()).first + 8); }
+
+// A list's control keeps its width while its value and chip fit, and widens
+// for a value the readable floor or the scale makes longer, as far as the
+// card's label leaves room.
+double dropdownControlW(std::string_view value, std::string_view label, double k, double w) {
+    const double need = 10 + 6 + ui::MeasureText(value, 12).first + 6 + dropdownChipW();
+    if (need <= k) return k;
+    const double most = w - 30 - ui::MeasureText(label, 18).first;
+    return std::max(k, std::min(need, most));
+}
+
 }  // namespace
 
 // ---- Control surfaces ----
@@ -166,6 +181,7 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
     st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Time = time;
     ui::DrawSurface(dst, x, y, w, h, st);
     if (d.kind == optionKind::selector) k = selectorControlW(valueName(o), d.label, k, w);
+    if (d.kind == optionKind::dropdown) k = dropdownControlW(valueName(o), d.label, k, w);
     auto label = ui::TruncateUIText(d.label, w - k - 20, 18);
     ui::DrawUITextInBox(dst, label.View(), white, x + 10, y, w - k - 20, h);
     // The controls are 28 high at 100 %; at a larger UI scale they grow with
@@ -217,9 +233,7 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
     case optionKind::dropdown: {
         bool open = o == opt::Resolution ? opts.resDropdownOpen : opts.monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
-        // The chip's word grows with the scale from what it reads at 100 %, its room with it.
-        const double chipSize = ui::ReadableBaseSize(9);
-        const double chip = std::max(46.0, ui::MeasureText("CLOSE", chipSize).first + 8);
+        const double chipSize = dropdownChipSize(), chip = dropdownChipW();
         ui::DrawUITextInBoxSized(dst, valueName(o), white, f.X + 6, f.Y, f.W - 6 - chip, f.H, 12);
         ui::DrawUITextInBoxSized(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - chip, f.Y, chip, f.H, chipSize);
         break;

@@ -34,6 +34,24 @@ double gauntletRowGrowth() { return std::max(1.0, ui::UIScalePercent() / 100.0);
 double summarySize() { return ui::ReadableBaseSize(10); }
 double summaryPitch() { return std::max(16.0, ui::TextHeight(summarySize())); }
 double summaryHeight() { return 102 + 4 * (summaryPitch() - 16); }
+constexpr std::string_view summaryLabels[4] = {"STATUS", "REWARD", "STAGES", "MODE"};
+// The values' column and the rule before it keep their 86 and 98 while the
+// labels fit, and move right by what the widest measured label needs.
+double summaryValueX() {
+    double widest = 0;
+    for (std::string_view l : summaryLabels) widest = std::max(widest, ui::MeasureText(l, summarySize()).first);
+    return std::max(98.0, 12 + widest + 24);
+}
+
+// The key numbers' labels, each in a third of its box: the box widens to hold
+// the widest with its 12 before and 8 after, the status box beside it gives
+// way by as much.
+constexpr std::string_view statLabels[3] = {"STAGES", "MODS", "TOWERS"};
+double statsWidth(double least) {
+    double widest = 0;
+    for (std::string_view l : statLabels) widest = std::max(widest, ui::MeasureText(l, ui::ReadableBaseSize(11)).first);
+    return std::max(least, 3 * (12 + widest + 8));
+}
 
 // The modifiers' and rules' lines grow the same way, their rows by as much.
 double bodySize() { return ui::ReadableBaseSize(11); }
@@ -254,7 +272,7 @@ gauntletPage::layout gauntletPage::previewLayout(hubServices& hub, const data::G
     const double SH = summaryHeight();
     double M = modifiersHeight(g, S), R = H - SH - M - 2 * gap;
     if (R < 96) R = 96, M = H - SH - 96 - 2 * gap;
-    double V = W - S - gap, K = std::max(260.0, 0.4 * V);
+    double V = W - S - gap, K = statsWidth(std::max(260.0, 0.4 * V));
     o.contentX = x, o.contentW = W;
     o.summary = {x, y, S, SH};
     o.modifiers = {x, y + SH + gap, S, M};
@@ -288,14 +306,14 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     const auto& sm = o.summary;
     ui::DrawSurface(dst, sm.X, sm.Y, sm.W, sm.H, boxStyle({255, 150, 50, 100}, {40, 30, 20, 150}));
     gauntletText(dst, "SUMMARY", sm.X + 12, sm.Y + 10, 12, palette::muted);
-    shapes::DrawLine(dst, {100, 150, 200, 120}, sm.X + 86, sm.Y + 30, sm.X + 86, sm.Y + sm.H - 12, 1);
-    const std::string_view labels[4] = {"STATUS", "REWARD", "STAGES", "MODE"};
+    const double vx = summaryValueX();
+    shapes::DrawLine(dst, {100, 150, 200, 120}, sm.X + vx - 12, sm.Y + 30, sm.X + vx - 12, sm.Y + sm.H - 12, 1);
     const double rs = summarySize(), sp = summaryPitch();
     const std::string_view values[4] = {word, p.starsLine, p.stageCount, "Gauntlet run"};
     const RGBA valueColors[4] = {statusColor, palette::gold, palette::text, palette::text};
     for (int i = 0; i < 4; ++i) {
-        gauntletText(dst, labels[i], sm.X + 12, sm.Y + 36 + sp * i, rs, palette::muted);
-        gauntletText(dst, values[i], sm.X + 98, sm.Y + 36 + sp * i, rs, valueColors[i]);
+        gauntletText(dst, summaryLabels[i], sm.X + 12, sm.Y + 36 + sp * i, rs, palette::muted);
+        gauntletText(dst, values[i], sm.X + vx, sm.Y + 36 + sp * i, rs, valueColors[i]);
     }
 
     const auto& md = o.modifiers;
@@ -363,9 +381,8 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
 
     const auto& st = o.stats;
     ui::DrawSurface(dst, st.X, st.Y, st.W, st.H, boxStyle({100, 200, 255, 150}, {30, 40, 50, 180}));
-    const std::string_view sl[3] = {"STAGES", "MODS", "TOWERS"};
     const std::string* sv[3] = {&p.stageCount, &p.modCount, &p.towerCount};
-    drawStatColumns(dst, st, sl, sv, {11, 14, 15, 38});
+    drawStatColumns(dst, st, statLabels, sv, {11, 14, 15, 38});
 
     const auto& ss = o.status;
     shapes::DrawLine(dst, {100, 150, 200, 120}, ss.X, ss.Y + 8, ss.X, ss.Y + ss.H - 8, 1);

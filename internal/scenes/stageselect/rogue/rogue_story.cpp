@@ -177,8 +177,10 @@ void roguePage::drawRogueArchiveEntryCard(drovik::Image* dst, hubServices& hub, 
                               over ? divided(c, 6, 190) : divided(c, 9, 145), over ? ui::StateHover : ui::StateIdle,
                               hub.clock());
     const double room = face.W - 18;
-    double ts = ui::FitUIFontSize(title, room, f - 1, 8), cs = ui::FitUIFontSize(count, room, f - 2, 8),
-           os = ui::FitUIFontSize(action, room, f - 3, 8);
+    // Each line grows by the scale from what it reads at 100 %, as far as the face's width holds it.
+    double ts = ui::FitUIFontSize(title, room, ui::ReadableBaseSize(f - 1), 8),
+           cs = ui::FitUIFontSize(count, room, ui::ReadableBaseSize(f - 2), 8),
+           os = ui::FitUIFontSize(action, room, ui::ReadableBaseSize(f - 3), 8);
     auto lh = [](std::string_view t, double s) { return ui::MeasureText(t, s).second; };
     // A scaled font's three lines are made smaller together until they stack inside the face.
     while (lh(title, ts) + lh(count, cs) + lh(action, os) + 20 > face.H && (ts > 8 || cs > 8 || os > 8))

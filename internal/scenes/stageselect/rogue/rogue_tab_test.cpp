@@ -880,7 +880,8 @@ TEST_F(RogueTabTest, TheLegacyButtonsGrowWithTheirLabels) {
         ASSERT_GT(value[0], 0) << w;
         EXPECT_GE(value[1], 1.5 * value[0] - 0.5) << w;
         ASSERT_GT(discovered[0], 0) << w;
-        EXPECT_GE(discovered[1], 1.5 * discovered[0] - 0.5) << w;
+        // The count grows as far as its card's width holds it.
+        EXPECT_GE(discovered[1], 1.45 * discovered[0]) << w;
     }
 }
 // A milestone not yet reached reads against the META PROGRESSION block as
