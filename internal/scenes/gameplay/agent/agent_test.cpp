@@ -23,6 +23,7 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
@@ -44,6 +45,7 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
@@ -104,6 +106,53 @@ TEST_F(agentFixture, UpgradeKeepsThePlayersRecords) {
     EXPECT_EQ(world().towerSide.synergy.complex.PerpetualEngineLastUpgrade, price);
 }
 
+// The agent's upgrade shows the player's ring: twice the size, lightened by 60.
+TEST_F(agentFixture, UpgradeSpawnsTheUpgradeRing) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    const Tower* t = world().towers.back();
+    const data::TowerDef& d = *t->Def;
+    auto rings = [&] {
+        enc.scene.takeCombatVisuals();
+        std::vector<splashRing> out;
+        for (const splashRing& r : SceneDoor::presentation(enc.scene).marks.rings)
+            if (r.Timer > 0 && r.Radius == 2 * d.Size) out.push_back(r);
+        return out;
+    };
+    ASSERT_TRUE(rings().empty());
+    ASSERT_TRUE(a.MCPUpgradeTower(t->ID));
+    const auto got = rings();
+    ASSERT_EQ(got.size(), 1u);
+    auto up = [](uint8_t v) { return uint8_t(std::min(255, int(v) + 60)); };
+    EXPECT_EQ(got[0].Color, (data::Color{up(d.Color.R), up(d.Color.G), up(d.Color.B), d.Color.A}));
+    EXPECT_EQ(got[0].X, t->Pos.X);
+}
+
+// The placement check is the active seat's: in co-op a point only the second
+// seat may build on is refused to the first and taken for the second.
+TEST_F(agentFixture, PlacementIsCheckedForTheActiveSeat) {
+    ASSERT_TRUE(a.MCPPrepareLevel(1, "coop", 9, -1, -1, 0, 1, true, false, true));
+    enc.scene.OnEnter();
+    ASSERT_EQ(world().gameMode, ModeCoop);
+    world().currency = 100000;
+    const auto& l = game::Layout();
+    std::optional<geom::Vec2> only1;
+    for (double y = l.GameAreaY + 20; y < l.GameAreaY + l.GameAreaH && !only1; y += 10)
+        for (double x = l.GameAreaX + 20; x < l.GameAreaX + l.GameAreaW && !only1; x += 10)
+            if (canPlaceTowerForPlayer(world(), 1, x, y) && !canPlaceTowerForPlayer(world(), 0, x, y)) only1 = {x, y};
+    ASSERT_TRUE(only1) << "the operation gives each seat its own build zone";
+    const std::string type = "pulse";
+    SceneDoor::modes(enc.scene).mp.activePlayerID = 0;
+    auto refused = a.MCPPlaceTower(type, only1->X, only1->Y);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Message().rfind("cannot place at world", 0), 0u) << refused.error().Message();
+    SceneDoor::modes(enc.scene).mp.activePlayerID = 1;
+    auto placed = a.MCPPlaceTower(type, only1->X, only1->Y);
+    ASSERT_TRUE(placed) << placed.error().Message();
+    EXPECT_EQ(world().towers.back()->OwnerID, 1);
+}
+
 TEST_F(agentFixture, ReplayStatusWithoutPlayback) {
     EXPECT_EQ(a.MCPReplayStatusJSON(), R"({"replay_mode":false,"note":"no replay is playing — use load_replay"})");
     a.MCPArmReplay({1, 2, 3});
@@ -160,8 +209,8 @@ TEST(Stepping, MatchesTheSceneUpdate) {
 TEST(agentNames, EveryModeHasItsName) {
     EXPECT_EQ(mcpModeName(ModeCampaign), "campaign");
     EXPECT_EQ(mcpModeName(ModeHeroShowcase), "hero_showcase");
-    EXPECT_EQ(mcpModeName(ModeTowerShowcase), "tower_showcase");
-    EXPECT_EQ(mcpModeName(ModeVersus), "versus");
+    EXPECT_EQ(mcpModeName(ModeTowerShowcase), "mode_15");
+    EXPECT_EQ(mcpModeName(ModeVersus), "mode_16");
     EXPECT_EQ(mcpModeName(99), "mode_99");
 }
 
@@ -636,6 +685,29 @@ TEST_F(agentFixture, EveryWayOnScreenReplacesInputPlaceholders) {
 
 // press_continue answers a blocking transmission as a player's confirm
 // does: one press finishes the text, the next closes it.
+// A staged transmission shows whole at once, for a capture.
+TEST_F(agentFixture, StagedTransmissionIsFullyRevealedAndCaptureOnly) {
+    ariaTransmissions overlay{enc.scene};
+    enc.scene.SetAriaOverlay(&overlay);
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
+    auto r = a.MCPShowTransmission(" upgrade_tut_hero_skills ", "Hold the line here.");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "transmission \"upgrade_tut_hero_skills\" staged and fully revealed (4 words)");
+    ASSERT_TRUE(aria.overlayActive);
+    EXPECT_TRUE(aria.overlayCaptureOnly);
+    EXPECT_DOUBLE_EQ(aria.overlayTimer, 0.12);
+    EXPECT_EQ(aria.overlayWordIdx, 4);
+    ASSERT_TRUE(enc.scene.Update().has_value());
+    EXPECT_EQ(aria.overlayWordIdx, 4);
+    for (int press = 0; press < 4 && aria.overlayActive; ++press) {
+        ASSERT_TRUE(a.MCPPressContinue().has_value());
+        for (int i = 0; i < 60 && aria.overlayActive; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    }
+    EXPECT_FALSE(aria.overlayActive);
+    EXPECT_FALSE(aria.overlayCaptureOnly);
+    enc.scene.SetAriaOverlay(nullptr);
+}
+
 TEST_F(agentFixture, ContinuePressAnswersATransmission) {
     ariaTransmissions overlay{enc.scene};
     enc.scene.SetAriaOverlay(&overlay);
