@@ -214,8 +214,9 @@ TEST(agentNames, EveryModeHasItsName) {
     EXPECT_EQ(mcpModeName(99), "mode_99");
 }
 
-// Stepping past a level's end stops there and says so.
-TEST(agentStepping, StopsAtTheEndAndCountsTheTicksTaken) {
+// Stepping goes on past a level's end: the end screen's own update runs on
+// the ticks after it.
+TEST(agentStepping, StepsOnThroughTheEndScreen) {
     headlessEncounter e;
     SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
     e.enterCampaign(1, 1, 1, 1);  // nothing built: a defeat
@@ -223,12 +224,11 @@ TEST(agentStepping, StopsAtTheEndAndCountsTheTicksTaken) {
     auto r = a.MCPStep(10800);
     ASSERT_TRUE(r);
     EXPECT_EQ(e.scene.State(), StateDefeat);
-    const std::string want = Sprintf("advanced %d of 10800 ticks (", e.scene.ReplayTick());
-    EXPECT_EQ(r->rfind(want, 0), 0u) << *r;
-    EXPECT_NE(r->find("the level ended in defeat — state=defeat"), std::string::npos) << *r;
+    EXPECT_EQ(r->rfind("advanced 10800 ticks (180.0s game time) — state=defeat", 0), 0u) << *r;
+    EXPECT_TRUE(e.scene.endOfLevel().endScreen.tabs.initialized) << "the end screen was updated";
     auto again = a.MCPStep(60);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->rfind("advanced 0 of 60 ticks", 0), 0u) << *again;
+    EXPECT_EQ(again->rfind("advanced 60 ticks", 0), 0u) << *again;
 }
 
 TEST_F(agentFixture, DebugSnapshotLine) {
