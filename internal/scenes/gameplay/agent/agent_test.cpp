@@ -594,14 +594,14 @@ TEST_F(agentFixture, Blockers) {
     auto list = a.mcpBlockers();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].ID, "endscreen");
-    // The end screen's own buttons, then the way to the hub.
-    ASSERT_FALSE(list[0].Choices.empty());
-    EXPECT_EQ(list[0].Choices.front(), "menu");
-    EXPECT_EQ(list[0].Choices.back(), "quit_to_menu");
+    EXPECT_EQ(list[0].Choices, std::vector<std::string>{"quit_to_menu"});
+    EXPECT_EQ(list[0].Hint, "match over — match_result in get_state has the summary; quit_to_menu or load_level to continue");
     EXPECT_EQ(list[1].ID, "pause_menu");
     EXPECT_EQ(*a.MCPResolveBlocker("pause_menu", ""),
               "pause menu closed (sim still paused: not paused (state \"victory\"))");
     EXPECT_TRUE(state().contains("match_result"));
+    // Any choice leaves for the hub.
+    EXPECT_EQ(*a.MCPResolveBlocker("endscreen", "retry"), "left the endscreen to stage select");
 }
 
 // The development server's end screen offers what the player's has: a lost
