@@ -1449,6 +1449,16 @@ TEST_F(consoleHostFixture, LaunchesEnterOnceThroughTheSceneSwitch) {
     EXPECT_EQ(world().gameMode, ModeChallenge);
 }
 
+// A write that fails says why, with the path it tried.
+TEST_F(consoleHostFixture, AFailedLayoutWriteGivesTheFileSystemsError) {
+    ASSERT_TRUE(host().LaunchTutorial());
+    enc.scene.OnEnter();
+    std::filesystem::create_directory("showcase_overrides.json");
+    auto saved = host().SaveCurrentLayout();
+    ASSERT_TRUE(saved.Err);
+    EXPECT_EQ(saved.Err->Message(), "write showcase_overrides.json: " + std::generic_category().message(EISDIR));
+}
+
 TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {
     ASSERT_TRUE(host().LaunchTutorial());
     enc.scene.OnEnter();
