@@ -373,6 +373,18 @@ TEST_F(RogueEvents, ExpansionSteps) {
     }
     EXPECT_TRUE(got.count("overture_last_word_trial"));
     EXPECT_FALSE(got.count("overture_redline_wake"));
+    // Each row tells its own three choices, one short sentence each.
+    std::set<std::string> descs;
+    for (const char* id : {"overture_ash_channel", "overture_friendly_fire_audit", "adagio_quiet_cost", "adagio_thaw_line",
+                           "cacophony_maelstrom_heart"}) {
+        const EventDef* e = Registry().Find(id);
+        ASSERT_NE(e, nullptr) << id;
+        ASSERT_EQ(e->Choices.size(), 3u);
+        for (const EventChoice& c : e->Choices) {
+            EXPECT_TRUE(c.Desc.size() >= 30 && c.Desc.size() <= 50) << id << ": " << c.Desc;
+            EXPECT_TRUE(descs.insert(c.Desc).second) << id << " repeats " << c.Desc;
+        }
+    }
 }
 
 TEST_F(RogueEvents, StoryEffectsAndTexts) {
