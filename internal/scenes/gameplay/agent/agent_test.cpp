@@ -1327,6 +1327,14 @@ TEST_F(agentFixture, Switches) {
 
 TEST_F(agentFixture, PerfCarriesTheCapacityFreeze) {
     json p = json::parse(a.MCPPerfJSON());
+    // The memory limit follows the memory obtained from the system.
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : p.items()) keys.push_back(k);
+    const auto obtained = std::find(keys.begin(), keys.end(), "runtime_obtained_mb");
+    ASSERT_NE(obtained, keys.end());
+    ASSERT_NE(obtained + 1, keys.end());
+    EXPECT_EQ(obtained[1], "runtime_memory_limit_mb");
+    EXPECT_DOUBLE_EQ(p["runtime_memory_limit_mb"].get<double>(), double(INT64_MAX) / (1024.0 * 1024.0));
     ASSERT_TRUE(p.contains("capacity_freeze"));
     const json& f = p["capacity_freeze"];
     EXPECT_EQ(f["armed"], true);
