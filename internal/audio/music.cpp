@@ -173,10 +173,7 @@ void Manager::ResumeMusic() {
 
 bool Manager::IsMusicPlaying() const {
     if (!enabled) return false;
-    // A song level's track (PlayExternalTrack, PlayExternalPCM) plays in
-    // slot 0, outside the game tracks.
-    const bool external = externalActiveStream != nullptr && playing(gameTrackPlayers[0].get());
-    return external || playing(gamePlayer(currentGameTrack)) || playing(loopingPlayer(currentMusic));
+    return playing(gamePlayer(currentGameTrack)) || playing(loopingPlayer(currentMusic));
 }
 
 drovik::audio::Player* Manager::transportTarget() const {
@@ -208,10 +205,9 @@ void Manager::SeekMusicTo(Duration d) {
 
 Duration Manager::GetMusicDuration() const { return GetTrackDuration(currentMusic); }
 
+// Built-in tracks only: none and the external track (0) have no stored length.
 Duration Manager::GetTrackDuration(MusicTrack t) const {
-    // Track 0 is the external track (a player's song), whose length its stream knows.
-    if (t == 0) return externalActiveStream ? Duration(externalActiveStream->Length() * 1000000000 / 192000) : Duration(0);
-    if (t < 0 || t > trackCount || !trackDurations[size_t(t)]) return Duration(0);
+    if (t <= 0 || t > trackCount || !trackDurations[size_t(t)]) return Duration(0);
     return *trackDurations[size_t(t)];
 }
 

@@ -403,18 +403,12 @@ int64_t Manager::LoadoutCost(int64_t index) const {
 
 std::vector<const data::EvolutionPath*> Manager::GetActiveEquippedPaths() const {
     std::shared_lock l(mu);
+    // The state's known level-10 paths, in loadout order, also when they cost
+    // more than the capacity now allows.
     const auto st = evolutionStateLocked(activeLoadoutIndexLocked());
-    // A loaded loadout may cost more than the capacity now allows (perks
-    // refunded elsewhere, an edited file): play takes the paths that fit, in
-    // loadout order, instead of all of them.
     std::vector<const data::EvolutionPath*> out;
-    int64_t used = 0;
-    for (const auto& id : st.Equipped) {
-        const auto* p = data::GetEvolutionPath(id);
-        if (used + p->Cost > st.Capacity) continue;
-        used += p->Cost;
-        out.push_back(p);
-    }
+    out.reserve(st.Equipped.size());
+    for (const auto& id : st.Equipped) out.push_back(data::GetEvolutionPath(id));
     return out;
 }
 

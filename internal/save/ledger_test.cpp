@@ -639,20 +639,21 @@ TEST(EvolutionLedger, TogglesAtTheXPBoundaryAndCapacity) {
     EXPECT_EQ(tight.l->ToggleLoadoutPath(0, tight.b->ID, 0), std::make_pair(false, false));  // capacity
 }
 
-TEST(EvolutionLedger, StaleIDsStayAndOverBudgetLoadoutsApplyWhatFits) {
+TEST(EvolutionLedger, StaleIDsStayAndOverBudgetLoadoutsApplyWhole) {
     EvolutionFixture f(0);
     f.l->SetLoadoutEquipped(0, {"retired_path", f.a->ID});
     EXPECT_TRUE(f.l->IsPathEquipped(0, "retired_path"));
     EXPECT_EQ(f.l->ToggleLoadoutPath(0, "retired_path", 0), std::make_pair(false, false));
     EXPECT_TRUE(f.l->ToggleLoadoutPath(0, f.b->ID, 0).first);
 
-    // The file says more than the capacity allows: play takes the paths
-    // that fit, in loadout order.
+    // The file says more than the capacity allows: play still takes every
+    // known path of the loadout, in its order, the stale one left out.
     f.l->UpdateProfile([&](PlayerData& d) { d.ARIACapacityBase = f.a->Cost + f.b->Cost - 1; });
     EXPECT_TRUE(f.l->GetEvolutionState().OverBudget);
     const auto applied = f.l->GetActiveEquippedPaths();
-    ASSERT_EQ(applied.size(), 1u);
+    ASSERT_EQ(applied.size(), 2u);
     EXPECT_EQ(applied[0], f.a);
+    EXPECT_EQ(applied[1], f.b);
 
     struct Cap { int64_t base; bool perks; int64_t want; };
     for (const auto& c : {Cap{0, false, 50}, Cap{-3, false, 50}, Cap{80, true, 100}}) {

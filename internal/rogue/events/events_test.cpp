@@ -351,11 +351,12 @@ TEST_F(RogueEvents, ExpansionSteps) {
     run.Towers.clear();
     EXPECT_EQ(apply("orphan_process", 1, rng), "+42 Credits (no skills available)");
     EXPECT_EQ(rng.drawn, 0);
-    // A sacrificed skill is named by its display name.
+    // A sacrificed skill is named by its identifier.
     const data::SkillList& tree = data::GetSkillsForTower("pulse");
     ASSERT_FALSE(tree.empty());
+    ASSERT_NE(tree[0]->Name, tree[0]->ID);
     run.Skills = {{"pulse", {tree[0]->ID}}};
-    EXPECT_EQ(apply("checksum_failure", 1, rng), "Lost skill: " + tree[0]->Name + ". +70 Credits");
+    EXPECT_EQ(apply("checksum_failure", 1, rng), "Lost skill: " + tree[0]->ID + ". +70 Credits");
     EXPECT_TRUE(run.Skills["pulse"].empty());
     // With one relic, the sacrifice removes it and grants a legendary.
     run.Relics = {"signal_amp"};
@@ -372,6 +373,18 @@ TEST_F(RogueEvents, ExpansionSteps) {
     }
     EXPECT_TRUE(got.count("overture_last_word_trial"));
     EXPECT_FALSE(got.count("overture_redline_wake"));
+    // Each row tells its own three choices, one short sentence each.
+    std::set<std::string> descs;
+    for (const char* id : {"overture_ash_channel", "overture_friendly_fire_audit", "adagio_quiet_cost", "adagio_thaw_line",
+                           "cacophony_maelstrom_heart"}) {
+        const EventDef* e = Registry().Find(id);
+        ASSERT_NE(e, nullptr) << id;
+        ASSERT_EQ(e->Choices.size(), 3u);
+        for (const EventChoice& c : e->Choices) {
+            EXPECT_TRUE(c.Desc.size() >= 30 && c.Desc.size() <= 50) << id << ": " << c.Desc;
+            EXPECT_TRUE(descs.insert(c.Desc).second) << id << " repeats " << c.Desc;
+        }
+    }
 }
 
 TEST_F(RogueEvents, StoryEffectsAndTexts) {
@@ -390,14 +403,15 @@ TEST_F(RogueEvents, StoryEffectsAndTexts) {
     run.Currency = 0;
     EXPECT_EQ(apply("story_overture_6", 1, rng), "+83 Credits");
     EXPECT_EQ(apply("story_crescendo_11", 1, rng), "+140 Credits");
-    // A choice's effect text names what it grants: a rare card at steps 0, 5 and 10.
+    // The second choice's text is the archetype's at every ordinary step,
+    // also at steps 0, 5 and 10, where it grants a rare card.
     for (const char* id : {"story_overture_0", "story_overture_5", "story_crescendo_10", "story_overture_6"}) {
         SCOPED_TRACE(id);
         const EventDef* e = Registry().Find(id);
         ASSERT_NE(e, nullptr);
         ASSERT_EQ(e->Choices.size(), 2u);
         const bool card = std::string_view(id) != "story_overture_6";
-        EXPECT_EQ(e->Choices[1].EffectDesc, card ? "Rare+ card" : "Credits or life");
+        EXPECT_EQ(e->Choices[1].EffectDesc, "Credits or life");
         const size_t cards = run.Cards.size();
         apply(id, 1, rng);
         EXPECT_EQ(run.Cards.size() > cards, card);

@@ -19,121 +19,160 @@ struct evolvedEventSpec {
     int64_t MinStory, MinWins, MinAct;
     C Category;
     std::string_view Desc;
-    std::string_view Primary, PrimaryFx, Secondary, SecondFx, Tertiary, ThirdFx;
+    std::string_view Primary, PrimaryDesc, PrimaryFx, Secondary, SecondDesc, SecondFx, Tertiary, ThirdDesc, ThirdFx;
 };
 
 constexpr std::array<evolvedEventSpec, 25> specs = {{
     {"overture_ash_channel", "ASH CHANNEL", A::OVERTURE, 2, 1, 0, C::GAMBLE,
      "Ash drifts down a firing channel ARIA once cut through a shelter wall. She reads the burn marks twice and checks "
      "what the channel would cost before opening it.",
-     "Ignite Channel", "Damage/rate, life cost", "Bind Fuse", "Event relic, card/life cost", "Sell Ash", "Credits"},
+     "Ignite Channel", "Push the burn through the weapons grid.", "Damage/rate, life cost",
+     "Bind Fuse", "Twist the old fuse into a relic.", "Event relic, card/life cost",
+     "Sell Ash", "Sell the cold ash to the scrap brokers.", "Credits"},
     {"overture_friendly_fire_audit", "FRIENDLY FIRE AUDIT", A::OVERTURE, 5, 4, 1, C::TRAP,
      "An audit log lists every shot that hit the wrong side of the line. ARIA reads it to the end this time, then "
      "counts what acting on it would cost.",
-     "Use Audit", "Damage/rate, life cost", "Burn a Card", "Event relic, card cost", "Close Ledger", "Credits"},
+     "Use Audit", "Read the audit and aim by its notes.", "Damage/rate, life cost",
+     "Burn a Card", "Feed one card to the audit's fire.", "Event relic, card cost",
+     "Close Ledger", "Close the ledger before it grows.", "Credits"},
     {"overture_limiter_funeral", "LIMITER FUNERAL", A::OVERTURE, 7, 6, 1, C::GAMBLE,
      "A broken limiter drifts through the lane data. ARIA remembers removing it to make the shell faster. She checks "
      "the damage before suggesting what to do with the parts.",
-     "Overrun", "Damage/rate, life cost", "Keep Fragment", "Event relic", "Recycle", "Credits"},
+     "Overrun", "Run the shell past its old limits.", "Damage/rate, life cost",
+     "Keep Fragment", "Keep a shard of the broken limiter.", "Event relic",
+     "Recycle", "Recycle the parts into fresh credits.", "Credits"},
     {"overture_last_word_trial", "LAST WORD TRIAL", A::OVERTURE, 10, 9, 2, C::GAMBLE,
      "The reconstruction puts ARIA's last firing order on trial. She does not argue the verdict. She weighs what a "
      "retrial would cost before she offers one.",
-     "Prove It", "High damage/rate", "Bind War Drum", "Legendary event relic", "Delay Verdict", "Credits"},
+     "Prove It", "Answer the trial with a volley.", "High damage/rate",
+     "Bind War Drum", "Bind the war drum's beat into a relic.", "Legendary event relic",
+     "Delay Verdict", "Ask the court to wait a little longer.", "Credits"},
     {"overture_redline_wake", "REDLINE WAKE", A::OVERTURE, 12, 12, 2, C::GAMBLE,
      "The wake of the old redline protocol still burns across the grid. ARIA walks it slowly, limiter fitted, and "
      "names the price of riding it once more.",
-     "Ride Wake", "Major offense", "Bind Remnant", "Legendary event relic", "Harvest Burn", "Credits"},
+     "Ride Wake", "Ride the redline wake into the fight.", "Major offense",
+     "Bind Remnant", "Bind what the wake left behind.", "Legendary event relic",
+     "Harvest Burn", "Harvest the burn for credits to spend.", "Credits"},
     {"adagio_quiet_cost", "QUIET COST", A::ADAGIO, 2, 1, 0, C::BLESSING,
      "A frozen classroom holds a lesson that never finished. ARIA remembers choosing the freeze. She checks what "
      "thawing a corner of it would cost the core.",
-     "Hold Pattern", "Range/cooldown", "Bind Ledger", "Event relic", "Patch Core", "Max lives"},
+     "Hold Pattern", "Hold the lattice steady and wide.", "Range/cooldown",
+     "Bind Ledger", "Bind the quiet ledger into a relic.", "Event relic",
+     "Patch Core", "Patch the core with what is left.", "Max lives"},
     {"adagio_patient_shore", "PATIENT SHORE", A::ADAGIO, 5, 4, 1, C::BLESSING,
      "Still water laps at a shore in the archive where nothing has moved in years. ARIA waits with it, then measures "
      "the cost of letting the tide back in.",
-     "Erode", "Range/cooldown", "Bind Stillness", "Event relic", "Fortify", "Max lives"},
+     "Erode", "Let the tide wear the lanes down.", "Range/cooldown",
+     "Bind Stillness", "Keep the shore's stillness as a relic.", "Event relic",
+     "Fortify", "Build the shoreline into a wall.", "Max lives"},
     {"adagio_thaw_line", "THAW LINE", A::ADAGIO, 7, 6, 1, C::GAMBLE,
      "A thaw line creeps across the archive, and the calendar on the wall starts ticking again. ARIA watches it and "
      "checks what holding it back would take.",
-     "Refreeze", "Range/cooldown", "Bind Glacier", "Event relic", "Rebuild", "Max lives"},
+     "Refreeze", "Freeze the thawing line once more.", "Range/cooldown",
+     "Bind Glacier", "Bind the glacier's edge into a relic.", "Event relic",
+     "Rebuild", "Rebuild the core from the meltwater.", "Max lives"},
     {"adagio_control_release", "CONTROL RELEASE", A::ADAGIO, 10, 9, 2, C::GAMBLE,
      "ARIA's hand rests on the last stasis control. Releasing it would let the whole archive move. She counts the "
      "cost aloud before she decides anything.",
-     "Release", "Strong control", "Bind Glacier Core", "Legendary event relic", "Brace", "Max lives"},
+     "Release", "Let the held field go all at once.", "Strong control",
+     "Bind Glacier Core", "Bind the glacier's heart into a relic.", "Legendary event relic",
+     "Brace", "Brace the core before the release.", "Max lives"},
     {"adagio_still_signal", "STILL SIGNAL", A::ADAGIO, 12, 12, 2, C::BLESSING,
      "A still signal rises from the thawed archive: a school bell, on time at last. ARIA listens to the end and "
      "checks the core before she answers it.",
-     "Deep Calm", "Major control", "Preserve Core", "Legendary event relic", "Harden", "Max lives"},
+     "Deep Calm", "Sink into a deep and patient calm.", "Major control",
+     "Preserve Core", "Preserve the still core as a relic.", "Legendary event relic",
+     "Harden", "Harden the core against what comes.", "Max lives"},
     {"staccato_latency_confession", "LATENCY CONFESSION", A::STACCATO, 2, 1, 0, C::GAMBLE,
      "A timing log admits that the warning went out one frame late. ARIA reads her own timestamp on it and checks "
      "the cost of setting the record straight.",
-     "Cut Delay", "Fire rate/cooldown", "Bind Frame", "Event relic", "Practice Count", "Card"},
+     "Cut Delay", "Cut the delay out of every shot.", "Fire rate/cooldown",
+     "Bind Frame", "Bind the late frame into a relic.", "Event relic",
+     "Practice Count", "Practise the count until it holds.", "Card"},
     {"staccato_countback", "COUNTBACK", A::STACCATO, 5, 4, 1, C::GAMBLE,
      "A countdown runs backwards through the lane data, one beat at a time. ARIA counts along, then works out what "
      "stopping it on the right beat would cost.",
-     "Hit Zero", "Fire rate/cooldown", "Bind Glass", "Event relic", "Study", "Card"},
+     "Hit Zero", "Count down and strike right on zero.", "Fire rate/cooldown",
+     "Bind Glass", "Bind the cracked glass into a relic.", "Event relic",
+     "Study", "Study the count and keep what it shows.", "Card"},
     {"staccato_afterimage", "AFTERIMAGE STRIKE", A::STACCATO, 7, 6, 1, C::BLESSING,
      "A strike's afterimage hangs in the grid a frame after the shot. ARIA studies both images, late and on time, and "
      "checks what keeping either would cost.",
-     "Double Tap", "Fire rate/cooldown", "Bind Metronome", "Event relic", "Capture Pattern", "Card"},
+     "Double Tap", "Fire twice before the image fades.", "Fire rate/cooldown",
+     "Bind Metronome", "Bind the metronome into a timing relic.", "Event relic",
+     "Capture Pattern", "Capture the pattern on a fresh card.", "Card"},
     {"staccato_no_second_beat", "NO SECOND BEAT", A::STACCATO, 10, 9, 2, C::GAMBLE,
      "A firing pattern allows one beat and never a second. ARIA remembers writing the rule for a nervous operator. "
      "She weighs what breaking it would cost.",
-     "First Hit", "Major burst", "Bind Metronome", "Legendary event relic", "Keep Count", "Rare+ card"},
+     "First Hit", "Make the first hit the only one.", "Major burst",
+     "Bind Metronome", "Bind the steady metronome to a relic.", "Legendary event relic",
+     "Keep Count", "Keep the count written on a card.", "Rare+ card"},
     {"staccato_clean_count", "CLEAN COUNT", A::STACCATO, 12, 12, 2, C::BLESSING,
      "Both records sit side by side at last, the failed strike and the corrected one. ARIA reads the clean count "
      "through and checks its cost before offering it.",
-     "Perfect Count", "Major timing", "Bind Last Frame", "Legendary event relic", "Archive Count", "Rare+ card"},
+     "Perfect Count", "Land every beat of the perfect count.", "Major timing",
+     "Bind Last Frame", "Bind the last clean frame to a relic.", "Legendary event relic",
+     "Archive Count", "Archive the count for a rarer card.", "Rare+ card"},
     {"crescendo_first_dividend", "FIRST DIVIDEND", A::CRESCENDO, 2, 1, 0, C::GAMBLE,
      "The growth routine pays out its first dividend, smaller than promised. ARIA remembers what she spent to get "
      "here, and checks the cost of the next round.",
-     "Reinvest", "Economy/damage", "Bind Engine", "Event relic, credit cost", "Take Profit", "Card, life cost"},
+     "Reinvest", "Reinvest the dividend in this act.", "Economy/damage",
+     "Bind Engine", "Bind the growth engine into a relic.", "Event relic, credit cost",
+     "Take Profit", "Take the profit now and pay in life.", "Card, life cost"},
     {"crescendo_future_chorus", "FUTURE CHORUS", A::CRESCENDO, 5, 4, 1, C::GAMBLE,
      "A chorus from a future that has not happened yet sings over the lanes. ARIA turns it down a little and names "
      "the price of bringing it closer.",
-     "Let It Build", "Economy/damage", "Bind Engine", "Event relic", "Draft Phrase", "Card, life cost"},
+     "Let It Build", "Let the chorus build across the act.", "Economy/damage",
+     "Bind Engine", "Bind the engine that sings it closer.", "Event relic",
+     "Draft Phrase", "Draft a phrase of it, paid in life.", "Card, life cost"},
     {"crescendo_bankrupt_star", "BANKRUPT STAR", A::CRESCENDO, 7, 6, 1, C::TRAP,
      "A star that spent every photon on tomorrow hangs dark over the grid. ARIA recognizes her old ledger in it, and "
      "checks the cost of a restructure.",
-     "Restructure", "Economy/damage", "Buy Seed", "Event relic", "Issue Stock", "Card, life cost"},
+     "Restructure", "Restructure the star's spent ledger.", "Economy/damage",
+     "Buy Seed", "Buy a seed of light from the dark star.", "Event relic",
+     "Issue Stock", "Issue stock against a life or two.", "Card, life cost"},
     {"crescendo_peak_instability", "PEAK INSTABILITY", A::CRESCENDO, 10, 9, 2, C::GAMBLE,
      "The growth curve peaks and shivers, ready to break either way. ARIA holds it steady for a moment and reads out "
      "what containing it would cost.",
-     "Contain Peak", "Major scaling", "Plant Ending", "Legendary event relic", "Delay Peak", "Rare+ card"},
+     "Contain Peak", "Contain the peak before it breaks.", "Major scaling",
+     "Plant Ending", "Plant an ending in a legendary relic.", "Legendary event relic",
+     "Delay Peak", "Delay the peak and keep a rare card.", "Rare+ card"},
     {"crescendo_long_signal", "LONG SIGNAL", A::CRESCENDO, 12, 12, 2, C::BLESSING,
      "A long signal carries today and tomorrow in the same note. ARIA keeps enough back for now, and checks the cost "
      "before she invests the rest.",
-     "Hold Note", "Major economy/damage", "Bind Last Seed", "Legendary event relic", "Harvest Phrase", "Rare+ card"},
+     "Hold Note", "Hold the long note through the act.", "Major economy/damage",
+     "Bind Last Seed", "Bind the last seed of the signal.", "Legendary event relic",
+     "Harvest Phrase", "Harvest the phrase as a rare card.", "Rare+ card"},
     {"cacophony_wrong_lever_museum", "WRONG LEVER MUSEUM", A::CACOPHONY, 2, 1, 0, C::GAMBLE,
      "A museum of wrong levers, each labelled in ARIA's hurried hand. Most of them worked anyway. She checks the "
      "price tag before pulling one.",
-     "Pull Lever", "Volatile act boost", "Steal Lever", "Event relic, cost", "Gift Shop", "Card or credits"},
+     "Pull Lever", "Pull a wrong lever and see what moves.", "Volatile act boost",
+     "Steal Lever", "Steal a lever from its glass case.", "Event relic, cost",
+     "Gift Shop", "Raid the gift shop on the way out.", "Card or credits"},
     {"cacophony_probability_court", "PROBABILITY COURT", A::CACOPHONY, 5, 4, 1, C::GAMBLE,
      "A court of dice convenes to judge ARIA's improvised repairs. The verdict is random. She checks what losing the "
      "case would cost before she pleads.",
-     "Make Your Case", "Volatile act boost", "Steal Evidence", "Event relic", "Settle", "Card or credits"},
+     "Make Your Case", "Plead the case and roll for a verdict.", "Volatile act boost",
+     "Steal Evidence", "Slip the evidence into a pocket.", "Event relic",
+     "Settle", "Settle out of court for something.", "Card or credits"},
     {"cacophony_recursive_prank", "RECURSIVE PRANK WAR", A::CACOPHONY, 7, 6, 1, C::TRAP,
      "A prank ARIA once played on a maintenance crew has been answering itself ever since. She follows the loop and "
      "counts what ending it would cost.",
-     "Escalate", "Volatile act boost", "Pocket Joke", "Event relic", "Laugh Anyway", "Card or credits"},
+     "Escalate", "Escalate the prank one loop further.", "Volatile act boost",
+     "Pocket Joke", "Pocket the joke before it answers.", "Event relic",
+     "Laugh Anyway", "Laugh anyway and keep what falls out.", "Card or credits"},
     {"cacophony_nonsense_engine", "NONSENSE ENGINE", A::CACOPHONY, 10, 9, 2, C::GAMBLE,
      "An engine built from mislabelled parts runs perfectly, and nobody knows why. ARIA admires it openly, then "
      "checks the cost of starting it up.",
-     "Start Engine", "Volatile major boost", "Install Switch", "Legendary event relic", "Read Manual",
-     "Rare+ card or credits"},
+     "Start Engine", "Start the engine and hope it holds.", "Volatile major boost",
+     "Install Switch", "Install the switch nobody labelled.", "Legendary event relic",
+     "Read Manual", "Read the manual for a rare reward.", "Rare+ card or credits"},
     {"cacophony_maelstrom_heart", "MAELSTROM HEART", A::CACOPHONY, 12, 12, 2, C::GAMBLE,
      "At the centre of the noise a heart beats in no time signature at all. ARIA finds it steady enough. She names "
      "the cost of touching it first.",
-     "Spin Heart", "Volatile major boost", "Bind Switch", "Legendary event relic", "Keep Notes",
-     "Rare+ card or credits"},
-}};
-
-// One sentence per archetype and choice position.
-constexpr std::array<std::array<std::string_view, 3>, archetypeCount> choiceDescs = {{
-    {"Push the burn through the weapons grid.", "Bind the memory into a fuse relic.", "Sell what is left for scrap."},
-    {"Widen the still field across the lanes.", "Keep the memory as a quiet relic.", "Lay the cold over the core."},
-    {"Strike on the first beat, no later.", "Bind the frame into a timing relic.", "Write the count down as a card."},
-    {"Reinvest the signal in this act.", "Buy the growth engine outright.", "Take a card now and pay in life."},
-    {"Pull it and see what happens.", "Pocket the strange part as a relic.", "Take whatever falls out of it."},
+     "Spin Heart", "Spin the heart and ride the noise.", "Volatile major boost",
+     "Bind Switch", "Bind the wild switch into a relic.", "Legendary event relic",
+     "Keep Notes", "Keep notes on the heart's strange beat.", "Rare+ card or credits"},
 }};
 
 std::string_view storyRelicID(A a, int64_t s) {
@@ -228,10 +267,9 @@ void registerEvolvedEvents(EventRegistry& reg) {
         def.MinArchetypeWins = spec.MinWins;
         def.Category = spec.Category;
         def.ExclusiveArchetype = spec.Arch;
-        const auto& descs = choiceDescs[size_t(spec.Arch)];
-        def.Choices = {{std::string(spec.Primary), std::string(descs[0]), std::string(spec.PrimaryFx), {}},
-                       {std::string(spec.Secondary), std::string(descs[1]), std::string(spec.SecondFx), {}},
-                       {std::string(spec.Tertiary), std::string(descs[2]), std::string(spec.ThirdFx), {}}};
+        def.Choices = {{std::string(spec.Primary), std::string(spec.PrimaryDesc), std::string(spec.PrimaryFx), {}},
+                       {std::string(spec.Secondary), std::string(spec.SecondDesc), std::string(spec.SecondFx), {}},
+                       {std::string(spec.Tertiary), std::string(spec.ThirdDesc), std::string(spec.ThirdFx), {}}};
         def.Apply = [spec](R& r, G& g, int64_t index) -> std::string {
             if (index < 0 || index > 2) return {};
             return applyEvolved(r, g, index, spec);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "internal/data/skills.hpp"
 #include "internal/rogue/events/catalogue.hpp"
 #include "internal/rogue/events/steps.hpp"
 
@@ -72,9 +71,8 @@ Step sacrificeSkill() {
         size_t k = size_t(g.Intn(int64_t(list.size())));
         std::string id = list[k];
         list.erase(list.begin() + std::ptrdiff_t(k));
-        const data::SkillDef* def = data::GetSkillDef(id);
         gainCredits(r, 70);
-        return "Lost skill: " + (def && !def->Name.empty() ? def->Name : id) + fmt(". +%d Credits", 70);
+        return "Lost skill: " + id + fmt(". +%d Credits", 70);
     };
 }
 

@@ -132,10 +132,6 @@ def parse(doc):
                 pairs = [("Integrate", "Major act boost"), ("Preserve Echo", "Rare+ card, resources")]
             else:
                 pairs = per_arch[a]
-                # The second choice grants a rare card at steps 0, 5 and 10: the
-                # game says so where the table's text promises credits or life.
-                if step % 5 == 0 and pairs[1][1] == "Credits or life":
-                    pairs = [pairs[0], (pairs[1][0], "Rare+ card")]
             e["choices"] = [{"label": lab, "effect": fx, "only": None} for lab, fx in pairs]
             groups["story"].append(e)
     return groups

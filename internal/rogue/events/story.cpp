@@ -224,15 +224,9 @@ struct ChoiceText {
 };
 
 std::vector<EventChoice> storyChoices(A a, int64_t step) {
-    // At steps 0, 5 and 10 the second choice grants a rare card whatever the
-    // archetype, so a label that promises credits or life would mislead.
-    auto make = [step](std::initializer_list<ChoiceText> list) {
+    auto make = [](std::initializer_list<ChoiceText> list) {
         std::vector<EventChoice> out;
-        for (const ChoiceText& c : list) {
-            std::string_view effect = c.effect;
-            if (step % 5 == 0 && out.size() == 1 && effect == "Credits or life") effect = "Rare+ card";
-            out.push_back({std::string(c.label), std::string(c.desc), std::string(effect), {}});
-        }
+        for (const ChoiceText& c : list) out.push_back({std::string(c.label), std::string(c.desc), std::string(c.effect), {}});
         return out;
     };
     if (step == 4 || step == 8) {
@@ -246,7 +240,7 @@ std::vector<EventChoice> storyChoices(A a, int64_t step) {
     switch (a) {
         case A::OVERTURE:
             return make({{"Push Forward", "Let the old protocol drive the guns a while.", "Damage/rate this act"},
-                         {"Bank Burn", "Store the heat of it for later.", "Credits or life"}});
+                         {"Bank Burn", "Store the heat of it somewhere safe for later.", "Credits or life"}});
         case A::ADAGIO:
             return make({{"Hold Pattern", "Keep the lattice still and wide this act.", "Range/cooldown this act"},
                          {"Stabilize Core", "Lay the cold over the core instead.", "Life or card"}});
@@ -255,7 +249,7 @@ std::vector<EventChoice> storyChoices(A a, int64_t step) {
                          {"Keep Count", "Write the count down before it fades.", "Card or credits"}});
         case A::CRESCENDO:
             return make({{"Invest Signal", "Let the signal grow across this act.", "Scaling/economy this act"},
-                         {"Take Dividend", "Take what has grown so far, today.", "Credits or life"}});
+                         {"Take Dividend", "Take what the signal has grown so far, today.", "Credits or life"}});
         case A::CACOPHONY:
             return make({{"Press It", "Press it and find out what it does.", "Volatile reward"},
                          {"Shake Console", "Shake the console until something falls out.", "Card or credits"}});

@@ -149,7 +149,7 @@ try {
   const entered = {};
   for (const [j, who] of seats) {
     entered[who] = await j.waitFor(`the ${who} to enter the versus match`, inPlay, 120000);
-    j.expect(entered[who].level === 200 && entered[who].mode === "versus", `the ${who} entered level ${entered[who].level}, ${entered[who].mode}`);
+    j.expect(entered[who].level === 200 && entered[who].mode === "mode_16", `the ${who} entered level ${entered[who].level}, ${entered[who].mode}`);
   }
 
   // The first seconds of the guest's versus: versus's starting money, and a

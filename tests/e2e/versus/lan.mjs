@@ -77,7 +77,7 @@ async function meet() {
   guest.expect(!/failed|rejected|Lost/i.test(status(joined)), `the guest's lobby reads "${status(joined)}"`);
   for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
     const s = await j.waitFor(`the ${who} to enter the versus match`, (s) => s.scene === "gameplay" && !s.transitioning && s, 120000);
-    j.expect(s.level === 200 && s.mode === "versus", `the ${who} entered level ${s.level}, ${s.mode}`);
+    j.expect(s.level === 200 && s.mode === "mode_16", `the ${who} entered level ${s.level}, ${s.mode}`);
   }
 }
 

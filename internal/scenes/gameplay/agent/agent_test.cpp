@@ -23,6 +23,7 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
@@ -44,6 +45,7 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
@@ -104,6 +106,53 @@ TEST_F(agentFixture, UpgradeKeepsThePlayersRecords) {
     EXPECT_EQ(world().towerSide.synergy.complex.PerpetualEngineLastUpgrade, price);
 }
 
+// The agent's upgrade shows the player's ring: twice the size, lightened by 60.
+TEST_F(agentFixture, UpgradeSpawnsTheUpgradeRing) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    const Tower* t = world().towers.back();
+    const data::TowerDef& d = *t->Def;
+    auto rings = [&] {
+        enc.scene.takeCombatVisuals();
+        std::vector<splashRing> out;
+        for (const splashRing& r : SceneDoor::presentation(enc.scene).marks.rings)
+            if (r.Timer > 0 && r.Radius == 2 * d.Size) out.push_back(r);
+        return out;
+    };
+    ASSERT_TRUE(rings().empty());
+    ASSERT_TRUE(a.MCPUpgradeTower(t->ID));
+    const auto got = rings();
+    ASSERT_EQ(got.size(), 1u);
+    auto up = [](uint8_t v) { return uint8_t(std::min(255, int(v) + 60)); };
+    EXPECT_EQ(got[0].Color, (data::Color{up(d.Color.R), up(d.Color.G), up(d.Color.B), d.Color.A}));
+    EXPECT_EQ(got[0].X, t->Pos.X);
+}
+
+// The placement check is the active seat's: in co-op a point only the second
+// seat may build on is refused to the first and taken for the second.
+TEST_F(agentFixture, PlacementIsCheckedForTheActiveSeat) {
+    ASSERT_TRUE(a.MCPPrepareLevel(1, "coop", 9, -1, -1, 0, 1, true, false, true));
+    enc.scene.OnEnter();
+    ASSERT_EQ(world().gameMode, ModeCoop);
+    world().currency = 100000;
+    const auto& l = game::Layout();
+    std::optional<geom::Vec2> only1;
+    for (double y = l.GameAreaY + 20; y < l.GameAreaY + l.GameAreaH && !only1; y += 10)
+        for (double x = l.GameAreaX + 20; x < l.GameAreaX + l.GameAreaW && !only1; x += 10)
+            if (canPlaceTowerForPlayer(world(), 1, x, y) && !canPlaceTowerForPlayer(world(), 0, x, y)) only1 = {x, y};
+    ASSERT_TRUE(only1) << "the operation gives each seat its own build zone";
+    const std::string type = "pulse";
+    SceneDoor::modes(enc.scene).mp.activePlayerID = 0;
+    auto refused = a.MCPPlaceTower(type, only1->X, only1->Y);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Message().rfind("cannot place at world", 0), 0u) << refused.error().Message();
+    SceneDoor::modes(enc.scene).mp.activePlayerID = 1;
+    auto placed = a.MCPPlaceTower(type, only1->X, only1->Y);
+    ASSERT_TRUE(placed) << placed.error().Message();
+    EXPECT_EQ(world().towers.back()->OwnerID, 1);
+}
+
 TEST_F(agentFixture, ReplayStatusWithoutPlayback) {
     EXPECT_EQ(a.MCPReplayStatusJSON(), R"({"replay_mode":false,"note":"no replay is playing — use load_replay"})");
     a.MCPArmReplay({1, 2, 3});
@@ -160,13 +209,14 @@ TEST(Stepping, MatchesTheSceneUpdate) {
 TEST(agentNames, EveryModeHasItsName) {
     EXPECT_EQ(mcpModeName(ModeCampaign), "campaign");
     EXPECT_EQ(mcpModeName(ModeHeroShowcase), "hero_showcase");
-    EXPECT_EQ(mcpModeName(ModeTowerShowcase), "tower_showcase");
-    EXPECT_EQ(mcpModeName(ModeVersus), "versus");
+    EXPECT_EQ(mcpModeName(ModeTowerShowcase), "mode_15");
+    EXPECT_EQ(mcpModeName(ModeVersus), "mode_16");
     EXPECT_EQ(mcpModeName(99), "mode_99");
 }
 
-// Stepping past a level's end stops there and says so.
-TEST(agentStepping, StopsAtTheEndAndCountsTheTicksTaken) {
+// Stepping goes on past a level's end: the end screen's own update runs on
+// the ticks after it.
+TEST(agentStepping, StepsOnThroughTheEndScreen) {
     headlessEncounter e;
     SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
     e.enterCampaign(1, 1, 1, 1);  // nothing built: a defeat
@@ -174,12 +224,11 @@ TEST(agentStepping, StopsAtTheEndAndCountsTheTicksTaken) {
     auto r = a.MCPStep(10800);
     ASSERT_TRUE(r);
     EXPECT_EQ(e.scene.State(), StateDefeat);
-    const std::string want = Sprintf("advanced %d of 10800 ticks (", e.scene.ReplayTick());
-    EXPECT_EQ(r->rfind(want, 0), 0u) << *r;
-    EXPECT_NE(r->find("the level ended in defeat — state=defeat"), std::string::npos) << *r;
+    EXPECT_EQ(r->rfind("advanced 10800 ticks (180.0s game time) — state=defeat", 0), 0u) << *r;
+    EXPECT_TRUE(e.scene.endOfLevel().endScreen.tabs.initialized) << "the end screen was updated";
     auto again = a.MCPStep(60);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->rfind("advanced 0 of 60 ticks", 0), 0u) << *again;
+    EXPECT_EQ(again->rfind("advanced 60 ticks", 0), 0u) << *again;
 }
 
 TEST_F(agentFixture, DebugSnapshotLine) {
@@ -545,14 +594,14 @@ TEST_F(agentFixture, Blockers) {
     auto list = a.mcpBlockers();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].ID, "endscreen");
-    // The end screen's own buttons, then the way to the hub.
-    ASSERT_FALSE(list[0].Choices.empty());
-    EXPECT_EQ(list[0].Choices.front(), "menu");
-    EXPECT_EQ(list[0].Choices.back(), "quit_to_menu");
+    EXPECT_EQ(list[0].Choices, std::vector<std::string>{"quit_to_menu"});
+    EXPECT_EQ(list[0].Hint, "match over — match_result in get_state has the summary; quit_to_menu or load_level to continue");
     EXPECT_EQ(list[1].ID, "pause_menu");
     EXPECT_EQ(*a.MCPResolveBlocker("pause_menu", ""),
               "pause menu closed (sim still paused: not paused (state \"victory\"))");
     EXPECT_TRUE(state().contains("match_result"));
+    // Any choice leaves for the hub.
+    EXPECT_EQ(*a.MCPResolveBlocker("endscreen", "retry"), "left the endscreen to stage select");
 }
 
 // The development server's end screen offers what the player's has: a lost
@@ -636,6 +685,29 @@ TEST_F(agentFixture, EveryWayOnScreenReplacesInputPlaceholders) {
 
 // press_continue answers a blocking transmission as a player's confirm
 // does: one press finishes the text, the next closes it.
+// A staged transmission shows whole at once, for a capture.
+TEST_F(agentFixture, StagedTransmissionIsFullyRevealedAndCaptureOnly) {
+    ariaTransmissions overlay{enc.scene};
+    enc.scene.SetAriaOverlay(&overlay);
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
+    auto r = a.MCPShowTransmission(" upgrade_tut_hero_skills ", "Hold the line here.");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "transmission \"upgrade_tut_hero_skills\" staged and fully revealed (4 words)");
+    ASSERT_TRUE(aria.overlayActive);
+    EXPECT_TRUE(aria.overlayCaptureOnly);
+    EXPECT_DOUBLE_EQ(aria.overlayTimer, 0.12);
+    EXPECT_EQ(aria.overlayWordIdx, 4);
+    ASSERT_TRUE(enc.scene.Update().has_value());
+    EXPECT_EQ(aria.overlayWordIdx, 4);
+    for (int press = 0; press < 4 && aria.overlayActive; ++press) {
+        ASSERT_TRUE(a.MCPPressContinue().has_value());
+        for (int i = 0; i < 60 && aria.overlayActive; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    }
+    EXPECT_FALSE(aria.overlayActive);
+    EXPECT_FALSE(aria.overlayCaptureOnly);
+    enc.scene.SetAriaOverlay(nullptr);
+}
+
 TEST_F(agentFixture, ContinuePressAnswersATransmission) {
     ariaTransmissions overlay{enc.scene};
     enc.scene.SetAriaOverlay(&overlay);
@@ -1255,6 +1327,14 @@ TEST_F(agentFixture, Switches) {
 
 TEST_F(agentFixture, PerfCarriesTheCapacityFreeze) {
     json p = json::parse(a.MCPPerfJSON());
+    // The memory limit follows the memory obtained from the system.
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : p.items()) keys.push_back(k);
+    const auto obtained = std::find(keys.begin(), keys.end(), "runtime_obtained_mb");
+    ASSERT_NE(obtained, keys.end());
+    ASSERT_NE(obtained + 1, keys.end());
+    EXPECT_EQ(obtained[1], "runtime_memory_limit_mb");
+    EXPECT_DOUBLE_EQ(p["runtime_memory_limit_mb"].get<double>(), double(INT64_MAX) / (1024.0 * 1024.0));
     ASSERT_TRUE(p.contains("capacity_freeze"));
     const json& f = p["capacity_freeze"];
     EXPECT_EQ(f["armed"], true);
@@ -1375,6 +1455,16 @@ TEST_F(consoleHostFixture, LaunchesEnterOnceThroughTheSceneSwitch) {
         EXPECT_EQ(ready, 1);
     }
     EXPECT_EQ(world().gameMode, ModeChallenge);
+}
+
+// A write that fails says why, with the path it tried.
+TEST_F(consoleHostFixture, AFailedLayoutWriteGivesTheFileSystemsError) {
+    ASSERT_TRUE(host().LaunchTutorial());
+    enc.scene.OnEnter();
+    std::filesystem::create_directory("showcase_overrides.json");
+    auto saved = host().SaveCurrentLayout();
+    ASSERT_TRUE(saved.Err);
+    EXPECT_EQ(saved.Err->Message(), "write showcase_overrides.json: " + std::generic_category().message(EISDIR));
 }
 
 TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {

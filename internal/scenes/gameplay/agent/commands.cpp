@@ -22,6 +22,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
@@ -101,7 +102,8 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
                                 towerID, joined(roster)));
     }
     if (def->IsHero && w.heroTower != nullptr) return fail("a hero tower is already deployed (one hero per match)");
-    if (checkPlacement(w, 0, def, p.X, p.Y)) {
+    const uint8_t seat = s.modes().mp.activePlayerID == 1 ? 1 : 0;
+    if (checkPlacement(w, seat, def, p.X, p.Y)) {
         const auto& l = game::Layout();
         return fail(Sprintf("cannot place at world (%.1f, %.1f): blocked by a path corridor, tower overlap, or the "
                             "build-area bounds (X %.0f-%.0f, Y %.0f-%.0f) — get_placement_map shows valid cells; 0-1 "
@@ -139,6 +141,7 @@ Text Agent::MCPUpgradeTower(uint32_t id) {
     if (w.currency < price) return fail(Sprintf("insufficient credits: upgrade costs %d, have %d", price, w.currency));
     if (!apply(towerCommand(commandKind::upgrade, id)))
         return fail(Sprintf("%s (id %d) cannot be upgraded right now", typeOf(t), id));
+    spawnUpgradeRing(w, *t);
     return Sprintf("upgraded %s (id %d) to level %d for %d credits — %d credits remain", typeOf(t), id, t->Level, price,
                    w.currency);
 }
@@ -355,6 +358,13 @@ Text Agent::MCPShowTransmission(const std::string& id, const std::string& textOv
         in = !sp;
     }
     if (auto* q = s.host().ariaOverlay) q->QueueOverlay(tr->ID, body, int64_t(tr->Emotion));
+    // A staged line is for a capture: shown whole at once, and closing it
+    // marks nothing seen and sets off none of the line's reactions.
+    if (ariaState& a = s.companion().run().aria; a.overlayActive && a.overlayID == tr->ID) {
+        a.overlayCaptureOnly = true;
+        a.overlayTimer = 0.12;
+        a.overlayWordIdx = int64_t(a.overlayWords.size());
+    }
     return Sprintf("transmission %q staged and fully revealed (%d words)", tr->ID, words);
 }
 

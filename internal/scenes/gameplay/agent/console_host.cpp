@@ -3,10 +3,12 @@
 #include "internal/scenes/gameplay/agent/console_host.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "internal/core/format.hpp"
 #include "internal/core/localtime.hpp"
@@ -477,10 +479,15 @@ devconsole::SavedLayout DevConsoleHost::devConsoleSavePositions() {
     if (!text) return {{}, text.error()};
     std::string path = resolveOverrideWritePath();
     {
+        errno = 0;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << *text;
         out.close();
-        if (!out) return {path, Error(Sprintf("write %s: cannot write the file", path))};
+        // The file system's reason, where the stream left one.
+        const int err = errno;
+        if (!out)
+            return {path, Error(Sprintf("write %s: %s", path,
+                                        err != 0 ? std::generic_category().message(err) : std::string("cannot write the file")))};
     }
     std::error_code ec;
     fs::permissions(path,

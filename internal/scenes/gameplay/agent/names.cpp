@@ -64,7 +64,8 @@ std::string mcpModeName(int64_t mode) {
     static constexpr std::string_view names[] = {"campaign", "endless",   "daily_trial", "demo",   "custom",
                                                  "tutorial", "gauntlet",  "multiplayer", "rogue",  "maze",
                                                  "maze_endless", "synesthesia", "escalation", "tutorial_challenge",
-                                                 "hero_showcase", "tower_showcase", "versus"};
+                                                 "hero_showcase"};
+    // The tower showcase and versus read by number, as any later mode does.
     if (mode >= 0 && mode < int64_t(std::size(names))) return std::string(names[mode]);
     return Sprintf("mode_%d", mode);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -153,6 +154,9 @@ std::string Agent::MCPPerfJSON() {
     doc["heap_objects"] = mem.heapObjects;
     doc["heap_goal_mb"] = double(mem.heapGoal) / mib;
     doc["runtime_obtained_mb"] = double(mem.obtainedMemory) / mib;
+    // The allocator is given no limit: the figure is the largest value, as
+    // the performance-drop line reports it.
+    doc["runtime_memory_limit_mb"] = double(INT64_MAX) / mib;
     doc["num_gc"] = mem.numGC;
     doc["encounter_start_heap_mb"] = double(base.heapAlloc) / mib;
     doc["encounter_start_heap_objects"] = base.heapObjects;

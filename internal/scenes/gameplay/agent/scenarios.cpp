@@ -211,20 +211,21 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         return scenariosFail(Sprintf("%s auto-resolves — advance the sim with step_ticks", id));
     if (id == "endscreen") {
         if (s.State() != StateVictory && s.State() != StateDefeat) return scenariosFail("no endscreen is active");
-        const bool rogue = s.world().gameMode == ModeRoguelike;
-        std::string names;
-        for (const auto& a : endScreenAvailableActions(s.levelEnd())) {
-            const std::string name = endScreenChoiceName(a.Label);
-            // A roguelike fight's only way out is its own: an empty choice takes it.
-            if (name == choice || (choice.empty() && rogue)) {
-                if (!performEndScreenAction(s.levelEnd(), a.ID))
-                    return scenariosFail(Sprintf("the end screen's %s is not available", name));
-                return Sprintf("end screen: %s", name);
+        // A roguelike fight's only way out is its own button, which settles
+        // the fight: an empty choice takes it.
+        if (s.world().gameMode == ModeRoguelike) {
+            std::string names;
+            for (const auto& a : endScreenAvailableActions(s.levelEnd())) {
+                const std::string name = endScreenChoiceName(a.Label);
+                if (name == choice || choice.empty()) {
+                    if (!performEndScreenAction(s.levelEnd(), a.ID))
+                        return scenariosFail(Sprintf("the end screen's %s is not available", name));
+                    return Sprintf("end screen: %s", name);
+                }
+                names += (names.empty() ? "" : ", ") + name;
             }
-            names += (names.empty() ? "" : ", ") + name;
-        }
-        if (rogue || (!choice.empty() && choice != "quit_to_menu"))
             return scenariosFail(Sprintf("the end screen offers %s, got %q", names, choice));
+        }
         if (auto* g = s.host().game) g->SetScene(2);
         return std::string("left the endscreen to stage select");
     }

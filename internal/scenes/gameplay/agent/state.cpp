@@ -109,13 +109,14 @@ std::vector<Blocker> Agent::mcpBlockers() const {
     if (host.reprise != nullptr && host.reprise->IsRewinding())
         out.push_back({"reprise_rewind", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
     if (s.State() == StateVictory || s.State() == StateDefeat) {
-        // The end screen's own buttons, as the player has them; leaving a
-        // roguelike fight any other way would leave its run behind.
-        Blocker b{"endscreen", "terminal", true, {},
-                  "match over — match_result in get_state has the summary; choose one of the end screen's actions "
-                  "(or load_level) to continue"};
-        for (const auto& a : endScreenAvailableActions(s.levelEnd())) b.Choices.push_back(endScreenChoiceName(a.Label));
-        if (w.gameMode != ModeRoguelike) b.Choices.push_back("quit_to_menu");
+        Blocker b{"endscreen", "terminal", true, {"quit_to_menu"},
+                  "match over — match_result in get_state has the summary; quit_to_menu or load_level to continue"};
+        // A roguelike fight leaves by its own end-screen button, which
+        // settles the fight; the hub would leave the run's fight unsettled.
+        if (w.gameMode == ModeRoguelike) {
+            b.Choices.clear();
+            for (const auto& a : endScreenAvailableActions(s.levelEnd())) b.Choices.push_back(endScreenChoiceName(a.Label));
+        }
         out.push_back(std::move(b));
     }
     // Versus never stops: its match menu lies over a match that plays on.

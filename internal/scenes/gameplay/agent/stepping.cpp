@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
@@ -55,6 +56,8 @@ void Agent::mcpAdvanceTick(double dt) {
             beginProjectileAdmissionFrame(w);
             s.updatePlaying(dt);
             break;
+        case StateVictory:
+        case StateDefeat: updateTabbedEndScreen(s.levelEnd()); break;
         case StateBriefing:
             w.perf.soundsThisFrame = 0;
             updateBriefing(s.companion(), dt);
@@ -79,8 +82,7 @@ Text Agent::MCPStep(int64_t ticks) {
     ticks = std::min(ticks, maxStepTicks);
     int64_t n = 0;
     bool budget = false;
-    auto ended = [&] { return s.State() == StateVictory || s.State() == StateDefeat; };
-    for (int64_t i = 0; i < ticks && !ended(); ++i) {
+    for (int64_t i = 0; i < ticks; ++i) {
         if (i % 60 == 0 && std::chrono::steady_clock::now() - start > wallBudget) {
             budget = true;
             break;
@@ -91,10 +93,6 @@ Text Agent::MCPStep(int64_t ticks) {
     if (budget)
         return Sprintf("wall-clock budget hit after %d/%d ticks — call step_ticks again to continue. %s", n, ticks,
                        mcpSummary());
-    // A level that ends takes no more ticks: the count says where it stopped.
-    if (n < ticks && ended())
-        return Sprintf("advanced %d of %d ticks (%.1fs game time): the level ended in %s — %s", n, ticks, double(n) / 60,
-                       GameStateName(s.State()), mcpSummary());
     return Sprintf("advanced %d ticks (%.1fs game time) — %s", n, double(n) / 60, mcpSummary());
 }
 

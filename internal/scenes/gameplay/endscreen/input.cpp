@@ -414,7 +414,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (w.gameMode == ModeCampaign && w.levelNum == 75 && room.shell().state == StateVictory)
         e.ariaRevealTimer += 1.0 / 60;
     if (e.seedCopiedTimer > 0) e.seedCopiedTimer -= 1.0 / 60;
-    if (!reached) return;
+    // An agent's stepped tick reads no presses: the frame's own update took them.
+    if (!reached || room.dev().mcpStepping) return;
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
     if (w.gameMode == ModeDaily && w.rules.waveSeed != 0 && host.screenClass != game::ScreenClassPhone && key("C")) {
