@@ -20,8 +20,11 @@
 #include "bench/audio_fixture.hpp"
 #include "fork/drovik/audio/mp3/mp3.hpp"
 #include "fork/tamsel/tamsel.hpp"
+#include "internal/core/testing/alloc_counter.hpp"
 
 namespace {
+
+hw::testing::AllocationCounter allocations(false);  // every thread
 
 // The game's side of the mix: two music players cross-fading and now and then
 // seeking, and sixteen pooled voices restarting in turn.
@@ -82,6 +85,7 @@ void gameMixOnDevicePace(benchmark::State& state, bool gameThread) {
     double worstUs = 0, meanUs = 0, p99Us = 0;
     int slow = 0;
     int underruns = 0, callbacks = 0;
+    uint64_t allocs = 0;
     for (auto _ : state) {
         gameMix g(song);
         std::vector<float> out(block * 2);
@@ -105,6 +109,7 @@ void gameMixOnDevicePace(benchmark::State& state, bool gameThread) {
                 }
             });
         }
+        const uint64_t allocsBefore = allocations.Count();
         auto next = std::chrono::steady_clock::now();
         for (int b = 0; b < blocks; b++) {
             std::this_thread::sleep_until(next);
@@ -116,6 +121,8 @@ void gameMixOnDevicePace(benchmark::State& state, bool gameThread) {
             g.m.ReadFloat32s(out);
             times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         }
+        // Every thread's: the driver's, the feed's decoding and the game's calls.
+        allocs += allocations.Count() - allocsBefore;
         stop = true;
         if (game.joinable()) game.join();
         worstUs = std::max(worstUs, *std::max_element(times.begin(), times.end()));
@@ -136,6 +143,7 @@ void gameMixOnDevicePace(benchmark::State& state, bool gameThread) {
     state.counters["worst_pct_of_period"] = 100.0 * worstUs / periodUs;
     state.counters["underruns"] = underruns;
     state.counters["callbacks"] = callbacks;
+    state.counters["allocations"] = static_cast<double>(allocs);
 }
 
 void BM_GameMixOnDevicePace(benchmark::State& state) { gameMixOnDevicePace(state, false); }
