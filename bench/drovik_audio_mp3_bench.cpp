@@ -152,4 +152,38 @@ BENCHMARK(BM_GameMixOnDevicePace)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_GameMixOnDevicePaceGameThread(benchmark::State& state) { gameMixOnDevicePace(state, true); }
 BENCHMARK(BM_GameMixOnDevicePaceGameThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One block of a cross-fade between two players whose read-ahead holds
+// the whole source, without the device's pace: the mixing loops alone.
+void BM_MixBlockCrossFade(benchmark::State& state) {
+    constexpr int rate = 48000, block = 1024, blocks = 150;
+    tamsel::mux::Mux m(rate, 2, tamsel::FormatInt16);
+    std::vector<std::byte> pcm(size_t(block) * 4 * blocks);
+    for (size_t i = 0; i < pcm.size(); i++) pcm[i] = static_cast<std::byte>(i * 7);
+    std::vector<tamsel::mux::Player> ps;
+    for (int i = 0; i < 2; i++) {
+        ps.push_back(tamsel::mux::NewPlayer(m, std::make_shared<tamsel::mux::OwnedBytesReader>(pcm)));
+        ps.back().SetBufferSize(static_cast<int>(pcm.size()));
+        ps.back().SetReusable(true);
+    }
+    std::vector<float> out(block * 2);
+    int b = blocks;
+    for (auto _ : state) {
+        if (b == blocks) {
+            state.PauseTiming();
+            for (auto& p : ps) {
+                p.Pause();
+                (void)p.Seek(0, tamsel::mux::SeekStart);
+                p.Play();
+            }
+            b = 0;
+            state.ResumeTiming();
+        }
+        const double t = static_cast<double>(b % 50) / 50.0;
+        if (state.range(0)) ps[0].SetVolume(1 - t), ps[1].SetVolume(t);
+        m.ReadFloat32s(out);
+        b++;
+    }
+}
+BENCHMARK(BM_MixBlockCrossFade)->ArgName("fading")->Arg(0)->Arg(1);
+
 }  // namespace
