@@ -381,9 +381,40 @@ void addScaled(std::span<float> dst, const std::byte* src, size_t first, size_t 
         if (r > 1) r = 1;
         return r * v + (1 - r) * pv;
     };
-    size_t frame = first / ch, c = first % ch;
+    size_t frame = first / ch, c = first % ch, k = 0;
+    // Mono and stereo take whole runs of frames: their gains first, through
+    // a local array, so that the divisions vectorize (a frame's division
+    // otherwise costs more than its samples), then the run's samples.
+    auto runs = [&]<size_t CH>() {
+        constexpr size_t run = 32;  // frames
+        const float fs = static_cast<float>(frames);
+        // A wrap can leave the block's part starting inside a frame.
+        if (c != 0) {
+            const float g = gainAt(frame++);
+            for (; c < CH && k < count; c++, k++) out[k] += decode(src, k) * g;
+            c = 0;
+        }
+        for (; k + run * CH <= count; k += run * CH, frame += run) {
+            float g[run], x[run * CH];
+            // Frame numbers fit an int, whose conversion vectorizes where a
+            // size_t's does not; small integers convert exactly either way.
+            // A run holds whole frames of the block, each below `frames`, so
+            // its ratios stay under 1 without the limit.
+            const int f0 = static_cast<int>(frame);
+            for (int j = 0; j < static_cast<int>(run); j++) {
+                const float r = static_cast<float>(f0 + j) / fs;
+                g[j] = r * v + (1 - r) * pv;
+            }
+            for (size_t j = 0; j < run * CH; j++) x[j] = decode(src, k + j);
+            for (size_t j = 0; j < run; j++)
+                for (size_t i = 0; i < CH; i++) out[k + j * CH + i] += x[j * CH + i] * g[j];
+        }
+    };
+    const bool intFrames = frames < (size_t{1} << 30);
+    if (ch == 1 && intFrames) runs.template operator()<1>();
+    if (ch == 2 && intFrames) runs.template operator()<2>();
     float g = gainAt(frame);
-    for (size_t k = 0; k < count; k++) {
+    for (; k < count; k++) {
         out[k] += decode(src, k) * g;
         if (++c == ch) {
             c = 0;

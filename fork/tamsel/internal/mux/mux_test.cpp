@@ -141,6 +141,47 @@ TEST(Mux, ReadAheadKeepsOrderAcrossItsWrap) {
     }
 }
 
+// A ramp gives each frame exactly its gain, r * v + (1 - r) * pv with r the
+// frame over the block's frames, in blocks long enough for whole runs of
+// frames, for each channel count and across a wrap that splits a frame.
+TEST(Mux, RampGivesEachFrameItsExactGain) {
+    struct Case {
+        int channels;
+        size_t block;  // frames
+    };
+    for (const Case& c : {Case{1, 300}, Case{2, 300}, Case{3, 100}, Case{2, 33}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.block << " frames");
+        const size_t ch = static_cast<size_t>(c.channels);
+        std::vector<float> src(c.block * ch * 12);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<float>(i % 977 + 1) / 1024.0f;
+        Mux m(48000, c.channels, FormatFloat32);
+        auto p = NewPlayer(m, std::make_shared<chunkSource>(floats(src), 1000));
+        // Half a sample past whole frames, so the wrap falls inside one.
+        p.SetBufferSize(static_cast<int>(c.block * ch * 4 * 2 + 4));
+        p.SetReusable(true);
+        p.Play();
+        std::vector<float> out(c.block * ch);
+        float pv = 1.0f;
+        size_t at = 0;
+        for (size_t b = 0; at < src.size(); ++b) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (p.IsPlaying() && p.BufferedSize() < static_cast<int64_t>(out.size() * 4) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            ASSERT_TRUE(p.IsPlaying());
+            const float v = b % 3 == 0 ? 0.25f : 0.875f;
+            p.SetVolume(v);
+            m.ReadFloat32s(out);
+            for (size_t i = 0; i < out.size(); ++i, ++at) {
+                const float r = static_cast<float>(i / ch) / static_cast<float>(c.block);
+                const float g = v == pv ? v : r * v + (1 - r) * pv;
+                ASSERT_EQ(out[i], src[at] * g) << "block " << b << " sample " << i;
+            }
+            pv = v;
+        }
+    }
+}
+
 TEST(Mux, SumPassesUnclamped) {
     Mux m(48000, 2, FormatFloat32);
     auto a = NewPlayer(m, std::make_shared<chunkSource>(constFloats(8, 1.0f)));
