@@ -1172,6 +1172,37 @@ TEST_F(SaveDir, CloudUploadsAfterSavesAndResolvesConflicts) {
     m->Close();
 }
 
+// The operations the sync offers beside the save, load and delete paths.
+TEST_F(SaveDir, CloudOperationsOfTheirOwn) {
+    auto m = make();
+    EXPECT_EQ(CloudSync(*m, nullptr).ProviderName(), "None");
+    auto cloud = std::make_shared<FakeCloud>();
+    m->SetCloudProvider(cloud);
+    CloudSync& cs = *m->getCloudSync();
+    EXPECT_EQ(cs.ProviderName(), "Fake");
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 41; });
+    cs.SyncOnSave(0);
+    ASSERT_TRUE(cloud->Called("upload 0"));
+    {
+        std::lock_guard l(cloud->mu);
+        EXPECT_EQ(crystalsOf(cloud->store.at(0).Bytes.value_or("")), 41);
+    }
+    EXPECT_NE(cs.LastSyncTime(), CloudTime{});
+    cs.SyncOnSave(1);  // not the active slot: recorded, nothing sent
+    EXPECT_FALSE(cloud->Called("upload 1"));
+    EXPECT_NE(cs.LastError(), "");
+
+    auto r = cs.ResolveConflict(0, 1);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().Message(), "slot 0 has no unresolved cloud conflict");
+
+    ASSERT_TRUE(cs.DeleteCloudSave(0).has_value());
+    EXPECT_TRUE(cloud->Called("delete 0"));
+    EXPECT_FALSE(exists("profile_1.json.cloud-delete"));
+    m->Close();
+}
+
 TEST_F(SaveDir, CloudFixedPolicies) {
     LogCapture logs;
     {
