@@ -34,10 +34,12 @@ void Actions::SetBinding(GameAction a, const std::vector<int>& keys, StandardBut
     for (int k : keys) names.emplace_back(drovik::ui::KeyPublicName(k));
     e.Keys = std::move(names);
     if (buttonValid) e.Button = ButtonBindingName(button);
-    // A rebind keeps the action's modifier: rebinding undo_tower's key must
-    // leave it on LB + B, not turn it into a plain B that also cancels.
+    // A new button carries no modifier. A rebind that leaves the button as it
+    // is (a key rebind or clear) keeps the combination whole: undo_tower's key
+    // must not turn LB + B into a plain B that also cancels.
     const ResolvedBinding& cur = bindings[a];
-    if (cur.ModifierValid && !e.Button.empty() && cur.Modifier != button) e.Modifier = ButtonBindingName(cur.Modifier);
+    if (cur.ModifierValid && buttonValid && cur.ButtonValid && cur.Button == button && !e.Button.empty())
+        e.Modifier = ButtonBindingName(cur.Modifier);
     if (!data) data.emplace();
     (*data)[def.Name] = std::move(e);
     bindings = Resolve(data);

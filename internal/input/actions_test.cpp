@@ -221,7 +221,7 @@ TEST(Actions, PadButtonsIgnoredWhileTheMouseOwnsThePointer) {
     EXPECT_FALSE(act.GamepadJustPressed(ActionReprise));
 }
 
-TEST(Actions, RebindingKeepsTheModifier) {
+TEST(Actions, AKeyRebindKeepsTheModifierAndANewButtonDropsIt) {
     Rig rig;
     Actions& act = *rig.actions;
     act.SetBinding(ActionUndoTower, {KeyZ}, ButtonB, true);
@@ -235,7 +235,10 @@ TEST(Actions, RebindingKeepsTheModifier) {
     EXPECT_TRUE(act.GamepadJustPressed(ActionCancel));
     EXPECT_FALSE(act.JustPressed(ActionUndoTower));
 
-    // Rebinding to the modifier itself, or to no button, drops the modifier.
+    // A new button, even the modifier itself, or no button drops the modifier.
+    act.SetBinding(ActionUndoTower, {KeyZ}, ButtonX, true);
+    EXPECT_EQ(act.GetResolvedBinding(ActionUndoTower), (ResolvedBinding{{KeyZ}, ButtonX, true, 0, false}));
+    act.ResetToDefaults();
     act.SetBinding(ActionUndoTower, {KeyZ}, ButtonLB, true);
     EXPECT_EQ(act.GetResolvedBinding(ActionUndoTower), (ResolvedBinding{{KeyZ}, ButtonLB, true, 0, false}));
     act.SetBinding(ActionReprise, {KeyT}, 0, false);

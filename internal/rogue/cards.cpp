@@ -13,9 +13,12 @@ namespace hw::rogue {
 
 namespace {
 
+// Each archetype's forty cards: its base set, then its expanded set.
+constexpr size_t baseSetSize = 8, expandedSetSize = 32, archetypeCards = baseSetSize + expandedSetSize;
+
 struct catalogue {
     std::vector<RogueCard> rows;
-    std::unordered_map<std::string_view, size_t> index;
+    CardTable index;
     std::vector<const RogueCard*> byID;  // ascending byte order of ID
 
     RogueCard& add(std::string_view id, std::string_view name, std::string_view desc, CardRarity rarity,
@@ -36,7 +39,17 @@ struct catalogue {
     catalogue() {
         rows.reserve(200);
         fill();
-        for (size_t i = 0; i < rows.size(); ++i) index.emplace(rows[i].ID, i);
+        // The base sets first, then the five expanded sets merged in
+        // archetype order.
+        index.reserve(40);
+        std::vector<const RogueCard*> list;
+        for (size_t a = 0; a * archetypeCards < rows.size(); ++a)
+            for (size_t i = 0; i < baseSetSize; ++i) index.emplace(rows[a * archetypeCards + i].ID, &rows[a * archetypeCards + i]);
+        for (size_t a = 0; a * archetypeCards < rows.size(); ++a) {
+            list.clear();
+            for (size_t i = baseSetSize; i < archetypeCards; ++i) list.push_back(&rows[a * archetypeCards + i]);
+            mergeCardList(index, list);
+        }
         for (const RogueCard& c : rows) byID.push_back(&c);
         std::sort(byID.begin(), byID.end(), [](const RogueCard* a, const RogueCard* b) { return a->ID < b->ID; });
     }
@@ -1339,8 +1352,29 @@ std::span<const RogueCard> AllCards() { return cards().rows; }
 const RogueCard* FindCard(std::string_view id) {
     const auto& c = cards();
     auto it = c.index.find(id);
-    return it == c.index.end() ? nullptr : &c.rows[it->second];
+    return it == c.index.end() ? nullptr : it->second;
 }
+
+void mergeCardList(CardTable& table, std::span<const RogueCard* const> list) {
+    for (const RogueCard* c : list)
+        if (c != nullptr && !c->ID.empty()) table.insert_or_assign(c->ID, c);
+}
+
+namespace {
+
+std::vector<RogueCard> expandedSet(ArchetypeID a) {
+    const auto& rows = cards().rows;
+    const size_t from = size_t(a) * archetypeCards + baseSetSize;
+    return {rows.begin() + std::ptrdiff_t(from), rows.begin() + std::ptrdiff_t(from + expandedSetSize)};
+}
+
+}  // namespace
+
+std::vector<RogueCard> expandedOvertureCards() { return expandedSet(ArchetypeID::OVERTURE); }
+std::vector<RogueCard> expandedAdagioCards() { return expandedSet(ArchetypeID::ADAGIO); }
+std::vector<RogueCard> expandedStaccatoCards() { return expandedSet(ArchetypeID::STACCATO); }
+std::vector<RogueCard> expandedCrescendoCards() { return expandedSet(ArchetypeID::CRESCENDO); }
+std::vector<RogueCard> expandedCacophonyCards() { return expandedSet(ArchetypeID::CACOPHONY); }
 
 RelicMods ComputeCardMods(std::span<const std::string> cardIDs) {
     RelicMods m;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "internal/data/random_source.hpp"
@@ -36,6 +37,18 @@ struct RogueCard {
 // Every card in catalogue order (archetype by archetype, base set first).
 std::span<const RogueCard> AllCards();
 const RogueCard* FindCard(std::string_view id);
+
+// The 32 expanded-set cards of one archetype, in catalogue order, as new records.
+std::vector<RogueCard> expandedOvertureCards();
+std::vector<RogueCard> expandedAdagioCards();
+std::vector<RogueCard> expandedStaccatoCards();
+std::vector<RogueCard> expandedCrescendoCards();
+std::vector<RogueCard> expandedCacophonyCards();
+
+// Stores each record of list under its ID, replacing an earlier entry of the
+// same ID; an absent record or one with an empty ID is skipped.
+using CardTable = std::unordered_map<std::string_view, const RogueCard*>;
+void mergeCardList(CardTable& table, std::span<const RogueCard* const> list);
 
 // The cards' effects folded in list order into a neutral record (unknown
 // IDs skipped), the main multipliers capped at 2 after every card.

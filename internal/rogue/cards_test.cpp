@@ -115,6 +115,47 @@ TEST(RogueCards, CatalogueShape) {
     EXPECT_EQ(FindCard("nope"), nullptr);
 }
 
+// Each archetype's expanded set is 32 new records of its own, 8 COMMON,
+// 8 UNCOMMON, 7 RARE, 5 LEGENDARY and 4 ARTIFACT in that order; the
+// catalogue finds each of them.
+TEST(RogueCards, ExpandedSets) {
+    using fn = std::vector<RogueCard> (*)();
+    const std::pair<fn, std::string_view> sets[] = {{expandedOvertureCards, "ov_"}, {expandedAdagioCards, "ad_"},
+                                                    {expandedStaccatoCards, "st_"}, {expandedCrescendoCards, "cr_"},
+                                                    {expandedCacophonyCards, "ca_"}};
+    for (const auto& [make, prefix] : sets) {
+        SCOPED_TRACE(prefix);
+        const std::vector<RogueCard> list = make();
+        ASSERT_EQ(list.size(), 32u);
+        std::vector<int64_t> rarities;
+        for (const RogueCard& c : list) {
+            EXPECT_TRUE(c.ID.starts_with(prefix)) << c.ID;
+            ASSERT_NE(FindCard(c.ID), nullptr) << c.ID;
+            EXPECT_NE(FindCard(c.ID), &c) << "a new record";
+            EXPECT_EQ(FindCard(c.ID)->Name, c.Name);
+            rarities.push_back(int64_t(c.Rarity));
+        }
+        std::vector<int64_t> want;
+        for (auto [r, n] : {std::pair{0, 8}, {1, 8}, {2, 7}, {3, 5}, {4, 4}}) want.insert(want.end(), size_t(n), r);
+        EXPECT_EQ(rarities, want);
+    }
+}
+
+TEST(RogueCards, MergeSkipsAbsentAndBlankAndReplacesTheSameID) {
+    RogueCard a, b, blank, a2;
+    a.ID = "x_one", b.ID = "x_two", a2.ID = "x_one", a2.Name = "Second";
+    CardTable t;
+    const RogueCard* first[] = {&a, nullptr, &blank, &b};
+    mergeCardList(t, first);
+    EXPECT_EQ(t.size(), 2u);
+    EXPECT_FALSE(t.contains(""));
+    const RogueCard* second[] = {&a2};
+    mergeCardList(t, second);
+    EXPECT_EQ(t.size(), 2u);
+    EXPECT_EQ(t.at("x_one"), &a2);
+    EXPECT_EQ(t.at("x_two"), &b);
+}
+
 TEST(RogueCards, IconOfEveryCard) {
     struct Case {
         const char* id;

@@ -137,10 +137,7 @@ void RunState::AddTower(std::string_view id) {
 
 void RunState::AddSkill(std::string_view towerID, std::string_view skillID) {
     std::string tower(towerID);
-    // A skill is held once, however many times it is offered.
-    std::vector<std::string>& held = Skills[tower];
-    if (contains(held, skillID)) return;
-    held.emplace_back(skillID);
+    Skills[tower].emplace_back(skillID);
     if (const data::SkillDef* s = data::GetSkillDef(skillID); s && s->IsAlternateMode) TowerModes[tower] = s->ModeID;
 }
 
@@ -365,25 +362,15 @@ RunState FromSaveData(const save::RogueSaveData& rec, std::string_view source) {
                                        counter(lr->EnemiesKilled),
                                        counter(lr->HeroXPEarned)};
     for (const auto& m : listOrEmpty(rec.Mutations)) r.Mutations.push_back({m.TowerID, m.Mutation});
-    // Towers and relics are sets (their adders keep them so); the deck may
-    // repeat a card and keeps IDs it does not know, which its readers skip.
+    // Towers and relics are sets (their adders keep them so). IDs this build
+    // does not know are kept without effect, as the deck keeps its cards, so
+    // that a run saved by another build is written back whole.
     r.Towers = distinctOrEmpty(rec.Towers);
     r.Cards = listOrEmpty(rec.Cards);
     r.Relics = distinctOrEmpty(rec.Relics);
-    // What this build does not have is left out, not carried and written back.
-    std::erase_if(r.Towers, [&](const std::string& id) {
-        if (data::GetTower(id) != nullptr) return false;
-        note("towers", Sprintf("%q names no tower, dropped", id));
-        return true;
-    });
-    std::erase_if(r.Relics, [&](const std::string& id) {
-        if (FindRelic(id) != nullptr) return false;
-        note("relics", Sprintf("%q names no relic, dropped", id));
-        return true;
-    });
     if (rec.Skills)
         for (const auto& [tower, list] : *rec.Skills)
-            if (r.Skills.size() < savedListCap) r.Skills[tower] = distinctOrEmpty(list);
+            if (r.Skills.size() < savedListCap) r.Skills[tower] = listOrEmpty(list);
     if (rec.TowerModes)
         for (const auto& [tower, mode] : *rec.TowerModes)
             if (r.TowerModes.size() < savedListCap) r.TowerModes[tower] = mode;

@@ -196,7 +196,7 @@ TEST_F(RogueRun, LoadRepairsADamagedRun) {
          [](const RunState& r, const RunState& saved) {
              EXPECT_EQ(r.Relics, saved.Relics);  // each relic once
              EXPECT_EQ(r.Towers, saved.Towers);
-             EXPECT_EQ(r.Skills.at("pulse"), saved.Skills.at("pulse"));
+             EXPECT_EQ(r.Skills.at("pulse").size(), savedListCap);
              EXPECT_EQ(r.Cards.size(), savedListCap);
              EXPECT_EQ(r.Mutations.size(), savedListCap);
              EXPECT_EQ(r.RecentLayoutTags.size(), savedListCap);
@@ -233,20 +233,20 @@ TEST_F(RogueRun, LoadNamesEachRepairWithTheFileAndField) {
     rec.Lives = -4, rec.Currency = -300, rec.Act = 9, rec.CurrentNodeID = 9999;
     hw::testing::LogCapture logs;
     RunState r = FromSaveData(throughProfile(rec), "profile_2.json");
-    EXPECT_EQ(r.Towers, run.Towers) << "the unknown tower is dropped";
-    EXPECT_EQ(r.Relics, run.Relics) << "the unknown relic is dropped";
+    EXPECT_EQ(r.Towers, *rec.Towers) << "the unknown tower is kept, without effect";
+    EXPECT_EQ(r.Relics, *rec.Relics) << "the unknown relic is kept, without effect";
     EXPECT_EQ(r.Lives, 1);
     EXPECT_EQ(r.Currency, 0);
     EXPECT_EQ(r.Act, 3);
-    for (const char* line : {"[ROGUE] profile_2.json: active_rogue_run.towers \"tower_nobody\" names no tower, dropped",
-                             "[ROGUE] profile_2.json: active_rogue_run.relics \"relic_nobody\" names no relic, dropped",
-                             "[ROGUE] profile_2.json: active_rogue_run.lives -4 is out of range, taken as 1",
+    for (const char* line : {"[ROGUE] profile_2.json: active_rogue_run.lives -4 is out of range, taken as 1",
                              "[ROGUE] profile_2.json: active_rogue_run.currency -300 is out of range, taken as 0",
                              "[ROGUE] profile_2.json: active_rogue_run.act 9 is out of range, taken as 3",
                              "[ROGUE] profile_2.json: active_rogue_run.current_node 9999 names no node"})
         EXPECT_EQ(logs.count(line), 1u) << line;
     const save::RogueSaveData back = r.ToSaveData();
-    EXPECT_EQ(*back.Towers, *run.ToSaveData().Towers) << "what was dropped is not written back";
+    EXPECT_EQ(*back.Towers, *rec.Towers) << "what this build lacks is written back";
+    EXPECT_EQ(*back.Relics, *rec.Relics);
+    EXPECT_FALSE(logs.Has("names no tower") || logs.Has("names no relic"));
 }
 
 TEST_F(RogueRun, SavedRolesAreNormalised) {
@@ -349,7 +349,8 @@ TEST_F(RogueRun, RelicsTowersAndSkills) {
     EXPECT_FALSE(r.HasTower("puls"));
     r.AddSkill("pulse", "x");
     r.AddSkill("pulse", "x");
-    EXPECT_EQ(r.Skills["pulse"].size(), 1u);  // a skill is held once
+    EXPECT_EQ(r.Skills["pulse"], (std::vector<std::string>{"x", "x"}));  // no duplicate check
+    EXPECT_EQ(FromSaveData(r.ToSaveData()).Skills["pulse"].size(), 2u);  // and a resume keeps both
 }
 
 TEST_F(RogueRun, OnlyRowZeroOfTheCurrentActBeforeTheFirstNode) {

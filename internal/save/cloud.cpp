@@ -133,6 +133,46 @@ std::string CloudSync::LastError() {
     return lastError ? lastError->Message() : "";
 }
 
+CloudTime CloudSync::LastSyncTime() {
+    std::lock_guard l(mu);
+    return lastSyncAt;
+}
+
+std::string CloudSync::ProviderName() { return provider ? provider->Name() : "None"; }
+
+void CloudSync::SyncOnSave(int slot) {
+    if (!provider) return;
+    if (!provider->Available()) {
+        setUnavailable();
+        return;
+    }
+    auto snap = manager.snapshotActivePlayerData(slot);
+    if (!snap) {
+        setError(snap.error());
+        return;
+    }
+    syncSnapshotOnSave(slot, snap->second);
+}
+
+Result<bool> CloudSync::ResolveConflict(int slot, int choice) {
+    std::lock_guard sl(manager.saveMu);
+    return resolveConflictLocked(slot, choice);
+}
+
+Result<void> CloudSync::markDeletePending(int slot) {
+    if (auto w = manager.markCloudDeletePending(slot); !w) return w;
+    bumpDeleteEpoch(slot);
+    return Ok();
+}
+
+Result<void> CloudSync::DeleteCloudSave(int slot) {
+    std::lock_guard sl(manager.saveMu);
+    if (auto m = markDeletePending(slot); !m) return m;
+    std::lock_guard ol(opMu);
+    if (auto r = retryPendingDeleteLocked(slot); !r) return Fail(r.error());
+    return Ok();
+}
+
 void CloudSync::setStatus(CloudSyncStatus s) {
     std::lock_guard l(mu);
     status = s;

@@ -65,7 +65,17 @@ public:
     CloudSyncInfo Info();
     CloudSyncStatus Status();
     std::string LastError();
+    CloudTime LastSyncTime();
+    std::string ProviderName();
     void Close();
+
+    // Uploads a snapshot of the active profile of the slot.
+    void SyncOnSave(int slot);
+    // resolveConflictLocked under saveMu, without the reload.
+    Result<bool> ResolveConflict(int slot, int choice);
+    // Queues the slot's cloud copy for deletion and tries it at once.
+    Result<void> DeleteCloudSave(int slot);
+    Result<void> markDeletePending(int slot);
 
     // Called by the save step with saveMu held; the bytes are valid only
     // during the call.

@@ -175,7 +175,7 @@ std::unordered_map<int64_t, RogueArchetypeStat> Manager::GetRogueArchetypeStats(
     std::unordered_map<int64_t, RogueArchetypeStat> out;
     if (!data->RogueArchetypeStats) return out;
     for (const auto& [a, s] : *data->RogueArchetypeStats) {
-        if (s) out.emplace(a, *s);
+        out.emplace(a, s ? *s : RogueArchetypeStat{});
     }
     return out;
 }

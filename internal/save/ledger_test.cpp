@@ -842,6 +842,13 @@ TEST(RogueLedger, HistoryLogAndTotals) {
     EXPECT_EQ(st.Wins, 17);
     EXPECT_EQ(st.BestScore, 500);
     EXPECT_EQ(l->GetRogueArchetypeStats().at(1).Runs, 26);
+    // A null entry, as a saved "rogue_archetype_stats" may hold, comes back
+    // as a record of zeros, not as an archetype never played.
+    l->UpdateProfile([](PlayerData& d) { (*d.RogueArchetypeStats)[3] = std::nullopt; });
+    const auto stats = l->GetRogueArchetypeStats();
+    ASSERT_EQ(stats.count(3), 1u);
+    EXPECT_EQ(stats.at(3).Runs, 0);
+    EXPECT_EQ(stats.at(3).BestScore, 0);
     for (int64_t i = 1; i <= 201; ++i) {
         SavedAnomalyEncounter e;
         e.AnomalyID = std::to_string(i);

@@ -339,16 +339,14 @@ void Manager::runSaveWorker() {
     const bool injected = static_cast<bool>(opts.Timing.Now);
     auto now = [&] { return injected ? opts.Timing.Now() : clock::now(); };
     auto nextTick = now() + opts.Timing.Tick;
-    std::optional<clock::time_point> debounce, firstUnsaved;
+    std::optional<clock::time_point> debounce;
     std::unique_lock lk(workerMu);
     while (!stopping) {
         if (token) {
             token = false;
-            // Each change restarts the quiet period, but a steady stream of
-            // them is still written within the bound of its first.
-            const auto at = now();
-            if (!firstUnsaved) firstUnsaved = at;
-            debounce = std::min(at + opts.Timing.Debounce, *firstUnsaved + opts.Timing.MaxDebounce);
+            // Each change restarts the quiet period; a steady stream of them
+            // is written by the ticks.
+            debounce = now() + opts.Timing.Debounce;
             continue;
         }
         clockMoved = false;
@@ -359,7 +357,6 @@ void Manager::runSaveWorker() {
             bool fromDebounce = debounce && at >= *debounce;
             if (fromDebounce) {
                 debounce.reset();
-                firstUnsaved.reset();
             } else {
                 // Ticks missed while busy are dropped, not queued.
                 while (nextTick <= at) nextTick += opts.Timing.Tick;
@@ -467,11 +464,6 @@ bool Manager::persistProfileSnapshot(const std::string& file, std::string_view b
 
 void Manager::copySnapshotToBackup(const std::string& file, const std::string& previous) {
     auto& f = opts.Files;
-    if (std::find(rotatedFiles.begin(), rotatedFiles.end(), file) != rotatedFiles.end()) return;
-    rotatedFiles.push_back(file);
-    // The newest backup already holds what is being replaced: moving the
-    // generations would only push an older one out.
-    if (auto newest = f.readFile(file + ".1"); newest && *newest == previous) return;
     for (int n : {2, 1}) {
         std::string from = file + "." + std::to_string(n);
         std::string to = file + "." + std::to_string(n + 1);
@@ -835,19 +827,6 @@ Result<Manager::LoadOutcome> Manager::loadLocalProfile(int slot) {
     // failed read leaves the slot unusable and the file as it is.
     const bool tooLarge = !bytes && bytes.error().Is(ErrTooLarge);
     if (!bytes && !bytes.error().Is(ErrNotExist) && !tooLarge) {
-        // A file that cannot be read is restored from a good backup, kept
-        // aside; with none, the slot stays unusable and the file as it is.
-        if (hasBackup(opts.Files, file)) {
-            auto rec2 = tryRecoverProfile(file);
-            if (rec2 && *rec2) {
-                auto rec = std::make_shared<PlayerData>(std::move(**rec2));
-                out.restored = true;
-                if (rec->Version < 2) rec->Version = 2;
-                activateLoadedProfile(slot, file, rec);
-                preparePersistenceLocked();
-                return out;
-            }
-        }
         return Fail(Errorf("read profile %d: %w", slot, bytes.error()));
     }
     auto rec = std::make_shared<PlayerData>();
@@ -875,18 +854,13 @@ Result<Manager::LoadOutcome> Manager::loadLocalProfile(int slot) {
 
 Result<std::optional<PlayerData>> Manager::tryRecoverProfile(const std::string& file) {
     auto& f = opts.Files;
-    // A backup that cannot be read does not end the search: a later one may
-    // be good. Only when none is does its error fail the load, so that a
-    // slot whose backups may hold the progress is never started afresh.
-    std::optional<Error> unreadable;
     for (int n = 1; n <= 3; ++n) {
         std::string backup = file + "." + std::to_string(n);
         auto bytes = f.readFile(backup);
         if (!bytes) {
+            // An oversized backup is damaged like one that does not decode.
             if (bytes.error().Is(ErrNotExist) || bytes.error().Is(ErrTooLarge)) continue;
-            log::Printf("[SAVE] skipping unreadable backup %s: %v", backup, bytes.error());
-            if (!unreadable) unreadable = Errorf("read backup %s: %w", backup, bytes.error());
-            continue;
+            return Fail(Errorf("read backup %s: %w", backup, bytes.error()));
         }
         PlayerData p;
         if (!decodePlayerData(*bytes, p)) continue;
@@ -902,7 +876,6 @@ Result<std::optional<PlayerData>> Manager::tryRecoverProfile(const std::string& 
         if (!f.writeAndSync(tmp, *bytes, 0644) || !f.renameFile(tmp, file)) (void)f.removeFile(tmp);
         return std::optional<PlayerData>(std::move(p));
     }
-    if (unreadable) return Fail(*unreadable);
     return std::optional<PlayerData>();
 }
 
@@ -1030,7 +1003,8 @@ ProfileSummary Manager::PeekProfile(int slot) const {
     // an empty slot that invites a new game over it.
     if (!bytes) {
         empty.Damaged = !bytes.error().Is(ErrNotExist);
-        empty.Restorable = empty.Damaged && hasBackup(opts.Files, ProfilePath(slot));
+        // Only an oversized file is restored; one that cannot be read fails the load.
+        empty.Restorable = bytes.error().Is(ErrTooLarge) && hasBackup(opts.Files, ProfilePath(slot));
         if (empty.Damaged) {
             // No file can be in a folder that is not one: that slot never had progress here.
             // Nor does a pipe, a device or a folder in the file's place hold any.

@@ -103,8 +103,6 @@ struct SaveWorkerTiming {
     std::chrono::milliseconds Debounce{500};
     std::chrono::milliseconds Tick{30000};
     std::function<std::chrono::steady_clock::time_point()> Now{};
-    // The longest a change waits while more keep coming.
-    std::chrono::milliseconds MaxDebounce{2000};
 };
 
 struct ProfileSummary {
@@ -894,9 +892,6 @@ private:
     std::optional<profileEncoder> profileEnc;
     std::optional<profileEncoder> settingsEnc;
     std::string previousBytes;
-    // Profile files whose backups this run has already rotated: a run moves
-    // the generations once, so a bad write can be undone from an older one.
-    std::vector<std::string> rotatedFiles;
 
     mutable std::shared_mutex mu;
     std::mutex saveMu;

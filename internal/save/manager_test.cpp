@@ -135,36 +135,25 @@ TEST_F(SaveDir, FirstRunSettingsAndNewProfile) {
     EXPECT_EQ(again->SettingsSnapshot(), defaultSettings());
 }
 
-TEST_F(SaveDir, BackupsRotateOncePerRun) {
-    // Four runs, each saving three times: the backups hold how each of the
-    // three runs before the last one left the profile.
-    for (int run = 1; run <= 4; ++run) {
-        auto m = make();
-        ASSERT_TRUE(m->LoadProfile(0).has_value());
-        for (int i = 1; i <= 3; ++i) {
-            m->UpdateProfile([&](PlayerData& p) { p.Crystals = run * 10 + i; });
-            m->FlushNow();
-        }
-        m->Close();
-    }
-    EXPECT_EQ(crystalsOf(read("profile_1.json")), 43);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 33);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.2")), 23);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 13);
-    EXPECT_FALSE(exists("profile_1.json.tmp"));
-    EXPECT_FALSE(exists("profile_1.json.4"));
-
-    // A run that saves what the newest backup already holds keeps the older
-    // generations where they are.
-    write("profile_1.json", read("profile_1.json.1"));
+TEST_F(SaveDir, EverySaveRotatesTheBackups) {
     auto m = make();
     ASSERT_TRUE(m->LoadProfile(0).has_value());
-    m->UpdateProfile([](PlayerData& p) { p.Crystals = 50; });
+    for (int i = 1; i <= 4; ++i) {
+        m->UpdateProfile([&](PlayerData& p) { p.Crystals = i; });
+        m->FlushNow();
+    }
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), 4);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 3);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.2")), 2);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 1);
+    // A fifth save drops the first, in the same run as in a later one.
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 5; });
     m->FlushNow();
+    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 4);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 2);
+    EXPECT_FALSE(exists("profile_1.json.tmp"));
+    EXPECT_FALSE(exists("profile_1.json.4"));
     m->Close();
-    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 33);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.2")), 23);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 13);
 }
 
 TEST_F(SaveDir, FailedWritesLoseNothing) {
@@ -327,7 +316,7 @@ TEST_F(SaveDir, HostileProfileFiles) {
         bool recovers;  // else the load fails and the file stays as it is
     };
     const Case cases[] = {
-        {"a pipe", true},  {"a folder", true}, {"no permission", true}, {"oversized", true},
+        {"a pipe", false},  {"a folder", false}, {"no permission", false}, {"oversized", true},
         {"nested too deep", true}, {"null", true}, {"an array", true},
     };
     for (const auto& c : cases) {
@@ -338,7 +327,7 @@ TEST_F(SaveDir, HostileProfileFiles) {
         LogCapture logs;
         auto m = make();
         returnsPromptly([&] { EXPECT_TRUE(m->PeekProfile(0).Damaged); }, file);
-        EXPECT_TRUE(m->PeekProfile(0).Restorable);
+        EXPECT_EQ(m->PeekProfile(0).Restorable, c.recovers);
         EXPECT_FALSE(m->PeekProfile(0).Exists);
         Result<void> r;
         returnsPromptly([&] { r = m->LoadProfile(0); }, file);
@@ -387,31 +376,24 @@ TEST_F(SaveDir, DamagedProfileWithoutBackupsIsKept) {
     }
 }
 
-TEST_F(SaveDir, RecoveryTriesEveryBackup) {
+TEST_F(SaveDir, AnUnreadableBackupEndsTheSearch) {
     PlayerData p = defaultPlayerData();
     p.Crystals = 12;
     auto e = newProfileEncoder();
     const std::string good(*e.encode(&p));
-    LogCapture logs;
     write("profile_1.json", "{");
     fs::create_directory(dir / "profile_1.json.1");
     write("profile_1.json.2", good);
     auto m = make();
-    ASSERT_TRUE(m->LoadProfile(0).has_value());
-    EXPECT_EQ(m->ProfileSnapshot().Crystals, 12);
-    EXPECT_TRUE(logs.Has("[SAVE] skipping unreadable backup " + path("profile_1.json.1")));
-    m->Close();
-
-    // With no backup good, one that could not be read fails the load rather
-    // than starting the slot afresh over it.
-    fs::remove_all(dir);
-    fs::create_directories(dir / "profile_1.json.1");
-    auto again = make();
-    auto r = again->LoadProfile(0);
+    auto r = m->LoadProfile(0);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().Message().rfind("recover profile 0: read backup " + path("profile_1.json.1"), 0), 0u)
         << r.error().Message();
-    EXPECT_FALSE(exists("profile_1.json"));
+    EXPECT_EQ(m->GetActiveSlot(), -1);
+    EXPECT_EQ(read("profile_1.json"), "{");
+    EXPECT_EQ(read("profile_1.json.2"), good);
+    m->Close();
+    EXPECT_EQ(read("profile_1.json"), "{");
 }
 
 TEST_F(SaveDir, HostileSettingsFiles) {
@@ -548,25 +530,24 @@ TEST_F(SaveDir, WorkerTicksWhileRequestsKeepComing) {
     EXPECT_EQ(crystalsOf(read("profile_1.json")), m->ProfileSnapshot().Crystals);
 }
 
-TEST_F(SaveDir, AStreamOfRequestsIsWrittenWithinTheDebounceBound) {
+TEST_F(SaveDir, AStreamOfRequestsWaitsForTheTickOrItsEnd) {
     opts.Timing.Debounce = 80ms;
-    opts.Timing.MaxDebounce = 100ms;
     opts.Timing.Tick = 30s;
     auto m = make();
     ASSERT_TRUE(m->LoadProfile(0).has_value());
     m->FlushNow();
     advance(*m, 0ms);
     int before = profileWrites.load();
-    // Requests every 20 ms never let the quiet period pass; the bound writes
-    // them about every 100 ms all the same.
-    for (int i = 0; i < 20; ++i) {
+    // Requests every 20 ms for three seconds keep restarting the quiet
+    // period: nothing is written until they stop.
+    for (int i = 0; i < 150; ++i) {
         m->UpdateProfile([](PlayerData& p) { ++p.Crystals; });
         advance(*m, 0ms);
         advance(*m, 20ms);
-        if (i == 4) { EXPECT_EQ(profileWrites.load() - before, 1) << "written by 100 ms after the first"; }
     }
-    EXPECT_GE(profileWrites.load() - before, 3);
-    advance(*m, 100ms);
+    EXPECT_EQ(profileWrites.load() - before, 0);
+    advance(*m, 80ms);
+    EXPECT_EQ(profileWrites.load() - before, 1);
     EXPECT_EQ(m->SaveCompleted(), m->SaveRequested());
     EXPECT_EQ(crystalsOf(read("profile_1.json")), m->ProfileSnapshot().Crystals);
 }
@@ -1188,6 +1169,37 @@ TEST_F(SaveDir, CloudUploadsAfterSavesAndResolvesConflicts) {
     EXPECT_TRUE(cloud->Called("delete 0"));
     EXPECT_FALSE(exists("profile_1.json.cloud-delete"));
     EXPECT_TRUE(logs.Has("[CLOUD] Confirmed remote deletion for slot 0"));
+    m->Close();
+}
+
+// The operations the sync offers beside the save, load and delete paths.
+TEST_F(SaveDir, CloudOperationsOfTheirOwn) {
+    auto m = make();
+    EXPECT_EQ(CloudSync(*m, nullptr).ProviderName(), "None");
+    auto cloud = std::make_shared<FakeCloud>();
+    m->SetCloudProvider(cloud);
+    CloudSync& cs = *m->getCloudSync();
+    EXPECT_EQ(cs.ProviderName(), "Fake");
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 41; });
+    cs.SyncOnSave(0);
+    ASSERT_TRUE(cloud->Called("upload 0"));
+    {
+        std::lock_guard l(cloud->mu);
+        EXPECT_EQ(crystalsOf(cloud->store.at(0).Bytes.value_or("")), 41);
+    }
+    EXPECT_NE(cs.LastSyncTime(), CloudTime{});
+    cs.SyncOnSave(1);  // not the active slot: recorded, nothing sent
+    EXPECT_FALSE(cloud->Called("upload 1"));
+    EXPECT_NE(cs.LastError(), "");
+
+    auto r = cs.ResolveConflict(0, 1);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().Message(), "slot 0 has no unresolved cloud conflict");
+
+    ASSERT_TRUE(cs.DeleteCloudSave(0).has_value());
+    EXPECT_TRUE(cloud->Called("delete 0"));
+    EXPECT_FALSE(exists("profile_1.json.cloud-delete"));
     m->Close();
 }
 

@@ -227,8 +227,8 @@ TEST_F(UITest, WordWrapEdgeCases) {
         {"final newline", "a\n", 500, {"a", ""}},
         {"leading newline", "\nab", 500, {"ab"}},
         {"gaps kept", "one   two", 500, {"one   two"}},
-        {"long word breaks at the edge", "x ABCDEFGHIJKLMNOP y", 60, {"x", "ABCDE", "FGHIJ", "KLMNO", "P y"}},
-        {"narrower than a letter", "AB", 1, {"A", "B"}},
+        {"a long word stands alone, whole", "x ABCDEFGHIJKLMNOP y", 60, {"x", "ABCDEFGHIJKLMNOP", "y"}},
+        {"narrower than a letter", "AB", 1, {"AB"}},
         {"empty", "", 500, {}},
     };
     for (const auto& c : cases) {
@@ -244,9 +244,9 @@ TEST_F(UITest, WordWrapEdgeCases) {
               (std::vector<std::string>{"one", "two"}));
 }
 
-// Every line stays within its width, at each UI scale and in a window small
-// enough for the readable floor, also when the same text was wrapped in a
-// larger window first.
+// Every line of several words stays within its width, at each UI scale and in
+// a window small enough for the readable floor, also when the same text was
+// wrapped in a larger window first; a lone word wider than the width overflows.
 TEST_F(UITest, WrappedLinesStayWithinTheirWidth) {
     const std::string text = "SYNERGY: RAILGUN + TESLA_COIL_OVERCHARGED chains arc damage through marked targets";
     double window = 1;
@@ -257,8 +257,11 @@ TEST_F(UITest, WrappedLinesStayWithinTheirWidth) {
             SetUIScalePercent(p);
             for (double size : {8.0, 12.0, 18.0}) {
                 SCOPED_TRACE(::testing::Message() << "window " << w << " scale " << p << " size " << size);
-                for (std::string_view line : getWrappedTextLayout(text, 150, size).lines)
-                    EXPECT_LE(MeasureText(line, size).first, 150) << line;
+                for (std::string_view line : getWrappedTextLayout(text, 150, size).lines) {
+                    if (line.find(' ') != std::string_view::npos) {
+                        EXPECT_LE(MeasureText(line, size).first, 150) << line;
+                    }
+                }
             }
         }
     }
@@ -306,17 +309,27 @@ TEST_F(UITest, FittingAndTruncation) {
     EXPECT_EQ(FitWrappedUIFontSize("A LONG LABEL", 10, 10, 8, 10), 8);
 }
 
-TEST_F(UITest, MaxLinesMarksTheCut) {
-    auto img = drovik::NewImage(400, 200);
-    std::string text = "alpha beta gamma delta";
-    double w = MeasureText("alpha beta", 18).first;
-    double used = DrawUITextWrappedMaxLines(img.get(), text, RGBA{255, 255, 255, 255}, 1, 0, 0, w, 18);
-    EXPECT_DOUBLE_EQ(used, TextHeight(18));
-    // The mark replaces the tail of the last shown line so that it still fits.
-    auto cut = truncateText("alpha beta", w, 18, [](std::string_view s, double z) { return MeasureText(s, z).first; },
-                            true);
-    EXPECT_EQ(cut.View(), "alpha be..");
-    EXPECT_EQ(DrawUITextWrappedMaxLines(img.get(), text, RGBA{}, 0, 0, 0, w, 18), 0);
+// The last shown line of a cut paragraph is marked only when it is a lone
+// word wider than the box; a line that fits is drawn as it is.
+TEST_F(UITest, MaxLinesCutsOnlyAnOverlongLastLine) {
+    const double w = MeasureText("alpha beta", 18).first;
+    const RGBA white{255, 255, 255, 255};
+    auto wrapped = [&](std::string_view text) {
+        auto img = drovik::NewImage(400, 100);
+        EXPECT_DOUBLE_EQ(DrawUITextWrappedMaxLines(img.get(), text, white, 1, 0, 0, w, 18), TextHeight(18));
+        return img;
+    };
+    auto plain = [&](std::string_view text) {
+        auto img = drovik::NewImage(400, 100);
+        DrawUITextWrapped(img.get(), text, white, 0, 0, 1000, 18);
+        return img;
+    };
+    EXPECT_TRUE(testing::samePixels(wrapped("alpha beta gamma delta").get(), plain("alpha beta").get()))
+        << "a line that fits keeps its words, unmarked";
+    const FrameText cut = TruncateUIText("alphabetagammadelta", w, 18);
+    ASSERT_TRUE(cut.View().ends_with(".."));
+    EXPECT_TRUE(testing::samePixels(wrapped("alphabetagammadelta epsilon").get(), plain(cut.View()).get()));
+    EXPECT_EQ(DrawUITextWrappedMaxLines(nullptr, "x", white, 0, 0, 0, w, 18), 0);
 }
 
 }  // namespace

@@ -14,20 +14,8 @@ namespace {
 
 bool isBreaking(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The length of the longest run of whole runes at the start of T that
-// stands within W, at least one rune so a line always advances.
-size_t fittingPrefix(std::string_view T, double W, double S) {
-    size_t cut = runeLenAt(T, 0);
-    for (size_t e = cut; e < T.size();) {
-        size_t next = e + runeLenAt(T, e);
-        if (MeasureText(T.substr(0, next), S).first > W) break;
-        cut = e = next;
-    }
-    return std::min(cut, T.size());
-}
-
 // Word wrap: calls emit(line) for each line in order; returns nothing. A word
-// wider than the whole width breaks where it reaches the edge.
+// wider than the whole width is never split: it stands alone, overflowing.
 template <class Emit>
 void wrapLines(std::string_view T, double W, double S, Emit&& emit) {
     double sp = MeasureText(" ", S).first;
@@ -41,12 +29,6 @@ void wrapLines(std::string_view T, double W, double S, Emit&& emit) {
         if (lineOpen && w + sp + ww > W) {
             emit(T.substr(lineStart, lineEnd - lineStart));
             lineOpen = false;
-        }
-        while (!lineOpen && ww > W && end - wordStart > runeLenAt(T, wordStart)) {
-            size_t cut = fittingPrefix(T.substr(wordStart, end - wordStart), W, S);
-            emit(T.substr(wordStart, cut));
-            wordStart += cut;
-            ww = MeasureText(T.substr(wordStart, end - wordStart), S).first;
         }
         if (!lineOpen) {
             lineOpen = true;
@@ -166,8 +148,6 @@ std::vector<std::string_view>& paragraphScratch() {
 
 }  // namespace
 
-FrameText cutWithDots(std::string_view text, double maxWidth, double size);
-
 wrappedTextLayout measureWrappedTextLayoutInto(std::vector<std::string_view>& storage, std::string_view text,
                                                double maxWidth, double size) {
     storage.clear();
@@ -256,10 +236,9 @@ double DrawUITextWrappedMaxLines(drovik::Image* dst, std::string_view text, RGBA
     for (size_t i = 0; i < n; i++) {
         std::string_view line = lay.lines[i];
         if (i + 1 == n && lay.lines.size() > n) {
-            // A cut paragraph always shows its cut mark, also when its last
-            // shown line would fit as it is.
-            FrameText cut = cutWithDots(line, maxWidth, size);
-            drawUITextTwinned(dst, cut.View(), c, std::trunc(x), std::trunc(ly), size);
+            // Only a lone word wider than the box is cut and marked.
+            FrameText cut = TruncateUIText(line, maxWidth, size);
+            if (!cut.View().empty()) drawUITextTwinned(dst, cut.View(), c, std::trunc(x), std::trunc(ly), size);
         } else if (!line.empty()) {
             drawUITextTwinned(dst, line, c, std::trunc(x), std::trunc(ly), size);
         }
@@ -308,10 +287,6 @@ FrameText truncateText(std::string_view text, double maxWidth, double size, widt
     }
     if (cut == 0) return FrameText(std::string_view(".."));
     return frameStringJoin(text.substr(0, cut), "..");
-}
-
-FrameText cutWithDots(std::string_view text, double maxWidth, double size) {
-    return truncateText(text, maxWidth, size, uiTextWidth, true);
 }
 
 FrameText TruncateUIText(std::string_view text, double maxWidth, double size) {

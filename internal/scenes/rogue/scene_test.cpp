@@ -415,7 +415,7 @@ TEST_F(RogueScene, AHandDamagedRunResumesRepairedOnItsMap) {
     EXPECT_EQ(f.scene->State(), StateMap);
     EXPECT_FALSE(f.scene->ReachableNodes().empty());
     EXPECT_EQ(f.scene->Run()->Lives, 1);
-    EXPECT_TRUE(f.scene->Run()->Relics.empty()) << "a relic this build lacks is dropped";
+    EXPECT_EQ(f.scene->Run()->Relics, std::vector<std::string>{"no_such_relic"}) << "kept once, without effect";
     door::update(*f.scene, 30);
     ASSERT_TRUE(f.save.active);  // written back repaired
     EXPECT_EQ(f.save.active->CurrentNodeID, -1);

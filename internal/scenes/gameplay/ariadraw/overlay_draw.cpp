@@ -159,9 +159,14 @@ void ariaOverlayDrawer::UpkeepOverlayView(const sceneView& s, double wheelY) {
         ui::MeasureARIATextViewport(text, &overlayViewport, true, b.W, b.H, b.style);
         return;
     }
-    if (a.overlayWordIdx < int64_t(a.overlayWords.size())) overlayViewport.ScrollOffset = 0;
-    else overlayViewport.ScrollOffset -= wheelStep * wheelY;
-    ui::MeasureARIATextViewport(text, &overlayViewport, false, b.W, b.H, b.style);
+    if (a.overlayWordIdx < int64_t(a.overlayWords.size())) {
+        overlayViewport.ScrollOffset = 0;
+        ui::MeasureARIATextViewport(text, &overlayViewport, false, b.W, b.H, b.style);
+    } else if (wheelY != 0) {
+        ui::ScrollARIATextViewport(text, &overlayViewport, b.W, b.H, b.style, -wheelStep * wheelY);
+    } else {
+        ui::MeasureARIATextViewport(text, &overlayViewport, false, b.W, b.H, b.style);
+    }
 }
 
 bool ariaOverlayDrawer::AdvanceOverlayPage(const sceneView& s) {
@@ -201,9 +206,14 @@ void ariaOverlayDrawer::UpkeepBriefingView(const sceneView& s, double wheelY) {
         ui::MeasureARIATextViewport(text, &briefingViewport, true, b.W, b.H, b.style);
         return;
     }
-    if (!a.briefingDone) briefingViewport.ScrollOffset = 0;
-    else briefingViewport.ScrollOffset -= wheelStep * wheelY;
-    ui::MeasureARIATextViewport(text, &briefingViewport, false, b.W, b.H, b.style);
+    if (!a.briefingDone) {
+        briefingViewport.ScrollOffset = 0;
+        ui::MeasureARIATextViewport(text, &briefingViewport, false, b.W, b.H, b.style);
+    } else if (wheelY != 0) {
+        ui::ScrollARIATextViewport(text, &briefingViewport, b.W, b.H, b.style, -wheelStep * wheelY);
+    } else {
+        ui::MeasureARIATextViewport(text, &briefingViewport, false, b.W, b.H, b.style);
+    }
 }
 
 bool ariaOverlayDrawer::AdvanceBriefingPage(const sceneView& s) {

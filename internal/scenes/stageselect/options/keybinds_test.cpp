@@ -167,8 +167,8 @@ TEST_F(Bindings, ClearingKeysAndResettingSaveTheProfile) {
     B::state(*hub).bindingsSelected = rowOf("undo_tower");
     keyTick(drovik::KeyDelete);
     EXPECT_EQ(live->ActionKeyLabel(input::ActionUndoTower), "");
-    // The input package keeps a combination's modifier on a rebind, so that
-    // undo_tower stays LB + B rather than a plain B that also cancels.
+    // A key change keeps the combination's modifier, so that undo_tower
+    // stays LB + B rather than a plain B that also cancels.
     EXPECT_TRUE(live->GetResolvedBinding(input::ActionUndoTower).ModifierValid);
     manager->FlushNow();
     EXPECT_EQ(pythonRead("p[\"input_bindings\"][\"undo_tower\"]"), "{'button': 'B', 'modifier': 'LB'}");
@@ -280,6 +280,14 @@ TEST_F(Bindings, PadRebindsAndClearsButtonsAndBCancelsListening) {
     EXPECT_EQ(live->ActionButtonLabel(input::ActionSell, input::FamilyXbox), "");
     manager->FlushNow();
     EXPECT_EQ(pythonRead("p[\"input_bindings\"][\"sell\"]"), "{'keys': ['S']}");
+
+    // A new pad button for a combination is a plain button.
+    B::state(*hub).bindingsSelected = rowOf("undo_tower");
+    padTick(input::ButtonA);
+    padTick(input::ButtonY);
+    EXPECT_EQ(live->ActionButtonLabel(input::ActionUndoTower, input::FamilyXbox), "Y");
+    manager->FlushNow();
+    EXPECT_EQ(pythonRead("p[\"input_bindings\"][\"undo_tower\"]"), "{'keys': ['Z'], 'button': 'Y'}");
     padTick(input::ButtonB);  // closes the panel
     EXPECT_FALSE(B::state(*hub).showBindingsPanel);
     hub->SetGamepad(nullptr);
