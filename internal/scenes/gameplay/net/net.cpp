@@ -504,6 +504,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
         w.match.currencySpent += *cost;
         Upgrade(*t, w.worldScale);
         t->UpgradeScaleTimer = 0.3;
+        s.commands().port().devEvent("tower_upgrade", t->Def->ID);
         ++w.match.upgradeCount;
         complexSynergyState& pe = w.towerSide.synergy.complex;
         pe.PerpetualEngineLastUpgrade = *cost;
@@ -549,6 +550,25 @@ void applyRejectedActionFeedback(netRoom& s, uint8_t seat, const mp::ActionPaylo
     playUISound(s, soundUICancel);
 }
 
+// The host's own lives and music track, which no command of a player
+// stands for: the guest takes them as they come.
+bool applyHostOnlyAction(netRoom& s, const mp::ActionPayload& p) {
+    World& w = s.world();
+    if (p.Type == replay::ActionLivesSync) {
+        if (p.SpeedIndex < w.lives) w.coreHealthBarsRevealed = true;
+        w.lives = p.SpeedIndex;
+        return true;
+    }
+    if (p.Type == replay::ActionMusicTrack) {
+        if (musicTransport* music = musicOf(s); music != nullptr) {
+            music->PlayGameTrack(p.SpeedIndex);
+            session(s).lastMusicTrack = p.SpeedIndex;
+        }
+        return true;
+    }
+    return false;
+}
+
 void takeAction(netRoom& s, const mp::Message& m) {
     const multiplayerState& st = s.modes().mp;
     netSession& ns = session(s);
@@ -577,6 +597,7 @@ void takeAction(netRoom& s, const mp::Message& m) {
         return;
     }
     netRoom arena = actorArenaOf(s, m.PlayerID);
+    if (applyHostOnlyAction(arena, *p)) return;
     for (encounterCommand& c : commandsOfPayload(arena, *p, m.PlayerID))
         ns.pending.push_back({std::move(c), *p, true});
 }
@@ -1073,7 +1094,6 @@ bool netDropsAction(netRoom s, const replay::Action& a) {
 bool netSendAction(netRoom s, const replay::Action& a) {
     multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr || netDropsAction(s, a) || multiplayerRecoveryPending(s)) return false;
-    // Versus sends no ARIA actions: its peer admits no ARIA state.
     if (!mm::actionSentToPeer(kindOf(m), a.Type)) return false;
     mp::ActionPayload p = payloadOf(s, a);
     // The host sends its own placement once it stands: the guest takes its number.

@@ -289,6 +289,50 @@ TEST_F(netPair, GuestRevealsTheCoreBarsWhenTheHostsLivesFall) {
     EXPECT_EQ(SceneDoor::world(guest.scene).lives, SceneDoor::world(host.scene).lives);
 }
 
+// The host's lives and music track reach the guest as actions, before
+// any frame: a higher count sets the lives without revealing the core bars.
+TEST_F(netPair, GuestTakesTheHostsLivesAndTrackActions) {
+    musicDeck guestMusic;
+    guest.scene.SetAudio(&guestMusic);
+    World& g = SceneDoor::world(guest.scene);
+    const int64_t lives = g.lives;
+    auto hostSends = [&](uint8_t type, int64_t value) {
+        mp::ActionPayload p;
+        p.Type = type, p.SpeedIndex = value;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes);
+        hostConn.Send(mp::Message{mp::MsgType::Action, 0, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    hostSends(replay::ActionLivesSync, lives + 5);
+    EXPECT_EQ(g.lives, lives + 5);
+    EXPECT_FALSE(g.coreHealthBarsRevealed);
+    hostSends(replay::ActionLivesSync, lives - 2);
+    EXPECT_EQ(g.lives, lives - 2);
+    EXPECT_TRUE(g.coreHealthBarsRevealed);
+    hostSends(replay::ActionMusicTrack, 7);
+    EXPECT_EQ(guestMusic.started, std::vector<int64_t>{7});
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->lastMusicTrack, 7);
+}
+
+// A guest's upgrade the host checks and applies tells the agents as a local one does.
+TEST_F(netPair, HostPostsTheGuestsUpgradeAsAnEvent) {
+    Tower* t = guestsFirstTower(host.scene);
+    ASSERT_NE(t, nullptr);
+    SceneDoor::modes(host.scene).mp.players[1].Currency = 100000;
+    mp::ActionPayload up;
+    up.Type = replay::ActionUpgrade, up.TowerID = t->ID;
+    auto bytes = mp::EncodePayload(up);
+    ASSERT_TRUE(bytes.has_value());
+    hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_EQ(t->Level, 1);
+    const auto& events = SceneDoor::dev(host.scene).mcpEvents;
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const mcpEvent& e) {
+        return e.Kind == "tower_upgrade" && e.Detail.view() == "pulse";
+    }));
+}
+
 TEST_F(netPair, GuestsMusicFollowsTheHostsTrackAndPosition) {
     musicDeck hostMusic, guestMusic;
     host.scene.SetAudio(&hostMusic);
@@ -618,12 +662,14 @@ TEST_F(netPair, AGuestsPlayerInputSendsItsCommands) {
     guest.scene.SetPresentationControls(nullptr);
 }
 
-TEST(NetSend, VersusSendsNoARIAActions) {
+// Versus keeps only its next-wave call to itself; its ARIA actions travel
+// without an ARIA state after them.
+TEST(NetSend, VersusSendsEveryActionButTheNextWaveCall) {
     struct sendCase {
         uint8_t kind, type;
         bool sent;
     };
-    const sendCase cases[] = {{1, 7, false}, {1, 8, false}, {1, 5, false}, {1, 0, true},
+    const sendCase cases[] = {{1, 7, true}, {1, 8, true}, {1, 5, false}, {1, 0, true},
                               {0, 7, true},  {0, 8, true},  {0, 5, true}};
     for (const sendCase& c : cases) {
         memoryConn conn{true};
