@@ -38,6 +38,8 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/net/test_music.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
@@ -1426,7 +1428,24 @@ TEST_F(netReprisePair, GuestsRepriseChargesItsSeatOnceAtTheRestore) {
     EXPECT_EQ(mirror.RepriseUsesRemaining, 1) << "the guest's own view agrees";
 }
 
+// The pad's pulses as the host's encounter asks for them.
+struct pulseLog final : presentationControls {
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+    struct pulses final : hapticFeedback {
+        std::vector<int64_t> kinds;
+        void Haptic(int64_t kind) override { kinds.push_back(kind); }
+    } haptics;
+    hapticFeedback* Haptics() override { return &haptics; }
+};
+
 TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
+    pulseLog pad;
+    host.scene.SetPresentationControls(&pad);
     guests->RepriseUsesRemaining = 3;
     hosts->RepriseMaxCooldown = 60;
     struct { const char* name; int64_t seatUses; double seatCooldown; int64_t sharedUses; bool starts; } cases[] = {
@@ -1438,7 +1457,9 @@ TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
         hosts->RepriseUsesRemaining = c.seatUses, hosts->RepriseCooldown = c.seatCooldown;
         shared->UsesRemaining = c.sharedUses, shared->Cooldown = 0;
         hostConn.sent.clear();
+        pad.haptics.kinds.clear();
         (void)submitCommand(host.scene, encounterCommand{.kind = commandKind::reprise});
+        EXPECT_EQ(pad.haptics.kinds, c.starts ? std::vector<int64_t>{4} : std::vector<int64_t>{}) << c.name;
         exchange();
         EXPECT_EQ(shared->RewindActive, c.starts) << c.name;
         EXPECT_EQ(sentActions(hostConn).size(), c.starts ? 1u : 0u) << c.name;
@@ -1451,6 +1472,7 @@ TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
         EXPECT_EQ(guests->RepriseUsesRemaining, 3) << c.name;
         EXPECT_EQ(shared->UsesRemaining, c.sharedUses) << c.name;
     }
+    host.scene.SetPresentationControls(nullptr);
 }
 
 TEST_F(netReprisePair, SeatCooldownsHoldDuringAHitStop) {

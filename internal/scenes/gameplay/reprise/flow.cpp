@@ -87,8 +87,8 @@ repriseRequestStep takeRepriseRequest(repriseRoom s) {
 }
 
 void beginRepriseUse(repriseRoom s) {
-    s.commands().port().devEvent("reprise", {});
     startRepriseRewind(s, false);
+    s.commands().port().devEvent("reprise", {});
 }
 
 void rewindAfterNextTick(repriseRoom s) {
