@@ -47,6 +47,34 @@ TEST_F(ringFixture, CaptureKeepsTheIntervalAndSkipsWhatDoesNotFit) {
     EXPECT_GT(st.LastSnapTime, before);
 }
 
+// Outside frozen play a field beyond the plan grows only the slot being
+// written: the older snapshots stay for a rewind to reach.
+TEST_F(ringFixture, AnUnfrozenSlotGrowsAndTheOlderSnapshotsStay) {
+    RepriseState& st = f.state();
+    World& w = SceneDoor::world(f.scene);
+    f.capture();
+    f.capture();
+    ASSERT_EQ(st.Count, 2);
+    const int64_t planned = st.Snapshots[0].Enemies.len;
+    w.capacityFrozen = false;
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(3, admitToEnemies, &f.target);
+    ASSERT_TRUE(ok);
+    for (int i = 0; i < 3; ++i) w.commitEnemy(admitToEnemies, adm.newEnemy(&f.target, 0, 100 + i, 540, 1));
+    const double before = st.LastSnapTime;
+    f.capture();
+    EXPECT_EQ(st.Count, 3);
+    EXPECT_EQ(st.SkippedSnapshots, 0u);
+    EXPECT_GT(st.LastSnapTime, before);
+    EXPECT_EQ(st.Snapshots[2].Enemies.len, planned + 3) << "the new capture holds the whole field";
+    EXPECT_EQ(st.Snapshots[0].Enemies.len, planned);
+    EXPECT_EQ(st.Snapshots[1].Enemies.len, planned);
+    EXPECT_EQ(findSnapshot(f.scene, 0)->Time, st.Snapshots[0].Time) << "the oldest is still reachable";
+    f.capture();  // the next slot grows too, the grown one keeps its storage
+    EXPECT_EQ(st.Count, 4);
+    EXPECT_EQ(st.Snapshots[3].Enemies.len, planned + 3);
+    EXPECT_EQ(st.Snapshots[2].Enemies.len, planned + 3);
+}
+
 // The frozen encounter at its ceilings: capture and restore allocate nothing.
 TEST_F(ringFixture, CaptureAndRestoreAtFullCapacityAllocateNothing) {
     World& w = SceneDoor::world(f.scene);
