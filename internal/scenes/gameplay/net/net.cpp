@@ -716,6 +716,8 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
         if (h.Lives < 0 || h.P0Currency < 0 || h.P1Currency < 0 || h.Score < 0)
             return Fail(Error(Sprintf("lives %d currency %d/%d score %d", int64_t(h.Lives), int64_t(h.P0Currency),
                                       int64_t(h.P1Currency), int64_t(h.Score))));
+        // Without the tables no record of the frame can be read.
+        if (ns.enemyDefs.Defs.empty() || ns.towerDefs.Defs.empty()) return Fail(Error("no definition tables"));
         if ((h.Flags & mp::FrameFlagBossEntrance) != 0) {
             const data::EnemyDef* boss = mp::DefAt(ns.enemyDefs, h.BossEntranceDefIndex);
             if (boss == nullptr || !boss->IsBoss)

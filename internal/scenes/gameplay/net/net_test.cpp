@@ -2133,6 +2133,22 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().Message(), "enemy definition 30");
     }
+    {
+        // A guest without its definition tables reads no frame, even an empty one.
+        netSession& ns = *SceneDoor::modes(guest.scene).mp.session;
+        const mp::EnemyDefTable enemies = ns.enemyDefs;
+        ns.enemyDefs = {};
+        mp::FrameHeader h;
+        h.FrameNumber = 1000;
+        auto refused = netdetail::applyHostState(room, packedFrame(h));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().Message(), "no definition tables");
+        ns.enemyDefs = enemies;
+        const mp::TowerDefTable towers = ns.towerDefs;
+        ns.towerDefs = {};
+        EXPECT_FALSE(netdetail::applyHostState(room, packedFrame(h)));
+        ns.towerDefs = towers;
+    }
     // A keyframe's towers stand only once it is installed: its pins need a
     // record, not a sentinel, and its towers need not stand yet.
     mp::FrameHeader h;
