@@ -2276,6 +2276,20 @@ TEST_F(netPair, GuestsVisualSystemsRunOnItsOwnClock) {
     SceneDoor::presentation(guest.scene).particles = nullptr;
 }
 
+// An update without time passing still shows what the frame queued.
+TEST_F(netPair, AGuestUpdateWithoutTimeStillShowsTheFramesVisuals) {
+    towerVisualEvent hit;
+    hit.Type = 2, hit.Data = 1, hit.X = 800, hit.Y = 400;
+    SceneDoor::world(host.scene).towerSide.mirrored.push_back(hit);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    std::optional<mp::Message> frame = guestConn.state.TryPop();
+    ASSERT_TRUE(frame);
+    netRoom room(guest.scene);
+    ASSERT_TRUE(netdetail::applyHostState(room, frame->Payload));
+    updateClientVisuals(room, 0);
+    EXPECT_EQ(SceneDoor::presentation(guest.scene).marks.numbers.size(), 1u);
+}
+
 
 // A bare rank-1 Command Suite claim, as the hub's lobby stages it.
 mp::ProfileSnapshot suiteClaim(std::string suite) {
