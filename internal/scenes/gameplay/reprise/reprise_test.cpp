@@ -311,6 +311,39 @@ TEST_F(ringFixture, EchoStrikeKeepsTheHarmDoneSinceTheSnapshot) {
     EXPECT_EQ(w.enemies[2]->HP, f.target.Health);
 }
 
+// The crescendo's healing rewinds heal again once the field is restored, so
+// the snapshot's corruption does not come back; the last one starts the finale.
+TEST_F(ringFixture, CrescendoHealingOutlastsTheRestoreAndTheLastRewindStartsTheFinale) {
+    World& w = SceneDoor::world(f.scene);
+    w.capacityFrozen = false;
+    for (Tower* t : w.towers) t->CorruptionEffect = corruptionEffect::targetingGlitch;
+    f.capture();  // the field as the rewind will bring it back: every tower corrupted
+    crescendoState& c = SceneDoor::modes(f.scene).crescendo;
+    auto rewindThrough = [&] {
+        w.crescendoActive = true;
+        c.healing = true;
+        c.healTimer = 0.01;
+        f.scene.updateCrescendoHealing(0.02);  // fires the step's rewind
+        ASSERT_TRUE(f.state().RewindActive);
+        for (int i = 0; i < 600 && f.state().RewindActive; ++i) f.scene.Update();
+        ASSERT_FALSE(f.state().RewindActive);
+    };
+    c.healCycle = 2;  // the whole share
+    rewindThrough();
+    for (const Tower* t : w.towers) ASSERT_EQ(t->CorruptionEffect, corruptionEffect::none) << t->ID;
+    c.healCycle = 3;
+    for (Tower* t : w.towers) t->UltActive = false;
+    f.capture();  // the restore emptied the ring
+    rewindThrough();
+    for (const Tower* t : w.towers) EXPECT_TRUE(t->UltActive) << t->ID;
+    for (const Enemy* e : w.enemies) {
+        if (e != nullptr && (e->Def == nullptr || !e->Def->IsBoss)) {
+            EXPECT_TRUE(e->Dead);
+        }
+    }
+    EXPECT_EQ(f.state().UsesRemaining, 0);
+}
+
 TEST_F(ringFixture, RewindRunsTwoAndAHalfSecondsThenRestores) {
     RepriseState& st = f.state();
     for (int i = 0; i < 70; ++i) f.capture();
