@@ -462,7 +462,8 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         Tower* t = towerNumbered(w, c.tower);
         if (!ownedBy(t, c.seat) || p.CommittedLevel < 1 || p.CommittedLevel > 3) return false;
         bool rose = false;
-        while (t->Level < p.CommittedLevel && CanUpgrade(*t)) {
+        // The host's level stands, whatever this field shows of the tower's corruption.
+        while (t->Level < p.CommittedLevel && t->Level < 3) {
             Upgrade(*t, w.worldScale);
             t->UpgradeScaleTimer = 0.3;
             rose = true;

@@ -317,6 +317,21 @@ TEST_F(netPair, GuestTakesTheHostsLivesAndTrackActions) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->lastMusicTrack, 7);
 }
 
+// The guest follows the host's committed level even for a tower its own
+// field shows corrupted.
+TEST_F(netPair, GuestTakesTheCommittedLevelOfACorruptedTower) {
+    Tower* t = guestsFirstTower(guest.scene);
+    ASSERT_NE(t, nullptr);
+    t->CorruptionEffect = corruptionEffect::targetingGlitch;
+    mp::ActionPayload up;
+    up.Type = replay::ActionUpgrade, up.TowerID = t->ID, up.CommittedLevel = 2;
+    auto bytes = mp::EncodePayload(up);
+    ASSERT_TRUE(bytes);
+    hostConn.Send(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(t->Level, 2);
+}
+
 // A guest's upgrade the host checks and applies tells the agents as a local one does.
 TEST_F(netPair, HostPostsTheGuestsUpgradeAsAnEvent) {
     Tower* t = guestsFirstTower(host.scene);
