@@ -557,13 +557,6 @@ Result<std::vector<ActionRecord>> decodeActions(std::span<const uint8_t> section
     return out;
 }
 
-bool ChecksumEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+bool ChecksumEqual(std::string_view a, std::string_view b) { return a == b; }
 
 }  // namespace hw::replay

@@ -179,8 +179,8 @@ Result<std::string> readString(byteReader& r);
 using digest::SHA256;
 using digest::SHA256Hex;
 
-// Checksum texts compare without regard to letter case: writers emit lower
-// case, and every reader accepts either.
+// Checksum texts compare character for character: writers emit lower case,
+// so an upper-case digest does not match.
 bool ChecksumEqual(std::string_view a, std::string_view b);
 
 }  // namespace hw::replay

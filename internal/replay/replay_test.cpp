@@ -538,13 +538,17 @@ TEST(Replay, HostileFilesGiveClearErrors) {
         EXPECT_EQ(r.error().Message().substr(0, c.want.size()), c.want);
     }
 
-    // Checksums compare without regard to letter case.
-    for (const std::string& s : {sum, upper}) {
+    // Checksums compare character for character: the upper-case digest does not match.
+    {
         container c;
         c.actions = oneAction;
-        c.summary = s;
+        c.summary = sum;
         auto r = ParseReplay(c.file());
-        ASSERT_TRUE(r) << s << ": " << r.error().Message();
+        ASSERT_TRUE(r) << r.error().Message();
+        c.summary = upper;
+        r = ParseReplay(c.file());
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().Message(), "checksum mismatch");
     }
     for (int v : {0, 1}) {
         container c;

@@ -17,9 +17,13 @@ namespace {
 
 constexpr size_t ringSize = 1024;
 
+// The game's built-in tracks, as its music table lists them; every one is
+// the game's own generator's.
+constexpr const char* trackArtist = "Halcyonwarde musicgen";
 struct track {
     int64_t number;
     const char* title;
+    const char* artist = trackArtist;
 };
 constexpr track tracks[] = {
     {1, "Neon Ramparts"},   {2, "Neon Bastion"},      {3, "Neon Voice"},      {4, "Neon Hero"},
@@ -87,6 +91,7 @@ std::string mcpAudioStateJSON(AudioTelemetry& a) {
     if (t != nullptr) {
         j["track_id"] = normalizeMCPTrackName(t->title);
         j["track_title"] = t->title;
+        if (*t->artist != '\0') j["artist"] = t->artist;
     }
     const num nums1[] = {{"position_sec", a.GetMusicPosition()}, {"duration_sec", a.GetTrackDuration(cur)}};
     const num nums2[] = {{"music_volume", a.GetMusicVolume()},

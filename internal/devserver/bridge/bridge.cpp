@@ -80,8 +80,13 @@ Result<void> MCPBridge::runOnLoop(const Context& caller, std::function<void()> c
         if (ctx.Done())
             return Fail(Errorf("game loop is not accepting commands (is the game running?): %w", ctx.Err()));
         queue.push_back([done, cmd = std::move(cmd)] {
+            // Raised on every way out, so a command that fails never leaves
+            // its caller waiting for the deadline.
+            struct raiseOnExit {
+                const std::shared_ptr<completion>& signal;
+                ~raiseOnExit() { signal->Raise(); }
+            } raise{done};
             cmd();
-            done->Raise();
         });
     }
     if (done->Wait(ctx, closed)) return Ok();

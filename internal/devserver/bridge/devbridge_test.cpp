@@ -175,6 +175,17 @@ TEST_F(BridgeFixture, FullQueueAndUnfinishedCommandsTimeOut) {
               "game loop is not accepting commands (is the game running?): the game loop has shut down");
 }
 
+// A command that fails on the loop still finishes its caller's wait.
+TEST_F(BridgeFixture, AFailingCommandStillAnswersItsCaller) {
+    auto caller = std::async(std::launch::async, [&] {
+        return bridge->runOnLoop(bg.WithTimeout(10s), [] { throw std::runtime_error("boom"); });
+    });
+    for (int i = 0; i < 5000 && bridge->queuedCommands() < 1; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_THROW(bridge->Pump(), std::runtime_error);
+    ASSERT_EQ(caller.wait_for(5s), std::future_status::ready) << "the caller was left waiting";
+    EXPECT_TRUE(caller.get());
+}
+
 // A client waits for frames through the state's counts, with no capture:
 // the frames the host drew and the ticks the bridge was pumped.
 TEST_F(BridgeFixture, TheStateLeadsWithTheFrameAndTickCounts) {
@@ -231,7 +242,7 @@ TEST_F(BridgeFixture, MenuAnswersWithoutAGameplayScene) {
         {"console tutorial", [&] { return bridge->ExecConsole(bg, "tutorial"); },
          "launch failed: gameplay scene not registered"},
         {"console rogues", [&] { return bridge->ExecConsole(bg, "rogues"); }, "rogue scenarios (0):"},
-        {"console rogue", [&] { return bridge->ExecConsole(bg, "rogue a"); }, "launch failed: rogue scene unavailable"},
+        {"console rogue", [&] { return bridge->ExecConsole(bg, "rogue a"); }, "launch failed: rogue scene not registered"},
         {"audio", [&] { return bridge->AudioStateJSON(bg); }, R"({"error":"audio manager unavailable"})"},
         {"replays", [&] { return bridge->ListReplays(bg); }, "null"},
         {"fixture", [&] { return bridge->LoadProfileFixture(bg, "Mid"); },
@@ -536,7 +547,7 @@ TEST_F(BridgeFixture, AudioHistoryAndMusicControl) {
         {"nan", "", std::nan(""), {}, "ERR position_sec must be a finite non-negative number, got NaN"},
         {"no track", "", 3.0, {}, "ERR cannot seek: no music track is selected"},
         {"beyond", "lockstep", 500.0, {}, "ERR position_sec 500.000 exceeds track duration 120.000"},
-        {"select", "NEON-VOICE", {}, {}, R"({"enabled":true,"current_track":3,"track_id":"neon_voice")"},
+        {"select", "NEON-VOICE", {}, {}, R"({"enabled":true,"current_track":3,"track_id":"neon_voice","track_title":"Neon Voice","artist":"Halcyonwarde musicgen","position_sec")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ std::vector<TutorialEntry> rogueScenarios(game::Game& g) {
 
 Result<void> launchRogue(game::Game& g, const std::string& id, const std::string& arch) {
     auto* r = rogueScenarioHost(g);
-    if (r == nullptr) return Fail(Error("rogue scene unavailable"));
+    if (r == nullptr) return Fail(Error("rogue scene not registered"));
     return r->LaunchRogueScenario(id, arch);
 }
 

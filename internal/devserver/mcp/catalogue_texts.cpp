@@ -220,7 +220,7 @@ const std::vector<RecordDef>& Records() {
         {"loadLevelArgs",
          {
              {"level", FieldType::Int, false, "campaign level number (1-75)"},
-             {"mode", FieldType::String, true, "'campaign' (default), 'endless', 'maze', 'coop' (operations 1-4, both seats on this machine), or 'versus' (level 200 against the built-in bot over a loopback session; difficulty easy, normal, hard, extreme picks bot 1, 2, 3, 5)"},
+             {"mode", FieldType::String, true, "'campaign' (default), 'endless', or 'maze'"},
              {"seed", FieldType::Int, true, "simulation RNG seed for deterministic runs; omit for random"},
              {"difficulty", FieldType::String, true, "'easy', 'normal' (default), 'hard', or 'extreme'"},
              {"currency", FieldType::Int, true, "starting currency override (0 is honored); omit for the level default"},
@@ -239,7 +239,7 @@ const std::vector<ToolDef>& Tools() {
         {"screenshot", "screenshotArgs",
          "Capture the exact frame the player currently sees (post-bloom, including HUD, overlays, and toasts) as a PNG image. Pair with set_time_mode('frozen') + step_ticks to capture specific simulation moments."},
         {"get_state", "stateArgs",
-         "Structured JSON snapshot of the current game state: frame and tick (frames and ticks run so far, in any scene), scene, mode, level, wave, lives, currency, game speed, sim tick, seed, placed towers, and enemy counts. The authoritative way to verify simulation logic; use screenshot for visuals."},
+         "Structured JSON snapshot of the current game state: scene, mode, level, wave, lives, currency, game speed, sim tick, seed, placed towers, and enemy counts. The authoritative way to verify simulation logic; use screenshot for visuals."},
         {"get_audio_state", "emptyArgs",
          "JSON snapshot of the audio system: current music track id/title, playback position/duration, paused/playing state, band energies (bass/mid/treble), BPM/phase, and beat state. Use with set_audio_track to line up capture footage against one continuous music timeline."},
         {"set_audio_track", "setAudioArgs",

@@ -22,7 +22,7 @@ uint32_t nextARIARevision(uint32_t last) { return last == std::numeric_limits<ui
 
 bool actionSentToPeer(LobbyMatchKind kind, uint8_t actionType) {
     if (kind.value != LobbyMatchKind::Versus) return true;
-    return actionType != 5 && actionType != 7 && actionType != 8;
+    return actionType != 5;
 }
 
 bool acceptARIAState(const ARIAStatePayload& s, bool force, uint32_t installedRevision, const ARIACheckContext& ctx) {

@@ -25,8 +25,9 @@ uint32_t nextARIARevision(uint32_t last);
 // outbound message would close the host's own guest's link.
 inline bool ariaStateSentTo(LobbyMatchKind kind) { return kind.value == LobbyMatchKind::Duet; }
 
-// Whether the host sends one of its own actions to the guest: versus sends
-// neither ARIA actions (7, 8) nor the next-wave call (5).
+// Whether one of a seat's own actions goes to the peer: versus keeps the
+// next-wave call (5) to itself; its seats' ARIA actions travel like any other
+// and find no slots to act on.
 bool actionSentToPeer(LobbyMatchKind kind, uint8_t actionType);
 
 struct ARIACheckContext {

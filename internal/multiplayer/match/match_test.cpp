@@ -78,13 +78,13 @@ TEST(Authority, Costs) {
     EXPECT_FALSE(undoWindowOpen(9, 10));
 }
 
-TEST(ARIA, VersusGetsNeitherStatesNorARIAActions) {
+TEST(ARIA, VersusGetsNoStatesAndKeepsOnlyTheNextWaveCall) {
     const LobbyMatchKind duet{0}, versus{1};
     EXPECT_TRUE(ariaStateSentTo(duet));
     EXPECT_FALSE(ariaStateSentTo(versus));
     EXPECT_TRUE(actionSentToPeer(duet, 7));
-    for (uint8_t t : {5, 7, 8}) EXPECT_FALSE(actionSentToPeer(versus, t)) << int(t);
-    EXPECT_TRUE(actionSentToPeer(versus, 0));
+    EXPECT_FALSE(actionSentToPeer(versus, 5));
+    for (uint8_t t : {0, 7, 8}) EXPECT_TRUE(actionSentToPeer(versus, t)) << int(t);
     EXPECT_EQ(nextARIARevision(4294967295u), 1u);
 }
 

@@ -18,7 +18,7 @@ public:
 inline constexpr int64_t hapticModeCycle = 0, hapticSell = 1, hapticCoreHit = 2, hapticUltimate = 4;
 // The encounter's own moments, on the same patterns.
 inline constexpr int64_t hapticWaveStart = 1, hapticBossEntrance = 3, hapticBossDeath = 3, hapticDefeat = 3,
-                         hapticVictory = 4;
+                         hapticVictory = 4, hapticReprise = 4;
 
 void requestHaptic(inputRoomView s, int64_t kind);
 

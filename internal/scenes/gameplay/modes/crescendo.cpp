@@ -165,6 +165,23 @@ void fireFinaleRewind(shellStepRoom s) {
         0, transmissionOrEmpty(modes.crescendo.choice == 2 ? "crescendo_break_no" : "crescendo_break_yes"));
 }
 
+void finishCrescendoHealingRewind(shellStepRoom s) {
+    World& world = s.world();
+    const crescendoState& c = s.modes().crescendo;
+    if (!world.crescendoActive || !c.healing) return;
+    if (c.healCycle == 3) {
+        setupFinale(s);
+        return;
+    }
+    if (c.healCycle < 0 || c.healCycle > 2) return;
+    moveBossToPathFraction(world, 0);
+    if (Enemy* b = world.bossActive; b != nullptr) {
+        b->Invulnerable = true;
+        b->MinionSpawnTimer = forever;
+    }
+    healRandomTowers(world, healShares[size_t(c.healCycle)]);
+}
+
 void setupFinale(shellStepRoom s) {
     World& world = s.world();
     sceneHostServices& host = s.host();

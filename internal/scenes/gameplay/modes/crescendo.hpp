@@ -27,6 +27,9 @@ void updateCrescendoHealing(shellStepRoom s, double dt);
 void fireHealingRewind(shellStepRoom s);
 void fireFinaleRewind(shellStepRoom s);
 void setupFinale(shellStepRoom s);
+// After a rewind of the healing steps has restored the field: the boss goes
+// back again and the step's share is healed once more, or the finale begins.
+void finishCrescendoHealingRewind(shellStepRoom s);
 // The boss set back along its route (0: the start, 1: the end).
 void moveBossToPathFraction(World& world, double f);
 // Clears the corruption of a share of the corrupted towers, drawn from the simulation generator.

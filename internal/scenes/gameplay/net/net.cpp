@@ -462,7 +462,8 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         Tower* t = towerNumbered(w, c.tower);
         if (!ownedBy(t, c.seat) || p.CommittedLevel < 1 || p.CommittedLevel > 3) return false;
         bool rose = false;
-        while (t->Level < p.CommittedLevel && CanUpgrade(*t)) {
+        // The host's level stands, whatever this field shows of the tower's corruption.
+        while (t->Level < p.CommittedLevel && t->Level < 3) {
             Upgrade(*t, w.worldScale);
             t->UpgradeScaleTimer = 0.3;
             rose = true;
@@ -504,6 +505,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
         w.match.currencySpent += *cost;
         Upgrade(*t, w.worldScale);
         t->UpgradeScaleTimer = 0.3;
+        s.commands().port().devEvent("tower_upgrade", t->Def->ID);
         ++w.match.upgradeCount;
         complexSynergyState& pe = w.towerSide.synergy.complex;
         pe.PerpetualEngineLastUpgrade = *cost;
@@ -549,6 +551,25 @@ void applyRejectedActionFeedback(netRoom& s, uint8_t seat, const mp::ActionPaylo
     playUISound(s, soundUICancel);
 }
 
+// The host's own lives and music track, which no command of a player
+// stands for: the guest takes them as they come.
+bool applyHostOnlyAction(netRoom& s, const mp::ActionPayload& p) {
+    World& w = s.world();
+    if (p.Type == replay::ActionLivesSync) {
+        if (p.SpeedIndex < w.lives) w.coreHealthBarsRevealed = true;
+        w.lives = p.SpeedIndex;
+        return true;
+    }
+    if (p.Type == replay::ActionMusicTrack) {
+        if (musicTransport* music = musicOf(s); music != nullptr) {
+            music->PlayGameTrack(p.SpeedIndex);
+            session(s).lastMusicTrack = p.SpeedIndex;
+        }
+        return true;
+    }
+    return false;
+}
+
 void takeAction(netRoom& s, const mp::Message& m) {
     const multiplayerState& st = s.modes().mp;
     netSession& ns = session(s);
@@ -577,6 +598,7 @@ void takeAction(netRoom& s, const mp::Message& m) {
         return;
     }
     netRoom arena = actorArenaOf(s, m.PlayerID);
+    if (applyHostOnlyAction(arena, *p)) return;
     for (encounterCommand& c : commandsOfPayload(arena, *p, m.PlayerID))
         ns.pending.push_back({std::move(c), *p, true});
 }
@@ -695,6 +717,8 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
         if (h.Lives < 0 || h.P0Currency < 0 || h.P1Currency < 0 || h.Score < 0)
             return Fail(Error(Sprintf("lives %d currency %d/%d score %d", int64_t(h.Lives), int64_t(h.P0Currency),
                                       int64_t(h.P1Currency), int64_t(h.Score))));
+        // Without the tables no record of the frame can be read.
+        if (ns.enemyDefs.Defs.empty() || ns.towerDefs.Defs.empty()) return Fail(Error("no definition tables"));
         if ((h.Flags & mp::FrameFlagBossEntrance) != 0) {
             const data::EnemyDef* boss = mp::DefAt(ns.enemyDefs, h.BossEntranceDefIndex);
             if (boss == nullptr || !boss->IsBoss)
@@ -1074,7 +1098,6 @@ bool netDropsAction(netRoom s, const replay::Action& a) {
 bool netSendAction(netRoom s, const replay::Action& a) {
     multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr || netDropsAction(s, a) || multiplayerRecoveryPending(s)) return false;
-    // Versus sends no ARIA actions: its peer admits no ARIA state.
     if (!mm::actionSentToPeer(kindOf(m), a.Type)) return false;
     mp::ActionPayload p = payloadOf(s, a);
     // The host sends its own placement once it stands: the guest takes its number.

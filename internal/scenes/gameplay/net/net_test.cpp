@@ -38,6 +38,8 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/net/test_music.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
@@ -287,6 +289,65 @@ TEST_F(netPair, GuestRevealsTheCoreBarsWhenTheHostsLivesFall) {
     ASSERT_TRUE(guest.scene.Update());
     EXPECT_TRUE(SceneDoor::world(guest.scene).coreHealthBarsRevealed);
     EXPECT_EQ(SceneDoor::world(guest.scene).lives, SceneDoor::world(host.scene).lives);
+}
+
+// The host's lives and music track reach the guest as actions, before
+// any frame: a higher count sets the lives without revealing the core bars.
+TEST_F(netPair, GuestTakesTheHostsLivesAndTrackActions) {
+    musicDeck guestMusic;
+    guest.scene.SetAudio(&guestMusic);
+    World& g = SceneDoor::world(guest.scene);
+    const int64_t lives = g.lives;
+    auto hostSends = [&](uint8_t type, int64_t value) {
+        mp::ActionPayload p;
+        p.Type = type, p.SpeedIndex = value;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes);
+        hostConn.Send(mp::Message{mp::MsgType::Action, 0, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    hostSends(replay::ActionLivesSync, lives + 5);
+    EXPECT_EQ(g.lives, lives + 5);
+    EXPECT_FALSE(g.coreHealthBarsRevealed);
+    hostSends(replay::ActionLivesSync, lives - 2);
+    EXPECT_EQ(g.lives, lives - 2);
+    EXPECT_TRUE(g.coreHealthBarsRevealed);
+    hostSends(replay::ActionMusicTrack, 7);
+    EXPECT_EQ(guestMusic.started, std::vector<int64_t>{7});
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->lastMusicTrack, 7);
+}
+
+// The guest follows the host's committed level even for a tower its own
+// field shows corrupted.
+TEST_F(netPair, GuestTakesTheCommittedLevelOfACorruptedTower) {
+    Tower* t = guestsFirstTower(guest.scene);
+    ASSERT_NE(t, nullptr);
+    t->CorruptionEffect = corruptionEffect::targetingGlitch;
+    mp::ActionPayload up;
+    up.Type = replay::ActionUpgrade, up.TowerID = t->ID, up.CommittedLevel = 2;
+    auto bytes = mp::EncodePayload(up);
+    ASSERT_TRUE(bytes);
+    hostConn.Send(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(t->Level, 2);
+}
+
+// A guest's upgrade the host checks and applies tells the agents as a local one does.
+TEST_F(netPair, HostPostsTheGuestsUpgradeAsAnEvent) {
+    Tower* t = guestsFirstTower(host.scene);
+    ASSERT_NE(t, nullptr);
+    SceneDoor::modes(host.scene).mp.players[1].Currency = 100000;
+    mp::ActionPayload up;
+    up.Type = replay::ActionUpgrade, up.TowerID = t->ID;
+    auto bytes = mp::EncodePayload(up);
+    ASSERT_TRUE(bytes.has_value());
+    hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_EQ(t->Level, 1);
+    const auto& events = SceneDoor::dev(host.scene).mcpEvents;
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const mcpEvent& e) {
+        return e.Kind == "tower_upgrade" && e.Detail.view() == "pulse";
+    }));
 }
 
 TEST_F(netPair, GuestsMusicFollowsTheHostsTrackAndPosition) {
@@ -618,12 +679,14 @@ TEST_F(netPair, AGuestsPlayerInputSendsItsCommands) {
     guest.scene.SetPresentationControls(nullptr);
 }
 
-TEST(NetSend, VersusSendsNoARIAActions) {
+// Versus keeps only its next-wave call to itself; its ARIA actions travel
+// without an ARIA state after them.
+TEST(NetSend, VersusSendsEveryActionButTheNextWaveCall) {
     struct sendCase {
         uint8_t kind, type;
         bool sent;
     };
-    const sendCase cases[] = {{1, 7, false}, {1, 8, false}, {1, 5, false}, {1, 0, true},
+    const sendCase cases[] = {{1, 7, true}, {1, 8, true}, {1, 5, false}, {1, 0, true},
                               {0, 7, true},  {0, 8, true},  {0, 5, true}};
     for (const sendCase& c : cases) {
         memoryConn conn{true};
@@ -1380,7 +1443,24 @@ TEST_F(netReprisePair, GuestsRepriseChargesItsSeatOnceAtTheRestore) {
     EXPECT_EQ(mirror.RepriseUsesRemaining, 1) << "the guest's own view agrees";
 }
 
+// The pad's pulses as the host's encounter asks for them.
+struct pulseLog final : presentationControls {
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+    struct pulses final : hapticFeedback {
+        std::vector<int64_t> kinds;
+        void Haptic(int64_t kind) override { kinds.push_back(kind); }
+    } haptics;
+    hapticFeedback* Haptics() override { return &haptics; }
+};
+
 TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
+    pulseLog pad;
+    host.scene.SetPresentationControls(&pad);
     guests->RepriseUsesRemaining = 3;
     hosts->RepriseMaxCooldown = 60;
     struct { const char* name; int64_t seatUses; double seatCooldown; int64_t sharedUses; bool starts; } cases[] = {
@@ -1392,7 +1472,9 @@ TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
         hosts->RepriseUsesRemaining = c.seatUses, hosts->RepriseCooldown = c.seatCooldown;
         shared->UsesRemaining = c.sharedUses, shared->Cooldown = 0;
         hostConn.sent.clear();
+        pad.haptics.kinds.clear();
         (void)submitCommand(host.scene, encounterCommand{.kind = commandKind::reprise});
+        EXPECT_EQ(pad.haptics.kinds, c.starts ? std::vector<int64_t>{4} : std::vector<int64_t>{}) << c.name;
         exchange();
         EXPECT_EQ(shared->RewindActive, c.starts) << c.name;
         EXPECT_EQ(sentActions(hostConn).size(), c.starts ? 1u : 0u) << c.name;
@@ -1405,6 +1487,7 @@ TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
         EXPECT_EQ(guests->RepriseUsesRemaining, 3) << c.name;
         EXPECT_EQ(shared->UsesRemaining, c.sharedUses) << c.name;
     }
+    host.scene.SetPresentationControls(nullptr);
 }
 
 TEST_F(netReprisePair, SeatCooldownsHoldDuringAHitStop) {
@@ -2065,6 +2148,22 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().Message(), "enemy definition 30");
     }
+    {
+        // A guest without its definition tables reads no frame, even an empty one.
+        netSession& ns = *SceneDoor::modes(guest.scene).mp.session;
+        const mp::EnemyDefTable enemies = ns.enemyDefs;
+        ns.enemyDefs = {};
+        mp::FrameHeader h;
+        h.FrameNumber = 1000;
+        auto refused = netdetail::applyHostState(room, packedFrame(h));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().Message(), "no definition tables");
+        ns.enemyDefs = enemies;
+        const mp::TowerDefTable towers = ns.towerDefs;
+        ns.towerDefs = {};
+        EXPECT_FALSE(netdetail::applyHostState(room, packedFrame(h)));
+        ns.towerDefs = towers;
+    }
     // A keyframe's towers stand only once it is installed: its pins need a
     // record, not a sentinel, and its towers need not stand yet.
     mp::FrameHeader h;
@@ -2190,6 +2289,20 @@ TEST_F(netPair, GuestsVisualSystemsRunOnItsOwnClock) {
     EXPECT_GT(particles.aged, 0.5);
     EXPECT_LE(SceneDoor::waves(guest.scene).alerts.flyingTimer, 0);
     SceneDoor::presentation(guest.scene).particles = nullptr;
+}
+
+// An update without time passing still shows what the frame queued.
+TEST_F(netPair, AGuestUpdateWithoutTimeStillShowsTheFramesVisuals) {
+    towerVisualEvent hit;
+    hit.Type = 2, hit.Data = 1, hit.X = 800, hit.Y = 400;
+    SceneDoor::world(host.scene).towerSide.mirrored.push_back(hit);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    std::optional<mp::Message> frame = guestConn.state.TryPop();
+    ASSERT_TRUE(frame);
+    netRoom room(guest.scene);
+    ASSERT_TRUE(netdetail::applyHostState(room, frame->Payload));
+    updateClientVisuals(room, 0);
+    EXPECT_EQ(SceneDoor::presentation(guest.scene).marks.numbers.size(), 1u);
 }
 
 

@@ -695,14 +695,15 @@ void updateClientVisuals(netRoom s, double dt) {
         }
     }
     if (const remoteRailVisuals& rail = s.host().railVisuals; rail.advance != nullptr) rail.advance(w, dt);
-    if (!(dt > 0)) return;
+    // The per-tower countdowns do nothing without time passing; the visual
+    // systems below run on every update, so what a frame queued shows at once.
     auto down = [&](double& v) {
         if (v > 0) v = std::max(0.0, v - dt);
     };
     for (Tower* t : w.towers) {
         if (t == nullptr) continue;
         updateClientTowerDroneVisuals(w, t, dt);
-        if (t->Def == nullptr) continue;
+        if (t->Def == nullptr || !(dt > 0)) continue;
         down(t->XPLevelUpTimer);
         down(t->UpgradeScaleTimer);
         if (t->Reconfiguring) down(t->ReconfigureTimer);

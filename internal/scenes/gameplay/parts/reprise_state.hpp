@@ -149,6 +149,8 @@ struct ActiveWaveSnapshot {
     }
 };
 
+struct repriseStorage;
+
 struct GameSnapshot {
     double Time = 0;
     snapWindow<EnemySnapshot> Enemies;
@@ -172,6 +174,9 @@ struct GameSnapshot {
     int64_t EnemiesKilled = 0;
     double TotalDamageDealt = 0;
     snapWindow<uint8_t> MazeGridCells;
+    // Outside frozen play, the storage of the windows this slot outgrew:
+    // the ring's other slots keep theirs.
+    std::shared_ptr<repriseStorage> grown;
 
     // Zeroes the scalar fields; the windows keep their storage.
     void resetScalars();

@@ -59,6 +59,62 @@ void snapshotInto(TowerSnapshot& r, Tower& t) {
     r.CorruptPos = t.Pos;
 }
 
+// A window below the needed room is replaced by one of that room in the
+// slot's own storage; a window with room enough keeps its storage.
+template <class T>
+void growWindow(snapWindow<T>& window, std::vector<T>& own, int64_t need) {
+    if (window.cap >= need) return;
+    own.assign(size_t(need), T{});
+    window.bind(own.data(), need);
+}
+
+void growSnapshotSlot(repriseRoom s, GameSnapshot& g) {
+    if (repriseSnapshotFits(s, g)) return;
+    const World& w = s.world();
+    if (!g.grown) g.grown = std::make_shared<repriseStorage>();
+    repriseStorage& own = *g.grown;
+    growWindow(g.Enemies, own.enemies, int64_t(w.enemies.size()));
+    growWindow(g.Towers, own.towers, int64_t(w.towers.size()));
+    growWindow(g.PoisonClouds, own.clouds, int64_t(w.poisonClouds.size()));
+    const ariaState& aria = s.aria();
+    growWindow(g.Firewalls, own.firewalls, int64_t(aria.firewalls.size()));
+    growWindow(g.BoostZones, own.boostZones, int64_t(w.ariaBoostZones.size()));
+    growWindow(g.DaCapoGates, own.gates, int64_t(aria.daCapoGates.size()));
+    if (const maze::MazeGrid* m = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && m != nullptr)
+        growWindow(g.MazeGridCells, own.mazeCells, int64_t(m->Cells.size()));
+    if (w.enemySide.omegaPaths.prepared) {
+        int64_t points = 0;
+        for (const auto& p : w.paths) points += int64_t(p.size());
+        growWindow(g.OmegaRouteLengths, own.routeLengths, int64_t(w.paths.size()));
+        growWindow(g.OmegaRoutePoints, own.routePoints, points);
+    }
+    const waveManager& wm = s.waves().waveMgr;
+    bool spawnsShort = g.ActiveWaves.cap < wm.activeCount;
+    int64_t spawnRoom = 0;
+    for (int64_t i = 0; i < wm.activeCount; ++i) {
+        const activeWave& a = wm.active[size_t(i)];
+        const int64_t need = int64_t(std::max(a.Spawns.size(), a.Def.Spawns.size()));
+        spawnRoom = std::max(spawnRoom, need);
+        if (i < g.ActiveWaves.cap && (g.ActiveWaves[i].Spawns.cap < int64_t(a.Spawns.size()) ||
+                                      g.ActiveWaves[i].SpawnGroups.cap < int64_t(a.Def.Spawns.size())))
+            spawnsShort = true;
+    }
+    if (!spawnsShort) return;
+    // Every entry's spawn windows move into one block of the slot's own, so
+    // none points into storage this replaces.
+    growWindow(g.ActiveWaves, own.waves, wm.activeCount);
+    for (int64_t i = 0; i < g.ActiveWaves.cap; ++i)
+        spawnRoom = std::max({spawnRoom, g.ActiveWaves[i].Spawns.cap, g.ActiveWaves[i].SpawnGroups.cap});
+    const size_t total = size_t(g.ActiveWaves.cap * spawnRoom);
+    own.spawns.assign(total, spawnState{});
+    own.spawnGroups.assign(total, data::WaveSpawn{});
+    for (int64_t i = 0; i < g.ActiveWaves.cap; ++i) {
+        ActiveWaveSnapshot& r = g.ActiveWaves[i];
+        r.Spawns.bind(own.spawns.data() + i * spawnRoom, spawnRoom);
+        r.SpawnGroups.bind(own.spawnGroups.data() + i * spawnRoom, spawnRoom);
+    }
+}
+
 void captureOmegaRouteSnapshot(repriseRoom s, GameSnapshot& slot) {
     slot.OmegaRouteLengths.len = slot.OmegaRoutePoints.len = 0;
     const World& w = s.world();
@@ -86,31 +142,9 @@ void captureRepriseSnapshot(repriseRoom s) {
         ++st->SkippedSnapshots;
         return;
     }
-    // Outside frozen play the plan may be smaller than the field: grow the
-    // slot's windows into storage of its own.
-    if (!frozen && !repriseSnapshotFits(s, slot)) {
-        EncounterCapacityPlan grown = w.capacityPlan;
-        grown.RepriseEnemies = std::max<int64_t>(grown.RepriseEnemies, int64_t(w.enemies.size()));
-        grown.RepriseTowers = std::max<int64_t>(grown.RepriseTowers, int64_t(w.towers.size()));
-        grown.RepriseClouds = std::max<int64_t>(grown.RepriseClouds, int64_t(w.poisonClouds.size()));
-        grown.RepriseActiveWaves = std::max<int64_t>(grown.RepriseActiveWaves, s.waves().waveMgr.activeCount);
-        for (const activeWave& a : s.waves().waveMgr.active)
-            grown.RepriseWaveSpawns = std::max<int64_t>(
-                grown.RepriseWaveSpawns, int64_t(std::max(a.Spawns.size(), a.Def.Spawns.size())));
-        const ariaState& aria = s.aria();
-        grown.RepriseFirewalls = std::max<int64_t>(grown.RepriseFirewalls, int64_t(aria.firewalls.size()));
-        grown.RepriseBoostZones = std::max<int64_t>(grown.RepriseBoostZones, int64_t(w.ariaBoostZones.size()));
-        grown.RepriseDaCapoGates = std::max<int64_t>(grown.RepriseDaCapoGates, int64_t(aria.daCapoGates.size()));
-        int64_t points = 0;
-        for (const auto& p : w.paths) points += int64_t(p.size());
-        grown.OmegaPaths = std::max<int64_t>(grown.OmegaPaths, int64_t(w.paths.size()));
-        grown.OmegaPathPoints = std::max<int64_t>(grown.OmegaPathPoints, points);
-        if (const maze::MazeGrid* g = w.enemySide.maze.grid.get(); g != nullptr)
-            grown.RepriseMazeCells = std::max<int64_t>(grown.RepriseMazeCells, int64_t(g->Cells.size()));
-        // Regrowing rebuilds the ring: the older snapshots go.
-        prepareRepriseCapacity(st, grown);
-        st->LastSnapTime = now;
-    }
+    // Outside frozen play the plan may be smaller than the field: the slot
+    // takes larger windows of its own, and every older snapshot stays.
+    if (!frozen) growSnapshotSlot(s, slot);
     GameSnapshot& g = st->Snapshots[size_t(st->Head)];
     g.Time = now;
     captureOmegaRouteSnapshot(s, g);
@@ -158,7 +192,12 @@ void captureRepriseSnapshot(repriseRoom s) {
         r.DefBonusCurrency = a.Def.BonusCurrency;
         r.Timer = a.Elapsed;
         r.Done = a.Done;
-        r.SpawnGroups.len = r.Spawns.len = 0;
+        if (frozen) {
+            r.SpawnGroups.len = r.Spawns.len = 0;
+        } else {
+            r.SpawnGroups.wipe();
+            r.Spawns.wipe();
+        }
         for (const data::WaveSpawn& sp : a.Def.Spawns) r.SpawnGroups.push(sp);
         for (const spawnState& sp : a.Spawns) r.Spawns.push(sp);
     }
@@ -193,6 +232,7 @@ void captureRepriseSnapshot(repriseRoom s) {
     if (const maze::MazeGrid* m = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && m != nullptr) {
         frozenMismatch(frozen, g.MazeGridCells.cap, int64_t(m->Cells.size()),
                        "gameplay: frozen Reprise maze capacity preflight mismatch");
+        if (!frozen) g.MazeGridCells.wipe();
         for (maze::CellType c : m->Cells) g.MazeGridCells.push(c);
     }
 

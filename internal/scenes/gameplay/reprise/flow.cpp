@@ -87,8 +87,8 @@ repriseRequestStep takeRepriseRequest(repriseRoom s) {
 }
 
 void beginRepriseUse(repriseRoom s) {
-    s.commands().port().devEvent("reprise", {});
     startRepriseRewind(s, false);
+    s.commands().port().devEvent("reprise", {});
 }
 
 void rewindAfterNextTick(repriseRoom s) {
@@ -228,7 +228,7 @@ void finishRepriseRewind(repriseRoom s) {
             b->Invulnerable = true;
             b->MinionSpawnTimer = crescendoNoMinions;
         }
-        // The healing cycles and the finale run their own steps before the rewind.
+        // The healing steps' own part of the finish follows in the tick.
         if (!c.healing) {
             bool all = true;
             for (const Tower* t : w.towers)

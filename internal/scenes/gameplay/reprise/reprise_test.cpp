@@ -47,6 +47,34 @@ TEST_F(ringFixture, CaptureKeepsTheIntervalAndSkipsWhatDoesNotFit) {
     EXPECT_GT(st.LastSnapTime, before);
 }
 
+// Outside frozen play a field beyond the plan grows only the slot being
+// written: the older snapshots stay for a rewind to reach.
+TEST_F(ringFixture, AnUnfrozenSlotGrowsAndTheOlderSnapshotsStay) {
+    RepriseState& st = f.state();
+    World& w = SceneDoor::world(f.scene);
+    f.capture();
+    f.capture();
+    ASSERT_EQ(st.Count, 2);
+    const int64_t planned = st.Snapshots[0].Enemies.len;
+    w.capacityFrozen = false;
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(3, admitToEnemies, &f.target);
+    ASSERT_TRUE(ok);
+    for (int i = 0; i < 3; ++i) w.commitEnemy(admitToEnemies, adm.newEnemy(&f.target, 0, 100 + i, 540, 1));
+    const double before = st.LastSnapTime;
+    f.capture();
+    EXPECT_EQ(st.Count, 3);
+    EXPECT_EQ(st.SkippedSnapshots, 0u);
+    EXPECT_GT(st.LastSnapTime, before);
+    EXPECT_EQ(st.Snapshots[2].Enemies.len, planned + 3) << "the new capture holds the whole field";
+    EXPECT_EQ(st.Snapshots[0].Enemies.len, planned);
+    EXPECT_EQ(st.Snapshots[1].Enemies.len, planned);
+    EXPECT_EQ(findSnapshot(f.scene, 0)->Time, st.Snapshots[0].Time) << "the oldest is still reachable";
+    f.capture();  // the next slot grows too, the grown one keeps its storage
+    EXPECT_EQ(st.Count, 4);
+    EXPECT_EQ(st.Snapshots[3].Enemies.len, planned + 3);
+    EXPECT_EQ(st.Snapshots[2].Enemies.len, planned + 3);
+}
+
 // The frozen encounter at its ceilings: capture and restore allocate nothing.
 TEST_F(ringFixture, CaptureAndRestoreAtFullCapacityAllocateNothing) {
     World& w = SceneDoor::world(f.scene);
@@ -281,6 +309,39 @@ TEST_F(ringFixture, EchoStrikeKeepsTheHarmDoneSinceTheSnapshot) {
     EXPECT_TRUE(w.enemies[1]->Dead);
     EXPECT_EQ(w.enemies[1]->HP, 0);
     EXPECT_EQ(w.enemies[2]->HP, f.target.Health);
+}
+
+// The crescendo's healing rewinds heal again once the field is restored, so
+// the snapshot's corruption does not come back; the last one starts the finale.
+TEST_F(ringFixture, CrescendoHealingOutlastsTheRestoreAndTheLastRewindStartsTheFinale) {
+    World& w = SceneDoor::world(f.scene);
+    w.capacityFrozen = false;
+    for (Tower* t : w.towers) t->CorruptionEffect = corruptionEffect::targetingGlitch;
+    f.capture();  // the field as the rewind will bring it back: every tower corrupted
+    crescendoState& c = SceneDoor::modes(f.scene).crescendo;
+    auto rewindThrough = [&] {
+        w.crescendoActive = true;
+        c.healing = true;
+        c.healTimer = 0.01;
+        f.scene.updateCrescendoHealing(0.02);  // fires the step's rewind
+        ASSERT_TRUE(f.state().RewindActive);
+        for (int i = 0; i < 600 && f.state().RewindActive; ++i) f.scene.Update();
+        ASSERT_FALSE(f.state().RewindActive);
+    };
+    c.healCycle = 2;  // the whole share
+    rewindThrough();
+    for (const Tower* t : w.towers) ASSERT_EQ(t->CorruptionEffect, corruptionEffect::none) << t->ID;
+    c.healCycle = 3;
+    for (Tower* t : w.towers) t->UltActive = false;
+    f.capture();  // the restore emptied the ring
+    rewindThrough();
+    for (const Tower* t : w.towers) EXPECT_TRUE(t->UltActive) << t->ID;
+    for (const Enemy* e : w.enemies) {
+        if (e != nullptr && (e->Def == nullptr || !e->Def->IsBoss)) {
+            EXPECT_TRUE(e->Dead);
+        }
+    }
+    EXPECT_EQ(f.state().UsesRemaining, 0);
 }
 
 TEST_F(ringFixture, RewindRunsTwoAndAHalfSecondsThenRestores) {

@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/modes/escalation.hpp"
@@ -81,7 +82,10 @@ void sceneCommandPort::ariaTargetClick(double x, double y) { handleARIATargetCli
 bool sceneCommandPort::ariaFromPlayerInput(int64_t slot) { return activateARIAFromPlayerInput(s, slot); }
 void sceneCommandPort::cancelAriaTargeting() { cancelARIATargeting(s); }
 repriseRequestStep sceneCommandPort::takeRepriseRequest() { return gameplay::takeRepriseRequest(s); }
-void sceneCommandPort::beginRepriseUse() { gameplay::beginRepriseUse(s); }
+void sceneCommandPort::beginRepriseUse() {
+    requestHaptic(s, hapticReprise);
+    gameplay::beginRepriseUse(s);
+}
 bool sceneCommandPort::reprisePromptOpen() const { return s.repriseView().reprisePromptActive; }
 void sceneCommandPort::startReprisePromptRewind() { gameplay::startReprisePromptRewind(s); }
 void sceneCommandPort::playRecordedRepriseRequest() { gameplay::playRecordedRepriseRequest(s); }

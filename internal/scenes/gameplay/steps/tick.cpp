@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/encounter/step.hpp"
 #include "internal/scenes/gameplay/enemy_outcomes.hpp"
+#include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
@@ -170,6 +171,8 @@ void Scene::tickEncounter(double dt) {
     // A running rewind owns the frame; a full companion overlay holds the game.
     if (hostPart.reprise != nullptr && hostPart.reprise->IsRewinding() && !tickRunsBeforeRewind(*this)) {
         hostPart.reprise->AdvanceRewind(dt);
+        // The crescendo's healing steps follow the restore, so what they heal stays healed.
+        if (!hostPart.reprise->IsRewinding()) finishCrescendoHealingRewind(*this);
         return;
     }
     if (hostPart.ariaOverlay != nullptr) {
