@@ -52,8 +52,10 @@ class testHost final : public ImageHost {
 public:
     std::int64_t Tick() override { return tick; }
     bool RunGameEnded() override { return ended; }
+    bool MPSBlurAvailable() override { return mps; }
     std::int64_t tick = 0;
     bool ended = false;
+    bool mps = false;
 };
 
 class ImageTest : public ::testing::Test {
@@ -598,6 +600,14 @@ TEST_F(ImageTest, GaussianBlur) {
     EXPECT_DEATH(dst->ApplyGaussianBlur(other.get(), 1),
                  "drovik: ApplyGaussianBlur requires the receiver and source images to be the same size");
     EXPECT_DEATH(dst->ApplyGaussianBlur(nullptr, 1), "drovik: the given image to ApplyGaussianBlur must not be nil");
+}
+
+// The native blur is the host's to report: off unless the back end offers it.
+TEST_F(ImageTest, NativeBlurIsTheHostsAnswer) {
+    EXPECT_FALSE(MPSBlurAvailable());
+    host.mps = true;
+    EXPECT_TRUE(MPSBlurAvailable());
+    host.mps = false;
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ graphicsdriver::Blend blendOf(CompositeMode mode, const Blend& b) {
 
 void SetImageHost(ImageHost* h) { theHost.store(h ? h : &theNullHost); }
 
+bool MPSBlurAvailable() { return theHost.load()->MPSBlurAvailable(); }
+
 std::int64_t Image::currentTick() { return theHost.load()->Tick(); }
 
 Image::Image(const Image& o) : FinalScreen(o), addr(o.addr), image(o.image), owned(o.owned), original(o.original), bounds(o.bounds) {}

@@ -41,6 +41,9 @@ public:
     virtual const std::atomic<bool>* DrawDiscardSwitch() { return nullptr; }
 };
 void SetImageHost(ImageHost* h);
+// Whether the graphics back end offers a native Gaussian blur
+// (ApplyGaussianBlur with a positive sigma needs it).
+bool MPSBlurAvailable();
 
 struct DrawImageOptions {
     drovik::GeoM GeoM;

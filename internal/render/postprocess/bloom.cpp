@@ -22,10 +22,7 @@ drovik::Blend additive() {
     return b;
 }
 
-bool nativeBlur() {
-    // No Windows back end offers one; the engine's image host would say.
-    return false;
-}
+bool nativeBlur() { return drovik::MPSBlurAvailable(); }
 
 }  // namespace
 

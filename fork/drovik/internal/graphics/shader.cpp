@@ -31,40 +31,6 @@ void replaceAll(std::string& s, std::string_view from, const std::string& to) {
     }
 }
 
-// Compile errors are "line:col: message" lines over the source and the
-// prelude together. A position inside the prelude is the user's fault (an
-// unclosed bracket, a clashing name) and would point at text the user never
-// wrote: it is moved to the end of the user's source.
-hw::Error errorsInUserText(std::string_view source, const hw::Error& err) {
-    int lastLine = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (source[i] == '\n') ++lastLine, lineStart = i + 1;
-    }
-    const int endCol = static_cast<int>(source.size() - lineStart) + 1;
-    const std::string& msg = err.Message();
-    std::string out;
-    bool moved = false;
-    std::string_view rest(msg);
-    std::vector<std::string> seen;
-    while (!rest.empty()) {
-        size_t nl = rest.find('\n');
-        std::string_view line = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-        int l = 0, c = 0, used = 0;
-        std::string text(line);
-        if (std::sscanf(text.c_str(), "%d:%d: %n", &l, &c, &used) >= 2 && used > 0 && l > lastLine) {
-            text = hw::Sprintf("%d:%d: %s", lastLine, endCol, text.substr(static_cast<size_t>(used)));
-            moved = true;
-        }
-        if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
-        seen.push_back(text);
-        if (!out.empty()) out += "\n";
-        out += text;
-    }
-    return moved ? hw::Error(out) : err;
-}
-
 }  // namespace
 
 std::string shaderSuffix(shaderir::Unit unit) {
@@ -149,8 +115,8 @@ func __vertex(dstPos vec2, srcPos vec2, color vec4, custom vec4) (vec4, vec2, ve
 namespace {
 
 // The prelude, parsed once per unit. Its lines are numbered from far beyond
-// any user's text: an error placed there is moved to the end of the user's
-// text, as one placed anywhere in the prelude would be.
+// any user's text, so that an error placed there can be renumbered to the
+// line it has in the complete text.
 constexpr int preludeFirstLine = 1 << 24;
 
 struct preludeParse {
@@ -175,6 +141,29 @@ const preludeParse& parsedPrelude(shaderir::Unit unit) {
     return parsed[unit == shaderir::UnitPixels ? 1 : 0];
 }
 
+// Compile errors are "line:col: message" lines; those placed in the
+// separately parsed prelude get the lines they have after the user's last
+// line in the complete text.
+hw::Error withCompleteTextLines(int lastLine, const hw::Error& err) {
+    const std::string& msg = err.Message();
+    std::string out;
+    bool moved = false;
+    std::string_view rest(msg);
+    while (!rest.empty()) {
+        size_t nl = rest.find('\n');
+        std::string text(rest.substr(0, nl));
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        int l = 0, c = 0, used = 0;
+        if (std::sscanf(text.c_str(), "%d:%d: %n", &l, &c, &used) >= 2 && used > 0 && l >= preludeFirstLine) {
+            text = hw::Sprintf("%d:%d: %s", l - preludeFirstLine + lastLine, c, text.substr(static_cast<size_t>(used)));
+            moved = true;
+        }
+        if (!out.empty()) out += "\n";
+        out += text;
+    }
+    return moved ? hw::Error(out) : err;
+}
+
 }  // namespace
 
 hw::Result<std::string> completeShaderSource(std::string_view source) {
@@ -188,23 +177,24 @@ hw::Result<std::string> completeShaderSource(std::string_view source) {
 hw::Result<std::shared_ptr<shaderir::Program>> CompileShader(std::string_view source) {
     auto unit = shader::ParseCompilerDirectives(source);
     if (!unit) return hw::Fail(unit.error());
-    // A syntax error of the user's text shows in full only when that text
-    // is read alone; within the whole it cascades into the prelude. The
-    // prelude starts with a line end, so a text that parses alone ends
-    // where a declaration may follow, and the whole parses as the two.
+    // The prelude starts with a line end, so a text that parses alone ends
+    // where a declaration may follow, and the whole parses as the two. A
+    // text that does not parse alone is compiled whole, so that its error
+    // is the complete text's.
     auto alone = shader::ast::Parse(source);
-    if (!alone) return hw::Fail(alone.error());
     const preludeParse& prelude = parsedPrelude(*unit);
     std::string full(source);
     full += prelude.text;
     const int lastLine = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
     auto p = [&] {
-        if (!prelude.parsed || lastLine >= preludeFirstLine) return shader::Compile(full, "__vertex", "Fragment", 4);
+        if (!alone || !prelude.parsed || lastLine >= preludeFirstLine) {
+            return shader::Compile(full, "__vertex", "Fragment", 4);
+        }
         shader::ast::File& whole = *alone;
         whole.Decls.insert(whole.Decls.end(), prelude.file.Decls.begin(), prelude.file.Decls.end());
         return shader::CompileFile(whole, full, *unit, "__vertex", "Fragment", 4);
     }();
-    if (!p) return hw::Fail(errorsInUserText(source, p.error()));
+    if (!p) return hw::Fail(withCompleteTextLines(lastLine, p.error()));
     std::shared_ptr<shaderir::Program> prog = std::move(*p);
     if (!prog->VertexFunc.Block) {
         return hw::Fail(hw::Error(hw::Sprintf("graphics: vertex shader entry point '%s' is missing", "__vertex")));

@@ -362,8 +362,9 @@ void commandQueue::writePreservedUniforms(std::uint32_t* out, Image& dst, const 
     std::memcpy(out + 30, projDwords.data(), 64);
 }
 
-// Unreachable uniforms are multiplied by a factor of zero; factors of only
-// zeros and ones become runs of dwords to clear, found once per program.
+// Unreachable uniforms are cleared by the program's own filter; what the
+// queue keeps per program is whether there is anything to clear and whether
+// every region dword is among it.
 void commandQueue::filterUniforms(std::uint32_t* us, size_t n, const std::shared_ptr<shaderir::Program>& ir) {
     uniformFilter* f = lastUniformFilter && lastUniformFilter->prog == ir ? lastUniformFilter : nullptr;
     for (size_t i = 0; !f && i < uniformFilters.size(); ++i)
@@ -395,16 +396,7 @@ void commandQueue::filterUniforms(std::uint32_t* us, size_t n, const std::shared
     }
     lastUniformFilter = f;
     if (f->none) return;
-    if (f->general) {
-        const auto& fs = *ir->uniformFactors;
-        size_t m = std::min(fs.size(), n);
-        for (size_t i = 0; i < m; ++i) us[i] *= fs[i];
-        return;
-    }
-    for (auto [a, b] : f->zeroRuns) {
-        if (a >= n) break;
-        std::memset(us + a, 0, (std::min(b, n) - a) * 4);
-    }
+    std::as_const(*ir).FilterUniformVariables(std::span<std::uint32_t>(us, n));
 }
 
 void commandQueue::EnqueueDrawTrianglesCommand(const ImagePtr& dst, const std::array<ImagePtr, 4>& srcs,

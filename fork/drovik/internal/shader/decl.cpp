@@ -41,66 +41,6 @@ void compileState::addError(ast::Pos p, const std::string& msg) {
     else errs.push_back(hw::Sprintf("%d:%d: %s", p.Line, p.Col, msg));
 }
 
-namespace {
-
-// The first constant among the expressions that the target type cannot
-// hold: the shading languages' int is 32 bits and their float single
-// precision, so a value beyond them would print as a literal that the
-// device compiler rejects.
-std::string constantOverflow(const Expr& e) {
-    if (e.Type == ExprType::ExprConstant) {
-        const Constant& c = e.Const;
-        if (c.Kind() == ConstKind::Int) {
-            auto [v, exact] = c.Int64Val();
-            if (!exact || v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-                return hw::Sprintf("constant %s overflows int", c.String());
-            }
-        } else if (c.Kind() == ConstKind::Float) {
-            const double v = c.Float64Val();
-            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
-                return hw::Sprintf("constant %s overflows float", c.String());
-            }
-        }
-    }
-    for (const auto& sub : e.Exprs) {
-        if (std::string m = constantOverflow(sub); !m.empty()) return m;
-    }
-    return {};
-}
-
-// The statement's own expressions only: nested blocks are checked as their
-// own statements are compiled.
-std::string constantOverflow(const Stmt& st) {
-    for (const auto& e : st.Exprs) {
-        if (std::string m = constantOverflow(e); !m.empty()) return m;
-    }
-    if (st.Type == StmtType::StmtFor) {
-        for (const Constant* c : {&st.ForInit, &st.ForEnd, &st.ForDelta}) {
-            Expr e = constExpr(*c);
-            if (std::string m = constantOverflow(e); !m.empty()) return m;
-        }
-    }
-    return {};
-}
-
-void collectCalls(const Block& b, std::set<int>& callees);
-
-void collectCalls(const Expr& e, std::set<int>& callees) {
-    if (e.Type == ExprType::ExprFunc) callees.insert(e.Index);
-    for (const auto& sub : e.Exprs) collectCalls(sub, callees);
-}
-
-void collectCalls(const Block& b, std::set<int>& callees) {
-    for (const auto& st : b.Stmts) {
-        for (const auto& e : st.Exprs) collectCalls(e, callees);
-        for (const auto& nested : st.Blocks) {
-            if (nested) collectCalls(*nested, callees);
-        }
-    }
-}
-
-}  // namespace
-
 Type toDefaultType(const Constant& c) {
     switch (c.Kind()) {
     case ConstKind::Bool: return MakeType(BasicType::Bool);
@@ -279,35 +219,6 @@ void compileState::parse(const ast::File& f) {
         if (!r.ok) return;
     }
     if (!errs.empty()) return;
-    // Neither GLSL nor HLSL allows a function to reach itself, directly or
-    // through others; refuse it here rather than hand the device compiler a
-    // program it rejects.
-    {
-        std::vector<std::set<int>> calls(funcs.size());
-        for (size_t i = 0; i < funcs.size(); ++i) collectCalls(*funcs[i].ir.Block, calls[i]);
-        auto reachesItself = [&](size_t self) {
-            std::vector<bool> seen(funcs.size(), false);
-            std::vector<int> todo(calls[self].begin(), calls[self].end());
-            while (!todo.empty()) {
-                const int c = todo.back();
-                todo.pop_back();
-                if (c < 0 || static_cast<size_t>(c) >= funcs.size() || seen[c]) continue;
-                if (static_cast<size_t>(c) == self) return true;
-                seen[c] = true;
-                todo.insert(todo.end(), calls[c].begin(), calls[c].end());
-            }
-            return false;
-        };
-        for (const auto& d : f.Decls) {
-            if (!d->IsFunc) continue;
-            for (size_t i = 0; i < funcs.size(); ++i) {
-                if (funcs[i].name == d->FuncName.Text && reachesItself(i)) {
-                    addError(d->P, hw::Sprintf("function %s calls itself recursively", d->FuncName.Text));
-                }
-            }
-        }
-        if (!errs.empty()) return;
-    }
     for (auto& fn : funcs) ir->Funcs.push_back(fn.ir);
 }
 
@@ -674,14 +585,6 @@ std::unique_ptr<block> compileState::parseBlock(block& outer, const std::string&
             finish();
             ok = false;
             return nb;
-        }
-        for (const auto& st : r.stmts) {
-            if (std::string m = constantOverflow(st); !m.empty()) {
-                addError(s->P, m);
-                finish();
-                ok = false;
-                return nb;
-            }
         }
         for (auto& st : r.stmts) nb->ir->Stmts.push_back(std::move(st));
     }

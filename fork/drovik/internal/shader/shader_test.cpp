@@ -130,17 +130,13 @@ TEST(ShaderCompile, RejectsBadPrograms) {
         {"", "x := 1 / 0\n_ = x\nreturn color", "invalid constant operation"},
         {"", "x := 1 << -1\n_ = x\nreturn color", "invalid negative shift count"},
         {"", "return", "the number of returning variables must be 1 but 0"},
+        // ":=" checks its name and duplicates before it counts the values.
+        {"func f2() (float, float) {\n\treturn 1, 2\n}\n", "x := 1.0\nx := f2()\n_ = x\nreturn color",
+         "duplicated local variable name: x"},
+        {"func f2() (float, float) {\n\treturn 1, 2\n}\n", "color.x := f2()\nreturn color",
+         "non-name on the left side of :="},
         {"var A [2147483647]float\n", "return color", "array length 2147483647 exceeds the limit of 4096"},
         {"", "var a [4097]vec4\n_ = a\nreturn color", "array length 4097 exceeds the limit of 4096"},
-        {"", "i := 1 << 63\n_ = i\nreturn color", "constant 9223372036854775808 overflows int"},
-        {"", "i := 1 << 31\n_ = i\nreturn color", "constant 2147483648 overflows int"},
-        {"", "i := 1\ni += 1 << 40\nreturn color", "constant 1099511627776 overflows int"},
-        {"", "for i := 0; i < 1 << 32; i++ {\n}\nreturn color", "constant 4294967296 overflows int"},
-        {"", "for i := 0; i < 10; i += 1 << 33 {\n}\nreturn color", "constant 8589934592 overflows int"},
-        {"", "return color * 1e39", "constant 1e+39 overflows float"},
-        {"func f(x float) float {\n\treturn f(x)\n}\n", "return color", "function f calls itself recursively"},
-        {"func f(x float) float {\n\treturn g(x)\n}\nfunc g(x float) float {\n\treturn f(x)\n}\n",
-         "return color * g(1)", "function g calls itself recursively"},
     };
     for (const auto& c : cases) {
         std::string src = program(c.decls, c.body);
@@ -248,6 +244,29 @@ TEST(ShaderCompile, LowersLoopsAndConstants) {
     const Expr& call = ret.Exprs[0];
     EXPECT_EQ(call.Exprs[2].Const.Float64Val(), 3);
     EXPECT_EQ(call.Exprs[3].Const.Float64Val(), 3.5);
+}
+
+// Constant ranges and recursion are the device compiler's to judge: the
+// front end accepts them.
+TEST(ShaderCompile, LeavesRangesAndRecursionToTheDeviceCompiler) {
+    struct Case {
+        const char* decls;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"", "i := 1 << 40\n_ = i\nreturn color"},
+        {"", "for i := 0; i < 1 << 32; i++ {\n}\nreturn color"},
+        {"", "return color * 1e39"},
+        {"func f(x float) float {\n\treturn f(x)\n}\n", "return color * f(1)"},
+        {"func f(x float) float {\n\treturn g(x)\n}\nfunc g(x float) float {\n\treturn f(x)\n}\n",
+         "return color * g(1)"},
+    };
+    for (const auto& c : cases) {
+        std::string src = program(c.decls, c.body);
+        SCOPED_TRACE(src);
+        auto p = compile(src);
+        EXPECT_TRUE(p.has_value()) << p.error().Message();
+    }
 }
 
 TEST(ShaderCompile, OutParametersAndParallelAssignment) {

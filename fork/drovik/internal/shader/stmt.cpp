@@ -358,7 +358,7 @@ StmtResult compileState::assign(block& b, const std::string& funcName, ast::Pos 
     StmtResult res;
     const bool entry = funcName == vertexEntry || funcName == fragmentEntry;
     const int inCount = static_cast<int>(in.size());
-    auto declare = [&](const ast::Node& n, const Type& t) -> bool {
+    auto declarable = [&](const ast::Node& n) -> bool {
         if (n.Kind != ast::NodeKind::Ident) {
             addError(pos, "non-name on the left side of :=");
             return false;
@@ -370,8 +370,12 @@ StmtResult compileState::assign(block& b, const std::string& funcName, ast::Pos 
                     return false;
                 }
             }
-            b.unusedVars[static_cast<int>(b.vars.size())] = n.P;
         }
+        return true;
+    };
+    auto declare = [&](const ast::Node& n, const Type& t) -> bool {
+        if (!declarable(n)) return false;
+        if (n.Text != "_") b.unusedVars[static_cast<int>(b.vars.size())] = n.P;
         b.vars.push_back({n.Text, t, false});
         return true;
     };
@@ -390,6 +394,7 @@ StmtResult compileState::assign(block& b, const std::string& funcName, ast::Pos 
             if (!r.ok) return {};
             append(res.stmts, r.stmts);
             if (define) {
+                if (!declarable(*lhs[k])) return {};
                 std::vector<Type> types = r.types;
                 const ast::Node& rn = *rhs[k];
                 if (rn.Kind == ast::NodeKind::Call && rn.X && rn.X->Kind == ast::NodeKind::Ident) {

@@ -309,10 +309,50 @@ std::pair<Type, bool> TypeFromBinaryOp(Op op, const Type& lt, const Constant& lc
     }
 }
 
+namespace {
+
+bool isUnicodeSpace(char32_t r) {
+    switch (r) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: return true;
+    default: return r >= 0x2000 && r <= 0x200A;
+    }
+}
+
+// The byte length of a well-formed UTF-8 white-space character at the start
+// of s, or 0. Malformed bytes are never white space.
+size_t leadingSpace(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto cont = [&](size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+    char32_t r;
+    size_t n;
+    if (b(0) < 0x80) r = b(0), n = 1;
+    else if ((b(0) & 0xE0) == 0xC0 && cont(1)) r = (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F), n = 2;
+    else if ((b(0) & 0xF0) == 0xE0 && cont(1) && cont(2))
+        r = (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F), n = 3;
+    else return 0;
+    // Overlong forms decode to nothing.
+    if ((n == 2 && r < 0x80) || (n == 3 && r < 0x800)) return 0;
+    return isUnicodeSpace(r) ? n : 0;
+}
+
+// The same at the end of s: white space is at most three bytes long.
+size_t trailingSpace(std::string_view s) {
+    for (size_t n = 1; n <= 3 && n <= s.size(); ++n) {
+        const unsigned char c = static_cast<unsigned char>(s[s.size() - n]);
+        if (n < 3 && (c & 0xC0) == 0x80) continue;
+        return leadingSpace(s.substr(s.size() - n)) == n ? n : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 SourceHash CalcSourceHash(std::string_view src) {
-    auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!src.empty() && isSpace(static_cast<unsigned char>(src.front()))) src.remove_prefix(1);
-    while (!src.empty() && isSpace(static_cast<unsigned char>(src.back()))) src.remove_suffix(1);
+    // Unicode white space is trimmed from both ends.
+    for (size_t n; (n = leadingSpace(src)) > 0;) src.remove_prefix(n);
+    for (size_t n; (n = trailingSpace(src)) > 0;) src.remove_suffix(n);
     // 128-bit FNV-1a: offset basis 0x6c62272e07bb014262b821756295c58d, prime 2^88 + 0x13b.
     unsigned __int128 h = (static_cast<unsigned __int128>(0x6c62272e07bb0142ULL) << 64) | 0x62b821756295c58dULL;
     const unsigned __int128 prime = (static_cast<unsigned __int128>(1) << 88) | 0x13b;
@@ -404,6 +444,15 @@ void Program::PrepareUniformFiltering() {
         }
         offset += n;
     }
+    std::vector<std::pair<size_t, size_t>> runs;
+    bool binary = true;
+    for (size_t i = 0; i < factors.size(); ++i) {
+        if (factors[i] > 1) binary = false;
+        if (factors[i] != 0) continue;
+        if (!runs.empty() && runs.back().second == i) runs.back().second = i + 1;
+        else runs.push_back({i, i + 1});
+    }
+    if (binary) uniformZeroRuns = std::move(runs);
     uniformFactors = std::move(factors);
 }
 
@@ -414,6 +463,13 @@ void Program::FilterUniformVariables(std::span<std::uint32_t> dwords) {
 
 void Program::FilterUniformVariables(std::span<std::uint32_t> dwords) const {
     if (!uniformFactors || allUniformsReachable) return;
+    if (uniformZeroRuns) {
+        for (auto [a, b] : *uniformZeroRuns) {
+            if (a >= dwords.size()) break;
+            std::fill(dwords.begin() + a, dwords.begin() + std::min(b, dwords.size()), 0u);
+        }
+        return;
+    }
     const auto& f = *uniformFactors;
     for (size_t i = 0; i < f.size() && i < dwords.size(); ++i) dwords[i] *= f[i];
 }

@@ -131,6 +131,9 @@ struct Program {
     // Filled once by PrepareUniformFiltering; absent before.
     std::optional<std::vector<std::uint32_t>> uniformFactors;
     bool allUniformsReachable = false;
+    // The factors' runs of zeros as [begin, end), when every factor is 0 or
+    // 1: filtering then clears dwords instead of multiplying each.
+    std::optional<std::vector<std::pair<size_t, size_t>>> uniformZeroRuns;
 
     // The user functions reachable from the block, in ascending Index.
     std::vector<const Func*> ReachableFuncsFromBlock(const Block& block) const;

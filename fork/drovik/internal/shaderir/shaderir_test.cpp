@@ -112,6 +112,20 @@ TEST(ShaderIRSourceHash, TrimsWhiteSpace) {
     EXPECT_EQ(CalcSourceHash("a").String(), "d228cb696f1a8caf78912b704e4a8964");
 }
 
+TEST(ShaderIRSourceHash, TrimsUnicodeWhiteSpace) {
+    const SourceHash a = CalcSourceHash("a");
+    // U+0085, U+00A0, U+1680, U+2000, U+200A, U+2028, U+202F, U+205F, U+3000 and the ASCII ones.
+    for (const char* s : {"\xC2\x85" "a", "a\xC2\xA0", "\xE1\x9A\x80" "a\xE2\x80\x80", "\xE2\x80\x8A" "a\xE2\x80\xA8",
+                          "\xE2\x80\xAF\xE2\x81\x9F" "a\xE3\x80\x80", "\v\f\xC2\xA0 a\r\n\xC2\x85"}) {
+        EXPECT_EQ(CalcSourceHash(s), a) << s;
+    }
+    // Not white space: a zero-width space, a lone continuation byte, a
+    // truncated or overlong encoding.
+    for (const char* s : {"\xE2\x80\x8B" "a", "a\x85", "a\xC2", "\xC0\xA0" "a", "\xE0\x80\xA0" "a"}) {
+        EXPECT_NE(CalcSourceHash(s), a) << s;
+    }
+}
+
 Expr uniformExpr(int i) {
     Expr e;
     e.Type = ExprType::ExprUniform;
@@ -162,6 +176,9 @@ TEST(ShaderIRProgram, UniformFilteringAndReachability) {
     p.FilterUniformVariables(dw);
     EXPECT_FALSE(p.allUniformsReachable);
     EXPECT_EQ(dw, (std::vector<std::uint32_t>{1, 0, 0, 4, 5, 6}));
+    std::vector<std::uint32_t> shortDw = {1, 2};
+    p.FilterUniformVariables(shortDw);
+    EXPECT_EQ(shortDw, (std::vector<std::uint32_t>{1, 0}));
 
     Program empty;
     empty.PrepareUniformFiltering();

@@ -119,18 +119,18 @@ void image12::releaseUploadingStagingBuffers() {
     uploadingStagingBuffers.clear();
 }
 
-hw::Result<D3D12_PLACED_SUBRESOURCE_FOOTPRINT> image12::footprint(const Rectangle& u, std::uint64_t& total) {
+D3D12_PLACED_SUBRESOURCE_FOOTPRINT image12::footprint(const Rectangle& u, std::uint64_t& total) {
     D3D12_RESOURCE_DESC d = textureDesc(u.Dx(), u.Dy());
-    // Level 0 lays out the same in any chain; Wine's vkd3d counts no
-    // subresources in a description that asks for the full chain.
-    d.MipLevels = 1;
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT layout{};
     UINT rows = 0;
     UINT64 rowSize = 0;
     total = 0;
     graphics->device->GetCopyableFootprints(&d, 0, 1, 0, &layout, &rows, &rowSize, &total);
+    // Wine's vkd3d counts no subresources in a description that asks for the
+    // full chain; level 0 lays out the same in a chain of one.
     if (total == 0 || total == UINT64_MAX) {
-        return hw::Fail(hw::Errorf("directx: no copyable footprint for %dx%d pixels", u.Dx(), u.Dy()));
+        d.MipLevels = 1;
+        graphics->device->GetCopyableFootprints(&d, 0, 1, 0, &layout, &rows, &rowSize, &total);
     }
     return layout;
 }
@@ -141,9 +141,7 @@ hw::Result<image12::transfer> image12::prepareTransfer(std::span<const gd::Pixel
     transfer t;
     t.u = regionsUnion(args);
     if (t.u.Empty()) return t;
-    auto layout = footprint(t.u, t.total);
-    if (!layout) return hw::Fail(layout.error());
-    t.layout = *layout;
+    t.layout = footprint(t.u, t.total);
     auto b = createBuffer(graphics->device, t.total, heap);
     if (!b) return hw::Fail(b.error());
     t.buffer = *b;

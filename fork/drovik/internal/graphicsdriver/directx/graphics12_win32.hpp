@@ -72,7 +72,7 @@ private:
     };
     hw::Result<transfer> prepareTransfer(std::span<const gd::PixelsArgs> args, D3D12_HEAP_TYPE heap);
     int stateEntry() const;
-    hw::Result<D3D12_PLACED_SUBRESOURCE_FOOTPRINT> footprint(const Rectangle& u, std::uint64_t& total);
+    D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint(const Rectangle& u, std::uint64_t& total);
 };
 
 class shader12 final : public gd::Shader {
