@@ -117,9 +117,13 @@ double storyCardHeight(const inventoryStoryPresentation& s, double w) {
     return std::max(70.0, storyTextTop(s, w) + 18 + ui::MeasureUITextWrapped(s.beat.Desc, w - 20, 15));
 }
 
+// An ability card's hotkey stands its own line above the card's foot: 18 at
+// 100 %, more where a small window's floor draws it taller.
+double abilityHotkeyRise() { return std::max(18 * uiGrowth(), ui::TextHeight(15)); }
 double abilityCardHeight(const inventoryAbilityPresentation& a, double w) {
     const double k = uiGrowth();
-    return std::max(80.0 * k, 56 * k + ui::MeasureUITextWrapped(a.ability.Description, w - 20, 15));
+    const double grown = abilityHotkeyRise() - 18 * k;
+    return std::max(80.0 * k, 56 * k + grown + ui::MeasureUITextWrapped(a.ability.Description, w - 20, 15));
 }
 double relicCardHeight(const rogue::Relic* r, double w) {
     return std::max(112.0, 96 + ui::MeasureUITextWrapped(r ? r->Description : "", w - 54, 15));
@@ -154,7 +158,9 @@ towerMetrics towerCardMetrics(const std::vector<std::string>* skills, double w, 
     k.textX = 40, k.nameY = 8, k.nameSize = s, k.statsSize = std::max(8.0, s - 3), k.pillSize = std::max(8.0, s - 4);
     k.statsY = 8 + ui::TextHeight(s) + 5;
     k.pillsY = k.statsY + ui::TextHeight(k.statsSize) + 7;
-    k.pillHeight = inventoryPillHeight(cls), k.rowGap = 2;
+    // A pill deepens by what a small window's floor grows its name past the scale.
+    k.pillHeight = inventoryPillHeight(cls) + std::max(0.0, ui::TextHeight(k.pillSize) - 1.2 * k.pillSize * uiGrowth());
+    k.rowGap = 2;
     k.maxRows = std::max(2, skills ? int(skills->size()) : 0);
     const int rows = inventorySkillPillRows(skills, k.maxRows, w - k.textX - 10, k.pillSize);
     const double bottom = rows < 1 ? k.statsY + ui::TextHeight(k.statsSize)
@@ -505,7 +511,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
             const double k = uiGrowth();
             ui::DrawUITextWrapped(clip, p.ability.Description, white, int(in.X + 10), int(in.Y + 8 + 22 * k), tw, 15);
             const double hx = std::min(w - 30, in.X + in.W - 4 - ui::MeasureText(p.hotkeyLabel, 15).first - in.X);
-            ui::DrawUITextSized(clip, p.hotkeyLabel, int(in.X + hx), int(in.Y + h - 18 * k), 15, A);
+            ui::DrawUITextSized(clip, p.hotkeyLabel, int(in.X + hx), int(in.Y + h - abilityHotkeyRise()), 15, A);
             hit(p.tooltipID, p.ability.Name, p.ability.Description, p.tooltipFooter, x0, y, w, h, A);
             y += h + 8;
         }

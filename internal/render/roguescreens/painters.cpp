@@ -120,7 +120,10 @@ CardColors drawRogueDeckCardFrame(drovik::Image* dst, const rogue::RogueCard* ca
         ls = ui::FitUIFontSize(label, room, std::min(ui::ReadableBaseSize(10), 20 / grow), 7);
         bw = std::max(bw, std::min(ui::MeasureText(label, ls).first, room) + 8);
     } else {
+        // A small window's floor may draw the label wider than the badge
+        // fits: the badge widens for it up to half the card.
         ls = ui::FitUIFontSize(label, bw - 8, 10, 7);
+        bw = std::max(bw, std::min(ui::MeasureText(label, ls).first + 8, std::max(bw, 0.5 * w)));
     }
     const double bx = x + w - bw - 10, by = y + 8;
     shapes::DrawRect(dst, dim(R, 5, alphaOf(210, a)), bx, by, bw, 24);

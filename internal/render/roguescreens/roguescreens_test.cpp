@@ -235,7 +235,7 @@ TEST_F(RogueScreensGL, CardsAndRelicsSheet) {
 }
 
 // In a small window the rarity badge's label reads at the window's floor at
-// 100 %; above it the label grows from there as far as the badge's height
+// 100 %, the badge widening for it where the floor draws it wider; above it the label grows from there as far as the badge's height
 // holds its line, the badge widening for it, so the check finds it neither
 // small nor past the card.
 TEST_F(RogueScreensGL, RarityBadgeGrowsFromWhatItReadsAt100InASmallWindow) {
@@ -263,13 +263,17 @@ TEST_F(RogueScreensGL, RarityBadgeGrowsFromWhatItReadsAt100InASmallWindow) {
                     for (const ui::LayoutCheck::textRecord& rec : check.Texts())
                         if (rec.text == label) t = &rec;
                     ASSERT_NE(t, nullptr) << percent;
+                    for (const ui::LayoutFinding& f : check.Report())
+                        ADD_FAILURE() << percent << " " << ui::LayoutFindingKindName(f.What) << " " << f.Text << " / "
+                                      << f.Other;
                     if (percent == 100) {
                         lineAt100 = t->box.H;
                         continue;
                     }
-                    for (const ui::LayoutFinding& f : check.Report())
-                        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " " << f.Text << " / " << f.Other;
-                    EXPECT_GE(t->box.H, 1.3 * lineAt100);
+                    // Where the floor already holds it near the badge's
+                    // line at 100 %, it grows to what that line holds.
+                    EXPECT_GE(t->box.H, std::min(1.3 * lineAt100, 22.0));
+                    EXPECT_GT(t->box.H, lineAt100);
                     EXPECT_LE(t->box.H, 24);
                     EXPECT_GE(t->box.X, cardX + 0.5 * cardW - 10);
                     EXPECT_LE(t->box.X + t->box.W, cardX + cardW - 10);

@@ -523,6 +523,7 @@ private:
     eventLayout eventScreenLayout(int64_t rerolls) const;
     bool updateEventPointer(int64_t rerolls);
     void drawEventOutcome(drovik::Image* dst, double base);
+    double widestShopHint();
     bool updateShopPointer();
     void updatePostCombat();
     void drawAnimatedPostCombat(drovik::Image* dst);

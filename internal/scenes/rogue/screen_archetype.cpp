@@ -221,11 +221,16 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     // Above 100 % they take their labels whole.
     const bool scaled = ui::UIScalePercent() > 100;
     double past = 0;
-    for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")})
-        past = std::max(past, ui::MeasureVaveText(label, scaled ? labelS : rs::fitVaveSize(label, inner0, labelS)) - inner0);
-    // Else only in a window smaller than the reference, where the floor lifts
-    // the labels: at the reference the buttons keep their own width.
-    const double bw = (scaled || shapes::WindowScale() < 1) && past > 0 ? bw0 + past + 2 : bw0;
+    bool held = false;
+    for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")}) {
+        const double fitted = scaled ? labelS : rs::fitVaveSize(label, inner0, labelS);
+        held = held || (!scaled && fitted < ui::ReadableTextSize());
+        past = std::max(past, ui::MeasureVaveText(label, fitted) - inner0);
+    }
+    // Else only in a window smaller than the reference or where the floor
+    // holds the labels from fitting: at the reference the buttons keep their
+    // own width.
+    const double bw = (scaled || shapes::WindowScale() < 1 || held) && past > 0 ? bw0 + past + 2 : bw0;
     auto sideButton = [&](double x, std::string_view label) {
         (label == "PREV" ? archPrevBtnRect : archNextBtnRect) = {x, centerY - bh / 2, bw, bh};
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
@@ -351,9 +356,11 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 const rogue::AscensionMods mods = rogue::GetAscensionMods(selectedAscension);
                 pen += 4;
                 ui::DrawUITextSized(clip, "ASCENSION", int(ix), int(pen), sz - 2, rs::amber);
-                // 22 x 18 at 100 %; above it the buttons take their signs whole.
+                // 22 x 18 at 100 %; where the scale or a small window's floor
+                // grows their signs the buttons take them whole.
                 double abw = tablet ? touch : 22, abh = tablet ? touch : 18;
-                if (ui::UIScalePercent() > 100) {
+                const bool grown = ui::TextGrowth(sz - 1) > 0;
+                if (grown) {
                     const double pad = abh - ui::resolveSurface(0, 0, abw, abh, idle, true).H;
                     abh = std::max(abh, ui::TextHeight(sz - 1) + 4 + pad);
                     abw = std::max(abw, abh + 4);
@@ -378,7 +385,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 if (!mods.TierName.empty())
                     ui::DrawUITextSized(clip, mods.TierName, int(rx + abw + 12), int(pen + 1), sz - 2,
                                         ascensionTierColor(selectedAscension));
-                pen += (ui::UIScalePercent() > 100 ? std::max(abh, ui::TextHeight(sz - 2)) : abh) + 2;
+                pen += (grown ? std::max(abh, ui::TextHeight(sz - 2)) : abh) + 2;
                 pen += drawRogueAscensionEffectChips(clip, rogueAscensionEffectChips(mods), ix, pen, iw, sz - 4);
             }
         }

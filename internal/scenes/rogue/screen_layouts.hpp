@@ -88,7 +88,8 @@ struct shopLayout {
     roguescreens::screenRect leave() const { return {leaveX, leaveY, leaveWidth, buttonHeight}; }
 };
 
-shopLayout buildShopLayout(std::span<const ShopItem> items, double base);
+// widestHint: the widest synergy hint an offer shows, as measured at its size.
+shopLayout buildShopLayout(std::span<const ShopItem> items, double base, double widestHint = 0);
 // The size at which a cost's drawn text (its digits and " credits") fits.
 double fitShopCostTextSize(int64_t cost, double width, double maxSize);
 

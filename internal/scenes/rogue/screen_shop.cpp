@@ -25,6 +25,10 @@ namespace rs = roguescreens;
 
 namespace {
 
+// A synergy hint's size, and what a card holds beside it: 8 each side
+// inside the face, the face's inset and accent outside it.
+constexpr double shopHintSize = 14, shopHintMargin = 28;
+
 constexpr double screenShopW = rs::referenceW, screenShopH = rs::referenceH;
 constexpr int64_t screenShopSoundUIConfirm = 11;
 
@@ -101,14 +105,15 @@ double fitShopCostTextSize(int64_t cost, double width, double maxSize) {
     return floor;
 }
 
-shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
+shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double widestHint) {
     shopLayout l;
     constexpr double T = 0, A = screenShopH, minDesc = 8;
     l.gap = 16;
     l.buttonHeight = 36;
     // The offers widen and deepen with the UI scale where the screen has room, as their text grows.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
-    const cardRow row = scaledCardRow(2, 280 * grow, 16, 20, 0, screenShopW);
+    // A hint a small window's floor draws wider than the card holds widens the cards for it.
+    const cardRow row = scaledCardRow(2, std::max(280 * grow, widestHint + shopHintMargin), 16, 20, 0, screenShopW);
     l.cardWidth = row.cardWidth, l.gap = row.gap;
     l.gridWidth = 2 * l.cardWidth + l.gap;
     l.gridX = (screenShopW - l.gridWidth) / 2;
@@ -164,8 +169,20 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
     return l;
 }
 
+double Scene::widestShopHint() {
+    if (!runState) return 0;
+    double widest = 0;
+    for (size_t i = 0; i < shopItems.size() && i < 4; ++i) {
+        const ShopItem& it = shopItems[i];
+        if (it.Sold || it.Locked) continue;
+        const rs::SynergyHints syn = synergyHints.ForTowerChoice(runState->Towers, it.TowerID);
+        if (!syn.hints.empty()) widest = std::max(widest, ui::MeasureText(syn.hints.front().Label, shopHintSize).first);
+    }
+    return widest;
+}
+
 bool Scene::updateShopPointer() {
-    const shopLayout l = buildShopLayout(shopItems, 18);
+    const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
     const size_t n = std::min<size_t>(shopItems.size(), 4);
     auto [hx, hy] = hoverPos();
     shopHover = -1;
@@ -197,7 +214,7 @@ bool Scene::updateShopPointer() {
 void Scene::drawShop(drovik::Image* dst) {
     resetTooltipHitRects();
     shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, screenShopW, screenShopH);
-    const shopLayout l = buildShopLayout(shopItems, 18);
+    const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
     const int cx = int(screenShopW / 2);
     const int64_t currency = runState ? runState->Currency : 0;
     ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);
@@ -268,7 +285,7 @@ void Scene::drawShop(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
         if (!syn.hints.empty()) {
             const rs::rogueSynergyHint& h = syn.hints.front();
-            const double hs = ui::FitUIFontSize(h.Label, in.W - 16, 14, 7);
+            const double hs = ui::FitUIFontSize(h.Label, in.W - 16, shopHintSize, 7);
             // From where the price is drawn (at a whole pixel).
             const double hy = std::trunc(costY) - offerHintAboveCost(t.costSize, hs, !t.modeID.empty());
             if (hy > in.Y + 56) ui::DrawUITextCenteredSized(dst, h.Label, mx, int(hy), rs::toRGBA(h.Color), hs);

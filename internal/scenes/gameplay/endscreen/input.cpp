@@ -139,8 +139,8 @@ endScreenTabPanes endScreenTowerPanes(endOfLevelRoom room, const endScreenLayout
     endScreenTabPanes p = computeEndScreenTabPanes(endTabTowers, room.host().screenClass == game::ScreenClassPhone, l);
     int64_t detail = int64_t(selectedEndTowerResults(room).size());
     adaptiveEndScreenMasterDetailPanes(int64_t(room.getTowerStatsByType().size()), detail > 0 ? detail : 2, 42,
-                                       endScreenTypeRowHeight(), 92,
-                                       52, p);
+                                       endScreenTypeRowHeight(), endScreenTowerResultHeader(),
+                                       endScreenTowerResultRowHeight(), p);
     return p;
 }
 
@@ -231,7 +231,8 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
             endScreenTabPanes p = endScreenTowerPanes(room, l);
             if (t.detailFocused) {
                 if (!stepWithin(t.selectedTowerRow, int64_t(selectedEndTowerResults(room).size()), step)) return false;
-                scrollIntoView(t.towerResultScroll, t.selectedTowerRow, 52, p.detail.h - 92);
+                scrollIntoView(t.towerResultScroll, t.selectedTowerRow, endScreenTowerResultRowHeight(),
+                               p.detail.h - endScreenTowerResultHeader());
                 return true;
             }
             if (!stepWithin(t.selectedTowerType, int64_t(room.getTowerStatsByType().size()), step)) return false;
@@ -282,7 +283,7 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
                 t.footerFocused = t.detailFocused = false;
                 return true;
             }
-            if (int64_t r = rowAt(p.detail, 92, 52, t.towerResultScroll, int64_t(selectedEndTowerResults(room).size()));
+            if (int64_t r = rowAt(p.detail, endScreenTowerResultHeader(), endScreenTowerResultRowHeight(), t.towerResultScroll, int64_t(selectedEndTowerResults(room).size()));
                 r >= 0) {
                 t.selectedTowerRow = r, t.detailFocused = true, t.footerFocused = false;
                 return true;
@@ -368,7 +369,8 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
         case endTabTowers: {
             endScreenTabPanes p = endScreenTowerPanes(room, l);
             region(p.master, 42, &t.towerTypeScroll, double(room.getTowerStatsByType().size()), endScreenTypeRowHeight());
-            region(p.detail, 92, &t.towerResultScroll, double(selectedEndTowerResults(room).size()), 52);
+            region(p.detail, endScreenTowerResultHeader(), &t.towerResultScroll, double(selectedEndTowerResults(room).size()),
+                   endScreenTowerResultRowHeight());
             break;
         }
         case endTabTimeline: {

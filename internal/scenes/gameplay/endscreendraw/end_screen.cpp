@@ -1044,35 +1044,36 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
     }
     const std::pair<std::string_view, double> headings[] = {
         {"INSTANCE", 16}, {"LV", 0.42 * d.w}, {"DAMAGE", 0.51 * d.w}, {"KILLS", 0.68 * d.w}, {"DPS / MODE", 0.80 * d.w}};
-    // The headings rise as far as their grown line needs to stay off the divider.
-    const double headY = std::min(70.0, 90 - ui::TextHeight(roomyLine(9)));
+    // The headings rise as far as their grown line needs to stay off the
+    // divider, which moves down where the summary line over them needs it.
+    const double H = endScreenTowerResultHeader(), R = endScreenTowerResultRowHeight();
+    const double headY = std::min(70.0, H - 2 - ui::TextHeight(roomyLine(9)));
     for (const auto& [label, dx] : headings)
         ui::drawUITextTwinned(dst, label, fade(mutedColor, 190, o), std::trunc(d.x + dx), std::trunc(d.y + headY),
                               roomyLine(9));
-    sectionDivider(dst, c, d.x, d.w, d.y + 92, o);
+    sectionDivider(dst, c, d.x, d.w, d.y + H, o);
     const auto rows = s.selectedEndTowerResults();
     if (rows.empty()) {
         emptyState(dst, "NO INSTANCE DATA", "No per-instance tower record was available.",
-                   {d.x, d.y + 92, d.w, d.h - 92}, c, o);
+                   {d.x, d.y + H, d.w, d.h - H}, c, o);
         return;
     }
     const int64_t n = int64_t(rows.size());
-    const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerResults, t.towerResultScroll, d.h, 92, 52, n);
+    const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerResults, t.towerResultScroll, d.h, H, R, n);
     for (int64_t i = win.first; i < win.last; ++i) {
-        const double Y = d.y + 92 + 52 * double(i) - t.towerResultScroll;
-        if (!rowWhollyVisible(Y, 52, d.y, 92, win.viewport)) continue;
+        const double Y = d.y + H + R * double(i) - t.towerResultScroll;
+        if (!rowWhollyVisible(Y, R, d.y, H, win.viewport)) continue;
         const endTowerResult& r = rows[size_t(i)];
         const bool focused = t.detailFocused && i == t.selectedTowerRow;
-        if (i % 2 == 0 || focused) shapes::DrawRect(dst, fade(rowFace, 145, o), d.x + 5, Y + 2, d.w - 10, 48);
-        if (focused) outlineInside(dst, fade(c, 240, o), d.x + 5, Y + 2, d.w - 10, 48, 1.5);
-        shapes::DrawRect(dst, fade(c, 220, o), d.x + 10, Y + 8, 4, 36);
+        if (i % 2 == 0 || focused) shapes::DrawRect(dst, fade(rowFace, 145, o), d.x + 5, Y + 2, d.w - 10, R - 4);
+        if (focused) outlineInside(dst, fade(c, 240, o), d.x + 5, Y + 2, d.w - 10, R - 4, 1.5);
+        shapes::DrawRect(dst, fade(c, 220, o), d.x + 10, Y + 8, 4, R - 16);
         // The number rises by half what it grows, as a name does.
         const double idY = 8 - 0.5 * ui::ReadableBaseGrowth(11);
         ui::drawUITextTwinned(dst, text.frameIntText("#", int64_t(r.InstanceID), ""), fade(white, 245, o),
                               std::trunc(d.x + 24), std::trunc(Y + idY), roomyLine(11));
         // The state keeps its lower edge as it grows, and stays under the number.
-        const double stateY = std::max(29 - (ui::TextHeight(roomyLine(9)) - 1.2 * 9) + 0.5 * ui::ReadableBaseGrowth(11),
-                                       idY + ui::TextHeight(roomyLine(11)));
+        const double stateY = endScreenTowerResultStateY();
         ui::drawUITextTwinned(dst, r.Sold ? "SOLD" : "ACTIVE", fade(c, 210, o), std::trunc(d.x + 24),
                               std::trunc(Y + stateY), roomyLine(9));
         ui::drawUITextTwinned(dst, text.frameIntText("", r.Level, ""), fade(levelColor, 235, o),
@@ -1093,7 +1094,7 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
                               std::trunc(d.x + 0.80 * d.w), std::trunc(Y + 16), dpsSize);
     }
     showingLine(dst, text, win, n, d, o);
-    ledgerScrollbar(dst, d.x + d.w - 5, d.y + 96, win.viewport - 8, t.towerResultScroll, win);
+    ledgerScrollbar(dst, d.x + d.w - 5, d.y + H + 4, win.viewport - 8, t.towerResultScroll, win);
 }
 
 void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s, RGBA, double o, const endScreenLayout& l) {

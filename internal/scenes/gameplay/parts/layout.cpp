@@ -121,6 +121,23 @@ double endScreenTypeRowHeight() {
     return 48 + std::ceil(std::max(0.0, nameFoot + ui::TextHeight(ui::ReadableBaseSize(9)) - 43));
 }
 
+double endScreenTowerResultHeader() {
+    // The summary line at 45 over the headings, each at its grown line, 2 apart.
+    const double summary = 45 + ui::TextHeight(ui::ReadableBaseSize(10));
+    return std::max(92.0, std::ceil(summary + 2 + ui::TextHeight(ui::ReadableBaseSize(9)) + 2));
+}
+
+double endScreenTowerResultStateY() {
+    const double idY = 8 - 0.5 * ui::ReadableBaseGrowth(11);
+    return std::max(29 - (ui::TextHeight(ui::ReadableBaseSize(9)) - 1.2 * 9) + 0.5 * ui::ReadableBaseGrowth(11),
+                    idY + ui::TextHeight(ui::ReadableBaseSize(11)));
+}
+
+double endScreenTowerResultRowHeight() {
+    // The state's foot inside the row's face, which ends 2 above the next row.
+    return std::max(52.0, std::ceil(endScreenTowerResultStateY() + ui::TextHeight(ui::ReadableBaseSize(9)) + 2));
+}
+
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox, double oy, double aw, double ah,
                                            double m) {
     endScreenLayout l;

@@ -88,6 +88,12 @@ double endScreenZiziduDetailHeader();
 // The TOWERS, TIMELINE and ZIZIDUES master rows' pitch: 48, deeper above
 // 100 % by what the name over its grown detail line needs.
 double endScreenTypeRowHeight();
+// The TOWERS detail's header over its rows and the rows' pitch: 92 and 52,
+// deeper where the grown summary line, headings or state need it; and where
+// a row's state line stands.
+double endScreenTowerResultHeader();
+double endScreenTowerResultRowHeight();
+double endScreenTowerResultStateY();
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,
                                            double availW, double availH, double minControlH);
