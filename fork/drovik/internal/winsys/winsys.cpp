@@ -151,8 +151,9 @@ hw::Result<void> Terminate() {
     state.goneMonitors.clear();
     if (auto r = platform::terminate(); !r) return r;
     state.initialized = false;
+    // A failure of this run's window procedure is no answer for the next
+    // run's polls; the monitor callback stays for it.
     state.windowProcErrors.clear();
-    state.monitorConfigCallback = nullptr;
     return hw::Ok();
 }
 
