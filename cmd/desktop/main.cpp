@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +40,33 @@ namespace {
 using hw::desktopapp::processEnv;
 
 bool agentRun() { return !processEnv("HALCYONWARDE_AGENT").empty(); }
+
+// An agent run's own scratch folder, for what the engine would otherwise
+// keep in the user's folders (the GL program cache); removed when the run ends.
+class agentScratch {
+public:
+    agentScratch() {
+        std::error_code ec;
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        if (ec || tmp.empty()) return;
+        std::random_device rd;
+        for (int i = 0; i < 8 && dir.empty(); ++i) {
+            const std::filesystem::path d = tmp / ("halcyonwarde-agent-" + std::to_string(rd()) + std::to_string(rd()));
+            if (std::filesystem::create_directory(d, ec) && !ec) dir = d;
+        }
+    }
+    ~agentScratch() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    agentScratch(const agentScratch&) = delete;
+    agentScratch& operator=(const agentScratch&) = delete;
+    // The program cache's file, or empty (no cache) when no folder could be made.
+    std::string programCachePath() const { return dir.empty() ? std::string() : (dir / "gl_program_cache.bin").string(); }
+
+private:
+    std::filesystem::path dir;
+};
 
 bool quietDevRun() { return agentRun() || !processEnv("HALCYONWARDE_QUIET").empty(); }
 
@@ -311,6 +341,9 @@ int runGame() {
     options.InitUnfocused = quietDevRun();
     options.MaxFramesPerSecond = maxFramesPerSecond();
     options.DrawOnDemand = drawOnDemand();
+    // A hermetic run writes nothing into the user's folders.
+    std::optional<agentScratch> scratch;
+    if (agentRun()) options.ProgramCachePath = scratch.emplace().programCachePath();
     auto r = drovik::RunGameWithOptions(*host, &options);
 
     // 26. A run-loop error still closes the host, so pending saves are

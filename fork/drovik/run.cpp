@@ -239,6 +239,7 @@ ui::RunOptions toUIRunOptions(RunGameOptions* o) {
     r.ApplePressAndHoldEnabled = o->ApplePressAndHoldEnabled;
     r.X11ClassName = o->X11ClassName;
     r.X11InstanceName = o->X11InstanceName;
+    r.ProgramCachePath = o->ProgramCachePath;
     return r;
 }
 

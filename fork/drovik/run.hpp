@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -73,6 +74,9 @@ struct RunGameOptions {
     // when the game asks for one (PictureDemand) and after a size change;
     // for automated runs that look at few pictures.
     bool DrawOnDemand = false;
+    // Where OpenGL keeps its compiled programs between runs: unset for the
+    // user's cache folder, empty for no cache.
+    std::optional<std::string> ProgramCachePath;
 };
 
 // One image of the draw pipeline as the run entry handles it.

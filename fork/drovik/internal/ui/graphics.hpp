@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fork/drovik/internal/thread/thread.hpp"
@@ -95,6 +96,7 @@ struct DriverCreatorOptions {
     bool transparent = false;
     int colorSpace = 1;
     bool hdr = false;
+    std::optional<std::string> programCachePath;
 };
 using DriverCreatorFactory = std::function<std::unique_ptr<GraphicsDriverCreator>(const DriverCreatorOptions&)>;
 

@@ -67,6 +67,8 @@ struct RunOptions {
     // other frames' draws into images redrawn every frame are dropped, and
     // their other commands still reach the device. For automated runs.
     bool DrawOnDemand = false;
+    // OpenGL's program cache file: unset for the user's cache folder, empty for none.
+    std::optional<std::string> ProgramCachePath;
 };
 
 using CursorMode = std::int64_t;

@@ -45,7 +45,7 @@ hw::Result<void> UserInterface::initOnMainThread(const RunOptions& options) {
     if (auto r = WindowHint(TransparentFramebuffer, options.ScreenTransparent ? 1 : 0); !r) return r;
 
     DriverCreatorOptions copts{options.ScreenTransparent, options.ColorSpace == 0 ? 1 : options.ColorSpace,
-                               options.HDR};
+                               options.HDR, options.ProgramCachePath};
     std::unique_ptr<GraphicsDriverCreator> creator;
     if (deps.driverCreator) creator = deps.driverCreator(copts);
     if (!creator) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fork/drovik/image.hpp"
@@ -67,7 +68,7 @@ bool directXPreferred();
 class graphicsDriverCreatorImpl final : public ui::GraphicsDriverCreator {
 public:
     explicit graphicsDriverCreatorImpl(const ui::DriverCreatorOptions& o)
-        : transparent(o.transparent), colorSpace(o.colorSpace), hdr(o.hdr) {}
+        : transparent(o.transparent), colorSpace(o.colorSpace), hdr(o.hdr), programCachePath(o.programCachePath) {}
 
     hw::Result<std::pair<std::shared_ptr<LoopDriver>, ui::GraphicsLibrary>> newAuto() override;
     hw::Result<std::shared_ptr<LoopDriver>> newDirectX() override;
@@ -78,6 +79,7 @@ public:
     bool transparent;
     int colorSpace;
     bool hdr;
+    std::optional<std::string> programCachePath;
     // Whether Direct3D is tried first (Windows 10 and later).
     bool directXFirst = directXPreferred();
 };

@@ -41,8 +41,8 @@ std::filesystem::path tempDir(const std::string& name) {
 // Before any window exists, every choice fails with the texts callers see.
 TEST(DriverCreator, RefusalsAndFallbackTexts) {
     if (winsys::Initialized()) GTEST_SKIP() << "needs the window system shut";
-    graphicsDriverCreatorImpl plain({false, 1, false});
-    graphicsDriverCreatorImpl transparent({true, 1, false});
+    graphicsDriverCreatorImpl plain({false, 1, false, std::nullopt});
+    graphicsDriverCreatorImpl transparent({true, 1, false, std::nullopt});
 
     struct Case {
         hw::Result<std::shared_ptr<LoopDriver>> got;

@@ -30,6 +30,16 @@ struct library {
     HMODULE load() {
         std::call_once(once, [this] {
             module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            // A system without the restricted search refuses the flag: load by
+            // the full path in the system directory instead.
+            if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+                wchar_t dir[MAX_PATH];
+                const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+                if (n > 0 && n < MAX_PATH) {
+                    const std::wstring path = std::wstring(dir, n) + L"\\" + file;
+                    module = LoadLibraryExW(path.c_str(), nullptr, 0);
+                }
+            }
             if (module == nullptr) loadError = GetLastError();
         });
         return module;
@@ -182,6 +192,18 @@ auto call(proc<F>& p, DWORD& err, A... args) {
     return r;
 }
 
+// The same for a call whose result alone tells its outcome: the value is
+// still cleared and read, as for every call the layer makes.
+template <class F, class... A>
+decltype(auto) raw(proc<F>& p, A... args) {
+    F f = p.get();
+    SetLastError(0);
+    struct readAfter {
+        ~readAfter() { (void)GetLastError(); }
+    } after;
+    return f(args...);
+}
+
 template <class R>
 std::uint64_t word(R r) {
     if constexpr (std::is_pointer_v<R>) {
@@ -256,7 +278,8 @@ bool hasLastError(const hw::Error& e, DWORD code) { return chainHas(e, lastError
 bool hasHandleError(const hw::Error& e, std::uint32_t code) { return chainHas(e, handleErrorIdentity, code); }
 
 hw::Result<std::uintptr_t> checked(FailRule rule, std::string_view fn, rawCall r) {
-    return by(rule, fn, r.result, r.lastError);
+    const std::string format = "winsys: " + std::string(fn) + " failed: %w";
+    return by(rule, format, r.result, r.lastError);
 }
 
 // ---- versions ----
@@ -357,8 +380,8 @@ hw::Result<void> _DestroyWindow(HWND w) {
     return byVoid(FailRule::Z32, "winsys: DestroyWindow failed: %w", call(pDestroyWindow, e, w), e);
 }
 
-LRESULT _DefWindowProcW(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return pDefWindowProcW.get()(w, msg, wp, lp); }
-void _ShowWindow(HWND w, int cmd) { pShowWindow.get()(w, cmd); }
+LRESULT _DefWindowProcW(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return raw(pDefWindowProcW, w, msg, wp, lp); }
+void _ShowWindow(HWND w, int cmd) { raw(pShowWindow, w, cmd); }
 
 hw::Result<void> _SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     DWORD e = 0;
@@ -426,9 +449,9 @@ hw::Result<void> _ScreenToClient(HWND w, POINT& p) {
     return byVoid(FailRule::Z32, "winsys: ScreenToClient failed: %w", call(pScreenToClient, e, w, &p), e);
 }
 
-void _OffsetRect(RECT& r, int dx, int dy) { pOffsetRect.get()(&r, dx, dy); }
-bool _PtInRect(const RECT& r, POINT p) { return pPtInRect.get()(&r, p) != 0; }
-HWND _WindowFromPoint(POINT p) { return pWindowFromPoint.get()(p); }
+void _OffsetRect(RECT& r, int dx, int dy) { raw(pOffsetRect, &r, dx, dy); }
+bool _PtInRect(const RECT& r, POINT p) { return raw(pPtInRect, &r, p) != 0; }
+HWND _WindowFromPoint(POINT p) { return raw(pWindowFromPoint, p); }
 
 hw::Result<void> _SetWindowTextW(HWND w, std::wstring_view s) {
     auto t = text(s, false, "winsys: str must not include a NUL character");
@@ -466,18 +489,18 @@ hw::Result<void> _BringWindowToTop(HWND w) {
     return byVoid(FailRule::Z32, "winsys: BringWindowToTop failed: %w", call(pBringWindowToTop, e, w), e);
 }
 
-void _SetForegroundWindow(HWND w) { pSetForegroundWindow.get()(w); }
+void _SetForegroundWindow(HWND w) { raw(pSetForegroundWindow, w); }
 
 hw::Result<HWND> _SetFocus(HWND w) {
     DWORD e = 0;
     return by(FailRule::ZW, "winsys: SetFocus failed: %w", call(pSetFocus, e, w), e);
 }
 
-HWND _GetActiveWindow() { return pGetActiveWindow.get()(); }
-bool _IsIconic(HWND w) { return pIsIconic.get()(w) != 0; }
-bool _IsZoomed(HWND w) { return pIsZoomed.get()(w) != 0; }
-bool _IsWindowVisible(HWND w) { return pIsWindowVisible.get()(w) != 0; }
-bool _FlashWindow(HWND w, bool invert) { return pFlashWindow.get()(w, invert ? TRUE : FALSE) != 0; }
+HWND _GetActiveWindow() { return raw(pGetActiveWindow); }
+bool _IsIconic(HWND w) { return raw(pIsIconic, w) != 0; }
+bool _IsZoomed(HWND w) { return raw(pIsZoomed, w) != 0; }
+bool _IsWindowVisible(HWND w) { return raw(pIsWindowVisible, w) != 0; }
+bool _FlashWindow(HWND w, bool invert) { return raw(pFlashWindow, w, invert ? TRUE : FALSE) != 0; }
 
 hw::Result<void> _ChangeWindowMessageFilterEx(HWND w, UINT msg, DWORD action) {
     DWORD e = 0;
@@ -485,20 +508,20 @@ hw::Result<void> _ChangeWindowMessageFilterEx(HWND w, UINT msg, DWORD action) {
                   call(pChangeWindowMessageFilterEx, e, w, msg, action, nullptr), e);
 }
 
-void _DragAcceptFiles(HWND w, bool accept) { pDragAcceptFiles.get()(w, accept ? TRUE : FALSE); }
+void _DragAcceptFiles(HWND w, bool accept) { raw(pDragAcceptFiles, w, accept ? TRUE : FALSE); }
 
 UINT _DragQueryFileW(HDROP drop, UINT index, std::vector<wchar_t>* buffer) {
     wchar_t* data = buffer != nullptr && !buffer->empty() ? buffer->data() : nullptr;
     UINT n = data != nullptr ? static_cast<UINT>(buffer->size()) : 0;
-    return pDragQueryFileW.get()(drop, index, data, n);
+    return raw(pDragQueryFileW, drop, index, data, n);
 }
 
 bool _DragQueryPoint(HDROP drop, POINT& p) {
     p = POINT{};
-    return pDragQueryPoint.get()(drop, &p) != 0;
+    return raw(pDragQueryPoint, drop, &p) != 0;
 }
 
-void _DragFinish(HDROP drop) { pDragFinish.get()(drop); }
+void _DragFinish(HDROP drop) { raw(pDragFinish, drop); }
 
 hw::Result<HCURSOR> _LoadCursorW(HINSTANCE instance, int resource) {
     DWORD e = 0;
@@ -537,8 +560,8 @@ hw::Result<void> _DestroyIcon(HICON i) {
     return byVoid(FailRule::Z32, "winsys: DestroyIcon failed: %w", call(pDestroyIcon, e, i), e);
 }
 
-void _SetCursor(HCURSOR c) { pSetCursor.get()(c); }
-void _SendMessageW(HWND w, UINT msg, WPARAM wp, LPARAM lp) { pSendMessageW.get()(w, msg, wp, lp); }
+void _SetCursor(HCURSOR c) { raw(pSetCursor, c); }
+void _SendMessageW(HWND w, UINT msg, WPARAM wp, LPARAM lp) { raw(pSendMessageW, w, msg, wp, lp); }
 
 hw::Result<POINT> _GetCursorPos() {
     POINT p{};
@@ -558,7 +581,7 @@ hw::Result<void> _ClipCursor(const RECT* r) {
     return byVoid(FailRule::Z32, "winsys: ClipCursor failed: %w", call(pClipCursor, e, r), e);
 }
 
-void _SetCapture(HWND w) { pSetCapture.get()(w); }
+void _SetCapture(HWND w) { raw(pSetCapture, w); }
 
 hw::Result<void> _ReleaseCapture() {
     DWORD e = 0;
@@ -575,7 +598,7 @@ hw::Result<HDC> _GetDC(HWND w) {
     return by(FailRule::ZN, "winsys: GetDC failed: %w", call(pGetDC, e, w), e);
 }
 
-void _ReleaseDC(HWND w, HDC dc) { pReleaseDC.get()(w, dc); }
+void _ReleaseDC(HWND w, HDC dc) { raw(pReleaseDC, w, dc); }
 
 hw::Result<HBITMAP> _CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data) {
     DWORD e = 0;
@@ -600,7 +623,7 @@ hw::Result<void> _DeleteObject(HGDIOBJ o) {
     return byVoid(FailRule::Z32, "winsys: DeleteObject failed: %w", call(pDeleteObject, e, o), e);
 }
 
-int _GetDeviceCaps(HDC dc, int index) { return pGetDeviceCaps.get()(dc, index); }
+int _GetDeviceCaps(HDC dc, int index) { return raw(pGetDeviceCaps, dc, index); }
 
 hw::Result<int> _ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR& pfd) {
     DWORD e = 0;
@@ -690,22 +713,22 @@ bool _EnumDisplaySettingsExW(std::wstring_view device, DWORD mode, DWORD flags, 
 
 LONG _ChangeDisplaySettingsExW(std::wstring_view device, DEVMODEW* mode, DWORD flags) {
     auto d = text(device, true, deviceNameFatal);
-    return pChangeDisplaySettingsExW.get()(d.get(), mode, nullptr, flags, nullptr);
+    return raw(pChangeDisplaySettingsExW, d.get(), mode, nullptr, flags, nullptr);
 }
 
 bool _GetMonitorInfoW(HMONITOR m, MONITORINFO& out) {
     out = MONITORINFO{};
     out.cbSize = 40;
-    return pGetMonitorInfoW.get()(m, &out) != 0;
+    return raw(pGetMonitorInfoW, m, &out) != 0;
 }
 
 bool _GetMonitorInfoW_Ex(HMONITOR m, MONITORINFOEXW& out) {
     out = MONITORINFOEXW{};
     out.cbSize = 104;
-    return pGetMonitorInfoW.get()(m, reinterpret_cast<MONITORINFO*>(&out)) != 0;
+    return raw(pGetMonitorInfoW, m, reinterpret_cast<MONITORINFO*>(&out)) != 0;
 }
 
-HMONITOR _MonitorFromWindow(HWND w, DWORD flags) { return pMonitorFromWindow.get()(w, flags); }
+HMONITOR _MonitorFromWindow(HWND w, DWORD flags) { return raw(pMonitorFromWindow, w, flags); }
 
 hw::Result<void> _SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni) {
     DWORD e = 0;
@@ -713,8 +736,8 @@ hw::Result<void> _SystemParametersInfoW(UINT action, UINT param, void* data, UIN
                   call(pSystemParametersInfoW, e, action, param, data, winIni), e);
 }
 
-void _SetThreadExecutionState(EXECUTION_STATE flags) { pSetThreadExecutionState.get()(flags); }
-void _SetProcessDPIAware() { pSetProcessDPIAware.get()(); }
+void _SetThreadExecutionState(EXECUTION_STATE flags) { raw(pSetThreadExecutionState, flags); }
+void _SetProcessDPIAware() { raw(pSetProcessDPIAware); }
 
 hw::Result<void> _SetProcessDpiAwareness(int value) {
     DWORD e = 0;
@@ -736,7 +759,7 @@ hw::Result<std::pair<UINT, UINT>> _GetDpiForMonitor(HMONITOR m, int type) {
     return std::pair{x, y};
 }
 
-UINT _GetDpiForWindow(HWND w) { return pGetDpiForWindow.get()(w); }
+UINT _GetDpiForWindow(HWND w) { return raw(pGetDpiForWindow, w); }
 
 hw::Result<int> _GetSystemMetrics(int index) {
     DWORD e = 0;
@@ -778,9 +801,9 @@ hw::Result<void> _UnregisterDeviceNotification(HDEVNOTIFY h) {
                   call(pUnregisterDeviceNotification, e, h), e);
 }
 
-bool _PeekMessageW(MSG& m, HWND w, UINT remove) { return pPeekMessageW.get()(&m, w, 0, 0, remove) != 0; }
-void _TranslateMessage(const MSG& m) { pTranslateMessage.get()(&m); }
-void _DispatchMessageW(const MSG& m) { pDispatchMessageW.get()(&m); }
+bool _PeekMessageW(MSG& m, HWND w, UINT remove) { return raw(pPeekMessageW, &m, w, 0, 0, remove) != 0; }
+void _TranslateMessage(const MSG& m) { raw(pTranslateMessage, &m); }
+void _DispatchMessageW(const MSG& m) { raw(pDispatchMessageW, &m); }
 
 hw::Result<void> _PostMessageW(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     DWORD e = 0;
@@ -792,12 +815,12 @@ hw::Result<void> _WaitMessage() {
     return byVoid(FailRule::Z32, "winsys: WaitMessage failed: %w", call(pWaitMessage, e), e);
 }
 
-LONG _GetMessageTime() { return pGetMessageTime.get()(); }
-SHORT _GetKeyState(int vk) { return pGetKeyState.get()(vk); }
-UINT _MapVirtualKeyW(UINT code, UINT type) { return pMapVirtualKeyW.get()(code, type); }
+LONG _GetMessageTime() { return raw(pGetMessageTime); }
+SHORT _GetKeyState(int vk) { return raw(pGetKeyState, vk); }
+UINT _MapVirtualKeyW(UINT code, UINT type) { return raw(pMapVirtualKeyW, code, type); }
 
 int _ToUnicode(UINT vk, UINT scancode, const BYTE* keyState, wchar_t* out, int length, UINT flags) {
-    return pToUnicode.get()(vk, scancode, keyState, out, length, flags);
+    return raw(pToUnicode, vk, scancode, keyState, out, length, flags);
 }
 
 hw::Result<void> loadOpenGL32() {
@@ -828,11 +851,11 @@ hw::Result<void> _wglShareLists(HGLRC a, HGLRC b) {
 
 void* _wglGetProcAddress(const char* name) {
     if (name == nullptr) return nullptr;
-    return reinterpret_cast<void*>(pwglGetProcAddress.get()(name));
+    return reinterpret_cast<void*>(raw(pwglGetProcAddress, name));
 }
 
-HGLRC _wglGetCurrentContext() { return pwglGetCurrentContext.get()(); }
-HDC _wglGetCurrentDC() { return pwglGetCurrentDC.get()(); }
+HGLRC _wglGetCurrentContext() { return raw(pwglGetCurrentContext); }
+HDC _wglGetCurrentDC() { return raw(pwglGetCurrentDC); }
 
 void* openGL32Export(const char* name) {
     HMODULE m = opengl32.load();

@@ -145,7 +145,8 @@ hw::Result<void> updateWindowStyles(Window* w) {
 hw::Result<void> maximizeWindowManually(Window* w) {
     auto* p = pw(w);
     MONITORINFO mi;
-    (void)_GetMonitorInfoW(_MonitorFromWindow(p->handle, MONITOR_DEFAULTTONEAREST), mi);
+    if (!_GetMonitorInfoW(_MonitorFromWindow(p->handle, MONITOR_DEFAULTTONEAREST), mi))
+        return hw::Fail(hw::Error("winsys: GetMonitorInfoW failed"));
     RECT r = mi.rcWork;
     if (w->maxwidth != DontCare && w->maxheight != DontCare) {
         r.right = std::min<LONG>(r.right, r.left + w->maxwidth);

@@ -274,6 +274,56 @@ TEST_F(Win32Window, WindowProcedureErrorsReachEveryPoll) {
     EXPECT_TRUE(PollEvents());
 }
 
+// A failure raised while a poll drains the queue is that poll's success and
+// the next poll's answer.
+TEST_F(Win32Window, AnErrorRaisedDuringAPollIsTheNextPollsAnswer) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    w->SetCloseCallback([](Window*) { library().windowProcErrors.push_back(hw::Error("winsys: test failure")); });
+    ASSERT_TRUE(PostMessageW(handle(w), WM_CLOSE, 0, 0));
+    EXPECT_TRUE(PollEvents());
+    ASSERT_FALSE(library().windowProcErrors.empty()) << "the close went through the window procedure";
+    auto r = PollEvents();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "winsys: test failure");
+    library().windowProcErrors.clear();
+}
+
+// A DPI change hands the new scale to the window's scale callback: x from
+// the high word, y from the low word, over 96.
+TEST_F(Win32Window, DpiChangeDeliversTheContentScale) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::pair<float, float>> got;
+    w->SetContentScaleCallback([&](Window*, float x, float y) { got.emplace_back(x, y); });
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(handle(w), &r));
+    SendMessageW(handle(w), WM_DPICHANGED, MAKEWPARAM(120, 144), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(got, (std::vector<std::pair<float, float>>{{1.5f, 1.25f}}));
+    auto old = w->SetContentScaleCallback(nullptr);
+    EXPECT_TRUE(bool(old)) << "the setter hands back the callback it replaced";
+}
+
+// The monitor callback set before a shut-down still serves the next start.
+TEST_F(Win32Window, TheMonitorCallbackOutlivesARestart) {
+    ASSERT_TRUE(SetMonitorCallback([](Monitor*, PeripheralEvent) {}));
+    ASSERT_TRUE(Terminate());
+    ASSERT_TRUE(Init());
+    EXPECT_TRUE(bool(library().monitorConfigCallback));
+    ASSERT_TRUE(SetMonitorCallback(nullptr));
+}
+
+TEST_F(Win32Window, UserPointerRoundTrips) {
+    Window* w = make();
+    ASSERT_NE(w, nullptr);
+    int mark = 0;
+    auto none = w->GetUserPointer();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(*none, nullptr);
+    ASSERT_TRUE(w->SetUserPointer(&mark));
+    EXPECT_EQ(*w->GetUserPointer(), &mark);
+}
+
 TEST_F(Win32Window, FullscreenAndBack) {
     Monitor* m = nullptr;
     VidMode mode{};

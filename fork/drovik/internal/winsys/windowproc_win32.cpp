@@ -374,12 +374,15 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 1;
         }
         case WM_DPICHANGED: {
+            const auto dpi = static_cast<std::uintptr_t>(wp);
+            const float xs = float(highWord(dpi)) / 96.0f, ys = float(lowWord(dpi)) / 96.0f;
             if (w->monitor == nullptr && (p->scaleToMonitor || isWindows10BuildOrGreater(15063))) {
                 auto* r = reinterpret_cast<RECT*>(lp);
                 if (failed(_SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                                          SWP_NOACTIVATE | SWP_NOZORDER)))
                     return 0;
             }
+            w->inputWindowContentScale(xs, ys);
             break;
         }
         case WM_SETCURSOR:

@@ -123,6 +123,12 @@ hw::Result<void> Init() {
     if (state.initialized) return hw::Ok();
     createKeyTables();
     if (auto r = platform::init(); !r) {
+        // As Terminate does, its own failure ignored: no monitor record may
+        // outlive the platform records it points into.
+        for (Monitor* m : state.monitors) delete m;
+        state.monitors.clear();
+        for (Monitor* m : state.goneMonitors) delete m;
+        state.goneMonitors.clear();
         (void)platform::terminate();
         return r;
     }
@@ -145,8 +151,9 @@ hw::Result<void> Terminate() {
     state.goneMonitors.clear();
     if (auto r = platform::terminate(); !r) return r;
     state.initialized = false;
+    // A failure of this run's window procedure is no answer for the next
+    // run's polls; the monitor callback stays for it.
     state.windowProcErrors.clear();
-    state.monitorConfigCallback = nullptr;
     return hw::Ok();
 }
 
@@ -504,7 +511,29 @@ WINSYS_SETTER(SetCursorPosCallback, CursorPosFunc, cursorPos)
 WINSYS_SETTER(SetScrollCallback, ScrollFunc, scroll)
 WINSYS_SETTER(SetDropCallback, DropFunc, drop)
 WINSYS_SETTER(SetFocusCallback, FocusFunc, focus)
+WINSYS_SETTER(SetPosCallback, SizeFunc, pos)
+WINSYS_SETTER(SetSizeCallback, SizeFunc, size)
+WINSYS_SETTER(SetRefreshCallback, CloseFunc, refresh)
+WINSYS_SETTER(SetIconifyCallback, FocusFunc, iconify)
+WINSYS_SETTER(SetMaximizeCallback, FocusFunc, maximize)
+WINSYS_SETTER(SetContentScaleCallback, ScaleFunc, scale)
+WINSYS_SETTER(SetCursorEnterCallback, FocusFunc, cursorEnter)
 #undef WINSYS_SETTER
+
+hw::Result<void> Window::SetUserPointer(void* p) {
+    WINSYS_CHECK_INIT();
+    userPointer = p;
+    return hw::Ok();
+}
+
+hw::Result<void*> Window::GetUserPointer() const {
+    WINSYS_CHECK_INIT();
+    return userPointer;
+}
+
+void Window::inputWindowContentScale(float x, float y) {
+    if (callbacks.scale) callbacks.scale(this, x, y);
+}
 
 void Window::inputKey(Key key, int scancode, Action action, ModifierKey mods) {
     if (key >= 0 && key <= KeyLast) {
@@ -713,14 +742,12 @@ hw::Result<void> DetachCurrentContext() {
 
 void* GetProcAddress(const char* name) { return state.initialized ? platform::getProcAddress(name) : nullptr; }
 
-// A failure inside the window procedure stays: it is the answer of every
-// poll from then on, and no further events are delivered.
+// A failure inside the window procedure stays: it is the answer of the next
+// poll and every one after, and no further events are delivered.
 hw::Result<void> PollEvents() {
     WINSYS_CHECK_INIT();
     if (!state.windowProcErrors.empty()) return hw::Fail(state.windowProcErrors.front());
-    if (auto r = platform::pollEvents(); !r) return r;
-    if (!state.windowProcErrors.empty()) return hw::Fail(state.windowProcErrors.front());
-    return hw::Ok();
+    return platform::pollEvents();
 }
 
 hw::Result<void> WaitEvents() {
@@ -789,10 +816,11 @@ hw::Result<void> Cursor::Destroy() {
             if (auto r = w->SetCursor(nullptr); !r) return r;
         }
     }
-    auto r = platform::destroyCursor(this);
+    // A cursor the system would not let go of stays listed.
+    if (auto r = platform::destroyCursor(this); !r) return r;
     eraseFrom(state.cursors, this);
     delete this;
-    return r;
+    return hw::Ok();
 }
 
 hw::Result<std::vector<Monitor*>> GetMonitors() {

@@ -175,6 +175,7 @@ public:
     using DropFunc = std::function<void(Window*, std::vector<std::string>)>;
     using CursorPosFunc = std::function<void(Window*, double, double)>;
     using FocusFunc = std::function<void(Window*, bool)>;
+    using ScaleFunc = std::function<void(Window*, float, float)>;
 
     bool resizable = true, decorated = true, autoIconify = true, floating = false, focusOnShow = true,
          mousePassthrough = false, shouldClose = false;
@@ -205,6 +206,7 @@ public:
         CharFunc character;
         CharModsFunc charmods;
         DropFunc drop;
+        ScaleFunc scale;
     } callbacks;
     void* platform = nullptr;     // the platform's window
     std::uint32_t platformID = 0;  // the platform's window number
@@ -251,6 +253,15 @@ public:
     ScrollFunc SetScrollCallback(ScrollFunc f);
     DropFunc SetDropCallback(DropFunc f);
     FocusFunc SetFocusCallback(FocusFunc f);
+    SizeFunc SetPosCallback(SizeFunc f);
+    SizeFunc SetSizeCallback(SizeFunc f);
+    CloseFunc SetRefreshCallback(CloseFunc f);
+    FocusFunc SetIconifyCallback(FocusFunc f);
+    FocusFunc SetMaximizeCallback(FocusFunc f);
+    ScaleFunc SetContentScaleCallback(ScaleFunc f);
+    FocusFunc SetCursorEnterCallback(FocusFunc f);
+    hw::Result<void> SetUserPointer(void* p);
+    hw::Result<void*> GetUserPointer() const;
 
     hw::Result<Action> GetKey(Key key);
     hw::Result<Action> GetMouseButton(MouseButton b);
@@ -278,6 +289,7 @@ public:
     void inputMouseClick(MouseButton b, Action action, ModifierKey mods);
     void inputCursorPos(double x, double y);
     void inputWindowFocus(bool focused);
+    void inputWindowContentScale(float x, float y);
 };
 
 hw::Result<void> Init();

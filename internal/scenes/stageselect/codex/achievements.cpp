@@ -129,7 +129,6 @@ void achievementsPage::update(hubServices& hub) {
     const auto& cats = byCategory(book);
     const auto length = [&](int c) { return int(cats[size_t(c)].size()); };
 
-    const int before = selectedCategory * 100000 + selectedRow;
     if (hub.justPressed(ActionNavDown)) {
         if (++selectedRow >= length(selectedCategory)) {
             selectedCategory = (selectedCategory + 1) % achievementCategoryCount;
@@ -145,20 +144,7 @@ void achievementsPage::update(hubServices& hub) {
 
     const UIRect list = listBounds(hub);
     const double top = list.Y, height = list.H, P = rowPitch();
-    if (selectedCategory * 100000 + selectedRow != before) {
-        // Bring the newly selected row into view, laid out as drawn: empty
-        // categories have no heading.
-        double rowTop = 0;
-        for (int c = 0; c < selectedCategory; ++c)
-            if (length(c) > 0) rowTop += headingH() + P * double(length(c));
-        rowTop += headingH() + P * double(selectedRow);
-        const double view = height - headerH();
-        if (rowTop - (selectedRow == 0 ? headingH() : 0) < scrollY) {
-            scrollY = rowTop - (selectedRow == 0 ? headingH() : 0);
-        } else if (rowTop + P > scrollY + view) {
-            scrollY = rowTop + P - view;
-        }
-    }
+    // Stepping the selection leaves the list where it is: the detail pane shows the pick.
     if (const auto t = hub.pageTap(); t.left) {
         return;
     } else if (t.happened) {

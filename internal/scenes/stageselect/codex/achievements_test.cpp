@@ -102,24 +102,18 @@ TEST_F(AchievementsTab, NavigationCrossesAndWrapsCategories) {
     EXPECT_EQ(tab().selected(), 0);
 }
 
-// Stepping the list keeps the selected row inside the list's view.
-TEST_F(AchievementsTab, NavigationRevealsTheSelectedRow) {
+// Stepping the selection leaves the list's scroll as it is.
+TEST_F(AchievementsTab, NavigationDoesNotScrollTheList) {
     open();
-    const UIRect list = achievementsPage::listBounds(hub->pageHub());
-    const double view = list.H - 40;
     press(ActionNavUp);  // HIDDEN's last, at the very end
-    EXPECT_DOUBLE_EQ(tab().scroll(), 8 * 28 + 62 * pitch() - view);
-    press(ActionNavDown);  // back to CAMPAIGN's first, with its heading
+    EXPECT_EQ(tab().category(), 7);
     EXPECT_EQ(tab().scroll(), 0);
-    for (int i = 0; i < 62 && tab().category() < 4; ++i) {
-        press(ActionNavDown);
-        double rowTop = 0;
-        for (int c = 0; c < tab().category(); ++c) rowTop += 28 + pitch() * double(tab().byCategory(book())[size_t(c)].size());
-        rowTop += 28 + pitch() * tab().selected();
-        EXPECT_GE(rowTop, tab().scroll()) << i;
-        EXPECT_LE(rowTop + pitch(), tab().scroll() + view + 1e-9) << i;
-    }
-    EXPECT_GT(tab().scroll(), 0);
+    input.wheel = -3;
+    tick();
+    ASSERT_EQ(tab().scroll(), 120);
+    press(ActionNavDown);  // back to CAMPAIGN's first, above the view
+    EXPECT_EQ(tab().category(), 0);
+    EXPECT_EQ(tab().scroll(), 120);
 }
 
 // The wheel moves 40 per notch within 0..M; a tap selects the row under it,

@@ -545,6 +545,24 @@ TEST_F(Codex, BossesShowTheirWireframeFigures) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A hero tower shows its wireframe figure in the detail (and on its card).
+TEST_F(Codex, HeroTowersShowTheirWireframeFigures) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            openSection(GlossaryTowers);
+            codexA::glossary(*hub).selectedGlossaryTower = 16;  // hero_overture
+            bool loaded = false;
+            (void)drovik::testgl::frame([&] { loaded = shapes::InitWireframeShaders().has_value(); });
+            shapes::ShaderDrawCounters counted;
+            shapes::SetShaderDrawCounters(&counted);
+            draw();
+            shapes::SetShaderDrawCounters(nullptr);
+            std::exit(loaded && counted.hero3D >= 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Codex, Pictures) {
     hub->activateSidebarGroup(GroupCodex);
     tick(13);

@@ -78,8 +78,8 @@ void glossaryPage::drawTowerCard(drovik::Image* dst, hubServices& hub, int index
     const double cx = r.X + r.W / 2, time = hub.clock();
     int style = index == st.selectedGlossaryTower ? 2 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
     ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, c, style, time);
-    // The heroes' wireframe figures are not part of this build.
-    shapes::DrawGlowShape(dst, shapes::ShapeType(d->Shape), c, true, cx, r.Y + 30, 22, time, toRGBA(d->GlowColor));
+    if (!(d->IsHero && shapes::TryDrawHero3D(dst, d->ID, cx, r.Y + 30, time, c, 56)))
+        shapes::DrawGlowShape(dst, shapes::ShapeType(d->Shape), c, true, cx, r.Y + 30, 22, time, toRGBA(d->GlowColor));
     drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
     std::string* p = statBuf;
     p[0] = "DMG ", p[1] = "RNG ", p[2] = "$";
@@ -231,7 +231,7 @@ void glossaryPage::drawTowerDetail(drovik::Image* dst, hubServices& hub, double 
     // be drawn over the edge, as nothing clips it.
     auto whole = [&](double ey, double eh) { return ey >= y && ey + eh <= bottom; };
     const RGBA c = toRGBA(d->Color);
-    if (visible(top, 100))
+    if (visible(top, 100) && !(d->IsHero && shapes::TryDrawHero3D(dst, d->ID, cx, top + 50, time, c, 100)))
         shapes::DrawGlowShape(dst, shapes::ShapeType(d->Shape), c, true, cx, top + 50, 50, time, toRGBA(d->GlowColor));
     if (whole(top + t.nameTop, t.nameH))
         drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, top + t.nameTop, w - 20, t.nameH, 22, 9);

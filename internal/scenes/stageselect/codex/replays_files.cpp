@@ -143,7 +143,7 @@ std::string formatReplayDuration(double seconds) {
     return hw::Sprintf("%d:%02d", s / 60, s % 60);
 }
 
-std::string replayCountLabel(int64_t n) { return hw::Sprintf(n == 1 ? "%d replay" : "%d replays", n); }
+std::string replayCountLabel(int64_t n) { return hw::Sprintf("%d replays", n); }
 
 std::string_view replayModeLabel(int64_t mode) {
     switch (mode) {

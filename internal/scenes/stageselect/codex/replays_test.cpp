@@ -146,7 +146,7 @@ TEST_F(Replays, ListsPlainReplaysNewestFirstAndParsesWhatIsDrawn) {
         EXPECT_EQ(formatReplayDuration(row.Summary->DurationSec), c.duration);
     }
     EXPECT_EQ(replayCountLabel(int64_t(r.files().size())), "23 replays");
-    EXPECT_EQ(replayCountLabel(1), "1 replay");
+    EXPECT_EQ(replayCountLabel(1), "1 replays") << "one form for every count";
     EXPECT_FALSE(r.files()[21].parsed) << "rows of another page are not read";
     key(keyArrowRight);
     EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.page(), 1);

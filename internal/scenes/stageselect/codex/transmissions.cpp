@@ -41,11 +41,9 @@ void transmissionsPage::update(hubServices& hub) {
     const size_t count = data::AllTransmissions().size();
     if (count == 0) return;
     const int n = int(count);
-    const int before = selectedLine;
     if (hub.justPressed(ActionNavDown)) selectedLine = selectedLine + 1 >= n ? 0 : selectedLine + 1;
     if (hub.justPressed(ActionNavUp)) selectedLine = selectedLine - 1 < 0 ? n - 1 : selectedLine - 1;
     selectedLine = std::min(selectedLine, n - 1);
-    const bool navigated = selectedLine != before;
 
     const UIRect list = listBounds(hub);
     const double top = list.Y, height = list.H, P = transmissionsRowPitch(), head = transmissionsHeaderH();
@@ -55,7 +53,7 @@ void transmissionsPage::update(hubServices& hub) {
         if (tp.x >= list.X && tp.x <= list.X + list.W && tp.y >= top + head && tp.y <= top + height) {
             for (int i = 0; i < n; ++i) {
                 const double rowTop = top + head + i * P - scrollY;
-                if (tp.y < rowTop || tp.y > rowTop + P - 4 || rowTop + P - 4 > top + height + 1) continue;
+                if (tp.y < rowTop || tp.y > rowTop + P - 4) continue;
                 selectedLine = i;
                 if (stageSelectUsesPhoneLayout()) phoneDetailOpen = true;
                 break;
@@ -66,9 +64,8 @@ void transmissionsPage::update(hubServices& hub) {
     scrollY += 10 * hub.padScrollY();
     const double M = n * P - (height - head);
     hub.dragScroll(scrollY, std::max(M, 0.0), 50, top + head, screenW(), top + height);
-    // A selection moved by any binding of the two actions, the pad's
-    // included, is kept in view, as the arrow keys keep it.
-    if (navigated || hub.keyJustPressed(keyArrowDown) || hub.keyJustPressed(keyArrowUp)) {
+    // Only the arrow keys pull the selection into view.
+    if (hub.keyJustPressed(keyArrowDown) || hub.keyJustPressed(keyArrowUp)) {
         const double R = selectedLine * P, V = height - head;
         if (scrollY > R) {
             scrollY = R;

@@ -41,6 +41,11 @@ public:
         all = data::AllTransmissions();
         ASSERT_GT(all.size(), 10u);
     }
+    // A keyboard arrow: the key and the action it is bound to, in one tick.
+    void arrow(int action) {
+        input.pressed = {action == ActionNavDown ? keyArrowDown : keyArrowUp};
+        press(action);
+    }
     const transmissionsPage& tab() const { return hubTestAccess::pages(*hub).transmissionsTab; }
     static double pitch() { return 2 * 18 * 1.2 + 24; }
     // The first transmission whose text names the hero.
@@ -54,26 +59,43 @@ public:
     std::vector<const data::Transmission*> all;
 };
 
-// Both ends wrap, and every step by nav_up or nav_down, the pad's included,
-// keeps the selected row inside the list's view.
-TEST_F(Transmissions, NavigationWrapsAndRevealsTheSelection) {
+// Both ends wrap. The Down and Up arrow keys keep the selected row inside
+// the list's view; the same actions from the pad move it without scrolling.
+TEST_F(Transmissions, NavigationWrapsAndOnlyTheArrowKeysRevealTheSelection) {
     const UIRect list = transmissionsPage::listBounds(hub->pageHub());
     const double view = list.H - 40, P = pitch();
     const int last = int(all.size()) - 1;
-    press(ActionNavUp);
+    arrow(ActionNavUp);
     EXPECT_EQ(tab().selected(), last);
     EXPECT_DOUBLE_EQ(tab().scroll(), last * P + P - 4 - view);
-    press(ActionNavDown);
+    arrow(ActionNavDown);
     EXPECT_EQ(tab().selected(), 0);
     EXPECT_EQ(tab().scroll(), 0);
     for (int i = 1; i <= 40; ++i) {
-        press(ActionNavDown);  // no arrow key: as the pad's stick or d-pad steps it
+        arrow(ActionNavDown);
         ASSERT_EQ(tab().selected(), i);
         const double R = i * P;
         EXPECT_GE(R, tab().scroll()) << i;
         EXPECT_LE(R + P - 4, tab().scroll() + view + 1e-9) << i;
     }
     EXPECT_GT(tab().scroll(), 0);
+
+    const double before = tab().scroll();
+    press(ActionNavUp);  // the pad's d-pad: no arrow key
+    EXPECT_EQ(tab().selected(), 39);
+    for (int i = 0; i < 39; ++i) press(ActionNavUp);
+    EXPECT_EQ(tab().selected(), 0);
+    EXPECT_EQ(tab().scroll(), before) << "a pad step is not scrolled into view";
+}
+
+// A row cut by the panel's bottom is still a row: a tap on its visible part selects it.
+TEST_F(Transmissions, ARowCutByThePanelsBottomTakesATap) {
+    const UIRect list = transmissionsPage::listBounds(hub->pageHub());
+    const double P = pitch(), rows = list.Y + 40;
+    const int cut = int((list.H - 40) / P);  // the first row reaching past the bottom
+    ASSERT_GT(rows + cut * P + P - 4, list.Y + list.H);
+    click(list.X + 100, rows + cut * P + 2);
+    EXPECT_EQ(tab().selected(), cut);
 }
 
 // A tap selects the row under it but not the 4-pixel gap below a row; the
@@ -149,7 +171,7 @@ TEST_F(Transmissions, Picture) {
     for (int k = 0; k <= i + 3 && k < int(all.size()); k += 2) profile.received.insert(all[size_t(k)]->ID);
     profile.received.insert(all[size_t(i)]->ID);
     profile.hero = "hero_overture";
-    for (int k = 0; k < i; ++k) press(ActionNavDown);
+    for (int k = 0; k < i; ++k) arrow(ActionNavDown);
     ASSERT_EQ(tab().selected(), i);
     picture("transmissions_hero");
     // The portrait sits in a dark backing inside a thin amber frame.

@@ -337,9 +337,7 @@ void lanLobby::beginJoinDiscovery() {
     if (!d) {
         log::Printf("[MP] Discovery listener failed: %v (manual entry only)", d.error());
         st.inputFocus = true;
-        // Most often another game on this machine holds the discovery port:
-        // the player learns why no host is listed.
-        st.status = "LAN search unavailable here (another game may hold its port) — enter host address (IP:port)";
+        st.status = "Enter host address (IP:port)";
         return;
     }
     st.discoverer = std::move(*d);

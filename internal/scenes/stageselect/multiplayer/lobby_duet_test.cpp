@@ -234,7 +234,7 @@ TEST(VersusLabels, CareerLines) {
     EXPECT_EQ(l[1].rfind("NEXT // RANK 2  ·  ", 0), 0u);
     EXPECT_NE(l[1].find("  ·  1 REWARDS  ·  TOWER MASTERY 5"), std::string::npos);
     p.Matches = 1;
-    EXPECT_EQ(versusCareerLines(&p)[0], "MIRROR CAREER // RANK 1  ·  999 XP  ·  1 MATCH");
+    EXPECT_EQ(versusCareerLines(&p)[0], "MIRROR CAREER // RANK 1  ·  999 XP  ·  1 MATCHES") << "one form for every count";
     p.XP = 40000;
     EXPECT_EQ(versusCareerLines(&p)[1], "MAX RANK  ·  1 PRESENTATION REWARDS  ·  TOWER MASTERY 5");
 }

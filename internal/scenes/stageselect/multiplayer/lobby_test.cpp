@@ -292,8 +292,7 @@ TEST(LobbyDiscovery, AListenerThatCannotBindSaysSoAndOpensAddressEntry) {
     EXPECT_EQ(guest.discoveryPort(), 0);
     EXPECT_TRUE(guest.st.inputFocus);
     EXPECT_FALSE(guest.st.enteringJoinCode);
-    EXPECT_EQ(guest.st.status,
-              "LAN search unavailable here (another game may hold its port) — enter host address (IP:port)");
+    EXPECT_EQ(guest.st.status, "Enter host address (IP:port)");
 }
 
 // A host that takes the connection but never answers the hand-shake: the

@@ -190,8 +190,7 @@ std::array<std::string, 2> versusCareerLines(const save::VersusCareerProgress* p
         for (const auto& [id, v] : *p->TowerMastery) mastery += std::max<int64_t>(0, v);
     }
     std::array<std::string, 2> out;
-    out[0] = Sprintf("MIRROR CAREER // RANK %d  ·  %d XP  ·  %d %s", r, p->XP, p->Matches,
-                     p->Matches == 1 ? "MATCH" : "MATCHES");
+    out[0] = Sprintf("MIRROR CAREER // RANK %d  ·  %d XP  ·  %d MATCHES", r, p->XP, p->Matches);
     if (auto u = r < versus::VersusMaxCareerRank ? versus::VersusCareerUnlockForRank(r + 1) : std::nullopt) {
         out[1] = Sprintf("NEXT // RANK %d  ·  %s  ·  %d REWARDS  ·  TOWER MASTERY %d", r + 1, lobbyVersusTabUpper(u->Name), rewards,
                          mastery);

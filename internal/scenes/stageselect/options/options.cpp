@@ -248,7 +248,7 @@ optionsRequest optionsControls::activate(Option o) {
     case opt::ColorblindMode: cycleColorblindMode(1); break;
     case opt::UIScale: cycleUIScale(1); break;
     case opt::HighContrastText: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
-    case opt::Photosensitivity: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
+    case opt::Photosensitivity: flipThen(optFlag::Photosensitive, [](bool v) { ui::SetReducedMotion(v); }); break;
     case opt::Keybindings: return optionsRequest::bindings;
     case opt::RemoteLogTarget: return optionsRequest::remoteLog;
     case opt::ResetProgress: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;

@@ -613,6 +613,18 @@ TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {
     EXPECT_NE(manager->IsShowFPS(), before);
 }
 
+// The photosensitive toggle takes effect at once, not at the next visit to the hub.
+TEST_F(Options, PhotosensitiveModeReachesTheToolkitAtOnce) {
+    optionsA::openPage(*hub, 0);
+    tick(13);
+    const bool before = ui::ReducedMotion();
+    optionsA::activate(*hub, 36);
+    EXPECT_NE(manager->IsPhotosensitiveMode(), before);
+    EXPECT_EQ(ui::ReducedMotion(), manager->IsPhotosensitiveMode());
+    optionsA::activate(*hub, 36);
+    EXPECT_EQ(ui::ReducedMotion(), before);
+}
+
 TEST_F(Options, ClicksOnSelectorEndsAndSliders) {
     // The control box starts at 400 + 1000 - 220 - 10 = 1170 and is 210 wide.
     struct Case {

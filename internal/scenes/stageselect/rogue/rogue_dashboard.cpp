@@ -325,6 +325,7 @@ void roguePage::update(hubServices& hub) {
     if (L.crossoverRect.contains(cx, cy) && store->GetRogueUpgradeLevel("archetype_crossover") > 0) {
         refreshRogueCrossoverPickerCache(hub);
         st.crossoverOpen = true;
+        st.crossoverScroll = 0;
         return;
     }
     if (L.inheritanceRect.contains(cx, cy) && store->GetRogueUpgradeLevel("redundant_systems") > 0) {

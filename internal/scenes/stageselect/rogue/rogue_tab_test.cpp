@@ -516,7 +516,9 @@ TEST_F(RogueTabTest, ACrossoverChoiceIsSavedOnlyOnceTheUpgradeIsOwned) {
     EXPECT_FALSE(rogueTabA::state(*hub).crossoverOpen);
     EXPECT_EQ(manager->GetRogueCrossoverAbility(),
               (save::RogueCrossoverAbilitySel{pick.archetype, int64_t(pick.ability)}));
+    rogueTabA::state(*hub).crossoverScroll = 90;  // left from a visit on the phone list
     clickRect(L.crossoverRect);
+    EXPECT_EQ(rogueTabA::state(*hub).crossoverScroll, 0) << "the picker opens at its top";
     key(keyEscape);
     EXPECT_FALSE(rogueTabA::state(*hub).crossoverOpen);
     EXPECT_TRUE(hub->CancelClaimed());
