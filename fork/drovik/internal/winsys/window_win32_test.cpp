@@ -304,15 +304,6 @@ TEST_F(Win32Window, DpiChangeDeliversTheContentScale) {
     EXPECT_TRUE(bool(old)) << "the setter hands back the callback it replaced";
 }
 
-// The monitor callback set before a shut-down still serves the next start.
-TEST_F(Win32Window, TheMonitorCallbackOutlivesARestart) {
-    ASSERT_TRUE(SetMonitorCallback([](Monitor*, PeripheralEvent) {}));
-    ASSERT_TRUE(Terminate());
-    ASSERT_TRUE(Init());
-    EXPECT_TRUE(bool(library().monitorConfigCallback));
-    ASSERT_TRUE(SetMonitorCallback(nullptr));
-}
-
 TEST_F(Win32Window, UserPointerRoundTrips) {
     Window* w = make();
     ASSERT_NE(w, nullptr);

@@ -152,8 +152,9 @@ hw::Result<void> Terminate() {
     if (auto r = platform::terminate(); !r) return r;
     state.initialized = false;
     // A failure of this run's window procedure is no answer for the next
-    // run's polls; the monitor callback stays for it.
+    // run's polls.
     state.windowProcErrors.clear();
+    state.monitorConfigCallback = nullptr;
     return hw::Ok();
 }
 
