@@ -924,6 +924,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;
     w.towerSide.sale.seatPerks = {};
+    w.towerSide.sale.seatStars = {};
     w.towerSide.sale.seatCurrency = {};
     w.towerSide.sale.activeSeat = nullptr;
     if (w.gameMode != ModeCoop && w.gameMode != ModeVersus) return;
@@ -992,6 +993,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     if (m.mp.session) m.mp.session->pending.clear();
     // Selling refunds by the owner seat's perks.
     w.towerSide.sale.seatPerks = {&m.mp.players[0].MasteryPerks, &m.mp.players[1].MasteryPerks};
+    w.towerSide.sale.seatStars = {&m.mp.players[0].StarMods, &m.mp.players[1].StarMods};
     // Synergy and drone income goes to the earning seat's purse.
     w.towerSide.sale.seatCurrency = {&m.mp.players[0].Currency, &m.mp.players[1].Currency};
     w.towerSide.sale.activeSeat = &m.mp.activePlayerID;

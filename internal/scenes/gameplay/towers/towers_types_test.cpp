@@ -9,6 +9,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
@@ -875,6 +876,48 @@ TEST(TowerDrone, CoopSiphonRewardAndMarkSetups) {
     EXPECT_DOUBLE_EQ(links.marks[1].seconds, 3);
     b.s.towerSide.coopLinks = nullptr;
     b.s.towerSide.sale = {};
+}
+
+// In either arena of a live versus match a siphon kill pays only for an enemy
+// that earns a competitive bounty, and the seat earns half the drop times its stars.
+TEST(TowerDrone, VersusSiphonPaysBountiesByTheSeatsStars) {
+    struct {
+        const char* name;
+        bool child, live;
+        int64_t wave;
+        bool suppressed;
+        int64_t seat1;
+    } cases[] = {
+        {"root arena of a live match, wave enemy", false, true, 3, false, 10},
+        {"root arena of a live match, no wave", false, true, 0, false, 0},
+        {"root arena of a live match, suppressed", false, true, 3, true, 0},
+        {"opponent's arena, no wave", true, false, 0, false, 0},
+        {"seated versus without a production", false, false, 0, false, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        b.s.gameMode = ModeVersus;
+        b.s.versusArenaChild = c.child, b.s.versusProductionLive = c.live;
+        int64_t purses[2] = {0, 0};
+        const int64_t active = 0;
+        data::TowerStarMods stars[2];
+        stars[1].CurrencyMult = 2;
+        b.s.towerSide.sale.seatCurrency = {&purses[0], &purses[1]};
+        b.s.towerSide.sale.seatStars = {&stars[0], &stars[1]};
+        b.s.towerSide.sale.activeSeat = &active;
+        b.ground.CurrencyDrop = 11;
+        Tower* t = b.tower("drone", 500, 500);
+        t->OwnerID = 1;
+        t->DroneSiphonMode = true;
+        Enemy* e = b.enemy(520, 500, 1);
+        e->SourceWaveNum = c.wave, e->SuppressCompetitiveRewards = c.suppressed;
+        Drone d;
+        droneDealDamage(b.s, t, &d, e);
+        EXPECT_TRUE(e->Dead);
+        EXPECT_EQ(purses[1], c.seat1);  // 2 x (11 / 2) when paid
+        b.s.towerSide.sale = {};
+    }
 }
 
 TEST(TowerDrone, DronesSpreadAndPreferShades) {
