@@ -145,6 +145,8 @@ void prepareTowerCapacity(World& world, const EncounterCapacityPlan& plan, const
     }
     world.towerSide.pulsedSet.clear();
     world.towerSide.pulsedSet.reserve(size_t(std::max<int64_t>(S, existing)));
+    world.towerSide.relayNexi.clear();
+    world.towerSide.relayNexi.reserve(size_t(std::max<int64_t>(S, existing)));
 
     prepareTowerDronePool(world, 16 * T);
     world.towerSide.chainScratch.reserve(size_t(std::max<int64_t>(plan.Enemies, 8192)));

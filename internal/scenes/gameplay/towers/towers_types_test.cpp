@@ -1310,5 +1310,31 @@ TEST(TowerTempo, NexusRelayPulsesOnce) {
     b.s.towerSide.synergies = nullptr;
 }
 
+// Every nexus within the tempo's range relays, however many stand there.
+TEST(TowerTempo, NexusRelayReachesPastManyNexusTowers) {
+    Board b;
+    relaySynergies syn;
+    b.s.towerSide.synergies = &syn;
+    b.s.towerSide.pulsedSet.reserve(128);
+    b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    b.s.towerQueryResults.reserve(128);
+    Tower* tempo = b.tower("tempo", 700, 500);
+    std::vector<Tower*> window(512);
+    tempo->PulsedTowers.bind(window.data(), 512);
+    tempo->PulseCooldownReduc = 0.5;
+    tempo->PulseUltCharge = 0;
+    const double r = tempo->Range;
+    // Seventy nexus towers the grid reports before the one beside the far tower.
+    for (int i = 0; i < 70; ++i) b.tower("nexus", 700 - r + 10, 500);
+    Tower* last = b.tower("nexus", 700 + r - 10, 500);
+    Tower* far = b.tower("pulse", 700 + r + 40, 500);
+    ASSERT_LT(40.0, last->Range);
+    ASSERT_GT(2 * r + 30, last->Range);  // out of reach of the seventy
+    far->CoolDown = 2;
+    emitTempoPulse(b.s, tempo);
+    EXPECT_DOUBLE_EQ(far->CoolDown, 1);
+    b.s.towerSide.synergies = nullptr;
+}
+
 }  // namespace
 }  // namespace hw::gameplay

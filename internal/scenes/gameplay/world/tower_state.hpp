@@ -187,6 +187,7 @@ struct towerSideState {
     bool loadoutsPrepared = false;
     std::unique_ptr<frostStackMap> heroFrostStacks;
     std::vector<const Tower*> pulsedSet;  // scratch of one pulse; reserved before play
+    std::vector<Tower*> relayNexi;        // the nexus towers one pulse relays through; reserved with it
     double prismBoundsMinX = 0, prismBoundsMinY = 0, prismBoundsMaxX = 0, prismBoundsMaxY = 0;
     bool prismAnyUltActive = false;
     int64_t prismParticleCount = 0;
