@@ -441,6 +441,39 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     EXPECT_EQ(run(4, true), want);
 }
 
+// The fire step's muzzle flash for the guest goes with the local one: none
+// without shown effects or at reduced quality.
+TEST(TowerFiring, MuzzleEventFollowsTheLocalFlash) {
+    struct {
+        bool shown, reduced;
+        int flashes;
+    } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shown << c.reduced);
+        Field f(1);
+        f.s.networked = f.s.networkHost = true;
+        f.s.towerSide.mirrorVisuals = true;
+        f.s.towerSide.mirrored.reserve(200);
+        f.s.towerSide.effectsShown = c.shown;
+        f.s.perf.reducedQuality = c.reduced;
+        Tower* t = f.tower("rapid", 500, 500);
+        Enemy* e = f.enemy(540, 500, &f.ground);
+        e->HP = e->MaxHP = 1e6;
+        f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        t->CoolDown = 0;
+        f.tick();
+        // The shot's own muzzle event (kind 0) goes out whatever the quality; the rapid flash is the fire step's.
+        int muzzle = 0, shot = 0;
+        for (const towerVisualEvent& v : f.s.towerSide.mirrored) {
+            if (v.Type != uint8_t(visualEvent::muzzleFlash)) continue;
+            muzzle += v.Data == uint8_t(muzzleFlash::rapid) ? 1 : 0;
+            shot += v.Data == uint8_t(muzzleFlash::ordinary) ? 1 : 0;
+        }
+        EXPECT_EQ(muzzle, c.flashes);
+        EXPECT_EQ(shot, 1);
+    }
+}
+
 // With the side's effects shown the towers post their muzzle flashes;
 // take() keeps where they went.
 struct flashRecorder {
