@@ -945,6 +945,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     for (uint8_t i = 0; i < 2; ++i) {
         playerSeat& p = m.mp.players[i];
         p = {};
+        p.MatchTowerTypes.reserve(16);
         p.ID = i;
         p.Name = i == 0 ? "P1" : "P2";
         p.Color = colors[i];
@@ -1005,6 +1006,17 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     }
 }
 
+namespace {
+
+// Element by element, so each set keeps the room it was given.
+void copyTowerTypes(const std::unordered_set<std::string>& from, std::unordered_set<std::string>& to) {
+    if (&from == &to) return;
+    to.clear();
+    for (const std::string& id : from) to.insert(id);
+}
+
+}  // namespace
+
 void syncFromPlayer(netRoom s, int64_t seat) {
     sceneModeStates& m = s.modes();
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
@@ -1014,6 +1026,7 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
     s.world().match.currencySpent = p.MatchCurrencySpent;
+    copyTowerTypes(p.MatchTowerTypes, s.world().match.towerTypes);
     s.world().match.abilityUses = p.MatchAbilityUses;
     s.world().match.reprisesUsed = p.MatchReprisesUsed;
 }
@@ -1029,6 +1042,7 @@ void syncToPlayer(netRoom s, int64_t seat) {
     p.StarMods = m.starMods;
     p.MasteryPerks = s.world().match.masteryPerks;
     p.MatchCurrencySpent = s.world().match.currencySpent;
+    copyTowerTypes(s.world().match.towerTypes, p.MatchTowerTypes);
     p.MatchAbilityUses = s.world().match.abilityUses;
     p.MatchReprisesUsed = s.world().match.reprisesUsed;
 }
