@@ -399,6 +399,7 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
 // The pass over the post-processed frame: nothing here is bloomed, shaken or
 // filtered. The briefing shows only its portrait.
 void gameplayScene::drawOverlayPass(drovik::Image* screen) {
+    if (renderer.stats.rewindView) return;  // the rewind view stands alone
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
     aria.drawPortraits(screen, v);
@@ -436,6 +437,8 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The frame spreads over as many threads as the tick does.
     renderer.useWorkers(int(s.world().workers.count));
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);
+    // The rewind view is the whole frame: no HUD, panels or overlays, and the draw time stands.
+    if (renderer.stats.rewindView) return;
     // The briefing holds the frame: the backdrop, ARIA's screen and her portrait.
     if (s.State() == hw::gameplay::StateBriefing) {
         aria.drawBriefingScreen(screen, v);

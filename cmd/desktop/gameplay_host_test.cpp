@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <tuple>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
@@ -102,6 +104,26 @@ TEST_F(GameplayHostFrame, LevelOneBattlefieldAndHUD) {
     auto px = drovik::testgl::pixels(screen.get());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
     hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "gameplay_frame_level1", px, W, H);
+}
+
+// While the Reprise rewinds, the frame is the rewind view alone: the HUD,
+// the panels and the overlays stay undrawn and the draw time keeps its value.
+TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {
+    enc.scene.OnExit();
+    enc.enterCampaign(15, 1, 1, 1);  // a level that offers the Reprise
+    for (int i = 0; i < 800; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    entry.prepareFrame();
+    const hw::gameplay::RepriseState* st = enc.scene.repriseView().repriseState;
+    ASSERT_NE(st, nullptr);
+    hw::gameplay::startRepriseRewind(enc.scene, true);
+    ASSERT_TRUE(st->RewindActive);
+    ASSERT_NE(std::get<1>(hw::gameplay::getRewindFrame(st)), nullptr) << "a snapshot to show";
+    auto& perf = hw::gameplay::SceneDoor::world(enc.scene).perf;
+    perf.timeDraw = std::chrono::nanoseconds(12345);
+    draw();
+    EXPECT_TRUE(entry.renderer.stats.rewindView);
+    EXPECT_EQ(entry.hud.autoSendBtn.W, 0) << "the HUD did not run";
+    EXPECT_EQ(perf.timeDraw, std::chrono::nanoseconds(12345));
 }
 
 TEST_F(GameplayHostFrame, SettingsWithoutSaveManagerAreTheDefaults) {

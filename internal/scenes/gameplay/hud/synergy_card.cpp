@@ -46,7 +46,7 @@ double cardAlpha(const synergyBadgeState& b) {
 void synergyDiscoveryCard::prepare(const data::SynergyDef* d, bool p) {
     if (d == def && p == plus) return;
     def = d, plus = p;
-    name = d->Name;  // a plus discovery reads the synergy's own name too
+    name = p ? d->Name + "+" : d->Name;  // an upgrade is announced under its name with "+"
     plusLine = data::SynergyPlusEffectLine(d->ID);
     lines = data::SynergyEffectLines(*d);
     lineColors.clear();

@@ -62,8 +62,8 @@ TEST_F(SynergyCardGolden, KillzoneCardWaitsForThePlayer) {
     expectFrameGolden("synergy_card");
 }
 
-// A plus discovery's card is titled with the synergy's name as it is.
-TEST_F(SynergyCardGolden, APlusDiscoveryReadsTheSynergysName) {
+// An upgrade's card is titled with the synergy's name followed by "+".
+TEST_F(SynergyCardGolden, APlusDiscoveryReadsTheNameWithAPlus) {
     announce("killzone", "rapid", "slowing");
     if (HasFatalFailure()) return;
     SceneDoor::world(enc.scene).towerSide.synergy.badge.plus = true;
@@ -72,8 +72,8 @@ TEST_F(SynergyCardGolden, APlusDiscoveryReadsTheSynergysName) {
     checkedFrame(check, 1);
     bool titled = false;
     for (const auto& t : check.Texts()) {
-        titled = titled || t.text == name;
-        EXPECT_NE(t.text, name + "+");
+        titled = titled || t.text == name + "+";
+        EXPECT_NE(t.text, name);
     }
     EXPECT_TRUE(titled);
 }

@@ -948,6 +948,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;
     w.towerSide.sale.seatPerks = {};
+    w.towerSide.sale.seatStars = {};
     w.towerSide.sale.seatCurrency = {};
     w.towerSide.sale.activeSeat = nullptr;
     if (w.gameMode != ModeCoop && w.gameMode != ModeVersus) return;
@@ -968,6 +969,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     for (uint8_t i = 0; i < 2; ++i) {
         playerSeat& p = m.mp.players[i];
         p = {};
+        p.MatchTowerTypes.reserve(16);
         p.ID = i;
         p.Name = i == 0 ? "P1" : "P2";
         p.Color = colors[i];
@@ -1016,6 +1018,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     if (m.mp.session) m.mp.session->pending.clear();
     // Selling refunds by the owner seat's perks.
     w.towerSide.sale.seatPerks = {&m.mp.players[0].MasteryPerks, &m.mp.players[1].MasteryPerks};
+    w.towerSide.sale.seatStars = {&m.mp.players[0].StarMods, &m.mp.players[1].StarMods};
     // Synergy and drone income goes to the earning seat's purse.
     w.towerSide.sale.seatCurrency = {&m.mp.players[0].Currency, &m.mp.players[1].Currency};
     w.towerSide.sale.activeSeat = &m.mp.activePlayerID;
@@ -1027,6 +1030,17 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     }
 }
 
+namespace {
+
+// Element by element, so each set keeps the room it was given.
+void copyTowerTypes(const std::unordered_set<std::string>& from, std::unordered_set<std::string>& to) {
+    if (&from == &to) return;
+    to.clear();
+    for (const std::string& id : from) to.insert(id);
+}
+
+}  // namespace
+
 void syncFromPlayer(netRoom s, int64_t seat) {
     sceneModeStates& m = s.modes();
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
@@ -1036,6 +1050,7 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
     s.world().match.currencySpent = p.MatchCurrencySpent;
+    copyTowerTypes(p.MatchTowerTypes, s.world().match.towerTypes);
     s.world().match.abilityUses = p.MatchAbilityUses;
     s.world().match.reprisesUsed = p.MatchReprisesUsed;
 }
@@ -1051,6 +1066,7 @@ void syncToPlayer(netRoom s, int64_t seat) {
     p.StarMods = m.starMods;
     p.MasteryPerks = s.world().match.masteryPerks;
     p.MatchCurrencySpent = s.world().match.currencySpent;
+    copyTowerTypes(s.world().match.towerTypes, p.MatchTowerTypes);
     p.MatchAbilityUses = s.world().match.abilityUses;
     p.MatchReprisesUsed = s.world().match.reprisesUsed;
 }

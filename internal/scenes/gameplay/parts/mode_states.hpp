@@ -52,6 +52,7 @@ struct playerSeat {
     std::array<uint8_t, 4> Color{};
     int64_t Currency = 0;
     int64_t MatchCurrencySpent = 0;
+    std::unordered_set<std::string> MatchTowerTypes;  // the types the seat placed this match
     // The seat's own tallies: the score of the kills it landed (the host's
     // frames carry both seats'), and the abilities and Reprises it used (the
     // last two swapped with the match's).

@@ -815,9 +815,11 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             s.poisonClouds.push_back(cl);
         }
     }
-    if (kind == towerKind::poison && s.perf.qualityLevel < 2)
+    if (kind == towerKind::poison && s.perf.qualityLevel < 2) {
+        // The guest's ring comes with the impact effect, at the same qualities.
         spawnImpactEffect(s, p->TowerDef->Color, 1, e->Pos.X, e->Pos.Y, 18, 0.5);
-    if (kind == towerKind::poison) sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::poison), 18, e->Pos, p->TowerDef->Color);
+        sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::poison), 18, e->Pos, p->TowerDef->Color);
+    }
     onSynergyDirectHit(s, tower, e, c, e->Dead);
     accumulate(s, e, c, res.Armored, p, res.Dealt);
     return c;

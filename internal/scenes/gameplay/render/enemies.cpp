@@ -505,9 +505,9 @@ void drawSwarmDrones(frameCtx& f) {
         const auto pos = interpSwarmDronePos(*d, f.alpha);
         const double rot = 0.7 * double(d->SlotIndex) + 3 * f.t;
         if (f.quality < 2)
-            sprites.AddGlowSprite(shapetype::Heptagon, pos.X, pos.Y, size, rot, c);
+            sprites.AddGlowSprite(shapetype::Diamond, pos.X, pos.Y, size, rot, c);
         else
-            sprites.AddSimpleSprite(shapetype::Heptagon, pos.X, pos.Y, size, rot, c);
+            sprites.AddSimpleSprite(shapetype::Diamond, pos.X, pos.Y, size, rot, c);
     }
     if (any) {
         sprites.Draw(f.dst);
@@ -517,7 +517,8 @@ void drawSwarmDrones(frameCtx& f) {
         if (d == nullptr || d->State == 1 || d->HitFlash <= 0) continue;
         if (!gameplayCircleVisible(f.area, d->Pos.X, d->Pos.Y, 3 * d->Size)) continue;
         const double h4 = 4 * d->HitFlash;
-        shapes::DrawCircleOutline(f.dst, rgba(255, 255, 255, byteOf(180 * h4)), d->Pos.X, d->Pos.Y,
+        const auto pos = interpSwarmDronePos(*d, f.alpha);  // culled where it is, drawn where its body is
+        shapes::DrawCircleOutline(f.dst, rgba(255, 255, 255, byteOf(180 * h4)), pos.X, pos.Y,
                                   (1.5 + 1.5 * (1 - h4)) * d->Size, 1.5);
     }
 }

@@ -212,6 +212,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     ensureRouteCache(w);
     stats.placementCode = -1;
     stats.previewShown = false;
+    stats.rewindView = false;
     shaderDraws = {};
     shapes::SetShaderDrawCounters(&shaderDraws);
 
@@ -251,7 +252,10 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     if (in.switchyard != nullptr) drawSwitchyardRouting(dst, *in.switchyard);
     drawRouteLightWaves(f);
     drawCore(f);
-    if (!in.connectedGuest && drawRepriseRewind(f, in.reprise, rewind)) return;
+    if (!in.connectedGuest && drawRepriseRewind(f, in.reprise, rewind)) {
+        stats.rewindView = true;
+        return;
+    }
     if (in.drag.active) {
         const double x = std::min(in.drag.x0, in.drag.x1), y = std::min(in.drag.y0, in.drag.y1);
         const double bw = std::abs(in.drag.x1 - in.drag.x0), bh = std::abs(in.drag.y1 - in.drag.y0);

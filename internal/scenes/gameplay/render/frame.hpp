@@ -185,6 +185,7 @@ struct frameStats {
     int64_t tintedDrawsRefused = 0;  // status tints beyond 48 of one status in a frame, since the encounter began
     int64_t placementCode = -1;  // -1 when no preview was considered
     bool previewShown = false;
+    bool rewindView = false;  // the frame is the Reprise rewind view: nothing is drawn over it
     const Tower* hoveredTower = nullptr;
     leaveRect leaveButton;
     drawTimings timings;

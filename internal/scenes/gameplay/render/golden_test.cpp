@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -563,6 +564,58 @@ TEST_F(BattlefieldGolden, DaCapoFlashOverThePortal) {
     // The core, 220,180,255 at alpha 200, laid over the portal there.
     const int core[3] = {220, 180, 255};
     for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(flashed[c], (core[c] * 200 + bare[c] * 55) / 255, 16) << c;
+}
+
+// A swarm drone is a diamond; its hit ring is drawn around the body, at the
+// interpolated position, not where the drone stands at the tick.
+TEST_F(BattlefieldGolden, SwarmDroneDiamondAndItsHitRing) {
+    World w;
+    Enemy owner;
+    setEnemyDef(owner, data::GetEnemy("basic"));
+    owner.Pos = owner.PrevPos = {200, 900};
+    owner.HP = owner.MaxHP = 100;
+    w.enemies = {&owner};
+    w.perf.qualityLevel = 2;  // a plain sprite, without the glow around its edge
+    SwarmDrone d;
+    d.Owner = &owner, d.Size = 40, d.Health = d.MaxHP = 10;
+    d.PrevPos = {800, 500}, d.Pos = {900, 500}, d.HasPrevPos = true;
+    w.activeSwarmDrones = {&d};
+    scenePresentation p;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    frameInputs in;
+    in.now = interpClockTime{std::chrono::seconds(100)};
+    auto draw = [&](double flash) {
+        d.HitFlash = flash;
+        r.interp.lastTickRealTime = in.now;  // no time since the tick: the drone stands at its previous position
+        auto img = blankFrame();
+        r.drawProductionFrame(img.get(), w, p, in);
+        return drovik::testgl::pixels(img.get());
+    };
+    auto lit = [](const std::vector<uint8_t>& px, int x, int y) {
+        const size_t i = size_t(4 * (y * goldenW + x));
+        return px[i] + px[i + 1] + px[i + 2] > 200;
+    };
+    const auto body = draw(0);
+    // The outline: an edge crosses the diagonal at half the radius, where a heptagon's stands further out.
+    auto near = [&](const std::vector<uint8_t>& px, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (lit(px, x + dx, y + dy)) return true;
+        return false;
+    };
+    EXPECT_TRUE(near(body, 800 + 20, 500 + 20));
+    EXPECT_FALSE(lit(body, 800 + 27, 500 + 27));
+    EXPECT_FALSE(lit(body, 900 + 20, 500 + 20)) << "the body stands at the interpolated position";
+    // A ring of radius 1.5 x 40 with the flash at its start, read on the diagonal, off the grown body.
+    const auto ring = draw(0.25);
+    auto ringAt = [&](int cx, int cy) {
+        for (int k = 40; k <= 45; ++k)
+            if (lit(ring, cx + k, cy + k)) return true;
+        return false;
+    };
+    EXPECT_TRUE(ringAt(800, 500));
+    EXPECT_FALSE(ringAt(900, 500));
 }
 
 // Two fresh renderers draw one field to the same bytes, and so does a

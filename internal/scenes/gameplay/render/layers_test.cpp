@@ -166,6 +166,30 @@ TEST(Placement, Codes) {
     EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 805, 600, 1, {false, true}).code, 1);
 }
 
+// The preview asks the seat's own check: a versus seat at its tower cap, and
+// a seat beyond the two, see the point blocked where the other seat may build.
+TEST(Placement, VersusSeatAtItsCapIsBlocked) {
+    data::TowerDef def;
+    def.Size = 20;
+    World w;
+    w.worldScale = 1;
+    w.currency = 100;
+    w.gameMode = ModeVersus;
+    w.rules.versusTowersPerSeat = 1;
+    Tower t;
+    t.Def = &def;
+    t.Pos = {800, 600};
+    t.OwnerID = 0;
+    w.towers = {&t};
+    const gameArea a{300, 70, 1600, 990};
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 1200, 600, 0).code, 10);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 1200, 600, 1).code, 0);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 101, 1200, 600, 1).code, 9);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 1200, 600, 2).code, 10);
+    w.gameMode = ModeCampaign;
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 1200, 600, 0).code, 0);
+}
+
 // In the maze the cell decides: a taken cell reads "ROUTE MUST STAY OPEN",
 // and the routes' clearance of the open field does not apply.
 TEST(Placement, MazeCellsDecide) {

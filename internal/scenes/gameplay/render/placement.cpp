@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy_preview.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
@@ -124,20 +125,19 @@ placementResult placementPreviewInfo(const World& w, const gameArea& a, const da
     // A maze cell is free or not, and a tower there must leave every route open.
     if (w.gameMode == ModeMaze) {
         if (!canPlaceTowerMaze(w, x, y).Allowed) return {5, nullptr};
-        return {w.currency < cost ? 9 : 0, nullptr};
+    } else {
+        if (!placementPreviewSurfaceContains(a, x, y)) return {2, nullptr};
+        const double ws = w.worldScale;
+        if (onRouteOrCore(w, x, y, 45 * ws)) return {3, nullptr};
+        for (const Tower* t : w.towers) {
+            const auto* d = towerDef(t);
+            if (d == nullptr) continue;
+            const double gap = d->Size + 20 * ws, dx = t->Pos.X - x, dy = t->Pos.Y - y;
+            if (dx * dx + dy * dy < gap * gap) return {4, t};
+        }
     }
-    if (!placementPreviewSurfaceContains(a, x, y)) return {2, nullptr};
-    const double ws = w.worldScale;
-    if (onRouteOrCore(w, x, y, 45 * ws)) return {3, nullptr};
-    for (const Tower* t : w.towers) {
-        const auto* d = towerDef(t);
-        if (d == nullptr) continue;
-        const double gap = d->Size + 20 * ws, dx = t->Pos.X - x, dy = t->Pos.Y - y;
-        if (dx * dx + dy * dy < gap * gap) return {4, t};
-    }
-    // The co-op operation's zones: outside the seat's own and the shared ones it may not build.
-    if (coop && w.towerSide.coopLinks != nullptr && !w.towerSide.coopLinks->InsideBuildZone(seat, x, y))
-        return {10, nullptr};
+    // Whatever else refuses the seat (its build zones, a versus seat's tower cap) shows as blocked.
+    if (!canPlaceTowerForPlayer(w, seat, x, y)) return {10, nullptr};
     return {w.currency < cost ? 9 : 0, nullptr};
 }
 

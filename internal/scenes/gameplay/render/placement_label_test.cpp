@@ -4,12 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/golden_fixture.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/layout_check.hpp"
@@ -76,6 +78,45 @@ TEST_F(PlacementLabel, TheReasonStandsOnADarkGroundAndGrowsFromWhatItReadsAt) {
     EXPECT_GE(height[1], 1.5 * height[0] - 0.5);
     ui::SetUIScalePercent(100);
     shapes::SetLayoutScaleSource(nullptr);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::render
+
+namespace hw::gameplay::render {
+namespace {
+
+// An aiming sentinel's hint reads at 0.7 of the UI text's size, a line as
+// tall as a small label, not a fraction of a pixel.
+TEST_F(PlacementLabel, AnAimingSentinelsHintReadsAtSevenTenthsOfTheTextSize) {
+    World w;
+    w.worldScale = 1;
+    data::Init();
+    ASSERT_NE(data::GetTower("sentinel"), nullptr);
+    Tower t;
+    initializeTowerWithMods(&t, data::GetTower("sentinel"), data::NeutralModifier(), 900, 500, 1);
+    t.Kind = towerKindOf(t.Def);
+    t.SentinelAiming = true;
+    w.towers = {&t};
+    scenePresentation p;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    auto img = pictures::blankImage(1920, 1080);
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(1920, 1080, 1);
+    frameInputs in;
+    frameCtx f{r, img.get(), w, p, in, gameArea{300, 70, 1600, 990}};
+    drawTowerEffectsPass(f, nullptr);
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    std::optional<ui::LayoutRect> hint;
+    for (const auto& x : check.Texts())
+        if (x.text == "DRAG TO AIM") hint = x.box;
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_GT(hint->H, 8);
+    EXPECT_LT(hint->H, 20);
+    EXPECT_NEAR(hint->X + hint->W / 2, 900, 1);
 }
 
 }  // namespace

@@ -240,8 +240,9 @@ bool sentinel(pass& p, const Tower* hovered) {
         const double s = 0.5 + 0.5 * std::sin(4 * t);
         sentinelArc(p, withAlpha(p.def, byteOf(30 + 50 * s)), 1.5);
         p.ring(withAlpha(p.def, byteOf(15 + 20 * s)), x, y, R, 1);
+        // The hint at 0.7 of the UI text's own size of 18.
         ui::DrawUITextCenteredSized(p.f.dst, "DRAG TO AIM", int(x), int(y - p.d.Size - 14),
-                                    withAlpha(p.def, byteOf(120 + 80 * s)), 0.7);
+                                    withAlpha(p.def, byteOf(120 + 80 * s)), 0.7 * 18);
         return false;
     }
     const auto& chosen = p.f.in.selectedTowers;

@@ -287,8 +287,14 @@ std::pair<bool, double> rogueRunHooks::ProjectileFirstHitEffects(double critMult
     return rogueFirstHitEffects(room, critMultiplier, e, crit, damage);
 }
 void rogueRunHooks::PostDamageEffects(Enemy* e, double dealt) {
+    if (e == nullptr || !(dealt > 0)) return;
     rogueTriggerTether(room, e, dealt);
     rogueDimensionalLockSplash(room, e, dealt);
+    // Any hit on a slowed enemy poisons it under the relic, not only the ice storm's pulse.
+    if (!e->Dead && e->SlowTimer > 0 && PoisonOnSlow()) {
+        e->PoisonDamage = std::max(e->PoisonDamage, 10.0);
+        e->PoisonTimer = std::max(e->PoisonTimer, 3.0);
+    }
 }
 bool rogueRunHooks::PoisonOnSlow() {
     const rogue::RelicMods* m = relicsOf(room);

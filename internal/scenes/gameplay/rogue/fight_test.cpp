@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/world/projectile_admission.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -420,6 +421,24 @@ TEST_F(rogueFight, DimensionalLockSplashesEveryoneInRange) {
     EXPECT_DOUBLE_EQ(b->HP, 93);
     EXPECT_DOUBLE_EQ(out->HP, 100);
     EXPECT_DOUBLE_EQ(struck->HP, 100);
+}
+
+// Under the relic any hit that lands on a slowed enemy poisons it, a projectile's too.
+TEST_F(rogueFight, PoisonOnSlowPoisonsASlowedEnemyAProjectileHits) {
+    for (bool slowed : {true, false}) {
+        SCOPED_TRACE(slowed);
+        enterWithRelics([](rogue::RelicMods& m) { m.PoisonOnSlow = true; });
+        Enemy* e = spawn(500, 500, 1000);
+        e->SlowTimer = slowed ? 1 : 0;
+        Projectile* p = getProjectile(w());
+        p->TowerDef = data::GetTower("rapid"), p->TowerKind = towerKind::rapid;
+        p->Pos = {495, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+        w().projectiles.push_back(p);
+        w().updateProjectiles(1.0 / 60);
+        ASSERT_LT(e->HP, 1000);
+        EXPECT_DOUBLE_EQ(e->PoisonDamage, slowed ? 10 : 0);
+        EXPECT_DOUBLE_EQ(e->PoisonTimer, slowed ? 3 : 0);
+    }
 }
 
 TEST_F(rogueFight, OmegaProtocolLiftsTheWeakTowers) {

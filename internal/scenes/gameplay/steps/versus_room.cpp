@@ -369,6 +369,7 @@ Result<void> initVersusProductionArena(versusRoom room) {
     v.arena = local;
     v.viewState.reset();
     v.production = std::move(ses);
+    room.world().versusProductionLive = true;
     updateVersusProductionLayout(room);
     // The bot's link was kept over the exit before this entry; from here it ends with the encounter.
     if (v.bot && m.mp.conn == v.bot.get()) m.mp.preserveConnection = false;
@@ -383,6 +384,7 @@ void releaseVersusProductionArena(versusRoom room) {
     // handed is surely there: the result reaches the disk.
     if (v.state.career.writing.valid()) v.state.career.writing.wait();
     if (!v.production) return;
+    room.world().versusProductionLive = false;
     std::unique_ptr<versusProductionSession> ses = std::move(v.production);
     if (netSession* ns = room.modes().mp.session.get(); ns != nullptr && ns->rules == ses->rules.get())
         ns->rules = nullptr;

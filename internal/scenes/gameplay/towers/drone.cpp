@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/data/star_upgrades.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -94,6 +95,22 @@ Enemy* findDroneTarget(World& s, Tower* t, size_t enemyCount) {
     return bestShade != nullptr ? bestShade : bestOther;
 }
 
+namespace {
+
+// A seat's share of a drone's siphon: co-op asks its command suites; a versus
+// seat earns the base times its own stars.
+int64_t seatSiphonReward(const World& s, const towerCoopLinks* coop, int64_t seat, int64_t base) {
+    if (coop != nullptr) return coop->SeatCurrencyReward(seat, base);
+    if (seat < 0 || seat > 1 || base < 1) return 0;
+    const data::TowerStarMods* stars = s.towerSide.sale.seatStars[size_t(seat)];
+    double mult = stars != nullptr ? stars->CurrencyMult : 1;
+    if (!(mult > 0) || !std::isfinite(mult)) mult = 1;
+    const double v = std::trunc(double(base) * mult);
+    return v >= 1e15 ? int64_t(1e15) : int64_t(v);
+}
+
+}  // namespace
+
 void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
     if (e->Invulnerable) return;
     towerRunHooks* run = s.gameMode == ModeRoguelike ? s.towerSide.run : nullptr;
@@ -143,15 +160,16 @@ void droneDealDamage(World& s, Tower* t, Drone* d, Enemy* e) {
     }
     if (e->HP <= 0) {
         e->Dead = true;
-        const bool rewardable = !(s.gameMode == ModeVersus && s.versusArenaChild &&
-                                  (e->SourceWaveNum <= 0 || e->SuppressCompetitiveRewards));
+        // Either arena of a live versus match pays only for enemies that earn a competitive bounty.
+        const bool managedArena = s.gameMode == ModeVersus && (s.versusArenaChild || s.versusProductionLive);
+        const bool rewardable = !managedArena || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
         if (rewardable) {
             if (t->DroneSiphonMode) {
                 if (s.lives < s.startingLives) ++s.lives;
                 const int64_t half = (e->Def != nullptr ? e->Def->CurrencyDrop : 0) / 2;
                 const towerSaleTerms& sale = s.towerSide.sale;
                 if ((s.gameMode == ModeCoop || s.gameMode == ModeVersus) && sale.seatCurrency[0] != nullptr)
-                    creditSeatCurrency(s, t->OwnerID, coop != nullptr ? coop->SeatCurrencyReward(t->OwnerID, half) : half);
+                    creditSeatCurrency(s, t->OwnerID, seatSiphonReward(s, coop, t->OwnerID, half));
                 else
                     s.currency += half;
             }

@@ -145,6 +145,8 @@ void prepareTowerCapacity(World& world, const EncounterCapacityPlan& plan, const
     }
     world.towerSide.pulsedSet.clear();
     world.towerSide.pulsedSet.reserve(size_t(std::max<int64_t>(S, existing)));
+    world.towerSide.relayNexi.clear();
+    world.towerSide.relayNexi.reserve(size_t(std::max<int64_t>(S, existing)));
 
     prepareTowerDronePool(world, 16 * T);
     world.towerSide.chainScratch.reserve(size_t(std::max<int64_t>(plan.Enemies, 8192)));
@@ -215,14 +217,9 @@ void reapplySkillsForMode(World& s, Tower* t, TowerMode mode) {
         if (auto it = run.find(D->ID); it != run.end() && !it->second.empty()) ApplySkills(*t, it->second, mode);
         return;
     }
-    // The prepared loadout holds the profile's filtered skills, so a switch
-    // in play reads them without asking the profile again.
-    auto it = s.towerSide.towerLoadouts.find(D->ID);
-    if (it != s.towerSide.towerLoadouts.end()) {
-        ApplySkills(*t, it->second.skills, mode);
-    } else if (std::vector<data::SkillID> skills; s.skillFallback != nullptr && s.skillFallback->SkillsFor(D->ID, skills)) {
+    // The profile's skills as they stand at the switch; without a profile nothing is applied.
+    if (std::vector<data::SkillID> skills; s.skillFallback != nullptr && s.skillFallback->SkillsFor(D->ID, skills))
         ApplySkills(*t, skills, mode);
-    }
 }
 
 }  // namespace hw::gameplay

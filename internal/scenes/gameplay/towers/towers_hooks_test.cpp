@@ -474,6 +474,24 @@ TEST_F(rogueRunSkills, ModeSwitchReappliesTheRunsSkills) {
     EXPECT_EQ(t->SkillDamageMult, 1);
 }
 
+// Outside a run a mode switch reads the profile's skills as they stand then.
+TEST_F(TowerPlacement, ModeSwitchReadsTheProfilesSkillsAtTheSwitch) {
+    Scene& s = enterScene(3);
+    const data::SkillDef* alt = nullptr;
+    for (const data::SkillDef* k : data::GetSkillsForTower("pulse"))
+        if (k->IsAlternateMode && k->ModeDamageMult > 0 && k->ModeDamageMult != 1) alt = k;
+    ASSERT_NE(alt, nullptr);
+    Tower* t = placeOnScene("pulse", 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ModeDamageMult, 1);
+    saves.skills["pulse"] = {alt->ID};  // learnt after the tower stood
+    t->Reconfiguring = true;
+    t->ReconfigureTimer = 0.001;
+    t->ReconfigureToMode = ParseTowerMode(alt->ModeID).first;
+    for (int i = 0; i < 3 && t->Reconfiguring; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_FALSE(t->Reconfiguring);
+    EXPECT_EQ(t->ModeDamageMult, alt->ModeDamageMult);
+}
 
 // Outside the roguelike too, a tower standing in a boost zone that chains arcs
 // each hit to one enemy near the struck one.

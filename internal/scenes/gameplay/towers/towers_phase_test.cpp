@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -438,6 +439,39 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     const uint64_t want = run(1, false);
     EXPECT_EQ(run(1, true), want);
     EXPECT_EQ(run(4, true), want);
+}
+
+// The fire step's muzzle flash for the guest goes with the local one: none
+// without shown effects or at reduced quality.
+TEST(TowerFiring, MuzzleEventFollowsTheLocalFlash) {
+    struct {
+        bool shown, reduced;
+        int flashes;
+    } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shown << c.reduced);
+        Field f(1);
+        f.s.networked = f.s.networkHost = true;
+        f.s.towerSide.mirrorVisuals = true;
+        f.s.towerSide.mirrored.reserve(200);
+        f.s.towerSide.effectsShown = c.shown;
+        f.s.perf.reducedQuality = c.reduced;
+        Tower* t = f.tower("rapid", 500, 500);
+        Enemy* e = f.enemy(540, 500, &f.ground);
+        e->HP = e->MaxHP = 1e6;
+        f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+        t->CoolDown = 0;
+        f.tick();
+        // The shot's own muzzle event (kind 0) goes out whatever the quality; the rapid flash is the fire step's.
+        int muzzle = 0, shot = 0;
+        for (const towerVisualEvent& v : f.s.towerSide.mirrored) {
+            if (v.Type != uint8_t(visualEvent::muzzleFlash)) continue;
+            muzzle += v.Data == uint8_t(muzzleFlash::rapid) ? 1 : 0;
+            shot += v.Data == uint8_t(muzzleFlash::ordinary) ? 1 : 0;
+        }
+        EXPECT_EQ(muzzle, c.flashes);
+        EXPECT_EQ(shot, 1);
+    }
 }
 
 // With the side's effects shown the towers post their muzzle flashes;
@@ -900,26 +934,29 @@ TEST(ProjectilePhase, AdagioCountsTheKillingHit) {
     EXPECT_EQ(frost.find(e)->second, 2);
 }
 
-// A splash shot's ring for the guest goes with the impact effect: none at the lowest quality.
-TEST(ProjectilePhase, SplashRingEventFollowsTheImpactQuality) {
-    for (int64_t quality : {0, 2}) {
-        SCOPED_TRACE(quality);
-        Field f(1);
-        f.s.networked = f.s.networkHost = true;
-        f.s.towerSide.mirrorVisuals = true;
-        f.s.towerSide.mirrored.reserve(200);
-        f.s.perf.qualityLevel = quality;
-        Enemy* e = f.enemy(600, 500, &f.ground);
-        e->HP = e->MaxHP = 1e6;
-        f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
-        Projectile* p = getProjectile(f.s);
-        p->TowerDef = data::GetTower("splash"), p->TowerKind = towerKind::splash;
-        p->Pos = {595, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10, p->SplashRadius = 40;
-        f.s.projectiles.push_back(p);
-        f.s.updateProjectiles(1.0 / 60);
-        int rings = 0;
-        for (const towerVisualEvent& v : f.s.towerSide.mirrored) rings += v.Type == uint8_t(visualEvent::ring) ? 1 : 0;
-        EXPECT_EQ(rings, quality < 2 ? 1 : 0);
+// A splash or poison shot's ring for the guest goes with the impact effect: none at the lowest quality.
+TEST(ProjectilePhase, RingEventsFollowTheImpactQuality) {
+    for (const char* kind : {"splash", "poison"}) {
+        for (int64_t quality : {0, 2}) {
+            SCOPED_TRACE(std::string(kind) + " at " + std::to_string(quality));
+            Field f(1);
+            f.s.networked = f.s.networkHost = true;
+            f.s.towerSide.mirrorVisuals = true;
+            f.s.towerSide.mirrored.reserve(200);
+            f.s.perf.qualityLevel = quality;
+            Enemy* e = f.enemy(600, 500, &f.ground);
+            e->HP = e->MaxHP = 1e6;
+            f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+            Projectile* p = getProjectile(f.s);
+            p->TowerDef = data::GetTower(kind), p->TowerKind = towerKindOf(kind);
+            p->Pos = {595, 500}, p->Vel = {60, 0}, p->Speed = 60, p->Damage = 10;
+            p->SplashRadius = std::string(kind) == "splash" ? 40 : 0;
+            f.s.projectiles.push_back(p);
+            f.s.updateProjectiles(1.0 / 60);
+            int rings = 0;
+            for (const towerVisualEvent& v : f.s.towerSide.mirrored) rings += v.Type == uint8_t(visualEvent::ring) ? 1 : 0;
+            EXPECT_EQ(rings, quality < 2 ? 1 : 0);
+        }
     }
 }
 

@@ -256,8 +256,18 @@ TEST_F(TowerPlacement, ModeSwitchReappliesSkills) {
     for (const data::SkillDef* k : data::GetSkillsForTower("pulse"))
         if (k->IsAlternateMode && k->ModeDamageMult > 0) alt = k;
     ASSERT_NE(alt, nullptr);
+    // The switch asks the profile, as the scene's outlet answers.
+    struct profileSkills final : towerSkillFallback {
+        fixedLoadouts* src;
+        explicit profileSkills(fixedLoadouts* s) : src(s) {}
+        bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override {
+            out = src->GetUnlockedSkillsForTower(type);
+            return true;
+        }
+    } fallback(&saves);
     saves.skills["pulse"] = {alt->ID};
     enter(3);
+    w.skillFallback = &fallback;
     Tower* t = place("pulse", 670, 400);
     EXPECT_EQ(t->ActiveMode, 0);
     TowerMode m = ParseTowerMode(alt->ModeID).first;
@@ -270,6 +280,7 @@ TEST_F(TowerPlacement, ModeSwitchReappliesSkills) {
     EXPECT_EQ(t->ActiveMode, m);
     EXPECT_EQ(t->ModeDamageMult, alt->ModeDamageMult);
     EXPECT_EQ(t->CoolDown, 0.5);  // the switching tick does nothing else
+    w.skillFallback = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/skills.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
@@ -877,6 +878,48 @@ TEST(TowerDrone, CoopSiphonRewardAndMarkSetups) {
     b.s.towerSide.sale = {};
 }
 
+// In either arena of a live versus match a siphon kill pays only for an enemy
+// that earns a competitive bounty, and the seat earns half the drop times its stars.
+TEST(TowerDrone, VersusSiphonPaysBountiesByTheSeatsStars) {
+    struct {
+        const char* name;
+        bool child, live;
+        int64_t wave;
+        bool suppressed;
+        int64_t seat1;
+    } cases[] = {
+        {"root arena of a live match, wave enemy", false, true, 3, false, 10},
+        {"root arena of a live match, no wave", false, true, 0, false, 0},
+        {"root arena of a live match, suppressed", false, true, 3, true, 0},
+        {"opponent's arena, no wave", true, false, 0, false, 0},
+        {"seated versus without a production", false, false, 0, false, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        b.s.gameMode = ModeVersus;
+        b.s.versusArenaChild = c.child, b.s.versusProductionLive = c.live;
+        int64_t purses[2] = {0, 0};
+        const int64_t active = 0;
+        data::TowerStarMods stars[2];
+        stars[1].CurrencyMult = 2;
+        b.s.towerSide.sale.seatCurrency = {&purses[0], &purses[1]};
+        b.s.towerSide.sale.seatStars = {&stars[0], &stars[1]};
+        b.s.towerSide.sale.activeSeat = &active;
+        b.ground.CurrencyDrop = 11;
+        Tower* t = b.tower("drone", 500, 500);
+        t->OwnerID = 1;
+        t->DroneSiphonMode = true;
+        Enemy* e = b.enemy(520, 500, 1);
+        e->SourceWaveNum = c.wave, e->SuppressCompetitiveRewards = c.suppressed;
+        Drone d;
+        droneDealDamage(b.s, t, &d, e);
+        EXPECT_TRUE(e->Dead);
+        EXPECT_EQ(purses[1], c.seat1);  // 2 x (11 / 2) when paid
+        b.s.towerSide.sale = {};
+    }
+}
+
 TEST(TowerDrone, DronesSpreadAndPreferShades) {
     Board b;
     prepareTowerDronePool(b.s, 64);
@@ -1264,6 +1307,32 @@ TEST(TowerTempo, NexusRelayPulsesOnce) {
     EXPECT_DOUBLE_EQ(far->CoolDown, 1);  // the full reduction, once
     EXPECT_TRUE(b.s.towerSide.pulsedSet.empty());
     (void)n2;
+    b.s.towerSide.synergies = nullptr;
+}
+
+// Every nexus within the tempo's range relays, however many stand there.
+TEST(TowerTempo, NexusRelayReachesPastManyNexusTowers) {
+    Board b;
+    relaySynergies syn;
+    b.s.towerSide.synergies = &syn;
+    b.s.towerSide.pulsedSet.reserve(128);
+    b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    b.s.towerQueryResults.reserve(128);
+    Tower* tempo = b.tower("tempo", 700, 500);
+    std::vector<Tower*> window(512);
+    tempo->PulsedTowers.bind(window.data(), 512);
+    tempo->PulseCooldownReduc = 0.5;
+    tempo->PulseUltCharge = 0;
+    const double r = tempo->Range;
+    // Seventy nexus towers the grid reports before the one beside the far tower.
+    for (int i = 0; i < 70; ++i) b.tower("nexus", 700 - r + 10, 500);
+    Tower* last = b.tower("nexus", 700 + r - 10, 500);
+    Tower* far = b.tower("pulse", 700 + r + 40, 500);
+    ASSERT_LT(40.0, last->Range);
+    ASSERT_GT(2 * r + 30, last->Range);  // out of reach of the seventy
+    far->CoolDown = 2;
+    emitTempoPulse(b.s, tempo);
+    EXPECT_DOUBLE_EQ(far->CoolDown, 1);
     b.s.towerSide.synergies = nullptr;
 }
 

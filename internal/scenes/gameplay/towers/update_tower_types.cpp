@@ -227,18 +227,17 @@ void emitTempoPulse(World& s, Tower* t) {
         for (int i = 0; i < t->PulsedTowers.size(); ++i) seen.push_back(t->PulsedTowers[i]);
         auto inSeen = [&](const Tower* o) { return std::find(seen.begin(), seen.end(), o) != seen.end(); };
         // The nexus list is read whole before the nested queries reuse the buffer.
-        std::array<Tower*, 64> nexi{};
-        size_t nn = 0;
+        std::vector<Tower*>& nexi = s.towerSide.relayNexi;
+        nexi.clear();
         auto& buf = s.towerQueryResults;
         buf.clear();
         s.towerGrid->QueryRadius(buf, t->Pos.X, t->Pos.Y, r);
         for (int idx : buf) {
-            if (idx < 0 || size_t(idx) >= s.towers.size() || nn == nexi.size()) continue;
+            if (idx < 0 || size_t(idx) >= s.towers.size()) continue;
             Tower* n = s.towers[size_t(idx)];
-            if (kindOf(n) == towerKind::nexus && !n->Disabled && dist2(n->Pos, t->Pos) <= r * r) nexi[nn++] = n;
+            if (kindOf(n) == towerKind::nexus && !n->Disabled && dist2(n->Pos, t->Pos) <= r * r) nexi.push_back(n);
         }
-        for (size_t k = 0; k < nn; ++k) {
-            Tower* n = nexi[k];
+        for (Tower* n : nexi) {
             double nr = corruptionEffectiveRange(n);
             buf.clear();
             s.towerGrid->QueryRadius(buf, n->Pos.X, n->Pos.Y, nr);

@@ -610,11 +610,12 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
             pmath::SinCos(t->Rotation, sn, c);
         }
         geom::Vec2 at{t->Pos.X + 0.8 * D->Size * c, t->Pos.Y + 0.8 * D->Size * sn};
+        // The guest's flash goes with the local one, at the same qualities.
         if (s.towerSide.effectsShown && !s.perf.reducedQuality) {
             postMuzzleFlash(s, kind, at.X, at.Y, t->Rotation, D->Color);
             if (kind == muzzleFlash::pulse) t->ChargeProgress = 0;
+            sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(kind), angleDegreesWire(t->Rotation), at, D->Color);
         }
-        sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(kind), angleDegreesWire(t->Rotation), at, D->Color);
     }
     if (t->ActiveMode == ModeAutoRifle) {
         fireProjectileGroup(s, t, 3);

@@ -497,6 +497,38 @@ std::vector<uint8_t> withArena0Lives(const std::vector<uint8_t>& dual, int16_t l
     return out ? *out : dual;
 }
 
+// Installed towers take their owner seat's star figures and mastery XP gain
+// in either arena, and join that seat's own tower types.
+TEST_F(versusPair, AVersusFullSyncTakesTheOwnerSeatsStarsAndMastery) {
+    SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;
+    ASSERT_NE(place(h.scene, 340), nullptr);
+    ASSERT_NE(place(other(h.scene), 340), nullptr);
+    hostStep();
+    mp::FullSyncPayload good;
+    ASSERT_TRUE(fillVersusFullSync(h.scene, good));
+    good.TransferID = 1, good.ResumeEpoch = 7, good.SeatID = 1;
+    for (Scene* arena : {&g.scene, &other(g.scene)}) {
+        for (size_t seat = 0; seat < 2; ++seat) {
+            playerSeat& p = SceneDoor::modes(*arena).mp.players[seat];
+            p.StarMods.DamageMult = 1.5 + double(seat), p.StarMods.RangeMult = 1.25, p.StarMods.FireRateMult = 1.1;
+            p.MasteryPerks.XPGainMult = 2 + double(seat);
+            p.MatchTowerTypes.clear();
+        }
+    }
+    ASSERT_TRUE(handleVersusFullSyncInstall(g.scene, good));
+    for (Scene* arena : {&g.scene, &other(g.scene)}) {
+        ASSERT_EQ(SceneDoor::world(*arena).towers.size(), 1u);
+        const Tower* t = SceneDoor::world(*arena).towers[0];
+        SCOPED_TRACE(t->OwnerID);
+        ASSERT_LE(t->OwnerID, 1);
+        EXPECT_DOUBLE_EQ(t->StarDamageMult, 1.5 + double(t->OwnerID));
+        EXPECT_DOUBLE_EQ(t->StarRangeMult, 1.25);
+        EXPECT_DOUBLE_EQ(t->MasteryXPMult, 2 + double(t->OwnerID));
+        const playerSeat& owner = SceneDoor::modes(*arena).mp.players[size_t(t->OwnerID)];
+        EXPECT_TRUE(owner.MatchTowerTypes.contains(t->Def->ID));
+    }
+}
+
 // A sync that fails its checks changes nothing; one that fails after the
 // install began leaves both arenas empty and a fresh guest director.
 TEST_F(versusPair, AVersusFullSyncIsCheckedWholeAndFailsClosed) {

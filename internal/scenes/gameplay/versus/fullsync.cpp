@@ -151,17 +151,19 @@ Result<void> installPlanOf(uint32_t stateFrame, const installPlan& plan) {
         t->TargetFilter = r.TargetFilter;
         t->Locked = r.Locked;
         if (t->Kind == towerKind::sentinel) t->SentinelFacing = r.SentinelFacing, t->SentinelAiming = r.SentinelAiming;
-        // The local seat's star figures, as its own placements take them; a versus tower gains no mastery XP bonus.
-        if (b.ArenaID == md.localPlayerID) {
-            const data::TowerStarMods& star = md.starMods;
+        // The owner seat's star figures and mastery XP gain, for either seat's arena.
+        if (seatsActive(md) && b.ArenaID <= 1) {
+            const playerSeat& owner = md.mp.players[size_t(b.ArenaID)];
+            const data::TowerStarMods& star = owner.StarMods;
             t->StarDamageMult = star.DamageMult, t->StarRangeMult = star.RangeMult, t->StarFireRateMult = star.FireRateMult;
+            t->MasteryXPMult = owner.MasteryPerks.XPGainMult;
         }
-        t->MasteryXPMult = 1;
         netdetail::applyAuthoritativeTowerProgression(room, t, r.Level, r.XPLevel, r.XP, false);
         recalculateStats(*t, w.worldScale);
         w.towers.push_back(t);
         w.markTowerSpatialDirty();
         w.match.towerTypes.insert(def->ID);
+        if (seatsActive(md) && b.ArenaID <= 1) md.mp.players[size_t(b.ArenaID)].MatchTowerTypes.insert(def->ID);
     }
     recalculateSynergies(w);
     netSession& ns = sessionOf(s);

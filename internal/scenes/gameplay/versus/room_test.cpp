@@ -139,6 +139,8 @@ TEST_F(versusHost, EntryPairsTheRootWithTheOpponentsArena) {
     EXPECT_EQ(pair().arenaID(), 0);
     Scene& o = opponent();
     EXPECT_TRUE(SceneDoor::world(o).versusArenaChild);
+    // The root's arena pays competitive bounties only, as the child's does.
+    EXPECT_TRUE(SceneDoor::world(e.scene).versusProductionLive);
     EXPECT_EQ(SceneDoor::versus(o).arenaID(), 1);
     EXPECT_EQ(SceneDoor::modes(o).localPlayerID, 1);
     EXPECT_EQ(SceneDoor::world(o).levelNum, SceneDoor::world(e.scene).levelNum);
@@ -153,6 +155,7 @@ TEST_F(versusHost, EntryPairsTheRootWithTheOpponentsArena) {
 
     e.scene.OnExit();
     EXPECT_FALSE(pair().paired());
+    EXPECT_FALSE(SceneDoor::world(e.scene).versusProductionLive);
     if (const auto& ns = SceneDoor::modes(e.scene).mp.session) { EXPECT_EQ(ns->rules, nullptr) << "no rules left behind"; }
 }
 

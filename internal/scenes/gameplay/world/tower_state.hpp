@@ -23,6 +23,7 @@
 
 namespace hw::data {
 struct MasteryPerkMods;
+struct TowerStarMods;
 }
 
 namespace hw::gameplay {
@@ -169,6 +170,8 @@ struct undoRecord {
 // anomaly. The modes that have them fill these at entry; neutral otherwise.
 struct towerSaleTerms {
     std::array<const data::MasteryPerkMods*, 2> seatPerks{};
+    // The seats' own star upgrades, which scale what a seat earns outside co-op's command suites.
+    std::array<const data::TowerStarMods*, 2> seatStars{};
     // The seats' purses in two-seat play and which seat the scene's currency
     // mirrors; none in single-seat play.
     std::array<int64_t*, 2> seatCurrency{};
@@ -184,6 +187,7 @@ struct towerSideState {
     bool loadoutsPrepared = false;
     std::unique_ptr<frostStackMap> heroFrostStacks;
     std::vector<const Tower*> pulsedSet;  // scratch of one pulse; reserved before play
+    std::vector<Tower*> relayNexi;        // the nexus towers one pulse relays through; reserved with it
     double prismBoundsMinX = 0, prismBoundsMinY = 0, prismBoundsMaxX = 0, prismBoundsMaxY = 0;
     bool prismAnyUltActive = false;
     int64_t prismParticleCount = 0;

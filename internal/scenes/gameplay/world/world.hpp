@@ -159,6 +159,7 @@ struct World {
     GameMode gameMode = ModeCampaign;
     bool mazeEndless = false;
     bool versusArenaChild = false;  // the opponent's arena of a versus match
+    bool versusProductionLive = false;  // the root arena of a live versus match (its production stands)
     bool networked = false;         // a network peer is connected
     bool networkHost = false;       // ... and this side hosts the match
     bool mcpFrozen = false;         // the development tools hold the simulation
