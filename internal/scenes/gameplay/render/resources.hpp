@@ -169,6 +169,8 @@ struct renderResources {
     size_t readableCapacity = 0, readableCount = 0;
     // The spread enemy pass's records, sized as the marks' list.
     std::unique_ptr<stagedEnemy[]> staged;
+    // The spread health bars' first line for each of the marks' enemies, and one past the last.
+    std::unique_ptr<uint32_t[]> barStarts;
     size_t stagedCapacity = 0;
 
     // Creates each missing batch except the grid's (made on first grid draw).
