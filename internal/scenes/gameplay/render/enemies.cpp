@@ -391,13 +391,17 @@ void drawEnemies(frameCtx& f) {
     auto& sprites = *f.r.res.spriteBatch;
     auto& scratch = f.r.res.boss;
     const auto flyers = flyingAltitudeVisualState(f.quality, f.r.settings.presentationPreset, f.r.settings.photosensitive);
-    drawFlyingEnemyShadows(f, flyers);
-    f.r.res.resetBossDrawScratch();
-    sprites.Reset();
     const int64_t preset = f.r.settings.presentationPreset;
     const bool glow = battlefieldReadabilityStyleForPreset(preset).enemyGlow;
     auto* liquid = f.quality < 2 ? shapes::EnemyLiquid() : nullptr;
-    if (liquid != nullptr) liquid->Begin(f.dst, f.r.settings.photosensitive, f.t);
+    // The flyers' shadows and the batches made ready: what the spread pass
+    // reads none of, so the calling thread does it while the helpers stage.
+    auto ready = [&] {
+        drawFlyingEnemyShadows(f, flyers);
+        f.r.res.resetBossDrawScratch();
+        sprites.Reset();
+        if (liquid != nullptr) liquid->Begin(f.dst, f.r.settings.photosensitive, f.t);
+    };
     // Da Capo flashes are rare: their pass runs only when this one saw one.
     bool flashes = false;
     auto* cues = forwardCueBatchForEnemyPass(f);
@@ -422,10 +426,12 @@ void drawEnemies(frameCtx& f) {
         // Spread: the enemies' work on every thread, then their sprites
         // queued in the list's order, so the batches hold what the pass
         // alone would queue, in its order.
-        f.r.workers.run(int64_t(count), &stageEnemies, &shared);
+        f.r.workers.run(int64_t(count), &stageEnemies, &shared, [](void* r) { (*static_cast<decltype(ready)*>(r))(); },
+                        &ready);
         const auto gathered = queueStagedEnemies(shared, sprites, liquid, cues, flyers, inner, fades, spriteCache);
         flashes = gathered.flashes, readableCount = gathered.readableCount, readableKept = gathered.readableKept;
     } else {
+        ready();
         for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
                  // The head's first line holds the type, position, generation and the dead, portal and phased flags.
                  prefetchMembers<&Enemy::Def, &Enemy::PrevPos, &Enemy::GravitySlowed, &Enemy::SlowTimer,
