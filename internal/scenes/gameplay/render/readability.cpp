@@ -189,14 +189,6 @@ void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
                 2.5);
 }
 
-// How many bars an enemy's health bar takes: none while full at the
-// highest quality levels, the background and health, and the shield and
-// armour rows where it has them.
-[[gnu::always_inline]] inline int healthBarRows(int64_t quality, const Enemy& e) {
-    if (quality > 4 && e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor) return 0;  // full
-    return 2 + int(e.MaxShield > 0 && quality < 5) + int(e.MaxArmor > 0 && quality < 5);
-}
-
 // An enemy's health bar rows, bottom first; returns their left edge.
 [[gnu::always_inline]] inline double healthBars(int64_t quality, const Enemy& e, geom::Vec2 P,
                                                 std::array<shapes::LineBatch::bar, 4>& bars, size_t& n) {
@@ -274,15 +266,20 @@ bool spreadHealthBars(frameCtx& f, std::span<const readableEnemy> list, Others& 
         r.res.barStarts == nullptr || batch.count != 0)
         return false;
     spreadBars job{list, r.res.barStarts.get(), &batch, f.quality};
-    r.workers.run(int64_t(list.size()), &countHealthBars, &job);
-    // Each count into its first line, in the list's order; the bars all or none.
-    uint32_t at = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const uint32_t rows = job.starts[i];
-        job.starts[i] = at;
-        at += rows;
+    // The spread enemy pass counted them as it placed the list.
+    if (!r.res.barStartsCounted) {
+        r.workers.run(int64_t(list.size()), &countHealthBars, &job);
+        // Each count into its first line, in the list's order.
+        uint32_t at = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const uint32_t rows = job.starts[i];
+            job.starts[i] = at;
+            at += rows;
+        }
+        job.starts[list.size()] = at;
     }
-    job.starts[list.size()] = at;
+    // The bars all or none.
+    const uint32_t at = job.starts[list.size()];
     if (at > uint32_t(batch.maxLines)) return false;
     r.workers.run(int64_t(list.size()), &writeHealthBars, &job, [](void* o) { (*static_cast<Others*>(o))(); }, &others);
     return batch.Take(int(at));
