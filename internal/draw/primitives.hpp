@@ -173,11 +173,37 @@ struct LineBatch {
     // Inline: a full battlefield adds a set of bars for each of thousands of enemies.
     bool AddHorizontals(double x1, std::span<const bar> bars) {
         if (bars.size() > static_cast<size_t>(maxLines - count)) return false;
+        count = putHorizontals(count, x1, bars);
+        return true;
+    }
+    // The bars as AddHorizontals adds them, into lines [at, at + bars.size()),
+    // which lie below maxLines and are the caller's alone: several threads
+    // may fill apart lines of one batch, then Take them.
+    void PutHorizontals(int at, double x1, std::span<const bar> bars) { (void)putHorizontals(at, x1, bars); }
+    // The next n lines, filled by PutHorizontals, counted in; false, and
+    // nothing taken, when they do not fit.
+    bool Take(int n) {
+        if (n < 0 || n > maxLines - count) return false;
+        count += n;
+        return true;
+    }
+    bool AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width);
+    bool AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x, double o1y,
+                          double o2x, double o2y);
+    bool AddCircleOutline(RGBA c, double cx, double cy, double radius, double width);
+    void Draw(drovik::Image* dst);
+    void Reset() { count = 0; }
+    // Vertex i of the batch as it is drawn (4 per line).
+    drovik::Vertex vertex(size_t i) const;
+
+private:
+    // Writes the bars from line at on; returns the line after the last.
+    [[gnu::always_inline]] int putHorizontals(int at, double x1, std::span<const bar> bars) {
         const double s = LayoutScale();
         const __m128 left = _mm_set1_ps(static_cast<float>(x1 * s));
         // One colour a bar: the corners and colour go straight into the line.
         // The count stays in a register: the vector stores may alias it.
-        int n = count;
+        int n = at;
         line* out = lines.data();
         for (const bar& b : bars) {
             const double t = b.thickness * s / 2, ys = b.y * s;
@@ -191,20 +217,9 @@ struct LineBatch {
             _mm_storeu_ps(l.from, c);
             _mm_storeu_ps(l.to, c);
         }
-        count = n;
         if (n < maxLines) _mm_prefetch(reinterpret_cast<const char*>(out + n), _MM_HINT_T0);
-        return true;
+        return n;
     }
-    bool AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width);
-    bool AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x, double o1y,
-                          double o2x, double o2y);
-    bool AddCircleOutline(RGBA c, double cx, double cy, double radius, double width);
-    void Draw(drovik::Image* dst);
-    void Reset() { count = 0; }
-    // Vertex i of the batch as it is drawn (4 per line).
-    drovik::Vertex vertex(size_t i) const;
-
-private:
     // Corners 0 and 1 take from, 2 and 3 take to. Inline in each Add.
     [[gnu::always_inline]] void quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to);
 };

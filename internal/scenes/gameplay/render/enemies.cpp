@@ -281,7 +281,10 @@ void stageEnemies(void* job, int64_t start, int64_t end) {
         const bool inView = enemyInView(f.area, *e);
         const auto pos = interpEnemyPos(*e, f.alpha);
         st.pos = pos;
-        if (!d.IsBoss && (inView || enemyMarksInView(f.area, *e))) flags |= stagedEnemy::readable;
+        if (!d.IsBoss && (inView || enemyMarksInView(f.area, *e))) {
+            flags |= stagedEnemy::readable;
+            st.barRows = uint8_t(healthBarRows(f.quality, *e));
+        }
         if (e->IsPortal || !inView) {
             st.flags = flags | (e->IsPortal ? stagedEnemy::portal : 0);
             continue;
@@ -343,6 +346,9 @@ struct enemyPassGathered {
     const size_t readableRoom = f.r.res.readableCapacity, count = f.w.enemies.size();
     enemyPassGathered g;
     const stagedEnemy* const staged = f.r.res.staged.get();
+    // The readable enemies' first health bar lines, summed in the list's order.
+    uint32_t* const barStarts = f.r.res.barStarts.get();
+    uint32_t barLines = 0;
     for (size_t i = 0; i < count; ++i) {
         const stagedEnemy& st = staged[i];
         const uint16_t flags = st.flags;
@@ -350,10 +356,13 @@ struct enemyPassGathered {
         const Enemy* e = f.w.enemies[i];
         g.flashes = g.flashes || (flags & stagedEnemy::flash);
         if (flags & stagedEnemy::readable) {
-            if (g.readableCount < readableRoom)
+            if (g.readableCount < readableRoom) {
+                barStarts[g.readableCount] = barLines;
+                barLines += st.barRows;
                 readable[g.readableCount++] = {e, st.pos};
-            else
+            } else {
                 g.readableKept = false;
+            }
         }
         if (flags & stagedEnemy::portal) {
             if (e->Def->IsBoss) scratch.holdsEveryBoss = false;
@@ -382,6 +391,7 @@ struct enemyPassGathered {
         }
         if (spriteCache != nullptr) sprites.AddEnemySprites(*spriteCache, s);
     }
+    barStarts[g.readableCount] = barLines;
     return g;
 }
 
@@ -391,13 +401,17 @@ void drawEnemies(frameCtx& f) {
     auto& sprites = *f.r.res.spriteBatch;
     auto& scratch = f.r.res.boss;
     const auto flyers = flyingAltitudeVisualState(f.quality, f.r.settings.presentationPreset, f.r.settings.photosensitive);
-    drawFlyingEnemyShadows(f, flyers);
-    f.r.res.resetBossDrawScratch();
-    sprites.Reset();
     const int64_t preset = f.r.settings.presentationPreset;
     const bool glow = battlefieldReadabilityStyleForPreset(preset).enemyGlow;
     auto* liquid = f.quality < 2 ? shapes::EnemyLiquid() : nullptr;
-    if (liquid != nullptr) liquid->Begin(f.dst, f.r.settings.photosensitive, f.t);
+    // The flyers' shadows and the batches made ready: what the spread pass
+    // reads none of, so the calling thread does it while the helpers stage.
+    auto ready = [&] {
+        drawFlyingEnemyShadows(f, flyers);
+        f.r.res.resetBossDrawScratch();
+        sprites.Reset();
+        if (liquid != nullptr) liquid->Begin(f.dst, f.r.settings.photosensitive, f.t);
+    };
     // Da Capo flashes are rare: their pass runs only when this one saw one.
     bool flashes = false;
     auto* cues = forwardCueBatchForEnemyPass(f);
@@ -418,14 +432,18 @@ void drawEnemies(frameCtx& f) {
             readableKept = false;
     };
     const size_t count = f.w.enemies.size();
+    f.r.res.barStartsCounted = false;
     if (f.r.workers.count() > 1 && count >= spreadEnemyPasses && count <= f.r.res.stagedCapacity && f.quality < 2) {
         // Spread: the enemies' work on every thread, then their sprites
         // queued in the list's order, so the batches hold what the pass
         // alone would queue, in its order.
-        f.r.workers.run(int64_t(count), &stageEnemies, &shared);
+        f.r.workers.run(int64_t(count), &stageEnemies, &shared, [](void* r) { (*static_cast<decltype(ready)*>(r))(); },
+                        &ready);
         const auto gathered = queueStagedEnemies(shared, sprites, liquid, cues, flyers, inner, fades, spriteCache);
         flashes = gathered.flashes, readableCount = gathered.readableCount, readableKept = gathered.readableKept;
+        f.r.res.barStartsCounted = true;
     } else {
+        ready();
         for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
                  // The head's first line holds the type, position, generation and the dead, portal and phased flags.
                  prefetchMembers<&Enemy::Def, &Enemy::PrevPos, &Enemy::GravitySlowed, &Enemy::SlowTimer,

@@ -17,6 +17,14 @@ namespace hw::gameplay::render {
 
 inline geom::Vec2 interpEnemyPos(const Enemy& e, double alpha) { return interpPos(e.Pos, e.PrevPos, e.HasPrevPos, alpha); }
 
+// How many bars an enemy's health bar takes: none while full at the
+// highest quality levels, the background and health, and the shield and
+// armour rows where it has them.
+inline int healthBarRows(int64_t quality, const Enemy& e) {
+    if (quality > 4 && e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor) return 0;  // full
+    return 2 + int(e.MaxShield > 0 && quality < 5) + int(e.MaxArmor > 0 && quality < 5);
+}
+
 // enemyVisualRadius of an enemy whose type is set.
 inline double enemyVisualReach(const Enemy& e) {
     const auto& d = *e.Def;

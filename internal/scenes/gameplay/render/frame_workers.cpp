@@ -61,10 +61,10 @@ void frameWorkers::work(uint64_t passOf) {
     }
 }
 
-void frameWorkers::run(int64_t count, body r, void* j) {
-    if (count <= 0) return;
-    if (helpers.empty()) {
-        r(j, 0, count);
+void frameWorkers::run(int64_t count, body r, void* j, void (*first)(void*), void* firstJob) {
+    if (helpers.empty() || open || count <= 0) {
+        if (first != nullptr) first(firstJob);
+        if (count > 0) r(j, 0, count);
         return;
     }
     const int64_t threads = this->count();
@@ -79,6 +79,11 @@ void frameWorkers::run(int64_t count, body r, void* j) {
     if (sleepers.load() > 0) {
         { std::lock_guard lk(m); }
         wake.notify_all();
+    }
+    if (first != nullptr) {
+        open = true;
+        first(firstJob);
+        open = false;
     }
     work(passOf);
     auto all = [&] { return done.load() >= blocks; };

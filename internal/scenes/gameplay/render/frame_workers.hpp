@@ -33,8 +33,11 @@ public:
     int count() const { return int(helpers.size()) + 1; }
 
     // Runs run(job, a, b) over [0, n) on every thread and returns once every
-    // block is done.
-    void run(int64_t n, body run, void* job);
+    // block is done. first(firstJob), when given, runs on the calling thread
+    // before it takes blocks, while the helpers start on them: work of its
+    // own that shares nothing with the pass. A pass started from inside
+    // first runs on the calling thread alone.
+    void run(int64_t n, body run, void* job, void (*first)(void*) = nullptr, void* firstJob = nullptr);
 
 private:
     void helper();
@@ -42,6 +45,7 @@ private:
     bool claim(uint64_t passOf, int64_t& block);
 
     std::vector<std::thread> helpers;
+    bool open = false;  // the caller is inside a pass; only the caller reads or writes it
     // The open pass: written by the caller only while no block is out, and
     // read by a thread only once it holds a block of the pass.
     body current = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace hw::gameplay::render {
@@ -33,6 +34,46 @@ TEST(FrameWorkers, EveryIndexRunsOnceInEveryPass) {
             size_t wrong = 0;
             for (uint8_t h : c.hits) wrong += h != 1;
             ASSERT_EQ(wrong, 0u) << threads << " threads, pass " << pass << " of " << n;
+        }
+    }
+}
+
+// The caller's own work before it takes blocks runs once, on the caller,
+// and a pass it starts meanwhile (a full batch drawn) runs there alone:
+// both passes' indices each once, on 1 to 4 threads and for an empty pass.
+TEST(FrameWorkers, CallersFirstWorkRunsOnceAndItsPassesAlone) {
+    struct firstJob {
+        frameWorkers* w;
+        counts inner;
+        int runs = 0;
+        std::thread::id on;
+    };
+    for (int threads : {1, 2, 4}) {
+        for (int64_t n : {int64_t(0), int64_t(2000)}) {
+            frameWorkers w;
+            w.resize(threads);
+            counts outer;
+            outer.hits.assign(size_t(n), 0);
+            firstJob job{&w, {}, 0, {}};
+            job.inner.hits.assign(700, 0);
+            w.run(n, &countRange, &outer, [](void* p) {
+                auto& j = *static_cast<firstJob*>(p);
+                ++j.runs;
+                j.on = std::this_thread::get_id();
+                j.w->run(int64_t(j.inner.hits.size()), &countRange, &j.inner);
+            }, &job);
+            EXPECT_EQ(job.runs, 1) << threads << " threads";
+            EXPECT_EQ(job.on, std::this_thread::get_id());
+            size_t wrong = 0;
+            for (uint8_t h : outer.hits) wrong += h != 1;
+            for (uint8_t h : job.inner.hits) wrong += h != 1;
+            EXPECT_EQ(wrong, 0u) << threads << " threads, " << n;
+            // The pool goes on as before after such a pass.
+            outer.hits.assign(3000, 0);
+            w.run(3000, &countRange, &outer);
+            wrong = 0;
+            for (uint8_t h : outer.hits) wrong += h != 1;
+            EXPECT_EQ(wrong, 0u) << threads << " threads, the pass after";
         }
     }
 }

@@ -788,6 +788,68 @@ TEST_F(BattlefieldGolden, EnemyPassDrawsTheSameOnEveryThreadCount) {
     }
 }
 
+// The marks' health bars spread over helpers are what the marks alone add:
+// full and hurt enemies with and without shield and armour rows, at a low
+// quality level and at one that hides full bars and the extra rows, and a
+// field with more bars than the batch holds, where the marks add them as
+// they go and draw the full batch on the way. The batches keep their last
+// lines and discs once drawn: those are compared, with the draws' count.
+TEST_F(BattlefieldGolden, HealthBarsAreTheSameOnEveryThreadCount) {
+    struct fieldCase {
+        size_t enemies;
+        int64_t quality;
+        bool overflows;
+    };
+    for (const fieldCase c : {fieldCase{1500, 0, false}, fieldCase{1500, 5, false}, fieldCase{8500, 0, true}}) {
+        World w;
+        scenePresentation look;
+        std::vector<Enemy> field(c.enemies);
+        for (size_t i = 0; i < field.size(); ++i) {
+            Enemy& e = field[i];
+            setEnemyDef(e, data::GetEnemy(i % 2 == 0 ? "basic" : "tank"));
+            e.Generation = i + 1;
+            e.Pos = {200 + double(i * 37 % 1600), 80 + double(i * 53 % 940)};
+            e.MaxHP = 100, e.HP = i % 3 == 0 ? 100 : 10 + double(i % 90);
+            // Every enemy of the crowded field wears all four rows.
+            e.MaxShield = c.overflows || i % 2 == 0 ? 50 : 0, e.Shield = i % 5 == 0 ? 50 : 20;
+            e.MaxArmor = c.overflows || i % 3 != 1 ? 40 : 0, e.Armor = i % 7 == 0 ? 40 : 10;
+            // Other marks in the same pass: discs and tints.
+            e.ResonanceStacks = i % 16 == 0 ? 3 : 0, e.PoisonTimer = i % 4 == 0, e.VirusAttached = i % 32 == 0;
+            w.enemies.push_back(&e);
+        }
+        w.time = 2.5;
+        w.perf.qualityLevel = c.quality;
+        w.capacityPlan.Enemies = int64_t(field.size());
+        struct added {
+            std::vector<uint8_t> lines, discs;
+            int64_t flushes;
+        };
+        auto frame = [&](int threads) {
+            battlefieldRenderer r;
+            r.useWorkers(threads);
+            r.prepareEncounter(w);
+            auto img = blankFrame();
+            r.drawProductionFrame(img.get(), w, look, frameInputs{});
+            const auto& lines = r.healthBarBatch->lines;
+            const auto& discs = r.res.circleBatch->circles;
+            const auto* l = reinterpret_cast<const uint8_t*>(lines.data());
+            const auto* d = reinterpret_cast<const uint8_t*>(discs.data());
+            return added{{l, l + lines.size() * sizeof lines[0]}, {d, d + discs.size() * sizeof discs[0]},
+                         r.stats.batchFlushes};
+        };
+        const auto alone = frame(1);
+        EXPECT_EQ(alone.flushes > 0, c.overflows) << c.enemies << " enemies";
+        for (int threads : {2, 4}) {
+            const auto spread = frame(threads);
+            const std::string at = std::to_string(c.enemies) + " enemies at quality " + std::to_string(c.quality) +
+                                   ", " + std::to_string(threads) + " threads";
+            EXPECT_TRUE(spread.lines == alone.lines) << at;
+            EXPECT_TRUE(spread.discs == alone.discs) << at;
+            EXPECT_EQ(spread.flushes, alone.flushes) << at;
+        }
+    }
+}
+
 // Small fast ground enemies that moved in the last tick trail faint ghosts
 // behind them (two in the Cinematic preset); a slow, large or still one and
 // a flyer leave none, nor does any at a quality level of 2.

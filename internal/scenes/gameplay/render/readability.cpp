@@ -189,26 +189,100 @@ void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
                 2.5);
 }
 
-// Inline in the marks pass, as the effects are.
-[[gnu::always_inline]] inline void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
-    if (f.quality > 4 && e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor) return;  // full
+// An enemy's health bar rows, bottom first; returns their left edge.
+[[gnu::always_inline]] inline double healthBars(int64_t quality, const Enemy& e, geom::Vec2 P,
+                                                std::array<shapes::LineBatch::bar, 4>& bars, size_t& n) {
     const double hp = guardedFraction(e.HP, e.MaxHP);
     const auto& d = *e.Def;
     const double S = d.Size, L = P.X - 1.25 * S, W = 2.5 * S;
     // Only a boss's readability radius differs from its size.
     const double y0 = P.Y - (d.IsBoss ? enemyBodyReadabilityRadius(&e) : S) - 12;
-    std::array<shapes::LineBatch::bar, 4> bars;
-    size_t n = 0;
+    n = 0;
     bars[n++] = {rgba(40, 0, 0, 200), L + W, y0, 4};
     double row = y0 - 5;
-    if (e.MaxShield > 0 && f.quality < 5) {
+    if (e.MaxShield > 0 && quality < 5) {
         bars[n++] = {rgba(100, 150, 255, 255), L + W * guardedFraction(e.Shield, e.MaxShield), row, 3};
         row -= 5;
     }
-    if (e.MaxArmor > 0 && f.quality < 5)
+    if (e.MaxArmor > 0 && quality < 5)
         bars[n++] = {rgba(220, 160, 40, 255), L + W * guardedFraction(e.Armor, e.MaxArmor), row, 3};
     bars[n++] = {healthBarColor(hp), L + W * hp, y0, 4};
+    return L;
+}
+
+// Inline in the marks pass, as the effects are.
+[[gnu::always_inline]] inline void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
+    if (healthBarRows(f.quality, e) == 0) return;
+    std::array<shapes::LineBatch::bar, 4> bars;
+    size_t n = 0;
+    const double L = healthBars(f.quality, e, P, bars, n);
     addBars(f, *f.r.healthBarBatch, L, std::span(bars).first(n));
+}
+
+// The marks' health bars spread over the frame's helpers: each enemy's rows
+// counted, their first lines summed in the list's order, then each enemy's
+// rows written at its own lines, so the batch holds what the marks alone
+// would add, in their order.
+struct spreadBars {
+    std::span<const readableEnemy> list;
+    uint32_t* starts;
+    shapes::LineBatch* batch;
+    int64_t quality;
+};
+
+void countHealthBars(void* job, int64_t start, int64_t end) {
+    const auto& j = *static_cast<const spreadBars*>(job);
+    const auto part = j.list.subspan(size_t(start), size_t(end - start));
+    size_t i = size_t(start);
+    for (size_t k = 0; k < part.size(); ++k) {
+        if (k + prefetchDistance < part.size())
+            prefetchMembers<&Enemy::HP, &Enemy::MaxHP, &Enemy::Shield, &Enemy::MaxShield, &Enemy::Armor,
+                            &Enemy::MaxArmor>(*part[k + prefetchDistance].e);
+        j.starts[i++] = uint32_t(healthBarRows(j.quality, *part[k].e));
+    }
+}
+
+void writeHealthBars(void* job, int64_t start, int64_t end) {
+    const auto& j = *static_cast<const spreadBars*>(job);
+    std::array<shapes::LineBatch::bar, 4> bars;
+    for (size_t i = size_t(start); i < size_t(end); ++i) {
+        const uint32_t at = j.starts[i];
+        if (j.starts[i + 1] == at) continue;
+        size_t n = 0;
+        const double L = healthBars(j.quality, *j.list[i].e, j.list[i].pos, bars, n);
+        j.batch->PutHorizontals(int(at), L, std::span(bars).first(n));
+    }
+}
+
+// The health bars of the marks' list on the frame's helpers, where there are
+// helpers, enough enemies and room for every bar, while the calling thread
+// runs others (the marks' other batches) first: false, and nothing added nor
+// run, otherwise, and the marks add the bars as they go. The batch is empty here.
+template <class Others>
+bool spreadHealthBars(frameCtx& f, std::span<const readableEnemy> list, Others& others) {
+    auto& r = f.r;
+    auto& batch = *r.healthBarBatch;
+    if (r.workers.count() < 2 || list.size() < spreadEnemyPasses || list.size() > r.res.stagedCapacity ||
+        r.res.barStarts == nullptr || batch.count != 0)
+        return false;
+    spreadBars job{list, r.res.barStarts.get(), &batch, f.quality};
+    // The spread enemy pass counted them as it placed the list.
+    if (!r.res.barStartsCounted) {
+        r.workers.run(int64_t(list.size()), &countHealthBars, &job);
+        // Each count into its first line, in the list's order.
+        uint32_t at = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const uint32_t rows = job.starts[i];
+            job.starts[i] = at;
+            at += rows;
+        }
+        job.starts[list.size()] = at;
+    }
+    // The bars all or none.
+    const uint32_t at = job.starts[list.size()];
+    if (at > uint32_t(batch.maxLines)) return false;
+    r.workers.run(int64_t(list.size()), &writeHealthBars, &job, [](void* o) { (*static_cast<Others*>(o))(); }, &others);
+    return batch.Take(int(at));
 }
 
 // Asks for the fields an ordinary enemy's marks read; the type's line holds the health too.
@@ -257,9 +331,19 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     } else if (!bosses && f.readableKept) {
         // The enemy pass chose them and placed them: only their marks are left.
         const std::span<const readableEnemy> list(f.r.res.readable.get(), f.r.res.readableCount);
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (i + prefetchDistance < list.size()) askMarkFields(*list[i + prefetchDistance].e);
-            marks(*list[i].e, list[i].pos);
+        // Bars and the other marks fill batches of their own, drawn after
+        // the pass: with every bar already in, the rest follow alone.
+        auto effects = [&] {
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (i + prefetchDistance < list.size()) askMarkFields(*list[i + prefetchDistance].e);
+                batchEnemyEffects(f, pulses, status, *list[i].e, list[i].pos.X, list[i].pos.Y);
+            }
+        };
+        if (!spreadHealthBars(f, list, effects)) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (i + prefetchDistance < list.size()) askMarkFields(*list[i + prefetchDistance].e);
+                marks(*list[i].e, list[i].pos);
+            }
         }
     } else {
         // The boss pass reads little of the many other enemies.

@@ -153,6 +153,7 @@ struct stagedEnemy {
     geom::Vec2 pos;
     double liquidPhase;
     uint16_t flags;
+    uint8_t barRows;  // the health bar's rows of a readable enemy
 };
 
 // Batches that live as long as the renderer and serve every encounter.
@@ -169,6 +170,9 @@ struct renderResources {
     size_t readableCapacity = 0, readableCount = 0;
     // The spread enemy pass's records, sized as the marks' list.
     std::unique_ptr<stagedEnemy[]> staged;
+    // The spread health bars' first line for each of the marks' enemies, and one past the last.
+    std::unique_ptr<uint32_t[]> barStarts;
+    bool barStartsCounted = false;  // by this frame's enemy pass, for its list
     size_t stagedCapacity = 0;
 
     // Creates each missing batch except the grid's (made on first grid draw).
