@@ -445,8 +445,14 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
 
     SceneDoor::world(scene).gameMode = ModeCampaign;
     SceneDoor::world(scene).match.towersPlaced = 5;  // two of them sold since
+    SceneDoor::world(scene).enemyKillsByType = {{"basic", 4}, {"tank", 0}, {"boss_titanx", 1}, {"no_such", 9}};
     scene.recordLifetimeStats(true);
     ASSERT_EQ(saves.reports.size(), 1u);
+    const data::EnemyDef* tank = data::GetEnemy("tank");
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(saves.reports[0].EnemyKills.size(), 3u) << "a type at 0 kills keeps its row, an unknown id none";
+    EXPECT_EQ(saves.reports[0].EnemyKills.at(tank->Name), 0);
+    EXPECT_EQ(saves.reports[0].BossesDefeated, 1);
     EXPECT_EQ(saves.reports[0].GameMode, "normal");
     EXPECT_EQ(saves.reports[0].Score, 77);
     EXPECT_EQ(saves.reports[0].TowersPlaced, 3) << "the towers standing at the end";
