@@ -297,7 +297,8 @@ void Scene::OnEnter() {
     gameplay::takeRogueEncounter(*this);
     // What an agent prepared for this entry.
     worldPart.mcpFrozen = std::exchange(devRun().mcpStartFrozenPending, false);
-    devRun().devConsolePerfTest = std::exchange(devRun().perfTestPending, false);
+    // A training lesson plays like the performance test: nothing it does counts on the profile.
+    devRun().devConsolePerfTest = std::exchange(devRun().perfTestPending, false) || ariaRun().training.active;
     devRun().mcpScenarioID = std::exchange(devRun().mcpScenarioIDPending, {});
     // skipTowerShowcase is read and cleared by the guided play at ARIA's entry.
     ++devRun().mcpMatchCount;
