@@ -25,6 +25,8 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/versus/pair.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay {
@@ -460,6 +462,22 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     scene.recordLifetimeStats(true);
     EXPECT_EQ(saves.reports.size(), 1u);
     SceneDoor::world(scene).towers.clear();
+}
+
+// A versus match is fought on the versus arena with its waves, whatever level number it was given.
+TEST_F(ShellParts, VersusEntryLoadsTheArenaForAnyLevelNumber) {
+    const auto arena = versus::GetVersusLevel(versus::VersusLevelID);
+    ASSERT_TRUE(arena.has_value());
+    scene.SetMode(ModeVersus);
+    scene.SetLevel(3);
+    scene.SetForcedSeed(8);
+    scene.OnEnter();
+    const World& w = SceneDoor::world(scene);
+    ASSERT_FALSE(w.paths.empty());
+    ASSERT_FALSE(arena->Paths.empty() || arena->Paths[0].Points.empty());
+    EXPECT_EQ(w.paths[0].front().X, arena->Paths[0].Points.front().X);
+    EXPECT_EQ(w.paths[0].front().Y, arena->Paths[0].Points.front().Y);
+    EXPECT_EQ(SceneDoor::waves(scene).waves.size(), versusArenaWaves().size());
 }
 
 TEST_F(ShellParts, EscalationPickerInput) {

@@ -167,7 +167,8 @@ void Scene::loadBattlefield() {
     if (const LevelDef* op = coopOperationLevel(*this)) level = op;
     // The versus arena is the versus content's, not a campaign layout.
     std::optional<LevelDef> arena;
-    if (worldPart.gameMode == ModeVersus && (arena = versus::GetVersusLevel(worldPart.levelNum))) level = &*arena;
+    // Whatever number the launch gave, a versus match is fought on the one arena.
+    if (worldPart.gameMode == ModeVersus && (arena = versus::GetVersusLevel(versus::VersusLevelID))) level = &*arena;
     loadLevelBattlefield(worldPart, *level);
     if (worldPart.gameMode == ModeMaze) recalcMazePaths(worldPart);
     wavesPart.levelDifficulty = level->DifficultyMult;
@@ -204,7 +205,7 @@ void Scene::loadWaves() {
     }
     if (gameplay::loadRogueEncounterWaves(*this)) return;
     if (loadCoopOperationWaves(*this)) return;
-    if (worldPart.gameMode == ModeVersus && worldPart.levelNum == versus::VersusLevelID) {
+    if (worldPart.gameMode == ModeVersus) {
         wavesPart.waves = cloneEncounterWaves(versusArenaWaves());
         return;
     }
