@@ -480,6 +480,26 @@ TEST_F(ShellParts, VersusEntryLoadsTheArenaForAnyLevelNumber) {
     EXPECT_EQ(SceneDoor::waves(scene).waves.size(), versusArenaWaves().size());
 }
 
+// The entry gives the bosses the layout's screen and game area on a compact class, the desktop's otherwise.
+TEST_F(ShellParts, EntryTakesTheLayoutsFrameForTheBosses) {
+    input.layout.screenClass = game::ScreenClassTablet;
+    input.layout.screenW = 1920, input.layout.screenH = 1080;
+    input.layout.gameAreaX = 280, input.layout.gameAreaY = 64, input.layout.gameAreaW = 1620, input.layout.gameAreaH = 986;
+    SceneDoor::host(scene).screenClass = game::ScreenClassTablet;
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.OnEnter();
+    const battlefieldFrame& f = SceneDoor::world(scene).enemySide.frame;
+    EXPECT_EQ(f.areaX, 280);
+    EXPECT_EQ(f.areaY, 64);
+    EXPECT_EQ(f.areaW, 1620);
+    EXPECT_EQ(f.areaH, 986);
+    SceneDoor::host(scene).screenClass = game::ScreenClassDesktop;
+    scene.OnEnter();
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.frame.areaX, 300);
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.frame.areaH, 990);
+}
+
 TEST_F(ShellParts, EscalationPickerInput) {
     fixedMeasure measure;
     scene.SetTextMeasurer(&measure);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -172,6 +173,13 @@ void Scene::loadBattlefield() {
     loadLevelBattlefield(worldPart, *level);
     if (worldPart.gameMode == ModeMaze) recalcMazePaths(worldPart);
     wavesPart.levelDifficulty = level->DifficultyMult;
+    // The bosses' screen limits follow this layout; the desktop's stand otherwise.
+    worldPart.enemySide.frame = {};
+    if (hostPart.screenClass != game::ScreenClassDesktop && hostPart.input != nullptr) {
+        const layoutMetrics area = hostPart.input->Layout();
+        worldPart.enemySide.frame = {std::trunc(area.screenW), std::trunc(area.screenH), std::trunc(area.gameAreaX),
+                                     std::trunc(area.gameAreaY), std::trunc(area.gameAreaW), std::trunc(area.gameAreaH)};
+    }
     // The compact classes lay the authored field into their own game area.
     if (hostPart.screenClass != game::ScreenClassDesktop && worldPart.gameMode != ModeCustom &&
         worldPart.gameMode != ModeMaze) {
