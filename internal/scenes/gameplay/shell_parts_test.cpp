@@ -13,6 +13,7 @@
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/full_reprise_ring.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
@@ -498,6 +499,40 @@ TEST_F(ShellParts, EntryTakesTheLayoutsFrameForTheBosses) {
     scene.OnEnter();
     EXPECT_EQ(SceneDoor::world(scene).enemySide.frame.areaX, 300);
     EXPECT_EQ(SceneDoor::world(scene).enemySide.frame.areaH, 990);
+}
+
+// Clearing the field's towers leaves nothing pointing at them: selection, long press,
+// undo records, synergy buckets and the discovery card's towers.
+TEST_F(ShellParts, ClearingTheTowersDropsEveryHoldOnThem) {
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.SetForcedSeed(8);
+    scene.OnEnter();
+    World& w = SceneDoor::world(scene);
+    Tower* t = placeTowerCore(scene, data::GetTower("pulse"), 0, 700, 500);
+    ASSERT_NE(t, nullptr);
+    sceneInputState& in = SceneDoor::inputRun(scene);
+    in.sel.placed = t;
+    in.sel.towers = {t};
+    in.sel.showingUpgradeUI = true;
+    in.longPress.tower = t;
+    w.towerSide.undo.tower = t;
+    SceneDoor::modes(scene).mp.undoByPlayer[1].tower = t->ID;
+    synergyState& syn = w.towerSide.synergy;
+    syn.buckets.push_back({"pulse", {t}});
+    syn.badge.towers.push_back(t);
+    w.towerSide.pulsedSet.push_back(t);
+    scene.clearRuntimeTowerRoots();
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(in.sel.placed.T, nullptr);
+    EXPECT_TRUE(in.sel.towers.empty());
+    EXPECT_FALSE(in.sel.showingUpgradeUI);
+    EXPECT_EQ(in.longPress.tower.T, nullptr);
+    EXPECT_EQ(w.towerSide.undo.tower.T, nullptr);
+    EXPECT_EQ(SceneDoor::modes(scene).mp.undoByPlayer[1].tower, 0u);
+    for (const synergyTypeBucket& b : syn.buckets) EXPECT_TRUE(b.towers.empty());
+    EXPECT_TRUE(syn.badge.towers.empty());
+    EXPECT_TRUE(w.towerSide.pulsedSet.empty());
 }
 
 TEST_F(ShellParts, EscalationPickerInput) {
