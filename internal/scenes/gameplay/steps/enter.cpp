@@ -33,6 +33,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/parts/sound_cues.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 
@@ -496,6 +497,10 @@ void Scene::OnEnter() {
     initReplayRecorder(*this);
     coopSeatSuites coopSuites(*this);
     initMultiplayer(*this, coopSuites);  // co-op and versus seats, where the others record
+    // Both seats start from the track now playing, so the host's first report restarts nothing.
+    if (netSession* ns = modesPart.mp.session.get();
+        ns != nullptr && modesPart.mp.conn != nullptr && (worldPart.gameMode == ModeCoop || worldPart.gameMode == ModeVersus))
+        if (auto* music = dynamic_cast<musicTransport*>(hostPart.audio)) ns->lastMusicTrack = music->GetCurrentTrack();
     applyCoopStartingCurrency(*this);  // each seat its own, now that the seats exist
     if (worldPart.gameMode == ModeCoop && modesPart.mp.profilesConfigured) {
         // The build list is the local seat's own now that the seats exist.
