@@ -13,6 +13,7 @@
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/full_reprise_ring.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
@@ -25,6 +26,8 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/versus/pair.hpp"
+#include "internal/versusrules/content.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay {
@@ -445,8 +448,14 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
 
     SceneDoor::world(scene).gameMode = ModeCampaign;
     SceneDoor::world(scene).match.towersPlaced = 5;  // two of them sold since
+    SceneDoor::world(scene).enemyKillsByType = {{"basic", 4}, {"tank", 0}, {"boss_titanx", 1}, {"no_such", 9}};
     scene.recordLifetimeStats(true);
     ASSERT_EQ(saves.reports.size(), 1u);
+    const data::EnemyDef* tank = data::GetEnemy("tank");
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(saves.reports[0].EnemyKills.size(), 3u) << "a type at 0 kills keeps its row, an unknown id none";
+    EXPECT_EQ(saves.reports[0].EnemyKills.at(tank->Name), 0);
+    EXPECT_EQ(saves.reports[0].BossesDefeated, 1);
     EXPECT_EQ(saves.reports[0].GameMode, "normal");
     EXPECT_EQ(saves.reports[0].Score, 77);
     EXPECT_EQ(saves.reports[0].TowersPlaced, 3) << "the towers standing at the end";
@@ -454,6 +463,76 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     scene.recordLifetimeStats(true);
     EXPECT_EQ(saves.reports.size(), 1u);
     SceneDoor::world(scene).towers.clear();
+}
+
+// A versus match is fought on the versus arena with its waves, whatever level number it was given.
+TEST_F(ShellParts, VersusEntryLoadsTheArenaForAnyLevelNumber) {
+    const auto arena = versus::GetVersusLevel(versus::VersusLevelID);
+    ASSERT_TRUE(arena.has_value());
+    scene.SetMode(ModeVersus);
+    scene.SetLevel(3);
+    scene.SetForcedSeed(8);
+    scene.OnEnter();
+    const World& w = SceneDoor::world(scene);
+    ASSERT_FALSE(w.paths.empty());
+    ASSERT_FALSE(arena->Paths.empty() || arena->Paths[0].Points.empty());
+    EXPECT_EQ(w.paths[0].front().X, arena->Paths[0].Points.front().X);
+    EXPECT_EQ(w.paths[0].front().Y, arena->Paths[0].Points.front().Y);
+    EXPECT_EQ(SceneDoor::waves(scene).waves.size(), versusArenaWaves().size());
+}
+
+// The entry gives the bosses the layout's screen and game area on a compact class, the desktop's otherwise.
+TEST_F(ShellParts, EntryTakesTheLayoutsFrameForTheBosses) {
+    input.layout.screenClass = game::ScreenClassTablet;
+    input.layout.screenW = 1920, input.layout.screenH = 1080;
+    input.layout.gameAreaX = 280, input.layout.gameAreaY = 64, input.layout.gameAreaW = 1620, input.layout.gameAreaH = 986;
+    SceneDoor::host(scene).screenClass = game::ScreenClassTablet;
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.OnEnter();
+    const battlefieldFrame& f = SceneDoor::world(scene).enemySide.frame;
+    EXPECT_EQ(f.areaX, 280);
+    EXPECT_EQ(f.areaY, 64);
+    EXPECT_EQ(f.areaW, 1620);
+    EXPECT_EQ(f.areaH, 986);
+    SceneDoor::host(scene).screenClass = game::ScreenClassDesktop;
+    scene.OnEnter();
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.frame.areaX, 300);
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.frame.areaH, 990);
+}
+
+// Clearing the field's towers leaves nothing pointing at them: selection, long press,
+// undo records, synergy buckets and the discovery card's towers.
+TEST_F(ShellParts, ClearingTheTowersDropsEveryHoldOnThem) {
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.SetForcedSeed(8);
+    scene.OnEnter();
+    World& w = SceneDoor::world(scene);
+    Tower* t = placeTowerCore(scene, data::GetTower("pulse"), 0, 700, 500);
+    ASSERT_NE(t, nullptr);
+    sceneInputState& in = SceneDoor::inputRun(scene);
+    in.sel.placed = t;
+    in.sel.towers = {t};
+    in.sel.showingUpgradeUI = true;
+    in.longPress.tower = t;
+    w.towerSide.undo.tower = t;
+    SceneDoor::modes(scene).mp.undoByPlayer[1].tower = t->ID;
+    synergyState& syn = w.towerSide.synergy;
+    syn.buckets.push_back({"pulse", {t}});
+    syn.badge.towers.push_back(t);
+    w.towerSide.pulsedSet.push_back(t);
+    scene.clearRuntimeTowerRoots();
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(in.sel.placed.T, nullptr);
+    EXPECT_TRUE(in.sel.towers.empty());
+    EXPECT_FALSE(in.sel.showingUpgradeUI);
+    EXPECT_EQ(in.longPress.tower.T, nullptr);
+    EXPECT_EQ(w.towerSide.undo.tower.T, nullptr);
+    EXPECT_EQ(SceneDoor::modes(scene).mp.undoByPlayer[1].tower, 0u);
+    for (const synergyTypeBucket& b : syn.buckets) EXPECT_TRUE(b.towers.empty());
+    EXPECT_TRUE(syn.badge.towers.empty());
+    EXPECT_TRUE(w.towerSide.pulsedSet.empty());
 }
 
 TEST_F(ShellParts, EscalationPickerInput) {

@@ -155,6 +155,8 @@ public:
     // places the content and is true while input waits for every pointer up.
     phoneShell& phone() const { return *phoneStore; }
     bool syncPhoneLayout();
+    // The layout watcher and the content tops; true when the layout changed.
+    bool syncPhoneLayoutWatch();
     bool CancelClaimed() const { return nav.cancelClaimed(); }
 
     // The pages, and the services they reach the hub and the stage list through.

@@ -285,16 +285,28 @@ void Scene::OnExit() {
     if (perfLogging()) perfLog.summary();
 }
 
-// A layout change matters only to the phone layout family, which the
-// desktop build does not have.
-void Scene::LayoutChanged() {}
+// The phone layout family learns of a new layout at once, so the next draw
+// already sees it; the input stays held until every pointer is up.
+void Scene::LayoutChanged() {
+    (void)syncPhoneLayoutWatch();
+    if (phone().stageListActive()) (void)phone().stageList().sync(pageHub(), stages());
+    auto& overlays = phone().stageOverlays();
+    if (overlays.detailActive(stages()))
+        (void)overlays.stageDetail().sync(pageHub(), stages(), stages().levels()[size_t(stages().selectedLevel())]);
+}
 
-bool Scene::syncPhoneLayout() {
+bool Scene::syncPhoneLayoutWatch() {
     bool compact = stageSelectUsesPhoneLayout();
-    if (phone().watchLayout(compact) || compact) {
+    const bool changed = phone().watchLayout(compact);
+    if (changed || compact) {
         contentTop = double(game::Layout().SafeInsetTop) + (compact ? 40 : 20);
         listTop = contentTop + groupSubTabBarHeight(nav.group());
     }
+    return changed;
+}
+
+bool Scene::syncPhoneLayout() {
+    (void)syncPhoneLayoutWatch();
     return phone().awaitingRelease(in->LeftDown() || in->LeftJustReleased());
 }
 

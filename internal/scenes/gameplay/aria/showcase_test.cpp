@@ -477,6 +477,7 @@ TEST_F(Guided, TrainingLessonBasicsAndItsRecords) {
     EXPECT_EQ(w().lives, 50);
     EXPECT_FALSE(SceneDoor::ariaRun(s).aria.overlayActive);  // no welcome
     EXPECT_NE(SceneDoor::host(s).saveManager, &saves);     // the practice copy plays
+    EXPECT_TRUE(SceneDoor::dev(s).devConsolePerfTest) << "a lesson counts for no achievement or record";
     s.OnExit();
     EXPECT_EQ(SceneDoor::host(s).saveManager, &saves);
     ASSERT_EQ(saves.lessons.size(), 2u);

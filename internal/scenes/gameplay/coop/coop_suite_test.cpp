@@ -103,6 +103,20 @@ TEST_F(coopSuites, AHeldHelixTwinStandsStillThroughTheWindow) {
     EXPECT_NE(e->Pos.X - start.X + e->Pos.Y - start.Y, 0);
 }
 
+// A valid suite opens its seat's hero ultimate at placement, whichever hero the suite names;
+// a seat without one keeps the skill tree's rule.
+TEST_F(coopSuites, AValidSuiteUnlocksItsSeatsHeroUltimate) {
+    enter(1);
+    coop::coopCommandRuntimeState none;
+    setCoopSeatSuites(*s, {suiteOf("hero_adagio"), none});
+    Tower* own = place(0, "hero_overture", 500, 200);
+    Tower* other = place(1, "hero_crescendo", 500, 800);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(own->UltUnlocked);
+    EXPECT_FALSE(other->UltUnlocked);
+}
+
 TEST_F(coopSuites, AHeroTakesItsOwnSuitesRelayRatesAndAPartnersCopyStaysNeutral) {
     enter(1);
     auto a = suiteOf("hero_overture"), b = suiteOf("hero_adagio");

@@ -298,8 +298,9 @@ void recordLifetimeStats(endOfLevelRoom s, bool victory) {
     r.WaveReached = director.waveMgr.WaveNumber;
     for (const auto& [id, n] : world.enemyKillsByType) {
         const data::EnemyDef* d = data::GetEnemy(id);
-        if (d == nullptr || n <= 0) continue;
-        if (d->IsBoss) r.BossesDefeated += n;
+        if (d == nullptr) continue;
+        // Every type met keeps its row, a type at 0 kills included; only bosses need a kill to count.
+        if (d->IsBoss && n > 0) r.BossesDefeated += n;
         r.EnemyKills[d->Name] += n;
     }
     host.saveManager->RecordMatchStats(r);

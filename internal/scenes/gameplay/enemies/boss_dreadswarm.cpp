@@ -87,7 +87,8 @@ void triggerMimicryBurst(World& s, Enemy* e) {
         if (t != nullptr) t->MimicryFrozen = true, t->Disabled = true;
     }
     const int64_t cols = 5, rows = 4;
-    const double cw = (refW - 160) / double(cols), ch = (refH - 160) / double(rows);
+    const battlefieldFrame& frame = s.enemySide.frame;
+    const double cw = (frame.screenW - 160) / double(cols), ch = (frame.screenH - 160) / double(rows);
     const int64_t real = s.simRNG.Intn(decoyCount);
     const data::EnemyDef* def = &dreadSwarmDecoyDef();
     for (int64_t i = 0; i < decoyCount; ++i) {

@@ -58,8 +58,9 @@ bool updateStormWingFlight(World& s, Enemy* e, double tx, double ty, double dt) 
         e->FlightBankAngle += (target - e->FlightBankAngle) * std::min(1.0, 5 * dt);
     }
     e->FlightPitchOffset = 0;
-    e->Pos.X = std::clamp(e->Pos.X, 50.0, refW - 50);
-    e->Pos.Y = std::clamp(e->Pos.Y, 50.0, refH - 50);
+    const battlefieldFrame& frame = s.enemySide.frame;
+    e->Pos.X = std::clamp(e->Pos.X, 50.0, frame.screenW - 50);
+    e->Pos.Y = std::clamp(e->Pos.Y, 50.0, frame.screenH - 50);
     return r.Arrived;
 }
 
@@ -189,7 +190,7 @@ void disableTowerAt(World& s, double x, double y, double radius) {
 
 bool updateDreadSwarmFlight(World& s, Enemy* e, double tx, double ty, double dt) {
     enemyBossFlyer f(*e);
-    return bossai::UpdateDreadSwarmFlight(f, sceneScale(s), tx, ty, dt, refW, refH);
+    return bossai::UpdateDreadSwarmFlight(f, sceneScale(s), tx, ty, dt, s.enemySide.frame.screenW, s.enemySide.frame.screenH);
 }
 
 }  // namespace hw::gameplay

@@ -191,7 +191,8 @@ void updateOmegaCoreMechanics(World& world, Enemy* e, double dt) {
     if (e->OmegaStasisActive) {
         const double r = e->OmegaStasisRingR + 600 * dt;
         e->OmegaStasisRingR = r;
-        if (pmath::Sqrt(refW * refW + refH * refH) < r) e->OmegaStasisActive = false;
+        const battlefieldFrame& frame = world.enemySide.frame;
+        if (pmath::Sqrt(frame.screenW * frame.screenW + frame.screenH * frame.screenH) < r) e->OmegaStasisActive = false;
         const double inner = std::max(0.0, r - 600 * dt);
         for (Projectile* p : world.projectiles) {
             if (p == nullptr || p->StasisFrozen) continue;
@@ -342,7 +343,8 @@ void omegaPathMerge(World& s, Enemy* e) {
 void omegaPathFracture(World& s, Enemy* e) {
     if (!captureOmegaOriginalPaths(s, e)) return;
     auto [saved, count] = savedRoutes(s, e);
-    geom::Vec2 c{areaX + 0.5 * areaW, areaY + 0.85 * areaH};
+    const battlefieldFrame& area = s.enemySide.frame;
+    geom::Vec2 c{area.areaX + 0.5 * area.areaW, area.areaY + 0.85 * area.areaH};
     if (count > 0) {
         double sx = 0, sy = 0;
         for (size_t j = 0; j < count; ++j) sx += (*saved)[j].back().X, sy += (*saved)[j].back().Y;
@@ -370,11 +372,11 @@ void omegaPathFracture(World& s, Enemy* e) {
         own.Seed(s.levelNum * 777 + 42);
         rng = &own;
     }
-    const geom::Vec2 starts[5] = {{areaX + 0.1 * areaW, areaY},
-                                  {areaX + 0.5 * areaW, areaY},
-                                  {areaX + 0.9 * areaW, areaY},
-                                  {areaX, areaY + 0.4 * areaH},
-                                  {areaX + areaW, areaY + 0.4 * areaH}};
+    const geom::Vec2 starts[5] = {{area.areaX + 0.1 * area.areaW, area.areaY},
+                                  {area.areaX + 0.5 * area.areaW, area.areaY},
+                                  {area.areaX + 0.9 * area.areaW, area.areaY},
+                                  {area.areaX, area.areaY + 0.4 * area.areaH},
+                                  {area.areaX + area.areaW, area.areaY + 0.4 * area.areaH}};
     for (size_t r = 0; r < 5; ++r) {
         auto& route = (*out)[r];
         route.clear();

@@ -273,6 +273,28 @@ TEST_F(EnemyBosses, OmegaRequirementAndFracture) {
     EXPECT_EQ(w.paths[1].size(), 12u);
 }
 
+// On a compact layout the fracture starts its routes on that layout's game area,
+// and the storm wing stays inside that layout's screen.
+TEST_F(EnemyBosses, BossLimitsFollowTheLayoutsFrame) {
+    enter(2, 6);
+    w.enemySide.frame = {1280, 720, 120, 90, 1160, 596};
+    Enemy* boss = spawn("boss_omegacore", {500, 200});
+    EncounterCapacityPlan plan = w.capacityPlan;
+    std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(w, d.waves);
+    prepareOmegaPathCapacity(w, plan);
+    omegaPathFracture(w, boss);
+    ASSERT_EQ(w.paths.size(), 5u);
+    const geom::Vec2 starts[5] = {{120 + 116.0, 90}, {120 + 580.0, 90}, {120 + 1044.0, 90}, {120, 90 + 238.4}, {1280, 90 + 238.4}};
+    for (size_t r = 0; r < 5; ++r) {
+        EXPECT_NEAR(w.paths[r].front().X, starts[r].X, 1e-9) << r;
+        EXPECT_NEAR(w.paths[r].front().Y, starts[r].Y, 1e-9) << r;
+    }
+    Enemy* wing = spawn("boss_stormwing", {1500, 900});
+    w.updateEnemyMovement(wing, dt);
+    EXPECT_LE(wing->Pos.X, 1280 - 50);
+    EXPECT_LE(wing->Pos.Y, 720 - 50);
+}
+
 TEST_F(EnemyBosses, OmegaSpliceSwapsEndsAndDraws) {
     enter(2, 6);
     Enemy* boss = spawn("boss_omegacore", {500, 200});

@@ -291,6 +291,24 @@ TEST_F(netPair, GuestRevealsTheCoreBarsWhenTheHostsLivesFall) {
     EXPECT_EQ(SceneDoor::world(guest.scene).lives, SceneDoor::world(host.scene).lives);
 }
 
+// A guest entering with the match's track already playing remembers it, so the
+// host's report of that same track neither restarts nor re-seeks it.
+TEST_F(netPair, GuestEntryRemembersTheTrackPlaying) {
+    musicDeck guestMusic;
+    guestMusic.track = 2;
+    guest.scene.SetAudio(&guestMusic);
+    enter(guest, &guestConn, false);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->lastMusicTrack, 2);
+    musicDeck hostMusic;
+    hostMusic.track = 2;
+    host.scene.SetAudio(&hostMusic);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(guestMusic.started.empty());
+    host.scene.SetAudio(nullptr);
+    guest.scene.SetAudio(&guestSounds);
+}
+
 // The host's lives and music track reach the guest as actions, before
 // any frame: a higher count sets the lives without revealing the core bars.
 TEST_F(netPair, GuestTakesTheHostsLivesAndTrackActions) {

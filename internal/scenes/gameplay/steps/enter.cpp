@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/parts/sound_cues.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 
@@ -167,10 +169,18 @@ void Scene::loadBattlefield() {
     if (const LevelDef* op = coopOperationLevel(*this)) level = op;
     // The versus arena is the versus content's, not a campaign layout.
     std::optional<LevelDef> arena;
-    if (worldPart.gameMode == ModeVersus && (arena = versus::GetVersusLevel(worldPart.levelNum))) level = &*arena;
+    // Whatever number the launch gave, a versus match is fought on the one arena.
+    if (worldPart.gameMode == ModeVersus && (arena = versus::GetVersusLevel(versus::VersusLevelID))) level = &*arena;
     loadLevelBattlefield(worldPart, *level);
     if (worldPart.gameMode == ModeMaze) recalcMazePaths(worldPart);
     wavesPart.levelDifficulty = level->DifficultyMult;
+    // The bosses' screen limits follow this layout; the desktop's stand otherwise.
+    worldPart.enemySide.frame = {};
+    if (hostPart.screenClass != game::ScreenClassDesktop && hostPart.input != nullptr) {
+        const layoutMetrics area = hostPart.input->Layout();
+        worldPart.enemySide.frame = {std::trunc(area.screenW), std::trunc(area.screenH), std::trunc(area.gameAreaX),
+                                     std::trunc(area.gameAreaY), std::trunc(area.gameAreaW), std::trunc(area.gameAreaH)};
+    }
     // The compact classes lay the authored field into their own game area.
     if (hostPart.screenClass != game::ScreenClassDesktop && worldPart.gameMode != ModeCustom &&
         worldPart.gameMode != ModeMaze) {
@@ -204,7 +214,7 @@ void Scene::loadWaves() {
     }
     if (gameplay::loadRogueEncounterWaves(*this)) return;
     if (loadCoopOperationWaves(*this)) return;
-    if (worldPart.gameMode == ModeVersus && worldPart.levelNum == versus::VersusLevelID) {
+    if (worldPart.gameMode == ModeVersus) {
         wavesPart.waves = cloneEncounterWaves(versusArenaWaves());
         return;
     }
@@ -297,7 +307,8 @@ void Scene::OnEnter() {
     gameplay::takeRogueEncounter(*this);
     // What an agent prepared for this entry.
     worldPart.mcpFrozen = std::exchange(devRun().mcpStartFrozenPending, false);
-    devRun().devConsolePerfTest = std::exchange(devRun().perfTestPending, false);
+    // A training lesson plays like the performance test: nothing it does counts on the profile.
+    devRun().devConsolePerfTest = std::exchange(devRun().perfTestPending, false) || ariaRun().training.active;
     devRun().mcpScenarioID = std::exchange(devRun().mcpScenarioIDPending, {});
     // skipTowerShowcase is read and cleared by the guided play at ARIA's entry.
     ++devRun().mcpMatchCount;
@@ -486,6 +497,10 @@ void Scene::OnEnter() {
     initReplayRecorder(*this);
     coopSeatSuites coopSuites(*this);
     initMultiplayer(*this, coopSuites);  // co-op and versus seats, where the others record
+    // Both seats start from the track now playing, so the host's first report restarts nothing.
+    if (netSession* ns = modesPart.mp.session.get();
+        ns != nullptr && modesPart.mp.conn != nullptr && (worldPart.gameMode == ModeCoop || worldPart.gameMode == ModeVersus))
+        if (auto* music = dynamic_cast<musicTransport*>(hostPart.audio)) ns->lastMusicTrack = music->GetCurrentTrack();
     applyCoopStartingCurrency(*this);  // each seat its own, now that the seats exist
     if (worldPart.gameMode == ModeCoop && modesPart.mp.profilesConfigured) {
         // The build list is the local seat's own now that the seats exist.

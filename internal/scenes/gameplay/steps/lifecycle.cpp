@@ -73,6 +73,25 @@ void Scene::clearRuntimeCombatEntities() {
 
 void Scene::clearRuntimeTowerRoots() {
     for (Tower* t : worldPart.towers) returnOvertureOrbitalBuffer(worldPart, t);
+    // Nothing keeps pointing at a tower of the cleared field: the selection, the
+    // long press, the undo records, the synergy lists and the badge's towers let go of them.
+    for (Tower* t : worldPart.towers) forgetTower(inputRun().sel, t);
+    inputRun().sel.placed = {};
+    inputRun().sel.towers.clear();
+    inputRun().sel.showingUpgradeUI = false;
+    inputRun().longPress.tower = {};
+    worldPart.towerSide.undo = undoRecord{};
+    modesPart.mp.undoByPlayer = {};
+    synergyState& syn = worldPart.towerSide.synergy;
+    for (synergyTypeBucket& b : syn.buckets) b.towers.clear();
+    syn.records.clear();
+    syn.arena.clear();
+    syn.candidates.clear();
+    syn.picked.clear();
+    syn.complex = {};
+    // A card on screen runs its course: it holds the game's speed until it is dismissed.
+    syn.badge.towers.clear();
+    worldPart.towerSide.pulsedSet.clear();
     for (Tower* t : worldPart.towers) releaseTowerEncounterReferences(worldPart.pools, t);
     worldPart.towers.clear();
     for (int64_t i = 0; i < worldPart.towerArenaUsed && size_t(i) < worldPart.towerArena.size(); ++i) {

@@ -106,7 +106,12 @@ void sceneReplayCompanion::takeStarUpgrades(const data::StarUpgradeSet& owned) {
 commandRoom sceneShellStepStage::commands() { return s.commands(); }
 rogueEncounterRoom sceneShellStepStage::rogueFight() { return s.rogueFight(); }
 coopRoom sceneShellStepStage::coopOperation() { return s.coopOperation(); }
-void sceneShellStepStage::relayCoopHero(Tower& t) { applyCoopHeroRelay(s.coopOperation(), t); }
+void sceneShellStepStage::relayCoopHero(Tower& t) {
+    coopRoom room = s.coopOperation();
+    applyCoopHeroRelay(room, t);
+    // A seat that brought a valid command suite plays its hero with the ultimate open.
+    if ((t.OwnerID == 0 || t.OwnerID == 1) && room.state().suite(size_t(t.OwnerID)).Valid) t.UltUnlocked = true;
+}
 endOfLevelRoom sceneShellStepStage::levelEnd() { return s.levelEnd(); }
 inputRoom sceneShellStepStage::player() { return s.player(); }
 ariaRoom sceneShellStepStage::companion() { return s.companion(); }

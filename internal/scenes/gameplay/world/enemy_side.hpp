@@ -172,7 +172,15 @@ struct threatRosterState {
     bool waveCompSigValid = false;
 };
 
+// The current layout's reference screen and game area (the desktop's by default):
+// the bosses' flight limits and route starts keep to it on every screen class.
+struct battlefieldFrame {
+    double screenW = 1920, screenH = 1080;
+    double areaX = 300, areaY = 70, areaW = 1600, areaH = 990;
+};
+
 struct enemySideState {
+    battlefieldFrame frame;
     threatRosterState roster;
     enemyIntroState intro;
     enemyProfileSink* profile = nullptr;

@@ -392,6 +392,20 @@ TEST_F(PhoneStages, NavigationStopsAtTheEnds) {
     EXPECT_EQ(hubTestAccess::selected(*hub), last);
 }
 
+// A layout change reaches the hub when it is announced: the next draw already
+// places the content below the new inset, and input waits for the pointer.
+TEST_F(PhoneStages, ALayoutChangeIsTakenWhenAnnounced) {
+    auto& l = game::Layout();
+    const double before = hubTestAccess::ListTop(*hub);
+    l.SafeInsetTop += 30;
+    hub->LayoutChanged();
+    EXPECT_DOUBLE_EQ(hubTestAccess::ListTop(*hub), before + 30);
+    EXPECT_TRUE(hub->phone().awaitingRelease(false));
+    l.SafeInsetTop -= 30;
+    hub->LayoutChanged();
+    EXPECT_DOUBLE_EQ(hubTestAccess::ListTop(*hub), before);
+}
+
 TEST_F(PhoneStages, TwoColumnsOfActsWhenThePanelIsShort) {
     auto& l = game::Layout();
     l.SafeInsetTop = 200, l.SafeInsetBottom = 200;
