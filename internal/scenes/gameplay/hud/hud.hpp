@@ -223,6 +223,8 @@ public:
 
     // Where the single-tower upgrade panel of a tower sits; input hit-tests it.
     upgradePanelLayout upgradePanelPlace(const sceneView& s, const Tower& t);
+    // The single-tower panel's span as drawn, which the targeting modal sits beside.
+    hud::targetingPanelSpan targetingPanelBeside(const sceneView& s, const Tower& t);
     // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
     void drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double slide);
 
