@@ -86,11 +86,21 @@ void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std:
         if (def == nullptr) continue;
         towerSidebarCosts[i].push_back('$');
         appendInt(towerSidebarCosts[i], s.modifiedTowerCost(def));
-        // The profile's skills for the type and its mode, as placement applies them.
+        // The skills and mode placement gives the type: a roguelike fight's
+        // from its run, every other encounter's from the profile.
         double dmg = 1, rate = 1;
+        const auto& run = s.world().towerSide.runLoadouts;
         const auto& loadouts = s.world().towerSide.towerLoadouts;
-        if (auto it = loadouts.find(roster[i]);
-            s.world().gameMode != ModeVersus && it != loadouts.end() && !it->second.skills.empty()) {
+        if (s.world().gameMode == ModeRoguelike && run.inForce) {
+            if (auto it = run.skills.find(roster[i]); it != run.skills.end() && !it->second.empty()) {
+                const auto m = run.modes.find(roster[i]);
+                const auto [d, r, f] = calculateSkillBonuses(
+                    it->second, m != run.modes.end() ? TowerModeString(ParseTowerMode(m->second).first) : "");
+                dmg = d, rate = f;
+                (void)r;
+            }
+        } else if (auto it = loadouts.find(roster[i]);
+                   s.world().gameMode != ModeVersus && it != loadouts.end() && !it->second.skills.empty()) {
             const auto [d, r, f] =
                 calculateSkillBonuses(it->second.skills, TowerModeString(TowerMode(it->second.activeMode)));
             dmg = d, rate = f;
