@@ -12,6 +12,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -574,6 +575,26 @@ TEST_F(Guided, AbilityLessonPointsAtTheFirstAbilityWhereItIsReached) {
         EXPECT_DOUBLE_EQ(h.rects[0].X, c.x);
         EXPECT_TRUE(h.noDim);
     }
+}
+
+// Until the boost is seen at work the lesson's wave comes again as soon as
+// every wave has been started and none runs, stragglers still on the field.
+TEST_F(Guided, AbilityLessonRestartsItsWaveWithEnemiesStillWalking) {
+    ASSERT_TRUE(s.SetTrainingLesson("ability_fortissimo"));
+    s.OnEnter();
+    ASSERT_TRUE(runUntil([&] { return !SceneDoor::ariaRun(s).aria.overlayActive; }, 60 * 60));
+    SceneDoor::shell(s).state = StatePlaying;
+    auto& waves = SceneDoor::waves(s);
+    ASSERT_FALSE(waves.waves.empty());
+    Enemy* e = w().pools.getEnemy();
+    initializeEnemyWithModsMode(e, data::GetEnemy("basic"), 0, 100, 100, 1, data::NeutralModifier(),
+                                w().capacityFrozen);
+    w().enemies.push_back(e);
+    waves.waveMgr.WaveNumber = int64_t(waves.waves.size());
+    waves.waveMgr.isActive = false, waves.waveMgr.activeCount = 0;
+    tick();
+    EXPECT_LT(waves.waveMgr.WaveNumber, int64_t(waves.waves.size())) << "the lesson's wave does not come again";
+    EXPECT_FALSE(SceneDoor::ariaRun(s).training.complete);
 }
 
 TEST_F(Guided, EvolutionBannerCountsOnlyWhileSeen) {
