@@ -619,6 +619,26 @@ TEST_F(Guided, EvolutionBannerCountsOnlyWhileSeen) {
     EXPECT_TRUE(saves.evolutionSeen);
 }
 
+// A synergy that reaches level 10 with two evolutions asks for the banner on
+// the World; the scene's update shows it, counts it down and marks it seen,
+// and a later ask in the same encounter shows nothing.
+TEST_F(Guided, ASynergysAskShowsTheEvolutionBanner) {
+    enc.enterOpenField(1, 1);
+    s.SetSaveManager(&saves);
+    double& asked = w().towerSide.synergy.evolutionTutorialTimer;
+    const double& shown = SceneDoor::ariaRun(s).guided.evolutionTutorialTimer;
+    asked = 10;
+    tick();
+    EXPECT_EQ(asked, 0);
+    EXPECT_GT(shown, 9.9);
+    EXPECT_TRUE(evolutionBannerVisible(s));
+    ASSERT_TRUE(runUntil([&] { return shown == 0; }, 60 * 11));
+    EXPECT_TRUE(saves.evolutionSeen);
+    asked = 10;
+    tick();
+    EXPECT_EQ(shown, 0);
+}
+
 TEST_F(Guided, UpgradeTutorialsByLevel) {
     struct Case {
         int64_t level;
