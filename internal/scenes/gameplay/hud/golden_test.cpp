@@ -439,7 +439,7 @@ TEST_F(HudGolden, RogueSidePanelStatsAreTheRunsSkills) {
     w.towerSide.towerLoadouts["splash"].skills = {"splash_dmg_1"};
     w.towerSide.runLoadouts.inForce = true;
     w.towerSide.runLoadouts.skills["pulse"] = {"pulse_dmg_1"};
-    hud.towerSidebarDirty = true;
+    hud.prepareEncounter();  // as a fight's entry
     frame(hudInputs{});
     struct Case {
         const char* id;
@@ -456,7 +456,33 @@ TEST_F(HudGolden, RogueSidePanelStatsAreTheRunsSkills) {
     w.gameMode = saved;
     w.towerSide.runLoadouts = {};
     w.towerSide.towerLoadouts.erase("pulse"), w.towerSide.towerLoadouts.erase("splash");
-    hud.towerSidebarDirty = true;
+    hud.prepareEncounter();
+}
+
+// A roguelike fight's price labels are its first: a rebuild later in the
+// fight (the hero placed mid-wave asks for one), when a surge has raised the
+// price, keeps the label the fight began with.
+TEST_F(HudGolden, RogueSidePanelPriceLabelsKeepTheEntryPrice) {
+    auto& w = SceneDoor::world(enc.scene);
+    const GameMode mode = w.gameMode;
+    w.gameMode = ModeRoguelike;
+    hud.prepareEncounter();
+    frame(hudInputs{});
+    auto label = [&](std::string_view id) {
+        const auto at = std::find(hud.towerSidebarIDs.begin(), hud.towerSidebarIDs.end(), id);
+        return at == hud.towerSidebarIDs.end() ? std::string("none")
+                                               : hud.towerSidebarCosts[size_t(at - hud.towerSidebarIDs.begin())];
+    };
+    const std::string before = label("pulse");
+    ASSERT_EQ(before, "$" + std::to_string(data::GetTower("pulse")->Cost));
+    const double saved = w.rules.mods.TowerCostMult;
+    w.rules.mods.TowerCostMult = 2;  // the price risen in play
+    ++SceneDoor::presentation(enc.scene).uiAnim.towerSidebarRevision;
+    frame(hudInputs{});
+    EXPECT_EQ(label("pulse"), before);
+    w.rules.mods.TowerCostMult = saved;
+    w.gameMode = mode;
+    hud.prepareEncounter();
 }
 
 // The same at 150 % in a 1280 by 720 window: the roster's labels grow from
