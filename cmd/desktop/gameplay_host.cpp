@@ -751,7 +751,9 @@ hw::gameplay::targetingModalPlace gameplayScene::TargetingModal(const hw::gamepl
                                                                 const hw::gameplay::Tower& t) {
     // Clicks from half open on, against the resting place.
     if (!sc.inputView().sel.targetingModal || sc.presentation().uiAnim.targetingSlide < 0.5) return {};
-    const auto g = hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(), sc.world(), t, 1);
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    const auto panel = hud.targetingPanelBeside(sc, t);
+    const auto g = hw::gameplay::hud::targetingModalLayout(m, sc.world(), t, 1, m.phone() ? nullptr : &panel);
     return {{g.restX, g.y, g.w, g.h}, g.classRows};
 }
 

@@ -327,7 +327,10 @@ TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
     for (int i = 0; i < 4; ++i) (void)entry.Update();
     const auto open = entry.TargetingModal(enc.scene, *t).rest;
     EXPECT_GT(open.W, 0);
-    const auto rest = hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(), enc.scene.world(), *t, 1);
+    const auto drawn = entry.UpgradePanel(enc.scene, *t);
+    const hw::gameplay::hud::targetingPanelSpan span{drawn.x, drawn.w};
+    const auto rest =
+        hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(), enc.scene.world(), *t, 1, &span);
     EXPECT_EQ(open.X, rest.restX);
     draw();
 
@@ -341,6 +344,33 @@ TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
     for (int i = 0; i < 12; ++i) (void)entry.Update();
     EXPECT_FALSE(anim.upgradePanelTower);
     EXPECT_EQ(anim.targetingSlide, 0);
+}
+
+// The modal the frame draws and clicks rests beside the upgrade panel as
+// drawn, also where the panel is kept inside the screen near a side: no
+// part of the panel lies under it.
+TEST_F(GameplayHostFrame, TheTargetingModalRestsBesideTheDrawnPanel) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    const auto home = t->Pos;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    sel.targetingModal = true;
+    sel.targetingTower = t;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();  // slid in
+    for (const double x : {home.X, 40.0, double(W) - 40}) {
+        SCOPED_TRACE(x);
+        t->Pos.X = x;
+        const auto panel = entry.UpgradePanel(enc.scene, *t);
+        const auto modal = entry.TargetingModal(enc.scene, *t).rest;
+        ASSERT_GT(modal.W, 0);
+        EXPECT_TRUE(modal.X >= panel.x + panel.w || modal.X + modal.W <= panel.x)
+            << "modal " << modal.X << "+" << modal.W << " over panel " << panel.x << "+" << panel.w;
+        EXPECT_GE(modal.X, 0);
+        EXPECT_LE(modal.X + modal.W, double(W));
+    }
+    t->Pos = home;
 }
 
 // The guided caption is told of the tower panels the frame drew under it,
@@ -960,8 +990,10 @@ TEST_F(GameplayHostFrame, TheTargetingModalHoversWithTheFlagItFound) {
     sel.targetingModal = true;
     sel.targetingTower = t;
     for (int i = 0; i < 12; ++i) (void)entry.Update();  // slid in
+    const auto drawn = entry.UpgradePanel(enc.scene, *t);
+    const hw::gameplay::hud::targetingPanelSpan span{drawn.x, drawn.w};
     const auto g = hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(),
-                                                           hw::gameplay::SceneDoor::world(enc.scene), *t, 1);
+                                                           hw::gameplay::SceneDoor::world(enc.scene), *t, 1, &span);
     const auto row = g.modeRow(3);
     static std::pair<double, double> pointer;
     entry.cursorSource = [] { return pointer; };

@@ -58,6 +58,20 @@ void noteSynergyEvolutionReady(ariaRoom s, int64_t synergyLevel, int64_t evoluti
     timer = evolutionBannerSeconds;
 }
 
+namespace {
+
+// The synergy check asks for the banner on the World when a synergy reaches
+// level 10 with evolutions to choose from; the ask is taken here, once, and
+// the guided state shows and counts the banner.
+void takeSynergyEvolutionAsk(ariaRoom s) {
+    double& asked = s.world().towerSide.synergy.evolutionTutorialTimer;
+    if (!(asked > 0)) return;
+    asked = 0;
+    noteSynergyEvolutionReady(s, 10, 2);
+}
+
+}  // namespace
+
 bool gameplayModalFocusOpen(ariaRoomView s) {
     const scenePresentation& pr = s.presentation();
     const sceneModeStates& m = s.modes();
@@ -84,6 +98,7 @@ bool evolutionBannerVisible(ariaRoomView s) {
 }
 
 void updateEvolutionTutorialBanner(ariaRoom s, double dt) {
+    takeSynergyEvolutionAsk(s);
     if (!evolutionBannerVisible(s)) return;
     double& timer = s.run().guided.evolutionTutorialTimer;
     timer -= dt;

@@ -12,6 +12,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -577,6 +578,26 @@ TEST_F(Guided, AbilityLessonPointsAtTheFirstAbilityWhereItIsReached) {
     }
 }
 
+// Until the boost is seen at work the lesson's wave comes again as soon as
+// every wave has been started and none runs, stragglers still on the field.
+TEST_F(Guided, AbilityLessonRestartsItsWaveWithEnemiesStillWalking) {
+    ASSERT_TRUE(s.SetTrainingLesson("ability_fortissimo"));
+    s.OnEnter();
+    ASSERT_TRUE(runUntil([&] { return !SceneDoor::ariaRun(s).aria.overlayActive; }, 60 * 60));
+    SceneDoor::shell(s).state = StatePlaying;
+    auto& waves = SceneDoor::waves(s);
+    ASSERT_FALSE(waves.waves.empty());
+    Enemy* e = w().pools.getEnemy();
+    initializeEnemyWithModsMode(e, data::GetEnemy("basic"), 0, 100, 100, 1, data::NeutralModifier(),
+                                w().capacityFrozen);
+    w().enemies.push_back(e);
+    waves.waveMgr.WaveNumber = int64_t(waves.waves.size());
+    waves.waveMgr.isActive = false, waves.waveMgr.activeCount = 0;
+    tick();
+    EXPECT_LT(waves.waveMgr.WaveNumber, int64_t(waves.waves.size())) << "the lesson's wave does not come again";
+    EXPECT_FALSE(SceneDoor::ariaRun(s).training.complete);
+}
+
 TEST_F(Guided, EvolutionBannerCountsOnlyWhileSeen) {
     enc.enterOpenField(1, 1);
     s.SetSaveManager(&saves);
@@ -597,6 +618,26 @@ TEST_F(Guided, EvolutionBannerCountsOnlyWhileSeen) {
     for (int i = 0; i < 10; ++i) updateEvolutionTutorialBanner(s, 1);
     EXPECT_EQ(SceneDoor::ariaRun(s).guided.evolutionTutorialTimer, 0);
     EXPECT_TRUE(saves.evolutionSeen);
+}
+
+// A synergy that reaches level 10 with two evolutions asks for the banner on
+// the World; the scene's update shows it, counts it down and marks it seen,
+// and a later ask in the same encounter shows nothing.
+TEST_F(Guided, ASynergysAskShowsTheEvolutionBanner) {
+    enc.enterOpenField(1, 1);
+    s.SetSaveManager(&saves);
+    double& asked = w().towerSide.synergy.evolutionTutorialTimer;
+    const double& shown = SceneDoor::ariaRun(s).guided.evolutionTutorialTimer;
+    asked = 10;
+    tick();
+    EXPECT_EQ(asked, 0);
+    EXPECT_GT(shown, 9.9);
+    EXPECT_TRUE(evolutionBannerVisible(s));
+    ASSERT_TRUE(runUntil([&] { return shown == 0; }, 60 * 11));
+    EXPECT_TRUE(saves.evolutionSeen);
+    asked = 10;
+    tick();
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(Guided, UpgradeTutorialsByLevel) {

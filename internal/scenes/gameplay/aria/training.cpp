@@ -220,9 +220,7 @@ bool updateTrainingLesson(ariaRoom s, double dt) {
     // Until the boost has been seen at work the slot stays ready and the wave comes again.
     a.abilities[0].Cooldown = 0;
     waveManager& wm = s.waves().waveMgr;
-    if (wm.WaveNumber >= int64_t(s.waves().waves.size()) && wm.activeCount == 0 && !wm.isActive &&
-        w.enemies.empty())
-        wm.WaveNumber = 0;
+    if (wm.WaveNumber >= int64_t(s.waves().waves.size()) && wm.activeCount == 0 && !wm.isActive) wm.WaveNumber = 0;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -425,6 +426,63 @@ TEST_F(HudGolden, RogueRunHeatAndShields) {
                                 .waveIntelRange = 0};
     in.cursorX = 1880, in.cursorY = 30;  // over the roster
     expectModeGolden(ModeRoguelike, in, "rogue_heat_shields");
+}
+
+// The build panel's stat line shows the skills a placed tower gets: in a
+// roguelike fight the run's, not the profile's; a type the run lists no
+// skills for shows its plain figures.
+TEST_F(HudGolden, RogueSidePanelStatsAreTheRunsSkills) {
+    auto& w = SceneDoor::world(enc.scene);
+    const auto saved = w.gameMode;
+    w.gameMode = ModeRoguelike;
+    w.towerSide.towerLoadouts["pulse"].skills = {"pulse_dmg_2"};
+    w.towerSide.towerLoadouts["splash"].skills = {"splash_dmg_1"};
+    w.towerSide.runLoadouts.inForce = true;
+    w.towerSide.runLoadouts.skills["pulse"] = {"pulse_dmg_1"};
+    hud.prepareEncounter();  // as a fight's entry
+    frame(hudInputs{});
+    struct Case {
+        const char* id;
+        double damageMult;
+    };
+    for (const Case c : {Case{"pulse", 1.15}, Case{"splash", 1}}) {
+        SCOPED_TRACE(c.id);
+        const auto at = std::find(hud.towerSidebarIDs.begin(), hud.towerSidebarIDs.end(), c.id);
+        ASSERT_NE(at, hud.towerSidebarIDs.end());
+        std::string want;
+        appendTowerStatLine(want, c.id, *data::GetTower(c.id), c.damageMult, 1);
+        EXPECT_EQ(hud.towerSidebarStats[size_t(at - hud.towerSidebarIDs.begin())], want);
+    }
+    w.gameMode = saved;
+    w.towerSide.runLoadouts = {};
+    w.towerSide.towerLoadouts.erase("pulse"), w.towerSide.towerLoadouts.erase("splash");
+    hud.prepareEncounter();
+}
+
+// A roguelike fight's price labels are its first: a rebuild later in the
+// fight (the hero placed mid-wave asks for one), when a surge has raised the
+// price, keeps the label the fight began with.
+TEST_F(HudGolden, RogueSidePanelPriceLabelsKeepTheEntryPrice) {
+    auto& w = SceneDoor::world(enc.scene);
+    const GameMode mode = w.gameMode;
+    w.gameMode = ModeRoguelike;
+    hud.prepareEncounter();
+    frame(hudInputs{});
+    auto label = [&](std::string_view id) {
+        const auto at = std::find(hud.towerSidebarIDs.begin(), hud.towerSidebarIDs.end(), id);
+        return at == hud.towerSidebarIDs.end() ? std::string("none")
+                                               : hud.towerSidebarCosts[size_t(at - hud.towerSidebarIDs.begin())];
+    };
+    const std::string before = label("pulse");
+    ASSERT_EQ(before, "$" + std::to_string(data::GetTower("pulse")->Cost));
+    const double saved = w.rules.mods.TowerCostMult;
+    w.rules.mods.TowerCostMult = 2;  // the price risen in play
+    ++SceneDoor::presentation(enc.scene).uiAnim.towerSidebarRevision;
+    frame(hudInputs{});
+    EXPECT_EQ(label("pulse"), before);
+    w.rules.mods.TowerCostMult = saved;
+    w.gameMode = mode;
+    hud.prepareEncounter();
 }
 
 // The same at 150 % in a 1280 by 720 window: the roster's labels grow from

@@ -468,7 +468,15 @@ void gameplayHUD::drawEnemyInfoPanel(drovik::Image* dst, const sceneView& s, con
 
 void gameplayHUD::drawTargetingModal(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
                                      double slide) {
-    hud::drawTargetingModal(dst, text, currentHUDMetrics(), s.world(), t, slide, in.cursorX, in.cursorY, in.leftHeld);
+    const hudMetrics m = currentHUDMetrics();
+    const hud::targetingPanelSpan panel = targetingPanelBeside(s, t);
+    hud::drawTargetingModal(dst, text, m, s.world(), t, slide, in.cursorX, in.cursorY, in.leftHeld,
+                            m.phone() ? nullptr : &panel);
+}
+
+hud::targetingPanelSpan gameplayHUD::targetingPanelBeside(const sceneView& s, const Tower& t) {
+    const upgradePanelLayout l = upgradePanelPlace(s, t);
+    return {l.x, l.w};
 }
 
 void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs& in) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -223,6 +224,8 @@ public:
 
     // Where the single-tower upgrade panel of a tower sits; input hit-tests it.
     upgradePanelLayout upgradePanelPlace(const sceneView& s, const Tower& t);
+    // The single-tower panel's span as drawn, which the targeting modal sits beside.
+    hud::targetingPanelSpan targetingPanelBeside(const sceneView& s, const Tower& t);
     // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
     void drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double slide);
 
@@ -268,6 +271,8 @@ public:
 
     // Brings the build panel's price and stat labels up to date for the roster.
     void syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster);
+    void formatTowerSidebarLabels(const sceneView& s, const std::string& id, const data::TowerDef& def,
+                                  std::string& cost, std::string& stat);
 
     // The AUTO button as last drawn; zero width when it was not drawn.
     UIRect autoSendBtn;
@@ -286,6 +291,8 @@ public:
     bool towerSidebarDirty = true;
     uint64_t seenSidebarRevision = 0;  // the scene's label revision the cache was made at
     std::vector<std::string> towerSidebarIDs, towerSidebarCosts, towerSidebarStats;
+    // A roguelike fight's price label and stat line of every tower as it began.
+    std::unordered_map<std::string, std::string> towerSidebarCostByID, towerSidebarStatByID;
     wavePreviewCache preview;
     towerInfoTextCaches infoText;
     towerInfoTooltipState towerInfoTip;

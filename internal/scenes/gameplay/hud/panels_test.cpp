@@ -410,6 +410,32 @@ TEST_F(HudPanels, TargetingModalGeometry) {
     EXPECT_DOUBLE_EQ(g.modeRow(0).Y, g.y + 8 + 20);
 }
 
+// Beside the panel as drawn: 4 px off its right edge, or left of it near the
+// right edge of the screen, also where the panel is wider than 250 or kept
+// inside the screen, so the modal never covers it.
+TEST_F(HudPanels, TargetingModalSitsBesideTheDrawnPanel) {
+    Tower t;
+    t.Def = data::GetTower("pulse");
+    World w;
+    const hudMetrics m;
+    struct Case {
+        const char* name;
+        double towerX, panelX, panelW;
+        double wantRestX;
+    };
+    const Case cases[] = {{"mid field, a 320 panel", 900, 740, 320, 740 + 320 + 4},
+                          {"left edge, panel kept at 10", 40, 10, 320, 10 + 320 + 4},
+                          {"right edge, panel kept inside", 1880, 1590, 320, 1590 - 204}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.Pos = {c.towerX, 300};
+        const targetingPanelSpan panel{c.panelX, c.panelW};
+        const auto g = targetingModalLayout(m, w, t, 1, &panel);
+        EXPECT_DOUBLE_EQ(g.restX, c.wantRestX);
+        EXPECT_TRUE(g.restX >= c.panelX + c.panelW || g.restX + g.w <= c.panelX) << "covers the panel";
+    }
+}
+
 TEST(RogueBadges, BandColoursAtTheirEdges) {
     struct Case {
         int64_t level;

@@ -63,7 +63,8 @@ UIRect targetingModalGeometry::classRow(int64_t j) const {
             w - 2 * k.margin, k.rowH};
 }
 
-targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w, const Tower& t, double slide) {
+targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w, const Tower& t, double slide,
+                                            const targetingPanelSpan* panel) {
     targetingModalGeometry g;
     g.classRows = targetingClassRows(w, t);
     g.k = targetingMetricsFor(m);
@@ -88,10 +89,11 @@ targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w,
     const bool targetRow =
         d != nullptr && (w.gameMode == ModeRoguelike || w.gameMode == ModeVersus || t.ManualTargetUnlock);
     const double P = 16 + 3 * L + 3 * C + modeRowH + (targetRow ? 6 + C : 0) + 62;
-    const double px = t.Pos.X - 125;
+    const double px = panel != nullptr ? panel->x : t.Pos.X - 125;
+    const double pw = panel != nullptr ? panel->w : 250;
     double py = t.Pos.Y + size + 20;
     if (py + P > m.screenH - 10) py = t.Pos.Y - size - P - 10;
-    g.restX = px + 254;
+    g.restX = px + pw + 4;
     if (g.restX + targetingW > m.screenW - 10) g.restX = px - 204;
     g.y = py + g.h > m.screenH - 10 ? m.screenH - g.h - 10 : py;
     const double off = 200 * ease;
@@ -100,10 +102,11 @@ targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w,
 }
 
 void drawTargetingModal(drovik::Image* dst, frameTextBuilder& text, const hudMetrics& m, const World& w,
-                        const Tower& t, double slide, double cx, double cy, bool leftHeld) {
+                        const Tower& t, double slide, double cx, double cy, bool leftHeld,
+                        const targetingPanelSpan* panel) {
     const auto* d = defOf(t);
     if (!(slide >= 0.001) || d == nullptr) return;
-    auto g = targetingModalLayout(m, w, t, slide);
+    auto g = targetingModalLayout(m, w, t, slide, panel);
     // Drawn where it slides to; the rows follow the drawn position.
     g.restX = g.x;
     const RGBA accent{d->Color.R, d->Color.G, d->Color.B, d->Color.A};

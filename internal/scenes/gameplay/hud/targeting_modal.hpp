@@ -40,10 +40,18 @@ struct targetingModalGeometry {
     UIRect modeRow(int64_t k) const;
     UIRect classRow(int64_t j) const;
 };
-targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w, const Tower& t, double slide);
+// The drawn single-tower panel's left edge and width, where the caller has it.
+struct targetingPanelSpan {
+    double x = 0, w = 0;
+};
+// Beside the drawn panel when it is given, so a panel kept inside the screen
+// or wider than 250 is not covered; else beside the box the tower implies.
+targetingModalGeometry targetingModalLayout(const hudMetrics& m, const World& w, const Tower& t, double slide,
+                                            const targetingPanelSpan* panel = nullptr);
 
 // Nothing below a slide of 0.001 or for a tower without a definition.
 void drawTargetingModal(drovik::Image* dst, frameTextBuilder& text, const hudMetrics& m, const World& w,
-                        const Tower& t, double slide, double cursorX, double cursorY, bool leftHeld);
+                        const Tower& t, double slide, double cursorX, double cursorY, bool leftHeld,
+                        const targetingPanelSpan* panel = nullptr);
 
 }  // namespace hw::gameplay::hud

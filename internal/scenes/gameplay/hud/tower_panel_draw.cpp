@@ -48,6 +48,7 @@ void gameplayHUD::prepareEncounter() {
         v->reserve(n);
     }
     towerSidebarDirty = true;
+    towerSidebarCostByID.clear(), towerSidebarStatByID.clear();
     preview.prepare(data::EnemyDefs().size());
     threats.prepare(data::EnemyDefs().size());
     multiTypeCounts.clear(), multiPrices.clear();
@@ -67,7 +68,48 @@ void gameplayHUD::prepareEncounter() {
     towerInfoTip.clear();
 }
 
+void gameplayHUD::formatTowerSidebarLabels(const sceneView& s, const std::string& id, const data::TowerDef& def,
+                                           std::string& cost, std::string& stat) {
+    cost.clear(), stat.clear();
+    cost.push_back('$');
+    appendInt(cost, s.modifiedTowerCost(&def));
+    // The skills and mode placement gives the type: a roguelike fight's
+    // from its run, every other encounter's from the profile.
+    double dmg = 1, rate = 1;
+    const auto& run = s.world().towerSide.runLoadouts;
+    const auto& loadouts = s.world().towerSide.towerLoadouts;
+    if (s.world().gameMode == ModeRoguelike && run.inForce) {
+        if (auto it = run.skills.find(id); it != run.skills.end() && !it->second.empty()) {
+            const auto m = run.modes.find(id);
+            const auto [d, r, f] = calculateSkillBonuses(
+                it->second, m != run.modes.end() ? TowerModeString(ParseTowerMode(m->second).first) : "");
+            dmg = d, rate = f;
+            (void)r;
+        }
+    } else if (auto it = loadouts.find(id);
+               s.world().gameMode != ModeVersus && it != loadouts.end() && !it->second.skills.empty()) {
+        const auto [d, r, f] =
+            calculateSkillBonuses(it->second.skills, TowerModeString(TowerMode(it->second.activeMode)));
+        dmg = d, rate = f;
+        (void)r;
+    }
+    appendTowerStatLine(stat, id, def, dmg, rate);
+}
+
 void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster) {
+    // A roguelike fight's labels are its first, made once for every tower, so
+    // a rebuild during a surge keeps the price the fight began with. Elsewhere
+    // a price changes only with its rule (a seat's stars replacing the
+    // profile's), and the scene's request for new labels follows it.
+    const bool entryLabels = s.world().gameMode == ModeRoguelike;
+    if (entryLabels && towerSidebarCostByID.empty()) {
+        towerSidebarStatByID.clear();
+        for (const auto& [id, def] : data::TowerDefs()) {
+            if (def == nullptr) continue;
+            const std::string key(id);
+            formatTowerSidebarLabels(s, key, *def, towerSidebarCostByID[key], towerSidebarStatByID[key]);
+        }
+    }
     const uint64_t revision = s.presentation().uiAnim.towerSidebarRevision;
     if (!towerSidebarDirty && revision == seenSidebarRevision &&
         std::equal(roster.begin(), roster.end(), towerSidebarIDs.begin(), towerSidebarIDs.end()))
@@ -82,21 +124,15 @@ void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std:
         towerSidebarIDs[i] = roster[i];
         towerSidebarCosts[i].clear();
         towerSidebarStats[i].clear();
-        const auto* def = data::GetTower(roster[i]);
-        if (def == nullptr) continue;
-        towerSidebarCosts[i].push_back('$');
-        appendInt(towerSidebarCosts[i], s.modifiedTowerCost(def));
-        // The profile's skills for the type and its mode, as placement applies them.
-        double dmg = 1, rate = 1;
-        const auto& loadouts = s.world().towerSide.towerLoadouts;
-        if (auto it = loadouts.find(roster[i]);
-            s.world().gameMode != ModeVersus && it != loadouts.end() && !it->second.skills.empty()) {
-            const auto [d, r, f] =
-                calculateSkillBonuses(it->second.skills, TowerModeString(TowerMode(it->second.activeMode)));
-            dmg = d, rate = f;
-            (void)r;
+        const auto cost = towerSidebarCostByID.find(roster[i]);
+        const auto stat = towerSidebarStatByID.find(roster[i]);
+        if (entryLabels && cost != towerSidebarCostByID.end() && stat != towerSidebarStatByID.end()) {
+            towerSidebarCosts[i] = cost->second;
+            towerSidebarStats[i] = stat->second;
+            continue;
         }
-        appendTowerStatLine(towerSidebarStats[i], roster[i], *def, dmg, rate);
+        if (const auto* def = data::GetTower(roster[i]))
+            formatTowerSidebarLabels(s, roster[i], *def, towerSidebarCosts[i], towerSidebarStats[i]);
     }
 }
 
