@@ -580,7 +580,6 @@ TEST_F(agentFixture, AVersusDrawAndItsMatchMenuAreReportedAsTheyAre) {
     EXPECT_EQ(state()["state"], "victory");
     SceneDoor::presentation(enc.scene).pauseMenuOpen = false;
     versusRoom(enc.scene).part().state = {};
-    world().gameMode = ModeCampaign;
 }
 
 TEST_F(agentFixture, Blockers) {
@@ -1140,7 +1139,6 @@ TEST_F(agentFixture, TutorialStepPendingHoldsTheWave) {
     EXPECT_EQ(held.error().Message(), "tutorial is currently blocking early wave sends");
     tut.pendingStep = 0;
     EXPECT_TRUE(a.MCPStartWave());
-    world().gameMode = ModeCampaign;
 }
 
 // A mode change names the mode the tower turns to, as the player's panel does.
@@ -1489,6 +1487,30 @@ TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("{\n  \"generated_at\": ", 0), 0u);
     EXPECT_NE(text.back(), '\n');
+}
+
+// A running tower showcase is the scene's: its key names the tower, its
+// tower saves as the primary and a restart enters the same showcase again.
+TEST_F(consoleHostFixture, RunningTowerShowcaseKeysSavesAndRestarts) {
+    ASSERT_TRUE(host().LaunchTowerShowcase("pulse"));
+    enc.scene.OnEnter();
+    ASSERT_NE(SceneDoor::ariaRun(enc.scene).towerShowcase.def(), nullptr);
+    EXPECT_EQ(host().LayoutKey(), "showcase_pulse");
+    auto saved = host().SaveCurrentLayout();
+    ASSERT_FALSE(saved.Err) << saved.Err->Message();
+    auto file = tryReadOverrideFile();
+    ASSERT_TRUE(file);
+    const auto& rows = file->Entries["showcase_pulse"];
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].TowerID, "pulse");
+    EXPECT_EQ(rows[0].Role, "primary");
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].Role, Sprintf("support_%d", int64_t(i - 1)));
+
+    ASSERT_TRUE(host().Restart());
+    const auto& ts = SceneDoor::ariaRun(enc.scene).towerShowcase;
+    ASSERT_NE(ts.def(), nullptr);
+    EXPECT_EQ(ts.def()->TowerID, "pulse");
+    EXPECT_EQ(host().LayoutKey(), "showcase_pulse");
 }
 
 // The file is read only once file reading is on, off the caller's thread,
