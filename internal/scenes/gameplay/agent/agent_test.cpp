@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -251,6 +252,19 @@ TEST_F(agentFixture, StepAndAdvanceRefusals) {
     ASSERT_TRUE(done);
     EXPECT_EQ(done->rfind("condition \"enemies_cleared\" already satisfied — state=playing wave=0/", 0), 0u) << *done;
     EXPECT_EQ(enc.scene.ReplayTick(), 0u);
+}
+
+// An early send pays its bonus into the currency and the running wave's income.
+TEST_F(agentFixture, EarlySendBonusCountsAsTheWavesIncome) {
+    ASSERT_TRUE(a.MCPStep(30));
+    const int64_t bonus = SceneDoor::waves(enc.scene).waveMgr.earlyBonus;
+    ASSERT_GT(bonus, 0);
+    const int64_t currency = world().currency, income = world().waveIncome.currentWaveIncome;
+    auto r = a.MCPStartWave();
+    ASSERT_TRUE(r);
+    EXPECT_NE(r->find(Sprintf(" (early-send bonus +%d credits)", bonus)), std::string::npos) << *r;
+    EXPECT_EQ(world().currency, currency + bonus);
+    EXPECT_EQ(world().waveIncome.currentWaveIncome, income + bonus);
 }
 
 TEST_F(agentFixture, PausedSteppingAdvancesNoSimulation) {
@@ -1321,6 +1335,33 @@ TEST_F(agentFixture, Switches) {
     EXPECT_EQ(a.MCPSetTargeting(1, "Closest", -1).error().Message(),
               "filter must be 0 (any), 1 (ground first), 2 (air first), or 3 (air only, rogue)");
     EXPECT_EQ(a.MCPUndoTower().error().Message(), "nothing to undo — no recent tower placement");
+}
+
+// An agent's targeting choice is remembered for the tower type, outside the
+// roguelike and perf-test runs.
+TEST_F(agentFixture, TargetingChoiceIsStoredInTheProfile) {
+    struct profile final : neutralSaveManager, targetingChoiceStore {
+        std::vector<std::tuple<std::string, int64_t, int8_t>> stored;
+        void SetTargetingMode(std::string_view tower, int64_t mode, int8_t filter) override {
+            stored.emplace_back(std::string(tower), mode, filter);
+        }
+    } saves;
+    ASSERT_TRUE(a.MCPPlaceTower("hero_overture", 670, 400));
+    Tower* t = world().towers.back();
+    t->ManualTargetUnlock = true;
+    enc.scene.SetSaveManager(&saves);
+    ASSERT_TRUE(a.MCPSetTargeting(t->ID, "closest", 2));
+    ASSERT_EQ(saves.stored.size(), 1u);
+    EXPECT_EQ(std::get<0>(saves.stored[0]), "hero_overture");
+    EXPECT_EQ(std::get<1>(saves.stored[0]), int64_t(t->TargetingOverride));
+    EXPECT_EQ(std::get<2>(saves.stored[0]), 2);
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    ASSERT_TRUE(a.MCPSetTargeting(t->ID, "first", 1));
+    SceneDoor::dev(enc.scene).devConsolePerfTest = false;
+    world().gameMode = ModeRoguelike;
+    ASSERT_TRUE(a.MCPSetTargeting(t->ID, "last", 0));
+    EXPECT_EQ(saves.stored.size(), 1u);
+    enc.scene.SetSaveManager(&enc.saves);
 }
 
 TEST_F(agentFixture, PerfCarriesTheCapacityFreeze) {
