@@ -126,9 +126,9 @@ void catalogue::fill() {
         c.Mods.CurrencyMult = 1.03;
     }
     {
-        RogueCard& c = add("ov_rush_order", "Rush Order", "+3% currency gain.", CardRarity::COMMON,
+        RogueCard& c = add("ov_rush_order", "Rush Order", "+4% currency gain.", CardRarity::COMMON,
                            ArchetypeID::OVERTURE, {"economy", "tempo", "build"});
-        c.Mods.CurrencyMult = 1.03;
+        c.Mods.CurrencyMult = 1.04;
     }
     {
         RogueCard& c = add("ov_bright_target", "Bright Target", "Bosses take +6% damage.", CardRarity::COMMON,
@@ -141,9 +141,9 @@ void catalogue::fill() {
         c.Mods.EchoOnKillChance = 0.05;
     }
     {
-        RogueCard& c = add("ov_low_cut", "Low Cut", "Bosses take +6% damage.", CardRarity::COMMON,
+        RogueCard& c = add("ov_low_cut", "Low Cut", "Bosses take +8% damage.", CardRarity::COMMON,
                            ArchetypeID::OVERTURE, {"execute", "damage", "mark"});
-        c.Mods.BossWeakness = 0.06;
+        c.Mods.BossWeakness = 0.08;
     }
     {
         RogueCard& c = add("ov_afterburner", "Afterburner", "+4% tower fire rate.", CardRarity::COMMON,
@@ -152,9 +152,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c =
-            add("ov_combo_conductor", "Combo Conductor", "Kills have a 6% chance to emit a damaging echo burst.",
+            add("ov_combo_conductor", "Combo Conductor", "Kills have a 12% chance to emit a damaging echo burst.",
                 CardRarity::UNCOMMON, ArchetypeID::OVERTURE, {"combo", "kill", "damage"});
-        c.Mods.EchoOnKillChance = 0.06;
+        c.Mods.EchoOnKillChance = 0.12;
     }
     {
         RogueCard& c = add("ov_flashpoint", "Flashpoint", "+4% tower damage.", CardRarity::UNCOMMON,
@@ -183,22 +183,22 @@ void catalogue::fill() {
         c.Mods.EchoOnKillChance = 0.06;
     }
     {
-        RogueCard& c = add("ov_hard_target", "Hard Target", "Bosses take +10% damage.", CardRarity::UNCOMMON,
+        RogueCard& c = add("ov_hard_target", "Hard Target", "Bosses take +12% damage.", CardRarity::UNCOMMON,
                            ArchetypeID::OVERTURE, {"boss", "armor", "mark"});
-        c.Mods.BossWeakness = 0.1;
+        c.Mods.BossWeakness = 0.12;
     }
     {
         RogueCard& c = add("ov_air_supremacy", "Air Supremacy",
-                           "Ground towers keep at least 75% damage when firing at air targets.", CardRarity::UNCOMMON,
+                           "Ground towers keep at least 85% damage when firing at air targets.", CardRarity::UNCOMMON,
                            ArchetypeID::OVERTURE, {"air", "counter", "damage"});
-        c.Mods.GroundFireMinMult = 0.75;
+        c.Mods.GroundFireMinMult = 0.85;
     }
     {
         RogueCard& c = add("ov_overkill_loop", "Overkill Loop",
-                           "Every 30 kills, the next hit triggers a global chain blast for 15% of max HP.",
+                           "Every 40 kills, the next hit triggers a global chain blast for 13% of max HP.",
                            CardRarity::RARE, ArchetypeID::OVERTURE, {"kill", "aoe", "execute"});
-        c.Mods.RecursiveCascadeInterval = 30;
-        c.Mods.RecursiveCascadePercent = 0.15;
+        c.Mods.RecursiveCascadeInterval = 40;
+        c.Mods.RecursiveCascadePercent = 0.13;
     }
     {
         RogueCard& c = add("ov_decisive_cut", "Decisive Cut", "Enemies at or below 22% health take +45% damage.",
@@ -223,9 +223,9 @@ void catalogue::fill() {
         c.Mods.WaveOpenerFireRateBonus = 0.2;
     }
     {
-        RogueCard& c = add("ov_war_room", "War Room", "Bosses take +18% damage. Elite-tier kills mark nearby enemies.",
+        RogueCard& c = add("ov_war_room", "War Room", "Bosses take +20% damage. Elite-tier kills mark nearby enemies.",
                            CardRarity::RARE, ArchetypeID::OVERTURE, {"boss", "elite", "damage"});
-        c.Mods.BossWeakness = 0.18;
+        c.Mods.BossWeakness = 0.2;
         c.Mods.EliteMarkOnKill = true;
     }
     {
@@ -301,11 +301,11 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("ov_artifact_total_war", "Total War Score",
-                           "Projectile towers fire parallel secondary shots. Every 2 seconds, all towers fire one "
+                           "Projectile towers fire parallel secondary shots. Every 13 seconds, all towers fire one "
                            "extra projectile. +12% tower range.",
                            CardRarity::ARTIFACT, ArchetypeID::OVERTURE, {"artifact", "projectile", "boss"});
         c.Mods.QuicksilverArrayEnabled = true;
-        c.Mods.ExtraProjectileInterval = 2.0;
+        c.Mods.ExtraProjectileInterval = 13.0;
         c.Mods.RangeMult = 1.12;
     }
     {
@@ -398,9 +398,9 @@ void catalogue::fill() {
         c.Mods.SlowBonusDamage = 0.08;
     }
     {
-        RogueCard& c = add("ad_cryogenic_debt", "Cryogenic Debt", "Heavily slowed enemies take 25% more damage.",
+        RogueCard& c = add("ad_cryogenic_debt", "Cryogenic Debt", "Heavily slowed enemies take 15% more damage.",
                            CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"slow", "freeze", "damage"});
-        c.Mods.CryoLockDamageMult = 1.25;
+        c.Mods.CryoLockDamageMult = 1.15;
     }
     {
         RogueCard& c = add("ad_gate_interest", "Gate Interest", "+14 starting credits every encounter.",
@@ -419,15 +419,15 @@ void catalogue::fill() {
         c.Mods.DimensionalLockEnabled = true;
     }
     {
-        RogueCard& c = add("ad_stasis_meter", "Stasis Meter", "Every 18 seconds, briefly freeze all enemies.",
+        RogueCard& c = add("ad_stasis_meter", "Stasis Meter", "Every 24 seconds, briefly freeze all enemies.",
                            CardRarity::UNCOMMON, ArchetypeID::ADAGIO, {"freeze", "stasis", "control"});
-        c.Mods.StasisFreezeInterval = 18.0;
+        c.Mods.StasisFreezeInterval = 24.0;
     }
     {
         RogueCard& c = add("ad_frozen_airspace", "Frozen Airspace",
-                           "Ground towers keep at least 75% damage when firing at air targets.", CardRarity::UNCOMMON,
+                           "Ground towers keep at least 86% damage when firing at air targets.", CardRarity::UNCOMMON,
                            ArchetypeID::ADAGIO, {"air", "counter", "freeze"});
-        c.Mods.GroundFireMinMult = 0.75;
+        c.Mods.GroundFireMinMult = 0.86;
     }
     {
         RogueCard& c = add("ad_denial_matrix", "Denial Matrix", "First hits shred armor for several seconds.",
@@ -449,11 +449,11 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("ad_shatter_network", "Shatter Network",
-                           "Projectile damage splashes to nearby enemies at reduced strength. Every 14 seconds, "
+                           "Projectile damage splashes to nearby enemies at reduced strength. Every 9 seconds, "
                            "briefly freeze all enemies.",
                            CardRarity::RARE, ArchetypeID::ADAGIO, {"freeze", "aoe", "damage"});
         c.Mods.DimensionalLockEnabled = true;
-        c.Mods.StasisFreezeInterval = 14.0;
+        c.Mods.StasisFreezeInterval = 9.0;
     }
     {
         RogueCard& c =
@@ -465,17 +465,17 @@ void catalogue::fill() {
     }
     {
         RogueCard& c =
-            add("ad_regen_denial", "Regen Denial", "+7% tower range. First hits shred armor for several seconds.",
+            add("ad_regen_denial", "Regen Denial", "+6% tower range. First hits shred armor for several seconds.",
                 CardRarity::RARE, ArchetypeID::ADAGIO, {"poison", "armor", "counter"});
-        c.Mods.RangeMult = 1.07;
+        c.Mods.RangeMult = 1.06;
         c.Mods.ArmorShredOnFirstHit = true;
     }
     {
         RogueCard& c =
-            add("ad_frost_bounty", "Frost Bounty", "Bosses take +14% damage. Slowed enemies take +12% damage.",
+            add("ad_frost_bounty", "Frost Bounty", "Bosses take +14% damage. Slowed enemies take +25% damage.",
                 CardRarity::RARE, ArchetypeID::ADAGIO, {"boss", "slow", "damage"});
         c.Mods.BossWeakness = 0.14;
-        c.Mods.SlowBonusDamage = 0.12;
+        c.Mods.SlowBonusDamage = 0.25;
     }
     {
         RogueCard& c = add("ad_stillness_engine", "Stillness Engine",
@@ -501,10 +501,10 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("ad_icebreaker_protocol", "Icebreaker Protocol",
-                           "First hits shred armor for several seconds. Heavily slowed enemies take 55% more damage.",
+                           "First hits shred armor for several seconds. Heavily slowed enemies take 100% more damage.",
                            CardRarity::LEGENDARY, ArchetypeID::ADAGIO, {"legendary", "slow", "armor"});
         c.Mods.ArmorShredOnFirstHit = true;
-        c.Mods.CryoLockDamageMult = 1.55;
+        c.Mods.CryoLockDamageMult = 2.0;
     }
     {
         RogueCard& c =
@@ -521,10 +521,10 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("ad_artifact_event_horizon", "Event Horizon Freeze",
-                           "Every 5 seconds, briefly freeze all enemies. +60% currency gain. Towers cost 35% less.",
+                           "Every 5 seconds, briefly freeze all enemies. +30% currency gain. Towers cost 35% less.",
                            CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "freeze", "stasis"});
         c.Mods.StasisFreezeInterval = 5.0;
-        c.Mods.CurrencyMult = 1.6;
+        c.Mods.CurrencyMult = 1.3;
         c.Mods.CostMult = 0.65;
     }
     {
@@ -547,9 +547,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("ad_artifact_entropy_lock", "Entropy Lock",
-                           "Every 14 kills, the next hit triggers a global chain blast for 22% of max HP.",
+                           "Every 16 kills, the next hit triggers a global chain blast for 22% of max HP.",
                            CardRarity::ARTIFACT, ArchetypeID::ADAGIO, {"artifact", "cascade", "finale"});
-        c.Mods.RecursiveCascadeInterval = 14;
+        c.Mods.RecursiveCascadeInterval = 16;
         c.Mods.RecursiveCascadePercent = 0.22;
     }
     {
@@ -598,9 +598,9 @@ void catalogue::fill() {
         c.Mods.CritCascadeChance = 0.18;
     }
     {
-        RogueCard& c = add("st_snap_sight", "Snap Sight", "First hit against each enemy has +4% crit chance.",
+        RogueCard& c = add("st_snap_sight", "Snap Sight", "First hit against each enemy has +6% crit chance.",
                            CardRarity::COMMON, ArchetypeID::STACCATO, {"crit", "first-hit", "precision"});
-        c.Mods.CritOnFirst = 0.04;
+        c.Mods.CritOnFirst = 0.06;
     }
     {
         RogueCard& c = add("st_quickstep", "Quickstep", "+4% tower fire rate.", CardRarity::COMMON,
@@ -666,9 +666,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("st_air_solution_plus", "Air Solution Plus",
-                           "Ground towers keep at least 75% damage when firing at air targets.", CardRarity::UNCOMMON,
+                           "Ground towers keep at least 88% damage when firing at air targets.", CardRarity::UNCOMMON,
                            ArchetypeID::STACCATO, {"air", "counter", "precision"});
-        c.Mods.GroundFireMinMult = 0.75;
+        c.Mods.GroundFireMinMult = 0.88;
     }
     {
         RogueCard& c = add("st_tempo_bank", "Tempo Bank", "+12 starting credits every encounter.", CardRarity::UNCOMMON,
@@ -682,9 +682,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("st_metronome_core", "Metronome Core",
-                           "Every 7 seconds, the next damage window hits much harder. +15% currency gain.",
+                           "Every 3.5 seconds, the next damage window hits much harder. +15% currency gain.",
                            CardRarity::RARE, ArchetypeID::STACCATO, {"timing", "alpha", "burst"});
-        c.Mods.AlphaStrikeInterval = 7.0;
+        c.Mods.AlphaStrikeInterval = 3.5;
         c.Mods.CurrencyMult = 1.15;
     }
     {
@@ -696,16 +696,16 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("st_crit_lattice", "Crit Lattice",
-                           "Every 32 kills, the next hit triggers a global chain blast for 14% of max HP.",
+                           "Every 38 kills, the next hit triggers a global chain blast for 15% of max HP.",
                            CardRarity::RARE, ArchetypeID::STACCATO, {"crit", "cascade", "burst"});
-        c.Mods.RecursiveCascadeInterval = 32;
-        c.Mods.RecursiveCascadePercent = 0.14;
+        c.Mods.RecursiveCascadeInterval = 38;
+        c.Mods.RecursiveCascadePercent = 0.15;
     }
     {
-        RogueCard& c = add("st_execution_angle", "Execution Angle", "Enemies at or below 22% health take +45% damage.",
+        RogueCard& c = add("st_execution_angle", "Execution Angle", "Enemies at or below 12% health take +55% damage.",
                            CardRarity::RARE, ArchetypeID::STACCATO, {"execute", "precision", "damage"});
-        c.Mods.ExecuteThreshold = 0.22;
-        c.Mods.ExecuteBonusMult = 1.45;
+        c.Mods.ExecuteThreshold = 0.12;
+        c.Mods.ExecuteBonusMult = 1.55;
     }
     {
         RogueCard& c = add("st_full_pierce", "Full Pierce", "Projectiles gain +2 pierce. Towers cost 5% less.",
@@ -715,10 +715,10 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("st_target_package", "Target Package",
-                           "First hit against each enemy has +7% crit chance. Bosses take +18% damage.",
+                           "First hit against each enemy has +7% crit chance. Bosses take +25% damage.",
                            CardRarity::RARE, ArchetypeID::STACCATO, {"boss", "crit", "mark"});
         c.Mods.CritOnFirst = 0.07;
-        c.Mods.BossWeakness = 0.18;
+        c.Mods.BossWeakness = 0.25;
     }
     {
         RogueCard& c =
@@ -745,9 +745,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("st_global_sync", "Global Sync",
-                           "Every 18 kills, the next hit triggers a global chain blast for 20% of max HP.",
+                           "Every 22 kills, the next hit triggers a global chain blast for 20% of max HP.",
                            CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "cascade", "timing"});
-        c.Mods.RecursiveCascadeInterval = 18;
+        c.Mods.RecursiveCascadeInterval = 22;
         c.Mods.RecursiveCascadePercent = 0.2;
     }
     {
@@ -760,10 +760,10 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("st_apex_countdown", "Apex Countdown",
-                           "First hit against each enemy has +12% crit chance. The last enemy of a wave becomes marked "
+                           "First hit against each enemy has +10% crit chance. The last enemy of a wave becomes marked "
                            "prey with a fast-kill bounty.",
                            CardRarity::LEGENDARY, ArchetypeID::STACCATO, {"legendary", "apex", "precision"});
-        c.Mods.CritOnFirst = 0.12;
+        c.Mods.CritOnFirst = 0.1;
         c.Mods.ApexPredatorEnabled = true;
     }
     {
@@ -776,10 +776,10 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("st_artifact_bullet_time", "Bullet Time Array",
-                           "Every 2 seconds, all towers fire one extra projectile. Towers sell for an extra 25%.",
+                           "Every 2 seconds, all towers fire one extra projectile. Towers sell for an extra 10%.",
                            CardRarity::ARTIFACT, ArchetypeID::STACCATO, {"artifact", "projectile", "timing"});
         c.Mods.ExtraProjectileInterval = 2.0;
-        c.Mods.TowerCostRefund = 0.25;
+        c.Mods.TowerCostRefund = 0.1;
     }
     {
         RogueCard& c = add("st_artifact_geometry_break", "Geometry Break",
@@ -861,9 +861,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c =
-            add("cr_growth_spur", "Growth Spur", "Each kill this encounter adds +0.1% damage, up to the scaling cap.",
+            add("cr_growth_spur", "Growth Spur", "Each kill this encounter adds +0.45% damage, up to the scaling cap.",
                 CardRarity::COMMON, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
-        c.Mods.MomentumPerKill = 0.001;
+        c.Mods.MomentumPerKill = 0.0045;
     }
     {
         RogueCard& c = add("cr_interest_floor", "Interest Floor", "+10 starting credits every encounter.",
@@ -882,14 +882,14 @@ void catalogue::fill() {
         c.Mods.GroundFireMinMult = 0.7;
     }
     {
-        RogueCard& c = add("cr_safe_compound", "Safe Compound", "+3% currency gain.", CardRarity::COMMON,
+        RogueCard& c = add("cr_safe_compound", "Safe Compound", "+6% currency gain.", CardRarity::COMMON,
                            ArchetypeID::CRESCENDO, {"survival", "economy", "scaling"});
-        c.Mods.CurrencyMult = 1.03;
+        c.Mods.CurrencyMult = 1.06;
     }
     {
-        RogueCard& c = add("cr_compound_interest", "Compound Interest", "+14 starting credits every encounter.",
+        RogueCard& c = add("cr_compound_interest", "Compound Interest", "+18 starting credits every encounter.",
                            CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"economy", "investment", "scaling"});
-        c.Mods.BonusCurrency = 14;
+        c.Mods.BonusCurrency = 18;
     }
     {
         RogueCard& c = add("cr_snowball_seed", "Snowball Seed", "Kills have a 6% chance to emit a damaging echo burst.",
@@ -913,35 +913,35 @@ void catalogue::fill() {
         c.Mods.AriaRefreshEveryNWaves = 4;
     }
     {
-        RogueCard& c = add("cr_capital_injection", "Capital Injection", "Towers cost 5% less.", CardRarity::UNCOMMON,
+        RogueCard& c = add("cr_capital_injection", "Capital Injection", "Towers cost 4% less.", CardRarity::UNCOMMON,
                            ArchetypeID::CRESCENDO, {"economy", "investment", "build"});
-        c.Mods.CostMult = 0.95;
+        c.Mods.CostMult = 0.96;
     }
     {
         RogueCard& c =
-            add("cr_sky_dividend", "Sky Dividend", "Ground towers keep at least 75% damage when firing at air targets.",
+            add("cr_sky_dividend", "Sky Dividend", "Ground towers keep at least 90% damage when firing at air targets.",
                 CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"air", "economy", "counter"});
-        c.Mods.GroundFireMinMult = 0.75;
+        c.Mods.GroundFireMinMult = 0.9;
     }
     {
         RogueCard& c = add("cr_deferred_power", "Deferred Power",
-                           "First 15 seconds of each wave: towers gain +20% fire-rate-style damage.",
+                           "First 15 seconds of each wave: towers gain +70% fire-rate-style damage.",
                            CardRarity::UNCOMMON, ArchetypeID::CRESCENDO, {"wave", "tempo", "scaling"});
-        c.Mods.WaveOpenerFireRateBonus = 0.2;
+        c.Mods.WaveOpenerFireRateBonus = 0.7;
     }
     {
         RogueCard& c =
-            add("cr_market_breakout", "Market Breakout", "+15% currency gain. +16 starting credits every encounter.",
+            add("cr_market_breakout", "Market Breakout", "+18% currency gain. +35 starting credits every encounter.",
                 CardRarity::RARE, ArchetypeID::CRESCENDO, {"economy", "investment", "build"});
-        c.Mods.CurrencyMult = 1.15;
-        c.Mods.BonusCurrency = 16;
+        c.Mods.CurrencyMult = 1.18;
+        c.Mods.BonusCurrency = 35;
     }
     {
         RogueCard& c = add("cr_runaway_growth", "Runaway Growth",
-                           "Every 30 kills, the next hit triggers a global chain blast for 15% of max HP.",
+                           "Every 46 kills, the next hit triggers a global chain blast for 11% of max HP.",
                            CardRarity::RARE, ArchetypeID::CRESCENDO, {"kill", "scaling", "damage"});
-        c.Mods.RecursiveCascadeInterval = 30;
-        c.Mods.RecursiveCascadePercent = 0.15;
+        c.Mods.RecursiveCascadeInterval = 46;
+        c.Mods.RecursiveCascadePercent = 0.11;
     }
     {
         RogueCard& c = add("cr_wave_monopoly", "Wave Monopoly",
@@ -952,17 +952,17 @@ void catalogue::fill() {
         c.Mods.WaveClearFireRateBonus = 0.05;
     }
     {
-        RogueCard& c = add("cr_threshold_event", "Threshold Event", "Enemies at or below 22% health take +45% damage.",
+        RogueCard& c = add("cr_threshold_event", "Threshold Event", "Enemies at or below 28% health take +20% damage.",
                            CardRarity::RARE, ArchetypeID::CRESCENDO, {"kill", "execute", "scaling"});
-        c.Mods.ExecuteThreshold = 0.22;
-        c.Mods.ExecuteBonusMult = 1.45;
+        c.Mods.ExecuteThreshold = 0.28;
+        c.Mods.ExecuteBonusMult = 1.2;
     }
     {
         RogueCard& c = add("cr_synthesis_lattice", "Synthesis Lattice",
-                           "+5% tower damage. Each cleared wave adds +3% encounter damage momentum.", CardRarity::RARE,
+                           "+5% tower damage. Each cleared wave adds +5% encounter damage momentum.", CardRarity::RARE,
                            ArchetypeID::CRESCENDO, {"aria", "wave", "damage"});
         c.Mods.DamageMult = 1.05;
-        c.Mods.MomentumPerWave = 0.03;
+        c.Mods.MomentumPerWave = 0.05;
     }
     {
         RogueCard& c = add("cr_inflationary_chain", "Inflationary Chain", "Projectiles gain +2 chain targets.",
@@ -976,10 +976,10 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("cr_compounding_singularity", "Compounding Singularity",
-                           "Kills have a 16% chance to emit a damaging echo burst. Each kill this encounter adds +0.8% "
+                           "Kills have a 22% chance to emit a damaging echo burst. Each kill this encounter adds +0.8% "
                            "damage, up to the scaling cap.",
                            CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "kill", "scaling"});
-        c.Mods.EchoOnKillChance = 0.16;
+        c.Mods.EchoOnKillChance = 0.22;
         c.Mods.MomentumPerKill = 0.008;
     }
     {
@@ -1000,16 +1000,16 @@ void catalogue::fill() {
     {
         RogueCard& c = add("cr_supercritical_mass", "Supercritical Mass",
                            "At 160 encounter kills, execute enemies at or below 25% health. Fast kill chains stack "
-                           "+1.5% damage per kill, up to the combo cap.",
+                           "+2.5% damage per kill, up to the combo cap.",
                            CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "kill", "execute"});
         c.Mods.SupernovaKillThreshold = 160;
-        c.Mods.ComboStackBonus = 0.015;
+        c.Mods.ComboStackBonus = 0.025;
     }
     {
         RogueCard& c = add("cr_recursive_investment", "Recursive Investment",
-                           "Every 18 kills, the next hit triggers a global chain blast for 20% of max HP.",
+                           "Every 30 kills, the next hit triggers a global chain blast for 20% of max HP.",
                            CardRarity::LEGENDARY, ArchetypeID::CRESCENDO, {"legendary", "cascade", "scaling"});
-        c.Mods.RecursiveCascadeInterval = 18;
+        c.Mods.RecursiveCascadeInterval = 30;
         c.Mods.RecursiveCascadePercent = 0.2;
     }
     {
@@ -1118,20 +1118,20 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("ca_random_bounty", "Random Bounty",
-                           "Every 45 seconds, trigger a temporary random tower damage mutation.", CardRarity::COMMON,
+                           "Every 18 seconds, trigger a temporary random tower damage mutation.", CardRarity::COMMON,
                            ArchetypeID::CACOPHONY, {"economy", "random", "risk"});
-        c.Mods.RandomMutationInterval = 45.0;
+        c.Mods.RandomMutationInterval = 18.0;
     }
     {
         RogueCard& c =
-            add("ca_chaos_air", "Chaos Air", "Ground towers keep at least 70% damage when firing at air targets.",
+            add("ca_chaos_air", "Chaos Air", "Ground towers keep at least 72% damage when firing at air targets.",
                 CardRarity::COMMON, ArchetypeID::CACOPHONY, {"air", "counter", "chaos"});
-        c.Mods.GroundFireMinMult = 0.7;
+        c.Mods.GroundFireMinMult = 0.72;
     }
     {
-        RogueCard& c = add("ca_errant_spark", "Errant Spark", "5% chance to fire a mirrored shot.", CardRarity::COMMON,
+        RogueCard& c = add("ca_errant_spark", "Errant Spark", "12% chance to fire a mirrored shot.", CardRarity::COMMON,
                            ArchetypeID::CACOPHONY, {"random", "projectile", "damage"});
-        c.Mods.MirrorShot = 0.05;
+        c.Mods.MirrorShot = 0.12;
     }
     {
         RogueCard& c = add("ca_loaded_reflex", "Loaded Reflex",
@@ -1140,25 +1140,25 @@ void catalogue::fill() {
         c.Mods.RandomMutationInterval = 36.0;
     }
     {
-        RogueCard& c = add("ca_scramble_window", "Scramble Window", "8% chance to fire a mirrored shot.",
+        RogueCard& c = add("ca_scramble_window", "Scramble Window", "15% chance to fire a mirrored shot.",
                            CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"random", "mutation", "tempo"});
-        c.Mods.MirrorShot = 0.08;
+        c.Mods.MirrorShot = 0.15;
     }
     {
-        RogueCard& c = add("ca_volatile_interest", "Volatile Interest", "+14 starting credits every encounter.",
+        RogueCard& c = add("ca_volatile_interest", "Volatile Interest", "+28 starting credits every encounter.",
                            CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"economy", "risk", "random"});
-        c.Mods.BonusCurrency = 14;
+        c.Mods.BonusCurrency = 28;
     }
     {
-        RogueCard& c = add("ca_misfire_safety", "Misfire Safety", "8% chance to fire a mirrored shot.",
+        RogueCard& c = add("ca_misfire_safety", "Misfire Safety", "20% chance to fire a mirrored shot.",
                            CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"survival", "risk", "buffer"});
-        c.Mods.MirrorShot = 0.08;
+        c.Mods.MirrorShot = 0.2;
     }
     {
         RogueCard& c = add("ca_fractal_noise", "Fractal Noise",
-                           "Every 36 seconds, trigger a temporary random tower damage mutation.", CardRarity::UNCOMMON,
+                           "Every 10 seconds, trigger a temporary random tower damage mutation.", CardRarity::UNCOMMON,
                            ArchetypeID::CACOPHONY, {"random", "aoe", "projectile"});
-        c.Mods.RandomMutationInterval = 36.0;
+        c.Mods.RandomMutationInterval = 10.0;
     }
     {
         RogueCard& c = add("ca_unstable_chain", "Unstable Chain", "Projectiles gain +1 chain target.",
@@ -1167,9 +1167,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c =
-            add("ca_air_bug", "Air Bug", "Ground towers keep at least 75% damage when firing at air targets.",
+            add("ca_air_bug", "Air Bug", "Ground towers keep at least 92% damage when firing at air targets.",
                 CardRarity::UNCOMMON, ArchetypeID::CACOPHONY, {"air", "counter", "tempo"});
-        c.Mods.GroundFireMinMult = 0.75;
+        c.Mods.GroundFireMinMult = 0.92;
     }
     {
         RogueCard& c = add("ca_boss_glitch", "Boss Glitch", "Enable wild damage rolls.", CardRarity::UNCOMMON,
@@ -1232,9 +1232,9 @@ void catalogue::fill() {
     }
     {
         RogueCard& c = add("ca_chaos_recursion", "Chaos Recursion",
-                           "Every 18 kills, the next hit triggers a global chain blast for 20% of max HP.",
+                           "Every 32 kills, the next hit triggers a global chain blast for 20% of max HP.",
                            CardRarity::LEGENDARY, ArchetypeID::CACOPHONY, {"legendary", "cascade", "random"});
-        c.Mods.RecursiveCascadeInterval = 18;
+        c.Mods.RecursiveCascadeInterval = 32;
         c.Mods.RecursiveCascadePercent = 0.2;
     }
     {
@@ -1269,10 +1269,10 @@ void catalogue::fill() {
     {
         RogueCard& c =
             add("ca_artifact_glitch_ascendant", "Glitch Ascendant",
-                "Final 3 waves deal +150% tower damage. At 90 encounter kills, execute enemies at or below 25% health.",
+                "Final 3 waves deal +150% tower damage. At 260 encounter kills, execute enemies at or below 25% health.",
                 CardRarity::ARTIFACT, ArchetypeID::CACOPHONY, {"artifact", "cascade", "finale"});
         c.Mods.GrandFinaleEnabled = true;
-        c.Mods.SupernovaKillThreshold = 90;
+        c.Mods.SupernovaKillThreshold = 260;
     }
     {
         RogueCard& c =

@@ -115,6 +115,61 @@ TEST(RogueCards, CatalogueShape) {
     EXPECT_EQ(FindCard("nope"), nullptr);
 }
 
+// The distinct values each numeric effect field takes over the whole catalogue.
+TEST(RogueCards, EffectFieldValues) {
+    using Get = double (*)(const RelicMods&);
+    struct Row {
+        const char* name;
+        Get get;
+        std::set<double> values;
+    };
+#define HW_FIELD(f) #f, [](const RelicMods& m) { return double(m.f); }
+    const Row rows[] = {
+        {HW_FIELD(DamageMult), {1.03, 1.04, 1.05, 1.06, 1.08, 1.1}},
+        {HW_FIELD(RangeMult), {1.03, 1.04, 1.06, 1.07, 1.08, 1.12}},
+        {HW_FIELD(FireRateMult), {1.04, 1.05, 1.06, 1.08}},
+        {HW_FIELD(CurrencyMult), {1.03, 1.04, 1.05, 1.06, 1.15, 1.18, 1.25, 1.3, 1.6}},
+        {HW_FIELD(CostMult), {0.65, 0.8, 0.95, 0.96}},
+        {HW_FIELD(BonusCurrency), {10, 12, 14, 16, 18, 28, 35, 80}},
+        {HW_FIELD(ShieldOnWaveStart), {1, 2, 3}},
+        {HW_FIELD(BonusPierce), {1, 2, 3, 5}},
+        {HW_FIELD(BonusChain), {1, 2}},
+        {HW_FIELD(AriaRefreshEveryNWaves), {2, 3, 4}},
+        {HW_FIELD(SupernovaKillThreshold), {90, 160, 260, 350}},
+        {HW_FIELD(RecursiveCascadeInterval), {14, 16, 18, 22, 30, 32, 35, 38, 40, 46}},
+        {HW_FIELD(CritOnFirst), {0.04, 0.05, 0.06, 0.07, 0.1, 0.12, 0.15}},
+        {HW_FIELD(TowerCostRefund), {0.1, 0.15, 0.25}},
+        {HW_FIELD(BossWeakness), {0.06, 0.08, 0.1, 0.12, 0.14, 0.18, 0.2, 0.22, 0.25, 0.35}},
+        {HW_FIELD(MirrorShot), {0.05, 0.08, 0.12, 0.15, 0.2, 0.3}},
+        {HW_FIELD(MomentumPerWave), {0.015, 0.02, 0.03, 0.04, 0.05}},
+        {HW_FIELD(ExecuteThreshold), {0.12, 0.2, 0.22, 0.28, 0.4}},
+        {HW_FIELD(SlowBonusDamage), {0.06, 0.08, 0.12, 0.16, 0.25}},
+        {HW_FIELD(EchoOnKillChance), {0.05, 0.06, 0.08, 0.12, 0.14, 0.16, 0.22, 0.35}},
+        {HW_FIELD(GroundFireMinMult), {0.7, 0.72, 0.75, 0.8, 0.85, 0.86, 0.88, 0.9, 0.92, 1.0}},
+        {HW_FIELD(ComboStackBonus), {0.015, 0.025}},
+        {HW_FIELD(WaveOpenerFireRateBonus), {0.12, 0.2, 0.35, 0.7}},
+        {HW_FIELD(CritCascadeChance), {0.1, 0.18, 0.25, 0.45}},
+        {HW_FIELD(MomentumPerKill), {0.001, 0.002, 0.0025, 0.0045, 0.008, 0.012}},
+        {HW_FIELD(WaveClearFireRateBonus), {0.04, 0.05, 0.08}},
+        {HW_FIELD(RecursiveCascadePercent), {0.11, 0.13, 0.14, 0.15, 0.2, 0.22}},
+        {HW_FIELD(ExecuteBonusMult), {1.2, 1.35, 1.45, 1.55, 2.0}},
+        {HW_FIELD(CryoLockDamageMult), {1.15, 1.25, 1.35, 1.55, 2.0}},
+        {HW_FIELD(ExtraProjectileInterval), {2.0, 8.0, 9.0, 13.0}},
+        {HW_FIELD(StasisFreezeInterval), {5.0, 9.0, 14.0, 18.0, 24.0}},
+        {HW_FIELD(AlphaStrikeInterval), {3.5, 5.0, 7.0, 8.0}},
+        {HW_FIELD(RandomMutationInterval), {10.0, 18.0, 24.0, 28.0, 36.0, 45.0}},
+        {HW_FIELD(EliteKillRageDuration), {7.0, 10.0}},
+    };
+#undef HW_FIELD
+    auto all = AllCards();
+    for (const Row& r : rows) {
+        std::set<double> got;
+        for (const RogueCard& c : all)
+            if (double v = r.get(c.Mods); v != 0) got.insert(v);
+        EXPECT_EQ(got, r.values) << r.name;
+    }
+}
+
 // Each archetype's expanded set is 32 new records of its own, 8 COMMON,
 // 8 UNCOMMON, 7 RARE, 5 LEGENDARY and 4 ARTIFACT in that order; the
 // catalogue finds each of them.

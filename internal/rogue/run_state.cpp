@@ -292,13 +292,10 @@ RunState FromSaveData(const save::RogueSaveData& rec, std::string_view source) {
         NodeMap regen = GenerateMap(rng);
         AssignEliteDirectives(&regen, &rng, archetype);
         if (!anyDirective) {
-            // Records written before directives existed take the seed's
-            // directives, but only onto nodes that are elites in both maps.
+            // Records written before directives existed take the seed's.
             for (const Node& g : regen.AllNodes()) {
                 Node* n = m.Find(g.ID);
-                if (n && g.EliteDirective && !n->EliteDirective && n->Type == NodeType::ELITE &&
-                    g.Type == NodeType::ELITE)
-                    n->EliteDirective = g.EliteDirective;
+                if (n && g.EliteDirective && !n->EliteDirective) n->EliteDirective = g.EliteDirective;
             }
         }
         AssignAnomalies(&regen, &rng, archetype);
@@ -308,9 +305,8 @@ RunState FromSaveData(const save::RogueSaveData& rec, std::string_view source) {
         AssignEliteDirectives(&m, &rng, archetype);
         AssignAnomalies(&m, &rng, archetype);
         AssignContracts(&m, &rng, archetype);
-        // The run drew before it built its map, so this map is not the one
-        // the record's visited IDs name: marking them would visit nodes the
-        // player never entered.
+        for (int64_t id : listOrEmpty(rec.VisitedNodes))
+            if (Node* n = m.Find(id)) n->Visited = true;
     }
 
     r.Seed = rec.Seed;
@@ -327,9 +323,11 @@ RunState FromSaveData(const save::RogueSaveData& rec, std::string_view source) {
     r.EventRerollsLeft = counter(rec.EventRerollsLeft);
     r.CardRarePity = counter(rec.CardRarePity);
     r.EmergencyShieldCharges = counter(rec.EmergencyShieldCharges);
-    // A live run holds a life; the ceiling is raised to the lives rather than lives lost.
+    // A run at no lives would be lost after its next fight, won or not, and a
+    // ceiling below one heals it to none: both keep a life. Lives above the
+    // ceiling are kept as stored.
     r.Lives = clampNoted("lives", rec.Lives, 1, savedCounterCap);
-    r.MaxLives = std::clamp<int64_t>(rec.MaxLives, r.Lives, savedCounterCap);
+    r.MaxLives = clampNoted("max_lives", rec.MaxLives, 1, savedCounterCap);
     r.Currency = clampNoted("currency", rec.Currency, 0, savedCounterCap);
     r.SeenEvents = rec.SeenEvents ? *rec.SeenEvents : std::unordered_map<std::string, bool>{};
     r.EventMods = {rec.EMDamageMult,   rec.EMRangeMult,    rec.EMFireRateMult,

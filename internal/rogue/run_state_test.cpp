@@ -165,7 +165,7 @@ TEST_F(RogueRun, LoadRepairsADamagedRun) {
         {"lives above the ceiling", [](save::RogueSaveData& r) { r.Lives = 40, r.MaxLives = 20; },
          [](const RunState& r, const RunState&) {
              EXPECT_EQ(r.Lives, 40);
-             EXPECT_EQ(r.MaxLives, 40);
+             EXPECT_EQ(r.MaxLives, 20);
          }},
         {"negative credits and result", [](save::RogueSaveData& r) { r.Currency = -300, r.LastResult->LivesRemaining = -2; },
          [](const RunState& r, const RunState&) {
@@ -263,25 +263,24 @@ TEST_F(RogueRun, SavedRolesAreNormalised) {
     }
 }
 
-TEST_F(RogueRun, RecordWithoutDirectivesTakesTheSeedsOnElitesOnly) {
+TEST_F(RogueRun, RecordWithoutDirectivesTakesTheSeeds) {
     RunState run = startedRun(31, ArchetypeID::CRESCENDO);
     save::RogueSaveData rec = run.ToSaveData();
-    int64_t turned = -1;
     for (auto& n : *rec.Map->Nodes) {
         n.EliteDirective.reset();
-        // One elite that an older record had as a plain fight.
-        if (turned < 0 && n.Type == int64_t(NodeType::ELITE)) n.Type = int64_t(NodeType::COMBAT), turned = n.ID;
+        // Older records had elites as plain fights.
+        if (n.Type == int64_t(NodeType::ELITE)) n.Type = int64_t(NodeType::COMBAT);
     }
-    ASSERT_GE(turned, 0);
     RunState back = FromSaveData(rec);
-    // The seed's map: the run drew before it built its own, so the two differ.
+    // The seed's map: the run drew before it built its own, so the two differ;
+    // every restored node takes the directive of the seed's node of its ID.
     testing::SeededSource g(31);
     NodeMap seedMap = GenerateMap(g);
     AssignEliteDirectives(&seedMap, &g, ArchetypeID::CRESCENDO);
     int64_t copied = 0;
     for (const Node& n : back.Map->AllNodes()) {
         const Node* s = seedMap.Find(n.ID);
-        if (n.Type == NodeType::ELITE && s && s->Type == NodeType::ELITE) {
+        if (s && s->EliteDirective) {
             EXPECT_EQ(n.EliteDirective, s->EliteDirective) << n.ID;
             ++copied;
         } else {
@@ -299,7 +298,7 @@ TEST_F(RogueRun, RecordWithoutDirectivesTakesTheSeedsOnElitesOnly) {
     EXPECT_FALSE(back2.Map->Find(cleared)->EliteDirective.has_value());
 }
 
-TEST_F(RogueRun, RecordWithoutMapRegeneratesWithoutVisits) {
+TEST_F(RogueRun, RecordWithoutMapRegeneratesAndMarksTheVisitedNodes) {
     save::RogueSaveData rec = NewRunState(77, ArchetypeID::OVERTURE).ToSaveData();
     rec.VisitedNodes = std::vector<int64_t>{0, 5, 100000};
     RunState r = FromSaveData(rec);
@@ -309,7 +308,10 @@ TEST_F(RogueRun, RecordWithoutMapRegeneratesWithoutVisits) {
     AssignEliteDirectives(&want, &g, ArchetypeID::OVERTURE);
     AssignAnomalies(&want, &g, ArchetypeID::OVERTURE);
     AssignContracts(&want, &g, ArchetypeID::OVERTURE);
-    EXPECT_EQ(*r.Map, want);  // no node visited: the IDs named another map
+    ASSERT_NE(want.Find(0), nullptr);
+    ASSERT_NE(want.Find(5), nullptr);
+    want.Find(0)->Visited = want.Find(5)->Visited = true;  // 100000 names no node
+    EXPECT_EQ(*r.Map, want);
     EXPECT_EQ(r.RNG->Intn(int64_t(1) << 40), g.Intn(int64_t(1) << 40));
 }
 

@@ -284,7 +284,7 @@ std::unique_ptr<Manager> Manager::newManagerWithDir(const std::string& dir, bool
 std::unique_ptr<Manager> Manager::newManagerWithDir(const std::string& dir, bool herm, Options o) {
     if (!herm) {
         std::error_code ec;
-        fs::create_directories(dir, ec);
+        createFolders(dir, ec);
         if (ec) log::Printf("[SAVE] failed to create save dir %s: %v", dir, ec.message());
     }
     std::unique_ptr<Manager> m(new Manager(dir, herm, std::move(o)));

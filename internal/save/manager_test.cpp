@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "internal/core/log.hpp"
@@ -133,6 +134,16 @@ TEST_F(SaveDir, FirstRunSettingsAndNewProfile) {
     auto again = make();
     EXPECT_TRUE(again->HasSavedSettings());
     EXPECT_EQ(again->SettingsSnapshot(), defaultSettings());
+}
+
+// The folder and its missing parents are made 0755 whatever the umask leaves.
+TEST_F(SaveDir, MissingFoldersAreMade0755) {
+    const mode_t old = ::umask(0);
+    const fs::path nested = dir / "a" / "b";
+    auto m = Manager::newManagerWithDir(nested.string(), false, opts);
+    ::umask(old);
+    for (const fs::path& p : {dir / "a", nested})
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms(0755)) << p;
 }
 
 TEST_F(SaveDir, EverySaveRotatesTheBackups) {

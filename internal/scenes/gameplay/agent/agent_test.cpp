@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -251,6 +252,19 @@ TEST_F(agentFixture, StepAndAdvanceRefusals) {
     ASSERT_TRUE(done);
     EXPECT_EQ(done->rfind("condition \"enemies_cleared\" already satisfied — state=playing wave=0/", 0), 0u) << *done;
     EXPECT_EQ(enc.scene.ReplayTick(), 0u);
+}
+
+// An early send pays its bonus into the currency and the running wave's income.
+TEST_F(agentFixture, EarlySendBonusCountsAsTheWavesIncome) {
+    ASSERT_TRUE(a.MCPStep(30));
+    const int64_t bonus = SceneDoor::waves(enc.scene).waveMgr.earlyBonus;
+    ASSERT_GT(bonus, 0);
+    const int64_t currency = world().currency, income = world().waveIncome.currentWaveIncome;
+    auto r = a.MCPStartWave();
+    ASSERT_TRUE(r);
+    EXPECT_NE(r->find(Sprintf(" (early-send bonus +%d credits)", bonus)), std::string::npos) << *r;
+    EXPECT_EQ(world().currency, currency + bonus);
+    EXPECT_EQ(world().waveIncome.currentWaveIncome, income + bonus);
 }
 
 TEST_F(agentFixture, PausedSteppingAdvancesNoSimulation) {
@@ -580,7 +594,6 @@ TEST_F(agentFixture, AVersusDrawAndItsMatchMenuAreReportedAsTheyAre) {
     EXPECT_EQ(state()["state"], "victory");
     SceneDoor::presentation(enc.scene).pauseMenuOpen = false;
     versusRoom(enc.scene).part().state = {};
-    world().gameMode = ModeCampaign;
 }
 
 TEST_F(agentFixture, Blockers) {
@@ -1140,7 +1153,6 @@ TEST_F(agentFixture, TutorialStepPendingHoldsTheWave) {
     EXPECT_EQ(held.error().Message(), "tutorial is currently blocking early wave sends");
     tut.pendingStep = 0;
     EXPECT_TRUE(a.MCPStartWave());
-    world().gameMode = ModeCampaign;
 }
 
 // A mode change names the mode the tower turns to, as the player's panel does.
@@ -1325,6 +1337,33 @@ TEST_F(agentFixture, Switches) {
     EXPECT_EQ(a.MCPUndoTower().error().Message(), "nothing to undo — no recent tower placement");
 }
 
+// An agent's targeting choice is remembered for the tower type, outside the
+// roguelike and perf-test runs.
+TEST_F(agentFixture, TargetingChoiceIsStoredInTheProfile) {
+    struct profile final : neutralSaveManager, targetingChoiceStore {
+        std::vector<std::tuple<std::string, int64_t, int8_t>> stored;
+        void SetTargetingMode(std::string_view tower, int64_t mode, int8_t filter) override {
+            stored.emplace_back(std::string(tower), mode, filter);
+        }
+    } saves;
+    ASSERT_TRUE(a.MCPPlaceTower("hero_overture", 670, 400));
+    Tower* t = world().towers.back();
+    t->ManualTargetUnlock = true;
+    enc.scene.SetSaveManager(&saves);
+    ASSERT_TRUE(a.MCPSetTargeting(t->ID, "closest", 2));
+    ASSERT_EQ(saves.stored.size(), 1u);
+    EXPECT_EQ(std::get<0>(saves.stored[0]), "hero_overture");
+    EXPECT_EQ(std::get<1>(saves.stored[0]), int64_t(t->TargetingOverride));
+    EXPECT_EQ(std::get<2>(saves.stored[0]), 2);
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    ASSERT_TRUE(a.MCPSetTargeting(t->ID, "first", 1));
+    SceneDoor::dev(enc.scene).devConsolePerfTest = false;
+    world().gameMode = ModeRoguelike;
+    ASSERT_TRUE(a.MCPSetTargeting(t->ID, "last", 0));
+    EXPECT_EQ(saves.stored.size(), 1u);
+    enc.scene.SetSaveManager(&enc.saves);
+}
+
 TEST_F(agentFixture, PerfCarriesTheCapacityFreeze) {
     json p = json::parse(a.MCPPerfJSON());
     // The memory limit follows the memory obtained from the system.
@@ -1489,6 +1528,30 @@ TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("{\n  \"generated_at\": ", 0), 0u);
     EXPECT_NE(text.back(), '\n');
+}
+
+// A running tower showcase is the scene's: its key names the tower, its
+// tower saves as the primary and a restart enters the same showcase again.
+TEST_F(consoleHostFixture, RunningTowerShowcaseKeysSavesAndRestarts) {
+    ASSERT_TRUE(host().LaunchTowerShowcase("pulse"));
+    enc.scene.OnEnter();
+    ASSERT_NE(SceneDoor::ariaRun(enc.scene).towerShowcase.def(), nullptr);
+    EXPECT_EQ(host().LayoutKey(), "showcase_pulse");
+    auto saved = host().SaveCurrentLayout();
+    ASSERT_FALSE(saved.Err) << saved.Err->Message();
+    auto file = tryReadOverrideFile();
+    ASSERT_TRUE(file);
+    const auto& rows = file->Entries["showcase_pulse"];
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].TowerID, "pulse");
+    EXPECT_EQ(rows[0].Role, "primary");
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].Role, Sprintf("support_%d", int64_t(i - 1)));
+
+    ASSERT_TRUE(host().Restart());
+    const auto& ts = SceneDoor::ariaRun(enc.scene).towerShowcase;
+    ASSERT_NE(ts.def(), nullptr);
+    EXPECT_EQ(ts.def()->TowerID, "pulse");
+    EXPECT_EQ(host().LayoutKey(), "showcase_pulse");
 }
 
 // The file is read only once file reading is on, off the caller's thread,

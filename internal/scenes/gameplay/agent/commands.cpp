@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
@@ -282,6 +283,10 @@ Text Agent::MCPSetTargeting(uint32_t id, const std::string& mode, int64_t filter
     choice.index = int64_t(*m);
     choice.filter = int8_t(filter);
     (void)apply(choice);
+    // The next tower of the type starts with this choice, as the player's does.
+    if (s.world().gameMode != ModeRoguelike && !s.run().devConsolePerfTest)
+        if (auto* store = dynamic_cast<targetingChoiceStore*>(s.host().saveManager))
+            store->SetTargetingMode(t->Def->ID, int64_t(t->TargetingOverride), t->TargetFilter);
     return Sprintf("%s (id %d) targeting set to %s, filter %d", typeOf(t), id, mode, filter);
 }
 

@@ -317,9 +317,13 @@ void DevConsoleHost::SetEditMode(bool on) {
     if (scene != nullptr) room().run().devEditPaused = on;
 }
 
+const data::TowerShowcaseDef* DevConsoleHost::towerShowcase() const {
+    return scene != nullptr ? room().ariaView().towerShowcase.def() : nullptr;
+}
+
 std::string DevConsoleHost::LayoutKey() {
-    if (towerShowcase) return "showcase_" + towerShowcase->TowerID;
     if (scene == nullptr) return {};
+    if (const data::TowerShowcaseDef* def = towerShowcase()) return "showcase_" + def->TowerID;
     GameMode m = room().world().gameMode;
     if (m == ModeTutorial) return "tutorial";
     if (m == ModeHeroShowcase) return "hero_showcase";
@@ -427,9 +431,10 @@ Result<void> DevConsoleHost::Restart() {
     if (scene == nullptr) return Fail(unavailable());
     room().run().devEditPaused = false;
     auto* engine = room().host().engine;
-    if (towerShowcase) {
-        devConsoleForcedShowcase = towerShowcase;
-        forceTowerShowcase(scene->companion(), *towerShowcase);
+    if (const data::TowerShowcaseDef* running = towerShowcase()) {
+        // A copy: entering again rebuilds the chain it sits in.
+        devConsoleForcedShowcase = *running;
+        forceTowerShowcase(scene->companion(), *devConsoleForcedShowcase);
         if (engine != nullptr) engine->TrimGraphicsMemory();
         enter();
         return Ok();
@@ -454,7 +459,8 @@ devconsole::SavedLayout DevConsoleHost::devConsoleSavePositions() {
     std::string key = LayoutKey();
     if (key.empty()) return {{}, Error("no active showcase / tutorial — nothing to save")};
     showcaseOverrideFile file = loadShowcaseOverrides();
-    std::string primary = towerShowcase ? towerShowcase->TowerID : std::string();
+    const data::TowerShowcaseDef* running = towerShowcase();
+    std::string primary = running != nullptr ? running->TowerID : std::string();
     std::vector<showcaseOverrideEntry> list;
     bool primaryTaken = false;
     int64_t support = 0;

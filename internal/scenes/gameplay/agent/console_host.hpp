@@ -212,9 +212,9 @@ public:
     void SetTowerPos(devconsole::TowerHandle h, double x, double y) override;
     std::string TowerLabelFor(devconsole::TowerHandle h) override;
 
-    // The running tower showcase, and the one the next entry starts; the
-    // showcase set-up reads and clears the second.
-    std::optional<data::TowerShowcaseDef> towerShowcase, devConsoleForcedShowcase;
+    // The showcase the next entry starts; the showcase set-up reads and
+    // clears it.
+    std::optional<data::TowerShowcaseDef> devConsoleForcedShowcase;
 
     devconsole::SavedLayout devConsoleSavePositions();
     // Told of every layout saved, so showcases place it at once.
@@ -222,6 +222,8 @@ public:
 
 private:
     agentRoom room() const { return *scene; }
+    // The scene's running tower showcase, none outside one.
+    const data::TowerShowcaseDef* towerShowcase() const;
 
     agentRoom* scene;
     std::function<void()> enter;

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,6 +64,26 @@ TEST(ReplayTools, ServerListsExportedReplaysAndRefusesDamagedOnes) {
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().Message(), "replay does not parse: gzip open: gzip: invalid header");
     bridge.Close();
+    std::filesystem::remove_all(dir);
+}
+
+// The export's folders are made 0755 whatever the umask leaves.
+TEST(ReplayTools, ExportFoldersAreMade0755) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "hw_agent_export_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
+    headlessEncounter enc;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(1, 42, 1, 1);
+    Agent a{enc.scene};
+    a.SetDataDir(dir.string());
+    const mode_t old = ::umask(0);
+    auto r = a.MCPExportReplay("run1");
+    ::umask(old);
+    ASSERT_TRUE(r) << r.error().Message();
+    for (const auto& p : {dir / "replays", dir / "replays" / "mcp"})
+        EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::all, std::filesystem::perms(0755))
+            << p;
     std::filesystem::remove_all(dir);
 }
 

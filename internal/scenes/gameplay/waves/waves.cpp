@@ -17,6 +17,13 @@ namespace hw::gameplay {
 
 namespace {
 
+// Sending early pays the bonus as income of the running wave.
+void payEarlyBonus(World& w, int64_t bonus) {
+    if (bonus <= 0) return;
+    w.currency += bonus;
+    w.waveIncome.add(bonus);
+}
+
 constexpr int64_t maxLiveWaves = 6;
 constexpr int64_t currencyCap = 999999999;
 
@@ -378,7 +385,7 @@ void updateWaves(World& w, sceneWaveDirector& d, double dt) {
         const bool autoBlocked = w.gameMode == ModeHeroShowcase || w.gameMode == ModeCoop ||
                                  w.gameMode == ModeVersus || (d.hooks != nullptr && d.hooks->HoldAutoSend());
         if (m.AutoSend && !autoBlocked && canSpawnNextWave(w, d)) {
-            if (m.earlyBonus > 0) w.currency += m.earlyBonus;
+            payEarlyBonus(w, m.earlyBonus);
             startNextWave(w, d);
         }
         if (m.activeCount == 0 && !m.pendingWaveClear) {
@@ -427,7 +434,7 @@ void updateBossEntrance(World& w, sceneWaveDirector& d, double dt) {
 
 bool sendNextWaveEarly(World& w, sceneWaveDirector& d) {
     if (!canSpawnNextWave(w, d) || !hasMoreWavesToSpawn(w, d)) return false;
-    if (d.waveMgr.earlyBonus > 0) w.currency += d.waveMgr.earlyBonus;
+    payEarlyBonus(w, d.waveMgr.earlyBonus);
     d.waveMgr.earlyBonus = 0;
     startNextWave(w, d);
     return true;
