@@ -60,7 +60,8 @@ endScreenCoopCardGrowth endScreenCoopCardGrowthNow() {
             ui::UIScalePercent() > 100 ? ui::TextHeight(ui::ReadableBaseSize(11)) : 0};
 }
 
-double endScreenLiftedSize(double size) { return size * endScreenReadableLift(1); }
+// Never under the floor, which at 100 % may lift a small size past the window's lift.
+double endScreenLiftedSize(double size) { return ui::ReadableBaseSize(size * endScreenReadableLift(1)); }
 
 namespace {
 
