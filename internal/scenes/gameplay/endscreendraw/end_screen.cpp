@@ -369,7 +369,10 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                                  std::span<const endScreenAction> actions) {
     const endScreenTabbedState& t = s.endOfLevel().endScreen.tabs;
     const endScreenRect& f = l.footer;
-    ui::DrawVaveText(dst, tabNames[t.activeTab < 5 ? t.activeTab : 0], fade(accent, 240, o), f.x + 16, f.y + 14, 13, 1.2);
+    // The page's name grows by the scale from the size the floor gives it at 100 %.
+    const double nameSize = ui::ReadableBaseSize(13);
+    ui::DrawVaveText(dst, tabNames[t.activeTab < 5 ? t.activeTab : 0], fade(accent, 240, o), f.x + 16, f.y + 14,
+                     nameSize, 1.2);
     std::string_view hint = "TAB / LB-RB  CHANGE PAGE    UP/DOWN  SCROLL";
     if (t.activeTab == endTabTowers || t.activeTab == endTabZizidues)
         hint = "TAB / LB-RB  CHANGE PAGE    LEFT/RIGHT  SWITCH PANE    UP/DOWN  SELECT";
@@ -384,7 +387,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
     // The hint keeps clear of the first button and of the footer's lower edge.
     const double hintRight = n > 0 && l.buttonCount > 0 ? l.buttonRects[0].x - 16 : f.x + f.w - 16;
     // Below the page's name by what that name grows.
-    const double hintY = f.y + 40 + ui::VaveTextGrowth(13);
+    const double hintY = f.y + 40 + ui::VaveTextHeight(nameSize) - 1.35 * 13;
     ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, hintY,
                           roomySize(hint, 10, hintRight - (f.x + 16), f.y + f.h - 4 - hintY));
     for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
@@ -856,9 +859,11 @@ void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRe
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
     sectionDivider(dst, c, r.x, r.w, r.y + 42, o);
-    // The title rises by half what it grows, clear of the divider under it.
-    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - reserve), 13), fade(c, 245, o), r.x + 14,
-                     r.y + 13 - 0.5 * ui::VaveTextGrowth(13), 13, 1.2);
+    // The title rises by half what it grows, clear of the divider under it;
+    // above 100 % it grows from the size the floor gives it at 100 %.
+    const double ts = ui::ReadableBaseSize(13);
+    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - reserve), ts), fade(c, 245, o), r.x + 14,
+                     r.y + 13 - 0.5 * (ui::VaveTextHeight(ts) - 1.35 * 13), ts, 1.2);
 }
 
 void showingLine(drovik::Image* dst, hud::frameTextBuilder& text, const ledgerWindow& win, int64_t total,

@@ -144,6 +144,10 @@ endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox,
     endScreenLayout l;
     double t = std::max(pick(compact, 44, 50), m);
     double f = std::max(pick(compact, 64, 80), 18 + m);
+    // Above 100 % the footer holds the page's name and the hint under it at their grown lines.
+    if (!compact && ui::UIScalePercent() > 100)
+        f = std::max(f, std::ceil(40 + ui::VaveTextHeight(ui::ReadableBaseSize(13)) - 1.35 * 13 +
+                                  ui::TextHeight(endScreenLiftedSize(10)) + 4));
     double mx = std::min(pick(compact, 12, 32), 0.08 * aw);
     double my = std::min(pick(compact, 10, 24), 0.08 * ah);
     double pw = std::min(std::max(0.0, aw - 2 * mx), pick(compact, aw, 1760));
