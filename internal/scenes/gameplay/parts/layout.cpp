@@ -281,6 +281,13 @@ endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endS
         // Above 100 % the ledger widens with its rows' lines, so a type's
         // detail line still holds its whole text beside the chart.
         mw *= std::max(1.0, ui::UIScalePercent() / 100.0);
+        // And as wide as its title beside a two-digit "SHOWING" line and a
+        // type's detail line need where the floor draws them larger.
+        const double small = ui::ReadableBaseSize(9);
+        const double title = ui::MeasureVaveText("DAMAGE BY TYPE", ui::ReadableBaseSize(13)) + 40 +
+                             ui::MeasureText("SHOWING 10-10 / 10", small).first;
+        const double detail = ui::MeasureText("FIRST 00:00  //  PEAK 10  //  100% OUTPUT", small).first + 46;
+        mw = std::max(mw, std::ceil(std::max(title, detail)));
         if (mw > room) mw = std::max(0.0, room);
     } else {
         p.master = p.inner;
