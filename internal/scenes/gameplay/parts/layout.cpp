@@ -118,7 +118,7 @@ double endScreenTypeRowHeight() {
     if (ui::UIScalePercent() <= 100) return 48;
     // The name's foot (risen by half its growth) over the detail line at the
     // size it grows from, above the damage bar at 43.
-    const double nameFoot = 8 + 0.5 * ui::TextGrowth(12) + 1.2 * 12;
+    const double nameFoot = 8 + 0.5 * (ui::TextHeight(ui::ReadableBaseSize(12)) - 1.2 * 12) + 1.2 * 12;
     return 48 + std::ceil(std::max(0.0, nameFoot + ui::TextHeight(ui::ReadableBaseSize(9)) - 43));
 }
 
