@@ -369,7 +369,10 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                                  std::span<const endScreenAction> actions) {
     const endScreenTabbedState& t = s.endOfLevel().endScreen.tabs;
     const endScreenRect& f = l.footer;
-    ui::DrawVaveText(dst, tabNames[t.activeTab < 5 ? t.activeTab : 0], fade(accent, 240, o), f.x + 16, f.y + 14, 13, 1.2);
+    // The page's name grows by the scale from the size the floor gives it at 100 %.
+    const double nameSize = ui::ReadableBaseSize(13);
+    ui::DrawVaveText(dst, tabNames[t.activeTab < 5 ? t.activeTab : 0], fade(accent, 240, o), f.x + 16, f.y + 14,
+                     nameSize, 1.2);
     std::string_view hint = "TAB / LB-RB  CHANGE PAGE    UP/DOWN  SCROLL";
     if (t.activeTab == endTabTowers || t.activeTab == endTabZizidues)
         hint = "TAB / LB-RB  CHANGE PAGE    LEFT/RIGHT  SWITCH PANE    UP/DOWN  SELECT";
@@ -384,7 +387,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
     // The hint keeps clear of the first button and of the footer's lower edge.
     const double hintRight = n > 0 && l.buttonCount > 0 ? l.buttonRects[0].x - 16 : f.x + f.w - 16;
     // Below the page's name by what that name grows.
-    const double hintY = f.y + 40 + ui::VaveTextGrowth(13);
+    const double hintY = f.y + 40 + ui::VaveTextHeight(nameSize) - 1.35 * 13;
     ui::drawUITextTwinned(dst, hint, fade(mutedColor, 190, o), f.x + 16, hintY,
                           roomySize(hint, 10, hintRight - (f.x + 16), f.y + f.h - 4 - hintY));
     for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
@@ -816,8 +819,11 @@ bool rowWhollyVisible(double top, double pitch, double y, double header, double 
     return top >= y + header && top + pitch <= y + header + viewport;
 }
 
-// A ledger row's name: as it grows, it rises by half its growth.
-double rowNameY(double nameSize) { return 8 - 0.5 * ui::TextGrowth(nameSize); }
+// A ledger row's name, 12: above 100 % it grows from the size it reads at
+// 100 %, and as it grows it rises by half its growth.
+double masterNameSize() { return ui::ReadableBaseSize(12); }
+double masterNameGrowth() { return ui::TextHeight(masterNameSize()) - 1.2 * 12; }
+double masterNameY() { return 8 - 0.5 * masterNameGrowth(); }
 // A small line where its ledger has the room for it: above 100 % it grows by
 // the scale from the size it reads at 100 %, not from its own.
 double roomyLine(double size) { return ui::ReadableBaseSize(size); }
@@ -856,9 +862,11 @@ void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRe
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
     sectionDivider(dst, c, r.x, r.w, r.y + 42, o);
-    // The title rises by half what it grows, clear of the divider under it.
-    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - reserve), 13), fade(c, 245, o), r.x + 14,
-                     r.y + 13 - 0.5 * ui::VaveTextGrowth(13), 13, 1.2);
+    // The title rises by half what it grows, clear of the divider under it;
+    // above 100 % it grows from the size the floor gives it at 100 %.
+    const double ts = ui::ReadableBaseSize(13);
+    ui::DrawVaveText(dst, ui::TruncateVaveText(title, std::max(0.0, r.w - reserve), ts), fade(c, 245, o), r.x + 14,
+                     r.y + 13 - 0.5 * (ui::VaveTextHeight(ts) - 1.35 * 13), ts, 1.2);
 }
 
 void showingLine(drovik::Image* dst, hud::frameTextBuilder& text, const ledgerWindow& win, int64_t total,
@@ -941,7 +949,8 @@ void masterRowBody(drovik::Image* dst, double x, double w, double top, double pi
 // A master row's detail line under its size-12 name: it keeps its lower
 // edge as it grows, as far as the name's foot leaves room.
 double masterDetailY(double size = ui::ReadableBaseSize(9)) {
-    return std::max(28 - (ui::TextHeight(size) - 1.2 * 9) + 0.5 * ui::TextGrowth(12), rowNameY(12) + ui::TextHeight(12));
+    return std::max(28 - (ui::TextHeight(size) - 1.2 * 9) + 0.5 * masterNameGrowth(),
+                    masterNameY() + ui::TextHeight(masterNameSize()));
 }
 
 }  // namespace
@@ -988,8 +997,8 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
             const auto [name, c] = towerStyle(r.TowerID, accent);
             masterRowBody(dst, m.x, m.w, Y, pitch, i == t.selectedTowerType, c, top > 0 ? r.TotalDamage / top : 0,
                           top > 0, o);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(name, m.w - 150, 12), fade(white, 245, o),
-                                  std::trunc(m.x + 24), std::trunc(Y + rowNameY(12)), 12);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(name, m.w - 150, masterNameSize()), fade(white, 245, o),
+                                  std::trunc(m.x + 24), std::trunc(Y + masterNameY()), masterNameSize());
             std::string& b = text.begin();
             hud::appendInt(b, r.Count);
             b += " placed";
@@ -1143,8 +1152,8 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
             const ziziduStat& z = types[size_t(i)];
             const RGBA rc = enemyColor(z.EnemyID);
             masterRowBody(dst, m.x, m.w, Y, pitch, i == t.selectedZizidu, rc, double(z.Count) / scale, true, o);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(z.Name, m.w - 100, 12), fade(white, 245, o),
-                                  std::trunc(m.x + 24), std::trunc(Y + rowNameY(12)), 12);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(z.Name, m.w - 100, masterNameSize()), fade(white, 245, o),
+                                  std::trunc(m.x + 24), std::trunc(Y + masterNameY()), masterNameSize());
             int64_t lo = 0, hi = 0;
             for (const coreZizidu& h : hits) {
                 if (h.EnemyID != z.EnemyID) continue;
@@ -1540,8 +1549,8 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         const double dw = ui::MeasureText(dmg, roomyLine(11)).first;
         ui::drawUITextTwinned(dst, dmg, fade(k, 245, o), std::trunc(x + w - 18 - dw), std::trunc(top + 9 - figureRise(11)),
                               roomyLine(11));
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(rowName, std::max(0.0, w - 24 - 18 - dw - 12), 12),
-                              fade(white, 245, o), std::trunc(x + 24), std::trunc(top + rowNameY(12)), 12);
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(rowName, std::max(0.0, w - 24 - 18 - dw - 12), masterNameSize()),
+                              fade(white, 245, o), std::trunc(x + 24), std::trunc(top + masterNameY()), masterNameSize());
         auto v = s.endScreenTimelineForTowerType(rows[i].TowerID);
         int64_t peak = 0;
         double first = -1;

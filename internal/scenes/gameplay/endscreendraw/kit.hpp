@@ -41,8 +41,8 @@ inline double windowLift() { return endScreenReadableLift(1); }
 // reads at 100 % where that fits, else its own.
 inline double roomySize(std::string_view text, double size, double maxW, double maxH) {
     auto fits = [&](double s) { return ui::MeasureText(text, s).first <= maxW && ui::TextHeight(s) <= maxH; };
-    const double lift = windowLift();
-    if (lift > 1 && fits(size * lift)) return size * lift;
+    const double lift = windowLift(), lifted = endScreenLiftedSize(size);
+    if (lift > 1 && fits(lifted)) return lifted;
     const double base = ui::ReadableBaseSize(size);
     return base > size && fits(base) ? base : size;
 }

@@ -60,7 +60,8 @@ endScreenCoopCardGrowth endScreenCoopCardGrowthNow() {
             ui::UIScalePercent() > 100 ? ui::TextHeight(ui::ReadableBaseSize(11)) : 0};
 }
 
-double endScreenLiftedSize(double size) { return size * endScreenReadableLift(1); }
+// Never under the floor, which at 100 % may lift a small size past the window's lift.
+double endScreenLiftedSize(double size) { return ui::ReadableBaseSize(size * endScreenReadableLift(1)); }
 
 namespace {
 
@@ -117,7 +118,7 @@ double endScreenTypeRowHeight() {
     if (ui::UIScalePercent() <= 100) return 48;
     // The name's foot (risen by half its growth) over the detail line at the
     // size it grows from, above the damage bar at 43.
-    const double nameFoot = 8 + 0.5 * ui::TextGrowth(12) + 1.2 * 12;
+    const double nameFoot = 8 + 0.5 * (ui::TextHeight(ui::ReadableBaseSize(12)) - 1.2 * 12) + 1.2 * 12;
     return 48 + std::ceil(std::max(0.0, nameFoot + ui::TextHeight(ui::ReadableBaseSize(9)) - 43));
 }
 
@@ -143,6 +144,10 @@ endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox,
     endScreenLayout l;
     double t = std::max(pick(compact, 44, 50), m);
     double f = std::max(pick(compact, 64, 80), 18 + m);
+    // Above 100 % the footer holds the page's name and the hint under it at their grown lines.
+    if (!compact && ui::UIScalePercent() > 100)
+        f = std::max(f, std::ceil(40 + ui::VaveTextHeight(ui::ReadableBaseSize(13)) - 1.35 * 13 +
+                                  ui::TextHeight(endScreenLiftedSize(10)) + 4));
     double mx = std::min(pick(compact, 12, 32), 0.08 * aw);
     double my = std::min(pick(compact, 10, 24), 0.08 * ah);
     double pw = std::min(std::max(0.0, aw - 2 * mx), pick(compact, aw, 1760));
@@ -276,6 +281,13 @@ endScreenTabPanes computeEndScreenTabPanes(uint8_t tab, bool compact, const endS
         // Above 100 % the ledger widens with its rows' lines, so a type's
         // detail line still holds its whole text beside the chart.
         mw *= std::max(1.0, ui::UIScalePercent() / 100.0);
+        // And as wide as its title beside a two-digit "SHOWING" line and a
+        // type's detail line need where the floor draws them larger.
+        const double small = ui::ReadableBaseSize(9);
+        const double title = ui::MeasureVaveText("DAMAGE BY TYPE", ui::ReadableBaseSize(13)) + 40 +
+                             ui::MeasureText("SHOWING 10-10 / 10", small).first;
+        const double detail = ui::MeasureText("FIRST 00:00  //  PEAK 10  //  100% OUTPUT", small).first + 46;
+        mw = std::max(mw, std::ceil(std::max(title, detail)));
         if (mw > room) mw = std::max(0.0, room);
     } else {
         p.master = p.inner;
