@@ -50,12 +50,12 @@ async function joinByTyping(guest, address, code) {
   await guest.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
   await guest.ticks(10);
   const lobby = await guest.waitUi("the guest's lobby to search the LAN or ask for the address",
-    (u) => /LAN search unavailable|Searching for hosts/.test(status(u)));
+    (u) => /^Enter host address|LAN search unavailable|Searching for hosts/.test(status(u)));
   console.log(`the guest's lobby: ${status(lobby)}`);
   const port = address.split(":")[1];
   const listed = (u) => u.items?.find((i) => i.kind === "lan_host" && i.label.endsWith(`:${port}`));
   let ui = lobby;
-  if (!/LAN search unavailable/.test(status(lobby))) {
+  if (!/^Enter host address|LAN search unavailable/.test(status(lobby))) {
     // A host announces itself while its lobby is open, not during its match:
     // the search may list it, or the address is entered by hand.
     ui = (await guest.waitUi("the LAN search to list the host", listed, 5000).catch(() => null)) ?? (await guest.ui());
