@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "internal/core/folders.hpp"
 #include "internal/core/log.hpp"
 
 namespace hw::replay {
@@ -21,32 +22,10 @@ std::string ReplayFileName(std::chrono::system_clock::time_point now, int64_t le
     return Sprintf("replay_%s_level%d.hwrp", stamp, level);
 }
 
-namespace {
-
-// Creates the folder and its missing parents as 0755 (less what the umask
-// takes); folders that were there keep their own permissions.
-void createReplayDir(const fs::path& dir, std::error_code& ec) {
-    std::vector<fs::path> missing;
-    for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    ec.clear();
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!fs::create_directory(*it, ec) && ec) return;
-        using p = fs::perms;
-        fs::permissions(*it, p::group_write | p::others_write, fs::perm_options::remove, ec);
-        if (ec) return;
-    }
-    if (!fs::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
-}
-
-}  // namespace
-
 void SaveReplayFile(const fs::path& dir, std::span<const uint8_t> bytes, int64_t level, int64_t maxReplays,
                     std::chrono::system_clock::time_point now) {
     std::error_code ec;
-    createReplayDir(dir, ec);
+    createFolders(dir, ec);
     if (ec) {
         log::Printf("[REPLAY] failed to create replay dir: %v", ec.message());
         return;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "internal/appdir/appdir.hpp"
+#include "internal/core/folders.hpp"
 #include "internal/core/format.hpp"
 #include "internal/data/escalation.hpp"
 #include "internal/devserver/bridge/replays.hpp"
@@ -25,7 +26,6 @@
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/replay/recorder.hpp"
-#include "internal/save/osfile.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay::agent {
@@ -210,7 +210,7 @@ Text Agent::MCPExportReplay(const std::string& filename) {
     namespace fs = std::filesystem;
     fs::path dir = fs::path(dataDir.empty() ? appdir::HalcyonwardeDir() : dataDir) / "replays" / "mcp";
     std::error_code ec;
-    save::createFolders(dir, ec);
+    createFolders(dir, ec);
     if (ec) return Fail(Wrap(Error(ec.message()), "create replays dir"));
     fs::path path = dir / name;
     if (auto r = writeFileReplacing(path, *bytes); !r) return Fail(Wrap(r.error(), "write replay"));
