@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "fork/drovik/internal/graphicsdriver/platform.hpp"
+#include "internal/core/folders.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/localtime.hpp"
@@ -101,7 +102,7 @@ void WriteStamp(const std::string& cachePath) {
 bool WriteCacheFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string_view logPrefix) {
     const std::string tmp = path + ".tmp";
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    hw::createFolders(std::filesystem::path(path).parent_path(), ec);
     std::FILE* f = std::fopen(tmp.c_str(), "w+b");
     if (f == nullptr) {
         hw::log::Printf("%s: failed to create temp file: %v", logPrefix,

@@ -267,24 +267,20 @@ void WriteStamp(const std::string& cachePath);
 bool EvictStaleCache(const std::string& cachePath);
 
 // When a dirty cache file is written: at the tenth End after its latest
-// store and, while writing fails, after twice as many Ends as the last wait
-// (at most 1,280), so an unwritable folder is tried and logged now and then
-// rather than every frame.
+// store, so a burst of new entries costs one write; a failed write leaves the
+// count there, so every later End tries again.
 class CacheSaveSchedule {
 public:
     void Stored() { ends = 0; }
     // Called at each End while the cache is dirty.
-    bool Due() { return ++ends >= wait; }
-    void Failed() {
-        ends = 0;
-        wait = wait >= maxWait / 2 ? maxWait : wait * 2;
+    bool Due() {
+        if (ends < wait) ++ends;
+        return ends >= wait;
     }
-    void Saved() { wait = firstWait; }
 
 private:
-    static constexpr int firstWait = 10, maxWait = 1280;
+    static constexpr int wait = 10;
     int ends = 0;
-    int wait = firstWait;
 };
 
 // Writes a cache file through a temporary file beside it (making its folder

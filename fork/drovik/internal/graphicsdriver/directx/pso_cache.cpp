@@ -167,10 +167,8 @@ void psoCache::storeBytes(std::uint64_t key, hw::Result<std::vector<std::uint8_t
 void psoCache::SavePSOCacheIfNeeded() {
     if (!loaded || !dirty || !schedule.Due()) return;
     if (!gd::WriteCacheFile(path, encodePSOCache(entries), "[d3d12] PSO cache")) {
-        schedule.Failed();
         return;
     }
-    schedule.Saved();
     hw::log::Printf("[d3d12] PSO cache: saved %d entries to %s", entries.size(), path);
     gd::WriteStamp(path);
     dirty = false;

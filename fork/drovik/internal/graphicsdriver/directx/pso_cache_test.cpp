@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -214,11 +215,17 @@ TEST_F(PSOCacheFile, FailuresAreLoggedAndTheSaveIsRetried) {
     c.StorePSOBlob(3, [] { return blob("three"); });
     for (int i = 0; i < 10; ++i) c.SavePSOCacheIfNeeded();
     EXPECT_TRUE(log.has("[d3d12] PSO cache: failed to create temp file: open "));
+    const auto failures = [&] {
+        return std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+            return l.rfind("[d3d12] PSO cache: failed to create temp file: ", 0) == 0;
+        });
+    };
+    for (int i = 0; i < 3; ++i) c.SavePSOCacheIfNeeded();
+    EXPECT_EQ(failures(), 4) << "every End after a failure tries again";
     fs::remove(file.parent_path());
-    for (int i = 0; i < 19; ++i) c.SavePSOCacheIfNeeded();
-    EXPECT_FALSE(fs::exists(file)) << "after a failure the wait doubles";
     c.SavePSOCacheIfNeeded();
-    EXPECT_TRUE(fs::exists(file)) << "the twentieth End tries again";
+    EXPECT_TRUE(fs::exists(file)) << "the next End after the folder is free writes the file";
+    EXPECT_TRUE(log.has("[d3d12] PSO cache: saved 1 entries to " + file.string()));
 }
 
 }  // namespace

@@ -475,7 +475,7 @@ TEST_F(ProgramCacheTest, SavesIntoAFolderNotMadeYet) {
     EXPECT_FALSE(logged("[opengl] program cache: failed"));
 }
 
-TEST_F(ProgramCacheTest, AnUnwritableFolderIsTriedLessAndLessOften) {
+TEST_F(ProgramCacheTest, AnUnwritableFolderIsTriedAtEveryEnd) {
     // The cache's folder is taken by a file, so its temporary file cannot be made.
     { std::ofstream(cacheDir / "taken") << "in the way"; }
     graphics->SetProgramCachePath((cacheDir / "taken" / "gl_program_cache.bin").string());
@@ -486,14 +486,14 @@ TEST_F(ProgramCacheTest, AnUnwritableFolderIsTriedLessAndLessOften) {
             return l.rfind("[opengl] program cache: failed to create temp file: ", 0) == 0;
         });
     };
-    // Tries after 10, 20, 40, 80, 160, 320 and 640 Ends: 1,270 in all.
-    for (int i = 0; i < 1269; ++i) ASSERT_TRUE(graphics->End(false));
-    EXPECT_EQ(failures(), 6);
-    ASSERT_TRUE(graphics->End(false));
-    EXPECT_EQ(failures(), 7);
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(graphics->End(false));
+    EXPECT_EQ(failures(), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(graphics->End(false));
+    EXPECT_EQ(failures(), 4) << "the tenth End and every one after it";
     std::filesystem::remove(cacheDir / "taken");
-    for (int i = 0; i < 1280 && !logged("[opengl] program cache: saved "); ++i) ASSERT_TRUE(graphics->End(false));
-    EXPECT_TRUE(std::filesystem::exists(cacheDir / "taken" / "gl_program_cache.bin")) << "still tried, at the longest wait";
+    ASSERT_TRUE(graphics->End(false));
+    EXPECT_TRUE(std::filesystem::exists(cacheDir / "taken" / "gl_program_cache.bin"));
+    EXPECT_TRUE(logged("[opengl] program cache: saved 1 entries to "));
 }
 
 TEST_F(ProgramCacheTest, CorruptFileStartsEmpty) {

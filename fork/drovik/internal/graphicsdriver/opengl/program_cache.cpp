@@ -69,10 +69,8 @@ void ProgramCache::StoreProgramBinary(gl::Context& table, std::uint32_t program,
 void ProgramCache::SaveProgramCacheIfNeeded() {
     if (!active || !dirty || !schedule.Due()) return;
     if (!graphicsdriver::WriteCacheFile(path, encodeProgramCache(entries), "[opengl] program cache")) {
-        schedule.Failed();
         return;
     }
-    schedule.Saved();
     hw::log::Printf("[opengl] program cache: saved %d entries to %s", entries.size(), path);
     graphicsdriver::WriteStamp(path);
     dirty = false;
