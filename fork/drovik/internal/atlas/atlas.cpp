@@ -1054,6 +1054,7 @@ std::string phaseString(int p) {
 bool finishSavingGPUResources() {
     auto& s = st();
     std::lock_guard lock(s.phaseM);
+    hw::log::Printf("atlas: finishSavingGPUResources was called phase=%s", phaseString(s.phase));
     switch (s.phase) {
     case SaveRequested:
         s.phase = Saved;
@@ -1071,6 +1072,7 @@ bool finishSavingGPUResources() {
 bool startRestoringGPUResourcesIfNeeded() {
     auto& s = st();
     std::lock_guard lock(s.phaseM);
+    if (s.phase != None) hw::log::Printf("atlas: startRestoringGPUResourcesIfNeeded was called phase=%s", phaseString(s.phase));
     switch (s.phase) {
     case None:
     case SaveRequested:

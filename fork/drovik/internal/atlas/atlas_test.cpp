@@ -9,6 +9,7 @@
 #include "fork/drovik/internal/graphicsdriver/recorddriver/recorddriver.hpp"
 #include "fork/drovik/internal/graphicsmem/graphicsmem.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
+#include "internal/core/testing/log_capture.hpp"
 
 namespace drovik::atlas {
 namespace {
@@ -320,11 +321,19 @@ TEST_F(AtlasTest, TrimHookClearsScratch) {
 }
 
 TEST_F(AtlasTest, GPUResourcePhases) {
+    hw::testing::LogCapture log;
     EXPECT_FALSE(finishSavingGPUResources());
     EXPECT_EQ(gpuResourcesPhaseForTest(), None);
-    setGPUResourcesPhaseForTest(Saved);
+    EXPECT_EQ(log.count("atlas: finishSavingGPUResources was called phase=None"), 1u);
+    EXPECT_EQ(log.count("atlas: finishSavingGPUResources was called unexpectedly phase=None"), 1u);
+    EXPECT_FALSE(startRestoringGPUResourcesIfNeeded());
+    EXPECT_EQ(log.count("atlas: startRestoringGPUResourcesIfNeeded was called"), 0u) << "nothing logged in phase None";
+    setGPUResourcesPhaseForTest(SaveRequested);
+    EXPECT_TRUE(finishSavingGPUResources());
+    EXPECT_EQ(log.count("atlas: finishSavingGPUResources was called phase=SaveRequested"), 1u);
     EXPECT_TRUE(IsSuspended());
     EXPECT_FALSE(startRestoringGPUResourcesIfNeeded());
+    EXPECT_EQ(log.count("atlas: startRestoringGPUResourcesIfNeeded was called phase=Saved"), 1u);
     EXPECT_EQ(gpuResourcesPhaseForTest(), None);
     EXPECT_EQ(phaseString(7), "gpuResourcesStatePhase(7)");
 }
