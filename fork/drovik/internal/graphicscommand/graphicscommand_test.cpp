@@ -407,6 +407,11 @@ TEST_F(QueueTest, DumpsWriteDecodablePNGs) {
     auto bad = screen->Dump(&g, (dir / "screen.png").string(), false, Rectangle::Rect(0, 0, 4, 4));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().Message(), "graphicscommand: a screen image cannot be dumped");
+    EXPECT_EQ(std::filesystem::file_size(dir / "screen.png"), 0u) << "the file is made before the read";
+    // A file that cannot be made fails before anything is read.
+    bad = screen->Dump(&g, (dir / "missing" / "screen.png").string(), false, Rectangle::Rect(0, 0, 4, 4));
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().Message().starts_with("open ")) << bad.error().Message();
 
     // All images: the screen is skipped, each file is named by the image id.
     ImagePtr all[] = {screen, img};

@@ -190,17 +190,20 @@ hw::Result<void> Image::dumpTo(std::vector<std::uint8_t>& out, gd::Graphics* g, 
     return encodePNG(out, start, r.Dx(), r.Dy(), width * 4);
 }
 
+hw::Result<void> Image::dumpFile(const std::string& name, gd::Graphics* g, bool blackbg, Rectangle rect) {
+    // The file is made before the read, so an uncreatable file costs no read
+    // and a failed read leaves it empty.
+    if (auto r = writeFile(name, {}); !r) return r;
+    std::vector<std::uint8_t> data;
+    if (auto r = dumpTo(data, g, blackbg, rect); !r) return r;
+    return writeFile(name, data);
+}
+
 hw::Result<std::string> Image::Dump(gd::Graphics* g, const std::string& path, bool blackbg, Rectangle rect) {
     auto name = availableFilename(path);
     if (!name) return hw::Fail(name.error());
     auto n = dumpName(*name, id);
-    std::vector<std::uint8_t> data;
-    if (auto r = dumpTo(data, g, blackbg, rect); !r) {
-        // The file exists before the read starts, so a failed read leaves it empty.
-        (void)writeFile(n, {});
-        return hw::Fail(r.error());
-    }
-    if (auto r = writeFile(n, data); !r) return hw::Fail(r.error());
+    if (auto r = dumpFile(n, g, blackbg, rect); !r) return hw::Fail(r.error());
     return n;
 }
 
@@ -208,15 +211,17 @@ hw::Result<std::string> Image::DumpImages(std::span<const ImagePtr> images, gd::
     auto d = availableFilename(dir);
     if (!d) return hw::Fail(d.error());
     std::error_code ec;
-    std::filesystem::create_directory(*d, ec);
+    // Made 0755, less what the umask takes.
+    if (std::filesystem::create_directory(*d, ec)) {
+        using perms = std::filesystem::perms;
+        std::filesystem::permissions(*d, perms::group_write | perms::others_write, std::filesystem::perm_options::remove, ec);
+    }
     if (ec) return hw::Fail(hw::Error("mkdir " + *d + ": " + ec.message()));
     for (const auto& img : images) {
         if (img->screen) continue;
         auto name = *d + "/" + dumpName("*.png", img->id);
-        std::vector<std::uint8_t> data;
-        if (auto r = img->dumpTo(data, g, false, Rectangle::Rect(0, 0, img->width, img->height)); !r)
+        if (auto r = img->dumpFile(name, g, false, Rectangle::Rect(0, 0, img->width, img->height)); !r)
             return hw::Fail(r.error());
-        if (auto r = writeFile(name, data); !r) return hw::Fail(r.error());
     }
     return *d;
 }

@@ -57,6 +57,7 @@ private:
     friend class commandQueue;
     void flushBufferedWritePixels();
     hw::Result<void> dumpTo(std::vector<std::uint8_t>& out, gd::Graphics* g, bool blackbg, Rectangle rect);
+    hw::Result<void> dumpFile(const std::string& name, gd::Graphics* g, bool blackbg, Rectangle rect);
 
     int width = 0, height = 0;
     int internalWidth = 0, internalHeight = 0;
