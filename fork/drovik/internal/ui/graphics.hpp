@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "fork/drovik/internal/thread/thread.hpp"
 #include "internal/core/error.hpp"
@@ -77,6 +78,65 @@ class GPUTimer {
 public:
     virtual ~GPUTimer() = default;
     virtual double GPUFrameTime() = 0;
+};
+
+// Optional abilities the capability record holds; no Windows driver has them.
+class MetalFXProvider {
+public:
+    virtual ~MetalFXProvider() = default;
+    virtual bool IsMetalFXSpatialEnabled() = 0;
+    virtual bool MetalFXSpatialAvailable() = 0;
+    virtual void ReleaseMetalFXResources() = 0;
+    virtual void SetMetalFXSpatialEnabled(bool enabled) = 0;
+};
+struct MetalFXResourceStats {
+    std::uint64_t ScalerCreations = 0, TextureCreations = 0, Encodes = 0, Failures = 0, RetainedBytes = 0;
+    bool operator==(const MetalFXResourceStats&) const = default;
+};
+class MetalFXReservationProvider {
+public:
+    virtual ~MetalFXReservationProvider() = default;
+    virtual MetalFXResourceStats ReadMetalFXResourceStats() = 0;
+    virtual void ReserveMetalFXSpatial(std::int64_t width, std::int64_t height) = 0;
+};
+class Float16ImageCreator {
+public:
+    virtual ~Float16ImageCreator() = default;
+    virtual bool IsHDREnabled() = 0;
+    virtual hw::Result<void> SetHDREnabled(bool enabled) = 0;
+};
+struct GPUFrameTiming {
+    std::uint64_t CompletionID = 0;
+    double GPUSeconds = 0, AgeSeconds = 0, GPUStartSeconds = 0, GPUEndSeconds = 0, ReadTimeSeconds = 0;
+    bool operator==(const GPUFrameTiming&) const = default;
+};
+class GPUTimingReporter {
+public:
+    virtual ~GPUTimingReporter() = default;
+    virtual ui::GPUFrameTiming GPUFrameTiming() = 0;
+};
+class DrawCallReporter {
+public:
+    virtual ~DrawCallReporter() = default;
+    virtual std::pair<std::uint64_t, std::uint64_t> DrawCallStats() = 0;
+};
+class MPSBlurProvider {
+public:
+    virtual ~MPSBlurProvider() = default;
+    virtual bool MPSBlurAvailable() = 0;
+};
+
+// What an installed driver can do, found once at installation. The record
+// owns the driver, so its views stay valid as long as a reader holds it.
+struct graphicsCapabilities {
+    std::shared_ptr<GraphicsDriver> driver;
+    MetalFXProvider* metalFX = nullptr;
+    MetalFXReservationProvider* metalFXReservation = nullptr;
+    Float16ImageCreator* float16 = nullptr;
+    GPUTimer* gpuTimer = nullptr;
+    GPUTimingReporter* gpuTiming = nullptr;
+    DrawCallReporter* drawCalls = nullptr;
+    MPSBlurProvider* mpsBlur = nullptr;
 };
 
 // Makes drivers; each answers the driver or an error.

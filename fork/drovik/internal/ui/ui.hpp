@@ -210,13 +210,24 @@ public:
     bool IsTerminated() const { return terminated.load(); }
     GraphicsLibrary GetGraphicsLibrary() const { return graphicsLibrary.load(); }
     GraphicsDriver* GraphicsDriverForTesting() { return driver.get(); }
-    // Driver capability queries; defaults when no driver or capability is there.
-    std::string GPUName();
-    double GPUFrameTime();
-    void SetLowLatency(bool enabled);
-    bool IsHDREnabled() { return false; }
-    bool MetalFXSpatialAvailable() { return false; }
+    // Installs the driver and publishes what it can do.
+    void setGraphicsDriver(std::shared_ptr<GraphicsDriver> d);
+    // Driver capability queries from any thread; defaults when no driver or
+    // capability is there.
+    hw::Result<void> SetHDREnabled(bool enabled);
+    bool IsHDREnabled();
+    bool MetalFXSpatialAvailable();
+    void SetMetalFXSpatialEnabled(bool enabled);
+    bool IsMetalFXSpatialEnabled();
+    void ReleaseMetalFXResources();
     void ReserveMetalFXSpatial(std::int64_t width, std::int64_t height);
+    MetalFXResourceStats ReadMetalFXResourceStats();
+    std::string GPUName();
+    void SetLowLatency(bool enabled);
+    bool MPSBlurAvailable();
+    double GPUFrameTime();
+    ui::GPUFrameTiming GPUFrameTiming();
+    std::pair<std::uint64_t, std::uint64_t> DrawCallStats();
     std::pair<std::int64_t, std::int64_t> MetalFXReservationForTesting();
     // Runs f inside the next frame, where the game's update and draw run, and waits for it.
     void RunInFrame(std::function<void()> f);
@@ -417,6 +428,7 @@ private:
     winsys::Window* window = nullptr;
     double lastDeviceScaleFactor = 0;
     std::shared_ptr<GraphicsDriver> driver;
+    std::atomic<std::shared_ptr<const graphicsCapabilities>> capabilities;
     std::mutex metalfxReservationMu;
     std::int64_t metalfxReservedWidth = 0, metalfxReservedHeight = 0;
     std::shared_ptr<std::atomic<bool>> fbsizeSignal;

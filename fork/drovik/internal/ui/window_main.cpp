@@ -55,7 +55,7 @@ hw::Result<void> UserInterface::initOnMainThread(const RunOptions& options) {
     }
     auto d = newGraphicsDriver(*creator, options.GraphicsLibrary);
     if (!d) return hw::Fail(d.error());
-    driver = d->first;
+    setGraphicsDriver(d->first);
     graphicsLibrary.store(d->second);
     driver->SetTransparent(options.ScreenTransparent);
 

@@ -3,6 +3,7 @@
 #include "fork/drovik/internal/graphicsdriver/directx/directx.hpp"
 #include "fork/drovik/internal/uigraphics/uigraphics.hpp"
 #include "fork/drovik/internal/uiimage/uiimage.hpp"
+#include "fork/drovik/internal/winsys/platform_win32.hpp"
 #include "fork/drovik/internal/winsys/winsys.hpp"
 
 namespace drovik::uigraphics {
@@ -36,6 +37,7 @@ hw::Result<std::shared_ptr<LoopDriver>> newDirectXDriver() {
     return std::shared_ptr<LoopDriver>(d);
 }
 
-bool directXPreferred() { return true; }
+// Direct3D first from Windows 10 on; older systems try OpenGL first.
+bool directXPreferred() { return winsys::win32::isWindows10BuildOrGreater(0); }
 
 }  // namespace drovik::uigraphics
