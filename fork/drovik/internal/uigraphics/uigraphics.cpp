@@ -169,9 +169,6 @@ hw::Result<std::shared_ptr<LoopDriver>> graphicsDriverCreatorImpl::newOpenGL() {
     auto g = opengl::NewGraphics([](int hint, int value) { return winsys::WindowHint(hint, value); });
     if (!g) return hw::Fail(g.error());
     if (programCachePath) (*g)->SetProgramCachePath(*programCachePath);
-    // A core profile, asked for explicitly: some platforms give a legacy
-    // context for 3.2 otherwise.
-    if (auto r = winsys::WindowHint(winsys::OpenGLProfile, winsys::OpenGLCoreProfile); !r) return hw::Fail(r.error());
     auto d = std::make_shared<openGLDriver>(std::move(*g));
     ui::SetGraphicsDriver(d->Device());
     return std::shared_ptr<LoopDriver>(d);
