@@ -116,6 +116,12 @@ TEST_F(ImageTest, CreationErrors) {
     host.ended = false;
 }
 
+TEST_F(ImageTest, ColorModelIsEightBitRGBA) {
+    auto img = NewImage(2, 2);
+    EXPECT_EQ(img->ColorModel().Convert(Color{0xFFFF, 0x80FF, 0x00FF, 0xFFFF}),
+              (std::array<std::uint8_t, 4>{255, 128, 0, 255}));
+}
+
 TEST_F(ImageTest, CopiedImageFailsIdentityCheck) {
     auto img = NewImage(4, 4);
     Image copy(*img);
@@ -396,20 +402,36 @@ TEST_F(ImageTest, SteadyFramesAllocateNothing) {
 namespace drovik {
 namespace {
 
+std::vector<std::uint8_t> bytesOf(const HostImage& img) {
+    std::vector<std::uint8_t> scratch;
+    auto b = imageToBytes(img, scratch);
+    return {b.begin(), b.end()};
+}
+
 TEST(HostImages, Bytes) {
     PalettedImage p;
     p.Rect = Rectangle::Rect(0, 0, 2, 2);
     p.Stride = 2;
     p.Pix = {0, 1, 1, 0};
     p.Palette = {Color{65535, 0, 0, 65535}, Color{}};
-    EXPECT_EQ(imageToBytes(p),
-              (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(bytesOf(p), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255}));
+    // A palette past the fixed table's eight entries.
+    p.Palette.resize(10);
+    p.Palette[9] = Color{0, 65535, 0, 65535};
+    p.Pix = {9, 1, 12, 0};
+    EXPECT_EQ(bytesOf(p), (std::vector<std::uint8_t>{0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255}));
     RGBAImage big;
     big.Rect = Rectangle::Rect(0, 0, 2, 1);
     big.Stride = 16;  // a sub-image of a wider picture: rows come out packed
     big.Pix.assign(16, 0);
     big.Pix[0] = 9, big.Pix[4] = 7;
-    EXPECT_EQ(imageToBytes(big), (std::vector<std::uint8_t>{9, 0, 0, 0, 7, 0, 0, 0}));
+    EXPECT_EQ(bytesOf(big), (std::vector<std::uint8_t>{9, 0, 0, 0, 7, 0, 0, 0}));
+    RGBAImage packed;
+    packed.Rect = Rectangle::Rect(3, 3, 5, 4);
+    packed.Stride = 8;
+    packed.Pix = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<std::uint8_t> scratch;
+    EXPECT_EQ(imageToBytes(packed, scratch).data(), packed.Pix.data()) << "a packed source is not copied";
 }
 
 TEST(HostImages, PNGRoundTrip) {

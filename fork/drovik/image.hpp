@@ -3,6 +3,7 @@
 // The game's drawable image: premultiplied RGBA pixels on the device, the
 // destination and the source of draws. Sub-images share their root's pixels.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -130,6 +131,14 @@ private:
     virtual void finalScreen() = 0;
 };
 
+// The colour model of an engine image's pixels: 8-bit premultiplied RGBA.
+struct RGBAColorModel {
+    // The model's nearest colour: each 16-bit channel cut to its high byte.
+    std::array<std::uint8_t, 4> Convert(Color c) const {
+        return {std::uint8_t(c.R >> 8), std::uint8_t(c.G >> 8), std::uint8_t(c.B >> 8), std::uint8_t(c.A >> 8)};
+    }
+};
+
 class Image final : public FinalScreen {
 public:
     using UsageCallback = std::function<void(Image*)>;
@@ -144,6 +153,7 @@ public:
     void Deallocate();
     Rectangle Bounds() const override;
     std::pair<int, int> Size() const;
+    RGBAColorModel ColorModel() const { return {}; }
 
     Image* SubImage(Rectangle r);
     Image* SubImageInto(ImageView* view, Rectangle r);

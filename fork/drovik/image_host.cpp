@@ -1,5 +1,6 @@
 #include "fork/drovik/image_host.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "fork/drovik/internal/graphicscommand/png.hpp"
@@ -19,39 +20,51 @@ Color PalettedImage::At(int x, int y) const {
     return i < Palette.size() ? Palette[i] : Color{};
 }
 
-std::vector<std::uint8_t> imageToBytes(const HostImage& s) {
+namespace {
+
+std::array<std::uint8_t, 4> rgba8(const Color& c) {
+    return {static_cast<std::uint8_t>(c.R >> 8), static_cast<std::uint8_t>(c.G >> 8),
+            static_cast<std::uint8_t>(c.B >> 8), static_cast<std::uint8_t>(c.A >> 8)};
+}
+
+void palettedBytes(const PalettedImage& pal, int w, int h, std::span<const std::array<std::uint8_t, 4>> table,
+                   std::vector<std::uint8_t>& out) {
+    // Indices beyond the palette read as transparent black.
+    size_t o = 0, src = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x, o += 4) {
+            auto idx = pal.Pix[src + static_cast<size_t>(x)];
+            if (idx < table.size()) std::memcpy(&out[o], table[idx].data(), 4);
+        }
+        src += static_cast<size_t>(pal.Stride);
+    }
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> imageToBytes(const HostImage& s, std::vector<std::uint8_t>& out) {
     auto b = s.Bounds();
     int w = b.Dx(), h = b.Dy();
-    std::vector<std::uint8_t> out(static_cast<size_t>(w) * h * 4);
-    if (auto* rgba = dynamic_cast<const RGBAImage*>(&s); rgba && rgba->Pix.size() == out.size()) {
-        std::memcpy(out.data(), rgba->Pix.data(), out.size());
-        return out;
-    }
+    const size_t n = static_cast<size_t>(w) * h * 4;
+    // Packed premultiplied RGBA is already in the engine's layout.
+    if (auto* rgba = dynamic_cast<const RGBAImage*>(&s); rgba && rgba->Pix.size() == n) return rgba->Pix;
+    out.assign(n, 0);
     if (auto* pal = dynamic_cast<const PalettedImage*>(&s)) {
-        // Indices beyond the palette read as transparent black.
-        std::vector<std::array<std::uint8_t, 4>> table(pal->Palette.size());
-        for (size_t i = 0; i < table.size(); ++i) {
-            const auto& c = pal->Palette[i];
-            table[i] = {static_cast<std::uint8_t>(c.R >> 8), static_cast<std::uint8_t>(c.G >> 8),
-                        static_cast<std::uint8_t>(c.B >> 8), static_cast<std::uint8_t>(c.A >> 8)};
-        }
-        size_t o = 0, src = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x, o += 4) {
-                auto idx = pal->Pix[src + static_cast<size_t>(x)];
-                if (idx < table.size()) std::memcpy(&out[o], table[idx].data(), 4);
-            }
-            src += static_cast<size_t>(pal->Stride);
+        const size_t entries = pal->Palette.size();
+        if (entries <= 8) {
+            std::array<std::array<std::uint8_t, 4>, 8> table{};
+            for (size_t i = 0; i < entries; ++i) table[i] = rgba8(pal->Palette[i]);
+            palettedBytes(*pal, w, h, std::span(table).first(entries), out);
+        } else {
+            std::vector<std::array<std::uint8_t, 4>> table(entries);
+            for (size_t i = 0; i < entries; ++i) table[i] = rgba8(pal->Palette[i]);
+            palettedBytes(*pal, w, h, table, out);
         }
         return out;
     }
     size_t o = 0;
     for (int y = b.Min.Y; y < b.Max.Y; ++y)
-        for (int x = b.Min.X; x < b.Max.X; ++x, o += 4) {
-            auto c = s.At(x, y);
-            out[o] = static_cast<std::uint8_t>(c.R >> 8), out[o + 1] = static_cast<std::uint8_t>(c.G >> 8);
-            out[o + 2] = static_cast<std::uint8_t>(c.B >> 8), out[o + 3] = static_cast<std::uint8_t>(c.A >> 8);
-        }
+        for (int x = b.Min.X; x < b.Max.X; ++x, o += 4) std::memcpy(&out[o], rgba8(s.At(x, y)).data(), 4);
     return out;
 }
 
@@ -65,7 +78,8 @@ std::unique_ptr<Image> NewImageFromImageWithOptions(const HostImage& src, const 
     NewImageFromImageOptions o = options ? *options : NewImageFromImageOptions{};
     NewImageOptions io{o.Unmanaged, false};
     auto img = NewImageWithOptions(targetBounds(src.Bounds(), o.KeepSourceBounds), &io);
-    img->WritePixels(imageToBytes(src));
+    std::vector<std::uint8_t> scratch;
+    img->WritePixels(imageToBytes(src, scratch));
     return img;
 }
 

@@ -50,8 +50,9 @@ std::unique_ptr<Image> NewImageFromImage(const HostImage& src);
 // From another engine image, copied on the device.
 std::unique_ptr<Image> NewImageFromImageWithOptions(Image* src, const NewImageFromImageOptions* options);
 
-// The premultiplied RGBA bytes of a host image, rows packed.
-std::vector<std::uint8_t> imageToBytes(const HostImage& src);
+// The premultiplied RGBA bytes of a host image, rows packed: the source's own
+// array when it is packed premultiplied RGBA, else out, filled.
+std::span<const std::uint8_t> imageToBytes(const HostImage& src, std::vector<std::uint8_t>& out);
 
 // Decodes a PNG file into a premultiplied RGBA image at the origin.
 hw::Result<RGBAImage> DecodePNG(std::span<const std::uint8_t> data);
