@@ -47,4 +47,11 @@ void OSThread::Loop(std::stop_token stop) {
     }
 }
 
+void NoopThread::LoopUntil(std::stop_token stop) {
+    std::mutex wm;
+    std::condition_variable_any wcv;
+    std::unique_lock lock(wm);
+    wcv.wait(lock, stop, [] { return false; });
+}
+
 }  // namespace drovik::thread

@@ -20,6 +20,8 @@ public:
     virtual void CallAsync(std::function<void()> f) = 0;
     // Runs handed-in functions until stop is requested.
     virtual void Loop(std::stop_token stop) = 0;
+    // As Loop, but a thread with no loop of its own still waits for the stop.
+    virtual void LoopUntil(std::stop_token stop) = 0;
 };
 
 // A loop on one operating-system thread with unbuffered hand-over: a sender
@@ -29,6 +31,7 @@ public:
     void Call(const std::function<void()>& f) override;
     void CallAsync(std::function<void()> f) override;
     void Loop(std::stop_token stop) override;
+    void LoopUntil(std::stop_token stop) override { Loop(stop); }
 
 private:
     void hand(std::function<void()> f, bool sync);
@@ -47,6 +50,7 @@ public:
     void Call(const std::function<void()>& f) override { f(); }
     void CallAsync(std::function<void()> f) override { f(); }
     void Loop(std::stop_token) override {}
+    void LoopUntil(std::stop_token stop) override;
 };
 
 }  // namespace drovik::thread

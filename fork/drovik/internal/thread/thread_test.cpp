@@ -27,6 +27,28 @@ TEST(NoopThread, RunsOnTheCaller) {
     std::thread::id ran;
     t.Call([&] { ran = std::this_thread::get_id(); });
     EXPECT_EQ(ran, std::this_thread::get_id());
+    std::stop_source none;
+    t.Loop(none.get_token());  // returns at once
+}
+
+TEST(LoopUntil, RunsUntilStoppedAndANoopThreadWaitsForTheStop) {
+    OSThread t;
+    std::jthread loop([&](std::stop_token st) { t.LoopUntil(st); });
+    std::thread::id ran;
+    t.Call([&] { ran = std::this_thread::get_id(); });
+    EXPECT_EQ(ran, loop.get_id());
+    loop.request_stop();
+    loop.join();
+
+    NoopThread n;
+    std::atomic<bool> returned = false;
+    std::jthread waiter([&](std::stop_token st) {
+        n.LoopUntil(st);
+        returned = true;
+    });
+    waiter.request_stop();
+    waiter.join();
+    EXPECT_TRUE(returned.load());
 }
 
 }  // namespace
