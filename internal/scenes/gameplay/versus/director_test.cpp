@@ -604,6 +604,20 @@ TEST_F(versusPair, AVersusFullSyncIsCheckedWholeAndFailsClosed) {
     expectSameArenas(h.scene, g.scene);
 }
 
+// Failing closed forgets both arenas' last state frames, so the next host
+// frame is taken whatever its number, not refused as older than a dropped one.
+TEST_F(versusPair, FailingClosedForgetsTheArenasLastStateFrames) {
+    for (Scene* s : {&g.scene, &other(g.scene)}) {
+        auto& ns = SceneDoor::modes(*s).mp.session;
+        if (!ns) ns = std::make_shared<netSession>();
+        ns->lastStateFrame = 900;
+    }
+    hw::testing::LogCapture logs;
+    failClosedVersusFullSyncInstall(g.scene, "state keyframe install failed");
+    EXPECT_EQ(logs.count("[MP Client] dual VS full sync install failed closed: state keyframe install failed"), 1u);
+    for (Scene* s : {&g.scene, &other(g.scene)}) EXPECT_EQ(SceneDoor::modes(*s).mp.session->lastStateFrame, 0u);
+}
+
 // The lobby's profiles hold for the whole match: a guest refuses a full
 // sync that carries others, before either arena is touched, and takes the
 // same transfer once the profiles agree.
