@@ -1034,6 +1034,25 @@ TEST_F(netLink, GuestRejectsATamperedOrReplayedFullSyncAndKeepsItsField) {
     EXPECT_TRUE(multiplayerRecoveryPending(guest.scene));
 }
 
+// A full sync sends every enemy back to its pool: the enemy panel, the
+// roguelike's apex mark and an intro card let go of theirs.
+TEST_F(netLink, FullSyncLetsGoOfTheEnemiesItClears) {
+    buildTwoTowers();
+    const std::string sealed = loseAndCatchFullSync();
+    ASSERT_FALSE(sealed.empty());
+    Enemy gone;
+    SceneDoor::inputRun(guest.scene).sel.selectedEnemy = {&gone, gone.Generation};
+    SceneDoor::modes(guest.scene).rogue.apexTarget = {&gone, gone.Generation};
+    enemyIntroState& intro = SceneDoor::world(guest.scene).enemySide.intro;
+    intro.active = true, intro.target = &gone, intro.enemyID = "tank";
+    handleFullSync(guest.scene, sealed);
+    ASSERT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    EXPECT_EQ(SceneDoor::inputRun(guest.scene).sel.selectedEnemy.E, nullptr);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).rogue.apexTarget.E, nullptr);
+    EXPECT_FALSE(intro.active);
+    EXPECT_EQ(intro.target, nullptr);
+}
+
 TEST_F(netLink, FullSyncCarriesTheCoopDirectorForThisEncounterOnly) {
     buildTwoTowers();
     coopRoom hostCoop(host.scene), guestCoop(guest.scene);
