@@ -1053,6 +1053,8 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     copyTowerTypes(p.MatchTowerTypes, s.world().match.towerTypes);
     s.world().match.abilityUses = p.MatchAbilityUses;
     s.world().match.reprisesUsed = p.MatchReprisesUsed;
+    // The hero the scene acts on is the loaded seat's own.
+    if (s.world().gameMode == ModeCoop) s.world().heroTower = s.world().coopHeroTowers[size_t(seat)];
 }
 
 void syncToPlayer(netRoom s, int64_t seat) {
