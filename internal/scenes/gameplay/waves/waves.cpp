@@ -345,7 +345,7 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
         d.bossEntrance = true;
         d.bossEntranceTimer = 2.5;
         w.posted.bossEntering();
-        w.posted.devEvent("boss_entrance", def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName));
+        w.posted.devEvent("boss_entrance", def->Name);
         d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
         w.commitEnemy(admitToPendingBoss, e);
         w.shake.Trigger(8, 0.4);
