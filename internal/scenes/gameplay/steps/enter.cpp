@@ -515,6 +515,7 @@ void Scene::OnEnter() {
     // gameplay policy only records that it is in force.
     worldPart.perf.frames = 0;
     worldPart.perf.slowFrames = 0;
+    worldPart.time = 0;  // the scene clock starts with the encounter
     worldPart.perf.logCooldown = std::chrono::seconds(2);
     worldPart.perf.lastLogTime = std::chrono::steady_clock::now();
     if (!worldPart.versusArenaChild && !worldPart.perf.gcPolicyOn) {
