@@ -310,10 +310,8 @@ size_t encodeUTF8(char32_t c, char* out) {
 void pauseStatsMetaText(std::string& out, const pauseStatsData& s) {
     out += "LEVEL ";
     out += s.levelText;
-    if (s.modeText != s.difficultyText) {
-        out += "   ";
-        out += s.modeText;
-    }
+    out += "   ";
+    out += s.modeText;
     out += "   ";
     out += s.difficultyText;
 }

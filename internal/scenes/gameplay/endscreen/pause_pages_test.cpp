@@ -92,7 +92,7 @@ TEST(PauseStatsFormat, Values) {
     }
     pauseStatsData d;
     struct Meta { const char *mode, *difficulty, *want; };
-    for (const Meta& m : {Meta{"NORMAL", "NORMAL", "LEVEL 4   NORMAL"}, Meta{"NORMAL", "HARD", "LEVEL 4   NORMAL   HARD"},
+    for (const Meta& m : {Meta{"NORMAL", "NORMAL", "LEVEL 4   NORMAL   NORMAL"}, Meta{"NORMAL", "HARD", "LEVEL 4   NORMAL   HARD"},
                           Meta{"ENDLESS", "NORMAL", "LEVEL 4   ENDLESS   NORMAL"}}) {
         d.levelText = "4", d.modeText = m.mode, d.difficultyText = m.difficulty;
         s.clear();
