@@ -8,6 +8,7 @@
 #include "internal/draw/catalogue.hpp"
 #include "internal/draw/primitives.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
@@ -54,6 +55,14 @@ void drawControl(drovik::Image* dst, std::string_view label, RGBA c, uint8_t sta
                  const phoneControlRect& r, double size, double time) {
     const ui::SurfaceRect in = drawHUDControlSurface(dst, c, state, grouped, r.X, r.Y, r.W, r.H, time);
     ui::DrawUITextCenteredSized(dst, label, truncInt(in.X + in.W / 2), truncInt(in.Y + in.H / 2), c, size);
+}
+
+// A bar button keeps its accent when disabled; only its label greys.
+void drawBarButton(drovik::Image* dst, std::string_view label, RGBA c, bool enabled, uint8_t state, bool grouped,
+                   const phoneControlRect& r, double time) {
+    const ui::SurfaceRect in = drawHUDControlSurface(dst, c, state, grouped, r.X, r.Y, r.W, r.H, time);
+    ui::DrawUITextCenteredSized(dst, label, truncInt(in.X + in.W / 2), truncInt(in.Y + in.H / 2),
+                                enabled ? c : grey, 11);
 }
 
 // The selected card's icon: a quick eased turn every 3 s on a slow drift.
@@ -443,14 +452,15 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
     }
     if (reprise) {
         const RepriseState& r = *s.repriseView().repriseState;
-        const bool enabled = !r.RewindActive && r.UsesRemaining > 0 && r.Cooldown <= 0 && r.Count > 0;
-        drawControl(dst, "REWIND", enabled ? cyan : grey, state("REWIND", enabled, false), in.groupedBars, l.rewind,
-                    11, t);
+        const bool enabled = !r.RewindActive && r.UsesRemaining > 0 && r.Cooldown <= 0 && r.Count > 0 &&
+                             !s.world().crescendoActive;
+        drawBarButton(dst, "REWIND", cyan, enabled, state("REWIND", enabled, false), in.groupedBars, l.rewind, t);
     }
     if (count > 0) {
-        const bool open = bar.ariaFanOpen;
+        const bool bark = usesCompactAriaBark(s);
+        const bool open = bar.ariaFanOpen && !bark;
         const double a = open ? 255 : 200 * (0.4 + 0.6 * ui::GlowPulse(t, 2));
-        drawControl(dst, "ARIA", alpha(cyan, a), state("ARIA", true, open), in.groupedBars, l.aria, 11, t);
+        drawBarButton(dst, "ARIA", alpha(cyan, a), !bark, state("ARIA", !bark, open), in.groupedBars, l.aria, t);
         if (open) {
             const double ax = l.aria.X + l.aria.W / 2, ay = l.aria.Y, side = phoneFanButtonSize(m);
             const bool two = ariaFanUse2Col(m, count, ay);
