@@ -298,6 +298,22 @@ TEST_F(Selection, LockAndModeKeysActOnTheSelection) {
     EXPECT_FALSE(a->Locked);
 }
 
+// Tab opens the run telemetry from the dispatcher, after a compact bark's
+// claim on the tick: the tick whose click the bark took opens nothing.
+TEST_F(Selection, TabOpensTheTelemetryAfterTheBarksClaim) {
+    ariaState& aria = SceneDoor::ariaRun(s).aria;
+    inputSnapshot tab;
+    tab.statsKey = true;
+    aria.compactInputUsed = true;
+    dispatchPlayerInput(s, tab);
+    EXPECT_FALSE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_FALSE(aria.compactInputUsed);
+    dispatchPlayerInput(s, tab);
+    EXPECT_TRUE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_TRUE(SceneDoor::presentation(s).pause.statsDirect);
+    EXPECT_EQ(s.State(), StatePaused);
+}
+
 TEST_F(Selection, SentinelAimAndSecondaryPress) {
     Tower* t = put("sentinel", 700, 600);
     Tower* u = put("pulse", 900, 600);
