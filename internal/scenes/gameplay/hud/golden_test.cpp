@@ -575,38 +575,25 @@ TEST_F(HudGolden, FooterFollowsTheSelectionAndARIA) {
     sel.placed = nullptr;
 }
 
-// With the pad driving the pointer the footer names its buttons (the
-// bracketed action names where the scene has no pad names), with the keys
-// and the mouse it names keys; the same lines either way otherwise.
-TEST_F(HudGolden, FooterPromptsFollowTheInputInUse) {
+// The footer's hint lines are the same whether the pad drives the pointer or
+// the keys and the mouse do.
+TEST_F(HudGolden, FooterPromptsAreTheSameWithThePad) {
     auto& sel = SceneDoor::inputRun(enc.scene).sel;
-    struct wording {
-        const char* name;
-        bool pad;
-        const char* build;
-        const char* none;
-        const char* speed;
-        const char* menu;
-    };
-    const wording cases[] = {
-        {"keys and mouse", false, "   CLICK TO PLACE   1-8 / CTRL+1-8 SWITCH",
-         "H HERO   1-8 / CTRL+1-8 TOWERS   DRAG SELECT", "-/+ SPEED   ESC MENU", "ESC RESUME"},
-        {"the pad", true, "   [CONFIRM] TO PLACE   [PREV]/[NEXT] SWITCH", "[PREV]/[NEXT] TOWERS",
-         "[SPEED-]/[SPEED+] SPEED   [PAUSE] MENU", "[CANCEL] RESUME"},
-    };
-    for (const wording& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad);
         sel.tower = "pulse";
-        const auto build = hud.desktopFooterContextLines(enc.scene, c.pad);
+        const auto build = hud.desktopFooterContextLines(enc.scene);
         EXPECT_EQ(build.primary.View(), "BUILD PULSE EMITTER");
-        EXPECT_TRUE(build.secondary.View().ends_with(c.build)) << build.secondary.View();
+        EXPECT_TRUE(build.secondary.View().ends_with("   CLICK TO PLACE   1-8 / CTRL+1-8 SWITCH"))
+            << build.secondary.View();
         sel.tower.clear();
-        EXPECT_EQ(hud.desktopFooterContextLines(enc.scene, c.pad).secondary.View(), c.none);
+        EXPECT_EQ(hud.desktopFooterContextLines(enc.scene).secondary.View(),
+                  "H HERO   1-8 / CTRL+1-8 TOWERS   DRAG SELECT");
         hudInputs in;
-        in.padCursor = c.pad;
-        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), c.speed);
+        in.padCursor = pad;
+        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), "-/+ SPEED   ESC MENU");
         in.pauseMenuOpen = true;
-        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), c.menu);
+        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), "ESC RESUME");
     }
     sel.tower = "pulse";
 }
