@@ -645,7 +645,8 @@ TEST_F(Selection, CommandsAskForHapticPulses) {
     EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle, hapticUltimate, hapticSell}));
 }
 
-TEST_F(Selection, AnotherTowerSlidesItsPanelInAfresh) {
+// The panel's slide carries over to another tower: only the update moves it.
+TEST_F(Selection, AnotherTowerKeepsThePanelsSlide) {
     Tower* a = put("pulse", 700, 600);
     Tower* b = put("pulse", 800, 600);
     double& slide = SceneDoor::presentation(s).uiAnim.upgradePanelSlide;
@@ -654,7 +655,7 @@ TEST_F(Selection, AnotherTowerSlidesItsPanelInAfresh) {
     selectTower(s, a);
     EXPECT_EQ(slide, 1);
     selectTower(s, b);
-    EXPECT_EQ(slide, 0);
+    EXPECT_EQ(slide, 1);
 }
 
 TEST_F(Selection, DesktopDeckCardArmsItsSlot) {
