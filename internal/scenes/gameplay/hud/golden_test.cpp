@@ -242,6 +242,34 @@ TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
 // Above 100 % the hero's short cell holds its price beside the icon: clear
 // of the widest a hero's wireframe reaches, and still while the chosen
 // hero's icon breathes, in a full and a small window.
+// The selected build cell's icon spins on the selection's own clock, the
+// time since its type was chosen, not on the scene's time.
+TEST_F(HudGolden, SelectedCellSpinsOnTheSelectionsClock) {
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
+    const std::string saved = sel.tower;
+    const auto g = currentTowerGridLayout(currentHUDMetrics(), sel.cachedUnlocked);
+    const int64_t index = g.heroIndex == 0 ? 1 : 0;
+    const auto cell = g.cell(index, 0);
+    ASSERT_TRUE(cell.has_value());
+    sel.tower = sel.cachedUnlocked[size_t(index)];
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
+    auto cellPixels = [&](double towerTime) {
+        sel.towerTime = towerTime;
+        frame(in);
+        const auto px = pixels();
+        std::vector<std::uint8_t> out;
+        for (int y = int(cell->Y); y < int(cell->Y + cell->H); ++y)
+            for (int x = int(cell->X); x < int(cell->X + cell->W); ++x)
+                for (int k = 0; k < 3; ++k) out.push_back(px[(size_t(y) * W + size_t(x)) * 4 + size_t(k)]);
+        return out;
+    };
+    const auto first = cellPixels(0.1);
+    EXPECT_TRUE(first == cellPixels(0.1)) << "the cell is not steady on one clock";
+    EXPECT_FALSE(first == cellPixels(1.4)) << "the icon did not turn with the selection's clock";
+    sel.tower = saved;
+}
+
 TEST_F(HudGolden, HeroCellPriceStandsClearOfItsIconAndStill) {
     auto& sel = SceneDoor::inputRun(enc.scene).sel;
     const std::string saved = sel.tower;

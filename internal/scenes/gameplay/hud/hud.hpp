@@ -339,8 +339,6 @@ private:
     std::vector<UIRect> towerPanelRects;
     towerNameCache names;
     upgradeDeltaMetrics deltaMetrics;
-    std::string spinTower;  // the build choice the spin clock started for
-    double spinStart = 0;
 };
 
 }  // namespace hw::gameplay::hud
