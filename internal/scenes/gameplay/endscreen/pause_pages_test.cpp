@@ -84,6 +84,10 @@ TEST(PauseStatsFormat, Values) {
         {"1000.0K", [&] { pauseStatsLargeNumber(s, 999999); }},
         {"0 ACTIVE / 0 TOTAL", [&] { pauseStatsTowerCount(s, 0, 0); }},
         {"ÉCLAIR ΣΙΓΜΑ", [&] { pauseStatsUpper(s, "éclair σιγμα"); }},
+        // Beyond the basic blocks: Greek with tonos, Latin Extended-B, Armenian,
+        // the Cyrillic supplement; a letter without a one-letter capital stays.
+        {"ΆΈ ǍȘ ԱԲ Ԁ ẞ", [&] { pauseStatsUpper(s, "άέ ǎș աբ ԁ ẞ"); }},
+        {"Ԁ ß ᾈ", [&] { pauseStatsUpper(s, "ԁ ß ᾀ"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
