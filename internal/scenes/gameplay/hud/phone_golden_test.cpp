@@ -14,6 +14,7 @@
 #include "internal/data/factions.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/draw/shape_cache.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -46,6 +47,7 @@ public:
         if (!s.failure.empty()) return;
         shapes::InitRuntimePrimitives();
         if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+        hw::aria::InitAbilityIcons();  // the fan's buttons show them
     }
     void SetUp() override {
         auto& s = drovik::testgl::start();
