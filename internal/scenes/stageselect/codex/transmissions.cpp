@@ -130,7 +130,7 @@ void transmissionsPage::draw(drovik::Image* dst, hubServices& hub) {
     if (!received(tr)) {
         constexpr std::string_view title = "SIGNAL NOT RECEIVED", hint = "Complete this stage to receive transmission";
         const double ty = y + h / 2 - 20, cx = Dx + Dw / 2;
-        ui::DrawVaveText(dst, title, rgb(ariaBlue, 80), cx - ui::MeasureVaveText(title, 16) / 2, ty, 16, 1);
+        ui::DrawVaveText(dst, title, rgb(ariaBlue, 200), cx - ui::MeasureVaveText(title, 16) / 2, ty, 16, 1);
         ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 12).first / 2), int(ty + 30 + ui::VaveTextGrowth(16)), 12,
                             white);
         return;
