@@ -518,9 +518,8 @@ void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t diffic
     returnToLevel = campaign.selected;
     if (game::IsPhone() && campaignListShowing()) nav.saveScroll(lists.offset);
     if (gameplayScene != nullptr) {
-        // The mode first: it clears the other modes' settings.
-        gameplayScene->SetMode(mode);
         gameplayScene->SetLevel(level);
+        gameplayScene->SetMode(mode);
         gameplayScene->SetDifficulty(difficulty);
     }
     game->SetScene(game::SceneGameplay);
@@ -541,8 +540,8 @@ void Scene::startChallenge(std::string_view id) {
         }
     }
     if (gameplayScene != nullptr) {
-        gameplayScene->SetMode(ModeChallenge);
         gameplayScene->SetLevel(def->UsesLevelMap);
+        gameplayScene->SetMode(ModeChallenge);
         gameplayScene->SetDifficulty(1);
         gameplayScene->SetChallenge(id);
     }
