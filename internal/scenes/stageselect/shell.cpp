@@ -462,19 +462,19 @@ void Scene::Draw(drovik::Image* dst) {
         phone().drawChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
-    pages->optionsTab.drawResetConfirm(dst, pageHub());  // over the sidebar and footer too
+    if (perf) t4 = std::chrono::steady_clock::now();
+    pages->rogueTab.drawOverlays(dst, pageHub());
     if (pages->skillsTab.isOpen()) {
         phoneSkillsPage::active() ? phone().skills().draw(pageHub(), dst) : pages->skillsTab.draw(dst, pageHub());
     }
     pages->bindingsTab.draw(dst, pageHub());
     pages->tutorial.drawDim(dst, pageHub(), tutorialPages());
-    pages->rogueTab.drawOverlays(dst, pageHub());
     pages->evolution.draw(dst, pageHub());
     pages->ariaPicker.draw(dst, pageHub());
+    pages->optionsTab.drawResetConfirm(dst, pageHub());  // over the sidebar and footer too
     achievementToasts.Draw(dst, toastRoom);
     if (perf) {
-        t4 = std::chrono::steady_clock::now();
-        perfLog.drew(t0, t1, t2, t3, t4);
+        perfLog.drew(t0, t1, t2, t3, t4, std::chrono::steady_clock::now());
     }
 }
 
