@@ -401,32 +401,30 @@ std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c)
 }
 
 // A placement or an undo for the seat, as the seat: its purse, modifiers and
-// loadout. A placement fills the seat's undo slot; an undo pays the slot's
-// price back and empties it. The guest's purse does not move (frames carry it).
-Tower* placeForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
+// loadout. A placement charges the seat and fills its undo slot; an undo pays
+// the slot's price back and empties it. The guest moves the seat's purse too,
+// so it reads right before the next frame confirms it.
+Tower* placeForSeat(netRoom& s, const encounterCommand& c) {
     World& w = s.world();
     const uint32_t before = w.nextTowerID;
     int64_t cost = 0;
     const bool ok = asSeat(s, c.seat, [&] {
-        const int64_t purse = w.currency;
         if (const data::TowerDef* def = data::GetTower(c.towerType)) cost = s.modifiedTowerCost(def);
-        const bool placed = bool(applyRecordedCommand(s.commands(), c));
-        if (authoritative) w.currency = purse;
-        return placed;
+        return bool(applyRecordedCommand(s.commands(), c));
     });
     Tower* t = ok && w.nextTowerID != before ? towerNumbered(w, w.nextTowerID) : nullptr;
     if (t != nullptr) s.modes().mp.undoByPlayer[c.seat] = {t->ID, w.time, cost, 3.0};
     return t;
 }
 
-bool undoForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
+bool undoForSeat(netRoom& s, const encounterCommand& c) {
     World& w = s.world();
     seatUndoRecord& u = s.modes().mp.undoByPlayer[c.seat];
     const int64_t refund = u.tower == c.tower ? u.cost : 0;
     const bool ok = asSeat(s, c.seat, [&] {
         const int64_t purse = w.currency;
         const bool done = bool(applyRecordedCommand(s.commands(), c)) && towerNumbered(w, c.tower) == nullptr;
-        w.currency = authoritative || !done ? purse : purse + refund;
+        w.currency = done ? purse + refund : purse;
         return done;
     });
     if (ok && u.tower == c.tower) u = {};
@@ -439,8 +437,9 @@ void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
     if (u.tower == c.tower) u = {};
 }
 
-// The host's word on the guest: a placement takes the host's number, an
-// upgrade rises to the committed level; no currency moves (frames carry it).
+// The host's word on the guest: a placement takes the host's number and
+// charges the seat, a sale and an undo pay the seat back, an upgrade rises to
+// the committed level with no currency moving (the next frame carries it).
 bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     World& w = s.world();
     const mp::ActionPayload& p = pc.payload;
@@ -448,7 +447,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
         const uint32_t before = w.nextTowerID;
-        Tower* t = placeForSeat(s, c, true);
+        Tower* t = placeForSeat(s, c);
         if (t == nullptr) return false;
         if (p.TowerID != 0) {
             t->ID = p.TowerID;
@@ -457,7 +456,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         }
         return true;
     }
-    if (c.kind == commandKind::undo) return undoForSeat(s, c, true);
+    if (c.kind == commandKind::undo) return undoForSeat(s, c);
     if (c.kind == commandKind::upgrade) {
         Tower* t = towerNumbered(w, c.tower);
         if (!ownedBy(t, c.seat) || p.CommittedLevel < 1 || p.CommittedLevel > 3) return false;
@@ -482,9 +481,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         return true;
     }
     if (c.kind == commandKind::sell) {
-        const int64_t currency = w.currency;
-        const bool ok = bool(applyRecordedCommand(s.commands(), c));
-        w.currency = currency;
+        const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
         if (ok) forgetSoldUndo(s, c);
         return ok;
     }
@@ -506,6 +503,8 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
         Upgrade(*t, w.worldScale);
         t->UpgradeScaleTimer = 0.3;
         s.commands().port().devEvent("tower_upgrade", t->Def->ID);
+        challengeState& ch = s.modes().challenge;
+        if (w.gameMode == ModeChallenge && ch.def) ch.upgradedTower = true;
         ++w.match.upgradeCount;
         complexSynergyState& pe = w.towerSide.synergy.complex;
         pe.PerpetualEngineLastUpgrade = *cost;
@@ -523,8 +522,8 @@ bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::ariaTarget)
         // A click that leaves the ability armed found nothing to cast on.
         return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)) && s.aria().targetingSlot == -1; });
-    if (c.kind == commandKind::place) return placeForSeat(s, c, false) != nullptr;
-    if (c.kind == commandKind::undo) return undoForSeat(s, c, false);
+    if (c.kind == commandKind::place) return placeForSeat(s, c) != nullptr;
+    if (c.kind == commandKind::undo) return undoForSeat(s, c);
     if (c.kind == commandKind::upgrade) return upgradeForSeat(s, c);
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
     if (ok && c.kind == commandKind::sell) forgetSoldUndo(s, c);
