@@ -1107,7 +1107,12 @@ bool netDropsAction(netRoom s, const replay::Action& a) {
     const multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr) return false;
     if (multiplayerRecoveryPending(s)) return true;
-    return versus(s.world()) && a.Type == replay::ActionSendWave;
+    if (!versus(s.world())) return false;
+    // A decided versus match takes no more commands from either seat.
+    const netSession* ns = m.session.get();
+    if (s.versus().competitive().result != 0 || (ns != nullptr && ns->rules != nullptr && ns->rules->matchDecided(s)))
+        return true;
+    return a.Type == replay::ActionSendWave;
 }
 
 bool netSendAction(netRoom s, const replay::Action& a) {
