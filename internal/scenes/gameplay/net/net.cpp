@@ -52,6 +52,7 @@
 #include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/enemy_marks.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -606,6 +607,15 @@ void takeAction(netRoom& s, const mp::Message& m) {
 // ones come through admission, surplus ones go back to the pool, and each
 // moves from where it stands towards the frame's position (a jump beyond
 // 200 units). A pool that refuses room leaves the list as it is.
+// The swarm drones an enemy of the definition carries in the given boss
+// phase: the dread swarm grows three a phase, up to the ring's nine.
+int64_t replicaSwarmDrones(const data::EnemyDef* def, int64_t bossPhase) {
+    if (def == nullptr) return 0;
+    int64_t n = def->SwarmDroneCount;
+    if (def->ID == "boss_dreadswarm" && bossPhase > 0) n += 3 * std::min<int64_t>(bossPhase, 2);
+    return std::clamp<int64_t>(n, 0, 9);
+}
+
 void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uint32_t bossMaxHealth) {
     World& w = s.world();
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
@@ -613,7 +623,12 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
     size_t n = records.size();
     if (n > w.enemies.size()) {
         const size_t from = w.enemies.size();
-        auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(int64_t(n - from), admitToEnemies, 0, 0);
+        int64_t droneSum = 0, droneMost = 0;
+        for (size_t i = from; i < n; ++i) {
+            const int64_t d = replicaSwarmDrones(mp::DefAt(defs, records[i].DefIndex), records[i].BossPhase);
+            droneSum += d, droneMost = std::max(droneMost, d);
+        }
+        auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(int64_t(n - from), admitToEnemies, droneSum, droneMost);
         if (!ok) {
             n = from;
         } else {
@@ -621,7 +636,8 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
                 const mp::EnemyWire& r = records[i];
                 const mm::Point p = f.FromCanonical({double(r.PosX) / 10, double(r.PosY) / 10});
                 const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex);
-                Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.world().rules.mods, 0)
+                Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.world().rules.mods,
+                                                                       replicaSwarmDrones(def, r.BossPhase))
                                           : adm.checkout();
                 if (e == nullptr) {
                     n = w.enemies.size();
@@ -650,13 +666,21 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
         e->MPLerpT = 0;
         e->Pos = start;
         if (!e->HasMotionFacing) e->PrevPos = start;
-        if (const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex); def != nullptr && def != e->Def) {
+        const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex);
+        const bool changed = def != nullptr && def != e->Def;
+        if (changed) {
             e->Def = def;
             e->Kind = enemyKindOf(def);
             e->HasMotionFacing = false;
             e->PrevPos = e->Pos;
+            releaseEnemyEscortDrones(e);
         }
         applyEnemyStatus(*e, r, bossMaxHealth);
+        if (def != nullptr) {
+            const int64_t drones = replicaSwarmDrones(def, e->BossPhase);
+            if (drones != e->SwarmDrones.size() && !reconcileEnemyCoreSwarmDrones(w, e, drones) && changed)
+                (void)reconcileEnemyCoreSwarmDrones(w, e, 0);
+        }
         // The host's kind and resonance for a record already listed.
         noteEnemyMayBar(w, *e);
     }

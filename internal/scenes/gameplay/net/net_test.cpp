@@ -1690,6 +1690,41 @@ TEST_F(netPair, HostsOwnCommandsLeaveTheGuestsTowersAlone) {
     EXPECT_EQ(w.currency, purse);
 }
 
+// The guest's copies carry their swarm drones: the definition's ring, the
+// dread swarm's grown by its phase, and a changed definition takes its own.
+TEST_F(netPair, GuestEnemiesCarryTheirSwarmDrones) {
+    World& hw = SceneDoor::world(host.scene);
+    const World& gw = SceneDoor::world(guest.scene);
+    const data::EnemyDef* hive = data::GetEnemy("hive");
+    const data::EnemyDef* swarm = data::GetEnemy("boss_dreadswarm");
+    const data::EnemyDef* plain = data::GetEnemy("basic");
+    ASSERT_NE(hive, nullptr);
+    ASSERT_NE(swarm, nullptr);
+    ASSERT_NE(plain, nullptr);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(2, admitToEnemies, 3 + 9, 9);
+    ASSERT_TRUE(ok);
+    Enemy* a = adm.newEnemyWithExactSwarm(hive, 0, 600, 500, 1, hw.rules.mods, 3);
+    Enemy* b = adm.newEnemyWithExactSwarm(swarm, 0, 700, 500, 1, hw.rules.mods, 9);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    b->BossPhase = 2;
+    hw.commitEnemy(admitToEnemies, a);
+    hw.commitEnemy(admitToEnemies, b);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(gw.enemies.size(), 2u);
+    EXPECT_EQ(gw.enemies[0]->SwarmDrones.size(), 3);
+    EXPECT_EQ(gw.enemies[1]->SwarmDrones.size(), 9) << "three and three more a phase";
+
+    // The host's list moves on: the hive's place now holds a plain enemy.
+    a->Def = plain;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(gw.enemies.size(), 2u);
+    EXPECT_EQ(gw.enemies[0]->Def, plain);
+    EXPECT_EQ(gw.enemies[0]->SwarmDrones.size(), 0);
+}
+
 TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     const data::EnemyDef* boss = data::GetEnemy("boss_helix7");
     ASSERT_NE(boss, nullptr);
