@@ -365,6 +365,9 @@ TEST_F(agentFixture, PrepareLevelStartsAVersusMatchAgainstTheBot) {
 TEST_F(agentFixture, PrepareLevelFillsThePendingEntry) {
     EXPECT_EQ(a.MCPPrepareLevel(0, "", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               Sprintf("level must be 1-%d, got 0", data::TotalLevels()));
+    EXPECT_EQ(a.MCPPrepareLevel(0, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
+              Sprintf("level must be 1-%d, got 0", data::TotalLevels()))
+        << "the level is checked first";
     EXPECT_EQ(a.MCPPrepareLevel(1, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               "mode must be 'campaign', 'endless', 'maze', 'coop', or 'versus', got \"arcade\"");
     auto r = a.MCPPrepareLevel(2, "Endless", 42, 0, -1, 5, 2, true, false, true);
