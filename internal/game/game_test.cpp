@@ -703,7 +703,9 @@ TEST(Watchdog, Switch) {
 
 TEST(Pprof, OnlyOneStartsIt) {
     for (const char* v : {"", "true", "2"}) {
-        EXPECT_FALSE(StartPprofIfEnabled([&](std::string_view) { return std::string(v); })) << v;
+        EXPECT_FALSE(StartPprofIfEnabled([&](std::string_view) { return std::string(v); },
+                                         [](std::string_view) { ADD_FAILURE() << "served"; return Error("no"); }))
+            << v;
     }
 }
 

@@ -153,6 +153,63 @@ TEST_F(netPair, GuestPlacementIsEchoedWithTheHostsNumber) {
     EXPECT_EQ(SceneDoor::world(host.scene).currency, hostBefore) << "not the host's";
 }
 
+// The host's word moves the seat's purse on the guest as it does on the
+// host, so the guest reads it before any frame confirms it; the host's own
+// tower pays the host's seat, not the guest's.
+TEST_F(netPair, GuestsPurseFollowsTheEchoesBeforeAFrame) {
+    World& gw = SceneDoor::world(guest.scene);
+    auto guestOnly = [&] {
+        ASSERT_TRUE(host.scene.Update());
+        guestConn.state.Clear();  // no frame: only the echoes reach the guest
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    const int64_t cost = data::GetTower("pulse")->Cost;
+    const int64_t start = gw.currency;
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    guestOnly();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.currency, start - cost) << "the placement is charged to the guest's seat";
+
+    encounterCommand undo;
+    undo.kind = commandKind::undo, undo.tower = gw.towers[0]->ID;
+    ASSERT_TRUE(submitCommand(guest.scene, undo));
+    guestOnly();
+    ASSERT_TRUE(gw.towers.empty());
+    EXPECT_EQ(gw.currency, start) << "the undo pays the seat back";
+
+    placeFromGuest(x, y);
+    guestOnly();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    const int64_t refund = towerSellValue(gw, gw.towers[0]);
+    encounterCommand sell;
+    sell.kind = commandKind::sell, sell.tower = gw.towers[0]->ID;
+    ASSERT_TRUE(submitCommand(guest.scene, sell));
+    guestOnly();
+    EXPECT_TRUE(gw.towers.empty());
+    EXPECT_EQ(gw.currency, start - cost + refund) << "the sale refunds the seat";
+
+    // The host's own placement and sale leave the guest's purse alone.
+    const int64_t guestPurse = gw.currency;
+    const int64_t hostSeat = SceneDoor::modes(guest.scene).mp.players[0].Currency;
+    auto [hx, hy] = freeSpot(2);
+    encounterCommand own;
+    own.kind = commandKind::place, own.towerType = "pulse", own.x = hx, own.y = hy;
+    ASSERT_TRUE(submitCommand(host.scene, own));
+    guestOnly();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.currency, guestPurse);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[0].Currency, hostSeat - cost);
+    encounterCommand hostSell;
+    hostSell.kind = commandKind::sell, hostSell.tower = SceneDoor::world(host.scene).towers[0]->ID;
+    const int64_t hostRefund = towerSellValue(gw, gw.towers[0]);
+    ASSERT_TRUE(submitCommand(host.scene, hostSell));
+    guestOnly();
+    EXPECT_TRUE(gw.towers.empty());
+    EXPECT_EQ(gw.currency, guestPurse);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[0].Currency, hostSeat - cost + hostRefund);
+}
+
 TEST_F(netPair, UnaffordablePlacementChangesNothingOnTheGuest) {
     auto [x, y] = freeSpot();
     SceneDoor::modes(host.scene).mp.players[1].Currency = 0;
@@ -1650,6 +1707,41 @@ TEST_F(netPair, HostsOwnCommandsLeaveTheGuestsTowersAlone) {
     EXPECT_EQ(w.towers.size(), 1u);
     EXPECT_EQ(t->Level, 0);
     EXPECT_EQ(w.currency, purse);
+}
+
+// The guest's copies carry their swarm drones: the definition's ring, the
+// dread swarm's grown by its phase, and a changed definition takes its own.
+TEST_F(netPair, GuestEnemiesCarryTheirSwarmDrones) {
+    World& hw = SceneDoor::world(host.scene);
+    const World& gw = SceneDoor::world(guest.scene);
+    const data::EnemyDef* hive = data::GetEnemy("hive");
+    const data::EnemyDef* swarm = data::GetEnemy("boss_dreadswarm");
+    const data::EnemyDef* plain = data::GetEnemy("basic");
+    ASSERT_NE(hive, nullptr);
+    ASSERT_NE(swarm, nullptr);
+    ASSERT_NE(plain, nullptr);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(2, admitToEnemies, 3 + 9, 9);
+    ASSERT_TRUE(ok);
+    Enemy* a = adm.newEnemyWithExactSwarm(hive, 0, 600, 500, 1, hw.rules.mods, 3);
+    Enemy* b = adm.newEnemyWithExactSwarm(swarm, 0, 700, 500, 1, hw.rules.mods, 9);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    b->BossPhase = 2;
+    hw.commitEnemy(admitToEnemies, a);
+    hw.commitEnemy(admitToEnemies, b);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(gw.enemies.size(), 2u);
+    EXPECT_EQ(gw.enemies[0]->SwarmDrones.size(), 3);
+    EXPECT_EQ(gw.enemies[1]->SwarmDrones.size(), 9) << "three and three more a phase";
+
+    // The host's list moves on: the hive's place now holds a plain enemy.
+    a->Def = plain;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(gw.enemies.size(), 2u);
+    EXPECT_EQ(gw.enemies[0]->Def, plain);
+    EXPECT_EQ(gw.enemies[0]->SwarmDrones.size(), 0);
 }
 
 TEST_F(netPair, GuestShowsTheHostsBossEntrance) {

@@ -265,6 +265,11 @@ void Scene::OnEnter() {
     if (!worldPart.versusArenaChild) releaseVersusProductionArena(*this);
     resetVersusResult(*this);
     releaseEncounterState();
+    // The event rings stay readable after an encounter ends, until this entry.
+    devRun().sfxEvents.clear();
+    devRun().sfxEventsHead = 0;
+    devRun().mcpEvents.clear();
+    devRun().mcpEventsHead = 0;
     ++presentationPart.uiAnim.towerSidebarRevision;
     if (hostPart.renderController != nullptr) {
         hostPart.renderController->RestoreAdaptiveRenderBaseline();

@@ -234,10 +234,6 @@ void Scene::releaseEncounterState() {
 
     releaseEncounterLevelState();
 
-    devRun().sfxEvents.clear();
-    devRun().sfxEventsHead = 0;
-    devRun().mcpEvents.clear();
-    devRun().mcpEventsHead = 0;
     devRun().sfxDrainBuf.clear();
 
     resetEncounterRenderState();
