@@ -486,6 +486,13 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         if (ok) forgetSoldUndo(s, c);
         return ok;
     }
+    if (c.kind == commandKind::sentinelAim) {
+        // An aim with no direction here leaves the tower aiming.
+        const Tower* t = towerNumbered(w, c.tower);
+        if (t == nullptr || t->Def == nullptr || t->Def->ID != "sentinel") return false;
+        const double dx = c.x - t->Pos.X, dy = c.y - t->Pos.Y;
+        if (!std::isfinite(dx) || !std::isfinite(dy) || dx * dx + dy * dy <= 1e-6) return false;
+    }
     return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
 }
 

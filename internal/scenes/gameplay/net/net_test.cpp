@@ -21,6 +21,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/core/testing/log_capture.hpp"
+#include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/replay/action.hpp"
@@ -1868,6 +1869,32 @@ TEST_F(netPair, GuestShowsTheHostsRewindAsTheFramesSay) {
     ASSERT_TRUE(sendStateFrame(host.scene));
     ASSERT_TRUE(guest.scene.Update());
     EXPECT_FALSE(g->RewindActive);
+}
+
+// The host's aim reaches the guest's sentinel only with a direction: an aim
+// at the tower's own point leaves it aiming.
+TEST_F(netPair, TheHostsAimNeedsADirectionOnTheGuest) {
+    auto [x, y] = freeSpot();
+    Tower* t = placeTowerCore(guest.scene, data::GetTower("sentinel"), 0, x, y);
+    ASSERT_NE(t, nullptr);
+    const multiplayer::match::CanonicalFrame f = canonicalFrameOf(SceneDoor::modes(guest.scene).mp);
+    auto aim = [&](double tx, double ty) {
+        const multiplayer::match::Point c = f.ToCanonical({tx, ty});
+        mp::ActionPayload p;
+        p.Type = replay::ActionSentinelAim, p.PlayerID = 0, p.TowerID = t->ID, p.TargetPosX = c.x, p.TargetPosY = c.y;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    t->SentinelAiming = true;
+    t->SentinelFacing = 1;
+    aim(t->Pos.X, t->Pos.Y);
+    EXPECT_TRUE(t->SentinelAiming);
+    EXPECT_EQ(t->SentinelFacing, 1);
+    aim(t->Pos.X, t->Pos.Y + 100);
+    EXPECT_FALSE(t->SentinelAiming);
+    EXPECT_NEAR(t->SentinelFacing, std::acos(0.0), 1e-6);
 }
 
 TEST_F(netPair, AGuestsSentinelPinEndsOnItsOwnClock) {
