@@ -208,7 +208,7 @@ void gameplayScene::readFrameInputs() {
     }
     frameIn.selectedTower = sel.placed.get();
     frameIn.selectedTowers = sel.towers;
-    frameIn.upgradePanelOpen = sel.showingUpgradeUI && frameIn.selectedTower != nullptr;
+    frameIn.upgradePanelOpen = sel.showingUpgradeUI;
     if (sel.selectedEnemy.Live()) frameIn.selectedEnemy = sel.selectedEnemy.E, frameIn.enemyInfoSlide = sel.enemyInfoSlide;
     frameIn.state = s.State();
     frameIn.waveActive = s.waveDirector().waveMgr.isActive;

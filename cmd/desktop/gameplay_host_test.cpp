@@ -416,6 +416,26 @@ TEST_F(GameplayHostFrame, GroupPanelOnlyWhileTheSelectionShowsIt) {
     sel.showingUpgradeUI = false;
 }
 
+// A group's panel, like a single tower's, keeps the placement preview off
+// the field while it shows.
+TEST_F(GameplayHostFrame, TheGroupPanelHoldsOffThePlacementPreview) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    const auto& towers = hw::gameplay::SceneDoor::world(enc.scene).towers;
+    ASSERT_GE(towers.size(), 2u);
+    sel.tower = "beam";
+    entry.cursorSource = [] { return std::pair<double, double>{450, 990}; };
+    draw();
+    ASSERT_TRUE(entry.renderer.stats.previewShown) << "the open field shows the ghost";
+    sel.towers.assign(towers.begin(), towers.begin() + 2);
+    sel.placed = {};
+    sel.showingUpgradeUI = true;
+    draw();
+    EXPECT_FALSE(entry.renderer.stats.previewShown);
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    sel.tower.clear();
+}
+
 // A phone's tap on the threat roster hits the roster as the HUD lays it out:
 // right-aligned in its band, no wider than its contents; none without one.
 TEST_F(GameplayHostFrame, ThreatRosterTapsHitTheLaidOutRoster) {

@@ -22,6 +22,8 @@ TEST(Keys, NamesAndAliases) {
         {"apostrophe", KeyQuote}, {"graveaccent", KeyBackquote}, {"leftbracket", KeyBracketLeft},
         {"rightbracket", KeyBracketRight}, {"menu", KeyContextMenu}, {"shift", KeyShift}, {"meta", KeyMeta},
         {"intlbackslash", KeyIntlBackslash}, {"space", KeySpace},
+        // The Kelvin sign lower-cases to "k".
+        {"\u212A", KeyK}, {"\u212Ap0", KeyNumpad0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -127,6 +127,8 @@ void DefaultDrawFinalScreen(FinalScreen& screen, Image* offscreen, const GeoM& g
 void SetVsyncEnabled(bool enabled);
 bool IsVsyncEnabled();
 void SetLowLatency(bool enabled);
+// Switches HDR output where the graphics driver offers it.
+hw::Result<void> SetHDREnabled(bool enabled);
 void RequestGraphicsMemoryTrim();
 double ActualFPS();
 double ActualTPS();

@@ -12,6 +12,7 @@
 
 #include "fork/drovik/shader.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/game/determinism.hpp"
 #include "internal/game/fake_engine_test.hpp"
@@ -145,7 +146,7 @@ TEST(Display, FitRenderTargetToDisplay) {
         {0, 1080, 1280, 720, 0, 0, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tw << "x" << c.th << " on " << c.dw << "x" << c.dh);
+        SCOPED_TRACE(::testing::Message() << c.tw << "x" << c.th << " on " << c.dw << "x" << c.dh);
         auto [w, h, s] = FitRenderTargetToDisplay(c.dw, c.dh, c.tw, c.th);
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
@@ -242,6 +243,15 @@ TEST_F(HostFixture, NothingRunsBeforeTheStartupGateOpens) {
     for (int i = 0; i < 3; ++i) game->Draw(nullptr);
     ASSERT_TRUE(game->Update());
     EXPECT_EQ(game->SceneFadeAlpha(), 0);  // three frames are only priming
+}
+
+// A graphics driver without HDR output has nothing to switch: no warning,
+// and the layout is taken again either way.
+TEST_F(HostFixture, HDRWithoutTheDriversCapabilityWarnsOfNothing) {
+    hw::testing::LogCapture logs;
+    game->SetHDR(true);
+    game->SetHDR(false);
+    EXPECT_FALSE(logs.Has("Could not toggle HDR")) << logs.Text();
 }
 
 TEST_F(HostFixture, SwitchHappensOnTheSixteenthTickExitBeforeEnter) {
@@ -703,7 +713,9 @@ TEST(Watchdog, Switch) {
 
 TEST(Pprof, OnlyOneStartsIt) {
     for (const char* v : {"", "true", "2"}) {
-        EXPECT_FALSE(StartPprofIfEnabled([&](std::string_view) { return std::string(v); })) << v;
+        EXPECT_FALSE(StartPprofIfEnabled([&](std::string_view) { return std::string(v); },
+                                         [](std::string_view) { ADD_FAILURE() << "served"; return Error("no"); }))
+            << v;
     }
 }
 

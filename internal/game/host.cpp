@@ -6,6 +6,7 @@
 #include "fork/drovik/cursor.hpp"
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
+#include "fork/drovik/run.hpp"
 #include "fork/drovik/window.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
@@ -546,7 +547,7 @@ int64_t Game::GetMetalFXQuality() const {
 }
 
 void Game::SetHDR(bool on) {
-    if (on) log::Printf("Warning: Could not toggle HDR: %v", Errorf("HDR output is not available"));
+    if (auto r = drovik::SetHDREnabled(on); !r) log::Printf("Warning: Could not toggle HDR: %v", r.error());
     MarkLayoutDirty();
 }
 void Game::SetHDRBrightness(int64_t v) {

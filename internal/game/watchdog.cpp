@@ -206,12 +206,4 @@ bool StartFreezeWatchdogIfEnabled(const std::function<void(std::chrono::nanoseco
     return true;
 }
 
-bool StartPprofIfEnabled(const EnvLookup& env) {
-    if (env("HALCYONWARDE_PPROF") != "1") return false;
-    log::Print("[PPROF] Starting pprof server at http://localhost:6060/debug/pprof/");
-    // This run time has no profiling pages to serve.
-    log::Print("[PPROF] Server error: no profiling pages in this build");
-    return true;
-}
-
 }  // namespace hw::game

@@ -91,8 +91,14 @@ uint64_t logNewGCPauses(drovik::perflog::Buffer& buf, uint64_t seen, const memsa
 using EnvLookup = std::function<std::string(std::string_view)>;
 bool StartFreezeWatchdogIfEnabled(const std::function<void(std::chrono::nanoseconds)>& enable, const EnvLookup& env);
 
-// The profiler endpoint switch: only "1" asks for it.
-bool StartPprofIfEnabled(const EnvLookup& env);
+// Serves the profiling pages over HTTP on the address until serving fails,
+// and answers the error it ended with.
+using PprofServe = std::function<Error(std::string_view address)>;
+Error ServePprofPages(std::string_view address);
+
+// The profiler endpoint switch: only "1" asks for it. The pages are served
+// on a task of their own; a failure is logged and the game runs on.
+bool StartPprofIfEnabled(const EnvLookup& env, PprofServe serve = ServePprofPages);
 
 int64_t wallNowNs();
 

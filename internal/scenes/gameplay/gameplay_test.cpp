@@ -191,6 +191,16 @@ TEST_F(GameplayScene, DamageNumberLimits) {
     EXPECT_EQ(marks.numbers.size(), 30u);
 }
 
+// The scene clock starts again with each encounter, whatever the last one ran.
+TEST_F(GameplayScene, EntryRestartsTheSceneClock) {
+    enterCustom(77, {});
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(scene.Update());
+    ASSERT_GT(SceneDoor::world(scene).time, 0);
+    scene.OnExit();
+    enterCustom(78, {});
+    EXPECT_EQ(SceneDoor::world(scene).time, 0);
+}
+
 TEST_F(GameplayScene, EntryBuildsEncounter) {
     enterCustom(1234, {});
     EXPECT_EQ(scene.SimSeed(), 1234);

@@ -785,6 +785,30 @@ TEST_F(HubPicture, TheTowerPreviewsSmallLinesGrowFromWhatTheyReadAt100) {
     }
 }
 
+// At 100 % the LOADOUT description's lines stand 15 pixels apart.
+TEST_F(HubPicture, TheLoadoutLinesStep15Pixels) {
+    save.complete(15);
+    save.towers = {"pulse", "disruptor"};
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    auto& towers = hubTestAccess::pages(*hub).towersTab;
+    const auto& ids = towers.visibleTowers(hub->pageHub());
+    towers.select(int(std::find(ids.begin(), ids.end(), "disruptor") - ids.begin()));
+    ui::LayoutCheck check;
+    towersPage::previewLayout L;
+    layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+        L = towersPage::desktopPreviewLayout(hub->pageHub(), "disruptor");
+        hub->Draw(img);
+    });
+    const game::UIRect& O = L.Loadout;
+    std::vector<double> tops;
+    for (const auto& t : check.Texts())
+        if (t.box.X >= O.X && t.box.X <= O.X + O.W && t.box.Y >= O.Y + 30 && t.box.Y <= O.Y + O.H) tops.push_back(t.box.Y);
+    std::sort(tops.begin(), tops.end());
+    ASSERT_GE(tops.size(), 2u);
+    for (size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], 15, 1) << i;
+}
+
 // At 150 % the LOADOUT box is as tall as the lines its description draws:
 // a two-line description leaves no room for four under it, and its lines
 // stay inside the box; at 100 % the box keeps its height.

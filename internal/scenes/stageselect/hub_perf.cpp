@@ -31,9 +31,9 @@ void hubPerfLog::tick(clock::time_point t0) {
 }
 
 void hubPerfLog::drew(clock::time_point t0, clock::time_point t1, clock::time_point t2, clock::time_point t3,
-                      clock::time_point t4) {
+                      clock::time_point t4, clock::time_point t5) {
     grid = t1 - t0, waveform = t2 - t1, content = t3 - t2, header = t4 - t3;
-    draw = t4 - t0;
+    draw = t5 - t0;
 }
 
 void hubPerfLog::summary() const {

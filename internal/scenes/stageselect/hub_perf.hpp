@@ -18,9 +18,9 @@ public:
     void tick(clock::time_point t0);
     void updateTook(clock::duration d) { update = d; }
     // A frame drawn from t0: the backdrop to t1, the waveform to t2, the page
-    // to t3 and the chrome over it to t4.
+    // to t3, the chrome over it to t4 and the overlays to t5.
     void drew(clock::time_point t0, clock::time_point t1, clock::time_point t2, clock::time_point t3,
-              clock::time_point t4);
+              clock::time_point t4, clock::time_point t5);
     // The visit's summary line, once it counted a frame.
     void summary() const;
 

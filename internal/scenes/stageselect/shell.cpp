@@ -462,19 +462,19 @@ void Scene::Draw(drovik::Image* dst) {
         phone().drawChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
-    pages->optionsTab.drawResetConfirm(dst, pageHub());  // over the sidebar and footer too
+    if (perf) t4 = std::chrono::steady_clock::now();
+    pages->rogueTab.drawOverlays(dst, pageHub());
     if (pages->skillsTab.isOpen()) {
         phoneSkillsPage::active() ? phone().skills().draw(pageHub(), dst) : pages->skillsTab.draw(dst, pageHub());
     }
     pages->bindingsTab.draw(dst, pageHub());
     pages->tutorial.drawDim(dst, pageHub(), tutorialPages());
-    pages->rogueTab.drawOverlays(dst, pageHub());
     pages->evolution.draw(dst, pageHub());
     pages->ariaPicker.draw(dst, pageHub());
+    pages->optionsTab.drawResetConfirm(dst, pageHub());  // over the sidebar and footer too
     achievementToasts.Draw(dst, toastRoom);
     if (perf) {
-        t4 = std::chrono::steady_clock::now();
-        perfLog.drew(t0, t1, t2, t3, t4);
+        perfLog.drew(t0, t1, t2, t3, t4, std::chrono::steady_clock::now());
     }
 }
 
@@ -518,9 +518,8 @@ void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t diffic
     returnToLevel = campaign.selected;
     if (game::IsPhone() && campaignListShowing()) nav.saveScroll(lists.offset);
     if (gameplayScene != nullptr) {
-        // The mode first: it clears the other modes' settings.
-        gameplayScene->SetMode(mode);
         gameplayScene->SetLevel(level);
+        gameplayScene->SetMode(mode);
         gameplayScene->SetDifficulty(difficulty);
     }
     game->SetScene(game::SceneGameplay);
@@ -541,8 +540,8 @@ void Scene::startChallenge(std::string_view id) {
         }
     }
     if (gameplayScene != nullptr) {
-        gameplayScene->SetMode(ModeChallenge);
         gameplayScene->SetLevel(def->UsesLevelMap);
+        gameplayScene->SetMode(ModeChallenge);
         gameplayScene->SetDifficulty(1);
         gameplayScene->SetChallenge(id);
     }

@@ -4,6 +4,8 @@
 // shows the dropped items by their base names, deeper levels are the real
 // folders beneath them.
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -36,13 +38,27 @@ struct DirListing {
     std::optional<hw::Error> Err;
 };
 
+// The top level's description: fixed values, no data behind them.
+class virtualFSRootFileInfo {
+public:
+    // The directory flag and read and execute for everyone (octal 555).
+    static constexpr std::uint32_t ModeDir = 1u << 31;
+    std::string Name() const { return "."; }
+    std::int64_t Size() const { return 0; }
+    std::uint32_t Mode() const { return ModeDir | 0555; }
+    std::chrono::system_clock::time_point ModTime() const { return {}; }
+    bool IsDir() const { return true; }
+    const void* Sys() const { return nullptr; }
+};
+
 class virtualFSRoot {
 public:
     explicit virtualFSRoot(const std::vector<std::string>& paths);
     DirListing ReadDir(int count);
     hw::Result<size_t> Read(std::span<char> buf);
     hw::Result<void> Close() { return hw::Ok(); }
-    std::string StatName() const { return "."; }
+    hw::Result<virtualFSRootFileInfo> Stat() const { return virtualFSRootFileInfo{}; }
+    std::string StatName() const { return Stat()->Name(); }
 
 private:
     std::mutex mu;

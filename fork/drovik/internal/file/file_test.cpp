@@ -38,6 +38,15 @@ TEST(VirtualFS, TopLevelSortedByFullPathAndResolve) {
     EXPECT_TRUE((*root)->ReadDir(0).Entries.empty());
     char buf[4];
     EXPECT_TRUE((*root)->Read(buf).error().Is(ErrIsDirectory()));
+    // The top level describes itself with fixed values.
+    auto info = (*root)->Stat();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Name(), ".");
+    EXPECT_EQ(info->Size(), 0);
+    EXPECT_EQ(info->Mode(), virtualFSRootFileInfo::ModeDir | 0555);
+    EXPECT_EQ(info->ModTime(), std::chrono::system_clock::time_point{});
+    EXPECT_TRUE(info->IsDir());
+    EXPECT_EQ(info->Sys(), nullptr);
     VirtualFS drive({"/"});
     EXPECT_TRUE(drive.ReadDir(".").Entries.empty());
     std::filesystem::remove_all(dir);

@@ -45,10 +45,21 @@ const char* const combinedNames[4] = {"Alt", "Control", "Shift", "Meta"};
 bool inKeys(Key k) { return static_cast<unsigned>(k) < KeyCount; }
 bool inButtons(MouseButton b) { return static_cast<unsigned>(b) < MouseButtonCount; }
 
+// Lower case as Unicode has it, as far as a key name can meet it: every
+// name is ASCII, and the one other character that lower-cases into ASCII
+// is the Kelvin sign, which becomes "k".
 std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (s.substr(i, 3) == "\xE2\x84\xAA") {
+            out.push_back('k');
+            i += 2;
+            continue;
+        }
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        out.push_back(c);
     }
     return out;
 }
@@ -187,6 +198,11 @@ bool isPrintable(char32_t c) {
     // Other space characters and format controls are not typed text.
     if (c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
         c == 0x3000 || c == 0xFEFF || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F))
+        return false;
+    if (c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F || c == 0x890 || c == 0x891 ||
+        c == 0x8E2 || c == 0x180E || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0x110BD || c == 0x110CD ||
+        (c >= 0x13430 && c <= 0x1343F) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+        c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F))
         return false;
     if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0xE000 && c <= 0xF8FF) || c > 0x10FFFF) return false;
     if ((c & 0xFFFE) == 0xFFFE) return false;

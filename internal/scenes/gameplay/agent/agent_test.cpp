@@ -365,6 +365,9 @@ TEST_F(agentFixture, PrepareLevelStartsAVersusMatchAgainstTheBot) {
 TEST_F(agentFixture, PrepareLevelFillsThePendingEntry) {
     EXPECT_EQ(a.MCPPrepareLevel(0, "", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               Sprintf("level must be 1-%d, got 0", data::TotalLevels()));
+    EXPECT_EQ(a.MCPPrepareLevel(0, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
+              Sprintf("level must be 1-%d, got 0", data::TotalLevels()))
+        << "the level is checked first";
     EXPECT_EQ(a.MCPPrepareLevel(1, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               "mode must be 'campaign', 'endless', 'maze', 'coop', or 'versus', got \"arcade\"");
     auto r = a.MCPPrepareLevel(2, "Endless", 42, 0, -1, 5, 2, true, false, true);
@@ -1018,6 +1021,7 @@ TEST_F(agentFixture, EventFeed) {
     EXPECT_EQ(doc["events"][0]["detail"], "1");
     EXPECT_EQ(doc["events"][0]["seq"], placed + 1);
 
+
     // Sound effects interleave by sequence; a full ring reports dropping.
     enc.scene.mcpEmitSFX("place");
     enc.scene.mcpEmit("reprise", "");
@@ -1038,6 +1042,15 @@ TEST_F(agentFixture, EventFeed) {
     EXPECT_EQ(doc["match_id"], "m2_L1");
     EXPECT_TRUE(doc["events"].empty());
     EXPECT_GT(doc["latest_seq"].get<uint64_t>(), placed);
+
+    // The encounter's events stay readable once it is left, until the next entry.
+    enc.scene.mcpEmit("kill", "basic");
+    const size_t kept = json::parse(a.MCPEventsJSON(-1, 0, 0, true))["events"].size();
+    ASSERT_EQ(kept, 1u);
+    enc.scene.OnExit();
+    EXPECT_EQ(json::parse(a.MCPEventsJSON(-1, 0, 0, true))["events"].size(), kept);
+    enc.scene.OnEnter();
+    EXPECT_TRUE(json::parse(a.MCPEventsJSON(-1, 0, 0, true))["events"].empty());
 }
 
 TEST_F(agentFixture, ReplayExport) {

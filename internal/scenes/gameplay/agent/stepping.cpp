@@ -182,6 +182,9 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
                             bool startFrozen) {
     if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
     std::string m = lower(mode);
+    // The level is checked before the mode; the versus arena has its own number.
+    if (m != "versus" && (level < 1 || level > data::TotalLevels()))
+        return Fail(Error(Sprintf("level must be 1-%d, got %d", data::TotalLevels(), level)));
     GameMode gm;
     if (m.empty() || m == "campaign" || m == "normal") {
         gm = ModeCampaign;
@@ -198,8 +201,10 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
     }
     if (gm == ModeVersus) return prepareVersusBotLevel(level, seed, difficulty, startFrozen);
     // A maze's level is its map's number, a co-op one its operation's (both seats on this machine).
-    int64_t total = gm == ModeMaze ? int64_t(maze::MazeMaps().size()) : gm == ModeCoop ? coop::authoredOperationCount() : data::TotalLevels();
-    if (level < 1 || level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
+    if (gm == ModeMaze || gm == ModeCoop) {
+        const int64_t total = gm == ModeMaze ? int64_t(maze::MazeMaps().size()) : coop::authoredOperationCount();
+        if (level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
+    }
     auto& dev = s.run();
     s.SetMode(gm);
     s.SetLevel(level);

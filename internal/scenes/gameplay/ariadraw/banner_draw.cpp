@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -16,14 +17,24 @@ namespace hw::gameplay::ariadraw {
 evolutionBannerLayout currentEvolutionTutorialLayout(const layoutMetrics& m) {
     evolutionBannerLayout l;
     const double sw = m.screenW;
-    const double u = 1;  // the desktop's unit; the compact classes' native panels are laid out by their hosts
+    double u = 1;
     double w = m.phone() ? sw - 40 : m.tablet() ? 560 : 480;
     w = std::min(w, sw - 40);
     l.titleSize = m.tablet() ? 16 : 14;
     l.bodySize = m.tablet() ? 13 : 11;
-    const double top = m.barHeight() + 18;
-    l.w = w;
+    double top = m.barHeight() + 18;
     l.x = (sw - w) / 2;
+    // A compact class's native panel: the banner sits in it, in the layout's unit.
+    if ((m.tablet() || m.phone()) && m.nativeSafeArea) {
+        u = m.nativePointScale;
+        w = std::max(1.0, m.panelW - 40 * u);
+        if (m.tablet()) w = std::min(w, 560 * u);
+        top = m.panelY + 18 * u + (m.phone() ? phoneHUDHeight(m) : m.barHeight());
+        l.titleSize = 16 * u;
+        l.bodySize = 14 * u;
+        l.x = m.panelX + (m.panelW - w) / 2;
+    }
+    l.w = w;
     l.y = top;
     const double scaledTitle = l.titleSize * double(ui::UIScalePercent()) / 100;
     const double titleLine = 1.2 * scaledTitle;

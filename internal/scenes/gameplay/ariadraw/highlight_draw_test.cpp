@@ -49,6 +49,33 @@ TEST(EvolutionBannerLayout, DesktopPlaceAndFade) {
     }
 }
 
+// A compact class's native panel holds the banner, in the layout's unit;
+// without one the class's own figures stand.
+TEST(EvolutionBannerLayout, NativePanelsPlaceItInThePanel) {
+    if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
+    layoutMetrics m;
+    m.screenClass = game::ScreenClassTablet;
+    m.screenW = 1600, m.screenH = 1000, m.topBarHeight = 70;
+    EXPECT_EQ(currentEvolutionTutorialLayout(m).w, 560);
+    EXPECT_EQ(currentEvolutionTutorialLayout(m).y, 88);
+    m.nativeSafeArea = true, m.nativePointScale = 2;
+    m.panelX = 100, m.panelY = 40, m.panelW = 1400, m.panelH = 900;
+    evolutionBannerLayout l = currentEvolutionTutorialLayout(m);
+    EXPECT_EQ(l.w, 1120);  // 560 units at most
+    EXPECT_EQ(l.x, 100 + (1400 - 1120) / 2);
+    EXPECT_EQ(l.y, 40 + 36 + 70);
+    EXPECT_EQ(l.titleSize, 32);
+    EXPECT_EQ(l.bodySize, 28);
+    EXPECT_EQ(l.titleX, l.x + 24);
+    EXPECT_NEAR(l.h, 32 + l.titleH + 16 + l.bodyH + 28, 1e-9);
+    m.screenClass = game::ScreenClassPhone;
+    m.panelW = 600;
+    l = currentEvolutionTutorialLayout(m);
+    EXPECT_EQ(l.w, 520);
+    EXPECT_EQ(l.x, 140);
+    EXPECT_EQ(l.y, 40 + 36 + std::max(70.0, 8 + std::max(62.0, m.minTouchTarget)));
+}
+
 class GuidedGolden : public ::testing::Test, public crispGoldenRig {
 public:
     void SetUp() override {

@@ -314,15 +314,6 @@ void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneVi
     const double hx = c - (w1 + w2) / 2;
     const std::span<const std::string> lines = objectiveLines(s);
     const ariaTextViewportBounds b = ariaOverlayTextViewportBounds(m, area, slide, boss, int64_t(lines.size()));
-    // The words stand on a plate of their own: through the area's see-through
-    // face the field's lines and rings would cross them.
-    {
-        const double l = std::min(b.X, hx) - 24, r = std::max(b.X + b.W, hx + w1 + w2) + 24;
-        const double py = header - 12, bottom = std::max(area.Y + area.H - 12, py);
-        ui::DrawSurface(dst, l, py, r - l, bottom - py,
-                        ariaSurface(withAlpha(overlayDrawCyan, 90 * a), {2, 4, 12, uint8_t(int(235 * a))}, ui::SurfaceRaised,
-                                    ui::AccentTop, 3, ui::StateIdle, true, t));
-    }
     drawHeading(dst, "ARIA // ", withAlpha(overlayDrawWhite, 220 * a), hx, header, 16);
     drawHeading(dst, "RESONANCE LINK ACTIVE", withAlpha(overlayDrawCyan, 220 * a), hx + w1, header, 16);
     // The rule stands below the heading by what its line grows, clear of its letters' feet.

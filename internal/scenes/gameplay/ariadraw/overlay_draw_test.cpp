@@ -113,24 +113,22 @@ TEST_F(AriaOverlayDraw, FullOverlayRevealed) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_overlay", pixels(), W, H);
 }
 
-// Over a bright field the message reads on its own dark plate: between and
-// beside its words the field shows no more than a trace, where the area's
-// see-through face alone lets a third of it through.
-TEST_F(AriaOverlayDraw, TheMessageStandsOnItsOwnPlateOverABrightField) {
+// The message area is one see-through face: over a bright field the field
+// shows as much beside and below the words as above them (no plate of their own).
+TEST_F(AriaOverlayDraw, TheMessageAreaIsOneSeeThroughFace) {
     show("intro_3", longText, 10);
     frame([&] {
         shapes::DrawRect(target.get(), {255, 255, 255, 255}, 0, 0, W, H);
         drawer.drawAriaOverlay(target.get(), enc.scene);
     });
     const auto px = drovik::testgl::pixels(finalImg.get());
+    const size_t above = (size_t(400) * size_t(W) + 400) * 4;
+    ASSERT_GT(px[above], 60);
     // Left of the words' viewport (x 602.5, y 678), and below its last line.
     for (auto [x, y] : {std::pair{590, 700}, {1450, 900}, {700, 626}}) {
         const size_t i = (size_t(y) * size_t(W) + size_t(x)) * 4;
-        EXPECT_LT(std::max({px[i], px[i + 1], px[i + 2]}), 40) << "the field shows at " << x << "," << y;
+        EXPECT_NEAR(double(px[i]), double(px[above]), 12) << "the face differs at " << x << "," << y;
     }
-    // Above the plate the area's face still lets the field through.
-    const size_t above = (size_t(400) * size_t(W) + 400) * 4;
-    EXPECT_GT(px[above], 60);
 }
 
 // At 150 % the rule drawn out under "ARIA // RESONANCE LINK ACTIVE" stands

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -51,13 +52,21 @@ struct coopSuites : ::testing::Test {
     }
     World& world() { return SceneDoor::world(*s); }
     // A tower of the seat, placed as that seat acts.
+    // The seat's state is swapped in and back out around its placement, as a
+    // seat's command is applied.
     Tower* place(uint8_t seat, std::string_view type, double x, double y) {
-        auto& mp = SceneDoor::modes(*s).mp;
-        const int64_t acting = mp.activePlayerID;
-        mp.activePlayerID = seat;
+        const int64_t acting = SceneDoor::modes(*s).mp.activePlayerID;
+        switchSeat(seat);
         Tower* t = placeTowerCore(*s, data::GetTower(type), 0, x, y);
-        mp.activePlayerID = acting;
+        switchSeat(acting);
         return t;
+    }
+    void switchSeat(int64_t seat) {
+        auto& mp = SceneDoor::modes(*s).mp;
+        if (mp.activePlayerID == seat) return;
+        syncToPlayer(*s, mp.activePlayerID);
+        mp.activePlayerID = seat;
+        syncFromPlayer(*s, seat);
     }
     Enemy* spawn(double x, double y) {
         World& w = world();
@@ -310,6 +319,25 @@ TEST_F(coopSuites, SellingAHeroLetsItsSeatGoAndKeepsTheOtherSeatsHero) {
     sellTower(*s, again);
     EXPECT_EQ(w.heroTower, nullptr);
     EXPECT_EQ(w.coopHeroTowers[1], nullptr);
+}
+
+// The current hero is the active seat's: a hero the active seat deploys
+// takes the pointer from the other seat's, and switching seats loads each
+// seat's own.
+TEST_F(coopSuites, TheCurrentHeroFollowsTheActiveSeat) {
+    enter(1);
+    setCoopSeatSuites(*s, {suiteOf("hero_overture"), suiteOf("hero_adagio")});
+    World& w = world();
+    Tower* first = place(0, "hero_overture", 500, 200);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(w.heroTower, first);
+    switchSeat(1);
+    EXPECT_EQ(w.heroTower, nullptr) << "seat 1 has no hero yet";
+    Tower* second = place(1, "hero_adagio", 500, 800);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(w.heroTower, second);
+    switchSeat(0);
+    EXPECT_EQ(w.heroTower, first);
 }
 
 TEST_F(coopSuites, AHeroIsActiveOnlyWhileItsSeatsHeroStands) {

@@ -154,6 +154,22 @@ TEST_F(EndScreenScene, APendingUpgradeTutorialLeadsToTheHub) {
     SceneDoor::shell(enc.scene).state = StatePlaying;
 }
 
+// The seed line and its copy prompt belong to daily play, where C copies it;
+// an endless run keeps a wave seed of its own that C does not copy.
+TEST_F(EndScreenScene, SeedTextOnlyInDailyPlay) {
+    enter();
+    SceneDoor::world(enc.scene).rules.waveSeed = 4242;
+    for (const GameMode g : {ModeDaily, ModeEndless, ModeCampaign}) {
+        SCOPED_TRACE(int(g));
+        SceneDoor::world(enc.scene).gameMode = g;
+        buildEndScreenTextCache(enc.scene);
+        EXPECT_EQ(endScreenText(enc.scene, "seed_str"), g == ModeDaily ? "Seed: 4242" : "");
+        EXPECT_EQ(endScreenText(enc.scene, "seed_str_copy"), g == ModeDaily ? "Seed: 4242  [C to copy]" : "");
+    }
+    SceneDoor::world(enc.scene).rules.waveSeed = 0;
+    SceneDoor::world(enc.scene).gameMode = ModeCampaign;
+}
+
 TEST_F(EndScreenScene, GauntletTagAndTextCache) {
     enter();
     auto& modes = SceneDoor::modes(enc.scene);

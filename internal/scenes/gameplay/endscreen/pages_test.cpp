@@ -719,17 +719,18 @@ TEST_F(PausePages, KeysHoldTheSelectionUnderARestingPointer) {
     }
 }
 
-// A click on the panel's own empty area keeps the menu; one beside the panel closes it.
-TEST_F(PausePages, AClickOnThePanelsEmptyAreaKeepsTheMenu) {
-    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
-    const pauseListLayout l = currentPauseMenuLayout(enc.scene);
-    ASSERT_LT(pauseMenuHitTest(enc.scene, l.panel.x + 4, l.panel.y + 4), 0);
-    clickAt(l.panel.x + 4, l.panel.y + 4);
-    EXPECT_TRUE(enc.scene.presentation().pauseMenuOpen);
-    EXPECT_EQ(enc.scene.State(), StatePaused);
-    clickAt(l.panel.x - 10, l.panel.y + 4);
-    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
-    EXPECT_EQ(enc.scene.State(), StatePlaying);
+// A click on no item dismisses the menu and resumes, on the panel's own empty area as beside it.
+TEST_F(PausePages, AClickOnNoItemDismissesTheMenu) {
+    for (const double dx : {4.0, -10.0}) {
+        SCOPED_TRACE(dx);
+        ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+        const pauseListLayout l = currentPauseMenuLayout(enc.scene);
+        const double x = l.panel.x + dx;
+        ASSERT_LT(pauseMenuHitTest(enc.scene, x, l.panel.y + 4), 0);
+        clickAt(x, l.panel.y + 4);
+        EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+        EXPECT_EQ(enc.scene.State(), StatePlaying);
+    }
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
         if (pointed >= 0) {
             sound(soundUIConfirm);
             activatePauseMenuItem(room, pointed);
-        } else if (!l.panel.contains(x, y)) {  // the panel's own empty area is no click beside it
+        } else {
             sound(soundUICancel);
             dismissPauseMenu(room);
         }
@@ -357,7 +357,7 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
         if (const int item = pauseMenuHitTest(room, tx, ty); item >= 0) {
             sound(soundUIConfirm);
             activatePauseMenuItem(room, item);
-        } else if (!l.panel.contains(tx, ty)) {
+        } else {
             sound(soundUICancel);
             dismissPauseMenu(room);
         }

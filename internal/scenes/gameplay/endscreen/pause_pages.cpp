@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/endscreen/upper_case.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
@@ -248,27 +249,6 @@ void pauseStatsTowerCount(std::string& out, int64_t active, int64_t total) {
 
 namespace {
 
-// The simple upper-case mapping of the scripts the content's names use.
-char32_t upperOf(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c == 0xB5) return 0x39C;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
-    if (c == 0xFF) return 0x178;
-    if (c >= 0x100 && c <= 0x17F) {
-        // Latin Extended-A pairs: even upper, odd lower, shifted by one in two stretches.
-        const bool second = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (second) return (c % 2 == 0) ? c - 1 : c;
-        if (c == 0x131 || c == 0x138 || c == 0x149) return c == 0x131 ? 'I' : c;
-        if (c == 0x17F) return 'S';
-        return (c % 2 == 1) ? c - 1 : c;
-    }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
-    if (c == 0x3C2) return 0x3A3;
-    if (c >= 0x430 && c <= 0x44F) return c - 32;
-    if (c >= 0x450 && c <= 0x45F) return c - 80;
-    return c;
-}
-
 // Decodes one character at i; an invalid byte is one U+FFFD.
 char32_t decodeUTF8(std::string_view s, size_t& i) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -310,10 +290,8 @@ size_t encodeUTF8(char32_t c, char* out) {
 void pauseStatsMetaText(std::string& out, const pauseStatsData& s) {
     out += "LEVEL ";
     out += s.levelText;
-    if (s.modeText != s.difficultyText) {
-        out += "   ";
-        out += s.modeText;
-    }
+    out += "   ";
+    out += s.modeText;
     out += "   ";
     out += s.difficultyText;
 }
@@ -322,7 +300,7 @@ void pauseStatsUpper(std::string& out, std::string_view text) {
     out.clear();
     char b[4];
     for (size_t i = 0; i < text.size();) {
-        const size_t n = encodeUTF8(upperOf(decodeUTF8(text, i)), b);
+        const size_t n = encodeUTF8(simpleUpper(decodeUTF8(text, i)), b);
         if (out.size() + n > 256) break;
         out.append(b, n);
     }

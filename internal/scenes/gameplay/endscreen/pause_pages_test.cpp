@@ -84,6 +84,10 @@ TEST(PauseStatsFormat, Values) {
         {"1000.0K", [&] { pauseStatsLargeNumber(s, 999999); }},
         {"0 ACTIVE / 0 TOTAL", [&] { pauseStatsTowerCount(s, 0, 0); }},
         {"ÉCLAIR ΣΙΓΜΑ", [&] { pauseStatsUpper(s, "éclair σιγμα"); }},
+        // Beyond the basic blocks: Greek with tonos, Latin Extended-B, Armenian,
+        // the Cyrillic supplement; a letter without a one-letter capital stays.
+        {"ΆΈ ǍȘ ԱԲ Ԁ ẞ", [&] { pauseStatsUpper(s, "άέ ǎș աբ ԁ ẞ"); }},
+        {"Ԁ ß ᾈ", [&] { pauseStatsUpper(s, "ԁ ß ᾀ"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
@@ -92,7 +96,7 @@ TEST(PauseStatsFormat, Values) {
     }
     pauseStatsData d;
     struct Meta { const char *mode, *difficulty, *want; };
-    for (const Meta& m : {Meta{"NORMAL", "NORMAL", "LEVEL 4   NORMAL"}, Meta{"NORMAL", "HARD", "LEVEL 4   NORMAL   HARD"},
+    for (const Meta& m : {Meta{"NORMAL", "NORMAL", "LEVEL 4   NORMAL   NORMAL"}, Meta{"NORMAL", "HARD", "LEVEL 4   NORMAL   HARD"},
                           Meta{"ENDLESS", "NORMAL", "LEVEL 4   ENDLESS   NORMAL"}}) {
         d.levelText = "4", d.modeText = m.mode, d.difficultyText = m.difficulty;
         s.clear();

@@ -138,7 +138,7 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
         put("gauntlet_mode", "GAUNTLET: " + m.gauntletDef->Name + " (" + pos + "/" + of + ")");
         put("gauntlet_tag", "GAUNTLET " + pos + "/" + of);
     }
-    if (w.rules.waveSeed != 0) {
+    if (w.gameMode == ModeDaily && w.rules.waveSeed != 0) {
         put("seed_str", "Seed: " + num(w.rules.waveSeed));
         put("seed_str_copy", "Seed: " + num(w.rules.waveSeed) + "  [C to copy]");
     }

@@ -278,8 +278,8 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
             const double x = cx - 2 * 20 + 40 * i;
             if (i < filled) {
                 const double pulse = 18 * (1 + 0.1 * std::sin(3 * w.time + 0.5 * i));
-                shapes::DrawStar(dst, fade({255, 150, 0, 255}, 200, o), x, cy, pulse * 1.25, pulse * 0.5, 5, -std::numbers::pi / 2);
-                shapes::DrawStar(dst, fade({255, 255, 0, 255}, 255, o), x, cy, pulse, pulse * 0.4, 5, -std::numbers::pi / 2);
+                shapes::DrawGlowShape(dst, shapetype::Star, fade({255, 255, 0, 255}, 255, o), true, x, cy, pulse, 0,
+                                      fade({255, 150, 0, 255}, 200, o));
             } else {
                 shapes::DrawStarOutline(dst, fade({80, 80, 100, 255}, 255, o), x, cy, 16.2, 16.2 * 0.4, 5, -std::numbers::pi / 2,
                                         1.5);
@@ -354,7 +354,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
         } else if (hover) {
             edge = fade(lift(wellEdge, 35), 220, o), face = fade(lift(idleTabFace, 24), 225, o), label = fade(white, 255, o);
         }
-        ui::SurfaceRect in = surface(dst, {r.x + 3, r.y, r.w - 6, r.h}, edge, face, ui::SurfaceRaised,
+        ui::SurfaceRect in = surface(dst, r, edge, face, ui::SurfaceRaised,
                                      hover && pointerLeftHeld() ? ui::StatePressed
                                      : on                       ? ui::StateSelected
                                      : hover                    ? ui::StateHover

@@ -130,6 +130,38 @@ TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
     expectGolden("pause_menu");
 }
 
+// In a short window the item list scrolls: a row partly above the body is
+// cut at the body's edge, the panel's face showing above it.
+TEST_F(EndScreenGolden, PauseMenuRowsAreClippedToTheBody) {
+    struct shortScreen final : InputView {
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        std::pair<double, double> PointerPosition() override { return {-100, -100}; }
+        layoutMetrics Layout() override {
+            layoutMetrics m;
+            m.screenH = 400;
+            return m;
+        }
+    } in;
+    enc.scene.SetInput(&in);
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    const pauseListLayout l = currentPauseMenuLayout(enc.scene);
+    ASSERT_GT(l.maxScroll(), 31);
+    SceneDoor::presentation(enc.scene).pause.scroll.offset = 31;
+    frame([&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+    const auto px = drovik::testgl::pixels(finalImg.get());
+    auto at = [&](double x, double y) {
+        const size_t i = (size_t(y) * size_t(W) + size_t(x)) * 4;
+        return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
+    };
+    const double y = l.body.y - 10;
+    const auto face = at(l.panel.x + 10, y), above = at(l.body.x + l.body.w / 2, y);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(above[size_t(k)], face[size_t(k)], 6) << "a row is drawn above the body";
+    dismissPauseMenu(enc.scene);
+    enc.scene.SetInput(nullptr);
+}
+
 // Each page of the pause menu, opened from the list; its second frame allocates nothing.
 TEST_F(EndScreenGolden, PausePages) {
     for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());

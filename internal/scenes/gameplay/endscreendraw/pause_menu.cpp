@@ -60,6 +60,7 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& 
     const bool versus = s.world().gameMode == ModeVersus;
     ui::DrawUITextCenteredSized(dst, versus ? "VERSUS // MATCH MENU" : "MENU", int(l.panel.x + l.panel.w / 2),
                                 int(l.panel.y + 42), withAlpha({0, 255, 255, 255}, 255 * e), 20);
+    drovik::Image* body = endScreenClipImage(dst, clipView, l.body);
     for (int i = 0; i < l.count; ++i) {
         const int id = s.pauseMenuRowID(i);
         if (id < 0 || id > 5) continue;
@@ -73,9 +74,10 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& 
         st.Fill = withAlpha({uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), 255}, (selected ? 200 : 150) * e);
         st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom, st.Depth = 4, st.Fixed = true;
         st.State = pauseMenuSurfaceState(selected, hovered);
-        ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
-        ui::DrawVaveTextInBox(dst, s.pauseMenuLabel(id), withAlpha(c, 255 * e), in.X, in.Y, in.W, in.H, 14, 1.5);
+        ui::SurfaceRect in = ui::DrawSurface(body, r.x, r.y, r.w, r.h, st);
+        ui::DrawVaveTextInBox(body, s.pauseMenuLabel(id), withAlpha(c, 255 * e), in.X, in.Y, in.W, in.H, 14, 1.5);
     }
+    clipView.Reset();
     ui::DrawScrollbar(dst, l.body.x + l.body.w + 6, l.body.y, 4, l.body.h, scroll.offset, l.maxScroll(),
                       l.maxScroll() + l.body.h, l.body.h);
 }

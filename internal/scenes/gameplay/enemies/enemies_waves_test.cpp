@@ -94,6 +94,24 @@ TEST_F(EnemyWaves, EmptyWavePaysAtOnceAndClears) {
     EXPECT_EQ(d.waveMgr.cooldownMax, 5);
 }
 
+// Agents following play get the definition's name; the banner shows its boss
+// name when it has one.
+TEST_F(EnemyWaves, BossEntranceEventCarriesTheDefinitionsName) {
+    auto named = std::make_shared<data::EnemyDef>(*data::GetEnemy("boss_titanx"));
+    named->ID = "test_named_boss", named->Name = "Titan Test", named->BossName = "TITAN OF TESTS";
+    const data::EnemyDef* def = data::RegisterGeneratedEnemy(named);
+    ASSERT_NE(def, nullptr);
+    enter({wave(1, {{"test_named_boss", 1, 0, 0}})});
+    updateWaves(w, d, dt);
+    ASSERT_NE(w.bossPendingEnemy, nullptr);
+    ASSERT_FALSE(field.events.devEvents().empty());
+    EXPECT_EQ(field.events.devEvents().back(), (std::pair<std::string, std::string>("boss_entrance", "Titan Test")));
+    EXPECT_EQ(d.bossEntranceName, "TITAN OF TESTS");
+    releaseEnemyToPool(w, w.bossPendingEnemy);
+    w.bossPendingEnemy = nullptr;
+    EXPECT_TRUE(data::UnregisterGeneratedEnemy(def));
+}
+
 TEST_F(EnemyWaves, BossEntranceThenJoins) {
     enter({wave(1, {{"boss_titanx", 1, 0, 0}})});
     updateWaves(w, d, dt);

@@ -95,13 +95,7 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const sceneView& s, const 
     footerTextLines l;
     if (in.pauseMenuOpen) {
         l.primary = ui::FrameText(std::string_view("MENU OPEN"));
-        if (in.padCursor) {
-            auto& b = text.begin();
-            b.append(s.gpButtonLabel("cancel", "[CANCEL]", padLabel)).append(" RESUME");
-            l.secondary = text.finish();
-        } else {
-            l.secondary = ui::FrameText(std::string_view("ESC RESUME"));
-        }
+        l.secondary = ui::FrameText(std::string_view("ESC RESUME"));
         l.color = cyan;
         return l;
     }
@@ -120,33 +114,17 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const sceneView& s, const 
     }
     const double speed = s.GameSpeed();
     l.primary = text.frameFloatText("SPEED ", 1, "x", speed);
-    if (in.padCursor) {
-        // The pad's wording: its speed triggers and its menu button.
-        auto& b = text.begin();
-        b.append(s.gpButtonLabel("speed_down", "[SPEED-]", padLabel)).push_back('/');
-        b.append(s.gpButtonLabel("speed_up", "[SPEED+]", padLabel)).append(" SPEED   ");
-        b.append(s.gpButtonLabel("pause", "[PAUSE]", padLabel)).append(" MENU");
-        l.secondary = text.finish();
-    } else {
-        l.secondary = ui::FrameText(std::string_view("-/+ SPEED   ESC MENU"));
-    }
+    l.secondary = ui::FrameText(std::string_view("-/+ SPEED   ESC MENU"));
     l.color = speed < 1.0 ? cyan : speed <= 1.5 ? white : orange;
     return l;
 }
 
-footerTextLines gameplayHUD::desktopFooterContextLines(const sceneView& s, bool pad) {
+footerTextLines gameplayHUD::desktopFooterContextLines(const sceneView& s) {
     footerTextLines l;
     const auto& sel = s.inputView().sel;
     if (sel.towers.size() > 1) {
         l.primary = text.frameIntText("", int64_t(sel.towers.size()), " TOWERS SELECTED");
-        if (pad) {
-            auto& b = text.begin();
-            b.append(s.gpButtonLabel("upgrade", "[UPGRADE]", padLabel)).append(" UPGRADE ALL   ");
-            b.append(s.gpButtonLabel("sell", "[SELL]", padLabel)).append(" SELL ALL");
-            l.secondary = text.finish();
-        } else {
-            l.secondary = ui::FrameText(std::string_view("[U] UPGRADE ALL   [S] SELL ALL   [L] LOCK"));
-        }
+        l.secondary = ui::FrameText(std::string_view("[U] UPGRADE ALL   [S] SELL ALL   [L] LOCK"));
         l.color = cyan;
         return l;
     }
@@ -175,26 +153,13 @@ footerTextLines gameplayHUD::desktopFooterContextLines(const sceneView& s, bool 
         auto& c = text.begin();
         c.push_back('$');
         appendInt(c, s.modifiedTowerCost(def));
-        if (pad) {
-            c.append("   ").append(s.gpButtonLabel("confirm", "[CONFIRM]", padLabel)).append(" TO PLACE   ");
-            c.append(s.gpButtonLabel("prev_tower", "[PREV]", padLabel)).push_back('/');
-            c.append(s.gpButtonLabel("next_tower", "[NEXT]", padLabel)).append(" SWITCH");
-        } else {
-            c.append("   CLICK TO PLACE   1-8 / CTRL+1-8 SWITCH");
-        }
+        c.append("   CLICK TO PLACE   1-8 / CTRL+1-8 SWITCH");
         l.secondary = text.finish();
         l.color = {def->Color.R, def->Color.G, def->Color.B, def->Color.A};
         return l;
     }
     l.primary = ui::FrameText(std::string_view("NO TOWER SELECTED"));
-    if (pad) {
-        auto& b = text.begin();
-        b.append(s.gpButtonLabel("prev_tower", "[PREV]", padLabel)).push_back('/');
-        b.append(s.gpButtonLabel("next_tower", "[NEXT]", padLabel)).append(" TOWERS");
-        l.secondary = text.finish();
-    } else {
-        l.secondary = ui::FrameText(std::string_view("H HERO   1-8 / CTRL+1-8 TOWERS   DRAG SELECT"));
-    }
+    l.secondary = ui::FrameText(std::string_view("H HERO   1-8 / CTRL+1-8 TOWERS   DRAG SELECT"));
     l.color = cyan;
     return l;
 }
@@ -222,7 +187,7 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const sceneView& s, cons
     const bool pausedLook = m.tablet() && paused;
     drawDesktopFooterSection(dst, cyan, pausedLook, grouped, f.contextX, f.y, f.contextW, f.height);
     const double pw = pausedLook ? desktopFooterPausedBoxWidth(f.contextW / 2) : 0;
-    drawFooterText(dst, desktopFooterContextLines(s, in.padCursor), f.contextX + 16, f.y,
+    drawFooterText(dst, desktopFooterContextLines(s), f.contextX + 16, f.y,
                    std::max(0.0, f.contextW - 26 - pw - (pw > 0 ? 12 : 0)), false);
     if (pw > 0) drawPausedBox(dst, t, f.contextX + f.contextW - pw - 10, f.y + 7, pw, f.height - 14, 24, 28);
     if (f.ariaW > 0 && deck) {

@@ -242,6 +242,34 @@ TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
 // Above 100 % the hero's short cell holds its price beside the icon: clear
 // of the widest a hero's wireframe reaches, and still while the chosen
 // hero's icon breathes, in a full and a small window.
+// The selected build cell's icon spins on the selection's own clock, the
+// time since its type was chosen, not on the scene's time.
+TEST_F(HudGolden, SelectedCellSpinsOnTheSelectionsClock) {
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
+    const std::string saved = sel.tower;
+    const auto g = currentTowerGridLayout(currentHUDMetrics(), sel.cachedUnlocked);
+    const int64_t index = g.heroIndex == 0 ? 1 : 0;
+    const auto cell = g.cell(index, 0);
+    ASSERT_TRUE(cell.has_value());
+    sel.tower = sel.cachedUnlocked[size_t(index)];
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
+    auto cellPixels = [&](double towerTime) {
+        sel.towerTime = towerTime;
+        frame(in);
+        const auto px = pixels();
+        std::vector<std::uint8_t> out;
+        for (int y = int(cell->Y); y < int(cell->Y + cell->H); ++y)
+            for (int x = int(cell->X); x < int(cell->X + cell->W); ++x)
+                for (int k = 0; k < 3; ++k) out.push_back(px[(size_t(y) * W + size_t(x)) * 4 + size_t(k)]);
+        return out;
+    };
+    const auto first = cellPixels(0.1);
+    EXPECT_TRUE(first == cellPixels(0.1)) << "the cell is not steady on one clock";
+    EXPECT_FALSE(first == cellPixels(1.4)) << "the icon did not turn with the selection's clock";
+    sel.tower = saved;
+}
+
 TEST_F(HudGolden, HeroCellPriceStandsClearOfItsIconAndStill) {
     auto& sel = SceneDoor::inputRun(enc.scene).sel;
     const std::string saved = sel.tower;
@@ -575,38 +603,25 @@ TEST_F(HudGolden, FooterFollowsTheSelectionAndARIA) {
     sel.placed = nullptr;
 }
 
-// With the pad driving the pointer the footer names its buttons (the
-// bracketed action names where the scene has no pad names), with the keys
-// and the mouse it names keys; the same lines either way otherwise.
-TEST_F(HudGolden, FooterPromptsFollowTheInputInUse) {
+// The footer's hint lines are the same whether the pad drives the pointer or
+// the keys and the mouse do.
+TEST_F(HudGolden, FooterPromptsAreTheSameWithThePad) {
     auto& sel = SceneDoor::inputRun(enc.scene).sel;
-    struct wording {
-        const char* name;
-        bool pad;
-        const char* build;
-        const char* none;
-        const char* speed;
-        const char* menu;
-    };
-    const wording cases[] = {
-        {"keys and mouse", false, "   CLICK TO PLACE   1-8 / CTRL+1-8 SWITCH",
-         "H HERO   1-8 / CTRL+1-8 TOWERS   DRAG SELECT", "-/+ SPEED   ESC MENU", "ESC RESUME"},
-        {"the pad", true, "   [CONFIRM] TO PLACE   [PREV]/[NEXT] SWITCH", "[PREV]/[NEXT] TOWERS",
-         "[SPEED-]/[SPEED+] SPEED   [PAUSE] MENU", "[CANCEL] RESUME"},
-    };
-    for (const wording& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad);
         sel.tower = "pulse";
-        const auto build = hud.desktopFooterContextLines(enc.scene, c.pad);
+        const auto build = hud.desktopFooterContextLines(enc.scene);
         EXPECT_EQ(build.primary.View(), "BUILD PULSE EMITTER");
-        EXPECT_TRUE(build.secondary.View().ends_with(c.build)) << build.secondary.View();
+        EXPECT_TRUE(build.secondary.View().ends_with("   CLICK TO PLACE   1-8 / CTRL+1-8 SWITCH"))
+            << build.secondary.View();
         sel.tower.clear();
-        EXPECT_EQ(hud.desktopFooterContextLines(enc.scene, c.pad).secondary.View(), c.none);
+        EXPECT_EQ(hud.desktopFooterContextLines(enc.scene).secondary.View(),
+                  "H HERO   1-8 / CTRL+1-8 TOWERS   DRAG SELECT");
         hudInputs in;
-        in.padCursor = c.pad;
-        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), c.speed);
+        in.padCursor = pad;
+        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), "-/+ SPEED   ESC MENU");
         in.pauseMenuOpen = true;
-        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), c.menu);
+        EXPECT_EQ(hud.desktopFooterStatusLines(enc.scene, in).secondary.View(), "ESC RESUME");
     }
     sel.tower = "pulse";
 }

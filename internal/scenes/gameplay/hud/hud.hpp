@@ -267,7 +267,7 @@ public:
 
     footerTextLines desktopFooterStatusLines(const sceneView& s, const hudInputs& in);
     // pad: the pad drives the pointer, so the keys are named as its buttons.
-    footerTextLines desktopFooterContextLines(const sceneView& s, bool pad = false);
+    footerTextLines desktopFooterContextLines(const sceneView& s);
 
     // Brings the build panel's price and stat labels up to date for the roster.
     void syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster);
@@ -279,7 +279,6 @@ public:
     // The enemy panel as last drawn this frame (input keeps clicks inside it); empty when not drawn.
     ui::SurfaceRect enemyInfoPanelRect;
     frameTextBuilder text;
-    std::string padLabel;  // a pad button's bracketed name, reused by the footer's pad wording
     phoneHUDDrawer phone;  // the phone class's band, drawer and action bar
     ariaHintPanel* hintPanel = nullptr;  // none: the phone frame shows no hint panel
     ariaDeckLayer* ariaDeck = nullptr;   // none: the desktop and tablet HUD draw no deck
@@ -340,8 +339,6 @@ private:
     std::vector<UIRect> towerPanelRects;
     towerNameCache names;
     upgradeDeltaMetrics deltaMetrics;
-    std::string spinTower;  // the build choice the spin clock started for
-    double spinStart = 0;
 };
 
 }  // namespace hw::gameplay::hud

@@ -7,7 +7,9 @@
 #include "internal/data/towers.hpp"
 #include "internal/draw/catalogue.hpp"
 #include "internal/draw/primitives.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
@@ -54,6 +56,30 @@ void drawControl(drovik::Image* dst, std::string_view label, RGBA c, uint8_t sta
                  const phoneControlRect& r, double size, double time) {
     const ui::SurfaceRect in = drawHUDControlSurface(dst, c, state, grouped, r.X, r.Y, r.W, r.H, time);
     ui::DrawUITextCenteredSized(dst, label, truncInt(in.X + in.W / 2), truncInt(in.Y + in.H / 2), c, size);
+}
+
+// A fan button's ability icon: square to min(inner w, inner h) - 16, centred,
+// dimmed on every channel while the ability cools down.
+void drawFanIcon(drovik::Image* dst, drovik::Image* icon, const ui::SurfaceRect& inner, bool cooling) {
+    auto [w, h] = icon->Size();
+    if (w <= 0 || h <= 0) return;
+    const double k = std::max(0.0, std::min(inner.W, inner.H) - 16) / double(w);
+    drovik::DrawImageOptions op;
+    op.GeoM.Scale(k, k);
+    op.GeoM.Translate(inner.X + (inner.W - double(w) * k) / 2, inner.Y + (inner.H - double(h) * k) / 2);
+    const double ls = shapes::LayoutScale();
+    op.GeoM.Scale(ls, ls);
+    if (cooling) op.ColorScale.Set(0.4f, 0.4f, 0.4f, 0.4f);
+    op.Filter = drovik::FilterLinear;
+    ui::DrawReadableImage(dst, icon, &op);
+}
+
+// A bar button keeps its accent when disabled; only its label greys.
+void drawBarButton(drovik::Image* dst, std::string_view label, RGBA c, bool enabled, uint8_t state, bool grouped,
+                   const phoneControlRect& r, double time) {
+    const ui::SurfaceRect in = drawHUDControlSurface(dst, c, state, grouped, r.X, r.Y, r.W, r.H, time);
+    ui::DrawUITextCenteredSized(dst, label, truncInt(in.X + in.W / 2), truncInt(in.Y + in.H / 2),
+                                enabled ? c : grey, 11);
 }
 
 // The selected card's icon: a quick eased turn every 3 s on a slow drift.
@@ -443,14 +469,15 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
     }
     if (reprise) {
         const RepriseState& r = *s.repriseView().repriseState;
-        const bool enabled = !r.RewindActive && r.UsesRemaining > 0 && r.Cooldown <= 0 && r.Count > 0;
-        drawControl(dst, "REWIND", enabled ? cyan : grey, state("REWIND", enabled, false), in.groupedBars, l.rewind,
-                    11, t);
+        const bool enabled = !r.RewindActive && r.UsesRemaining > 0 && r.Cooldown <= 0 && r.Count > 0 &&
+                             !s.world().crescendoActive;
+        drawBarButton(dst, "REWIND", cyan, enabled, state("REWIND", enabled, false), in.groupedBars, l.rewind, t);
     }
     if (count > 0) {
-        const bool open = bar.ariaFanOpen;
+        const bool bark = usesCompactAriaBark(s);
+        const bool open = bar.ariaFanOpen && !bark;
         const double a = open ? 255 : 200 * (0.4 + 0.6 * ui::GlowPulse(t, 2));
-        drawControl(dst, "ARIA", alpha(cyan, a), state("ARIA", true, open), in.groupedBars, l.aria, 11, t);
+        drawBarButton(dst, "ARIA", alpha(cyan, a), !bark, state("ARIA", !bark, open), in.groupedBars, l.aria, t);
         if (open) {
             const double ax = l.aria.X + l.aria.W / 2, ay = l.aria.Y, side = phoneFanButtonSize(m);
             const bool two = ariaFanUse2Col(m, count, ay);
@@ -463,9 +490,13 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
                 const bool cooling = ab.Cooldown > 0;
                 const ui::SurfaceRect inner =
                     drawHUDControlSurface(dst, cyan, cooling ? 5 : 0, false, p.X, p.Y, side, side, t);
-                const double fs = ui::FitUIFontSize(keys[slot], inner.W, 14, 8);
-                ui::DrawUITextCenteredSized(dst, keys[slot], truncInt(inner.X + inner.W / 2),
-                                            truncInt(inner.Y + inner.H / 2), cooling ? grey : cyan, fs);
+                if (drovik::Image* icon = hw::aria::AbilityIcon(int(ab.Type))) {
+                    drawFanIcon(dst, icon, inner, cooling);
+                } else {
+                    const double fs = ui::FitUIFontSize(keys[slot], inner.W, 14, 8);
+                    ui::DrawUITextCenteredSized(dst, keys[slot], truncInt(inner.X + inner.W / 2),
+                                                truncInt(inner.Y + inner.H / 2), cooling ? grey : cyan, fs);
+                }
                 const double full = ab.Def != nullptr ? ab.Def->Cooldown : 0;
                 if (cooling && full > 0) {
                     const double f = std::clamp(ab.Cooldown / full, 0.0, 1.0);

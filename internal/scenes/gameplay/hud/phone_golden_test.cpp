@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,7 +14,9 @@
 #include "internal/data/factions.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/draw/shape_cache.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
@@ -44,6 +47,7 @@ public:
         if (!s.failure.empty()) return;
         shapes::InitRuntimePrimitives();
         if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+        hw::aria::InitAbilityIcons();  // the fan's buttons show them
     }
     void SetUp() override {
         auto& s = drovik::testgl::start();
@@ -122,6 +126,57 @@ TEST_F(PhoneGolden, BandDrawerAndFan) {
     for (int i = 0; i < 3; ++i) frame();  // the caches warm on the first frames
     EXPECT_EQ(drawAllocs, 0u);
     golden::expectGolden(HW_GOLDEN_DIR, "phone_band_drawer_fan", pixels(), W, H);
+}
+
+// Cyan label pixels in the centre of a bar button (the accent edges left out).
+int cyanLabelPixels(const std::vector<std::uint8_t>& px, const phoneControlRect& r) {
+    int n = 0;
+    const int cx = int(r.X + r.W / 2), cy = int(r.Y + r.H / 2);
+    for (int y = cy - 5; y <= cy + 5; ++y)
+        for (int x = cx - 22; x <= cx + 22; ++x) {
+            const std::uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+            if (p[1] > p[0] + 40 && p[2] > p[0] + 40) ++n;
+        }
+    return n;
+}
+
+// REWIND is disabled while the Crescendo runs (its label greys), and ARIA while
+// a compact bark shows, which also keeps an open fan from being drawn.
+TEST_F(PhoneGolden, ActionBarDisablesRewindInCrescendoAndAriaUnderABark) {
+    sceneRepriseState& rs = SceneDoor::repriseRun(enc.scene);
+    rs.own = NewRepriseState(1);
+    rs.repriseState = rs.own.get();
+    rs.repriseState->UsesRemaining = 1, rs.repriseState->Cooldown = 0, rs.repriseState->Count = 1;
+    SceneDoor::ariaRun(enc.scene).aria.abilities[0].Type = data::ARIAAbilityType::Fermata;
+    const phoneActionBarButtons l = phoneActionBarLayout(m, true);
+    frame();
+    EXPECT_GT(cyanLabelPixels(pixels(), l.rewind), 0);
+    EXPECT_GT(cyanLabelPixels(pixels(), l.aria), 0);
+    SceneDoor::world(enc.scene).crescendoActive = true;
+    frame();
+    EXPECT_EQ(cyanLabelPixels(pixels(), l.rewind), 0) << "REWIND stays enabled in the Crescendo";
+    SceneDoor::world(enc.scene).crescendoActive = false;
+
+    SceneDoor::waves(enc.scene).waveMgr.isActive = true;
+    SceneDoor::ariaRun(enc.scene).aria.overlayActive = true;  // a boss line mid-fight: a compact bark
+    SceneDoor::ariaRun(enc.scene).aria.overlayID = "boss_helix7_mid";
+    ASSERT_TRUE(usesCompactAriaBark(enc.scene));
+    SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen = false;
+    frame();
+    frame();
+    const auto closed = pixels();
+    EXPECT_EQ(cyanLabelPixels(closed, l.aria), 0) << "ARIA stays enabled under a compact bark";
+    SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen = true;
+    frame();
+    frame();
+    const auto open = pixels();
+    int x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int k = 0; k < 3; ++k)
+                if (closed[(size_t(y) * W + size_t(x)) * 4 + k] != open[(size_t(y) * W + size_t(x)) * 4 + k])
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    EXPECT_EQ(x1, -1) << "the fan is drawn under a compact bark: " << x0 << "," << y0 << " to " << x1 << "," << y1;
 }
 
 // Grouped bars while paused: RESUME and MENU, a scrolled drawer and the

@@ -57,7 +57,6 @@ void gameplayHUD::prepareEncounter() {
     panelScroll = 0;
     hoveredPanelIndex = -1;
     text.reserve(4096);
-    spinTower.reserve(64);
     // The chip and tooltip texts come from the content tables once; an
     // encounter's tooltip never outlives it.
     if (!infoText.built) {
@@ -163,7 +162,7 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     double size = heroCell ? 28 : 22;
     if (selected) size += 3 + 2 * (2 * ui::GlowPulse(s.world().time, 3) - 1);
     double rot = 0.3 * t + double(index);
-    if (selected && !in.photosensitive) rot = selectedSpin(s.world().time - spinStart);
+    if (selected && !in.photosensitive) rot = selectedSpin(s.inputView().sel.towerTime);
     const RGBA icon = affordable ? rgba(c, 255) : grey;
     // The price below grows upward with the text scale: the icon rises with
     // it as far as the cell holds the icon (the hero's short cell does not).
@@ -203,8 +202,6 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const h
     const double tw = ui::MeasureText("TOWERS", 18).first;
     ui::drawUITextTwinned(dst, "TOWERS", cyan, whole(g.panel.X + (g.panel.W - tw) / 2), whole(g.panel.Y) + 8, 18);
     syncTowerSidebarCache(s, roster);
-    // The spin restarts whenever the build choice changes.
-    if (s.inputView().sel.tower != spinTower) spinTower = s.inputView().sel.tower, spinStart = s.world().time;
 
     // The clip is in the image's pixels: the layout's units scaled.
     if (drovik::Image* clip = g.clip.W > 0 && g.clip.H > 0 ? phoneControlClip(dst, clipView, g.clip) : nullptr) {

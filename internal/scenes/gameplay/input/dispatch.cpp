@@ -2,6 +2,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -272,6 +273,7 @@ inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
     snap.hotkeys.ctrl = in->CtrlHeld();
     snap.lockKey = in->KeyJustPressed("L");
     snap.profilingKey = in->KeyJustPressed("F3");
+    snap.statsKey = in->KeyJustPressed("Tab");
     const bool cursor = in->VirtualCursorActive();
     snap.virtualConfirm = cursor && in->GamepadActionPressed("confirm");
     snap.primaryPress = in->MouseJustPressed() || snap.virtualConfirm;
@@ -294,6 +296,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     if (s.companion().takeCompactInput()) return;
     const ariaState& aria = s.ariaView().aria;
     if (in.profilingKey) w.perf.showProfiling = !w.perf.showProfiling;
+    if (in.statsKey && !in.layout.phone() && pauseAndOpenStats(s.stage())) return;
     // The key-binding card closes on the first command; the press still acts below.
     auto& anim = s.presentation().uiAnim;
     if (anim.showKeybindHelp &&
@@ -402,9 +405,6 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
             one->SentinelFacing = pmath::Atan2(y - one->Pos.Y, x - one->Pos.X);
         } else {
             clearSelection(s);
-            // The same press leaves placing: the ghost goes with the selection
-            // (an armed ability keeps its own cancel below).
-            if (aria.targetingSlot < 0) leavePlacing(s);
         }
     }
 

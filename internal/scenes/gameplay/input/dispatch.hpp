@@ -44,6 +44,7 @@ struct inputSnapshot {
     towerHotkeys hotkeys;
     bool lockKey = false;  // L: lock or unlock the selected tower
     bool profilingKey = false;  // F3: the profiling overlay
+    bool statsKey = false;      // Tab: the run telemetry page (not on phones)
     // Left button (or the virtual cursor's confirm) and right button (or its cancel).
     bool primaryPress = false, secondaryPress = false, leftRelease = false, rightRelease = false;
     bool virtualConfirm = false;  // the virtual cursor's confirm: a press that also releases

@@ -591,10 +591,10 @@ TEST_F(InputDispatch, GamepadButtonLabels) {
 }
 
 
-// Every way out of placing leaves no ghost armed, played through the scene's
-// update: the right button on the field, Escape (the pause menu, then RESUME)
-// and the pad's B while its cursor drives the pointer.
-TEST_F(InputDispatch, PlacingIsLeftByEachCancel) {
+// Escape (the pause menu, then RESUME) and the pad's B while its cursor drives
+// the pointer leave placing, played through the scene's update; the right
+// button on the field only clears the selection and keeps the tower type.
+TEST_F(InputDispatch, PlacingIsLeftByEachPauseCancel) {
     struct scriptedInput final : InputView {
         std::set<std::string, std::less<>> actions, padActions, keys;
         bool rightClick = false, padCursor = false;
@@ -612,11 +612,12 @@ TEST_F(InputDispatch, PlacingIsLeftByEachCancel) {
         const char* name;
         void (*press)(scriptedInput&);
         bool pauses;  // the press opens the pause menu, left by RESUME
+        const char* armed;  // the tower type after the press
     };
     const cancelCase cases[] = {
-        {"right button on the field", [](scriptedInput& i) { i.rightClick = true; }, false},
-        {"Escape", [](scriptedInput& i) { i.actions.insert("cancel"); }, true},
-        {"the pad's B", [](scriptedInput& i) { i.padCursor = true, i.padActions.insert("cancel"); }, true},
+        {"right button on the field", [](scriptedInput& i) { i.rightClick = true; }, false, "pulse"},
+        {"Escape", [](scriptedInput& i) { i.actions.insert("cancel"); }, true, ""},
+        {"the pad's B", [](scriptedInput& i) { i.padCursor = true, i.padActions.insert("cancel"); }, true, ""},
     };
     enter(4);  // hero_overture, pulse, splash, beam
     w.currency = 1000;
@@ -641,9 +642,10 @@ TEST_F(InputDispatch, PlacingIsLeftByEachCancel) {
             EXPECT_FALSE(SceneDoor::presentation(s).pauseMenuOpen);
             EXPECT_NE(s.State(), StatePaused);
         }
-        EXPECT_EQ(sel.tower, "") << "no tower type stays armed";
+        EXPECT_EQ(sel.tower, c.armed);
+        EXPECT_TRUE(sel.towers.empty());
         tick();
-        EXPECT_EQ(sel.tower, "");
+        EXPECT_EQ(sel.tower, c.armed);
     }
     s.SetInput(nullptr);
 }

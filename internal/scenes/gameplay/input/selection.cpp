@@ -121,8 +121,6 @@ void clearSelection(inputRoom s) {
 void selectTower(inputRoom s, Tower* t) {
     if (t == nullptr || !ownTower(s, t)) return;
     selectionState& sel = selOf(s);
-    // Another tower's panel slides in afresh.
-    if (sel.placed && !sel.placed.is(t)) s.presentation().uiAnim.upgradePanelSlide = 0;
     clearSelection(s);
     if (!selectionHasRoom(sel)) return;
     sel.towers.push_back(t);

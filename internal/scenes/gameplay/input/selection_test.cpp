@@ -298,6 +298,22 @@ TEST_F(Selection, LockAndModeKeysActOnTheSelection) {
     EXPECT_FALSE(a->Locked);
 }
 
+// Tab opens the run telemetry from the dispatcher, after a compact bark's
+// claim on the tick: the tick whose click the bark took opens nothing.
+TEST_F(Selection, TabOpensTheTelemetryAfterTheBarksClaim) {
+    ariaState& aria = SceneDoor::ariaRun(s).aria;
+    inputSnapshot tab;
+    tab.statsKey = true;
+    aria.compactInputUsed = true;
+    dispatchPlayerInput(s, tab);
+    EXPECT_FALSE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_FALSE(aria.compactInputUsed);
+    dispatchPlayerInput(s, tab);
+    EXPECT_TRUE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_TRUE(SceneDoor::presentation(s).pause.statsDirect);
+    EXPECT_EQ(s.State(), StatePaused);
+}
+
 TEST_F(Selection, SentinelAimAndSecondaryPress) {
     Tower* t = put("sentinel", 700, 600);
     Tower* u = put("pulse", 900, 600);
@@ -629,7 +645,8 @@ TEST_F(Selection, CommandsAskForHapticPulses) {
     EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle, hapticUltimate, hapticSell}));
 }
 
-TEST_F(Selection, AnotherTowerSlidesItsPanelInAfresh) {
+// The panel's slide carries over to another tower: only the update moves it.
+TEST_F(Selection, AnotherTowerKeepsThePanelsSlide) {
     Tower* a = put("pulse", 700, 600);
     Tower* b = put("pulse", 800, 600);
     double& slide = SceneDoor::presentation(s).uiAnim.upgradePanelSlide;
@@ -638,7 +655,7 @@ TEST_F(Selection, AnotherTowerSlidesItsPanelInAfresh) {
     selectTower(s, a);
     EXPECT_EQ(slide, 1);
     selectTower(s, b);
-    EXPECT_EQ(slide, 0);
+    EXPECT_EQ(slide, 1);
 }
 
 TEST_F(Selection, DesktopDeckCardArmsItsSlot) {

@@ -63,6 +63,16 @@ void resetEnemyIntroForLevel(shellStepRoom s) {
     world.enemySide.profile = records ? dynamic_cast<enemyProfileSink*>(s.host().saveManager) : nullptr;
 }
 
+void clearEnemyIntro(shellStepRoom s) {
+    enemyIntroState& in = s.world().enemySide.intro;
+    if (in.active) restoreSpeed(s);
+    clearCard(in);
+    in.enemyID = {};
+    in.speedSnapshot = 0;
+    in.shownThisRun.clear();
+    in.recentBadge.clear();
+}
+
 void updateEnemyIntros(shellStepRoom s, double step) {
     // A showcase's featured enemies get no cards: the spotlight explains them.
     if (towerShowcaseRunning(s.companion())) return;

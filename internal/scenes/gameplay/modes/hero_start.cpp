@@ -157,7 +157,7 @@ void onHeroTowerDeployed(shellStepRoom s, Tower* t) {
     sceneModeStates& modes = s.modes();
     const data::TowerDef* def = towerDef(t);
     if (def == nullptr || !def->IsHero) return;
-    recordHeroTower(world, t, modes.localPlayerID);
+    recordHeroTower(world, t, modes.mp.activePlayerID);
     refreshTowerRosterSelection(s);
 }
 

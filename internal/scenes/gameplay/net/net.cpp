@@ -52,6 +52,7 @@
 #include "internal/scenes/gameplay/world/barriers.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/enemy_marks.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -401,32 +402,30 @@ std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c)
 }
 
 // A placement or an undo for the seat, as the seat: its purse, modifiers and
-// loadout. A placement fills the seat's undo slot; an undo pays the slot's
-// price back and empties it. The guest's purse does not move (frames carry it).
-Tower* placeForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
+// loadout. A placement charges the seat and fills its undo slot; an undo pays
+// the slot's price back and empties it. The guest moves the seat's purse too,
+// so it reads right before the next frame confirms it.
+Tower* placeForSeat(netRoom& s, const encounterCommand& c) {
     World& w = s.world();
     const uint32_t before = w.nextTowerID;
     int64_t cost = 0;
     const bool ok = asSeat(s, c.seat, [&] {
-        const int64_t purse = w.currency;
         if (const data::TowerDef* def = data::GetTower(c.towerType)) cost = s.modifiedTowerCost(def);
-        const bool placed = bool(applyRecordedCommand(s.commands(), c));
-        if (authoritative) w.currency = purse;
-        return placed;
+        return bool(applyRecordedCommand(s.commands(), c));
     });
     Tower* t = ok && w.nextTowerID != before ? towerNumbered(w, w.nextTowerID) : nullptr;
     if (t != nullptr) s.modes().mp.undoByPlayer[c.seat] = {t->ID, w.time, cost, 3.0};
     return t;
 }
 
-bool undoForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
+bool undoForSeat(netRoom& s, const encounterCommand& c) {
     World& w = s.world();
     seatUndoRecord& u = s.modes().mp.undoByPlayer[c.seat];
     const int64_t refund = u.tower == c.tower ? u.cost : 0;
     const bool ok = asSeat(s, c.seat, [&] {
         const int64_t purse = w.currency;
         const bool done = bool(applyRecordedCommand(s.commands(), c)) && towerNumbered(w, c.tower) == nullptr;
-        w.currency = authoritative || !done ? purse : purse + refund;
+        w.currency = done ? purse + refund : purse;
         return done;
     });
     if (ok && u.tower == c.tower) u = {};
@@ -439,8 +438,9 @@ void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
     if (u.tower == c.tower) u = {};
 }
 
-// The host's word on the guest: a placement takes the host's number, an
-// upgrade rises to the committed level; no currency moves (frames carry it).
+// The host's word on the guest: a placement takes the host's number and
+// charges the seat, a sale and an undo pay the seat back, an upgrade rises to
+// the committed level with no currency moving (the next frame carries it).
 bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     World& w = s.world();
     const mp::ActionPayload& p = pc.payload;
@@ -448,7 +448,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
         const uint32_t before = w.nextTowerID;
-        Tower* t = placeForSeat(s, c, true);
+        Tower* t = placeForSeat(s, c);
         if (t == nullptr) return false;
         if (p.TowerID != 0) {
             t->ID = p.TowerID;
@@ -457,7 +457,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         }
         return true;
     }
-    if (c.kind == commandKind::undo) return undoForSeat(s, c, true);
+    if (c.kind == commandKind::undo) return undoForSeat(s, c);
     if (c.kind == commandKind::upgrade) {
         Tower* t = towerNumbered(w, c.tower);
         if (!ownedBy(t, c.seat) || p.CommittedLevel < 1 || p.CommittedLevel > 3) return false;
@@ -482,11 +482,16 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         return true;
     }
     if (c.kind == commandKind::sell) {
-        const int64_t currency = w.currency;
-        const bool ok = bool(applyRecordedCommand(s.commands(), c));
-        w.currency = currency;
+        const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
         if (ok) forgetSoldUndo(s, c);
         return ok;
+    }
+    if (c.kind == commandKind::sentinelAim) {
+        // An aim with no direction here leaves the tower aiming.
+        const Tower* t = towerNumbered(w, c.tower);
+        if (t == nullptr || t->Def == nullptr || t->Def->ID != "sentinel") return false;
+        const double dx = c.x - t->Pos.X, dy = c.y - t->Pos.Y;
+        if (!std::isfinite(dx) || !std::isfinite(dy) || dx * dx + dy * dy <= 1e-6) return false;
     }
     return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
 }
@@ -506,6 +511,8 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
         Upgrade(*t, w.worldScale);
         t->UpgradeScaleTimer = 0.3;
         s.commands().port().devEvent("tower_upgrade", t->Def->ID);
+        challengeState& ch = s.modes().challenge;
+        if (w.gameMode == ModeChallenge && ch.def) ch.upgradedTower = true;
         ++w.match.upgradeCount;
         complexSynergyState& pe = w.towerSide.synergy.complex;
         pe.PerpetualEngineLastUpgrade = *cost;
@@ -523,8 +530,8 @@ bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::ariaTarget)
         // A click that leaves the ability armed found nothing to cast on.
         return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)) && s.aria().targetingSlot == -1; });
-    if (c.kind == commandKind::place) return placeForSeat(s, c, false) != nullptr;
-    if (c.kind == commandKind::undo) return undoForSeat(s, c, false);
+    if (c.kind == commandKind::place) return placeForSeat(s, c) != nullptr;
+    if (c.kind == commandKind::undo) return undoForSeat(s, c);
     if (c.kind == commandKind::upgrade) return upgradeForSeat(s, c);
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
     if (ok && c.kind == commandKind::sell) forgetSoldUndo(s, c);
@@ -607,6 +614,15 @@ void takeAction(netRoom& s, const mp::Message& m) {
 // ones come through admission, surplus ones go back to the pool, and each
 // moves from where it stands towards the frame's position (a jump beyond
 // 200 units). A pool that refuses room leaves the list as it is.
+// The swarm drones an enemy of the definition carries in the given boss
+// phase: the dread swarm grows three a phase, up to the ring's nine.
+int64_t replicaSwarmDrones(const data::EnemyDef* def, int64_t bossPhase) {
+    if (def == nullptr) return 0;
+    int64_t n = def->SwarmDroneCount;
+    if (def->ID == "boss_dreadswarm" && bossPhase > 0) n += 3 * std::min<int64_t>(bossPhase, 2);
+    return std::clamp<int64_t>(n, 0, 9);
+}
+
 void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uint32_t bossMaxHealth) {
     World& w = s.world();
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
@@ -614,7 +630,12 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
     size_t n = records.size();
     if (n > w.enemies.size()) {
         const size_t from = w.enemies.size();
-        auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(int64_t(n - from), admitToEnemies, 0, 0);
+        int64_t droneSum = 0, droneMost = 0;
+        for (size_t i = from; i < n; ++i) {
+            const int64_t d = replicaSwarmDrones(mp::DefAt(defs, records[i].DefIndex), records[i].BossPhase);
+            droneSum += d, droneMost = std::max(droneMost, d);
+        }
+        auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(int64_t(n - from), admitToEnemies, droneSum, droneMost);
         if (!ok) {
             n = from;
         } else {
@@ -622,7 +643,8 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
                 const mp::EnemyWire& r = records[i];
                 const mm::Point p = f.FromCanonical({double(r.PosX) / 10, double(r.PosY) / 10});
                 const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex);
-                Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.world().rules.mods, 0)
+                Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.world().rules.mods,
+                                                                       replicaSwarmDrones(def, r.BossPhase))
                                           : adm.checkout();
                 if (e == nullptr) {
                     n = w.enemies.size();
@@ -651,13 +673,21 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
         e->MPLerpT = 0;
         e->Pos = start;
         if (!e->HasMotionFacing) e->PrevPos = start;
-        if (const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex); def != nullptr && def != e->Def) {
+        const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex);
+        const bool changed = def != nullptr && def != e->Def;
+        if (changed) {
             e->Def = def;
             e->Kind = enemyKindOf(def);
             e->HasMotionFacing = false;
             e->PrevPos = e->Pos;
+            releaseEnemyEscortDrones(e);
         }
         applyEnemyStatus(*e, r, bossMaxHealth);
+        if (def != nullptr) {
+            const int64_t drones = replicaSwarmDrones(def, e->BossPhase);
+            if (drones != e->SwarmDrones.size() && !reconcileEnemyCoreSwarmDrones(w, e, drones) && changed)
+                (void)reconcileEnemyCoreSwarmDrones(w, e, 0);
+        }
         // The host's kind and resonance for a record already listed.
         noteEnemyMayBar(w, *e);
     }
@@ -1053,6 +1083,8 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     copyTowerTypes(p.MatchTowerTypes, s.world().match.towerTypes);
     s.world().match.abilityUses = p.MatchAbilityUses;
     s.world().match.reprisesUsed = p.MatchReprisesUsed;
+    // The hero the scene acts on is the loaded seat's own.
+    if (s.world().gameMode == ModeCoop) s.world().heroTower = s.world().coopHeroTowers[size_t(seat)];
 }
 
 void syncToPlayer(netRoom s, int64_t seat) {
@@ -1108,7 +1140,12 @@ bool netDropsAction(netRoom s, const replay::Action& a) {
     const multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr) return false;
     if (multiplayerRecoveryPending(s)) return true;
-    return versus(s.world()) && a.Type == replay::ActionSendWave;
+    if (!versus(s.world())) return false;
+    // A decided versus match takes no more commands from either seat.
+    const netSession* ns = m.session.get();
+    if (s.versus().competitive().result != 0 || (ns != nullptr && ns->rules != nullptr && ns->rules->matchDecided(s)))
+        return true;
+    return a.Type == replay::ActionSendWave;
 }
 
 bool netSendAction(netRoom s, const replay::Action& a) {

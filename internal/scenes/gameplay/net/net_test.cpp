@@ -21,6 +21,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/core/testing/log_capture.hpp"
+#include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/replay/action.hpp"
@@ -151,6 +152,63 @@ TEST_F(netPair, GuestPlacementIsEchoedWithTheHostsNumber) {
     const int64_t cost = data::GetTower("pulse")->Cost;
     EXPECT_EQ(SceneDoor::modes(host.scene).mp.players[1].Currency, seatBefore - cost) << "the guest's seat pays";
     EXPECT_EQ(SceneDoor::world(host.scene).currency, hostBefore) << "not the host's";
+}
+
+// The host's word moves the seat's purse on the guest as it does on the
+// host, so the guest reads it before any frame confirms it; the host's own
+// tower pays the host's seat, not the guest's.
+TEST_F(netPair, GuestsPurseFollowsTheEchoesBeforeAFrame) {
+    World& gw = SceneDoor::world(guest.scene);
+    auto guestOnly = [&] {
+        ASSERT_TRUE(host.scene.Update());
+        guestConn.state.Clear();  // no frame: only the echoes reach the guest
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    const int64_t cost = data::GetTower("pulse")->Cost;
+    const int64_t start = gw.currency;
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    guestOnly();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.currency, start - cost) << "the placement is charged to the guest's seat";
+
+    encounterCommand undo;
+    undo.kind = commandKind::undo, undo.tower = gw.towers[0]->ID;
+    ASSERT_TRUE(submitCommand(guest.scene, undo));
+    guestOnly();
+    ASSERT_TRUE(gw.towers.empty());
+    EXPECT_EQ(gw.currency, start) << "the undo pays the seat back";
+
+    placeFromGuest(x, y);
+    guestOnly();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    const int64_t refund = towerSellValue(gw, gw.towers[0]);
+    encounterCommand sell;
+    sell.kind = commandKind::sell, sell.tower = gw.towers[0]->ID;
+    ASSERT_TRUE(submitCommand(guest.scene, sell));
+    guestOnly();
+    EXPECT_TRUE(gw.towers.empty());
+    EXPECT_EQ(gw.currency, start - cost + refund) << "the sale refunds the seat";
+
+    // The host's own placement and sale leave the guest's purse alone.
+    const int64_t guestPurse = gw.currency;
+    const int64_t hostSeat = SceneDoor::modes(guest.scene).mp.players[0].Currency;
+    auto [hx, hy] = freeSpot(2);
+    encounterCommand own;
+    own.kind = commandKind::place, own.towerType = "pulse", own.x = hx, own.y = hy;
+    ASSERT_TRUE(submitCommand(host.scene, own));
+    guestOnly();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.currency, guestPurse);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[0].Currency, hostSeat - cost);
+    encounterCommand hostSell;
+    hostSell.kind = commandKind::sell, hostSell.tower = SceneDoor::world(host.scene).towers[0]->ID;
+    const int64_t hostRefund = towerSellValue(gw, gw.towers[0]);
+    ASSERT_TRUE(submitCommand(host.scene, hostSell));
+    guestOnly();
+    EXPECT_TRUE(gw.towers.empty());
+    EXPECT_EQ(gw.currency, guestPurse);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[0].Currency, hostSeat - cost + hostRefund);
 }
 
 TEST_F(netPair, UnaffordablePlacementChangesNothingOnTheGuest) {
@@ -1034,6 +1092,25 @@ TEST_F(netLink, GuestRejectsATamperedOrReplayedFullSyncAndKeepsItsField) {
     EXPECT_TRUE(multiplayerRecoveryPending(guest.scene));
 }
 
+// A full sync sends every enemy back to its pool: the enemy panel, the
+// roguelike's apex mark and an intro card let go of theirs.
+TEST_F(netLink, FullSyncLetsGoOfTheEnemiesItClears) {
+    buildTwoTowers();
+    const std::string sealed = loseAndCatchFullSync();
+    ASSERT_FALSE(sealed.empty());
+    Enemy gone;
+    SceneDoor::inputRun(guest.scene).sel.selectedEnemy = {&gone, gone.Generation};
+    SceneDoor::modes(guest.scene).rogue.apexTarget = {&gone, gone.Generation};
+    enemyIntroState& intro = SceneDoor::world(guest.scene).enemySide.intro;
+    intro.active = true, intro.target = &gone, intro.enemyID = "tank";
+    handleFullSync(guest.scene, sealed);
+    ASSERT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    EXPECT_EQ(SceneDoor::inputRun(guest.scene).sel.selectedEnemy.E, nullptr);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).rogue.apexTarget.E, nullptr);
+    EXPECT_FALSE(intro.active);
+    EXPECT_EQ(intro.target, nullptr);
+}
+
 TEST_F(netLink, FullSyncCarriesTheCoopDirectorForThisEncounterOnly) {
     buildTwoTowers();
     coopRoom hostCoop(host.scene), guestCoop(guest.scene);
@@ -1633,6 +1710,41 @@ TEST_F(netPair, HostsOwnCommandsLeaveTheGuestsTowersAlone) {
     EXPECT_EQ(w.currency, purse);
 }
 
+// The guest's copies carry their swarm drones: the definition's ring, the
+// dread swarm's grown by its phase, and a changed definition takes its own.
+TEST_F(netPair, GuestEnemiesCarryTheirSwarmDrones) {
+    World& hw = SceneDoor::world(host.scene);
+    const World& gw = SceneDoor::world(guest.scene);
+    const data::EnemyDef* hive = data::GetEnemy("hive");
+    const data::EnemyDef* swarm = data::GetEnemy("boss_dreadswarm");
+    const data::EnemyDef* plain = data::GetEnemy("basic");
+    ASSERT_NE(hive, nullptr);
+    ASSERT_NE(swarm, nullptr);
+    ASSERT_NE(plain, nullptr);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(2, admitToEnemies, 3 + 9, 9);
+    ASSERT_TRUE(ok);
+    Enemy* a = adm.newEnemyWithExactSwarm(hive, 0, 600, 500, 1, hw.rules.mods, 3);
+    Enemy* b = adm.newEnemyWithExactSwarm(swarm, 0, 700, 500, 1, hw.rules.mods, 9);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    b->BossPhase = 2;
+    hw.commitEnemy(admitToEnemies, a);
+    hw.commitEnemy(admitToEnemies, b);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(gw.enemies.size(), 2u);
+    EXPECT_EQ(gw.enemies[0]->SwarmDrones.size(), 3);
+    EXPECT_EQ(gw.enemies[1]->SwarmDrones.size(), 9) << "three and three more a phase";
+
+    // The host's list moves on: the hive's place now holds a plain enemy.
+    a->Def = plain;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(gw.enemies.size(), 2u);
+    EXPECT_EQ(gw.enemies[0]->Def, plain);
+    EXPECT_EQ(gw.enemies[0]->SwarmDrones.size(), 0);
+}
+
 TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     const data::EnemyDef* boss = data::GetEnemy("boss_helix7");
     ASSERT_NE(boss, nullptr);
@@ -1757,6 +1869,32 @@ TEST_F(netPair, GuestShowsTheHostsRewindAsTheFramesSay) {
     ASSERT_TRUE(sendStateFrame(host.scene));
     ASSERT_TRUE(guest.scene.Update());
     EXPECT_FALSE(g->RewindActive);
+}
+
+// The host's aim reaches the guest's sentinel only with a direction: an aim
+// at the tower's own point leaves it aiming.
+TEST_F(netPair, TheHostsAimNeedsADirectionOnTheGuest) {
+    auto [x, y] = freeSpot();
+    Tower* t = placeTowerCore(guest.scene, data::GetTower("sentinel"), 0, x, y);
+    ASSERT_NE(t, nullptr);
+    const multiplayer::match::CanonicalFrame f = canonicalFrameOf(SceneDoor::modes(guest.scene).mp);
+    auto aim = [&](double tx, double ty) {
+        const multiplayer::match::Point c = f.ToCanonical({tx, ty});
+        mp::ActionPayload p;
+        p.Type = replay::ActionSentinelAim, p.PlayerID = 0, p.TowerID = t->ID, p.TargetPosX = c.x, p.TargetPosY = c.y;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    t->SentinelAiming = true;
+    t->SentinelFacing = 1;
+    aim(t->Pos.X, t->Pos.Y);
+    EXPECT_TRUE(t->SentinelAiming);
+    EXPECT_EQ(t->SentinelFacing, 1);
+    aim(t->Pos.X, t->Pos.Y + 100);
+    EXPECT_FALSE(t->SentinelAiming);
+    EXPECT_NEAR(t->SentinelFacing, std::acos(0.0), 1e-6);
 }
 
 TEST_F(netPair, AGuestsSentinelPinEndsOnItsOwnClock) {

@@ -744,6 +744,14 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
     if (p->AppliesPermafrost > 0 && p->SlowAmount > 0) e->PermafrostMult = p->AppliesPermafrost;
     if (p->SlowAmount > 0 && tower != nullptr && tower->SynergyPushback > 0 && !e->Dead)
         s.pushEnemyBack(e, tower->SynergyPushback);
+    // A drone's spotting pays out on the next sniper shot, then is spent.
+    if (kind == towerKind::sniper && e->DroneSpotted && e->DroneSpottedMult > 1) {
+        const double bonus = (e->DroneSpottedMult - 1) * res.Dealt;
+        e->HP -= bonus;
+        e->TrackDamageSource(tower, bonus);
+        if (e->HP <= 0) e->Dead = true;
+        e->DroneSpotted = false, e->DroneSpottedMult = 0;
+    }
     if (towerAt == towerKind::sniper) {
         if (tower->XPLevel == 3) e->MarkedMult = 1.2, e->MarkedTimer = 3;
         if (tower->XPLevel >= 4) e->MarkedMult = 1.3, e->MarkedTimer = 5;

@@ -265,6 +265,11 @@ void Scene::OnEnter() {
     if (!worldPart.versusArenaChild) releaseVersusProductionArena(*this);
     resetVersusResult(*this);
     releaseEncounterState();
+    // The event rings stay readable after an encounter ends, until this entry.
+    devRun().sfxEvents.clear();
+    devRun().sfxEventsHead = 0;
+    devRun().mcpEvents.clear();
+    devRun().mcpEventsHead = 0;
     ++presentationPart.uiAnim.towerSidebarRevision;
     if (hostPart.renderController != nullptr) {
         hostPart.renderController->RestoreAdaptiveRenderBaseline();
@@ -515,6 +520,7 @@ void Scene::OnEnter() {
     // gameplay policy only records that it is in force.
     worldPart.perf.frames = 0;
     worldPart.perf.slowFrames = 0;
+    worldPart.time = 0;  // the scene clock starts with the encounter
     worldPart.perf.logCooldown = std::chrono::seconds(2);
     worldPart.perf.lastLogTime = std::chrono::steady_clock::now();
     if (!worldPart.versusArenaChild && !worldPart.perf.gcPolicyOn) {

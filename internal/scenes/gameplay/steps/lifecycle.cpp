@@ -5,6 +5,8 @@
 #include "internal/data/enemies.hpp"
 
 #include "internal/scenes/gameplay/aria/training.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -69,6 +71,10 @@ void Scene::clearRuntimeCombatEntities() {
     worldPart.bossActive = nullptr;
     presentationPart.bossHealthBarAlpha = 0;
     presentationPart.bossDeathAnimation = false;
+    // Nothing keeps pointing at an enemy that went back to its pool.
+    inputRun().sel.selectedEnemy = {};
+    modesPart.rogue.apexTarget = {};
+    clearEnemyIntro(*this);
 }
 
 void Scene::clearRuntimeTowerRoots() {
@@ -228,10 +234,6 @@ void Scene::releaseEncounterState() {
 
     releaseEncounterLevelState();
 
-    devRun().sfxEvents.clear();
-    devRun().sfxEventsHead = 0;
-    devRun().mcpEvents.clear();
-    devRun().mcpEventsHead = 0;
     devRun().sfxDrainBuf.clear();
 
     resetEncounterRenderState();

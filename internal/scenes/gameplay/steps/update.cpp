@@ -140,9 +140,8 @@ Result<void> Scene::updateProductionFrame() {
     };
     if (handleDesktopFooterHelpInput(*this)) return Ok();
 
-    // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
+    // Slash opens the controls straight from play (not on phones); Tab is the dispatcher's.
     if (hostPart.screenClass != game::ScreenClassPhone && hostPart.input != nullptr && (shellPart.state < StateVictory || shellPart.state == StatePaused)) {
-        if (hostPart.input->KeyJustPressed("Tab") && pauseAndOpenStats(*this)) return Ok();
         if (hostPart.input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
     // On the phone, paused with the menu closed, a click or the pad's confirm on

@@ -25,6 +25,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/synergy_preview.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -229,6 +230,42 @@ synergyEncounterRules campaignRules(memoryProgress& p) {
     r.store = &p;
     r.earnsXP = r.marksSeen = r.evolutionAllowed = true;
     return r;
+}
+
+// Clearing the last authored wave pays the synergies' XP once, in versus too;
+// the open-ended modes, a custom level with its endless switch among them,
+// pay none, and an earlier wave pays none.
+TEST(Synergy, LastWaveClearPaysXPOutsideOpenEndedModes) {
+    struct {
+        const char* name;
+        GameMode mode;
+        bool customEndless;
+        int64_t cleared;
+        int64_t wantXP;
+    } cases[] = {
+        {"campaign last wave", ModeCampaign, false, 3, 1},
+        {"campaign earlier wave", ModeCampaign, false, 2, 0},
+        {"versus past its list", ModeVersus, false, 3, 1},
+        {"custom level", ModeCustom, false, 3, 1},
+        {"custom level, endless switch", ModeCustom, true, 3, 0},
+        {"endless", ModeEndless, false, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        synergyField f;
+        memoryProgress p;
+        prepareSynergyEncounter(f.s, campaignRules(p));
+        f.s.gameMode = c.mode;
+        f.s.rules.customEndless = c.customEndless;
+        f.tower("rapid", 500, 500);
+        f.tower("slowing", 600, 500);
+        recalculateSynergies(f.s);
+        sceneWaveDirector d;
+        d.waves.resize(3);
+        d.waveMgr.WaveNumber = c.cleared;
+        onWaveCleared(f.s, d);
+        EXPECT_EQ(p.xp["killzone"], c.wantXP);
+    }
 }
 
 TEST(Synergy, LevelFromXP) {

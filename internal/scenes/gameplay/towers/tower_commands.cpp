@@ -71,7 +71,7 @@ void clearHeroTower(World& s, const Tower* t, int64_t activeSeat) {
         if (s.heroTower == nullptr) s.heroTower = h;
 }
 
-void recordHeroTower(World& s, Tower* t, int64_t localSeat) {
+void recordHeroTower(World& s, Tower* t, int64_t activeSeat) {
     if (t == nullptr) return;
     if (s.gameMode != ModeCoop) {
         s.heroTower = t;
@@ -79,7 +79,7 @@ void recordHeroTower(World& s, Tower* t, int64_t localSeat) {
     }
     if (t->OwnerID != 0 && t->OwnerID != 1) return;
     s.coopHeroTowers[size_t(t->OwnerID)] = t;
-    if (t->OwnerID == localSeat || s.heroTower == nullptr) s.heroTower = t;
+    if (t->OwnerID == activeSeat || s.heroTower == nullptr) s.heroTower = t;
 }
 
 double towerSellRefundMult(const World& s, const Tower* t) {

@@ -28,9 +28,9 @@ bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, ui
 // first seat's that stands, else none; elsewhere the pointer empties.
 void clearHeroTower(World& s, const Tower* t, int64_t activeSeat);
 // A hero tower on the field: in the co-op mode its owner seat's entry, and the
-// current hero pointer when it is the local seat's or none stands; elsewhere
+// current hero pointer when it is the active seat's or none stands; elsewhere
 // the pointer.
-void recordHeroTower(World& s, Tower* t, int64_t localSeat);
+void recordHeroTower(World& s, Tower* t, int64_t activeSeat);
 // The fraction of the price that selling the tower refunds (0 to 1 and beyond
 // only by the perks), in every mode.
 double towerSellRefundMult(const World& s, const Tower* t);

@@ -1140,6 +1140,41 @@ TEST(TowerFiring, HunterKillerUpgradeCritsSpottedTargets) {
     EXPECT_DOUBLE_EQ(b.s.projectiles[1]->CritChance, 1);
 }
 
+// A drone's spotting adds its share of the next sniper hit and is spent by
+// it; other towers' shots leave it standing, and a share of 1 adds nothing.
+TEST(TowerProjectiles, SniperHitSpendsDroneSpotting) {
+    struct {
+        const char* name;
+        const char* tower;
+        bool spotted;
+        double mult, wantFactor;
+        bool wantSpent;
+    } cases[] = {
+        {"spotted sniper hit", "sniper", true, 1.5, 1.5, true},
+        {"spotted at share 1", "sniper", true, 1.0, 1.0, false},
+        {"not spotted", "sniper", false, 1.5, 1.0, false},
+        {"rapid shot", "rapid", true, 1.5, 1.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        Tower* t = b.tower(c.tower, 300, 500);
+        t->CritChance = 0, t->SynergyCritBonus = 0;
+        Enemy* e = b.enemy(450, 500, 100000);
+        e->DroneSpotted = c.spotted, e->DroneSpottedMult = c.mult;
+        t->Target = {e, e->Generation};
+        fireProjectileTrigger(b.s, t, false);
+        ASSERT_EQ(b.s.projectiles.size(), 1u);
+        const double shot = b.s.projectiles[0]->Damage;
+        for (int i = 0; i < 240 && e->HP == e->MaxHP; ++i) {
+            b.regrid();
+            b.s.updateProjectiles(1.0 / 60);
+        }
+        EXPECT_NEAR(e->MaxHP - e->HP, c.wantFactor * shot, 1e-9);
+        EXPECT_EQ(!e->DroneSpotted, c.wantSpent || !c.spotted);
+    }
+}
+
 struct fixedRun final : towerRunHooks {
     double mirror = 0;
     bool quick = false;

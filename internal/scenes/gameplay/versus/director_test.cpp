@@ -467,6 +467,28 @@ TEST_F(versusPair, ADecidedMatchIsNotRecovered) {
     EXPECT_EQ(SceneDoor::modes(h.scene).mp.session->fullSyncsSent, 0);
 }
 
+// A decided match takes no more commands: neither seat sends one on.
+TEST_F(versusPair, ADecidedMatchSendsNoMoreCommands) {
+    replay::Action a;
+    a.Type = replay::ActionTargeting;
+    const auto actionsSent = [](const memoryConn& c) {
+        return std::count_if(c.sent.begin(), c.sent.end(), [](const mp::Message& m) { return m.Type == mp::MsgType::Action; });
+    };
+    const auto before = actionsSent(gc);
+    ASSERT_TRUE(netSendAction(g.scene, a)) << "an open match sends it";
+    ASSERT_EQ(actionsSent(gc), before + 1);
+    SceneDoor::world(other(h.scene)).lives = 0;
+    hostStep();
+    guestStep();
+    ASSERT_NE(SceneDoor::versus(g.scene).competitive().result, 0);
+    const auto decided = actionsSent(gc);
+    EXPECT_FALSE(netSendAction(g.scene, a));
+    EXPECT_EQ(actionsSent(gc), decided);
+    const auto hostSent = actionsSent(hc);
+    EXPECT_FALSE(netSendAction(h.scene, a));
+    EXPECT_EQ(actionsSent(hc), hostSent);
+}
+
 // The dual state frame with arena 0's keyframe carrying other lives.
 std::vector<uint8_t> withArena0Lives(const std::vector<uint8_t>& dual, int16_t lives) {
     auto views = versus::decodeVersusDualState(dual);
@@ -602,6 +624,20 @@ TEST_F(versusPair, AVersusFullSyncIsCheckedWholeAndFailsClosed) {
     EXPECT_TRUE(multiplayerRecoveryPending(g.scene)) << "waits for the next transfer";
     ASSERT_TRUE(handleVersusFullSyncInstall(g.scene, good)) << "the next transfer installs whatever its revision";
     expectSameArenas(h.scene, g.scene);
+}
+
+// Failing closed forgets both arenas' last state frames, so the next host
+// frame is taken whatever its number, not refused as older than a dropped one.
+TEST_F(versusPair, FailingClosedForgetsTheArenasLastStateFrames) {
+    for (Scene* s : {&g.scene, &other(g.scene)}) {
+        auto& ns = SceneDoor::modes(*s).mp.session;
+        if (!ns) ns = std::make_shared<netSession>();
+        ns->lastStateFrame = 900;
+    }
+    hw::testing::LogCapture logs;
+    failClosedVersusFullSyncInstall(g.scene, "state keyframe install failed");
+    EXPECT_EQ(logs.count("[MP Client] dual VS full sync install failed closed: state keyframe install failed"), 1u);
+    for (Scene* s : {&g.scene, &other(g.scene)}) EXPECT_EQ(SceneDoor::modes(*s).mp.session->lastStateFrame, 0u);
 }
 
 // The lobby's profiles hold for the whole match: a guest refuses a full

@@ -296,6 +296,7 @@ void failClosedVersusFullSyncInstall(versusRoom root, std::string_view reason) {
         shellStepRoom(*s).world().nextTowerID = 0;
         netSession& ns = sessionOf(*s);
         ns.latestState.reset();
+        ns.lastStateFrame = 0;
         ns.haveApplied = false;
         ns.applied = {};
     }

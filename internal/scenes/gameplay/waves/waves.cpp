@@ -235,6 +235,12 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     m.cooldownMax = cd;
     w.posted.sound(soundWaveComplete);
     spawnWaveClearLabel(w, preparedWaveClearLabel(w, m.WaveNumber));
+    // The last authored wave pays the synergies' XP, outside the open-ended
+    // modes; a versus match counts its authored list too.
+    const bool openEnded = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
+                           (w.gameMode == ModeCustom && w.rules.customEndless) || w.gameMode == ModeEndlessMaze ||
+                           (w.gameMode == ModeMaze && w.mazeEndless);
+    if (!openEnded && m.WaveNumber >= int64_t(d.waves.size())) awardSynergyXP(w);
     // A deployed crescendo hero grows its pulse with every cleared wave.
     auto growPulse = [](Tower* h) {
         if (h != nullptr && h->IsHero && h->Kind == towerKind::heroCrescendo) h->HeroPulseDmg += 5;
@@ -254,9 +260,6 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     }
     if (w.gameMode == ModeRoguelike && d.hooks != nullptr) d.hooks->RunWaveCleared();
     w.waveIncome.waveCleared();
-    const bool openEnded = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
-                           w.gameMode == ModeEndlessMaze || (w.gameMode == ModeMaze && w.mazeEndless);
-    if (!openEnded && !hasMoreWavesToSpawn(w, d)) awardSynergyXP(w);
     if (d.hooks != nullptr) d.hooks->WaveClearSettled();
 }
 
@@ -345,7 +348,7 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
         d.bossEntrance = true;
         d.bossEntranceTimer = 2.5;
         w.posted.bossEntering();
-        w.posted.devEvent("boss_entrance", def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName));
+        w.posted.devEvent("boss_entrance", def->Name);
         d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
         w.commitEnemy(admitToPendingBoss, e);
         w.shake.Trigger(8, 0.4);

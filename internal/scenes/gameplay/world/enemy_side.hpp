@@ -391,6 +391,9 @@ void updateEnemiesSequential(shellStepRoom s, double dt);
 
 // ---- enemy intro cards ----
 void resetEnemyIntroForLevel(shellStepRoom s);
+// Drops the card and the run's intro lists, keeping their storage; a card on
+// screen gives the game back the speed it took.
+void clearEnemyIntro(shellStepRoom s);
 void updateEnemyIntros(shellStepRoom s, double step);
 Enemy* findEnemyIntroCandidate(World& s);
 void startEnemyIntro(shellStepRoom s, Enemy* e);

@@ -467,7 +467,7 @@ TEST_F(Progression, SelectSavesTheHeroAndTryAllStartsTheShowcase) {
     EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
     UIRect b = hubTestAccess::pages(*hub).heroesTab.tryAllButton(hub->pageHub());
     tap(b.X + 10, b.Y + 10);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 14", "level 1", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 14", "difficulty 1"}));
 }
 
 // The left stick steps the HEROES and TOWERS lists at once, again after the
@@ -517,7 +517,7 @@ TEST_F(Progression, TutorialStartsTheHerosTrialInModeThirteen) {
     ASSERT_TRUE(trial.has_value());
     UIRect b = heroesPage::actionButton(hub->computeDesktopTwoPaneLayout(620).preview, 2);
     tap(b.X + b.W / 2, b.Y + b.H / 2);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 13", "level " + std::to_string(trial->UsesLevelMap),
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level " + std::to_string(trial->UsesLevelMap), "mode 13",
                                                      "difficulty 1", "challenge " + trial->ID}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
@@ -938,7 +938,7 @@ TEST_F(Progression, TheHeroButtonsGrowWithTheirLabels) {
     const game::UIRect b = hubTestAccess::pages(*hub).heroesTab.tryAllButton(hub->pageHub());
     ASSERT_GT(b.H, 42);
     tap(b.X + b.W / 2, b.Y + b.H - 2);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 14", "level 1", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 14", "difficulty 1"}));
 }
 
 // With the hub's clock still, two frames of TOWERS differ only inside the

@@ -217,8 +217,22 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     const UIRect& O = L.Loadout;
     neonBox(dst, O);
     towerPreviewText(dst, "LOADOUT", white, O.X + 12, O.Y + 10, leftSize(12));
-    ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 4, std::trunc(O.X + 12),
-                                  std::trunc(O.Y + 34 + leftGrowth(12)), O.W - 24, leftSize(11));
+    // At most 4 lines at 15-pixel steps (wider where a larger text scale needs
+    // them); words past the fourth line join it, cut with "..".
+    const double size11 = leftSize(11), step = std::max(15.0, ui::TextHeight(size11));
+    const ui::wrappedTextLayout wrapped = ui::getWrappedTextLayout(def->Description, O.W - 24, size11);
+    const size_t shown = std::min<size_t>(4, wrapped.lines.size());
+    for (size_t i = 0; i < shown; ++i) {
+        std::string_view line = wrapped.lines[i];
+        const double ly = O.Y + 34 + leftGrowth(12) + step * double(i);
+        if (i == 3 && wrapped.lines.size() > 4) {
+            const std::string_view& last = wrapped.lines.back();
+            line = std::string_view(line.data(), size_t(last.data() + last.size() - line.data()));
+            ui::DrawUITextSized(dst, ui::TruncateUIText(line, O.W - 24, size11).View(), int(O.X + 12), int(ly), size11, white);
+            break;
+        }
+        ui::DrawUITextSized(dst, line, int(O.X + 12), int(ly), size11, white);
+    }
 
     dpsProfile prof = dpsStats(hub, id, *def);
     const UIRect& Q = L.DPS;

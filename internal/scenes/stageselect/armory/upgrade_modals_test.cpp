@@ -467,6 +467,27 @@ TEST_F(UpgradeModals, PadConfirmOverTheCursorActsOnce) {
     EXPECT_TRUE(view->IsStarUpgradeUnlocked("star_dmg_1"));  // bought, not bought and refunded
 }
 
+// With the pad's cursor showing, the keyboard's Enter still acts on the
+// picker's focus (the list's confirm moves to the equip control); the pad's
+// confirm is the tap at its cursor.
+TEST_F(UpgradeModals, PickerEnterActsOnTheFocusWhileThePadCursorShows) {
+    auto pad = input::NewGamepad(1920, 1080);
+    pad->Connected = true, pad->CursorActive = true, pad->NavMode = false;
+    hub->SetGamepad(pad.get());
+    openSection(upgradeSectionARIA);
+    hubTestAccess::openPicker(*hub, 1);
+    ASSERT_TRUE(hubTestAccess::picker(*hub).open);
+    ASSERT_EQ(hubTestAccess::picker(*hub).focus, 0);
+    press(ActionConfirm);  // Enter: the pad's Confirm is not down
+    EXPECT_EQ(hubTestAccess::picker(*hub).focus, 3);
+    const auto l = hubTestAccess::pickerLayoutOf(*hub);
+    pad->CursorX = l.back.X + l.back.W / 2, pad->CursorY = l.back.Y + l.back.H / 2;
+    pad->Confirm = true;
+    press(ActionConfirm);
+    EXPECT_FALSE(hubTestAccess::picker(*hub).open) << "the pad's confirm tapped BACK";
+    hub->SetGamepad(nullptr);
+}
+
 // A pad confirm whose tap at the cursor hits no control acts once, on the
 // focused control: here BACK, which leaves the synergy's page.
 TEST_F(UpgradeModals, EvolutionPadConfirmOverNothingActsOnTheFocusedControl) {

@@ -188,19 +188,18 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
 
     const double T = y + head;
     double Y = T - scrollY;
-    // The rows are cut at the panel, and a line that would be cut is left out.
+    // A row that starts inside the list is drawn whole, also when it runs
+    // past the panel's bottom; only the footer's band below stays clear.
+    const double floorY = stageSelectUsesPhoneLayout() ? y + h : screenH() - double(game::Layout().SafeInsetBottom) - hub.footerHeight();
     drovik::Image* const page = dst;
-    if (drovik::Image* rowsView = clipPhoneContent(dst, {x, T, w, y + h - T}, listView)) dst = rowsView;
-    const auto whole = [&](double top, double size) {
-        return top >= T - 1 && top + ui::MeasureText("Ag", size).second <= y + h + 1;
-    };
+    if (drovik::Image* rowsView = clipPhoneContent(dst, {x, T, w, floorY - T}, listView)) dst = rowsView;
     auto line = [&](std::string_view t, double tx, double ty, double size, RGBA c) {
-        if (whole(ty, size)) ui::DrawUITextSized(dst, t, int(tx), int(ty), size, c);
+        if (ty + ui::MeasureText("Ag", size).second <= floorY + 1) ui::DrawUITextSized(dst, t, int(tx), int(ty), size, c);
     };
     for (int c = 0; c < achievementCategoryCount; ++c) {
         const auto& list = cats[size_t(c)];
         if (list.empty()) continue;
-        if (Y + 4 >= T && Y + 4 + ui::VaveTextHeight(12) <= y + h)
+        if (Y + headingH() > T && Y < y + h)
             ui::DrawVaveText(dst, achievementCategoryName(c), rgb(achievementsGold, 120), x + 10, Y + 4, 12, 1);
         Y += headingH();
         for (size_t i = 0; i < list.size(); ++i, Y += P) {

@@ -61,7 +61,7 @@ private:
     categoryRows rowsByCategory;
     const achievementRow* indexedRows = nullptr;
     size_t indexedCount = 0;
-    drovik::ImageView listView;  // the rows, cut at the list's panel
+    drovik::ImageView listView;  // the rows, down to the footer's band
 };
 
 }  // namespace hw::stageselect

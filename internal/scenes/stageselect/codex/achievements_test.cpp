@@ -146,6 +146,29 @@ TEST_F(AchievementsTab, WheelClampsAndTapsSelectVisibleRows) {
     EXPECT_EQ(tab().selected(), 2);
 }
 
+// A row that starts inside the list and runs past its bottom is drawn whole
+// down to the footer's band: its name shows although it reaches below the panel.
+TEST_F(AchievementsTab, ARowRunningPastTheBottomIsDrawnWhole) {
+    open();
+    const UIRect list = achievementsPage::listBounds(hub->pageHub());
+    const auto& cat0 = tab().byCategory(book())[0];
+    const auto rows = achievementRows(book());
+    int k = -1;
+    for (int i = 0; i < int(cat0.size()) && k < 0; ++i)
+        if (!rows[size_t(cat0[size_t(i)])].Hidden) k = i;
+    ASSERT_GE(k, 0);
+    const std::string name(rows[size_t(cat0[size_t(k)])].Name);
+    // Row k of CAMPAIGN starts 20 above the panel's bottom edge.
+    const double top = list.Y + 40 + 28 + k * pitch();
+    tab().setScroll(top - (list.Y + list.H - 20));
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, W, H, [&](drovik::Image* img) { hub->Draw(img); });
+    bool drawn = false;
+    for (const auto& t : check.Texts())
+        if (t.text == name) drawn = drawn || t.box.Y + t.box.H > list.Y + list.H;
+    EXPECT_TRUE(drawn) << name;
+}
+
 // At 150 % the list's header and headings are as tall as their text, and a tap
 // picks the row drawn under it: 4 above CAMPAIGN's second row is still its first.
 TEST_F(AchievementsTab, LargeScaleTapsFollowTheTallerHeadings) {

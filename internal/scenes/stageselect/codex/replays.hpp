@@ -28,9 +28,6 @@ struct replayFileInfo {
     std::string Filename, FilePath;
     int64_t FileSize = 0;
     std::filesystem::file_time_type ModTime{};
-    // When the recording began, from its header (Unix seconds); 0 when the
-    // header holds none or cannot be read, and the file's time stands in.
-    int64_t RecordedAt = 0;
     std::shared_ptr<const replay::Header> Header;
     std::shared_ptr<const replay::Summary> Summary;
     std::optional<Error> ParseErr;
@@ -39,15 +36,15 @@ struct replayFileInfo {
     std::optional<Error> Unplayable;
     bool parsed = false;
 };
-// The row's time: when it was recorded, else the file's.
-std::chrono::system_clock::time_point replayRecordedTime(const replayFileInfo& r);
+// The row's time: the file's modification time.
+std::chrono::system_clock::time_point replayWriteTime(const replayFileInfo& r);
 
-// The regular files of dir named "*.hwrp" (exactly), newest recording first
-// (a copied file keeps its place) and equal times by name; nothing when the
-// folder cannot be read.
+// The regular files of dir named "*.hwrp" (exactly), latest written first and
+// equal times by name; nothing is read from them here. None when the folder
+// cannot be read.
 std::optional<std::vector<replayFileInfo>> listReplayFiles(const std::filesystem::path& dir);
-// Removes what was moved into dir/.trash more than 30 days before now, by the
-// deletion time its name starts with; returns the number removed.
+// Removes the files in dir/.trash written more than 30 days before now (the
+// trash keeps a file's write time); returns the number removed.
 int purgeOldReplays(const std::filesystem::path& dir, int64_t nowUnix);
 // Moves a recording into the trash as "<now>_<name>", keeping its bytes and
 // write time; returns the new name.

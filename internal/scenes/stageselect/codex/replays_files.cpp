@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <chrono>
 #include <system_error>
@@ -15,16 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t purgeAgeSeconds = 30 * 24 * 3600;
-
-// The deletion time a trashed name starts with ("%d_%s"), or none.
-std::optional<int64_t> deletionTime(std::string_view name) {
-    size_t us = name.find('_');
-    if (us == 0 || us == std::string_view::npos) return std::nullopt;
-    int64_t t = 0;
-    auto [p, ec] = std::from_chars(name.data(), name.data() + us, t);
-    if (ec != std::errc() || p != name.data() + us) return std::nullopt;
-    return t;
-}
 
 int64_t unixSeconds(fs::file_time_type t) {
     auto sys = std::chrono::file_clock::to_sys(t);
@@ -55,20 +44,16 @@ std::optional<std::vector<replayFileInfo>> listReplayFiles(const fs::path& dir) 
         r.ModTime = e.last_write_time(fe);
         if (fe) continue;
         r.FileSize = int64_t(size);
-        if (auto bytes = readReplayFile(r.FilePath, replayFileSizeCap); bytes)
-            if (auto h = replay::ReadReplayHeader(*bytes); h && h->Timestamp > 0) r.RecordedAt = h->Timestamp;
         rows.push_back(std::move(r));
     }
     // Newest first; equal times by name, so the order is the same every load.
     std::sort(rows.begin(), rows.end(), [](const replayFileInfo& a, const replayFileInfo& b) {
-        const auto ta = replayRecordedTime(a), tb = replayRecordedTime(b);
-        return ta != tb ? ta > tb : a.Filename < b.Filename;
+        return a.ModTime != b.ModTime ? a.ModTime > b.ModTime : a.Filename < b.Filename;
     });
     return rows;
 }
 
-std::chrono::system_clock::time_point replayRecordedTime(const replayFileInfo& r) {
-    if (r.RecordedAt > 0) return std::chrono::system_clock::time_point(std::chrono::seconds(r.RecordedAt));
+std::chrono::system_clock::time_point replayWriteTime(const replayFileInfo& r) {
     return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(r.ModTime));
 }
 
@@ -83,15 +68,11 @@ int purgeOldReplays(const fs::path& dir, int64_t nowUnix) {
         const fs::directory_entry& e = *it;
         std::error_code fe;
         if (e.is_directory(fe) || fe) continue;
-        // The name's prefix is the deletion time; a name without one goes by
-        // its write time.
-        std::optional<int64_t> when = deletionTime(e.path().filename().string());
-        if (!when) {
-            auto t = e.last_write_time(fe);
-            if (fe) continue;
-            when = unixSeconds(t);
-        }
-        if (*when >= cutoff) continue;
+        // The rename into the trash keeps the write time: a file goes by when
+        // it was recorded, not by the time in its name.
+        const auto t = e.last_write_time(fe);
+        if (fe) continue;
+        if (unixSeconds(t) >= cutoff) continue;
         if (fs::remove(e.path(), fe) && !fe) ++removed;
     }
     if (removed > 0) log::Printf("[REPLAYS] purged %d soft-deleted replays older than 30 days", int64_t(removed));

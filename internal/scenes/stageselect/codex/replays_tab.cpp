@@ -103,12 +103,12 @@ void replaysPage::load() {
     notice.clear(), noticeIndex = -1;
     const auto where = folder();
     purgeOldReplays(where, now());
-    // Read once per entry, even when empty or missing: a new recording can
-    // only come from a level, after which the hub is entered again.
-    isLoaded = true;
+    // A missing or empty folder stays not loaded and is read again next tick,
+    // so a recording written meanwhile shows up without a tab switch.
     auto listed = listReplayFiles(where);
-    if (!listed) return;
+    if (!listed || listed->empty()) return;
     rows = std::move(*listed);
+    isLoaded = true;
 }
 
 void replaysPage::enter() {
@@ -328,7 +328,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
             AppendSprintf(textBuf, "%d", row.Summary->Score);
             ui::drawUITextTwinned(dst, textBuf, amber, col(2), at(ty), 17);
             textBuf.clear();
-            appendReplayDate(textBuf, replayRecordedTime(row));
+            appendReplayDate(textBuf, replayWriteTime(row));
             ui::drawUITextTwinned(dst, textBuf, white, col(3), at(ty), 16);
             ui::drawUITextTwinned(dst, formatReplayDuration(row.Summary->DurationSec), white, col(4), at(ty), 17);
             ui::drawUITextTwinned(dst, row.Summary->Victory ? "VICTORY" : "DEFEAT", row.Summary->Victory ? green : red,

@@ -200,8 +200,9 @@ TEST_F(Replays, DeleteTakesTwoPressesAndKeepsTheWriteTimeInTheTrash) {
     EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.pages(), 1);
 }
 
-// The purge goes by when a file was deleted, not by when it was written.
-TEST_F(Replays, PurgeGoesByTheDeletionTime) {
+// The purge goes by when a file was written (the trash keeps that time), not
+// by the deletion time in its name; and it runs with the tab's load.
+TEST_F(Replays, PurgeGoesByTheWriteTimeTheTrashKeeps) {
     const fs::path trash = dir / ".trash";
     fs::create_directories(trash);
     struct Case {
@@ -210,17 +211,17 @@ TEST_F(Replays, PurgeGoesByTheDeletionTime) {
         bool kept;
     };
     const Case cases[] = {
-        {std::to_string(now - 60) + "_old_recording.hwrp", 40, true},
-        {std::to_string(now - 31 * day) + "_deleted_long_ago.hwrp", 1, false},
-        {std::to_string(now - 29 * day) + "_deleted_recently.hwrp", 35, true},
+        {std::to_string(now - 60) + "_deleted_a_minute_ago.hwrp", 31, false},
+        {std::to_string(now - 31 * day) + "_deleted_long_ago.hwrp", 29, true},
         {"no_prefix.hwrp", 31, false},
+        {"recent_no_prefix.hwrp", 1, true},
     };
     for (const auto& c : cases) {
         std::ofstream(trash / c.name) << "x";
         const auto t = std::chrono::system_clock::from_time_t(std::time_t(now - c.writtenDaysAgo * day));
         fs::last_write_time(trash / c.name, std::chrono::file_clock::from_sys(t));
     }
-    EXPECT_EQ(purgeOldReplays(dir, now), 2);
+    openReplays();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fs::exists(trash / c.name), c.kept);
@@ -264,9 +265,10 @@ TEST_F(Replays, AHeaderNamingWhatDoesNotExistShowsItsReason) {
         ASSERT_TRUE(file);
         std::ofstream(ghosts / c.name, std::ios::binary).write(reinterpret_cast<const char*>(file->data()),
                                                                std::streamsize(file->size()));
-        // Equal recording times: by name.
-        fs::last_write_time(ghosts / c.name, fs::file_time_type::clock::now());
     }
+    // Equal write times: by name.
+    const auto when = fs::file_time_type::clock::now();
+    for (const auto& c : cases) fs::last_write_time(ghosts / c.name, when);
     hubTestAccess::pages(*hub).replaysTab.dir = ghosts;
     openReplays();
     auto& tab = hubTestAccess::pages(*hub).replaysTab;
@@ -286,9 +288,9 @@ TEST_F(Replays, AHeaderNamingWhatDoesNotExistShowsItsReason) {
     }
 }
 
-// Rows are dated and ordered by when they were recorded, as the header says:
-// a copy written today of an older recording keeps the older date and place.
-TEST_F(Replays, RowsAreDatedAndOrderedByTheirRecordingTime) {
+// Rows are dated and ordered by the file's write time, whatever the header
+// says, and listing reads no file: a file is parsed only once drawn.
+TEST_F(Replays, RowsAreDatedAndOrderedByTheirWriteTime) {
     const fs::path copies = dir / "copies";
     fs::create_directories(copies);
     auto write = [&](const char* name, int64_t recorded, int64_t written) {
@@ -316,11 +318,12 @@ TEST_F(Replays, RowsAreDatedAndOrderedByTheirRecordingTime) {
     write("recent.hwrp", newest - day, newest - day);
     hubTestAccess::pages(*hub).replaysTab.dir = copies;
     openReplays();
-    EXPECT_EQ(names(), (std::vector<std::string>{"recent.hwrp", "copied_old.hwrp"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"copied_old.hwrp", "recent.hwrp"}));
+    for (const auto& r : hubTestAccess::pages(*hub).replaysTab.files()) EXPECT_FALSE(r.parsed) << r.Filename;
     auto texts = drawnTexts();
-    EXPECT_TRUE(texts.count("Mar 03, 2026 7:09 PM")) << "the copy shows when it was recorded";
+    EXPECT_TRUE(texts.count("Mar 05, 2026 7:09 PM")) << "the copy shows when it was written";
     EXPECT_TRUE(texts.count("Mar 04, 2026 7:09 PM"));
-    EXPECT_FALSE(texts.count("Mar 05, 2026 7:09 PM"));
+    EXPECT_FALSE(texts.count("Mar 03, 2026 7:09 PM"));
 }
 
 // A versus recording goes to its own viewer, never to the gameplay scene,
@@ -365,9 +368,7 @@ TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
     EXPECT_FALSE(hubTestAccess::pages(*hub).replaysTab.deleteArmed());
     fs::create_directories(dir / "missing");
     fs::copy_file(dir / "run_00.hwrp", dir / "missing" / "new.hwrp");
-    tick(20);  // an empty folder is not read again every tick
-    EXPECT_TRUE(hubTestAccess::pages(*hub).replaysTab.files().empty());
-    hubTestAccess::pages(*hub).replaysTab.enter();  // but on the next entry
+    tick(1);  // a missing or empty folder is read again every tick
     EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.files().size(), 1u);
 }
 

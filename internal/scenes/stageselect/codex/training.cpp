@@ -190,6 +190,7 @@ void trainingPage::draw(drovik::Image* dst, hubServices& hub) {
         &listClip, drovik::Rectangle{{int(std::floor(k * t.viewport.X)), int(std::floor(k * vTop))},
                                          {int(std::ceil(k * (t.viewport.X + t.viewport.W))), int(std::ceil(k * vBottom))}});
     if (view == nullptr) return;
+    ui::FlushReadableRegion(dst, t.viewport.X, vTop, t.viewport.W, t.viewport.H);
     for (const auto& row : t.rows) {
         if (row.rect.Y + row.rect.H <= vTop || row.rect.Y >= vBottom) continue;
         const auto& l = lessons[size_t(row.index)];
@@ -206,13 +207,13 @@ void trainingPage::draw(drovik::Image* dst, hubServices& hub) {
         if (whole(row.status))
             ui::DrawUITextWrapped(view, row.statusText, green, row.status.X, row.status.Y, row.status.W, t.bodySize);
         const auto& b = row.start;
-        bool enabled = b.Y >= vTop && b.Y + b.H <= vBottom;
+        const bool enabled = b.Y >= vTop && b.Y + b.H <= vBottom;
         const std::string_view label = l.Kind == "specialist" ? "WATCH" : "PRACTICE";
-        const double labelH = ui::MeasureText(label, 18).second;
+        const double labelH = ui::MeasureText(label, t.bodySize).second;
         const bool labelWhole = whole({b.X, b.Y + (b.H - labelH) / 2, b.W, labelH});
-        ui::DrawAccentButton(view, labelWhole ? label : std::string_view{}, green,
-                             enabled && ui::IsHovered(b.X, b.Y, b.W, b.H) ? ui::StateHover : ui::StateIdle, !enabled,
-                             b.X, b.Y, b.W, b.H);
+        drawPhoneDetailControl(view, hub.leftDown(), hub.clock(), labelWhole ? label : std::string_view{}, green, enabled,
+                               b, t.bodySize, 4, RGBA{uint8_t(green.R / 6), uint8_t(green.G / 6), uint8_t(green.B / 6), 180},
+                               false, false);
     }
     if (t.maxScroll > 0)
         ui::DrawScrollbar(dst, t.viewport.X + t.viewport.W - 5 * t.scale, vTop, 3 * t.scale, t.viewport.H,

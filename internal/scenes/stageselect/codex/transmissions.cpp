@@ -97,21 +97,29 @@ void transmissionsPage::draw(drovik::Image* dst, hubServices& hub) {
         ui::DrawScrollbar(dst, x + w + 4, y + head, 6, visible, scrollY, std::max(0.0, content - visible),
                           content, visible);
     }
+    // A row that starts inside the list is drawn whole, also past the panel's
+    // bottom; only the footer's band below stays clear.
+    const double floorY = phone ? y + h : screenH() - double(game::Layout().SafeInsetBottom) - hub.footerHeight();
+    drovik::Image* const page = dst;
+    if (drovik::Image* rowsView = clipPhoneContent(dst, {x, y + head, w, floorY - y - head}, listView)) dst = rowsView;
+    const auto label = [&](std::string_view t, double tx, double ty, double size) {
+        if (ty + ui::MeasureText("Ag", size).second <= floorY + 1) ui::DrawUITextSized(dst, t, int(tx), int(ty), size, white);
+    };
     for (int i = 0; i < n; ++i) {
         const double top = y + head + i * P - scrollY;
-        // Only rows the panel shows whole: one reaching past its bottom would run under the footer.
-        if (top < y + head - 1 || top + P - 4 > y + h + 1) continue;
+        if (top < y + head || top > y + h) continue;
         const int style = i == selectedLine ? 2 : ui::IsHovered(x + 6, top, w - 12, P - 4) ? 1 : 0;
         ui::DrawCardAnimated(dst, x + 6, top, w - 12, P - 4, ariaBlue, style, time);
         const data::Transmission& tr = *all[size_t(i)];
         if (!received(tr)) {
-            ui::DrawUITextSized(dst, notReceived, int(x + 14), int(top + 6), ui::FitUIFontSize(notReceived, w - 28, 18, 10), white);
+            label(notReceived, x + 14, top + 6, ui::FitUIFontSize(notReceived, w - 28, 18, 10));
         } else if (phone) {
-            ui::DrawUITextSized(dst, ui::TruncateUIText(tr.Label, w - 40, 18).View(), int(x + 14), int(top + 6), 18, white);
+            label(ui::TruncateUIText(tr.Label, w - 40, 18).View(), x + 14, top + 6, 18);
         } else {
-            ui::DrawUITextSized(dst, tr.Label, int(x + 14), int(top + 6), 18, white);
+            label(tr.Label, x + 14, top + 6, 18);
         }
     }
+    dst = page;
     if (phone) return;  // no side panel: the hub's compact overlay instead
 
     const double Dx = x + w + 20, Dw = screenW() - 50 - Dx;

@@ -37,6 +37,7 @@ public:
     void opened() { selectedLine = 0, scrollY = 0; }
     int selected() const { return selectedLine; }
     void select(int i) { selectedLine = i; }
+    void setScroll(double y) { scrollY = y; }
     double scroll() const { return scrollY; }
     // The phone's detail overlay over the list.
     bool detailOpen() const { return phoneDetailOpen; }
@@ -47,6 +48,7 @@ private:
     int selectedLine = 0;
     double scrollY = 0;  // reference pixels, never below 0
     bool phoneDetailOpen = false;
+    drovik::ImageView listView;  // the rows, down to the footer's band
 };
 
 }  // namespace hw::stageselect

@@ -98,6 +98,25 @@ TEST_F(Transmissions, ARowCutByThePanelsBottomTakesATap) {
     EXPECT_EQ(tab().selected(), cut);
 }
 
+// The row cut by the panel's bottom is drawn, its label too while that stays
+// above the footer's band; the title of a transmission not received is dim.
+TEST_F(Transmissions, ARowRunningPastTheBottomIsDrawnWhole) {
+    const UIRect list = transmissionsPage::listBounds(hub->pageHub());
+    const double P = pitch(), rows = list.Y + 40;
+    const int cut = int((list.H - 40) / P);
+    // The cut row starts 20 above the panel's bottom edge.
+    hubTestAccess::pages(*hub).transmissionsTab.select(cut);
+    hubTestAccess::pages(*hub).transmissionsTab.setScroll(rows + cut * P - (list.Y + list.H - 20));
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) { hub->Draw(img); });
+    int below = 0;
+    for (const auto& t : check.Texts())
+        if (t.box.X >= list.X && t.box.X < list.X + list.W && t.box.Y > list.Y + list.H - 20 && t.box.Y < list.Y + list.H &&
+            t.box.Y + t.box.H > list.Y + list.H)
+            ++below;
+    EXPECT_EQ(below, 1) << "the cut row's label";
+}
+
 // A tap selects the row under it but not the 4-pixel gap below a row; the
 // wheel moves 40 a notch and the scroll stays within 0..M.
 TEST_F(Transmissions, TapsSelectRowsNotGapsAndTheWheelIsClamped) {

@@ -74,11 +74,11 @@ TEST_F(MazeTab, KeysLaunchOnlyWhatTheMapAllows) {
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {"enter on the first map", {}, 0, keyEnter, {"mode 9", "level 1"}},
+        {"enter on the first map", {}, 0, keyEnter, {"level 1", "mode 9"}},
         {"enter on a locked map", {}, 2, keyEnter, {}},
         {"E on an open map not cleared", {1}, 1, keyE, {}},
-        {"E on a cleared map", {1}, 0, keyE, {"mode 10", "level 1"}},
-        {"enter on the map after a cleared one", {1}, 1, keyEnter, {"mode 9", "level 2"}},
+        {"E on a cleared map", {1}, 0, keyE, {"level 1", "mode 10"}},
+        {"enter on the map after a cleared one", {1}, 1, keyEnter, {"level 2", "mode 9"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,14 +104,14 @@ TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
     EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 2);
     // START on the second card (open, not cleared): the button sits at the card's right.
     click(cardX() + 620 - 30, cardY(1) + h / 2);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 9", "level 2"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 9"}));
     // The preview's ENDLESS of the cleared first map.
     level.calls.clear();
     click(cardX() + 100, cardY(0) + h / 2);
     EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 0);
     auto p = hub->computeDesktopTwoPaneLayout(620).preview;
     click(p.X + (p.W - 416) / 2 + 300, p.Y + p.H - 40);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 10"}));
 }
 
 // A card scrolled partly under the list's top takes a tap on what shows of
@@ -376,7 +376,7 @@ TEST_F(SynesthesiaTab, AnalysesAChosenFileAndPlaysItsLevel) {
 
     double P = (1920 - 700) / 2.0;
     click(P + 500, hubTestAccess::ListTop(*hub) + 560);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 11", "level 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 11"}));
     EXPECT_EQ(setter.requests, std::vector<int64_t>{3});
 
     // Leaving the hub drops the result but keeps the chosen file.
@@ -557,7 +557,7 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabSynesthesia);
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:play");
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 11", "level 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 11"}));
     EXPECT_EQ(setter.requests, std::vector<int64_t>{3});
     // Leaving drops the level but keeps the preview flag: the browser shows,
     // and the first back only clears the flag.

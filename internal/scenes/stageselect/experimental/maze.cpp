@@ -90,16 +90,16 @@ void mazePage::ensureVisible(hubServices& hub, int n) {
 
 void mazePage::launch(hubServices& hub, int64_t id) {
     if (LevelSetter* gameplayScene = hub.encounter()) {
-        gameplayScene->SetMode(ModeMaze);
         gameplayScene->SetLevel(id);
+        gameplayScene->SetMode(ModeMaze);
     }
     hub.enterEncounter();
 }
 
 void mazePage::launchEndless(hubServices& hub, int64_t id) {
     if (LevelSetter* gameplayScene = hub.encounter()) {
-        gameplayScene->SetMode(ModeEndlessMaze);
         gameplayScene->SetLevel(id);
+        gameplayScene->SetMode(ModeEndlessMaze);
     }
     hub.enterEncounter();
 }

@@ -425,8 +425,8 @@ void synesthesiaPage::release() {
 void synesthesiaPage::launch(hubServices& hub) {
     LevelSetter* gameplayScene = hub.encounter();
     if (gameplayScene == nullptr || songProfile == nullptr || songLevel == nullptr) return;
-    gameplayScene->SetMode(ModeSynesthesia);
     gameplayScene->SetLevel(1);
+    gameplayScene->SetMode(ModeSynesthesia);
     if (auto* s = dynamic_cast<SynesthesiaConfigSetter*>(gameplayScene)) {
         // The scene keeps its own copy of the file's bytes.
         s->SetSynesthesiaConfig(*songLevel, waves,

@@ -54,7 +54,7 @@ TEST_F(PhoneModes, GauntletsLockInOrderAndTheDetailStartsTheFirstStage) {
     hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "gauntlet:0");
     hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "gauntlet:start");
     EXPECT_EQ(level.calls.front(), "gauntlet " + all[0].ID + " 0");
-    EXPECT_EQ(level.calls[1], "mode 6");
+    EXPECT_EQ(level.calls[1], "level 1");
 }
 
 TEST_F(PhoneModes, EndlessResumeRowStartsTheGateAndBadIdsDoNothing) {
@@ -94,7 +94,7 @@ TEST_F(PhoneModes, EscalationStartsOnlyFromTheDetail) {
     EXPECT_EQ(*page, "escalation:2");
     EXPECT_NE(rowTitled(*spec, "STARTING CONDITIONS"), nullptr);
     hub->phone().modes().activate(TabEscalation, hub->pageHub(), hub->stages(), "escalation:start");
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 2", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 12", "difficulty 1"}));
 }
 
 TEST_F(PhoneModes, MazeMapsUnlockInOrderAndStartFromTheirDetail) {
@@ -124,7 +124,7 @@ TEST_F(PhoneModes, MazeMapsUnlockInOrderAndStartFromTheirDetail) {
     EXPECT_EQ(rec->Body, "Best score: 4200\nEndless best: wave 12 \u2022 Score: 900");
     ASSERT_EQ(spec->Actions.size(), 2u);
     hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "maze:endless");
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 10"}));
 }
 
 // ---- Pictures ----

@@ -217,7 +217,7 @@ phoneCodexCollection phoneCodexPage::replayCollection(hubServices&) {
         const replayFileInfo& f = files[i];
         phoneCodexEntry e;
         e.id = f.Filename, e.title = f.Filename, e.sourceIndex = int(i), e.color = accent;
-        e.meta = replayDate(replayRecordedTime(f)) + "  /  " + formatFileSize(uint64_t(std::max<int64_t>(0, f.FileSize)));
+        e.meta = replayDate(replayWriteTime(f)) + "  /  " + formatFileSize(uint64_t(std::max<int64_t>(0, f.FileSize)));
         const replay::Header* h = f.parsed && !f.ParseErr ? f.Header.get() : nullptr;
         const bool playable = h != nullptr && h->GameMode != 7 && !f.Unplayable;
         if (f.parsed && f.Header) e.title = std::string(replaysTab.levelName(*f.Header));

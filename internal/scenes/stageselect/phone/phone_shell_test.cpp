@@ -692,7 +692,7 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     ASSERT_EQ(l.Actions.size(), 2u);
     auto b = l.Actions[0].Rect;
     click(b.X + b.W / 2, b.Y + b.H / 2);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 0", "mode 2", "difficulty 1"}));
     EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
 }
 

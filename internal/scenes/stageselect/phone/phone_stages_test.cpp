@@ -151,7 +151,7 @@ TEST_F(PhoneStages, StartStartsTheStageAtItsTierAndACutStartDoesNothing) {
     tick();
     EXPECT_EQ(row(1).difficultyText, "EASY");
     tapCentre(row(1).start);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 0"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 0", "difficulty 0"}));
     EXPECT_EQ(hubTestAccess::selected(*hub), 1);
     // Scrolled so that the first card's START is cut by the viewport's top.
     level.calls.clear();
@@ -197,7 +197,7 @@ TEST_F(PhoneStages, AReturnKeepsTheListsPositionAndTheTierPicks) {
     ASSERT_LT(row(1).rect.Bottom(), list().viewport.Y) << "stage 2 is scrolled out of view";
     hubTestAccess::selected(*hub) = 1;
     press(ActionConfirm);
-    ASSERT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 0"}));
+    ASSERT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 0", "difficulty 0"}));
     hub->OnExit();
     hub->OnEnter();
     EXPECT_DOUBLE_EQ(hubTestAccess::ScrollOffset(*hub), bottom);
@@ -227,10 +227,10 @@ TEST_F(PhoneStages, ACardOpensTheDetailWhoseStartUsesTheChosenTier) {
     EXPECT_FALSE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     EXPECT_EQ(hubTestAccess::difficulties(*hub)[2], 3);
     tapCentre(o.start);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 3"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 0", "difficulty 3"}));
     level.calls.clear();
     tapCentre(o.endless);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 1", "level 2", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 1", "difficulty 1"}));
 }
 
 TEST_F(PhoneStages, ChooserFocusWrapsAndEscapeClosesItThenThePage) {

@@ -197,9 +197,9 @@ TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
          true, {}},
         {"PREVIEW opens it", 1, [](auto& k) { return std::pair{k.preview.X + 5, k.preview.Y + 5}; }, true, {}},
         {"START launches", 1, [](auto& k) { return std::pair{k.start.X + 5, k.start.Y + 5}; }, false,
-         {"mode 0", "level 2", "difficulty 1"}},
+         {"level 2", "mode 0", "difficulty 1"}},
         {"ENDLESS of a cleared stage", 1, [](auto& k) { return std::pair{k.endless.X + 5, k.endless.Y + 5}; }, false,
-         {"mode 1", "level 2", "difficulty 1"}},
+         {"level 2", "mode 1", "difficulty 1"}},
         {"ENDLESS of an uncleared stage opens the preview", 3,
          [](auto& k) { return std::pair{k.endless.X + 5, k.endless.Y + 5}; }, true, {}},
         {"START of a locked stage opens the preview", 4,
@@ -253,8 +253,8 @@ TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
         std::vector<std::string> calls;
         int64_t chosen;  // the stage's tier afterwards
     } cases[] = {
-        {"confirm starts the campaign", 1, Act, nullptr, ActionConfirm, true, {"mode 0", "level 2", "difficulty 1"}, 1},
-        {"E starts a cleared stage's endless", 1, Key, nullptr, keyE, true, {"mode 1", "level 2", "difficulty 1"}, 1},
+        {"confirm starts the campaign", 1, Act, nullptr, ActionConfirm, true, {"level 2", "mode 0", "difficulty 1"}, 1},
+        {"E starts a cleared stage's endless", 1, Key, nullptr, keyE, true, {"level 2", "mode 1", "difficulty 1"}, 1},
         {"E on an uncleared stage does nothing", 3, Key, nullptr, keyE, true, {}, 1},
         {"confirm on a locked stage does nothing", 4, Act, nullptr, ActionConfirm, true, {}, 1},
         {"Escape closes", 1, Key, nullptr, keyEscape, false, {}, 1},
@@ -265,8 +265,8 @@ TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
         {"right of the panel closes", 1, Tap, [&] { return std::pair{P.Right() + 1, P.Y + 300}; }, 0, false, {}, 1},
         {"an open tier is chosen", 1, Tap, [&] { return tier(2); }, 0, true, {}, 2},
         {"a locked tier is not", 1, Tap, [&] { return tier(3); }, 0, true, {}, 1},
-        {"START", 1, Tap, [&] { return action(false); }, 0, true, {"mode 0", "level 2", "difficulty 1"}, 1},
-        {"ENDLESS", 1, Tap, [&] { return action(true); }, 0, true, {"mode 1", "level 2", "difficulty 1"}, 1},
+        {"START", 1, Tap, [&] { return action(false); }, 0, true, {"level 2", "mode 0", "difficulty 1"}, 1},
+        {"ENDLESS", 1, Tap, [&] { return action(true); }, 0, true, {"level 2", "mode 1", "difficulty 1"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,8 +391,8 @@ TEST_F(PhoneHub, GauntletOverlayOpensFromItsRowAndLaunchesWhenUnlocked) {
         bool byConfirm;
         std::vector<std::string> calls;
     } cases[] = {
-        {"confirm on the first", 0, true, {"gauntlet boot_camp 0", "mode 6", "level 1", "difficulty 1"}},
-        {"START GAUNTLET on the first", 0, false, {"gauntlet boot_camp 0", "mode 6", "level 1", "difficulty 1"}},
+        {"confirm on the first", 0, true, {"gauntlet boot_camp 0", "level 1", "mode 6", "difficulty 1"}},
+        {"START GAUNTLET on the first", 0, false, {"gauntlet boot_camp 0", "level 1", "mode 6", "difficulty 1"}},
         {"confirm on a locked one", 1, true, {}},
         {"the action row of a locked one", 1, false, {}},
     };

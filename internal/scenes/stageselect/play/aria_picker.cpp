@@ -259,7 +259,8 @@ void ariaPickerPage::update(hubServices& hub) {
     input::Gamepad* pad = hub.gamepad();
     const bool padCursor = pad != nullptr && pad->Connected && pad->CursorActive && !pad->NavMode;
     if (pressed(ActionConfirm)) {
-        if (padCursor) {
+        // Only the pad's own confirm is a tap at its cursor; Enter acts on the focus.
+        if (padCursor && pad->Confirm) {
             handleTap(hub, pad->CursorX, pad->CursorY, l);
             return;
         }

@@ -66,7 +66,7 @@ TEST_F(DailyTest, TwoConfirmsStartAndATapElsewhereDisarms) {
     EXPECT_TRUE(setter.requests.empty());
     auto b = hubTestAccess::pages(*hub).dailyTab.startButton(hub->pageHub(), hub->stages());
     click(b.X + b.W / 2, b.Y + b.H / 2);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 0", "mode 2", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 

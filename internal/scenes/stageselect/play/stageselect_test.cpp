@@ -454,7 +454,7 @@ TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
     EXPECT_TRUE(setter.requests.empty());
     A::selected(*hub) = 1;  // completed
     key(stageselectTestKeyE);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 1", "level 2", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 1", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
@@ -475,7 +475,7 @@ TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndForgottenOnReentry) {
     click(b2.tiers[2].X + 5, b2.tiers[2].Y + 5);  // level 2 never cleared: HARD refused
     EXPECT_EQ(hub->stages().chosenDifficulty(2), 1);
     press(ActionConfirm);  // level 2 is now selected
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 0", "difficulty 1"}));
     hub->OnExit();
     hub->OnEnter();
     EXPECT_EQ(hub->stages().chosenDifficulty(1), 1);   // off the phone class a visit forgets the pick
@@ -483,7 +483,7 @@ TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndForgottenOnReentry) {
     EXPECT_FALSE(hubTestAccess::PlayGridMode(*hub));   // a return forces no grid
     level.calls.clear();
     press(ActionConfirm);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 2", "mode 0", "difficulty 1"}));
 }
 
 TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
@@ -701,7 +701,7 @@ TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
     auto start = gauntletPage::rowStart(hubTestAccess::pages(*hub).gauntletTab.row(hub->pageHub(), hub->stages(), 0));
     click(start.X + 3, start.Y + 3);
     EXPECT_EQ(level.calls,
-              (std::vector<std::string>{"gauntlet " + all[0].ID + " 0", "mode 6", "level 1", "difficulty 1"}));
+              (std::vector<std::string>{"gauntlet " + all[0].ID + " 0", "level 1", "mode 6", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
@@ -789,7 +789,7 @@ TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
     EXPECT_TRUE(setter.requests.empty());
     A::selected(*hub) = 0;
     press(ActionConfirm);
-    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 1", "difficulty 1"}));
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 12", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
