@@ -9,6 +9,7 @@
 #include "fork/drovik/window.hpp"
 
 namespace drovik {
+ui::UserInterface& engineForRootPackage();
 namespace {
 
 // Records what the adaptor does to images.
@@ -147,6 +148,34 @@ TEST(RunEntry, ABoundedRunEndsNormally) {
     EXPECT_EQ(g.position, (std::pair<int, int>{17, 23}));
     EXPECT_TRUE(RunEnded());
     EXPECT_EQ(WindowSize(), (std::pair<int, int>{0, 0}));  // after the run queries answer zero
+}
+
+// A driver with HDR output and a low-latency switch.
+struct HDRDriver : ui::GraphicsDriver, ui::Float16ImageCreator, ui::LowLatencyProvider {
+    bool hdr = false, lowLatency = false;
+    bool NeedsClearingScreen() override { return false; }
+    void SetTransparent(bool) override {}
+    hw::Result<void> SetVsyncEnabled(bool) override { return hw::Ok(); }
+    bool IsHDREnabled() override { return hdr; }
+    hw::Result<void> SetHDREnabled(bool e) override {
+        if (e) return hw::Fail(hw::Error("no HDR display"));
+        hdr = e;
+        return hw::Ok();
+    }
+    void SetLowLatency(bool e) override { lowLatency = e; }
+};
+
+TEST(RunEntry, HDRAndLowLatencyReachTheInstalledDriver) {
+    auto d = std::make_shared<HDRDriver>();
+    engineForRootPackage().setGraphicsDriver(d);
+    auto r = SetHDREnabled(true);
+    ASSERT_FALSE(r) << "the driver's refusal comes back";
+    EXPECT_EQ(r.error().Message(), "no HDR display");
+    EXPECT_TRUE(SetHDREnabled(false));
+    SetLowLatency(true);
+    EXPECT_TRUE(d->lowLatency);
+    engineForRootPackage().setGraphicsDriver(std::make_shared<ui::NullGraphicsDriver>());
+    EXPECT_TRUE(SetHDREnabled(true)) << "no HDR output: nothing to switch";
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "fork/drovik/inpututil/inpututil.hpp"
 #include "fork/drovik/internal/clock/clock.hpp"
 #include "fork/drovik/internal/gamepaddb/gamepaddb.hpp"
-#include "fork/drovik/internal/graphicsdriver/graphicsdriver.hpp"
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/internal/ui/ui.hpp"
 #include "internal/core/panic.hpp"
@@ -283,16 +282,10 @@ void SetVsyncEnabled(bool enabled) {
 
 bool IsVsyncEnabled() { return engine().FPSMode() == ui::FPSModeVsyncOn; }
 
-void SetLowLatency(bool enabled) {
-    if (auto* p = dynamic_cast<ui::LowLatencyProvider*>(engine().GraphicsDriverForTesting())) p->SetLowLatency(enabled);
-}
+void SetLowLatency(bool enabled) { engine().SetLowLatency(enabled); }
 
-hw::Result<void> SetHDREnabled(bool enabled) {
-    // A driver without HDR output has nothing to switch: no error.
-    if (auto* p = dynamic_cast<graphicsdriver::Float16ImageCreator*>(engine().GraphicsDriverForTesting()))
-        return p->SetHDREnabled(enabled);
-    return hw::Ok();
-}
+// A driver without HDR output has nothing to switch: no error.
+hw::Result<void> SetHDREnabled(bool enabled) { return engine().SetHDREnabled(enabled); }
 
 void RequestGraphicsMemoryTrim() { images().TrimGraphicsMemory(); }
 
