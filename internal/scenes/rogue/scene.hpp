@@ -516,6 +516,7 @@ private:
     void openInventory();
     void ensureInventoryPresentation();
     void updateInventory();
+    void clampInventoryScroll(double maxScroll);
     void drawInventoryOverlay(drovik::Image* dst);
     // The drawn event, shop, results, reward, rest, act and run-end screens
     // (screen_*.cpp). The pointer halves return true when they acted.
