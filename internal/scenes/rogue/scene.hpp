@@ -407,6 +407,7 @@ private:
     void updateScreen();
     // Toasts for what the run unlocked, taken from the manager each tick.
     void updateRogueAchievementToasts();
+    void drawAchievementToasts(drovik::Image* dst);
     void devResetTransientUI();
     void devStartRun(rogue::ArchetypeID a);
     void devSelectFirstStarter();
