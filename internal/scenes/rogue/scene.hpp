@@ -17,6 +17,7 @@
 #include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/ui/aria_text.hpp"
 #include "internal/ui/carousel.hpp"
 #include "internal/render/roguescreens/synergy.hpp"
 #include "internal/render/roguescreens/tooltips.hpp"
@@ -449,6 +450,7 @@ private:
     void advanceDialogueBanner();
     void drawDialogueBanner(drovik::Image* dst);
     void updateBriefingOverlay();
+    void updateBriefingViewport(std::string_view body, ui::RGBA accent);
     void dismissBriefingOverlay();
     void drawBriefingOverlay(drovik::Image* dst);
     void updateArchetypeSelect();
@@ -612,7 +614,8 @@ private:
     rect ascLeftBtnRect, ascRightBtnRect;
     // The archetype screen's side buttons as last drawn: a side card's tooltip ends short of them.
     rect archPrevBtnRect, archNextBtnRect;
-    double briefingPulse = 0, briefingScroll = 0;
+    double briefingPulse = 0;
+    ui::ARIATextViewportState briefingViewport;
     double mutationScrollY = 0;
     bool inventoryOpen = false;
     double inventoryScrollY = 0;
