@@ -882,8 +882,8 @@ void Scenes::Register() {
     host.RegisterScene(hw::game::SceneProfileSelect, p->profileSelect.get());
     host.RegisterScene(hw::game::SceneStageSelect, &p->hub);
     host.RegisterScene(hw::game::SceneGameplay, &p->gameplayEntry);
-    host.RegisterScene(hw::game::SceneCredits, p->credits.get());
     host.RegisterScene(hw::game::SceneRogue, &p->rogue->scene);
+    host.RegisterScene(hw::game::SceneCredits, p->credits.get());
     host.RegisterScene(hw::game::SceneVersusReplay, &p->versusReplay->scene);
     host.RegisterScene(hw::game::SceneVersusBot, &p->versusBot->scene);
 }

@@ -249,10 +249,12 @@ void initChallenges() {
                      waves({{30, {{"basic", 6, 0.7, 0}, {"shielded", 2, 1.5, 2.0}}},
                             {40, {{"basic", 8, 0.6, 0}, {"shielded", 3, 1.2, 2.0}, {"tank", 1, 2.0, 4.0}}}})));
 
-    // The definitions carry an earlier wording; the copy table replaces it.
+    // The definitions carry their names and an earlier wording of the texts,
+    // which the copy table replaces.
     for (auto* list : {&s.tutorial, &s.hero}) {
         for (auto& c : *list) {
-            c.Name = c.ID;
+            const ChallengeCopy* copy = GetChallengeCopy(c.ID);
+            c.Name = copy != nullptr ? copy->Name : c.ID;
             c.Description = "Challenge " + c.ID + ".";
             c.AriaText = "Good luck, Conductor.";
             s.table[c.ID] = c;

@@ -117,6 +117,10 @@ TEST_F(Modes, Challenges) {
     EXPECT_EQ(GetChallenge("c10a")->Name, "Dual Front");
     EXPECT_EQ(GetChallenge("c10a")->Waves.size(), 2u);
     EXPECT_FALSE(GetChallenge("c6a"));
+    // The definitions themselves carry the names the copy gives.
+    EXPECT_EQ(TutorialChallenges().front().Name, "Sell Protocol");
+    EXPECT_EQ(TutorialChallenges().back().Name, "Mastery Protocol");
+    EXPECT_EQ(HeroChallenges().front().Name, "The Conductor");
     EXPECT_EQ(HeroChallengeForHero("hero_adagio")->ID, "hero_adagio");
     EXPECT_EQ(HeroChallengeForHero("hero_adagio")->Name, "The Glacier");
     EXPECT_FALSE(HeroChallengeForHero("pulse"));

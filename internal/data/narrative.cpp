@@ -1,13 +1,12 @@
 #include "internal/data/narrative.hpp"
 
+#include "internal/data/coop.hpp"
 #include "internal/data/levels_startup.hpp"
 
 namespace hw::data {
 
 namespace {
 
-// The co-op content's eight operation briefings and outros share the seen set.
-constexpr int64_t coopTransmissionRows = 8;
 // One-time markers and spare room that live in the same seen set.
 constexpr int64_t seenSetSlack = 6;
 
@@ -78,7 +77,8 @@ int64_t TransmissionDiscoveryCapacity() {
     const auto& t = narrativeTables();
     auto n = [](const auto& m) { return static_cast<int64_t>(m.size()); };
     return n(t.briefings) + n(t.intros) + n(t.bossIntros) + n(t.bossDefeats) + n(t.phases) + n(t.defeats) +
-           n(t.crescendo) + n(t.reprise) + n(t.overlays) + coopTransmissionRows + n(t.repriseActivation) +
+           n(t.crescendo) + n(t.reprise) + n(t.overlays) +
+           static_cast<int64_t>(AllCoopTransmissions().size()) + n(t.repriseActivation) +
            seenSetSlack;
 }
 

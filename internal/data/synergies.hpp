@@ -2,6 +2,7 @@
 
 // The tower synergies and their effects, for the simulation and the codex.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ struct SynergyDef {
 // The fifty synergies in their fixed order: formation, the wildcard draw and
 // every list of synergies follow it.
 const std::vector<const SynergyDef*>& SynergyDefs();
+
+// The experience a synergy needs for each level 0 to 10; its level is 1 plus
+// the count of thresholds from level 2 up that its experience reaches.
+inline constexpr std::array<int64_t, 11> SynergyXPByLevel{0, 0, 20, 50, 100, 175, 275, 400, 575, 800, 1100};
 
 // The synergy of that ID (a walk in list order), or nullptr.
 const SynergyDef* GetSynergyByID(std::string_view id);

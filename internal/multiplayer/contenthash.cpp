@@ -157,7 +157,7 @@ void writeSimulationConstants(JSONWriter& w) {
     integer("synergy_plus_level", 5);
     w.Key("synergy_xp_by_level");
     w.BeginArray();
-    for (int64_t v : {0, 0, 20, 50, 100, 175, 275, 400, 575, 800, 1100}) w.Int(v);
+    for (int64_t v : data::SynergyXPByLevel) w.Int(v);
     w.EndArray();
     real("xp_endless_damage_coeff", 0.6);
     integer("xp_endless_pseudo_level_cost", 10000);

@@ -262,18 +262,11 @@ struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
     std::mutex mu;
     bool closed = false;
 
-    // The failures already logged, by target and cause: a send failing every
-    // second says so once.
-    std::vector<std::pair<uint32_t, boost::system::error_code>> failuresLogged;
-
     void sendAll(const std::vector<DiscoveryTarget>& targets, bool logFailures) {
         for (const auto& t : targets) {
             boost::system::error_code ec;
             sock.send_to(net::buffer(announcement), endpointOf(t), 0, ec);
             if (!ec || !logFailures) continue;
-            const std::pair<uint32_t, boost::system::error_code> cause{t.IP, ec};
-            if (std::find(failuresLogged.begin(), failuresLogged.end(), cause) != failuresLogged.end()) continue;
-            if (failuresLogged.size() < 64) failuresLogged.push_back(cause);
             log::Printf("[MP Discovery] broadcast to %s failed: %v", formatIPv4(t.IP), hw::ErrorText(ec));
         }
     }

@@ -115,9 +115,9 @@ TEST(Discovery, BroadcasterAndDiscovererFindEachOtherOnLoopback) {
     EXPECT_EQ((*d)->Hosts().size(), 1u);
 }
 
-// A broadcast target the system refuses every second is logged once; the
+// A broadcast target the system refuses is logged on every round; the
 // announcements to the others go on.
-TEST(Discovery, AFailingBroadcastIsLoggedOncePerCause) {
+TEST(Discovery, AFailingBroadcastIsLoggedOnEveryRound) {
     data::Init();
     boost::asio::io_context io;
     boost::asio::ip::udp::socket listener(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
@@ -138,7 +138,8 @@ TEST(Discovery, AFailingBroadcastIsLoggedOncePerCause) {
     }
     (*b)->Close();
     ASSERT_EQ(rounds, 3) << "three announcements reached the working target";
-    EXPECT_EQ(logged.count("[MP Discovery] broadcast to 127.0.0.1 failed"), 1u);
+    // The failing target comes first in each round.
+    EXPECT_GE(logged.count("[MP Discovery] broadcast to 127.0.0.1 failed"), 3u);
 }
 
 std::string queryWithPython(uint16_t port) {

@@ -1,5 +1,7 @@
 #include "internal/multiplayer/linkio.hpp"
 
+#include <array>
+
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/syserror.hpp"
@@ -119,18 +121,29 @@ void linkEngine::kickNow(const std::shared_ptr<link>& lk) {
         lk->ws.async_write(net::buffer(lk->outText), done);
         return;
     }
-    if (lk->pingDue) {
-        lk->pingDue = false;
-        lk->writing = true;
-        lk->pinging = true;
-        startWriteDeadline(lk);
-        lk->ws.async_ping({}, [done](beast::error_code ec) { done(ec, 0); });
-        return;
-    }
+    // The session queue first; else one of the ready others, taken at random
+    // so that none of them can keep the rest waiting.
     std::optional<Message> m = sendCh.TryPop();
-    if (!m && stateOutbound) m = stateCh.TryPop();
-    if (!m) m = presenceSendCh.TryPop();
-    if (!m) return;
+    if (!m) {
+        enum { ping, state, presence };
+        std::array<int, 3> ready{};
+        size_t n = 0;
+        if (lk->pingDue) ready[n++] = ping;
+        if (stateOutbound && stateCh.Size() > 0) ready[n++] = state;
+        if (presenceSendCh.Size() > 0) ready[n++] = presence;
+        if (n == 0) return;
+        const int pick = ready[n == 1 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(writerChoice)];
+        if (pick == ping) {
+            lk->pingDue = false;
+            lk->writing = true;
+            lk->pinging = true;
+            startWriteDeadline(lk);
+            lk->ws.async_ping({}, [done](beast::error_code ec) { done(ec, 0); });
+            return;
+        }
+        m = (pick == state ? stateCh : presenceSendCh).TryPop();
+        if (!m) return;
+    }
     lk->writing = true;
     startWriteDeadline(lk);
     if (m->Type == MsgType::State) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,9 @@ public:
     void armReadDeadline(const std::shared_ptr<link>& lk, std::chrono::steady_clock::duration d);
     void watchPongs(const std::shared_ptr<link>& lk);
     void schedulePing(const std::shared_ptr<link>& lk);
-    // The writer: one write at a time; an immediate leave first, then pings,
-    // then the session queue before state frames and presence, so the
-    // scene's order of sends holds.
+    // The writer: one write at a time; an immediate leave first, then the
+    // session queue, then a due ping, a state frame or presence, one of those
+    // ready taken at random.
     void kick(const std::shared_ptr<link>& lk);
     // Posts a wake-up of the link's writer from any thread.
     void wake(const std::shared_ptr<link>& lk);
@@ -123,6 +124,7 @@ private:
     void startWriteDeadline(const std::shared_ptr<link>& lk);
     std::mutex immMu;
     std::shared_ptr<immediateWrite> immediate;
+    std::minstd_rand writerChoice{std::random_device{}()};
 };
 
 }  // namespace hw::multiplayer

@@ -104,6 +104,35 @@ TEST(LinkWriter, AMessageWriteFailureStaysAWriteError) {
     EXPECT_EQ(logs.text.find("ping error"), std::string::npos) << logs.text;
 }
 
+// With the session queue empty, a ready state frame and presence are written
+// in either order: neither always goes ahead of the other.
+TEST(LinkWriter, AReadyStateFrameAndPresenceAreTakenInEitherOrder) {
+    linkPair pair(true);
+    ASSERT_TRUE(pair.lk);
+    pair.engine->stateOutbound = true;
+    int stateFirst = 0, presenceFirst = 0;
+    for (int round = 0; round < 64 && (stateFirst == 0 || presenceFirst == 0); ++round) {
+        ASSERT_TRUE(pair.engine->stateCh.TryPush(Message{MsgType::State, 0, {1, 2, 3}}));
+        ASSERT_TRUE(pair.engine->presenceSendCh.TryPush(Message{MsgType::DuetPresence, 0, {}}));
+        pair.engine->kick(pair.lk);
+        std::vector<bool> binary;
+        for (int k = 0; k < 2; ++k) {
+            beast::flat_buffer buf;
+            bool got = false;
+            pair.peer.async_read(buf, [&](beast::error_code ec, size_t) {
+                ASSERT_FALSE(ec) << ec.message();
+                got = true;
+            });
+            ASSERT_TRUE(pair.runUntil([&] { return got; }));
+            binary.push_back(pair.peer.got_binary());
+        }
+        ASSERT_NE(binary[0], binary[1]) << "one state frame and one presence message";
+        ++(binary[0] ? stateFirst : presenceFirst);
+    }
+    EXPECT_GT(stateFirst, 0);
+    EXPECT_GT(presenceFirst, 0);
+}
+
 // A failure escaping the writer's completion is the link's end, not the
 // end of the endpoint's network thread.
 TEST(LinkWriter, AFailureInTheWriterIsCaughtAndLogged) {

@@ -168,8 +168,9 @@ TEST_F(Pair, AStoppedReconnectEndsAtOnceAndTheClientStaysOpen) {
     ASSERT_TRUE(back.has_value()) << back.error().Message();
 }
 
-// The redial worker brings the guest back: one line says so.
-TEST_F(Pair, AWorkersReconnectIsLoggedOnce) {
+// The redial worker brings the guest back: the client's redial says so, and
+// the worker once more when it reports.
+TEST_F(Pair, AWorkersReconnectIsLoggedByTheClientAndTheWorker) {
     hw::testing::LogCapture logged;
     match::GuestRecovery recovery(1ms);
     auto dial = [&](std::stop_token st) { return guest.Reconnect(address, std::move(st)); };
@@ -178,7 +179,7 @@ TEST_F(Pair, AWorkersReconnectIsLoggedOnce) {
         recovery.Update(true, dial, address);
         return !recovery.Reconnecting();
     }));
-    EXPECT_EQ(logged.count("[MP Client] reconnected to " + address), 1u);
+    EXPECT_EQ(logged.count("[MP Client] reconnected to " + address), 2u);
 }
 
 // A guest that leaves closes its link at once: the host still reads the

@@ -102,11 +102,12 @@ struct snapshotRecord {
     }
 };
 
-// Sizes first, so an oversized payload costs nothing to refuse.
+// Sizes first, so an oversized payload costs nothing to refuse. The target
+// keeps what was decoded before a failure.
 template <WireRecord R>
-Result<R> decodeStrictVersusJSON(std::string_view bytes, size_t limit) {
+Result<void> decodeStrictVersusJSON(std::string_view bytes, size_t limit, R& target) {
     if (bytes.empty() || bytes.size() > limit) return Fail(Error("payload is empty or oversized"));
-    return decodeRecord<R>(bytes, "trailing payload data");
+    return decodeRecordInto(bytes, target, "trailing payload data");
 }
 
 bool validResult(const VersusSeatDirectorPayload& s) {
@@ -134,10 +135,11 @@ Result<std::string> EncodeVersusCommandRequest(uint64_t requestID, std::string_v
 }
 
 std::pair<VersusCommandRequestPayload, Result<void>> DecodeVersusCommandRequest(std::string_view bytes) {
-    auto r = decodeStrictVersusJSON<requestRecord>(bytes, VersusCommandRequestMaxBytes);
-    if (!r) return {{}, Fail(Errorf("%w: %v", Error(ErrInvalidVersusCommand), r.error()))};
-    if (r->r.RequestID == 0 || !ValidVersusCommandID(r->r.CommandID)) return {r->r, Fail(Error(ErrInvalidVersusCommand))};
-    return {r->r, Ok()};
+    requestRecord got;
+    if (auto r = decodeStrictVersusJSON(bytes, VersusCommandRequestMaxBytes, got); !r)
+        return {got.r, Fail(Errorf("%w: %v", Error(ErrInvalidVersusCommand), r.error()))};
+    if (got.r.RequestID == 0 || !ValidVersusCommandID(got.r.CommandID)) return {got.r, Fail(Error(ErrInvalidVersusCommand))};
+    return {got.r, Ok()};
 }
 
 Result<void> ValidateVersusDirectorSnapshot(const VersusDirectorSnapshotPayload& s) {
@@ -176,10 +178,10 @@ Result<std::string> EncodeVersusDirectorSnapshot(const VersusDirectorSnapshotPay
 }
 
 Result<void> DecodeVersusDirectorSnapshot(std::string_view bytes, VersusDirectorSnapshotPayload& out) {
-    out = {};
-    auto r = decodeStrictVersusJSON<snapshotRecord>(bytes, VersusDirectorSnapshotMaxBytes);
+    snapshotRecord got;
+    auto r = decodeStrictVersusJSON(bytes, VersusDirectorSnapshotMaxBytes, got);
+    out = got.payload();
     if (!r) return Fail(Errorf("%w: %v", Error(ErrInvalidVersusDirectorSnapshot), r.error()));
-    out = r->payload();
     return ValidateVersusDirectorSnapshot(out);
 }
 

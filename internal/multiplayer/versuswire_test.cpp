@@ -39,6 +39,24 @@ TEST(VersusCommandRequest, EncodesAndDecodesOnlyTheTwoCommands) {
     EXPECT_TRUE(extra.error().Is(ErrInvalidVersusCommand));
 }
 
+// A refused request still answers what it decoded, so a caller can name the
+// request it refuses.
+TEST(VersusCommandRequest, ARefusedDecodeAnswersWhatWasDecoded) {
+    struct row {
+        const char* text;
+        VersusCommandRequestPayload want;
+    };
+    for (const auto& c : {row{R"({"request_id":9,"command_id":"rush"} {})", {9, "rush"}},
+                          row{R"({"request_id":9,"command_id":"rush","x":1})", {9, "rush"}},
+                          row{R"({"request_id":9,"command_id":7})", {9, ""}}}) {
+        SCOPED_TRACE(c.text);
+        auto [req, err] = DecodeVersusCommandRequest(c.text);
+        ASSERT_FALSE(err);
+        EXPECT_TRUE(err.error().Is(ErrInvalidVersusCommand));
+        EXPECT_EQ(req, c.want);
+    }
+}
+
 VersusDirectorSnapshotPayload quietSnapshot() {
     VersusDirectorSnapshotPayload s;
     s.Version = 1;
@@ -120,9 +138,13 @@ TEST(VersusDirectorSnapshot, StrictDecoding) {
               "multiplayer: invalid versus director snapshot: payload is empty or oversized");
     EXPECT_EQ(message(DecodeVersusDirectorSnapshot(base + "x", out)),
               "multiplayer: invalid versus director snapshot: trailing payload data");
+    // The output holds what was decoded, also on a failure.
+    EXPECT_FALSE(DecodeVersusDirectorSnapshot(base + "x", out));
+    EXPECT_EQ(out, quietSnapshot());
     auto r = DecodeVersusDirectorSnapshot(R"({"version":1,"revision":-1})", out);
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().Is(ErrInvalidVersusDirectorSnapshot));
+    EXPECT_EQ(out.Version, 1);
     // A third seat is ignored; a missing one reads as zero and fails on its tier.
     const auto seats = base.find("\"seats\":[") + 9;
     const auto seat = base.substr(seats, base.find("},{", seats) + 1 - seats);

@@ -271,4 +271,17 @@ Result<R> decodeRecord(std::string_view bytes, std::string_view trailingMessage 
     return out;
 }
 
+// As decodeRecord, but into the caller's record, which keeps whatever was
+// decoded before a failure; trailing bytes are checked after the value.
+template <WireRecord R>
+Result<void> decodeRecordInto(std::string_view bytes, R& out, std::string_view trailingMessage) {
+    static const int depth = wire::depthOf<R>();
+    auto v = readJSONValue(bytes, depth);
+    if (!v) return Fail(std::move(v.error()));
+    if (auto r = wire::Decoder::read(v->first, out, ""); !r) return Fail(std::move(r.error()));
+    if (bytes.find_first_not_of(" \t\r\n", v->second) != std::string_view::npos)
+        return Fail(Error(std::string(trailingMessage)));
+    return Ok();
+}
+
 }  // namespace hw::multiplayer

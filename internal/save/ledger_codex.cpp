@@ -6,6 +6,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/factions.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/save/ledger_util.hpp"
 #include "internal/save/manager.hpp"
 
@@ -13,10 +14,9 @@ namespace hw::save {
 using namespace ledger;
 
 int64_t SynergyLevelFromXP(int64_t xp) {
-    static constexpr int64_t thresholds[] = {20, 50, 100, 175, 275, 400, 575, 800, 1100};
     int64_t level = 1;
-    for (int64_t t : thresholds) {
-        if (xp >= t) ++level;
+    for (size_t i = 2; i < data::SynergyXPByLevel.size(); ++i) {
+        if (xp >= data::SynergyXPByLevel[i]) ++level;
     }
     return level;
 }

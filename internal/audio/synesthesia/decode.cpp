@@ -29,31 +29,17 @@ std::shared_ptr<tamsel::Reader> memoryReader(std::span<const std::byte> data) {
     return std::make_shared<tamsel::mux::BytesReader>(data);
 }
 
-// The file's name without its folders, and m:ss of audio decoded when the
-// song failed, for the message the player sees.
-std::string baseName(std::string_view path) {
-    const size_t cut = path.find_last_of("/\\");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
-std::string songTime(int64_t pcmBytes, int64_t rate) {
-    const int64_t seconds = pcmBytes / 4 / (rate > 0 ? rate : 48000);
-    return Sprintf("%d:%02d", seconds / 60, seconds % 60);
-}
-
-// A player's song names its file and the time where it failed: the cause
-// is wrapped with both before the stage's own message.
+// A decoder's failure is wrapped with the stage's own message.
 template <class Decode>
-Result<DecodedAudio> streamPath(const Context& ctx, std::span<const std::byte> data, Decode decode,
-                                const char* decodeError, const char* readError, std::string_view path) {
+Result<DecodedAudio> streamDecoded(const Context& ctx, std::span<const std::byte> data, Decode decode,
+                                   const char* decodeError, const char* readError) {
     auto s = decode(memoryReader(data));
-    if (!s) return Fail(Errorf(decodeError, Wrap(s.error(), "%s at 0:00", baseName(path))));
+    if (!s) return Fail(Errorf(decodeError, s.error()));
     int64_t rate = (*s)->SampleRate();
-    int64_t got = 0;
-    auto pcm = readAllContext(ctx, **s, rate, &got);
+    auto pcm = readAllContext(ctx, **s, rate);
     if (!pcm) {
         if (pcm.error().Is(ErrCanceled())) return Fail(pcm.error());
-        return Fail(Errorf(readError, Wrap(pcm.error(), "%s at %s", baseName(path), songTime(got, rate))));
+        return Fail(Errorf(readError, pcm.error()));
     }
     return finishDecoded(ctx, std::move(*pcm), rate);
 }
@@ -110,16 +96,16 @@ Result<DecodedAudio> DecodeAudioContext(const Context& ctx, std::span<const std:
     // A player's own files: damaged MP3 frames are skipped, and WAVs may be
     // 24- or 32-bit or extensible.
     if (e == ".mp3")
-        return streamPath(ctx, data, drovik::audio::mp3::DecodeSong, "mp3 decode: %w", "mp3 read: %w", path);
+        return streamDecoded(ctx, data, drovik::audio::mp3::DecodeSong, "mp3 decode: %w", "mp3 read: %w");
     if (e == ".ogg") return decodeOgg(ctx, data);
-    if (e == ".wav") return decodeWAV(ctx, data, path);
+    if (e == ".wav") return decodeWAV(ctx, data);
     if (e == ".flac") return decodeFLAC(ctx, data);
     if (e == ".m4a" || e == ".aac" || e == ".mp4") return decodeConverted(ctx, data);
     return Fail(Errorf("unsupported audio format: %s (supported: mp3, ogg, wav, flac, m4a)", e));
 }
 
-Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data, std::string_view path) {
-    return streamPath(ctx, data, drovik::audio::wav::DecodeSong, "wav decode: %w", "wav read: %w", path);
+Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data) {
+    return streamDecoded(ctx, data, drovik::audio::wav::DecodeSong, "wav decode: %w", "wav read: %w");
 }
 
 Result<DecodedAudio> finishDecoded(const Context& ctx, std::vector<std::byte> pcm, int64_t rate) {

@@ -54,8 +54,7 @@ Result<std::vector<std::byte>> readAllContext(const Context& ctx, tamsel::Reader
 Result<DecodedAudio> decodeOgg(const Context& ctx, std::span<const std::byte> data);
 Result<DecodedAudio> decodeFLAC(const Context& ctx, std::span<const std::byte> data);
 Result<DecodedAudio> decodeConverted(const Context& ctx, std::span<const std::byte> data);
-// path names the file in messages.
-Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data, std::string_view path);
+Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data);
 
 // 48 kHz PCM from PCM at rate, wrapped into a result.
 Result<DecodedAudio> finishDecoded(const Context& ctx, std::vector<std::byte> pcm, int64_t rate);

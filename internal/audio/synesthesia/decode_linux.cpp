@@ -250,7 +250,7 @@ Result<DecodedAudio> decodeConverted(const Context& ctx, std::span<const std::by
         if (wav.error().Is(ErrCanceled())) return Fail(wav.error());
         return Fail(Errorf("m4a: read converted wav: %w", wav.error()));
     }
-    return decodeWAV(ctx, *wav, out.string());
+    return decodeWAV(ctx, *wav);
 }
 
 }  // namespace hw::synesthesia

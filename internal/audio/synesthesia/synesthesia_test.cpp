@@ -118,7 +118,7 @@ TEST(Decode, ExtensionsAndFormats) {
     EXPECT_EQ(r.error().Message(), "unsupported audio format:  (supported: mp3, ogg, wav, flac, m4a)");
     auto bad = DecodeAudioContext(Background(), std::vector<std::byte>(8), "music/x.wav");
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().Message(), "wav decode: x.wav at 0:00: wav: invalid header");
+    EXPECT_EQ(bad.error().Message(), "wav decode: wav: invalid header");
 }
 
 TEST(Decode, PlayersWideAndDamagedFiles) {
@@ -137,12 +137,12 @@ TEST(Decode, PlayersWideAndDamagedFiles) {
     ASSERT_EQ(d->Length, 48000 * 4);
     EXPECT_EQ(int(d->Data[0]) | int(d->Data[1]) << 8, 0x1234);
 
-    // A sample rate past int: refused with the file's name, not a crash.
+    // A sample rate past int: refused, not a crash.
     auto huge = wav(48000, 48000, [](double) { return 0.1; });
     put(huge, 24, 0x80000000u, 4);
     auto p = AnalyzeContext(Background(), huge, "huge.wav");
     ASSERT_FALSE(p);
-    EXPECT_EQ(p.error().Message(), "decode audio: wav decode: huge.wav at 0:00: wav: invalid header: sample rate 2147483648 is out of range");
+    EXPECT_EQ(p.error().Message(), "decode audio: wav decode: wav: invalid header: sample rate 2147483648 is out of range");
 
     // An MP3 with a frame damaged in the middle plays past it.
     auto mp3 = readFile(std::filesystem::path(SYNESTHESIA_TESTDATA) / "song.mp3");

@@ -101,7 +101,7 @@ void ReconnectWorker::run(std::stop_token st) {
             }
             auto r = dial(st);
             if (r) {
-                // The client's reconnect has said "[MP Client] reconnected to" already.
+                log::Printf("[MP Client] reconnected to %s", address);
                 put(Ok());
                 return;
             }

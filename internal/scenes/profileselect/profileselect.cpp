@@ -579,17 +579,27 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         double bx = cx - bw / 2, by = ey + 30 + drop;
         double rcx = r.X + r.W / 2, rcy = r.Y + r.H / 2;
         bool bHover = pointsAt(rcx - bw / 2, rcy + drop, bw, bh);
-        RGBA accent = white, label = white;
+        RGBA accent = white, label = white, fill = panelFill(190);
         uint8_t state = ui::StateIdle;
         if (selected || bHover) {
             // The frame pulses; the label stays whole, so it reads against the lit card.
             double q = 0.6 + 0.4 * ui::GlowPulse(time, 3);
             accent = {0, 255, 255, byte(200 * q)};
+            fill = {0, 31, 31, byte(160 * q)};
             label = {0, 255, 255, 255};
             state = selected ? ui::StateFocused : ui::StateHover;
         }
         if (bHover && pointer->LeftDown()) state = ui::StatePressed;
-        auto face = ui::DrawControlSurface(dst, bx, by, bw, bh, accent, state, time);
+        // A control surface with the button's own fill.
+        ui::SurfaceStyle st;
+        st.Accent = accent;
+        st.Fill = fill;
+        st.Elevation = ui::SurfaceRaised;
+        st.State = state;
+        st.AccentSide = ui::AccentBottom;
+        st.Depth = 4;
+        st.Time = time;
+        auto face = ui::DrawSurface(dst, bx, by, bw, bh, st);
         ui::DrawUITextInBoxSized(dst, "NEW GAME", label, face.X, face.Y, face.W, face.H, ls);
         return;
     }

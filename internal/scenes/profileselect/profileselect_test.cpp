@@ -415,6 +415,36 @@ TEST_F(ProfileFixture, TheDeleteButtonGrowsWithItsLabel) {
     EXPECT_TRUE(scene.DeleteConfirmOpen());
 }
 
+// An empty card's NEW GAME face: the panel fill at 190 at rest, a dark cyan
+// (each cyan channel over 8) while its card is selected.
+TEST_F(ProfileFixture, TheNewGameFaceTakesItsOwnFill) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    shapes::InitRuntimePrimitives();
+    scene.OnEnter();
+    auto img = drovik::NewImage(1920, 1080);
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(1920, 1080, 1);
+    EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    const auto px = drovik::testgl::pixels(img.get());
+    std::vector<std::array<int, 3>> faces;  // in card order
+    for (const auto& t : check.Texts()) {
+        if (t.text != "NEW GAME") continue;
+        const size_t at = (size_t(t.ground.Y + t.ground.H / 2) * 1920 + size_t(t.ground.X + 6)) * 4;
+        faces.push_back({int(px[at]), int(px[at + 1]), int(px[at + 2])});
+    }
+    ASSERT_EQ(faces.size(), 3u) << "three empty cards";
+    const auto& lit = faces[0];  // slot 0 is selected
+    EXPECT_LE(std::abs(lit[1] - lit[2]), 3) << "cyan: green and blue alike";
+    EXPECT_GE(lit[1] - lit[0], 10);
+    // At rest the card's own dark panel shows through, darker than the toolkit's face.
+    EXPECT_LE(faces[1][2], 42);
+    EXPECT_EQ(faces[1], faces[2]);
+}
+
 // The cards' faces hide what is drawn behind them (the waveform behind the
 // middle card): over a white screen their middle reads as over a black one.
 TEST_F(ProfileFixture, TheCardsFacesHideWhatLiesBehindThem) {

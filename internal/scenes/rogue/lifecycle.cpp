@@ -99,7 +99,8 @@ void Scene::resetRunPresentationState() {
     dialogueText.clear();
     dialogueTimer = dialogueDuration = 0;
     briefingVisible = briefingFraming = false;
-    briefingPulse = briefingScroll = 0;
+    briefingPulse = 0;
+    briefingViewport = {};
     inventoryOpen = false;
     inventoryScrollY = 0;
     mapSelectedNode = mapHoverNode = -1;

@@ -363,8 +363,8 @@ void Scene::phoneRunActivate(phoneRunAction a) {
         case phoneRunActionOuroboros:
             if (ouroborosAvailable) ouroborosContinue();
             break;
-        case phoneRunActionRogueMenu: phoneExitRun(game::SceneStageSelect); return;
-        case phoneRunActionTitleScreen: phoneExitRun(game::SceneMainMenu); return;
+        case phoneRunActionRogueMenu: phoneExitRun(game::SceneStageSelect); break;
+        case phoneRunActionTitleScreen: phoneExitRun(game::SceneMainMenu); break;
         case phoneRunActionCurrent:
             c.detail = false;
             phone.geometryValid = false;

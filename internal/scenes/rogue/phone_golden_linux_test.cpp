@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/achievement/catalogue.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -49,6 +50,35 @@ TEST_F(RoguePhoneGolden, Map) {
     r.step(10);
     r.press(r.k.arrowDown);
     expect("phone_map");
+}
+
+struct phoneUnlocks final : RunAchievements {
+    std::vector<std::string> pending;
+    void OnRogueRunCompleted(const achievement::RogueRunResult&) override {}
+    void Unlock(const std::string& id) override { pending.push_back(id); }
+    std::vector<std::string> PopPending() override { return std::exchange(pending, {}); }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override {
+        return achievement::Describe(id, name, description);
+    }
+};
+
+// An achievement won on the phone shows its toast over the page, as on the desktop.
+TEST_F(RoguePhoneGolden, TheRunsAchievementToastShowsOverThePage) {
+    phoneUnlocks got;
+    r.scene->SetAchievements(&got);
+    r.onMap();
+    phoneTestDoor::dialogue(*r.scene).clear();
+    r.step(10);
+    got.Unlock("rogue_act3");
+    r.step(30);
+    ASSERT_EQ(r.scene->Toasts().size(), 1u);
+    const std::vector<std::uint8_t> with = frame();
+    r.scene->SetAchievements(&got);  // a fresh, empty toast display
+    const std::vector<std::uint8_t> without = frame();
+    int differ = 0;
+    for (size_t i = 0; i < with.size(); i += 4)
+        if (std::abs(int(with[i]) - int(without[i])) + std::abs(int(with[i + 1]) - int(without[i + 1])) > 60) ++differ;
+    EXPECT_GT(differ, 2000);
 }
 
 // At pre-combat on a fight node with a contract.

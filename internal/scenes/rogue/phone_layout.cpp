@@ -302,6 +302,7 @@ void Scene::drawPhoneRunOverlays(drovik::Image* dst) {
         const game::UILayoutMetrics m = game::CurrentLayoutMetrics();
         shapes::DrawRect(dst, {0, 0, 0, uint8_t(255 * std::clamp(p, 0.0, 1.0))}, 0, 0, m.ScreenWidth, m.ScreenHeight);
     }
+    drawAchievementToasts(dst);
 }
 
 void Scene::drawPhoneRun(drovik::Image* dst) {

@@ -379,5 +379,36 @@ TEST(TabletResults, OneCentredReturnThatTapsAndKeysLeaveOnce) {
     EXPECT_EQ(r.game.scenes, (std::vector<game::SceneID>{game::SceneStageSelect}));
 }
 
+struct heardSounds final : AudioManager {
+    std::vector<int64_t> played;
+    void PlayMusic(int64_t) override {}
+    void PlaySound(int64_t s) override { played.push_back(s); }
+};
+
+// On the tablet's results the O key continues the chain as Space does, and
+// RETURN confirms with its sound as CONTINUE does.
+TEST(TabletResults, OContinuesAndEveryActivationConfirms) {
+    for (const bool useO : {true, false}) {
+        SCOPED_TRACE(useO ? "O" : "escape");
+        phonetest::rig r;
+        heardSounds audio;
+        game::InitScreenClass(game::ScreenClassTablet);
+        game::InitLayout();
+        r.onMap();
+        screensTestDoor::finalize(*r.scene, true);
+        D::ouroboros(*r.scene) = true;
+        D::ui(*r.scene).invalidate();
+        r.scene->SetAudioManager(&audio);
+        r.press(useO ? r.k.keyO : r.k.escape);
+        if (useO) {
+            EXPECT_EQ(r.scene->State(), StateMap);
+            EXPECT_TRUE(r.game.scenes.empty());
+        } else {
+            EXPECT_EQ(r.game.scenes, (std::vector<game::SceneID>{game::SceneStageSelect}));
+        }
+        EXPECT_EQ(std::count(audio.played.begin(), audio.played.end(), 11), 1);
+    }
+}
+
 }  // namespace
 }  // namespace hw::roguescene

@@ -76,7 +76,8 @@ void Scene::startRun(rogue::ArchetypeID a) {
     cardAnimTimer = 0;
     if (rogue::ArchetypeBriefing(a) != nullptr) {
         briefingVisible = true;
-        briefingPulse = briefingScroll = 0;
+        briefingPulse = 0;
+        briefingViewport = {};
         briefingFraming = saveManager != nullptr && !saveManager->IsTransmissionSeen("rogue_framing_intro");
     }
     persistRun();

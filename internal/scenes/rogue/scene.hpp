@@ -17,6 +17,7 @@
 #include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/ui/aria_text.hpp"
 #include "internal/ui/carousel.hpp"
 #include "internal/render/roguescreens/synergy.hpp"
 #include "internal/render/roguescreens/tooltips.hpp"
@@ -407,6 +408,7 @@ private:
     void updateScreen();
     // Toasts for what the run unlocked, taken from the manager each tick.
     void updateRogueAchievementToasts();
+    void drawAchievementToasts(drovik::Image* dst);
     void devResetTransientUI();
     void devStartRun(rogue::ArchetypeID a);
     void devSelectFirstStarter();
@@ -448,6 +450,7 @@ private:
     void advanceDialogueBanner();
     void drawDialogueBanner(drovik::Image* dst);
     void updateBriefingOverlay();
+    void updateBriefingViewport(std::string_view body, ui::RGBA accent);
     void dismissBriefingOverlay();
     void drawBriefingOverlay(drovik::Image* dst);
     void updateArchetypeSelect();
@@ -516,6 +519,7 @@ private:
     void openInventory();
     void ensureInventoryPresentation();
     void updateInventory();
+    void clampInventoryScroll(double maxScroll);
     void drawInventoryOverlay(drovik::Image* dst);
     // The drawn event, shop, results, reward, rest, act and run-end screens
     // (screen_*.cpp). The pointer halves return true when they acted.
@@ -610,7 +614,8 @@ private:
     rect ascLeftBtnRect, ascRightBtnRect;
     // The archetype screen's side buttons as last drawn: a side card's tooltip ends short of them.
     rect archPrevBtnRect, archNextBtnRect;
-    double briefingPulse = 0, briefingScroll = 0;
+    double briefingPulse = 0;
+    ui::ARIATextViewportState briefingViewport;
     double mutationScrollY = 0;
     bool inventoryOpen = false;
     double inventoryScrollY = 0;

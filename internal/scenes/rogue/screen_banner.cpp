@@ -66,12 +66,23 @@ bodyBounds briefingBody() {
     return {briefingX() + 24, by, briefingW() - 48, std::max(panelY + panelH - by - 66, 3 * 1.2 * ui::EffectiveTextSize(17))};
 }
 
+// The body's text style: white on the content's accent, its scrollbar and
+// page indicator shown.
+ui::ARIATextStyle briefingBodyStyle(const briefing& b) {
+    ui::ARIATextStyle style;
+    style.TextColor = rs::white;
+    style.AccentColor = b.accent;
+    style.Size = 17;
+    style.ShowScrollbar = style.ShowPageIndicator = true;
+    return style;
+}
+
 }  // namespace
 
 void Scene::dismissBriefingOverlay() {
     if (briefingFraming) {
         briefingFraming = false;
-        briefingScroll = 0;
+        briefingViewport = {};
         if (saveManager != nullptr) saveManager->MarkTransmissionSeen("rogue_framing_intro");
         return;
     }
@@ -82,15 +93,20 @@ void Scene::updateBriefingOverlay() {
     briefingPulse += 1.0 / 60;
     briefing b;
     if (briefingContent(runState.get(), briefingFraming, b)) {
-        const bodyBounds bb = briefingBody();
-        if (const double d = wheelY(); d != 0) briefingScroll -= 40 * d;
-        const double content = ui::MeasureUITextWrapped(b.body, bb.w - 12, 17);
-        briefingScroll = std::clamp(briefingScroll, 0.0, std::max(0.0, content - bb.h));
+        updateBriefingViewport(b.body, b.accent);
     }
     double x = 0, y = 0;
     if (keyPressed(keyCode.space) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) || justTapped(x, y) ||
         actionPressed(input::ActionConfirm) || actionPressed(input::ActionCancel))
         dismissBriefingOverlay();
+}
+
+// The wheel scrolls the body; measuring keeps the scroll within the text.
+void Scene::updateBriefingViewport(std::string_view body, ui::RGBA accent) {
+    const bodyBounds bb = briefingBody();
+    const ui::ARIATextStyle style = briefingBodyStyle({{}, {}, body, accent});
+    if (const double d = wheelY(); d != 0) ui::ScrollARIATextViewport(body, &briefingViewport, bb.w, bb.h, style, -40 * d);
+    (void)ui::MeasureARIATextViewport(body, &briefingViewport, false, bb.w, bb.h, style);
 }
 
 void Scene::drawBriefingOverlay(drovik::Image* dst) {
@@ -117,12 +133,10 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     ui::DrawUITextSized(dst, b.subtitle, int(briefingX() + 24), int(ruleY() + 12),
                         ui::FitUIFontSize(b.subtitle, briefingW() - 48, 17, 9), b.accent);
     const bodyBounds bb = briefingBody();
-    if (drovik::Image* clip = clipView.Clip(dst, bb.x, bb.y, bb.w, bb.h, shapes::LayoutScale())) {
-        ui::DrawUITextWrapped(clip, b.body, rs::white, bb.x, bb.y - briefingScroll, bb.w - 12, 17);
-        const double content = ui::MeasureUITextWrapped(b.body, bb.w - 12, 17);
-        if (content > bb.h)
-            ui::DrawScrollbar(dst, bb.x + bb.w - 4, bb.y, 4, bb.h, briefingScroll, content - bb.h, content, bb.h);
-    }
+    // A line the scroll leaves half in view is cut at the body's edges; the
+    // scrollbar stands 8 to the right of the text.
+    if (drovik::Image* clip = clipView.Clip(dst, bb.x, bb.y, bb.w + 16, bb.h, shapes::LayoutScale()))
+        (void)ui::DrawARIATextViewport(clip, b.body, &briefingViewport, false, bb.x, bb.y, bb.w, bb.h, briefingBodyStyle(b));
     const std::string_view label = briefingFraming ? "CONTINUE" : "BEGIN";
     constexpr double size = 1.6 * 16 + 4;
     const double w = prompts::InlineWidth(prompts::ActionConfirm, label, promptSource().first, promptSource().second, size);

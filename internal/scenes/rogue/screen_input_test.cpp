@@ -83,6 +83,24 @@ TEST(RogueInventoryKeys, OpeningTheInventoryStopsADragAndItsInertia) {
     EXPECT_EQ(velocity, 0);
 }
 
+// A wheel turn past either end of the list is held there, and the held scroll
+// leaves no inertia behind; a turn within the list keeps it.
+TEST(RogueInventoryKeys, AScrollHeldAtAnEndStopsTheInertia) {
+    rig r;
+    r.onMap(rogue::ArchetypeID::STACCATO);
+    r.press(r.k.keyI);
+    ASSERT_TRUE(r.scene->InventoryOpen());
+    auto [dragging, velocity] = screensTestDoor::drag(*r.scene);
+    velocity = 12;
+    r.in.wheel = 1;  // up, past the top
+    r.tick();
+    EXPECT_EQ(velocity, 0);
+    velocity = 12;
+    r.in.wheel = -1000;  // down, past the foot
+    r.tick();
+    EXPECT_EQ(velocity, 0);
+}
+
 // The pad's triggers (the sub-tab actions) step the ascension on the
 // archetype screen and reroll a draft, as [ ] and R do.
 TEST(RogueRunScreensPad, TheSubTabActionsStepTheAscensionAndRerollTheDraft) {

@@ -65,8 +65,19 @@ void Scene::updateInventory() {
         return;
     }
     if (const double d = wheelY(); d != 0) inventoryScrollY -= 30 * d;
-    const double maxScroll = runState ? rs::inventoryMaxScroll(*inventoryPresentation, *runState, screen) : 0;
-    inventoryScrollY = std::clamp(inventoryScrollY, 0.0, std::max(maxScroll, 0.0));
+    clampInventoryScroll(runState ? rs::inventoryMaxScroll(*inventoryPresentation, *runState, screen) : 0);
+}
+
+// Held at either end, the scroll keeps no inertia.
+void Scene::clampInventoryScroll(double maxScroll) {
+    const double top = std::max(maxScroll, 0.0);
+    if (inventoryScrollY < 0) {
+        inventoryScrollY = 0;
+        scrollVelocity = 0;
+    } else if (inventoryScrollY > top) {
+        inventoryScrollY = top;
+        scrollVelocity = 0;
+    }
 }
 
 void Scene::drawInventoryOverlay(drovik::Image* dst) {

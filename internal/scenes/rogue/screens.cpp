@@ -162,6 +162,10 @@ void Scene::Draw(drovik::Image* dst) {
         ui::FlushReadableLayer(dst);
         shapes::DrawRect(dst, {0, 0, 0, uint8_t(std::clamp(f, 0.0, 1.0) * 255)}, 0, 0, 1920, 1080);
     }
+    drawAchievementToasts(dst);
+}
+
+void Scene::drawAchievementToasts(drovik::Image* dst) {
     for (size_t i = 0; i < std::min(ui::toastSlots, achievementToasts.size()); ++i) {
         const rogueToast& t = achievementToasts[i];
         ui::DrawToast(dst, i, t.title, t.message, t.detail, t.timer);

@@ -51,7 +51,8 @@ void Scene::updateTabletRunResults() {
     applyTabletRunResultNavigation(act(input::ActionNavLeft) || act(input::ActionNavUp),
                                    act(input::ActionNavRight) || act(input::ActionNavDown),
                                    act(input::ActionConfirm) || keyPressed(keyCode.enter) || keyPressed(keyCode.space),
-                                   act(input::ActionCancel) || keyPressed(keyCode.escape), keyPressed(keyCode.space),
+                                   act(input::ActionCancel) || keyPressed(keyCode.escape),
+                                   keyPressed(keyCode.keyO) || keyPressed(keyCode.space),
                                    keyPressed(keyCode.enter));
 }
 

@@ -79,6 +79,10 @@ WINSYS_PROC(user32, RegisterClassExW)
 WINSYS_PROC(user32, UnregisterClassW)
 WINSYS_PROC(user32, GetClassLongPtrW)
 WINSYS_PROC(kernel32, GetModuleHandleExW)
+WINSYS_PROC(kernel32, TlsAlloc)
+WINSYS_PROC(kernel32, TlsFree)
+WINSYS_PROC(kernel32, TlsGetValue)
+WINSYS_PROC(kernel32, TlsSetValue)
 WINSYS_PROC(user32, CreateWindowExW)
 WINSYS_PROC(user32, DestroyWindow)
 WINSYS_PROC(user32, DefWindowProcW)
@@ -344,6 +348,36 @@ hw::Result<HMODULE> _GetModuleHandleExW(DWORD flags, const void* address) {
     BOOL r = call(pGetModuleHandleExW, e, flags, static_cast<LPCWSTR>(address), &m);
     if (auto v = by(FailRule::ONE, "winsys: GetModuleHandleExW failed: %w", r, e); !v) return hw::Fail(v.error());
     return m;
+}
+
+hw::Result<HMODULE> _GetModuleHandleExW(DWORD flags, std::wstring_view name) {
+    auto n = text(name, true, "winsys: module name must not include a NUL character");
+    DWORD e = 0;
+    HMODULE m = nullptr;
+    BOOL r = call(pGetModuleHandleExW, e, flags, n.get(), &m);
+    if (auto v = by(FailRule::ONE, "winsys: GetModuleHandleExW failed: %w", r, e); !v) return hw::Fail(v.error());
+    return m;
+}
+
+hw::Result<DWORD> _TlsAlloc() {
+    DWORD e = 0;
+    DWORD i = call(pTlsAlloc, e);
+    return by(FailRule::ALLONES, "winsys: TlsAlloc failed: %w", i, e);
+}
+
+hw::Result<void> _TlsFree(DWORD index) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "winsys: TlsFree failed: %w", call(pTlsFree, e, index), e);
+}
+
+hw::Result<void*> _TlsGetValue(DWORD index) {
+    DWORD e = 0;
+    return by(FailRule::ZW, "winsys: TlsGetValue failed: %w", call(pTlsGetValue, e, index), e);
+}
+
+hw::Result<void> _TlsSetValue(DWORD index, void* value) {
+    DWORD e = 0;
+    return byVoid(FailRule::Z32, "winsys: TlsSetValue failed: %w", call(pTlsSetValue, e, index, value), e);
 }
 
 hw::Result<ATOM> _RegisterClassExW(const WNDCLASSEXW& wc) {

@@ -2,6 +2,7 @@
 // window, and the monitors with their video modes.
 
 #include "fork/drovik/internal/winsys/platform_win32.hpp"
+#include "internal/core/panic.hpp"
 
 #include <initguid.h>
 
@@ -250,6 +251,34 @@ hw::Result<std::pair<float, float>> getMonitorContentScaleWin32(HMONITOR m) {
     return std::pair{static_cast<float>(xdpi) / 96.0f, static_cast<float>(ydpi) / 96.0f};
 }
 
+hw::Result<void> tlsSlot::create() {
+    if (allocated) hw::panicf("winsys: TLS must not be allocated");
+    auto i = _TlsAlloc();
+    if (!i) return hw::Fail(i.error());
+    index = *i;
+    allocated = true;
+    return hw::Ok();
+}
+
+hw::Result<void> tlsSlot::destroy() {
+    if (allocated) {
+        if (auto e = _TlsFree(index); !e) return e;
+    }
+    allocated = false;
+    index = 0;
+    return hw::Ok();
+}
+
+hw::Result<void*> tlsSlot::get() const {
+    if (!allocated) hw::panicf("winsys: TLS must be allocated");
+    return _TlsGetValue(index);
+}
+
+hw::Result<void> tlsSlot::set(void* value) const {
+    if (!allocated) hw::panicf("winsys: TLS must be allocated");
+    return _TlsSetValue(index, value);
+}
+
 }  // namespace drovik::winsys::win32
 
 namespace drovik::winsys::platform {
@@ -274,7 +303,8 @@ hw::Result<void> init() {
     if (auto e = registerWindowClassWin32(); !e) return e;
     if (auto e = createHelperWindow(); !e) return e;
     if (auto e = initRemoteSession(); !e) return e;
-    return pollMonitorsWin32();
+    if (auto e = pollMonitorsWin32(); !e) return e;
+    return s.contextSlot.create();
 }
 
 hw::Result<void> terminate() {
@@ -299,7 +329,7 @@ hw::Result<void> terminate() {
     }
     s.monitors.clear();
     s.acquiredMonitorCount = 0;
-    return hw::Ok();
+    return s.contextSlot.destroy();
 }
 
 hw::Result<std::pair<int, int>> monitorPos(const Monitor* m) {

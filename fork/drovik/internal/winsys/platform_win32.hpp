@@ -54,6 +54,12 @@ bool isWindows10BuildOrGreater(DWORD build);
 // reports failure by that function's rule (native::FailRule).
 
 hw::Result<HMODULE> _GetModuleHandleExW(DWORD flags, const void* address);
+// The name form: an empty name is the process's own module.
+hw::Result<HMODULE> _GetModuleHandleExW(DWORD flags, std::wstring_view name);
+hw::Result<DWORD> _TlsAlloc();
+hw::Result<void> _TlsFree(DWORD index);
+hw::Result<void*> _TlsGetValue(DWORD index);
+hw::Result<void> _TlsSetValue(DWORD index, void* value);
 hw::Result<ATOM> _RegisterClassExW(const WNDCLASSEXW& wc);
 hw::Result<void> _UnregisterClassW(std::wstring_view name, HINSTANCE instance);
 hw::Result<ULONG_PTR> _GetClassLongPtrW(HWND w, int index);
@@ -247,6 +253,17 @@ struct wglState {
     void* SwapIntervalEXT = nullptr;
 };
 
+// A thread-local storage slot: one value for each thread. Using it before
+// it is made, or making it twice, stops the program.
+struct tlsSlot {
+    bool allocated = false;
+    DWORD index = 0;
+    hw::Result<void> create();
+    hw::Result<void> destroy();
+    hw::Result<void*> get() const;
+    hw::Result<void> set(void* value) const;
+};
+
 struct win32State {
     HINSTANCE instance = nullptr;
     HWND helperWindowHandle = nullptr;
@@ -264,6 +281,7 @@ struct win32State {
     std::unordered_set<void*> ownedCursors;  // made from images; system cursors are shared
     std::deque<platformMonitorState> monitors;  // indexed by Monitor::platformIndex
     wglState wgl;
+    tlsSlot contextSlot;  // the window whose context is current on each thread
 };
 
 win32State& state();

@@ -14,8 +14,12 @@ namespace {
 
 using native::FailRule;
 
-// The window whose context is current on this thread.
-thread_local Window* currentWindow = nullptr;
+// The window whose context is current on the calling thread, from its slot.
+hw::Result<Window*> currentWindow() {
+    auto v = state().contextSlot.get();
+    if (!v) return hw::Fail(v.error());
+    return static_cast<Window*>(*v);
+}
 
 wglState& wgl() { return state().wgl; }
 
@@ -308,7 +312,7 @@ hw::Result<void> refreshContextAttribs(Window* w, const ctxconfig& cc) {
 
 hw::Result<void> destroyContextWGL(Window* w) {
     auto& pc = pw(w)->context;
-    if (currentWindow == w) (void)makeContextCurrentWGL(nullptr);
+    if (auto cur = currentWindow(); cur && *cur == w) (void)makeContextCurrentWGL(nullptr);
     if (pc.handle != nullptr) {
         auto e = _wglDeleteContext(pc.handle);
         if (!e && !hasLastError(e.error(), ERROR_BUSY)) return e;
@@ -319,15 +323,20 @@ hw::Result<void> destroyContextWGL(Window* w) {
 }
 
 hw::Result<void> makeContextCurrentWGL(Window* w) {
+    const tlsSlot& slot = state().contextSlot;
     if (w != nullptr) {
         auto& pc = pw(w)->context;
         auto e = _wglMakeCurrent(pc.dc, pc.handle);
-        currentWindow = e ? w : nullptr;
-        return e;
+        if (!e) {
+            (void)slot.set(nullptr);
+            return e;
+        }
+        return slot.set(w);
     }
     auto e = _wglMakeCurrent(nullptr, nullptr);
-    currentWindow = nullptr;
-    return e;
+    auto cleared = slot.set(nullptr);
+    if (!e) return e;
+    return cleared;
 }
 
 hw::Result<void> swapBuffersWGL(Window* w) {
@@ -370,7 +379,9 @@ namespace drovik::winsys::platform {
 using namespace win32;
 
 hw::Result<void> makeContextCurrent(Window* w) {
-    Window* previous = currentWindow;
+    auto current = currentWindow();
+    if (!current) return hw::Fail(current.error());
+    Window* previous = *current;
     if (previous != nullptr && (w == nullptr || w->ctx.source != previous->ctx.source)) {
         if (auto e = makeContextCurrentWGL(nullptr); !e) return e;
     }

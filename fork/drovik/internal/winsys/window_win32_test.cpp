@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -470,6 +471,44 @@ TEST_F(Win32Window, StandardCursorsAndScancodeNames) {
     auto name = GetKeyName(KeyUnknown, 0x01E);
     ASSERT_TRUE(name);
     EXPECT_EQ(*name, "a");
+}
+
+// The current context is kept in a thread-local slot made by Init: each
+// thread reads its own, and an empty slot reads as none without an error.
+TEST_F(Win32Window, TheCurrentContextLivesInEachThreadsSlot) {
+    const win32::tlsSlot& slot = win32::state().contextSlot;
+    ASSERT_TRUE(slot.allocated);
+    auto empty = slot.get();
+    ASSERT_TRUE(empty) << empty.error().Message();
+    EXPECT_EQ(*empty, nullptr);
+    ASSERT_TRUE(WindowHint(ClientAPI, OpenGLAPI));
+    auto w = CreateWindow(64, 64, "", nullptr, nullptr);
+    if (!w) GTEST_SKIP() << "no OpenGL here: " << w.error().Message();
+    ASSERT_TRUE((*w)->MakeContextCurrent());
+    EXPECT_EQ(*slot.get(), *w);
+    void* other = *w;
+    std::thread([&] { other = *slot.get(); }).join();
+    EXPECT_EQ(other, nullptr) << "another thread has no current context";
+    ASSERT_TRUE(DetachCurrentContext());
+    EXPECT_EQ(*slot.get(), nullptr);
+}
+
+// Both forms of GetModuleHandleExW: by a name (empty: the program's own
+// module) and by an address inside the module.
+TEST(Win32Binding, ModuleHandleByNameAndByAddress) {
+    const DWORD keep = GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    auto self = win32::_GetModuleHandleExW(keep, std::wstring_view{});
+    ASSERT_TRUE(self) << self.error().Message();
+    EXPECT_EQ(*self, GetModuleHandleW(nullptr));
+    auto kernel = win32::_GetModuleHandleExW(keep, std::wstring_view{L"kernel32.dll"});
+    ASSERT_TRUE(kernel) << kernel.error().Message();
+    auto byAddress = win32::_GetModuleHandleExW(keep | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                                reinterpret_cast<const void*>(&GetModuleHandleW));
+    ASSERT_TRUE(byAddress);
+    EXPECT_NE(*kernel, nullptr);
+    auto missing = win32::_GetModuleHandleExW(keep, std::wstring_view{L"no_such_module_here.dll"});
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().Message().starts_with("winsys: GetModuleHandleExW failed: "));
 }
 
 TEST_F(Win32Window, ContextSwapInterval) {

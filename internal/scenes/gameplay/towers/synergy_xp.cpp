@@ -16,8 +16,6 @@ namespace hw::gameplay {
 
 namespace {
 
-constexpr std::array<int64_t, 9> levelThresholds{20, 50, 100, 175, 275, 400, 575, 800, 1100};
-
 int64_t savedLevel(synergyState& st, const data::SynergyDef* d) {
     return st.rules.store != nullptr ? synergyLevelFromXP(st.rules.store->GetSynergyXP(d->ID)) : 1;
 }
@@ -75,8 +73,8 @@ void addXPToRecords(World& s, bool perWave, int64_t bossAmount) {
 
 int64_t synergyLevelFromXP(int64_t xp) {
     int64_t level = 1;
-    for (int64_t t : levelThresholds)
-        if (xp >= t) ++level;
+    for (size_t i = 2; i < data::SynergyXPByLevel.size(); ++i)
+        if (xp >= data::SynergyXPByLevel[i]) ++level;
     return level;
 }
 
