@@ -574,9 +574,8 @@ void optionsPage::updateResetConfirm(hubServices& hub) {
         opts.resetConfirmChoice = opts.resetConfirmChoice == 1 ? 0 : 1;
         return;
     }
-    bool padCursor = padOn && gamepad->CursorActive;
-    // The pad's confirm over its cursor is the tap below, not also Enter.
-    if (hub.keyJustPressed(keyEnter) || (padOn && !padCursor && gamepad->Confirm && just(ActionConfirm))) {
+    // The pad's confirm answers with the choice, even over its cursor: the tap below is not reached then.
+    if (hub.keyJustPressed(keyEnter) || (padOn && gamepad->Confirm && just(ActionConfirm))) {
         return opts.resetConfirmChoice == 1 ? confirmProgressReset(hub) : close();
     }
     auto t = hub.overlayTap(&opts.showResetConfirm);

@@ -496,6 +496,28 @@ TEST_F(Options, ResetDialogKeysAndTaps) {
     EXPECT_EQ(manager->GetCrystals(), 0);
 }
 
+// The pad's confirm answers with the focused choice while its cursor shows,
+// wherever the cursor rests: NO closes, YES resets.
+TEST_F(Options, ResetDialogTakesThePadsConfirmOverItsCursor) {
+    optionsA::openPage(*hub, 5);
+    tick(13);
+    manager->AddCrystals(500);
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = pad.Confirm = true;
+    pad.CursorX = pad.CursorY = 5;
+    hub->SetGamepad(&pad);
+    optionsA::activate(*hub, 39);
+    press(ActionConfirm);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
+    EXPECT_EQ(manager->GetCrystals(), 500);
+    optionsA::activate(*hub, 39);
+    optionsA::state(*hub).resetConfirmChoice = 1;
+    press(ActionConfirm);
+    hub->SetGamepad(nullptr);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
+    EXPECT_EQ(manager->GetCrystals(), 0);
+}
+
 // The reset dialog drawn over the page takes every tap: the page under it
 // reads none, the dialog its own, and its NO still closes it.
 TEST_F(Options, ResetDialogTakesThePointerFromThePageUnderIt) {
