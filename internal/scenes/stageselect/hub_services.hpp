@@ -257,6 +257,8 @@ public:
     virtual int stagesSubTab() = 0;
     virtual bool landingGridShown() = 0;
     virtual bool sectionGridShown() = 0;
+    // Whether the CUSTOM tab asks to delete one of its levels.
+    virtual bool customDeleteAsked() = 0;
     virtual void modeGridDrillOut() = 0;
     virtual void dropPortrait() = 0;
     // Whether the profile has opened a page (sub: the STAGES sub-tab or the

@@ -212,6 +212,7 @@ public:
     }
     int stagesSubTab() override { return s.nav.stagesSub(); }
     bool landingGridShown() override { return s.topLevelGridVisible(); }
+    bool customDeleteAsked() override { return s.customTab.asking(); }
     bool sectionGridShown() override {
         return (s.nav.tab() == TabGlossary && s.grids.shown(landing::glossary)) ||
                (s.nav.tab() == TabUpgrades && s.grids.shown(landing::upgrade));

@@ -236,6 +236,12 @@ private:
     // Stage selection, and where the hub returns from an encounter.
     stageSelection campaign;
     int returnToLevel = -1;
+    // The CUSTOM tab's deletion question: the level it asks about in its list, -1 for none.
+    struct customTabState {
+        int deleteConfirm = -1;
+        std::vector<std::string> levels;
+        bool asking() const { return deleteConfirm >= 0 && deleteConfirm < int(levels.size()); }
+    } customTab;
     bool returnToRogue = false;
     bool returnToReplays = false;  // back from the versus viewer: the REPLAYS page again
     replayDataSetter* versusViewer = nullptr;
