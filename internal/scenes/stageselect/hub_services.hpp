@@ -134,6 +134,8 @@ public:
     // The left stick's step through a list this tick (-1 up, 1 down) while
     // the pad's cursor is shown and the hub has bindings; 0 otherwise.
     virtual int stickNavStep() = 0;
+    // The same across (-1 left, 1 right).
+    virtual int stickNavStepX() = 0;
     // The hub's animation time in seconds.
     virtual double clock() = 0;
     // The profile; null before the host hands one in.

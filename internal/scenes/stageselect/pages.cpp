@@ -101,6 +101,7 @@ public:
     game::UIRect previewPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).preview; }
     game::UIRect listPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).list; }
     int stickNavStep() override { return s.actions != nullptr ? s.leftStickNavStep() : 0; }
+    int stickNavStepX() override { return s.actions != nullptr ? s.leftStickNavStepX() : 0; }
     double clock() override { return s.time; }
     SaveManager* save() override { return s.saveManager; }
     bool discovered(codexFind kind, std::string_view id) override {

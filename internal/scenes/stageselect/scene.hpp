@@ -173,6 +173,7 @@ public:
     bool padCursorActive() const;
     // The left stick's step this tick through the pad's vertical navigator (-1 up, +1 down); 0 without its cursor.
     int leftStickNavStep();
+    int leftStickNavStepX();
     // Benchmarks fix the TOWERS demo's clock (null: the wall clock) and the REPLAYS folder (empty: the profile's).
     void SetTowerDemoClock(int64_t (*clock)());
     void SetReplaysFolder(const std::string& dir);

@@ -463,7 +463,10 @@ optionsRequest optionsPage::update(hubServices& hub, int page) {
     }
     if (updateResetConfirmDialog(hub)) return optionsRequest::none;
     auto just = [&](int a) { return hub.justPressed(a); };
-    bool up = just(ActionNavUp), down = just(ActionNavDown), left = just(ActionNavLeft), right = just(ActionNavRight);
+    // The left stick steps too, with repeats, while the pad's cursor shows.
+    const int sy = hub.stickNavStep(), sx = hub.stickNavStepX();
+    bool up = just(ActionNavUp) || sy < 0, down = just(ActionNavDown) || sy > 0;
+    bool left = just(ActionNavLeft) || sx < 0, right = just(ActionNavRight) || sx > 0;
     if (up || down) {
         const auto& L = visibleOnPage(page);
         int n = int(L.size());

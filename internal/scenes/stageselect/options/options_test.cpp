@@ -679,6 +679,36 @@ TEST_F(Options, UpAndDownWrapOverThePage) {
     EXPECT_EQ(optionsA::state(*hub).selectedOption, 21);
 }
 
+// While the pad's cursor shows, the left stick steps the focus and the
+// value, once at a push and then with the stick's repeats.
+TEST_F(Options, TheLeftStickStepsWithRepeats) {
+    optionsA::openPage(*hub, 2);
+    tick(13);
+    ASSERT_EQ(optionsA::state(*hub).selectedOption, 21);
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = true;
+    pad.CursorX = pad.CursorY = 5;
+    hub->SetGamepad(&pad);
+    pad.LeftY = 0.9;
+    tick();
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 22);
+    tick(20);  // a third of a second: still inside the first delay
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 22);
+    tick(10);
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 23);
+    pad.LeftY = -0.9;
+    tick();
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 22);
+    pad.LeftY = 0;
+    manager->SetMusicVolume(50);
+    pad.LeftX = 0.9;
+    tick();
+    pad.LeftX = 0;
+    tick();
+    hub->SetGamepad(nullptr);
+    EXPECT_EQ(manager->GetMusicVolume(), 60);
+}
+
 TEST(MonitorNames, FormattedAsTheListShowsThem) {
     struct Case {
         const char* name;
