@@ -495,7 +495,12 @@ TEST_F(LobbyTab, BotTrainingPlaysInTheTrainingScene) {
     EXPECT_TRUE(bot.calls.empty());
     ASSERT_FALSE(setter.requests.empty());
     EXPECT_EQ(setter.requests.back(), 11);
-    EXPECT_FALSE(hub.Lobby().st.selectingVersusTraining || hub.Lobby().st.reviewingVersus);
+    const auto& st = hub.Lobby().st;
+    EXPECT_FALSE(st.selectingVersusTraining || st.reviewingVersus);
+    // The lobby's record names the match as the gameplay path does.
+    EXPECT_EQ(st.selectedMatchKind, 1);
+    EXPECT_EQ(st.selectedLevelID, 200);
+    EXPECT_EQ(st.selectedMapMode, "versus");
 }
 
 // The bot's link joins off the game loop: the match starts once it has

@@ -377,6 +377,9 @@ void lobbyPage::startVersusTraining(hubServices& hub) {
             return;
         }
         st.selectedVersusBot = d;
+        st.selectedMatchKind = 1;
+        st.selectedLevelID = 200;
+        st.selectedMapMode = lanMapModeName(lanMapMode::versus);
         st.reviewingVersus = st.selectingVersusTraining = false;
         hub.enterVersusTraining();
         return;
