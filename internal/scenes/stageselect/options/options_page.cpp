@@ -608,9 +608,6 @@ void optionsPage::drawResetConfirm(drovik::Image* dst, hubServices& hub) {
     ui::SurfaceStyle st;
     st.Accent = red, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentTop;
     st.Depth = 4, st.Time = time;
-    // An opaque backing of the face's own colour: the page's texts under the
-    // panel do not read through it.
-    shapes::DrawRect(dst, {10, 15, 25, 255}, l.panelX, l.panelY, l.panelW, l.panelH);
     ui::DrawSurface(dst, l.panelX, l.panelY, l.panelW, l.panelH, st);
     shapes::DrawGlowShape(dst, shapetype::Triangle, red, true, l.panelX + 45, l.panelY + 50, 22, 0, {255, 150, 0, 255});
     const char* lines[] = {"RESET ALL PROGRESS?", "THIS WILL DELETE ALL SAVE DATA INCLUDING:",

@@ -590,6 +590,33 @@ TEST_F(Options, ResetDialogDimsTheSidebarAndFooter) {
     EXPECT_EQ(brighter, 0);
 }
 
+// The dialog's face is a little see-through: over two pages its panel is
+// not drawn alike.
+TEST_F(Options, ResetDialogsFaceLetsThePageShowThrough) {
+    hub->MCPSetFrozen(true);
+    input.x = input.y = -100;
+    auto withDialogOver = [&](int page) {
+        optionsA::openPage(*hub, page);
+        tick(13);
+        optionsA::state(*hub).showResetConfirm = true;
+        auto px = picturePixels(1920, 1080);
+        optionsA::state(*hub).showResetConfirm = false;
+        return px;
+    };
+    const auto graphics = withDialogOver(1), system = withDialogOver(5);
+    ASSERT_EQ(graphics.size(), system.size());
+    ASSERT_FALSE(graphics.empty());
+    const auto l = computeResetConfirmLayout();
+    int differ = 0;
+    for (int y = int(l.panelY) + 12; y < int(l.panelY + l.panelH) - 12; ++y) {
+        for (int x = int(l.panelX) + 12; x < int(l.panelX + l.panelW) - 12; ++x) {
+            const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+            for (size_t c = 0; c < 3; ++c) differ += std::abs(int(graphics[i + c]) - int(system[i + c])) > 2;
+        }
+    }
+    EXPECT_GT(differ, 50);
+}
+
 // With the pad's cursor driving the hub the buttons are the toolkit's
 // confirmation buttons, the focused NO showing the pad's confirm glyph.
 TEST_F(Options, ResetDialogButtonsShowThePadsPrompt) {
