@@ -276,6 +276,7 @@ void landingGrids::drillIn(landing g, hubServices& hub, int i) {
     const int sub = c.SubIndex;
     fade.arm([this, &hub, g, tab, sub] {
         grids[size_t(g)].shown = false;
+        if (g == landing::play) setPlayDrilled(tab, sub);
         // UPGRADES and GLOSSARY always open on their section grid, whatever was open before.
         if (g == landing::armory && tab == TabUpgrades) show(landing::upgrade);
         if (g == landing::codex && tab == TabGlossary) show(landing::glossary);

@@ -67,6 +67,14 @@ public:
     // The PLAY grid's texts measured ahead of its first frame.
     void prewarm(hubServices& hub);
 
+    // The PLAY entry last opened from its grid or by the sub-tab keys.
+    struct entry {
+        Tab tab = TabStages;
+        int sub = 0;
+    };
+    const entry& playDrilled() const { return drilled; }
+    void setPlayDrilled(Tab tab, int sub) { drilled = {tab, sub}; }
+
 private:
     friend struct hubTestAccess;
     friend struct codexTestAccess;
@@ -80,6 +88,7 @@ private:
     gridDrill fade;
     std::vector<gridCardRect> rects;
     gridStatusLines statusLines;
+    entry drilled;
 };
 
 }  // namespace hw::stageselect

@@ -55,6 +55,7 @@ struct hubTestAccess {
     static const glossaryTowerDetailLines& glossaryTowerLines(Scene& s) { return s.pages->glossaryTab.towerLines; }
     static double& skillsScroll(Scene& s) { return s.pages->skillsTab.state().scroll; }
     static hubGates& gates(Scene& s) { return s.gates; }
+    static Scene::customTabState& customTab(Scene& s) { return s.customTab; }
     static landingGrids& grids(Scene& s) { return s.grids; }
     static bool& playGrid(Scene& s) { return s.grids.grids[size_t(landing::play)].shown; }
     static int gridHover(Scene& s, landing g) { return s.grids.grids[size_t(g)].hover; }

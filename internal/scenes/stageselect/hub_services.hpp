@@ -134,6 +134,8 @@ public:
     // The left stick's step through a list this tick (-1 up, 1 down) while
     // the pad's cursor is shown and the hub has bindings; 0 otherwise.
     virtual int stickNavStep() = 0;
+    // The same across (-1 left, 1 right).
+    virtual int stickNavStepX() = 0;
     // The hub's animation time in seconds.
     virtual double clock() = 0;
     // The profile; null before the host hands one in.
@@ -257,6 +259,8 @@ public:
     virtual int stagesSubTab() = 0;
     virtual bool landingGridShown() = 0;
     virtual bool sectionGridShown() = 0;
+    // Whether the CUSTOM tab asks to delete one of its levels.
+    virtual bool customDeleteAsked() = 0;
     virtual void modeGridDrillOut() = 0;
     virtual void dropPortrait() = 0;
     // Whether the profile has opened a page (sub: the STAGES sub-tab or the

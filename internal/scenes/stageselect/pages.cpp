@@ -101,6 +101,7 @@ public:
     game::UIRect previewPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).preview; }
     game::UIRect listPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).list; }
     int stickNavStep() override { return s.actions != nullptr ? s.leftStickNavStep() : 0; }
+    int stickNavStepX() override { return s.actions != nullptr ? s.leftStickNavStepX() : 0; }
     double clock() override { return s.time; }
     SaveManager* save() override { return s.saveManager; }
     bool discovered(codexFind kind, std::string_view id) override {
@@ -212,6 +213,7 @@ public:
     }
     int stagesSubTab() override { return s.nav.stagesSub(); }
     bool landingGridShown() override { return s.topLevelGridVisible(); }
+    bool customDeleteAsked() override { return s.customTab.asking(); }
     bool sectionGridShown() override {
         return (s.nav.tab() == TabGlossary && s.grids.shown(landing::glossary)) ||
                (s.nav.tab() == TabUpgrades && s.grids.shown(landing::upgrade));

@@ -137,6 +137,21 @@ TEST_F(HubTest, SubTabKeysStepOverLockedModes) {
     EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
 }
 
+// The PLAY entry last opened is kept, from the grid and from the sub-tab keys.
+TEST_F(HubTest, ThePlayEntryLastOpenedIsKept) {
+    save.complete(15);
+    hub->OnEnter();
+    A::grids(*hub).drillIn(landing::play, hub->pageHub(), 4);  // GAUNTLET
+    tick(13);
+    ASSERT_EQ(hubTestAccess::StagesSubTab(*hub), 1);
+    EXPECT_EQ(A::grids(*hub).playDrilled().tab, TabStages);
+    EXPECT_EQ(A::grids(*hub).playDrilled().sub, 1);
+    press(ActionSubtabNext);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabEndless);
+    EXPECT_EQ(A::grids(*hub).playDrilled().tab, TabEndless);
+    EXPECT_EQ(A::grids(*hub).playDrilled().sub, -1);
+}
+
 TEST_F(HubTest, CyclingIntoExperimentalNeverShowsALockedPage) {
     save.complete(1);  // SYNESTHESIA open, ESCALATION not
     hub->OnEnter();

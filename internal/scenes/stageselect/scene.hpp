@@ -173,6 +173,7 @@ public:
     bool padCursorActive() const;
     // The left stick's step this tick through the pad's vertical navigator (-1 up, +1 down); 0 without its cursor.
     int leftStickNavStep();
+    int leftStickNavStepX();
     // Benchmarks fix the TOWERS demo's clock (null: the wall clock) and the REPLAYS folder (empty: the profile's).
     void SetTowerDemoClock(int64_t (*clock)());
     void SetReplaysFolder(const std::string& dir);
@@ -236,6 +237,12 @@ private:
     // Stage selection, and where the hub returns from an encounter.
     stageSelection campaign;
     int returnToLevel = -1;
+    // The CUSTOM tab's deletion question: the level it asks about in its list, -1 for none.
+    struct customTabState {
+        int deleteConfirm = -1;
+        std::vector<std::string> levels;
+        bool asking() const { return deleteConfirm >= 0 && deleteConfirm < int(levels.size()); }
+    } customTab;
     bool returnToRogue = false;
     bool returnToReplays = false;  // back from the versus viewer: the REPLAYS page again
     replayDataSetter* versusViewer = nullptr;

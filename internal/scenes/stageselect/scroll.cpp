@@ -19,6 +19,12 @@ int Scene::leftStickNavStep() {
     return step && std::abs(gamepad->LeftY) > 0.5 ? dir : 0;
 }
 
+int Scene::leftStickNavStepX() {
+    if (!padCursorActive()) return 0;
+    auto [step, dir] = gamepad->NavHorizontal.Update(gamepad->LeftX, 1.0 / 60);
+    return step && std::abs(gamepad->LeftX) > 0.5 ? dir : 0;
+}
+
 bool listScroll::drag(InputSource& in, double& offset, double max, double left, double top, double right,
                       double bottom) {
     auto [x, y] = in.CursorRef();

@@ -146,6 +146,7 @@ void Scene::resetTabTransientState(Tab tab) {
     case TabGlossary: pages->glossaryTab.opened(); break;
     case TabARIA: pages->transmissionsTab.opened(); break;
     case TabMusic: pages->musicTab.enter(); break;
+    case TabCustom: customTab.deleteConfirm = -1; break;
     case TabStats: pages->statsTab.opened(); break;
     case TabReplays: pages->replaysTab.enter(); break;
     default: break;
@@ -237,6 +238,7 @@ void Scene::cycleInput() {
     }
     const auto& e = entries[size_t(idx)];
     activateSubTabInternal(e.tab, e.sub, e.label, false);
+    if (g == GroupPlay) grids.setPlayDrilled(e.tab, e.sub);
     // EXPERIMENTAL keeps its flag.
     if (auto k = landingGrids::ofGroup(g); k && g != GroupExperimental) grids.setShown(*k, false);
 }

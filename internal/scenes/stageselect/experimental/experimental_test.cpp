@@ -220,19 +220,6 @@ TEST(SynesthesiaBrowser, TextHelpers) {
     EXPECT_EQ(clipMessage(std::string(60, 'e'), 60), std::string(60, 'e'));
     // A two-byte letter across the cut is left out whole.
     EXPECT_EQ(clipMessage(std::string(59, 'e') + "\xc3\xa9" + "x", 60), std::string(59, 'e') + "...");
-    // An error line keeps its lead and its reason, the middle going first.
-    {
-        auto bytes = [](std::string_view s) { return double(s.size()); };
-        const std::string err = "Analysis error: decode /home/p/" + std::string(80, 'd') + "/song.mp3: no MPEG frame";
-        EXPECT_EQ(synFitMessage("Analysis error: short", bytes, 60), "Analysis error: short");
-        const std::string fit = synFitMessage(err, bytes, 60);
-        EXPECT_EQ(fit, "Analysis error: ..." + std::string(17, 'd') + "/song.mp3: no MPEG frame");
-        EXPECT_LE(fit.size(), 60u);
-        // No lead when it leaves no room; never half a letter.
-        EXPECT_EQ(synFitMessage("Analysis error: x" + std::string(30, 'y'), bytes, 12), "...yyyyyyyyy");
-        EXPECT_EQ(synFitMessage(std::string(20, 'y') + "\xc3\xa9z", bytes, 6), "...\xc3\xa9z");
-        EXPECT_EQ(synFitMessage(std::string(20, 'y') + "\xc3\xa9z", bytes, 5), "...z");
-    }
 
     // Ten units a byte: the text is cut at its separators until it fits.
     auto width = [](std::string_view s) { return 10.0 * double(s.size()); };
@@ -421,15 +408,16 @@ TEST_F(SynesthesiaTab, AWorkerThatWillNotStopIsLeftBehindWithinTheTimeOut) {
 TEST_F(SynesthesiaTab, AFailedAnalysisShowsItsError) {
     hubTestAccess::pages(*hub).synesthesiaTab.analyze = [](const synesthesia::Context&, const std::string&) {
         synAnalysisResult r;
-        r.err = "Analysis error: decode audio: unsupported audio format: .mp3";
+        r.err = "Analysis error: decode audio: unsupported audio format: .mp3!";
         return r;
     };
     tapRow(1);
     ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
     EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.analyzeError(),
-              "Analysis error: decode audio: unsupported audio format: .mp3");
+              "Analysis error: decode audio: unsupported audio format: .mp3!");
+    // 61 bytes: the first 60 and dots.
     EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.analyzeErrorShown(),
-              hubTestAccess::pages(*hub).synesthesiaTab.analyzeError());  // it fits the panel whole
+              "Analysis error: decode audio: unsupported audio format: .mp3...");
     EXPECT_FALSE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
     // A folder row browses into it.
     tapRow(0);

@@ -107,35 +107,6 @@ std::string clipMessage(std::string_view msg, size_t n) {
     return std::string(msg.substr(0, cut)) + "...";
 }
 
-std::string synFitMessage(std::string_view msg, const std::function<double(std::string_view)>& width, double maxW) {
-    if (width(msg) <= maxW) return std::string(msg);
-    // The lead ("Analysis error: ") and as much of the end as fits: the
-    // reason comes last, after the file and the step that failed.
-    const size_t colon = msg.find(": ");
-    std::string head = colon != std::string_view::npos && colon < 40 ? std::string(msg.substr(0, colon + 2)) : "";
-    auto boundary = [&](size_t i) {
-        while (i < msg.size() && (static_cast<unsigned char>(msg[i]) & 0xC0) == 0x80) ++i;
-        return i;
-    };
-    for (int pass = 0; pass < 2; ++pass, head.clear()) {
-        const size_t from = head.size();
-        size_t lo = boundary(from), hi = msg.size();  // the tail starts somewhere in [lo, hi]
-        auto fits = [&](size_t start) { return width(head + "..." + std::string(msg.substr(start))) <= maxW; };
-        if (!fits(hi)) continue;
-        while (lo < hi) {
-            const size_t mid = boundary(lo + (hi - lo) / 2);
-            if (mid >= hi) break;
-            if (fits(mid)) {
-                hi = mid;
-            } else {
-                lo = boundary(mid + 1);
-            }
-        }
-        return head + "..." + std::string(msg.substr(hi));
-    }
-    return "...";
-}
-
 std::string_view synTempoWord(double bpm) { return tempoName(bpm); }
 std::string_view synEnergyWord(double e) { return energyName(e); }
 std::string synKeyText(int64_t root, bool minor) {
@@ -396,8 +367,7 @@ void synesthesiaPage::pollAnalysis() {
     }
     if (!r->err.empty()) {
         err = std::move(r->err);
-        errShown = synFitMessage(
-            err, [](std::string_view t) { return ui::MeasureText(t, small()).first; }, 660);
+        errShown = clipMessage(err, 60);
         return;
     }
     songProfile = std::move(r->profile);

@@ -159,10 +159,6 @@ std::string synDisplayPath(std::string_view dir, std::string_view home, const st
                            double maxW);
 // A message cut to its first n bytes plus "..." when longer, never inside a UTF-8 sequence.
 std::string clipMessage(std::string_view msg, size_t n);
-// A message as wide as maxW at most: when wider, its lead up to the first
-// ": " and as much of its end as fits, "..." between, never inside a UTF-8
-// sequence.
-std::string synFitMessage(std::string_view msg, const std::function<double(std::string_view)>& width, double maxW);
 // A track's words: its tempo ("Allegro"), its energy ("Intense") and its key ("C# Minor").
 std::string_view synTempoWord(double bpm);
 std::string_view synEnergyWord(double energy);

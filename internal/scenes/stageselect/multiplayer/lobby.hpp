@@ -203,8 +203,8 @@ public:
     int serverPort() const;
     // Nanoseconds since the Unix epoch, from the injected clock when given.
     int64_t clockNanos() const;
-    // A versus match's seed (hosted or against the bot): random, never 0,
-    // never one this lobby handed out before.
+    // A hosted versus match's seed: random, never 0, never one this lobby
+    // handed out before.
     Result<int64_t> versusSeed();
 
     // Once per tick, whatever the hub shows: the host's and the guest's

@@ -392,15 +392,10 @@ TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
     hub.SetSaveManager(&host.save);
     hub.SetAudioManager(&host.audio);
     hub.SetActions(&host.actions);
-    // The seeds' random source gives 0, then one seed twice, then another.
+    // The seed is the clock mixed with the difficulty.
     lobbyEnv env;
-    std::vector<uint64_t> draws{0, 7, 7, 9};
-    size_t drawn = 0;
-    env.seedBytes = [&](std::span<uint8_t> out) -> Result<void> {
-        const uint64_t v = drawn < draws.size() ? draws[drawn++] : 0;
-        for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(v >> (8 * i));
-        return Ok();
-    };
+    int64_t now = 0x5a5a5a5a5a5aLL;
+    env.nowNanos = [&] { return now; };
     hub.SetLobbyEnvironment(env);
     hub.OnEnter();
     lobbyTabAccess::open(hub);
@@ -450,7 +445,7 @@ TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
     bot.refuse.reset();
     bot.calls.clear();
     act(ActionConfirm);
-    EXPECT_EQ(bot.seed, 9) << "never 0, never a seed handed out before";
+    EXPECT_EQ(bot.seed, (203 * 1000007) ^ now);
     EXPECT_EQ(bot.calls, (std::vector<std::string>{"conn true true 0", "bot 3", "kind 1", "map versus", "mode"}));
     EXPECT_EQ(bot.level, 200);
     EXPECT_EQ(bot.mode, 16);
@@ -500,7 +495,12 @@ TEST_F(LobbyTab, BotTrainingPlaysInTheTrainingScene) {
     EXPECT_TRUE(bot.calls.empty());
     ASSERT_FALSE(setter.requests.empty());
     EXPECT_EQ(setter.requests.back(), 11);
-    EXPECT_FALSE(hub.Lobby().st.selectingVersusTraining || hub.Lobby().st.reviewingVersus);
+    const auto& st = hub.Lobby().st;
+    EXPECT_FALSE(st.selectingVersusTraining || st.reviewingVersus);
+    // The lobby's record names the match as the gameplay path does.
+    EXPECT_EQ(st.selectedMatchKind, 1);
+    EXPECT_EQ(st.selectedLevelID, 200);
+    EXPECT_EQ(st.selectedMapMode, "versus");
 }
 
 // The bot's link joins off the game loop: the match starts once it has

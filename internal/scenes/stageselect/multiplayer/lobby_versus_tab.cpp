@@ -366,12 +366,10 @@ void lobbyPage::startVersusTraining(hubServices& hub) {
         return;
     }
     uint8_t d = normalBot(st.selectedVersusBot);
-    auto drawn = L.versusSeed();
-    if (!drawn) {
-        st.status = "Versus training is unavailable: " + Sprintf("%v", drawn.error());
-        return;
-    }
-    const int64_t s = *drawn;
+    // A bot match plays on this machine alone: the clock mixed with the difficulty is seed enough.
+    const int64_t k = (200 + int64_t(d)) * 1000007;
+    int64_t s = L.clockNanos() ^ k;
+    if (s == 0) s = k + 1;
     if (hub.versusTrainer() != nullptr) {
         // The training scene records the match; the gameplay scene stays for LAN.
         if (auto r = hub.versusTrainer()->SetVersusBotMatch(d, s); !r) {
@@ -379,6 +377,9 @@ void lobbyPage::startVersusTraining(hubServices& hub) {
             return;
         }
         st.selectedVersusBot = d;
+        st.selectedMatchKind = 1;
+        st.selectedLevelID = 200;
+        st.selectedMapMode = lanMapModeName(lanMapMode::versus);
         st.reviewingVersus = st.selectingVersusTraining = false;
         hub.enterVersusTraining();
         return;

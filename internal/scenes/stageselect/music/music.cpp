@@ -192,10 +192,9 @@ void musicPage::update(hubServices& hub) {
     if (hub.justPressed(ActionNavUp)) sel = sel - 1 < 0 ? n - 1 : sel - 1;
     if (hub.justPressed(ActionNavDown)) sel = sel + 1 >= n ? 0 : sel + 1;
     // Space is one of confirm's keys but on this page it pauses: the press
-    // that brought the confirm is the pause's alone, and the pad's confirm
-    // over its cursor is only a tap.
+    // that brought the confirm is the pause's alone.
     const bool space = hub.keyJustPressed(keySpace);
-    if (!space && !hub.padConfirmIsTap() && hub.justPressed(ActionConfirm) && n > 0 && sel >= 0 && sel < n &&
+    if (!space && hub.justPressed(ActionConfirm) && n > 0 && sel >= 0 && sel < n &&
         p != nullptr)
         playOrResume(hub, heard[size_t(sel)].ID);
     if (space && p != nullptr) {

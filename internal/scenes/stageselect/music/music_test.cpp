@@ -9,6 +9,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/narrative.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 
@@ -161,6 +162,18 @@ TEST_F(Music, OneSpacePressActsOnce) {
     input.pressed = {keyEnter};
     actions.pressed = {ActionConfirm};
     tick();
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"play 1"}));
+}
+
+// The pad's confirm plays the selected row while its cursor shows too, the
+// cursor resting off the list.
+TEST_F(Music, ThePadsConfirmPlaysTheSelectedRowOverItsCursor) {
+    auto gp = input::NewGamepad(1920, 1080);
+    gp->Connected = gp->CursorActive = gp->Confirm = true;
+    gp->CursorX = gp->CursorY = 5;
+    hub->SetGamepad(gp.get());
+    press(ActionConfirm);
+    hub->SetGamepad(nullptr);
     EXPECT_EQ(player.calls, (std::vector<std::string>{"play 1"}));
 }
 

@@ -463,7 +463,10 @@ optionsRequest optionsPage::update(hubServices& hub, int page) {
     }
     if (updateResetConfirmDialog(hub)) return optionsRequest::none;
     auto just = [&](int a) { return hub.justPressed(a); };
-    bool up = just(ActionNavUp), down = just(ActionNavDown), left = just(ActionNavLeft), right = just(ActionNavRight);
+    // The left stick steps too, with repeats, while the pad's cursor shows.
+    const int sy = hub.stickNavStep(), sx = hub.stickNavStepX();
+    bool up = just(ActionNavUp) || sy < 0, down = just(ActionNavDown) || sy > 0;
+    bool left = just(ActionNavLeft) || sx < 0, right = just(ActionNavRight) || sx > 0;
     if (up || down) {
         const auto& L = visibleOnPage(page);
         int n = int(L.size());
@@ -574,9 +577,8 @@ void optionsPage::updateResetConfirm(hubServices& hub) {
         opts.resetConfirmChoice = opts.resetConfirmChoice == 1 ? 0 : 1;
         return;
     }
-    bool padCursor = padOn && gamepad->CursorActive;
-    // The pad's confirm over its cursor is the tap below, not also Enter.
-    if (hub.keyJustPressed(keyEnter) || (padOn && !padCursor && gamepad->Confirm && just(ActionConfirm))) {
+    // The pad's confirm answers with the choice, even over its cursor: the tap below is not reached then.
+    if (hub.keyJustPressed(keyEnter) || (padOn && gamepad->Confirm && just(ActionConfirm))) {
         return opts.resetConfirmChoice == 1 ? confirmProgressReset(hub) : close();
     }
     auto t = hub.overlayTap(&opts.showResetConfirm);
@@ -606,9 +608,6 @@ void optionsPage::drawResetConfirm(drovik::Image* dst, hubServices& hub) {
     ui::SurfaceStyle st;
     st.Accent = red, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentTop;
     st.Depth = 4, st.Time = time;
-    // An opaque backing of the face's own colour: the page's texts under the
-    // panel do not read through it.
-    shapes::DrawRect(dst, {10, 15, 25, 255}, l.panelX, l.panelY, l.panelW, l.panelH);
     ui::DrawSurface(dst, l.panelX, l.panelY, l.panelW, l.panelH, st);
     shapes::DrawGlowShape(dst, shapetype::Triangle, red, true, l.panelX + 45, l.panelY + 50, 22, 0, {255, 150, 0, 255});
     const char* lines[] = {"RESET ALL PROGRESS?", "THIS WILL DELETE ALL SAVE DATA INCLUDING:",

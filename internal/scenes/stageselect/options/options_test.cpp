@@ -496,6 +496,28 @@ TEST_F(Options, ResetDialogKeysAndTaps) {
     EXPECT_EQ(manager->GetCrystals(), 0);
 }
 
+// The pad's confirm answers with the focused choice while its cursor shows,
+// wherever the cursor rests: NO closes, YES resets.
+TEST_F(Options, ResetDialogTakesThePadsConfirmOverItsCursor) {
+    optionsA::openPage(*hub, 5);
+    tick(13);
+    manager->AddCrystals(500);
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = pad.Confirm = true;
+    pad.CursorX = pad.CursorY = 5;
+    hub->SetGamepad(&pad);
+    optionsA::activate(*hub, 39);
+    press(ActionConfirm);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
+    EXPECT_EQ(manager->GetCrystals(), 500);
+    optionsA::activate(*hub, 39);
+    optionsA::state(*hub).resetConfirmChoice = 1;
+    press(ActionConfirm);
+    hub->SetGamepad(nullptr);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
+    EXPECT_EQ(manager->GetCrystals(), 0);
+}
+
 // The reset dialog drawn over the page takes every tap: the page under it
 // reads none, the dialog its own, and its NO still closes it.
 TEST_F(Options, ResetDialogTakesThePointerFromThePageUnderIt) {
@@ -566,6 +588,33 @@ TEST_F(Options, ResetDialogDimsTheSidebarAndFooter) {
     }
     EXPECT_GT(checked, 100000);
     EXPECT_EQ(brighter, 0);
+}
+
+// The dialog's face is a little see-through: over two pages its panel is
+// not drawn alike.
+TEST_F(Options, ResetDialogsFaceLetsThePageShowThrough) {
+    hub->MCPSetFrozen(true);
+    input.x = input.y = -100;
+    auto withDialogOver = [&](int page) {
+        optionsA::openPage(*hub, page);
+        tick(13);
+        optionsA::state(*hub).showResetConfirm = true;
+        auto px = picturePixels(1920, 1080);
+        optionsA::state(*hub).showResetConfirm = false;
+        return px;
+    };
+    const auto graphics = withDialogOver(1), system = withDialogOver(5);
+    ASSERT_EQ(graphics.size(), system.size());
+    ASSERT_FALSE(graphics.empty());
+    const auto l = computeResetConfirmLayout();
+    int differ = 0;
+    for (int y = int(l.panelY) + 12; y < int(l.panelY + l.panelH) - 12; ++y) {
+        for (int x = int(l.panelX) + 12; x < int(l.panelX + l.panelW) - 12; ++x) {
+            const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+            for (size_t c = 0; c < 3; ++c) differ += std::abs(int(graphics[i + c]) - int(system[i + c])) > 2;
+        }
+    }
+    EXPECT_GT(differ, 50);
 }
 
 // With the pad's cursor driving the hub the buttons are the toolkit's
@@ -655,6 +704,36 @@ TEST_F(Options, UpAndDownWrapOverThePage) {
     EXPECT_EQ(optionsA::state(*hub).selectedOption, 23);
     press(ActionNavDown);
     EXPECT_EQ(optionsA::state(*hub).selectedOption, 21);
+}
+
+// While the pad's cursor shows, the left stick steps the focus and the
+// value, once at a push and then with the stick's repeats.
+TEST_F(Options, TheLeftStickStepsWithRepeats) {
+    optionsA::openPage(*hub, 2);
+    tick(13);
+    ASSERT_EQ(optionsA::state(*hub).selectedOption, 21);
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = true;
+    pad.CursorX = pad.CursorY = 5;
+    hub->SetGamepad(&pad);
+    pad.LeftY = 0.9;
+    tick();
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 22);
+    tick(20);  // a third of a second: still inside the first delay
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 22);
+    tick(10);
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 23);
+    pad.LeftY = -0.9;
+    tick();
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 22);
+    pad.LeftY = 0;
+    manager->SetMusicVolume(50);
+    pad.LeftX = 0.9;
+    tick();
+    pad.LeftX = 0;
+    tick();
+    hub->SetGamepad(nullptr);
+    EXPECT_EQ(manager->GetMusicVolume(), 60);
 }
 
 TEST(MonitorNames, FormattedAsTheListShowsThem) {

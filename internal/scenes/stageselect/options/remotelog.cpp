@@ -177,14 +177,11 @@ void optionsPage::applyRemoteLogTarget(std::string_view text) {
 
 void optionsPage::updateRemoteLogEditor(hubServices& hub) {
     auto just = [&](int a) { return hub.justPressed(a); };
-    // Over the pad's cursor its confirm is the tap, not also the confirm.
-    const input::Gamepad* gamepad = hub.gamepad();
-    bool padCursor = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive;
     if (hub.keyJustPressed(keyEscape) || just(ActionCancel)) {
         hub.claimCancel();
         return closeRemoteLogEditor();
     }
-    if (hub.keyJustPressed(keyEnter) || (just(ActionConfirm) && !(padCursor && gamepad->Confirm))) {
+    if (hub.keyJustPressed(keyEnter) || just(ActionConfirm)) {
         return applyRemoteLogTarget(opts.remoteLogInput);
     }
     if (hub.keyJustPressed(drovik::KeyBackspace)) deleteRemoteLogRune();

@@ -10,6 +10,7 @@
 
 #include "fork/drovik/keys.hpp"
 #include "internal/core/log.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/diagnostics/logsink/logsink.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -189,6 +190,21 @@ TEST_F(RemoteLog, EditingLimitsAndTaps) {
     click(g.dialog.X - 10, g.dialog.Y);  // outside
     EXPECT_FALSE(R::state(*hub).showRemoteLogEditor);
     EXPECT_TRUE(sink.applied.empty());
+}
+
+// The pad's confirm applies the text while its cursor shows too; it is not
+// taken for a tap at the cursor, which rests outside the dialog here.
+TEST_F(RemoteLog, ThePadsConfirmAppliesOverItsCursor) {
+    openDialog();
+    type(U"auto");
+    input::Gamepad pad(1920, 1080, input::ProcessEngine());
+    pad.Connected = pad.CursorActive = pad.Confirm = true;
+    pad.CursorX = pad.CursorY = 2;
+    hub->SetGamepad(&pad);
+    press(ActionConfirm);
+    hub->SetGamepad(nullptr);
+    EXPECT_EQ(sink.applied, std::vector<std::string>{"auto"});
+    EXPECT_FALSE(R::state(*hub).showRemoteLogEditor);
 }
 
 TEST_F(RemoteLog, ConfirmActionAppliesAndIsNotTyped) {

@@ -77,8 +77,7 @@ bool phoneShell::modesFocused() const {
     switch (tab) {
     case TabStages: return overlays.gauntletOpen();
     case TabDaily: return true;
-    // The phone CUSTOM page has no deletion question in this build.
-    case TabCustom: return modeTabs.detailOpen(TabCustom);
+    case TabCustom: return modeTabs.detailOpen(TabCustom) || modesModalOpen();
     // These pages say themselves whether they cover the bar.
     case TabSynesthesia: return modeTabs.synesthesiaFocused();
     case TabMultiplayer: return multiplayerTab.focused();
@@ -87,6 +86,11 @@ bool phoneShell::modesFocused() const {
     case TabEndless: return modeTabs.detailOpen(tab);
     default: return false;
     }
+}
+
+bool phoneShell::modesModalOpen() const {
+    if (game::Layout().screenClass != game::ScreenClassPhone) return false;
+    return hub.activeTab() == TabCustom && !hub.landingGridShown() && hub.customDeleteAsked();
 }
 
 bool phoneShell::modernPageActive() const {

@@ -66,6 +66,8 @@ public:
     // Which tabs show as pages, and which of them cover the chrome.
     bool modesPageActive() const;
     bool modesFocused() const;
+    // The CUSTOM tab's deletion question is open.
+    bool modesModalOpen() const;
     bool modernPageActive() const;
     bool focusedPageOpen() const;
     bool codexPageActive() const;

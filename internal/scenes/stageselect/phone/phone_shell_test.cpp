@@ -259,6 +259,34 @@ public:
     }
 };
 
+// CUSTOM's deletion question covers the phone's chrome while it names one of
+// the tab's levels, and opening the tab afresh drops it.
+TEST_F(PhoneShell, CustomsDeletionQuestionCoversTheChromeAndGoesOnReopening) {
+    save.complete(15);
+    hubTestAccess::playGrid(*hub) = false;
+    hub->activateSubTabInternal(TabCustom, -1, "CUSTOM", true);
+    ASSERT_TRUE(hub->phone().modesPageActive());
+    auto& custom = hubTestAccess::customTab(*hub);
+    custom.levels = {"first", "second"};
+    struct Case {
+        int index;
+        bool focused;
+    } cases[] = {{-1, false}, {0, true}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        custom.deleteConfirm = c.index;
+        EXPECT_EQ(hub->phone().modesModalOpen(), c.focused);
+        EXPECT_EQ(hub->phone().focusedPageOpen(), c.focused);
+    }
+    custom.deleteConfirm = 1;
+    hubTestAccess::playGrid(*hub) = true;
+    EXPECT_FALSE(hub->phone().modesModalOpen()) << "not over the landing grid";
+    hubTestAccess::playGrid(*hub) = false;
+    hub->activateSubTabInternal(TabDaily, -1, "DAILY", true);
+    hub->activateSubTabInternal(TabCustom, -1, "CUSTOM", true);
+    EXPECT_EQ(custom.deleteConfirm, -1);
+}
+
 TEST_F(PhoneShell, NavigationHeightHasItsFloor) {
     for (int scale : {100, 125, 150}) {
         ui::SetUIScalePercent(scale);

@@ -76,9 +76,7 @@ void gauntletPage::rebuild(const std::vector<LevelInfo>& levels) {
     for (const auto& g : all) {
         gauntletPresentation p;
         p.stars = fmt::format("{}", g.RewardStars);
-        // One star reads as one, not "1 stars".
-        const std::string_view stars = g.RewardStars == 1 ? "star" : "stars";
-        p.starsLine = fmt::format("{} {}", g.RewardStars, stars);
+        p.starsLine = fmt::format("{} stars", g.RewardStars);
         p.stageCount = fmt::format("{}", g.Levels.size());
         p.modCount = fmt::format("{}", g.Modifiers.size());
         p.towerCount = g.AllowedTowers.empty() ? "ALL" : fmt::format("{}", g.AllowedTowers.size());
@@ -107,7 +105,7 @@ void gauntletPage::rebuild(const std::vector<LevelInfo>& levels) {
         for (const auto& id : g.AllowedTowers) {
             if (const auto* t = data::GetTower(id)) p.phoneTowers += (p.phoneTowers.empty() ? "Towers: " : ", ") + t->Name;
         }
-        std::string reward = fmt::format("REWARD: {} {}", g.RewardStars, stars);
+        std::string reward = fmt::format("REWARD: {} stars", g.RewardStars);
         p.phoneReward = {"COMPLETE   |   " + reward, reward, "LOCKED   |   " + reward};
         for (auto l : g.Levels) {
             int64_t id = l >= 1 && l <= int64_t(levels.size()) ? l : 1;

@@ -705,13 +705,15 @@ TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
-TEST_F(HubTest, AGauntletsOneStarRewardReadsAsOneStar) {
+// The reward reads "stars" whatever the count, on the desktop and the phone.
+TEST_F(HubTest, AGauntletsRewardReadsItsCountAndStars) {
     hub->OnEnter();
     openGauntlets();
     const auto& texts = hubTestAccess::pages(*hub).gauntletTab.presentations();
     ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0].starsLine, "1 star");
-    EXPECT_EQ(texts[0].phoneReward[1], "REWARD: 1 star");
+    EXPECT_EQ(texts[0].starsLine, "1 stars");
+    EXPECT_EQ(texts[0].phoneReward[1], "REWARD: 1 stars");
+    EXPECT_EQ(texts[0].phoneReward[0], "COMPLETE   |   REWARD: 1 stars");
     EXPECT_EQ(texts[1].starsLine, "2 stars");
 }
 
