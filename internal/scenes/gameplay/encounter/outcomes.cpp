@@ -76,11 +76,11 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         }
     }
     if (def.IsBoss && world.bossActive == e) {
-        awardSynergyBossXP(world);
         world.shake.Trigger(10, 0.4);
         steps.bossFalls(*e);
         world.bossActive = nullptr;
         steps.bossMusicEnds();
+        awardSynergyBossXP(world);
         steps.bossDefeated(*e, killer);
     }
     steps.deathSound(*e);
