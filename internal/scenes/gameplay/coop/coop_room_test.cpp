@@ -297,6 +297,19 @@ TEST_F(coopEntry, ADronesMarkAndSpottingAreSetupsOfItsSeat) {
     }
 }
 
+// An encounter entered with no session name takes the shared seed's, and
+// the next encounter keeps it.
+TEST_F(coopEntry, AnUnnamedSessionIsNamedFromTheSharedSeed) {
+    auto& mp = SceneDoor::modes(enc.scene).mp;
+    mp.coopSessionID.clear();
+    mp.seed = 0xabc;
+    enter(ModeCoop, 1);
+    EXPECT_EQ(mp.coopSessionID, "duet-0000000000000abc");
+    mp.seed = 7;
+    enter(ModeCoop, 1);
+    EXPECT_EQ(mp.coopSessionID, "duet-0000000000000abc");
+}
+
 TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {
     Scene& s = enter(ModeCoop, 4);
     const auto& mp = SceneDoor::modes(s).mp;

@@ -333,6 +333,9 @@ void enterCoopOperation(coopRoom room) {
         if (w.enemySide.modes == &hooks) w.enemySide.modes = nullptr;
         return;
     }
+    // The session keeps its name; an encounter entered without one takes the shared seed's.
+    if (std::string& id = room.modes().mp.coopSessionID; id.empty())
+        id = Sprintf("duet-%016x", uint64_t(room.modes().mp.seed));
     auto op = coop::loadOperation(w.levelNum);
     w.levelNum = op.LevelNum;
     room.loaded() = std::move(op.Mission);
@@ -428,7 +431,8 @@ void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 
         for (size_t seat = 0; seat < 2; ++seat)
             if (suites[seat].Valid) room.modes().mp.players[seat].SelectedHero = suites[seat].HeroID;
     room.suites() = std::move(suites);
-    if (room.world().gameMode == ModeCoop && room.mission() != nullptr)
+    // A runtime without a Unison window keeps none.
+    if (room.world().gameMode == ModeCoop && room.mission() != nullptr && room.runtime().UnisonDuration != 0)
         room.runtime().UnisonDuration = coop::teamUnisonDuration(room.mission(), unison);
     applyCoopStartingCurrency(room);
 }
