@@ -83,6 +83,13 @@ TEST_F(coopEntry, TheClocksRunInTheCoopModeOnly) {
     EXPECT_EQ(rt.ControlTick, 30u);
     EXPECT_GT(rt.Tick, 0u);
     EXPECT_LE(rt.Tick, 30u);
+    // A development freeze holds the simulation, not the control clock.
+    SceneDoor::world(s).mcpFrozen = true;
+    const uint64_t tick = rt.Tick;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(s.Update());
+    EXPECT_EQ(rt.ControlTick, 35u);
+    EXPECT_EQ(rt.Tick, tick);
+    SceneDoor::world(s).mcpFrozen = false;
 
     enter(ModeCampaign, 2);
     EXPECT_EQ(SceneDoor::coop(s).mission(), nullptr);
