@@ -64,7 +64,7 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
     }
     steps.runKill(*e);
     Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
-    heroOnEnemyDeath(world, killer, e);
+    if (rewarded) heroOnEnemyDeath(world, killer, e);
 
     if (e->Kind == enemyKind::bossHelix7) {
         for (Enemy* o : world.enemies) {
