@@ -568,6 +568,21 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
     }
 }
 
+// The helix's first gate splits it in two, and the gate's window still
+// holds the split boss untouchable for its 4 s.
+TEST_F(EnemyBosses, HelixSplitStillOpensTheGateWindow) {
+    Scene& scene = enterScene(2, 4);
+    Enemy* boss = spawn("boss_helix7", live().paths[0].front());
+    boss->BossEntranceImmune = 0;
+    boss->HP = 0.6 * boss->MaxHP;
+    scene.updateEnemiesSequential(dt);
+    const auto helixes = std::count_if(live().enemies.begin(), live().enemies.end(),
+                                       [](const Enemy* e) { return e->Def->ID == "boss_helix7"; });
+    EXPECT_EQ(helixes, 2) << "split";
+    EXPECT_TRUE(boss->Invulnerable);
+    EXPECT_GT(boss->BossPhaseGateTimer, 3.9);
+}
+
 TEST_F(EnemyBosses, BossEntranceStartsTheBossTrackAndRecordsItHeard) {
     struct bossTracks final : neutralAudio {
         std::vector<int64_t> played;

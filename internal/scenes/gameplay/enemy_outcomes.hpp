@@ -15,6 +15,7 @@ public:
     void deathBegins(Enemy& e) override;
     void coopDefeated(Enemy& e) override;
     bool seatsTakeDrop(Enemy& e, int64_t drop, bool rewarded) override;
+    void killCounted(Enemy& e) override;
     void runKill(Enemy& e) override;
     void bossFalls(Enemy& e) override;
     void bossDefeated(Enemy& e, Tower* killer) override;

@@ -34,13 +34,11 @@
 
 namespace hw::gameplay {
 
-void shellEnemyOutcomes::deathBegins(Enemy& e) {
-    tellWorldReports(room.world(), *room.host().outlet);
-    room.mcpEmit("kill", e.Def->ID);
-}
+void shellEnemyOutcomes::deathBegins(Enemy&) { tellWorldReports(room.world(), *room.host().outlet); }
+void shellEnemyOutcomes::killCounted(Enemy& e) { room.mcpEmit("kill", e.Def->ID); }
 void shellEnemyOutcomes::coopDefeated(Enemy& e) { coopEnemyDefeated(room.coopOperation(), e); }
 bool shellEnemyOutcomes::seatsTakeDrop(Enemy& e, int64_t drop, bool rewarded) {
-    return creditCoopKill(room.coopOperation(), e, drop, rewarded);
+    return creditSeatedKill(room.coopOperation(), e, drop, rewarded);
 }
 void shellEnemyOutcomes::runKill(Enemy& e) {
     World& world = room.world();

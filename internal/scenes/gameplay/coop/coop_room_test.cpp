@@ -83,6 +83,13 @@ TEST_F(coopEntry, TheClocksRunInTheCoopModeOnly) {
     EXPECT_EQ(rt.ControlTick, 30u);
     EXPECT_GT(rt.Tick, 0u);
     EXPECT_LE(rt.Tick, 30u);
+    // A development freeze holds the simulation, not the control clock.
+    SceneDoor::world(s).mcpFrozen = true;
+    const uint64_t tick = rt.Tick;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(s.Update());
+    EXPECT_EQ(rt.ControlTick, 35u);
+    EXPECT_EQ(rt.Tick, tick);
+    SceneDoor::world(s).mcpFrozen = false;
 
     enter(ModeCampaign, 2);
     EXPECT_EQ(SceneDoor::coop(s).mission(), nullptr);
@@ -297,6 +304,19 @@ TEST_F(coopEntry, ADronesMarkAndSpottingAreSetupsOfItsSeat) {
     }
 }
 
+// An encounter entered with no session name takes the shared seed's, and
+// the next encounter keeps it.
+TEST_F(coopEntry, AnUnnamedSessionIsNamedFromTheSharedSeed) {
+    auto& mp = SceneDoor::modes(enc.scene).mp;
+    mp.coopSessionID.clear();
+    mp.seed = 0xabc;
+    enter(ModeCoop, 1);
+    EXPECT_EQ(mp.coopSessionID, "duet-0000000000000abc");
+    mp.seed = 7;
+    enter(ModeCoop, 1);
+    EXPECT_EQ(mp.coopSessionID, "duet-0000000000000abc");
+}
+
 TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {
     Scene& s = enter(ModeCoop, 4);
     const auto& mp = SceneDoor::modes(s).mp;
@@ -343,14 +363,23 @@ TEST_F(coopEntry, AKillPaysBothSeatsHalfTheirRewardAndCountsForTheLethalSeat) {
         Enemy e;
         e.CoopLethalValid = c.lethalValid;
         e.CoopLethalSeat = c.lethalSeat;
-        ASSERT_TRUE(creditCoopKill(s, e, c.drop, c.rewarded)) << c.name;
+        ASSERT_TRUE(creditSeatedKill(s, e, c.drop, c.rewarded)) << c.name;
         EXPECT_EQ(SceneDoor::world(s).currency - p0, c.paid) << c.name;
         EXPECT_EQ(mp.players[1].Currency - p1, c.paid) << c.name;
         EXPECT_EQ(SceneDoor::coop(s).seatKills(0), c.kills[0]) << c.name;
         EXPECT_EQ(SceneDoor::coop(s).seatKills(1), c.kills[1]) << c.name;
     }
+    {
+        // The star factor scales the halved drop: 7 halves to 3, and 3 x 1.5 truncates to 4.
+        Scene& s = enter(ModeCoop, 1);
+        auto& seat = SceneDoor::modes(s).mp.players[1];
+        seat.StarMods.CurrencyMult = 1.5;
+        const int64_t p1 = seat.Currency;
+        ASSERT_TRUE(creditSeatedKill(s, Enemy{}, 7, true));
+        EXPECT_EQ(seat.Currency - p1, 4);
+    }
     Scene& s = enter(ModeCampaign, 1);
-    EXPECT_FALSE(creditCoopKill(s, Enemy{}, 30, true)) << "outside co-op the working currency takes it";
+    EXPECT_FALSE(creditSeatedKill(s, Enemy{}, 30, true)) << "outside co-op the working currency takes it";
 }
 
 // Operation 4 played by both seats through the host's path: each seat builds

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/coop/rules.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/coop/heroes.hpp"
@@ -124,6 +125,22 @@ TEST_F(coopSuites, AValidSuiteUnlocksItsSeatsHeroUltimate) {
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(own->UltUnlocked);
     EXPECT_FALSE(other->UltUnlocked);
+}
+
+// The seats' Unison rates stretch the operation's window, and a runtime
+// without a window keeps none.
+TEST_F(coopSuites, UnisonRatesStretchOnlyAnExistingWindow) {
+    enter(1);
+    auto a = suiteOf("hero_overture"), b = suiteOf("hero_adagio");
+    a.UnisonDurationBPS = 10600, b.UnisonDurationBPS = 10000;
+    coopRoom room(*s);
+    const uint64_t base = room.runtime().UnisonDuration;
+    ASSERT_GT(base, 0u);
+    setCoopSeatSuites(*s, {a, b});
+    EXPECT_EQ(room.runtime().UnisonDuration, coop::teamUnisonDuration(room.mission(), {10600, 10000}));
+    room.runtime().UnisonDuration = 0;
+    setCoopSeatSuites(*s, {a, b});
+    EXPECT_EQ(room.runtime().UnisonDuration, 0u);
 }
 
 TEST_F(coopSuites, AHeroTakesItsOwnSuitesRelayRatesAndAPartnersCopyStaysNeutral) {

@@ -22,11 +22,13 @@
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/world/enemy_marks.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/versus_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
+#include "internal/versusrules/rules.hpp"
 
 namespace hw::gameplay {
 
@@ -331,6 +333,9 @@ void enterCoopOperation(coopRoom room) {
         if (w.enemySide.modes == &hooks) w.enemySide.modes = nullptr;
         return;
     }
+    // The session keeps its name; an encounter entered without one takes the shared seed's.
+    if (std::string& id = room.modes().mp.coopSessionID; id.empty())
+        id = Sprintf("duet-%016x", uint64_t(room.modes().mp.seed));
     auto op = coop::loadOperation(w.levelNum);
     w.levelNum = op.LevelNum;
     room.loaded() = std::move(op.Mission);
@@ -426,7 +431,8 @@ void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 
         for (size_t seat = 0; seat < 2; ++seat)
             if (suites[seat].Valid) room.modes().mp.players[seat].SelectedHero = suites[seat].HeroID;
     room.suites() = std::move(suites);
-    if (room.world().gameMode == ModeCoop && room.mission() != nullptr)
+    // A runtime without a Unison window keeps none.
+    if (room.world().gameMode == ModeCoop && room.mission() != nullptr && room.runtime().UnisonDuration != 0)
         room.runtime().UnisonDuration = coop::teamUnisonDuration(room.mission(), unison);
     applyCoopStartingCurrency(room);
 }
@@ -580,8 +586,10 @@ bool payCoopWaveClear(coopRoom room, int64_t base) {
     return true;
 }
 
-bool creditCoopKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded) {
-    if (room.world().gameMode != ModeCoop || !seatsActive(room.modes())) return false;
+bool creditSeatedKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded) {
+    const World& w = room.world();
+    const bool vs = w.gameMode == ModeVersus;
+    if ((w.gameMode != ModeCoop && !vs) || !seatsActive(room.modes())) return false;
     int64_t lethal = -1;
     if (e.CoopLethalValid && coop::validSeat(e.CoopLethalSeat)) {
         lethal = e.CoopLethalSeat;
@@ -593,11 +601,21 @@ bool creditCoopKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded) 
             if (dealt > best || (dealt == best && src->OwnerID < lethal)) best = dealt, lethal = src->OwnerID;
         }
     }
-    for (int64_t seat = 0; seat < 2; ++seat)
-        creditPlayerCurrency(room.net(), seat, coopSeatCurrencyReward(room, seat, drop) / 2, true);
+    const int64_t divisor = vs ? std::max<int64_t>(1, versus::DefaultProductionVersusRules().KillBountyDivisor) : 2;
+    const int64_t base = drop / divisor;
+    if (vs && (w.versusArenaChild || w.versusProductionLive)) {
+        // Each arena pays the seat that defends it, and only for its wave enemies.
+        const int64_t own = room.net().versus().arenaID();
+        if (rewarded && coop::validSeat(own))
+            creditPlayerCurrency(room.net(), own, coopSeatCurrencyReward(room, own, base), true);
+    } else {
+        for (int64_t seat = 0; seat < 2; ++seat)
+            creditPlayerCurrency(room.net(), seat, coopSeatCurrencyReward(room, seat, base), true);
+    }
     if (rewarded && lethal >= 0) ++room.seatKills()[size_t(lethal)];
-    // The kill's score goes to the seat that landed it as well as to the team.
-    if (lethal >= 0 && e.Def != nullptr && e.Def->ScoreValue > 0)
+    // In co-op the kill's score goes to the seat that landed it as well as to
+    // the team; a versus seat's score is its arena's race figure.
+    if (!vs && lethal >= 0 && e.Def != nullptr && e.Def->ScoreValue > 0)
         room.modes().mp.players[size_t(lethal)].Score +=
             int64_t(room.world().scoreSkill.factor() * double(e.Def->ScoreValue));
     return true;

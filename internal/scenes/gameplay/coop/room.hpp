@@ -167,11 +167,12 @@ void coopBeforeEnemyPhase(coopRoom room);
 void coopAfterEnemyPhase(coopRoom room);
 // An enemy died (its damage flushed): the payloads, handoffs and objectives.
 void coopEnemyDefeated(coopRoom room, Enemy& e);
-// A dead enemy's bounty in the co-op mode with seats: each seat, 0 then 1,
-// is paid half its own reward of the drop as wave income, and the lethal
-// seat counts the kill when it is rewarded. False outside it: the working
-// currency takes the drop.
-bool creditCoopKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded);
+// A dead enemy's bounty in co-op or versus with seats: the drop divided by 2
+// (in versus by the rules' kill-bounty divisor) is each seat's base, 0 then
+// 1, paid as its own reward as wave income; a versus arena pays only its own
+// seat, and only for a rewarded kill. The lethal seat counts the kill when it
+// is rewarded. False outside them: the working currency takes the drop.
+bool creditSeatedKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded);
 // A cleared wave's reward in the co-op mode with seats: each seat, 0 then 1,
 // is paid its own reward of the base as wave income. False outside it.
 bool payCoopWaveClear(coopRoom room, int64_t base);

@@ -37,8 +37,9 @@ void countByType(std::unordered_map<std::string, int64_t>& counts, const std::st
 void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enemyOutcomeSteps& steps) {
     steps.deathBegins(*e);
     const data::EnemyDef& def = *e->Def;
-    bool versusScene = world.gameMode == ModeVersus || world.versusArenaChild;
-    bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
+    // Only a versus arena's wave enemies pay, count and teach.
+    const bool versusArena = world.gameMode == ModeVersus && (world.versusArenaChild || world.versusProductionLive);
+    const bool rewarded = !versusArena || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
     if (e->Kind == enemyKind::bossDreadswarm && e->BossSplit) absorbDreadSwarmHP(world, e);
     drainWavePipEnemy(world, e->SourceWaveNum);
     world.enemySide.roster.threatIconsDirty = true;
@@ -47,19 +48,23 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
     if (world.perf.qualityLevel < 1) spawnSplashRing(world, def.Color, e->Pos.X, e->Pos.Y, 1.5 * def.Size);
 
     // Seated co-op pays each seat its own share; elsewhere the working currency takes the drop.
-    if (!steps.seatsTakeDrop(*e, def.CurrencyDrop, rewarded)) {
+    const bool seated = steps.seatsTakeDrop(*e, def.CurrencyDrop, rewarded);
+    if (!seated) {
         const int64_t drop = int64_t(double(def.CurrencyDrop) * director.waveClearCurrencyMult);
         world.currency += drop;
         world.waveIncome.add(drop);
     }
-    if (def.ScoreValue > 0) world.score += int64_t(world.scoreSkill.factor() * double(def.ScoreValue));
+    // The single player scores every death; seated play only the rewarded ones.
+    if (def.ScoreValue > 0 && (!seated || rewarded))
+        world.score += int64_t(world.scoreSkill.factor() * double(def.ScoreValue));
     if (rewarded) {
         ++world.enemiesKilled;
+        steps.killCounted(*e);
         countByType(world.enemyKillsByType, def.ID, world.capacityFrozen);
     }
     steps.runKill(*e);
     Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
-    heroOnEnemyDeath(world, killer, e);
+    if (rewarded) heroOnEnemyDeath(world, killer, e);
 
     if (e->Kind == enemyKind::bossHelix7) {
         for (Enemy* o : world.enemies) {
@@ -71,11 +76,11 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         }
     }
     if (def.IsBoss && world.bossActive == e) {
-        awardSynergyBossXP(world);
         world.shake.Trigger(10, 0.4);
         steps.bossFalls(*e);
         world.bossActive = nullptr;
         steps.bossMusicEnds();
+        awardSynergyBossXP(world);
         steps.bossDefeated(*e, killer);
     }
     steps.deathSound(*e);

@@ -25,6 +25,8 @@ public:
     virtual void coopDefeated(Enemy& e) = 0;
     // True when the seats take the drop in place of the working currency.
     virtual bool seatsTakeDrop(Enemy& e, int64_t drop, bool rewarded) = 0;
+    // A rewarded kill was counted: the development event ring hears of it.
+    virtual void killCounted(Enemy&) {}
     // The run's own rewards of a kill, before its experience is awarded.
     virtual void runKill(Enemy& e) = 0;
     // The active boss is down: after the shake, before it stops being active.

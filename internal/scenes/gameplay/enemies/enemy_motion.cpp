@@ -492,8 +492,8 @@ void World::updateBossTimers(Enemy* e, double dt) {
             if (e->Kind == enemyKind::bossOmegacore) {
                 window = j == 0;
             } else if (e->Kind == enemyKind::bossHelix7) {
-                window = enemySide.modes != nullptr && enemySide.modes->HelixTwinsRemix();
-                if (!window) splitHelix7(*this, e);
+                // The co-op twins remix keeps one helix; either way the gate opens its window.
+                if (enemySide.modes == nullptr || !enemySide.modes->HelixTwinsRemix()) splitHelix7(*this, e);
             } else if (e->Kind == enemyKind::bossStormwing) {
                 triggerStormWingDive(*this, e);
                 window = false;

@@ -69,17 +69,17 @@ Result<void> Scene::updateProductionFrame() {
         for (std::string_view name : devRun().sfxDrainBuf) mcpEmitSFX(name);
     }
 
+    // Proposals and previews run on control ticks, in every state (a
+    // development freeze included), ahead of the peer's messages: one that
+    // runs out now is gone before an answer read in this update could take it.
+    if (worldPart.gameMode == ModeCoop) advanceCoopControlTick(*this);
+
     if (devRun().devEditPaused || worldPart.mcpFrozen) {
         worldPart.markTowerSpatialDirty();
         presentationPart.uiAnim.displayedCurrency = double(worldPart.currency);
         presentationPart.uiAnim.displayedLives = double(worldPart.lives);
         return Ok();
     }
-
-    // Proposals and previews run on control ticks, in every state, ahead of
-    // the peer's messages: one that runs out now is gone before an answer
-    // read in this update could take it.
-    if (worldPart.gameMode == ModeCoop) advanceCoopControlTick(*this);
     // With a peer: the link's step, and while it recovers nothing but the leave control.
     if (modesPart.mp.conn != nullptr) {
         updateMultiplayerConnection(*this);

@@ -440,13 +440,16 @@ void awardHeroXP(World& s, bool victory) {
 }
 
 void heroOnEnemyDeath(World& s, Tower* credited, Enemy* dead) {
+    // Only a kill some tower was credited with feeds the synergies and the overture.
+    if (credited != nullptr) {
+        onSynergyPlusKill(s, dead, credited);
+        overtureOnNearbyKill(s, credited, dead);
+    }
     if (s.gameMode == ModeCoop) {
         for (Tower* h : s.coopHeroTowers) heroAdagioOnDeath(s, h, dead);
     } else {
         heroAdagioOnDeath(s, s.heroTower, dead);
     }
-    if (credited != nullptr) onSynergyPlusKill(s, dead, credited);
-    overtureOnNearbyKill(s, credited, dead);
 }
 
 }  // namespace hw::gameplay

@@ -444,6 +444,11 @@ TEST(Heroes, NearbyKillMomentum) {
     near->OvertureKillCredit = true;
     overtureOnNearbyKill(f.s, &other, near);  // an orbital's kill
     EXPECT_DOUBLE_EQ(h->HeroMomentum, 3);
+    // A death no tower was credited with gives the hero nothing.
+    heroOnEnemyDeath(f.s, nullptr, f.enemy(500 + 100, 500));
+    EXPECT_DOUBLE_EQ(h->HeroMomentum, 3);
+    heroOnEnemyDeath(f.s, &other, f.enemy(500 + 100, 500));
+    EXPECT_DOUBLE_EQ(h->HeroMomentum, 6);
 }
 
 // What a profile keeps of hero experience.

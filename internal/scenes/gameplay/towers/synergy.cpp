@@ -675,8 +675,11 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     st.nexusContributionCounts.reserve(towers);
     st.nexusSelectedCounts.clear();
     st.nexusSelectedCounts.reserve(towers);
+    // A nexus may buff every other tower the encounter holds: each pooled
+    // tower's list has room for all of them, so frozen play lists every target.
+    const size_t buffed = std::max<size_t>(16, std::max(towers, s.towerArena.size()));
     for (Tower& t : s.towerArena)
-        if (t.NexusBuffedTowers.capacity() < 16) t.NexusBuffedTowers.reserve(16);
+        if (t.NexusBuffedTowers.capacity() < buffed) t.NexusBuffedTowers.reserve(buffed);
     keepNexusBuffedCapacity(s);
     const size_t defs = data::SynergyDefs().size();
     st.plusActive.assign(defs, false);

@@ -453,7 +453,9 @@ TEST(Synergy, NexusBuffedCapacityFollowsTheLists) {
     EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
     plan.Towers = 24;
     prepareSynergyCapacity(f.s, plan);
-    EXPECT_EQ(nexusBuffedCapacity(f.s), 24 * 16);
+    EXPECT_EQ(nexusBuffedCapacity(f.s), 24 * 24) << "room for every tower in each list";
+    // One list given up before the freeze grows again as it fills.
+    f.s.towerArena[0].NexusBuffedTowers.shrink_to_fit();
     for (int i = 0; i < 21; ++i) {
         Tower& t = f.s.towerArena[size_t(i)];
         initializeTowerWithMods(&t, data::GetTower(i == 0 ? "nexus" : "rapid"), data::NeutralModifier(),
@@ -464,11 +466,36 @@ TEST(Synergy, NexusBuffedCapacityFollowsTheLists) {
     f.s.markTowerSpatialDirty();
     recalculateSynergies(f.s);
     ASSERT_EQ(f.s.towerArena[0].NexusBuffedTowers.size(), 20u);
-    EXPECT_GT(walked(), 24 * 16);
     EXPECT_EQ(nexusBuffedCapacity(f.s), walked());
     f.s.towers.clear();
     f.s.towerArena = std::vector<Tower>(8);
     EXPECT_EQ(nexusBuffedCapacity(f.s), 0);
+}
+
+// In frozen play a nexus lists every tower it buffs, however many: its
+// experience trickles by that count.
+TEST(Synergy, AFrozenNexusListsEveryTargetItBuffs) {
+    synergyField f;
+    f.s.towerArena = std::vector<Tower>(24);
+    f.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
+    f.s.towerGrid->PrepareCapacity(64);
+    f.s.towerQueryResults.reserve(64);
+    EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
+    plan.Towers = 24;
+    prepareSynergyCapacity(f.s, plan);
+    for (int i = 0; i < 21; ++i) {
+        Tower& t = f.s.towerArena[size_t(i)];
+        initializeTowerWithMods(&t, data::GetTower(i == 0 ? "nexus" : "rapid"), data::NeutralModifier(),
+                                500 + 10 * (i % 5), 500 + 10 * (i / 5), 1);
+        t.ID = uint32_t(i + 1);
+        f.s.towers.push_back(&t);
+    }
+    f.s.capacityFrozen = true;
+    f.s.markTowerSpatialDirty();
+    recalculateSynergies(f.s);
+    EXPECT_EQ(f.s.towerArena[0].NexusBuffedTowers.size(), 20u);
+    for (int i = 1; i < 21; ++i) EXPECT_GT(f.s.towerArena[size_t(i)].NexusDamageBuff, 1) << i;
+    f.s.towers.clear();
 }
 
 // Of two definitions seen for the first time in one rebuild only the first is

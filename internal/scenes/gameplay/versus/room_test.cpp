@@ -39,6 +39,10 @@
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/live/career_result.hpp"
 #include "internal/versus/live/result.hpp"
+#include "internal/versusrules/rules.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/world/enemy_admission.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -343,6 +347,76 @@ TEST_F(versusHost, ASeatAtItsTowerCapBuildsNoMore) {
     encounterCommand c;
     c.kind = commandKind::place, c.towerType = "pulse", c.x = 400, c.y = 700, c.seat = 0;
     EXPECT_FALSE(submitCommand(e.scene, c)) << "the seat's own command is refused";
+}
+
+// A kill pays a quarter of the drop to the seat that defends the arena, and
+// only for a wave enemy; an enemy of no wave pays, scores and counts nothing.
+// With both seats on one field each seat takes its quarter.
+TEST_F(versusHost, AKillPaysTheArenasSeatAQuarterOfItsDropForWaveEnemiesOnly) {
+    const data::EnemyDef* def = data::GetEnemy("basic");
+    ASSERT_NE(def, nullptr);
+    ASSERT_GE(def->CurrencyDrop, 4);
+    ASSERT_GT(def->ScoreValue, 0);
+    const int64_t quarter = def->CurrencyDrop / versus::DefaultProductionVersusRules().KillBountyDivisor;
+    auto kill = [&](Scene& s, int64_t wave) {
+        World& w = SceneDoor::world(s);
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        ASSERT_TRUE(ok);
+        Enemy* en = adm.newEnemy(def, 0, w.paths[0].front().X, w.paths[0].front().Y, 1);
+        w.commitEnemy(admitToEnemies, en);
+        en->SourceWaveNum = wave;
+        en->Dead = true;
+        s.handleDeadEnemy(en);
+        std::erase(w.enemies, en);
+    };
+    auto kills = [](Scene& s) {
+        const auto& ev = SceneDoor::dev(s).mcpEvents;
+        return std::count_if(ev.begin(), ev.end(), [](const mcpEvent& m) { return m.Kind == "kill"; });
+    };
+    struct purse {
+        int64_t seat0, seat1, score, killed;
+        std::ptrdiff_t events;
+    };
+    auto read = [&](Scene& s) {
+        const auto& mp = SceneDoor::modes(s).mp;
+        const World& w = SceneDoor::world(s);
+        const int64_t active = mp.activePlayerID;
+        return purse{active == 0 ? w.currency : mp.players[0].Currency,
+                     active == 1 ? w.currency : mp.players[1].Currency, w.score, w.enemiesKilled, kills(s)};
+    };
+    struct row {
+        const char* name;
+        bool child;
+        int64_t wave;
+        purse gain;
+    } rows[] = {
+        {"root arena, wave enemy", false, 1, {quarter, 0, def->ScoreValue, 1, 1}},
+        {"root arena, no wave", false, 0, {0, 0, 0, 0, 0}},
+        {"opponent arena, wave enemy", true, 2, {0, quarter, def->ScoreValue, 1, 1}},
+        {"opponent arena, no wave", true, 0, {0, 0, 0, 0, 0}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Scene& s = r.child ? opponent() : e.scene;
+        ASSERT_TRUE(SceneDoor::modes(s).mp.seatsReady);
+        const purse before = read(s);
+        kill(s, r.wave);
+        const purse after = read(s);
+        EXPECT_EQ(after.seat0 - before.seat0, r.gain.seat0);
+        EXPECT_EQ(after.seat1 - before.seat1, r.gain.seat1);
+        EXPECT_EQ(after.score - before.score, r.gain.score);
+        EXPECT_EQ(after.killed - before.killed, r.gain.killed);
+        EXPECT_EQ(after.events - before.events, r.gain.events);
+    }
+
+    enterSharedArena();
+    ASSERT_TRUE(SceneDoor::modes(e.scene).mp.seatsReady);
+    const purse before = read(e.scene);
+    kill(e.scene, 0);  // one field: every death is rewarded
+    const purse after = read(e.scene);
+    EXPECT_EQ(after.seat0 - before.seat0, quarter);
+    EXPECT_EQ(after.seat1 - before.seat1, quarter);
+    EXPECT_EQ(after.killed - before.killed, 1);
 }
 
 // Once the match has a result the host takes no more of its guest's commands.

@@ -93,8 +93,8 @@ public:
     std::vector<Drone*> towerDronePool;
     std::vector<std::vector<OrbitalProjectile*>*> orbitalBufferPool;
 
-    // Starts at 0 and every take increments it first: the first record taken
-    // carries generation 1, and no enemy ever carries 0.
+    // Starts at 1 and every take increments it first: the first record taken
+    // carries generation 2, and no enemy ever carries 0 or 1.
     uint64_t currentEnemyGeneration() const { return enemyGeneration; }
 
     Enemy* getEnemy();
@@ -123,7 +123,7 @@ private:
         size_t count = 0;
     };
     std::vector<enemyBlock> enemyBlocks;
-    uint64_t enemyGeneration = 0;
+    uint64_t enemyGeneration = 1;
 };
 
 // Leaves a map able to hold n entries without rehashing.

@@ -183,11 +183,11 @@ TEST(Pools, ReusedEnemyStartsCleanAndKeepsItsSources) {
 
 // A record given back is zeroed whole: one taken again without a set-up (as
 // a restore takes it) carries nothing of its last occupant but the storage it
-// owns. The first record of a pool is generation 1.
+// owns. The first record of a pool is generation 2.
 TEST(Pools, AReturnedRecordKeepsNothingOfItsOccupant) {
     gameplayPools pools;
     Enemy* e = pools.getEnemy();
-    EXPECT_EQ(e->Generation, 1u);
+    EXPECT_EQ(e->Generation, 2u);
     data::EnemyDef grunt;
     grunt.ID = "test_grunt", grunt.Health = 100, grunt.Size = 10;
     initializeEnemyWithModsMode(e, &grunt, 2, 10, 20, 1, data::NeutralModifier(), false);
@@ -199,7 +199,7 @@ TEST(Pools, AReturnedRecordKeepsNothingOfItsOccupant) {
     pools.returnEnemy(e);
     Enemy* again = pools.getEnemy();
     ASSERT_EQ(again, e);
-    EXPECT_EQ(again->Generation, 2u);
+    EXPECT_EQ(again->Generation, 3u);
     EXPECT_EQ(again->Def, nullptr);
     EXPECT_EQ(again->Kind, enemyKind::none);
     EXPECT_EQ(again->PathID, 0);
