@@ -806,6 +806,38 @@ TEST(NetSeats, CreditingCurrency) {
     EXPECT_EQ(w.currency, 125) << "no third seat";
 }
 
+// A sale pays the tower's owner seat, not whichever seat acts, and is no
+// wave income.
+TEST(NetSeats, ASaleCreditsTheOwnersSeat) {
+    headlessEncounter e;
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    World& w = SceneDoor::world(e.scene);
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    ASSERT_EQ(m.activePlayerID, 0);
+    const data::TowerDef* pulse = data::GetTower("pulse");
+    std::optional<geom::Vec2> at;
+    for (double y = 120; y < 1000 && !at; y += 40)
+        for (double x = 340; x < 1860 && !at; x += 40)
+            if (canPlaceTowerForPlayer(w, 1, x, y)) at = geom::Vec2{x, y};
+    ASSERT_TRUE(at);
+    Tower* t = placeTowerCore(e.scene, pulse, 0, at->X, at->Y);
+    ASSERT_NE(t, nullptr);
+    t->OwnerID = 1;
+    const int64_t refund = towerSellValue(w, t);
+    ASSERT_GT(refund, 0);
+    m.players[1].Currency = 50;
+    const int64_t own = w.currency, income = w.waveIncome.currentWaveIncome;
+    sellTower(e.scene, t);
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(m.players[1].Currency, 50 + refund) << "the owner's purse";
+    EXPECT_EQ(w.currency, own) << "the acting seat's purse stays";
+    EXPECT_EQ(w.waveIncome.currentWaveIncome, income);
+}
+
 // Local two-seat play: F5 hands the controls to the other seat, each seat
 // keeping its own purse; with a connection the key does nothing.
 TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
