@@ -532,6 +532,23 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
     }
 }
 
+// A run lost past its first wave with no tower's damage and no kill
+// headlines the wave it held.
+TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsLineHeld) {
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 3;
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    buildEndScreenTextCache(enc.scene);
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true;
+    tabs.activeTab = endTabOverview;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 1);
+    for (std::string_view want : {"RUN HIGHLIGHT // LAST LINE", "LINE HELD", "WAVE 3"}) {
+        const auto& texts = check.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == want; })) << want;
+    }
+}
+
 // Above 100 % each card's first line keeps at least its 100 % gap under the
 // card's grown heading: the PROGRESS cards, the OVERVIEW grids' tiles and run
 // context, and a defeat's transmission, in the small window and the reference one.
