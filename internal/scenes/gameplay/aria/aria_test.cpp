@@ -334,20 +334,42 @@ TEST_F(ariaFixture, TheRepriseCardPulsesAndFlashes) {
     EXPECT_EQ(fx.tickPulse[4], 0) << "a hidden card neither pulses nor flashes";
 }
 
-// Da Capo's route point: the first of equally close, and in a maze only
-// the spawn routes, whatever lies nearer on the others.
-TEST(AriaRoutePoint, MazeOffersOnlyItsSpawnRoutes) {
+// The route point: the first of equally close; Da Capo's gate takes in a
+// maze only the spawn routes, whatever lies nearer on the others, while the
+// barrier's lookup walks every route.
+TEST(AriaRoutePoint, GateTakesASpawnRouteBarrierAnyRoute) {
     World w;
     w.paths = {{{0, 0}, {100, 0}}, {{0, 50}, {100, 50}}};
     EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
     EXPECT_EQ(findClosestPathDir(w, 50, 25).route, 0);  // equally close: the first
+    EXPECT_EQ(findClosestSpawnPathDir(w, 50, 40).route, 1) << "outside a maze every route spawns";
     w.gameMode = ModeMaze;
     w.enemySide.maze.numSpawnPaths = 1;
-    const closestPathDir c = findClosestPathDir(w, 50, 40);
+    const closestPathDir c = findClosestSpawnPathDir(w, 50, 40);
     EXPECT_EQ(c.route, 0);
     EXPECT_DOUBLE_EQ(c.distance, 40);
-    w.enemySide.maze.numSpawnPaths = 5;  // never more routes than there are
     EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
+    w.enemySide.maze.numSpawnPaths = 5;  // never more routes than there are
+    EXPECT_EQ(findClosestSpawnPathDir(w, 50, 40).route, 1);
+}
+
+// In a maze a barrier goes down on a route enemies do not spawn on, where a
+// gate is refused.
+TEST_F(ariaFixture, MazeBarrierOnAnyRouteGateOnlyOnASpawnRoute) {
+    enter(2);
+    World& w = world();
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.numSpawnPaths = 1;
+    w.paths = {{{400, 200}, {800, 200}}, {{400, 600}, {800, 600}}};
+    handleARIAHotkey(enc.scene, 1);
+    handleARIATargetClick(enc.scene, 600, 610);
+    EXPECT_EQ(aria().targetingSlot, -1);
+    ASSERT_EQ(aria().firewalls.size(), 1u);
+    EXPECT_NEAR(aria().firewalls[0].Start.Y + aria().firewalls[0].End.Y, 1200, 1e-9) << "across route 1";
+    handleARIAHotkey(enc.scene, 0);
+    handleARIATargetClick(enc.scene, 600, 610);
+    EXPECT_EQ(aria().targetingSlot, 0) << "no spawn route within reach";
+    EXPECT_TRUE(aria().daCapoGates.empty());
 }
 
 TEST_F(ariaFixture, FirstUseShowsTheHintOnce) {
