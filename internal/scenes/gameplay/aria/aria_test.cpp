@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -413,6 +414,45 @@ TEST_F(ariaFixture, TransmissionRevealsEighteenWordsASecond) {
     EXPECT_FALSE(overlay.HoldsGame());
     for (int i = 0; i < 20; ++i) tick();
     EXPECT_FALSE(aria().overlayActive);
+}
+
+// Without a profile to keep the seen mark, a line read out to its end is no
+// viewed transmission; one the player pressed through is.
+TEST_F(ariaFixture, AnUnmarkedLineCountsAsViewedOnlyWhenPressedThrough) {
+    struct viewedLines final : AchievementReporter {
+        int64_t viewed = 0;
+        void OnPierceHit(int64_t) override {}
+        void OnSplashKills(int64_t) override {}
+        void OnPoisonCount(int64_t) override {}
+        void OnTowerXPLevel(int64_t) override {}
+        void OnTowerTypesInMatch(int64_t) override {}
+        void OnRepriseUsed(int64_t) override {}
+        void OnSynergyDiscovered(std::string_view) override {}
+        void OnSynergyPlusUnlocked(std::string_view) override {}
+        void Unlock(std::string_view) override {}
+        void OnLevelCompleted(const levelAchievementReport&) override {}
+        void OnBossDefeated(const bossAchievementReport&) override {}
+        void OnCrescendoChoice(bool) override {}
+        void OnTowerUnlocked() override {}
+        void OnTransmissionViewed() override { ++viewed; }
+        void OnHeroLevel(std::string_view, int64_t) override {}
+        void OnMasteryCompleted(int64_t) override {}
+        void PopPending(std::vector<std::string>&) override {}
+        bool ShowLocalToasts() override { return false; }
+        bool Describe(std::string_view, std::string&, std::string&) override { return false; }
+    } got;
+    enter(3);
+    enc.scene.SetAchievements(&got);
+    SceneDoor::host(enc.scene).saveManager = nullptr;
+    queueAriaOverlay(enc.scene, "read_out", "one two three", data::AriaEmotion::Explaining);
+    for (int i = 0; i < 30 && aria().overlayWordIdx < 3; ++i) updateAriaOverlay(enc.scene, 1.0 / 60);
+    ASSERT_EQ(aria().overlayWordIdx, 3);
+    EXPECT_EQ(got.viewed, 0);
+    queueAriaOverlay(enc.scene, "pressed", "one two three", data::AriaEmotion::Explaining);
+    tick({"confirm"});
+    ASSERT_EQ(aria().overlayWordIdx, 3);
+    EXPECT_EQ(got.viewed, 1);
+    enc.scene.SetAchievements(nullptr);
 }
 
 TEST_F(ariaFixture, ChainHoldsANewcomerUntilItEnds) {
