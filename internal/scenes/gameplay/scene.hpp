@@ -130,6 +130,8 @@ public:
     void RefreshBuildRoster() override;
     void FirstFlyerOnboarding() override;
     // Selling a tower.
+    void SaleStarting(Tower* t) override;
+    bool CreditSale(const Tower& t, int64_t refund) override;
     void TowerSold(Tower* t) override;
     void HeroLeft() override;
     void RemoveTower(int64_t index) override;

@@ -224,14 +224,12 @@ void handleARIATargetClick(ariaRoom s, double x, double y) {
     }
 }
 
-closestPathDir findClosestPathDir(const World& w, double x, double y) {
+namespace {
+
+closestPathDir closestOnRoutes(const World& w, double x, double y, size_t routes) {
     closestPathDir best;
     best.distance = std::numeric_limits<double>::max();
     const geom::Vec2 p{x, y};
-    // A maze offers only its spawn routes.
-    size_t routes = w.paths.size();
-    if (const int64_t spawn = w.enemySide.maze.numSpawnPaths; w.gameMode == ModeMaze && spawn > 0)
-        routes = std::min(routes, size_t(spawn));
     for (size_t r = 0; r < routes; ++r) {
         const std::vector<geom::Vec2>& path = w.paths[r];
         for (size_t i = 0; i + 1 < path.size(); ++i) {
@@ -246,6 +244,19 @@ closestPathDir findClosestPathDir(const World& w, double x, double y) {
         }
     }
     return best;
+}
+
+}  // namespace
+
+closestPathDir findClosestPathDir(const World& w, double x, double y) {
+    return closestOnRoutes(w, x, y, w.paths.size());
+}
+
+closestPathDir findClosestSpawnPathDir(const World& w, double x, double y) {
+    size_t routes = w.paths.size();
+    if (const int64_t spawn = w.enemySide.maze.numSpawnPaths; w.gameMode == ModeMaze && spawn > 0)
+        routes = std::min(routes, size_t(spawn));
+    return closestOnRoutes(w, x, y, routes);
 }
 
 void markARIAAbilityUsed(ariaRoom s, const ARIAAbility* slot) {

@@ -45,6 +45,9 @@ struct closestPathDir {
 };
 // The nearest point of any route, its segment's direction; first of equals wins.
 closestPathDir findClosestPathDir(const World& w, double x, double y);
+// The same over the routes enemies spawn on: a maze offers only its spawn
+// routes (the Da Capo gate and its preview).
+closestPathDir findClosestSpawnPathDir(const World& w, double x, double y);
 
 void markARIAAbilityUsed(ariaRoom s, const ARIAAbility* slot);
 

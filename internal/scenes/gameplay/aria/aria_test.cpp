@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -334,20 +335,42 @@ TEST_F(ariaFixture, TheRepriseCardPulsesAndFlashes) {
     EXPECT_EQ(fx.tickPulse[4], 0) << "a hidden card neither pulses nor flashes";
 }
 
-// Da Capo's route point: the first of equally close, and in a maze only
-// the spawn routes, whatever lies nearer on the others.
-TEST(AriaRoutePoint, MazeOffersOnlyItsSpawnRoutes) {
+// The route point: the first of equally close; Da Capo's gate takes in a
+// maze only the spawn routes, whatever lies nearer on the others, while the
+// barrier's lookup walks every route.
+TEST(AriaRoutePoint, GateTakesASpawnRouteBarrierAnyRoute) {
     World w;
     w.paths = {{{0, 0}, {100, 0}}, {{0, 50}, {100, 50}}};
     EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
     EXPECT_EQ(findClosestPathDir(w, 50, 25).route, 0);  // equally close: the first
+    EXPECT_EQ(findClosestSpawnPathDir(w, 50, 40).route, 1) << "outside a maze every route spawns";
     w.gameMode = ModeMaze;
     w.enemySide.maze.numSpawnPaths = 1;
-    const closestPathDir c = findClosestPathDir(w, 50, 40);
+    const closestPathDir c = findClosestSpawnPathDir(w, 50, 40);
     EXPECT_EQ(c.route, 0);
     EXPECT_DOUBLE_EQ(c.distance, 40);
-    w.enemySide.maze.numSpawnPaths = 5;  // never more routes than there are
     EXPECT_EQ(findClosestPathDir(w, 50, 40).route, 1);
+    w.enemySide.maze.numSpawnPaths = 5;  // never more routes than there are
+    EXPECT_EQ(findClosestSpawnPathDir(w, 50, 40).route, 1);
+}
+
+// In a maze a barrier goes down on a route enemies do not spawn on, where a
+// gate is refused.
+TEST_F(ariaFixture, MazeBarrierOnAnyRouteGateOnlyOnASpawnRoute) {
+    enter(2);
+    World& w = world();
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.numSpawnPaths = 1;
+    w.paths = {{{400, 200}, {800, 200}}, {{400, 600}, {800, 600}}};
+    handleARIAHotkey(enc.scene, 1);
+    handleARIATargetClick(enc.scene, 600, 610);
+    EXPECT_EQ(aria().targetingSlot, -1);
+    ASSERT_EQ(aria().firewalls.size(), 1u);
+    EXPECT_NEAR(aria().firewalls[0].Start.Y + aria().firewalls[0].End.Y, 1200, 1e-9) << "across route 1";
+    handleARIAHotkey(enc.scene, 0);
+    handleARIATargetClick(enc.scene, 600, 610);
+    EXPECT_EQ(aria().targetingSlot, 0) << "no spawn route within reach";
+    EXPECT_TRUE(aria().daCapoGates.empty());
 }
 
 TEST_F(ariaFixture, FirstUseShowsTheHintOnce) {
@@ -391,6 +414,45 @@ TEST_F(ariaFixture, TransmissionRevealsEighteenWordsASecond) {
     EXPECT_FALSE(overlay.HoldsGame());
     for (int i = 0; i < 20; ++i) tick();
     EXPECT_FALSE(aria().overlayActive);
+}
+
+// Without a profile to keep the seen mark, a line read out to its end is no
+// viewed transmission; one the player pressed through is.
+TEST_F(ariaFixture, AnUnmarkedLineCountsAsViewedOnlyWhenPressedThrough) {
+    struct viewedLines final : AchievementReporter {
+        int64_t viewed = 0;
+        void OnPierceHit(int64_t) override {}
+        void OnSplashKills(int64_t) override {}
+        void OnPoisonCount(int64_t) override {}
+        void OnTowerXPLevel(int64_t) override {}
+        void OnTowerTypesInMatch(int64_t) override {}
+        void OnRepriseUsed(int64_t) override {}
+        void OnSynergyDiscovered(std::string_view) override {}
+        void OnSynergyPlusUnlocked(std::string_view) override {}
+        void Unlock(std::string_view) override {}
+        void OnLevelCompleted(const levelAchievementReport&) override {}
+        void OnBossDefeated(const bossAchievementReport&) override {}
+        void OnCrescendoChoice(bool) override {}
+        void OnTowerUnlocked() override {}
+        void OnTransmissionViewed() override { ++viewed; }
+        void OnHeroLevel(std::string_view, int64_t) override {}
+        void OnMasteryCompleted(int64_t) override {}
+        void PopPending(std::vector<std::string>&) override {}
+        bool ShowLocalToasts() override { return false; }
+        bool Describe(std::string_view, std::string&, std::string&) override { return false; }
+    } got;
+    enter(3);
+    enc.scene.SetAchievements(&got);
+    SceneDoor::host(enc.scene).saveManager = nullptr;
+    queueAriaOverlay(enc.scene, "read_out", "one two three", data::AriaEmotion::Explaining);
+    for (int i = 0; i < 30 && aria().overlayWordIdx < 3; ++i) updateAriaOverlay(enc.scene, 1.0 / 60);
+    ASSERT_EQ(aria().overlayWordIdx, 3);
+    EXPECT_EQ(got.viewed, 0);
+    queueAriaOverlay(enc.scene, "pressed", "one two three", data::AriaEmotion::Explaining);
+    tick({"confirm"});
+    ASSERT_EQ(aria().overlayWordIdx, 3);
+    EXPECT_EQ(got.viewed, 1);
+    enc.scene.SetAchievements(nullptr);
 }
 
 TEST_F(ariaFixture, ChainHoldsANewcomerUntilItEnds) {

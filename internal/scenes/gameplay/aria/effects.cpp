@@ -122,7 +122,7 @@ bool activateDaCapo(ariaRoom s, ARIAAbility& slot, double x, double y) {
     ariaState& a = s.run().aria;
     // Two gates at random route points come from the run's builds.
     if (variant(slot.Def) == "impromptu") return false;
-    closestPathDir c = findClosestPathDir(w, x, y);
+    closestPathDir c = findClosestSpawnPathDir(w, x, y);
     if (c.distance > 40 * w.worldScale) return false;
     if (!hasRoom(w, a.daCapoGates, w.capacityPlan.RepriseDaCapoGates)) return false;
     castCost(w, *s.host().outlet, slot, 29);

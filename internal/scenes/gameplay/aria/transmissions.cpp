@@ -34,13 +34,16 @@ bool inChain(std::string_view id) {
            id == "reprise_warning";
 }
 
-// The achievements hear of every viewed transmission, also where the profile
-// keeps no mark of it.
-void markSeen(ariaRoom s) {
+// A line the player pressed through is a viewed transmission for the
+// achievements also where the profile keeps no mark of it; one read out to
+// its end counts only where it is marked.
+void markSeen(ariaRoom s, bool pressed) {
     const ariaState& a = s.run().aria;
     if (a.overlayCaptureOnly) return;
-    if (mayMarkTransmissionSeen(s)) s.host().saveManager->MarkTransmissionSeen(a.overlayID);
-    if (AchievementReporter* ach = s.host().achievements; ach != nullptr && !s.dev().devConsolePerfTest)
+    const bool marked = mayMarkTransmissionSeen(s);
+    if (marked) s.host().saveManager->MarkTransmissionSeen(a.overlayID);
+    if (AchievementReporter* ach = s.host().achievements;
+        ach != nullptr && !s.dev().devConsolePerfTest && (pressed || marked))
         ach->OnTransmissionViewed();
 }
 
@@ -279,7 +282,7 @@ void updateAriaOverlay(ariaRoom s, double dt) {
             a.overlayWordIdx = count;
             a.overlayPage = 0;
             if (views != nullptr) views->ResetOverlayView(false);
-            markSeen(s);
+            markSeen(s, true);
             return;
         }
         const int64_t target = ariaRevealTarget(a.overlayTimer, count);
@@ -287,7 +290,7 @@ void updateAriaOverlay(ariaRoom s, double dt) {
             ++a.overlayWordIdx;
             if (a.overlayWordIdx % 3 == 0) playTick(s);
         }
-        if (a.overlayWordIdx == count) markSeen(s);
+        if (a.overlayWordIdx == count) markSeen(s, false);
         return;
     }
     // A press while the line fades changes nothing: the fade's length is the

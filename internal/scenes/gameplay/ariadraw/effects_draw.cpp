@@ -93,7 +93,8 @@ void drawPreview(drovik::Image* dst, const World& w, const ariaState& a, const e
     switch (ab.Type) {
         case data::ARIAAbilityType::DaCapo:
         case data::ARIAAbilityType::Dissonance: {
-            closestPathDir c = findClosestPathDir(w, px, py);
+            const bool gate = ab.Type == data::ARIAAbilityType::DaCapo;
+            closestPathDir c = gate ? findClosestSpawnPathDir(w, px, py) : findClosestPathDir(w, px, py);
             if (c.distance > 40) {
                 ring(dst, warning.at(100), px, py, 25, 2);
                 break;

@@ -122,9 +122,18 @@ void undoForPlayer(commandPort& s) {
     undoRecord& u = w.towerSide.undo;
     Tower* t = u.tower.get();
     if (!s.appliesLocally()) {
-        // The host removes it and refunds; the echo takes it off here.
-        u.buttonTimer = 0;
-        sendCommand(s, towerCommand(commandKind::undo, t->ID));
+        // The host removes it and refunds; the echo takes it off here. A
+        // seated guest asks for its seat's last placement.
+        sceneModeStates& m = s.modes();
+        uint32_t id = t != nullptr ? t->ID : 0;
+        if (m.localPlayerID == 0 || m.localPlayerID == 1) {
+            seatUndoRecord& g = m.mp.undoByPlayer[size_t(m.localPlayerID)];
+            g.buttonTimer = 0;
+            id = g.tower;
+        } else {
+            u.buttonTimer = 0;
+        }
+        sendCommand(s, towerCommand(commandKind::undo, id));
         return;
     }
     auto it = std::find(w.towers.begin(), w.towers.end(), t);

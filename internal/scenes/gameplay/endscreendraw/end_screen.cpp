@@ -585,7 +585,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                 desc = "Total enemy eliminations across the run.";
                 break;
             case heroMomentWave:
-                caption = "RUN HIGHLIGHT // LAST LINE", headline = endScreenHeroWaveHeadline(hm);
+                caption = "RUN HIGHLIGHT // LAST LINE", headline = "LINE HELD";
                 value = text.frameIntText("WAVE ", hm.WaveNumber, "");
                 desc = "Deepest point reached before the battle ended.";
                 break;
@@ -965,8 +965,7 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
     for (const TowerTypeStats& r : types) total += r.TotalDamage, kills += r.TotalKills;
     {
         std::string& b = text.begin();
-        appendLargeNumber(b, endScreenShownDamage(
-                                 e.statsFinalized ? e.finalDamageDealt : s.world().totalDamageDealt.load(), types));
+        appendLargeNumber(b, total);  // the towers' own: what the type rows share out
         const ui::FrameText dmg = text.finish();
         const std::array<std::string_view, 4> labels{"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS"};
         const std::array<std::string_view, 4> values{text.frameIntText("", e.finalTotalTowers, ""),

@@ -18,6 +18,7 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreendraw/draw.hpp"
+#include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -529,6 +530,43 @@ TEST_F(EndScreenGolden, SmallTextsGrowByTheScaleInASmallWindow) {
             EXPECT_GT(at100[i].H, 0) << page.texts[i] << " not drawn";
             EXPECT_GE(at150[i].H, 1.5 * at100[i].H - 0.5) << page.texts[i] << " does not grow by the scale";
         }
+    }
+}
+
+// The TOWERS tab's TOTAL DAMAGE is what its type rows share out, however
+// much more the run dealt by other hands.
+TEST_F(EndScreenGolden, TowersTotalDamageIsTheTypeRowsSum) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    auto& e = SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    double sum = 0;
+    for (const TowerTypeStats& r : e.finalTowerTypeStats) sum += r.TotalDamage;
+    ASSERT_GT(sum, 0);
+    e.finalDamageDealt = sum + 250000;  // ARIA's strikes and the like
+    e.tabs.initialized = true;
+    e.tabs.activeTab = endTabTowers;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 1);
+    const std::string want = formatLargeNumber(sum), more = formatLargeNumber(sum + 250000);
+    const auto& texts = check.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == want; })) << want;
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == more; })) << more;
+}
+
+// A run lost past its first wave with no tower's damage and no kill
+// headlines the wave it held.
+TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsLineHeld) {
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 3;
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    buildEndScreenTextCache(enc.scene);
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true;
+    tabs.activeTab = endTabOverview;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 1);
+    for (std::string_view want : {"RUN HIGHLIGHT // LAST LINE", "LINE HELD", "WAVE 3"}) {
+        const auto& texts = check.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == want; })) << want;
     }
 }
 

@@ -439,6 +439,7 @@ void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const sceneView& 
     st.AccentSide = ui::AccentLeft;
     st.Depth = 5;
     st.Time = s.world().time;
+    st.Fixed = true;  // the facts stay put over the tower: no lift
     (void)ui::DrawSurface(dst, x, y, W, G, st);
     for (int i = 0; i < 5; ++i)
         ui::drawUITextTwinned(dst, ui::TruncateUIText(lines[i].View(), W - 24, 20).View(), colors[i],

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 
 #include <algorithm>
@@ -37,8 +38,23 @@ std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef
     return submitCommand(s.commands(), placed, playerClick).refusal;
 }
 
+const seatUndoRecord* guestUndoSlot(const sceneModeStates& m) {
+    const multiplayerState& mp = m.mp;
+    if (mp.conn == nullptr || mp.isHost || (m.localPlayerID != 0 && m.localPlayerID != 1)) return nullptr;
+    return &mp.undoByPlayer[size_t(m.localPlayerID)];
+}
+
 double localUndoRemaining(inputRoomView s) {
     const World& w = s.world();
+    // A guest's placements come back as the host's word, into its seat's
+    // slot; the scene's own slot there also holds the host's echoed towers.
+    if (const seatUndoRecord* g = guestUndoSlot(s.modes())) {
+        const Tower* t = g->tower != 0 ? towerNumbered(w, g->tower) : nullptr;
+        if (t == nullptr || g->buttonTimer <= 0 || t->Level > 0 || t->UltActive) return 0;
+        const double elapsed = w.time - g->placedTime;
+        if (elapsed < 0 || elapsed >= undoWindow) return 0;
+        return undoWindow - elapsed;
+    }
     const undoRecord& u = w.towerSide.undo;
     if (u.tower == nullptr) return 0;
     if (u.buttonTimer <= 0 || u.tower->Level > 0 || u.tower->UltActive) return 0;
@@ -48,8 +64,10 @@ double localUndoRemaining(inputRoomView s) {
 }
 
 void undoLastPlacement(inputRoom s) {
-    const Tower* t = s.world().towerSide.undo.tower.get();
-    (void)submitCommand(s.commands(), towerCommand(commandKind::undo, t != nullptr ? t->ID : 0), playerClick);
+    const seatUndoRecord* g = guestUndoSlot(s.modes());
+    const Tower* t = g != nullptr ? nullptr : s.world().towerSide.undo.tower.get();
+    const uint32_t id = g != nullptr ? g->tower : t != nullptr ? t->ID : 0;
+    (void)submitCommand(s.commands(), towerCommand(commandKind::undo, id), playerClick);
 }
 
 bool cycleTowerModeForPlayer(inputRoom s, Tower* t) {

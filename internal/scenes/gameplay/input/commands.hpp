@@ -22,6 +22,8 @@ namespace hw::gameplay {
 
 struct World;
 struct Tower;
+struct sceneModeStates;
+struct seatUndoRecord;
 
 // Places a tower of def at (x, y) for the active seat as a click on the field
 // does, through the placement command: the type must be in the build list, a
@@ -31,6 +33,9 @@ struct Tower;
 // played); nothing changes then.
 std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef* def, double x, double y);
 
+// A networked guest's own undo slot, its seat's; null on the host, offline
+// and for a guest without a seat, which use the scene's slot.
+const seatUndoRecord* guestUndoSlot(const sceneModeStates& m);
 // Seconds left to take back the local player's last placement; 0 for none.
 double localUndoRemaining(inputRoomView s);
 // The undo command: takes back the last placement and refunds its price

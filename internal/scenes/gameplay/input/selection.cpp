@@ -175,6 +175,8 @@ bool handlePanelClick(inputRoom s, const layoutMetrics& m, double x, double y) {
 
 bool updateTabletTowerPanelTouch(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.tablet() || in == nullptr) return false;
+    // A layout change ignores every touch until all are up.
+    if (s.run().phone.towerPanel.layoutBlockTouches) return false;
     selectionState& sel = selOf(s);
     auto& pt = sel.panelTouch;
     const towerGridLayout g = currentTowerGridLayout(m, sel.cachedUnlocked);

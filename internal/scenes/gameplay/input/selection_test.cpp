@@ -516,6 +516,16 @@ TEST_F(Selection, TabletPanelTapsPickAndDragsScroll) {
     // Other screen classes leave touches alone.
     in.tick({{7, cx, cy, true}});
     EXPECT_FALSE(updateTabletTowerPanelTouch(s, &in, desktop()));
+
+    // While a layout change blocks touches the panel takes none, nor moves.
+    SceneDoor::inputRun(s).phone.towerPanel.layoutBlockTouches = true;
+    sel.tower.clear();
+    sel.panelScroll = 1e6;
+    run({{{{8, cx, cy, true}}, false}, {{{8, cx, cy, false}}, false}, {{}, false}});
+    EXPECT_FALSE(sel.panelTouch.touchActive);
+    EXPECT_TRUE(sel.tower.empty());
+    EXPECT_EQ(sel.panelScroll, 1e6) << "not clamped while blocked";
+    SceneDoor::inputRun(s).phone.towerPanel.layoutBlockTouches = false;
 }
 
 // A panel touch held when the pause menu opens is dropped: its release under

@@ -548,9 +548,9 @@ void applyRejectedActionFeedback(netRoom& s, uint8_t seat, const mp::ActionPaylo
     Tower* t = towerNumbered(w, p.TowerID);
     // The guest had already put away what it asked for: a refused undo offers
     // its button again for the rest of the window, a refused aim aims again.
-    if (p.Type == replay::ActionUndo && t != nullptr && w.towerSide.undo.tower.get() == t) {
-        const double left = 3 - (w.tickTime - w.towerSide.undo.placedTime);  // the undo window
-        if (left > 0) w.towerSide.undo.buttonTimer = left;
+    if (seatUndoRecord& u = s.modes().mp.undoByPlayer[seat]; p.Type == replay::ActionUndo && t != nullptr && u.tower == t->ID) {
+        const double left = 3 - (w.time - u.placedTime);  // the undo window
+        if (left > 0) u.buttonTimer = left;
     }
     if (p.Type == replay::ActionSentinelAim && t != nullptr && t->OwnerID == int64_t(seat) && t->Def != nullptr &&
         t->Def->ID == "sentinel")

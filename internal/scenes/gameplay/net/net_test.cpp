@@ -30,6 +30,7 @@
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -806,6 +807,38 @@ TEST(NetSeats, CreditingCurrency) {
     EXPECT_EQ(w.currency, 125) << "no third seat";
 }
 
+// A sale pays the tower's owner seat, not whichever seat acts, and is no
+// wave income.
+TEST(NetSeats, ASaleCreditsTheOwnersSeat) {
+    headlessEncounter e;
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    World& w = SceneDoor::world(e.scene);
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    ASSERT_EQ(m.activePlayerID, 0);
+    const data::TowerDef* pulse = data::GetTower("pulse");
+    std::optional<geom::Vec2> at;
+    for (double y = 120; y < 1000 && !at; y += 40)
+        for (double x = 340; x < 1860 && !at; x += 40)
+            if (canPlaceTowerForPlayer(w, 1, x, y)) at = geom::Vec2{x, y};
+    ASSERT_TRUE(at);
+    Tower* t = placeTowerCore(e.scene, pulse, 0, at->X, at->Y);
+    ASSERT_NE(t, nullptr);
+    t->OwnerID = 1;
+    const int64_t refund = towerSellValue(w, t);
+    ASSERT_GT(refund, 0);
+    m.players[1].Currency = 50;
+    const int64_t own = w.currency, income = w.waveIncome.currentWaveIncome;
+    sellTower(e.scene, t);
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(m.players[1].Currency, 50 + refund) << "the owner's purse";
+    EXPECT_EQ(w.currency, own) << "the acting seat's purse stays";
+    EXPECT_EQ(w.waveIncome.currentWaveIncome, income);
+}
+
 // Local two-seat play: F5 hands the controls to the other seat, each seat
 // keeping its own purse; with a connection the key does nothing.
 TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
@@ -1439,13 +1472,41 @@ TEST_F(netPair, HostTakesATargetFilterOnlyForATowerThatHitsAirAndGround) {
     }
 }
 
+// A guest takes back its own seat's last placement: the host's tower that the
+// echo brought in after it is not the guest's to undo, and the guest's own
+// stays until the host's word removes it.
+TEST_F(netPair, GuestsUndoTakesBackItsSeatsLastPlacement) {
+    World& gw = SceneDoor::world(guest.scene);
+    Tower* own = guestsFirstTower(guest.scene);
+    ASSERT_NE(own, nullptr);
+    auto [x, y] = freeSpot(3);
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
+    ASSERT_TRUE(submitCommand(host.scene, c));
+    exchange();
+    ASSERT_EQ(gw.towers.size(), 2u);
+    const uint32_t hostsTower = gw.towers[0] == own ? gw.towers[1]->ID : gw.towers[0]->ID;
+    const double left = localUndoRemaining(guest.scene);
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, 3) << "a guest's window runs from its own placement";
+
+    undoLastPlacement(guest.scene);
+    EXPECT_EQ(gw.towers.size(), 2u) << "the guest only asks";
+    EXPECT_EQ(localUndoRemaining(guest.scene), 0) << "asked once";
+    exchange();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.towers[0]->ID, hostsTower);
+    EXPECT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
+}
+
 // A refusal gives the guest back what it had put away when it asked: the
 // undo button for the rest of its window, the sentinel's aim.
 TEST_F(netPair, ARefusedUndoOrAimGivesTheGuestItsControlBack) {
     Tower* t = guestsFirstTower(guest.scene);
     ASSERT_NE(t, nullptr);
     World& gw = SceneDoor::world(guest.scene);
-    ASSERT_EQ(gw.towerSide.undo.tower.get(), t) << "the echo offers the undo";
+    seatUndoRecord& slot = SceneDoor::modes(guest.scene).mp.undoByPlayer[1];
+    ASSERT_EQ(slot.tower, t->ID) << "the echo offers the undo";
     auto refused = [&](uint8_t type) {
         mp::ActionPayload p;
         p.Type = type, p.PlayerID = 1, p.TowerID = t->ID, p.Rejected = true;
@@ -1454,14 +1515,15 @@ TEST_F(netPair, ARefusedUndoOrAimGivesTheGuestItsControlBack) {
         ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, {bytes->begin(), bytes->end()}}));
         ASSERT_TRUE(guest.scene.Update());
     };
-    gw.towerSide.undo.buttonTimer = 0;  // pressed: the request went to the host
-    gw.towerSide.undo.placedTime = gw.tickTime - 1;
+    slot.buttonTimer = 0;  // pressed: the request went to the host
+    slot.placedTime = gw.time - 1;
     refused(replay::ActionUndo);
-    EXPECT_NEAR(gw.towerSide.undo.buttonTimer, 2, 1e-9) << "the rest of the 3 s window";
-    gw.towerSide.undo.buttonTimer = 0;
-    gw.towerSide.undo.placedTime = gw.tickTime - 3.5;
+    EXPECT_NEAR(slot.buttonTimer, 2, 1e-9) << "the rest of the 3 s window";
+    EXPECT_GT(localUndoRemaining(guest.scene), 0) << "the button shows again";
+    slot.buttonTimer = 0;
+    slot.placedTime = gw.time - 3.5;
     refused(replay::ActionUndo);
-    EXPECT_EQ(gw.towerSide.undo.buttonTimer, 0) << "a window already over stays closed";
+    EXPECT_EQ(slot.buttonTimer, 0) << "a window already over stays closed";
 
     const data::TowerDef* sentinel = data::GetTower("sentinel");
     ASSERT_NE(sentinel, nullptr);

@@ -218,13 +218,24 @@ void Scene::updateBossEntrance(double dt) {
 }
 
 
+void sceneCombatEvents::SaleStarting(Tower* t) {
+    tellWorldReports(scene.worldPart, scene.outlet);
+    if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
+    requestHaptic(scene, hapticSell);
+}
+bool sceneCombatEvents::CreditSale(const Tower& t, int64_t refund) {
+    const World& w = scene.worldPart;
+    if ((w.gameMode != ModeCoop && w.gameMode != ModeVersus) || !seatsActive(scene.modesPart)) return false;
+    // Not wave income: the owner's purse, the working copy when it acts.
+    creditPlayerCurrency(scene, t.OwnerID, refund, false);
+    return true;
+}
 void sceneCombatEvents::TowerSold(Tower* t) {
     tellWorldReports(scene.worldPart, scene.outlet);
     if (scene.worldPart.gameMode == ModeChallenge && scene.modesPart.challenge.def) scene.modesPart.challenge.soldTower = true;
+    if (scene.worldPart.gameMode == ModeRoguelike) rogueOnTowerSold(scene, t);
     sampleEndScreenTimelineMode(scene, false, true);
     scene.accumulateSoldTowerStats(t);
-    if (scene.worldPart.gameMode == ModeRoguelike) rogueOnTowerSold(scene, t);
-    if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
 }
 void sceneCombatEvents::HeroLeft() {
     tellWorldReports(scene.worldPart, scene.outlet);
@@ -337,10 +348,8 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
 }
 
 void Scene::sellTower(Tower* t) {
-    const bool onField = t != nullptr && std::find(worldPart.towers.begin(), worldPart.towers.end(), t) != worldPart.towers.end();
     gameplay::sellTower(worldPart, outlet, t);
     tellWorldReports(worldPart, outlet);
-    if (onField) requestHaptic(*this, hapticSell);
 }
 void sellTower(Scene& s, Tower* t) { s.sellTower(t); }
 

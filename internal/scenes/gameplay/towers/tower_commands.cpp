@@ -113,8 +113,10 @@ void sellTower(World& world, towerSaleHooks& hooks, Tower* t) {
     // A tower no longer on the field (sold by another path) is never refunded again.
     auto it = std::find(world.towers.begin(), world.towers.end(), t);
     if (it == world.towers.end()) return;
+    hooks.SaleStarting(t);
     world.posted.sound(soundPlace);
-    world.currency += towerSellValue(world, t);
+    const int64_t refund = towerSellValue(world, t);
+    if (!hooks.CreditSale(*t, refund)) world.currency += refund;
     hooks.TowerSold(t);
     if (world.gameMode == ModeMaze) {
         GridCell c = mazeTowerCell(world, t);

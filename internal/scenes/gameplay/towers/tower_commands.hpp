@@ -40,6 +40,11 @@ int64_t towerSellValue(const World& s, const Tower* t);
 class towerSaleHooks {
 public:
     virtual ~towerSaleHooks() = default;
+    // First of all: the development event and the pulse.
+    virtual void SaleStarting(Tower* t) = 0;
+    // Credits the refund to the tower's owner seat where seats keep their
+    // purses; false leaves it to the encounter's currency.
+    virtual bool CreditSale(const Tower& t, int64_t refund) = 0;
     // Before the tower leaves: the end screen keeps its figures, the tutorial notes the sale.
     virtual void TowerSold(Tower* t) = 0;
     // The hero left the field: the build roster offers it again.

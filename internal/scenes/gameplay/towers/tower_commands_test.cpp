@@ -35,6 +35,8 @@ TEST(TowerSale, WorldRefundsOnceAndTellsItsHooks) {
         World& w;
         std::vector<std::string> calls;
         explicit hooks(World& world) : w(world) {}
+        void SaleStarting(Tower*) override { calls.push_back("starting"); }
+        bool CreditSale(const Tower&, int64_t) override { return false; }
         void TowerSold(Tower*) override { calls.push_back("sold"); }
         void HeroLeft() override { calls.push_back("hero left"); }
         void RemoveTower(int64_t index) override {
@@ -60,7 +62,7 @@ TEST(TowerSale, WorldRefundsOnceAndTellsItsHooks) {
     sellTower(w, h, nullptr);
     EXPECT_EQ(w.currency, refund);
     EXPECT_EQ(events.sounds(), std::vector<int64_t>{8});
-    EXPECT_EQ(h.calls, (std::vector<std::string>{"sold", "remove 1"}));
+    EXPECT_EQ(h.calls, (std::vector<std::string>{"starting", "sold", "remove 1"}));
     EXPECT_EQ(w.towers, std::vector<Tower*>{a});
 }
 
