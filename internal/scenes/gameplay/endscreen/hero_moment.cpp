@@ -31,6 +31,7 @@ bool betterEndScreenHeroTower(const endTowerResult& c, const endTowerResult& b) 
 endScreenHeroMoment selectEndScreenHeroMoment(std::span<const endTowerResult> rows, bool victory, int64_t coreZizidues,
                                               int64_t enemiesKilled, int64_t waveNumber, int64_t score) {
     endScreenHeroMoment m;
+    m.Victory = victory;
     const endTowerResult* best = nullptr;
     for (const endTowerResult& r : rows) {
         if (!(r.Damage > 0) && r.Kills <= 0) continue;
@@ -48,6 +49,10 @@ endScreenHeroMoment selectEndScreenHeroMoment(std::span<const endTowerResult> ro
         m.Kind = heroMomentWave, m.WaveNumber = waveNumber;
     }
     return m;
+}
+
+std::string_view endScreenHeroWaveHeadline(const endScreenHeroMoment& m) {
+    return m.Victory ? "LINE HELD" : "WAVE REACHED";
 }
 
 std::string_view endScreenHeroTowerName(const endTowerResult& r) {

@@ -18,7 +18,11 @@ struct endScreenHeroMoment {
     uint8_t Kind = 0;
     endTowerResult Tower;
     int64_t CoreZizidues = 0, EnemiesKilled = 0, WaveNumber = 0, Score = 0;
+    bool Victory = false;
 };
+// The wave kind's headline: "LINE HELD" only for a won run; a lost one
+// reads as the wave it reached.
+std::string_view endScreenHeroWaveHeadline(const endScreenHeroMoment& m);
 
 // Whether a tower ranks above the best so far: damage, kills, DPS,
 // standing over sold, level, then the smaller identifiers and mode.

@@ -34,6 +34,8 @@ TEST(EndScreenHeroMoment, KindsAndRanking) {
         EXPECT_EQ(m.Kind, c.kind);
         if (m.Kind == heroMomentTower) { EXPECT_EQ(m.Tower.InstanceID, 7u); }
         if (m.Kind == heroMomentWave) { EXPECT_EQ(m.WaveNumber, c.wave); }
+        // A lost run never headlines its line as held.
+        if (m.Kind == heroMomentWave) { EXPECT_EQ(endScreenHeroWaveHeadline(m), c.victory ? "LINE HELD" : "WAVE REACHED"); }
         if (m.Kind == heroMomentScore) { EXPECT_EQ(m.Score, 77); }
     }
     endTowerResult killer = idle;

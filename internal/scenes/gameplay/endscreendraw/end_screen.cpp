@@ -585,7 +585,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                 desc = "Total enemy eliminations across the run.";
                 break;
             case heroMomentWave:
-                caption = "RUN HIGHLIGHT // LAST LINE", headline = "LINE HELD";
+                caption = "RUN HIGHLIGHT // LAST LINE", headline = endScreenHeroWaveHeadline(hm);
                 value = text.frameIntText("WAVE ", hm.WaveNumber, "");
                 desc = "Deepest point reached before the battle ended.";
                 break;

@@ -554,8 +554,8 @@ TEST_F(EndScreenGolden, TowersTotalDamageIsTheTypeRowsSum) {
 }
 
 // A run lost past its first wave with no tower's damage and no kill
-// headlines the wave it held.
-TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsLineHeld) {
+// headlines the wave it reached: a defeat never reads its line as held.
+TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsTheWaveReached) {
     SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 3;
     SceneDoor::shell(enc.scene).state = StateDefeat;
     buildEndScreenTextCache(enc.scene);
@@ -564,7 +564,7 @@ TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsLineHeld) {
     tabs.activeTab = endTabOverview;
     ui::LayoutCheck check{ui::LayoutCheck::Player};
     checkedEndScreen(check, 1);
-    for (std::string_view want : {"RUN HIGHLIGHT // LAST LINE", "LINE HELD", "WAVE 3"}) {
+    for (std::string_view want : {"RUN HIGHLIGHT // LAST LINE", "WAVE REACHED", "WAVE 3"}) {
         const auto& texts = check.Texts();
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == want; })) << want;
     }
