@@ -24,6 +24,7 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/maze/maps.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/replay/recorder.hpp"
@@ -368,6 +369,12 @@ TEST_F(agentFixture, PrepareLevelFillsThePendingEntry) {
     EXPECT_EQ(a.MCPPrepareLevel(0, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               Sprintf("level must be 1-%d, got 0", data::TotalLevels()))
         << "the level is checked first";
+    // A maze's level is its map's number, past the level table's count.
+    const int64_t lastMaze = int64_t(maze::MazeMaps().size());
+    ASSERT_GT(lastMaze, data::TotalLevels());
+    EXPECT_TRUE(a.MCPPrepareLevel(lastMaze, "maze", 7, -1, -1, 0, 1, true, false, true));
+    EXPECT_EQ(a.MCPPrepareLevel(lastMaze + 1, "maze", 7, -1, -1, 0, 1, true, false, true).error().Message(),
+              Sprintf("level must be 1-%d, got %d", lastMaze, lastMaze + 1));
     EXPECT_EQ(a.MCPPrepareLevel(1, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               "mode must be 'campaign', 'endless', 'maze', 'coop', or 'versus', got \"arcade\"");
     auto r = a.MCPPrepareLevel(2, "Endless", 42, 0, -1, 5, 2, true, false, true);

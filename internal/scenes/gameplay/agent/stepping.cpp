@@ -182,8 +182,11 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
                             bool startFrozen) {
     if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
     std::string m = lower(mode);
-    // The level is checked before the mode; the versus arena has its own number.
-    if (m != "versus" && (level < 1 || level > data::TotalLevels()))
+    // The level is checked before the mode against the level table; a maze's
+    // level is its map's number and a co-op one its operation's, checked below,
+    // and the versus arena has its own number.
+    const bool ownNumbers = m == "versus" || m == "maze" || m == "coop";
+    if (level < 1 || (!ownNumbers && level > data::TotalLevels()))
         return Fail(Error(Sprintf("level must be 1-%d, got %d", data::TotalLevels(), level)));
     GameMode gm;
     if (m.empty() || m == "campaign" || m == "normal") {
