@@ -602,17 +602,16 @@ TEST(HudUpgradePanel, DealtLineAndLayout) {
         tw.chipsHeight = 0;
         tw.posY = 900;
     }
-    // Near a side the panel stays centred on the tower, past the screen's
-    // edge and the tablet's safe area alike (300 wide there).
+    // Near a side the panel stays 10 px inside the screen; on the tablet inside the safe area.
     struct Side {
         const char* name;
         double posX, insetLeft, insetRight;
         bool tablet;
         double wantX;
     };
-    const Side sides[] = {{"left edge", 30, 0, 0, false, -130},         {"right edge", 1900, 0, 0, false, 1740},
-                          {"tablet left inset", 30, 44, 0, true, -120}, {"tablet right inset", 1900, 0, 44, true, 1750},
-                          {"not finite", std::nan(""), 0, 0, false, -160}};
+    const Side sides[] = {{"left edge", 30, 0, 0, false, 10},          {"right edge", 1900, 0, 0, false, 1590},
+                          {"tablet left inset", 30, 44, 0, true, 54},  {"tablet right inset", 1900, 0, 44, true, 1566},
+                          {"not finite", std::nan(""), 0, 0, false, 10}};
     for (const auto& c : sides) {
         SCOPED_TRACE(c.name);
         auto m = desktop();

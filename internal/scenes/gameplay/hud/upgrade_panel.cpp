@@ -37,9 +37,10 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
     l.w = std::max(20 + ui::MeasureText(l.dealt, 18).first, m.tablet() ? 300.0 : 320.0);
     l.h = 12 + 60 + upgradeXPTrackHeight() + 3 * lh + 3 * l.buttonH + (t.modeRow ? row : 0) + (t.targetingRow ? row : 0) +
           (t.chipsHeight > 0 ? 6 + t.chipsHeight : 0);
-    // Centred on the tower, even where that reaches past a side of the
-    // screen: the tower's half of the full-width rows stays in reach.
-    l.x = (std::isfinite(t.posX) ? t.posX : 0) - l.w / 2;
+    // Centred on the tower, but kept 10 px inside the screen's edges: a tower
+    // near a side would otherwise push its buttons out of reach.
+    const double minX = m.left() + 10, maxX = std::max(minX, m.rightEdge() - 10 - l.w);
+    l.x = std::clamp((std::isfinite(t.posX) ? t.posX : 0) - l.w / 2, minX, maxX);
     const double below = t.posY + t.size + 20;
     // At the reference scale the panel may reach over the footer as laid out;
     // text grown past it makes the panel tall enough to hide the footer's
