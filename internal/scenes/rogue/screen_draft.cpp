@@ -125,15 +125,10 @@ void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K,
         // The grown rows reach down towards the icon: its top keeps 6 below
         // the Cost bar's foot, the icon giving up what it lacks of its size
         // (up to half of it) from the same foot.
-        // Its outer glow reaches 7 past the outline: 5, and half its stroke.
-        const double top = costRow + 3 + ui::TextGrowth(s - 2) / 2 + 10 + 6 + 7, foot = iconY + r;
+        const double top = costRow + 3 + ui::TextGrowth(s - 2) / 2 + 10 + 6, foot = iconY + r;
         if (iconY - r < top) iconR = (foot - top) / 2, iconY = foot - iconR, fits = iconR >= r / 2;
     }
-    // Drawn as every other tower picture is, an outline in its glow: a flat
-    // solid silhouette read as a placeholder.
-    if (fits)
-        shapes::DrawGlowShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), false, x + w / 2, iconY, iconR, 0,
-                              rs::toRGBA(t.Color));
+    if (fits) shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, iconY, iconR, 0, 0);
 }
 
 void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data::SkillDef& k, ui::RGBA K, double x,

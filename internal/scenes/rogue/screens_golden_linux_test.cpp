@@ -962,8 +962,8 @@ TEST_F(RogueScreensGolden720, ADraftTowerCardsStatsKeepApartAtEitherScale) {
             std::vector<shapes::DrawnShape> bars, icons;
             for (const shapes::DrawnShape& d : statShapes) (d.Kind == shapes::DrawnKind::Icon ? icons : bars).push_back(d);
             ASSERT_EQ(bars.size(), 4u);
-            // The icon's outline and its two glows, the widest first.
-            ASSERT_EQ(icons.size(), 3u) << "the tower's icon";
+            // The tower's solid shape, with no glow around it.
+            ASSERT_EQ(icons.size(), 1u) << "the tower's icon";
             const double room = bars[2].X - (label->box.X + label->box.W);
             if (percent == 100) roomAt100[w] = room;
             else EXPECT_GE(room, 1.5 * roomAt100[w] - 1) << "the bars crowd their labels";
@@ -1167,9 +1167,9 @@ void recordWhole(drovik::Image*, const shapes::DrawnShape& d) {
     if (d.Whole) wholeShapes.push_back(d);
 }
 
-// The starter draft's towers are drawn in their glow, as every other tower
-// picture is: each card's shape comes with the wider layers around it.
-TEST_F(RogueScreensGolden720, TheDraftsTowersAreDrawnInTheirGlow) {
+// The starter draft's towers are drawn as their solid shapes in their own
+// colours: one shape at each card's centre line, no glow layers around it.
+TEST_F(RogueScreensGolden720, TheDraftsTowersAreDrawnSolid) {
     sizeWindow(scale, 1920, 1080, 100);
     screenstest::rig rig;
     rig.scene->OnEnter();
@@ -1180,12 +1180,12 @@ TEST_F(RogueScreensGolden720, TheDraftsTowersAreDrawnInTheirGlow) {
     ui::LayoutCheck check;
     drawChecked(rig, check, 1920, 1080, scale, recordWhole);
     shapes::SetDrawObserver(nullptr);
-    // Centres with three shapes stacked on them: a core and its two glows.
     std::map<std::pair<int, int>, int> stacked;
     for (const shapes::DrawnShape& d : wholeShapes) ++stacked[{int(std::lround(d.X + d.W / 2)), int(std::lround(d.Y + d.H / 2))}];
-    int glowing = 0;
-    for (const auto& [at, n] : stacked) glowing += n >= 3;
-    EXPECT_GE(glowing, 3) << wholeShapes.size() << " whole shapes drawn";
+    int single = 0, glowing = 0;
+    for (const auto& [at, n] : stacked) (n >= 3 ? glowing : single) += 1;
+    EXPECT_EQ(glowing, 0) << wholeShapes.size() << " whole shapes drawn";
+    EXPECT_GE(single, 3) << wholeShapes.size() << " whole shapes drawn";
     game::RecalcLayout(1280, 720);
 }
 

@@ -45,6 +45,8 @@ struct hubTestAccess {
     static double ListTop(Scene& s) { return s.listTop; }
     static int& selected(Scene& s) { return s.campaign.selected; }
     static double& scroll(Scene& s) { return s.lists.offset; }
+    static double maxScroll(Scene& s) { return s.getMaxScroll(); }
+    static stageServices& stages(Scene& s) { return s.stages(); }
     static double& velocity(Scene& s) { return s.lists.velocity; }
     static bool highlight(Scene& s) { return s.pages->firstVisit.campaignCardLit(); }
     static Tab& tab(Scene& s) { return s.nav.active; }

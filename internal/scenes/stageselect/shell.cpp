@@ -388,9 +388,12 @@ Result<void> Scene::Update() {
     const bool phonePage = stageSelectUsesPhoneLayout() && phone().modernPageActive();
     if (!phonePage && !fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily &&
         gates.unlocked(TabDaily, -1)) {
+        // A PLAY grid in front stays there; one left behind in another group
+        // would otherwise come back in front of DAILY.
+        const bool gridInFront = nav.group() == GroupPlay && grids.shown(landing::play);
         nav.saveScroll(lists.offset);
         nav.jump(TabDaily);
-        grids.setShown(landing::play, false);  // DAILY is PLAY's: its page, not the grid PLAY was left on
+        if (!gridInFront) grids.setShown(landing::play, false);
         lists.offset = nav.savedScroll(hubNav::keyOf(TabDaily, -1));
         lists.velocity = 0;
     }

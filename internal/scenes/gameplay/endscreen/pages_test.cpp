@@ -371,8 +371,9 @@ TEST_F(PausePages, TouchOnTheBackButton) {
     }
 }
 
-// The leave item by mode: ABANDON RUN drops the saved run, SKIP INTRO marks
-// the hero showcase done at phase 0; each leads to the hub.
+// The leave item by mode: ABANDON RUN only leaves the fight (the run stays
+// saved for the roguelike screen), SKIP INTRO marks the hero showcase done at
+// phase 0; each leads to the hub.
 TEST_F(PausePages, LeaveItemByMode) {
     struct leaveStore final : neutralSaveManager, rogueRunStore, heroShowcaseProfile {
         int runsCleared = 0;
@@ -395,7 +396,7 @@ TEST_F(PausePages, LeaveItemByMode) {
         bool showcaseDone;
     };
     const Case cases[] = {
-        {"roguelike", ModeRoguelike, 1, false},
+        {"roguelike", ModeRoguelike, 0, false},
         {"hero showcase", ModeHeroShowcase, 0, true},
         {"campaign", ModeCampaign, 0, false},
     };

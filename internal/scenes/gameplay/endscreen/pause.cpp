@@ -257,9 +257,6 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             room.stage().shutdownMultiplayerConnection();
             m.mp.preserveConnection = false;
             if (w.gameMode == ModeEndless && w.lives > 0) room.stage().flushEndlessSnapshot();
-            // ABANDON RUN ends the run for good: nothing is left to resume.
-            if (w.gameMode == ModeRoguelike)
-                if (auto* runs = dynamic_cast<rogueRunStore*>(host.saveManager)) runs->ClearActiveRogueRun();
             if (w.gameMode == ModeHeroShowcase)
                 if (auto* p = dynamic_cast<heroShowcaseProfile*>(host.saveManager)) {
                     p->SetHeroShowcaseCompleted(true);

@@ -359,9 +359,6 @@ void optionsControls::applyHostRenderScale(double scale) {
     if (game::SSAARenderScale() == scale) return;
     game::SetSSAARenderScale(scale);
     game::MarkLayoutDirty();
-    // Supersampled frames take the half-resolution bloom, as at start-up.
-    if (bloom != nullptr && optSettings != nullptr)
-        bloom->SetBloomQuality(scale > 1.01 ? 1 : optSettings->Value(optValue::BloomQuality));
 }
 
 void optionsControls::cycleBloomQuality(int s) {

@@ -306,7 +306,8 @@ TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
 }
 
 // Render Scale and a preset's row reach the host's render scale at once,
-// for the next layout pass; supersampled frames take half-resolution bloom.
+// for the next layout pass; the bloom keeps its quality (only start-up
+// halves it for supersampled frames).
 TEST_F(Options, RenderScaleReachesTheHostAtOnce) {
     struct restoreScale {
         ~restoreScale() { game::SetSSAARenderScale(1), game::Layout().layoutDirty = false; }
@@ -314,10 +315,11 @@ TEST_F(Options, RenderScaleReachesTheHostAtOnce) {
     game::SetSSAARenderScale(1);
     game::Layout().layoutDirty = false;
     manager->SetBloomQuality(2);
+    bloom.quality = 2;
     optionsA::activate(*hub, 6);
     EXPECT_DOUBLE_EQ(game::SSAARenderScale(), 1.5);
     EXPECT_TRUE(game::Layout().layoutDirty);
-    EXPECT_EQ(bloom.quality, 1);
+    EXPECT_EQ(bloom.quality, 2);
     optionsA::adjust(*hub, 6, -10);
     EXPECT_DOUBLE_EQ(game::SSAARenderScale(), 1);
     EXPECT_EQ(bloom.quality, 2);

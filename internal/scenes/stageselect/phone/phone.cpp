@@ -644,12 +644,10 @@ void phoneStageOverlays::drawCard(drovik::Image* dst, hubServices& hub, stageSer
     const auto& p = stages.presentation(size_t(index));
     double x = stages.cardX(), w = stages.cardWidth(l), h = stages.cardHeight();
     bool selected = index == stages.selectedLevel();
-    RGBA c = selected ? (l.Unlocked ? palette::cyan : palette::yellow) : !l.Unlocked ? RGBA{60, 60, 70, 255} : phoneSteel;
-    int style = selected ? 2 : !l.Unlocked ? 3 : ui::IsHovered(x, y, w, h) ? 1 : 0;
-    ui::DrawCardAnimated(dst, x, y, w, h, c, style, hub.clock());
-    RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
-    shapes::DrawGlowShape(dst, index % 7, ic, false, x + 40, y + h / 2, 22, ui::ReducedMotion() ? 0 : 0.3 * hub.clock(),
-                          ic);
+    const auto look = campaignPage::look(l, selected, ui::IsHovered(x, y, w, h), hub.clock());
+    ui::DrawCardAnimated(dst, x, y, w, h, look.surface, look.style, hub.clock());
+    shapes::DrawGlowShape(dst, index % 7, look.icon, false, x + 40, y + h / 2, look.iconSize,
+                          ui::ReducedMotion() ? 0 : 0.3 * hub.clock(), look.glow);
     auto k = phoneStageCardControlBounds(x, y, w, h);
     double mid = y + h / 2;
     auto title = ui::TruncateUIText(p.phoneTitle, k.textWidth - 4, 18);

@@ -151,6 +151,36 @@ TEST_F(PhoneHub, CardControlsWideAndNarrow) {
     }
 }
 
+// The phone layout's card has the campaign card's look: the danger stage at
+// the end of the list is edged in red, no plain card is.
+TEST_F(PhoneHub, DangerStageCardTakesTheCampaignCardsRed) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    const auto& levels = hubTestAccess::Levels(*hub);
+    ASSERT_FALSE(levels.empty());
+    ASSERT_TRUE(isDangerStage(levels.back().ID));
+    auto& stages = hubTestAccess::stages(*hub);
+    const auto lb = stages.listBounds();
+    const double x0 = stages.cardX();
+    // Red pixels in the strip left of the cards' icons, over the list.
+    auto redInStrip = [&] {
+        const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
+        int red = 0;
+        for (int y = int(lb.Y) + 2; y < int(lb.Bottom()) - 2; ++y)
+            for (int x = int(x0); x < int(x0) + 14; ++x) {
+                const std::uint8_t* p = &px[(size_t(y) * 1920 + size_t(x)) * 4];
+                red += p[0] > p[1] + 60 && p[0] > p[2] + 60;
+            }
+        return red;
+    };
+    hubTestAccess::selected(*hub) = 0;
+    hubTestAccess::scroll(*hub) = 0;
+    EXPECT_EQ(redInStrip(), 0);
+    hubTestAccess::scroll(*hub) = hubTestAccess::maxScroll(*hub);
+    EXPECT_GT(redInStrip(), 20);
+}
+
 TEST(PhoneGauntletGrid, ColumnsRowsGapAndCellLimits) {
     struct Case {
         const char* name;

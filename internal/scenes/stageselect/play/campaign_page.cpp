@@ -178,6 +178,25 @@ campaignPage::cardButtons campaignPage::buttons(stageServices& stages, const Lev
     return b;
 }
 
+campaignPage::cardLook campaignPage::look(const LevelInfo& l, bool selected, bool hovered, double time) {
+    cardLook k;
+    if (isDangerStage(l.ID)) {
+        k.surface = selected ? RGBA{255, 50, 50, 255} : RGBA{180, 50, 50, 255};
+        k.style = selected ? 2 : !l.Unlocked ? 3 : hovered ? 1 : 0;
+    } else if (selected) {
+        k.surface = l.Unlocked ? palette::cyan : palette::yellow;
+        k.style = 2;
+    } else if (!l.Unlocked) {
+        k.surface = {60, 60, 70, 255}, k.style = 3;
+    } else {
+        k.surface = {60, 100, 140, 255}, k.style = hovered ? 1 : 0;
+    }
+    k.iconSize = selected && l.Unlocked ? 20 + 4 * ui::GlowPulse(time, 3) : 22;
+    k.icon = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
+    k.glow = !l.Unlocked ? RGBA{40, 40, 50, 255} : l.Completed ? RGBA{50, 255, 150, 255} : RGBA{0, 180, 255, 255};
+    return k;
+}
+
 void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, double y,
                             const LevelInfo& l, double viewTop, double viewBottom) {
     const double time = hub.clock();
@@ -187,34 +206,17 @@ void campaignPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices&
     const auto& p = stages.presentation(size_t(index));
     double x = stages.cardX(), w = stages.cardWidth(l), h = stages.cardHeight();
     bool selected = index == stages.selectedLevel(), danger = isDangerStage(l.ID);
-    bool hov = ui::IsHovered(x, y, w, h);
-    RGBA c;
-    int style;
-    if (danger) {
-        c = selected ? RGBA{255, 50, 50, 255} : RGBA{180, 50, 50, 255};
-        style = selected ? 2 : !l.Unlocked ? 3 : hov ? 1 : 0;
-    } else if (selected) {
-        c = l.Unlocked ? palette::cyan : palette::yellow;
-        style = 2;
-    } else if (!l.Unlocked) {
-        c = {60, 60, 70, 255}, style = 3;
-    } else {
-        c = {60, 100, 140, 255}, style = hov ? 1 : 0;
-    }
+    const cardLook k = look(l, selected, ui::IsHovered(x, y, w, h), time);
     drawCardGround(dst, x, y, w, h);
-    ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
+    ui::DrawCardAnimated(dst, x, y, w, h, k.surface, k.style, time);
 
     double strip = l.Unlocked ? difficultyStrip() : 0, band = h - strip;
     double iconY = y + band / 2;
-    bool selUnlocked = selected && l.Unlocked;
-    double isz = selUnlocked ? 20 + 4 * ui::GlowPulse(time, 3) : 22;
     double rot = ui::ReducedMotion() ? 0 : 0.3 * time;
-    RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
-    RGBA ig = !l.Unlocked ? RGBA{40, 40, 50, 255} : l.Completed ? RGBA{50, 255, 150, 255} : RGBA{0, 180, 255, 255};
     static constexpr int iconShapes[7] = {0, 1, 2, 3, 4, 5, 6};
-    shapes::DrawGlowShape(dst, iconShapes[index % 7], ic, false, x + 40, iconY, isz, rot, ig);
+    shapes::DrawGlowShape(dst, iconShapes[index % 7], k.icon, false, x + 40, iconY, k.iconSize, rot, k.glow);
     if (l.Completed) {
-        double ry = iconY + isz + 8;
+        double ry = iconY + k.iconSize + 8;
         drawMiniStars(dst, l.StarRating, 3, x + 40, ry);
         double mx = x + 72;
         if (p.hasMastery) {

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "internal/game/layout.hpp"
+#include "internal/scenes/stageselect/palette.hpp"
 #include "internal/scenes/stageselect/play/level_rows.hpp"
 #include "internal/scenes/stageselect/play/stage_overlays.hpp"
 
@@ -37,6 +38,14 @@ public:
     // grows, every card takes the widest card's, so the column keeps one edge.
     static double listCardWidth(std::span<const levelPresentation> all, const levelPresentation& p);
     static cardButtons buttons(stageServices& stages, const LevelInfo& l, double y);
+    // The card's surface and its level icon, which the phone layout's card shares.
+    struct cardLook {
+        RGBA surface;
+        int style = 0;
+        RGBA icon, glow;
+        double iconSize = 22;
+    };
+    static cardLook look(const LevelInfo& l, bool selected, bool hovered, double time);
     // viewTop and viewBottom: the list's visible band; a line not whole inside it is not drawn.
     static void drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, double y,
                          const LevelInfo& l, double viewTop, double viewBottom);

@@ -674,6 +674,17 @@ TEST_F(HubTest, DailyShortcutHonoursItsGate) {
     EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
 }
 
+// On the PLAY landing grid the shortcut switches the tab behind it: the grid
+// stays in front until it is left.
+TEST_F(HubTest, DailyShortcutKeepsThePlayGridInFront) {
+    save.complete(10);
+    hub->OnEnter();
+    ASSERT_TRUE(hubTestAccess::PlayGridMode(*hub));
+    key(keyD);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
+    EXPECT_TRUE(hubTestAccess::PlayGridMode(*hub));
+}
+
 }  // namespace
 }  // namespace hw::stageselect
 
