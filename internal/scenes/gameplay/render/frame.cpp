@@ -136,6 +136,7 @@ void battlefieldRenderer::spreadVertices() {
 void battlefieldRenderer::ensureStaged() {
     if (workers.count() < 2 || res.stagedCapacity >= stagedPlan) return;
     res.staged = std::make_unique<stagedEnemy[]>(stagedPlan);
+    res.trails = std::make_unique<motionTrail[]>(stagedPlan);
     res.barStarts = std::make_unique<uint32_t[]>(stagedPlan + 1);
     res.stagedCapacity = stagedPlan;
 }
