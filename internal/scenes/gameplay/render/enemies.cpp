@@ -422,7 +422,7 @@ struct enemyPassGathered {
 
 }  // namespace
 
-void drawEnemies(frameCtx& f) {
+void drawEnemies(frameCtx& f, void (*before)(void*), void* beforeJob) {
     auto& sprites = *f.r.res.spriteBatch;
     auto& scratch = f.r.res.boss;
     const auto flyers = flyingAltitudeVisualState(f.quality, f.r.settings.presentationPreset, f.r.settings.photosensitive);
@@ -432,6 +432,7 @@ void drawEnemies(frameCtx& f) {
     // The flyers' shadows and the batches made ready: what the spread pass
     // reads none of, so the calling thread does it while the helpers stage.
     auto ready = [&] {
+        if (before != nullptr) before(beforeJob);
         drawFlyingEnemyShadows(f, flyers);
         f.r.res.resetBossDrawScratch();
         sprites.Reset();
