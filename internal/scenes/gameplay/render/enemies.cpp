@@ -159,11 +159,14 @@ template <class Kernel, class Look>
     return f.quality < 2 && !d.IsBoss && d.Size < 22 && d.Speed > 45;
 }
 
-[[gnu::noinline]] void queueMotionTrail(const frameCtx& f, shapes::SpriteBatch& sprites, int64_t preset, const Enemy& e,
-                                        geom::Vec2 pos, double rot, const enemyLook& look) {
+// The ghosts of a motion trail, worked out apart from their queueing so a
+// spread pass works them out on its own thread.
+[[gnu::always_inline]] inline motionTrail motionTrailOf(const frameCtx& f, int64_t preset, const Enemy& e,
+                                                        geom::Vec2 pos, double rot, const enemyLook& look) {
+    motionTrail t;
     const double m = enemyTickMotion(&e);
     const double k = enemyMotionCueStrengthForDistance(m);
-    if (!(k > 0)) return;
+    if (!(k > 0)) return t;
     const auto& d = *e.Def;
     const int n = preset == 2 && f.quality == 0 ? 2 : 1;
     const double w = std::min(m, 2.42), c = std::cos(rot), sn = std::sin(rot);
@@ -172,9 +175,17 @@ template <class Kernel, class Look>
         const auto a = std::uint8_t(std::min<double>(look.body.A, faint));
         if (a == 0) continue;
         const double back = 0.7 * w * (j + 1) + (0.48 + 0.32 * j) * d.Size;
-        sprites.AddFilledGlowSprite(shapes::ShapeType(d.Shape), pos.X - c * back, pos.Y - sn * back,
-                                    (j == 0 ? 0.62 : 0.44) * d.Size, rot, withAlpha(look.glow, a));
+        t.ghosts[t.n++] = {pos.X - c * back, pos.Y - sn * back, (j == 0 ? 0.62 : 0.44) * d.Size, withAlpha(look.glow, a)};
     }
+    return t;
+}
+
+[[gnu::noinline]] void queueMotionTrail(const frameCtx& f, shapes::SpriteBatch& sprites, int64_t preset, const Enemy& e,
+                                        geom::Vec2 pos, double rot, const enemyLook& look) {
+    const motionTrail t = motionTrailOf(f, preset, e, pos, rot, look);
+    for (int j = 0; j < t.n; ++j)
+        sprites.AddFilledGlowSprite(shapes::ShapeType(e.Def->Shape), t.ghosts[j].x, t.ghosts[j].y, t.ghosts[j].size,
+                                    rot, t.ghosts[j].c);
 }
 
 // One enemy's body worked out as the pass alone does it, from its look on;
@@ -258,6 +269,7 @@ void stageEnemies(void* job, int64_t start, int64_t end) {
     const auto& c = *static_cast<const enemyPassShared*>(job);
     const frameCtx& f = c.f;
     stagedEnemy* const staged = f.r.res.staged.get();
+    motionTrail* const trails = f.r.res.trails.get();
     innerColours inner;
     std::optional<lookFades> fades;
     // Flyers of a frame share one angle: its turn is kept while it repeats.
@@ -273,7 +285,8 @@ void stageEnemies(void* job, int64_t start, int64_t end) {
                              &Enemy::MotionFacingAngle, &Enemy::PrevMotionFacingAngle, &Enemy::PathIndex,
                              &Enemy::PathID, &Enemy::BossDiveActive>(e);
          })) {
-        stagedEnemy& st = staged[i++];
+        const size_t at = i++;
+        stagedEnemy& st = staged[at];
         st.flags = 0;
         if (e == nullptr || e->Dead || e->Def == nullptr) continue;
         const auto& d = *e->Def;
@@ -307,22 +320,29 @@ void stageEnemies(void* job, int64_t start, int64_t end) {
         bool missed = false;
         const auto k = kept != nullptr ? ziziduKernelIfKept(*e, *kept, c.preset, f.t, missed)
                                        : enemyZiziduKernelMotion(e, seed, c.preset, f.t, nullptr);
-        if (missed) {
-            // A body the liquid takes needs no kernel: only one it refuses
-            // is worked out in order.
-            st.flags = flags | (c.liquid ? stagedEnemy::sprites | stagedEnemy::kernelOwed : stagedEnemy::ordered);
+        if (missed && !c.liquid) {
+            st.flags = flags | stagedEnemy::ordered;
             continue;
         }
-        s.kernel = k.visible;
-        if (k.visible) {
+        // s.body is the turn of rot from here on, whichever way it is worked out.
+        if (!missed && k.visible) {
+            s.kernel = true;
             setKernelSprite(s, k, rot, pos, d.Size, colours.kernel, look, c.glow);
         } else {
+            s.kernel = false;
             uint64_t bits;
             std::memcpy(&bits, &rot, sizeof bits);
             if (bits != lastBits || !turned) lastBits = bits, lastTurn = shapes::SpriteBatch::FreshTurnOf(rot), turned = true;
             s.body = lastTurn;
         }
-        st.flags = flags | stagedEnemy::sprites;
+        // A body the liquid takes needs no kernel: only one it refuses is
+        // worked out in order.
+        flags |= stagedEnemy::sprites | (missed ? stagedEnemy::kernelOwed : 0);
+        if (wantsMotionTrail(f, *e)) {
+            trails[at] = motionTrailOf(f, c.preset, *e, pos, rot, look);
+            if (trails[at].n > 0) flags |= stagedEnemy::trail;
+        }
+        st.flags = flags;
     }
 }
 
@@ -346,6 +366,7 @@ struct enemyPassGathered {
     const size_t readableRoom = f.r.res.readableCapacity, count = f.w.enemies.size();
     enemyPassGathered g;
     const stagedEnemy* const staged = f.r.res.staged.get();
+    const motionTrail* const trails = f.r.res.trails.get();
     // The readable enemies' first health bar lines, summed in the list's order.
     uint32_t* const barStarts = f.r.res.barStarts.get();
     uint32_t barLines = 0;
@@ -375,13 +396,17 @@ struct enemyPassGathered {
             continue;
         }
         const auto& s = st.s;
-        if (wantsMotionTrail(f, *e)) queueMotionTrail(f, sprites, shared.preset, *e, st.pos, s.rotation, enemyBodyLook(*e, f.t));
+        if (flags & stagedEnemy::trail) {
+            const motionTrail& t = trails[i];
+            for (int j = 0; j < t.n; ++j)
+                sprites.AddFilledGlowSprite(s.shape, t.ghosts[j].x, t.ghosts[j].y, t.ghosts[j].size, s.rotation, s.body,
+                                            t.ghosts[j].c);
+        }
         if (liquid != nullptr && liquid->Add(s.shape, s.outline, s.x, s.y, s.size, s.rotation, st.liquidPhase)) {
-            const shapes::SpriteBatch::Turn turned = sprites.TurnOf(s.rotation);
             if (shared.glow)
-                sprites.AddGlowSprite(s.shape, s.x, s.y, s.size, s.rotation, turned, s.outline);
+                sprites.AddGlowSprite(s.shape, s.x, s.y, s.size, s.rotation, s.body, s.outline);
             else
-                sprites.AddSimpleSprite(s.shape, s.x, s.y, s.size, s.rotation, turned, s.outline);
+                sprites.AddSimpleSprite(s.shape, s.x, s.y, s.size, s.rotation, s.body, s.outline);
             continue;
         }
         // Refused by the liquid, its kernel still to be worked out: the body as the pass alone would go on.
@@ -397,7 +422,7 @@ struct enemyPassGathered {
 
 }  // namespace
 
-void drawEnemies(frameCtx& f) {
+void drawEnemies(frameCtx& f, void (*before)(void*), void* beforeJob) {
     auto& sprites = *f.r.res.spriteBatch;
     auto& scratch = f.r.res.boss;
     const auto flyers = flyingAltitudeVisualState(f.quality, f.r.settings.presentationPreset, f.r.settings.photosensitive);
@@ -407,6 +432,7 @@ void drawEnemies(frameCtx& f) {
     // The flyers' shadows and the batches made ready: what the spread pass
     // reads none of, so the calling thread does it while the helpers stage.
     auto ready = [&] {
+        if (before != nullptr) before(beforeJob);
         drawFlyingEnemyShadows(f, flyers);
         f.r.res.resetBossDrawScratch();
         sprites.Reset();

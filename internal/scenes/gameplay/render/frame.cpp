@@ -136,6 +136,7 @@ void battlefieldRenderer::spreadVertices() {
 void battlefieldRenderer::ensureStaged() {
     if (workers.count() < 2 || res.stagedCapacity >= stagedPlan) return;
     res.staged = std::make_unique<stagedEnemy[]>(stagedPlan);
+    res.trails = std::make_unique<motionTrail[]>(stagedPlan);
     res.barStarts = std::make_unique<uint32_t[]>(stagedPlan + 1);
     res.stagedCapacity = stagedPlan;
 }
@@ -302,16 +303,19 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawSplashRings(f);
     if (f.quality < 3) drawEnemyAuras(f);
 
-    sprites.Reset();
-    drawProjectileSprites(f);
-    sprites.Draw(dst);
-    sprites.Reset();
-    drawParticles(f);
-    drawExplosions(f);
-    drawProjectileOrbs(f);
-    sectionMark(&drawTimings::proj);
-
-    drawEnemies(f);
+    // The shots and effects read nothing the enemy pass works out: where it
+    // is spread, the calling thread draws them while the helpers stage enemies.
+    auto shotsAndEffects = [&] {
+        sprites.Reset();
+        drawProjectileSprites(f);
+        sprites.Draw(dst);
+        sprites.Reset();
+        drawParticles(f);
+        drawExplosions(f);
+        drawProjectileOrbs(f);
+        sectionMark(&drawTimings::proj);
+    };
+    drawEnemies(f, [](void* d) { (*static_cast<decltype(shotsAndEffects)*>(d))(); }, &shotsAndEffects);
     drawPortals(f);
     drawDaCapoFlashes(f);
     sectionMark(&drawTimings::enemies);

@@ -738,8 +738,9 @@ TEST_F(BattlefieldGolden, FlyerShadowsOverflowTheirBatch) {
 
 // The enemy pass spread over helpers draws what it draws alone: a field of
 // every kind of body (kernelled, flying, bosses, portals, fading, flashing,
-// out of view) and two enemies whose kernels share one slot, each frame
-// after the first (where the slots are filled in order) alike.
+// out of view) and two enemies whose kernels share one slot, under them the
+// shots the calling thread draws while the helpers stage, each frame after
+// the first (where the slots are filled in order) alike.
 TEST_F(BattlefieldGolden, EnemyPassDrawsTheSameOnEveryThreadCount) {
     const char* ids[] = {"basic", "fast", "tank", "swarm", "shielded", "flying", "warden", "mender"};
     World w;
@@ -762,6 +763,15 @@ TEST_F(BattlefieldGolden, EnemyPassDrawsTheSameOnEveryThreadCount) {
     // Another type in the slot of enemy 9's kernel: each takes it in turn.
     setEnemyDef(field[1400], data::GetEnemy("tank"));
     field[1400].Generation = field[9].Generation + 8192;
+    // Shots on bodies: sprites, a ghost and orbs, each half under an enemy.
+    std::vector<Projectile> shots(60);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        Projectile& p = shots[i];
+        setShotTowerDef(p, data::GetTower(i % 3 == 0 ? "splash" : "pulse"));
+        p.Pos = {field[20 * i + 11].Pos.X + 6, field[20 * i + 11].Pos.Y};
+        p.IsGhostProjectile = i % 5 == 0;
+        w.projectiles.push_back(&p);
+    }
     w.time = 7.25;
     w.capacityPlan.Enemies = int64_t(field.size());
     auto frames = [&](int threads) {

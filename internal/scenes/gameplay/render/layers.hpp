@@ -384,7 +384,9 @@ double enemyMotionRotation(const World& w, const Enemy* e, double alpha);
 // Fewer enemies than this are drawn on the calling thread alone: handing
 // their blocks to helpers would cost more than it spreads.
 inline constexpr size_t spreadEnemyPasses = 1024;
-void drawEnemies(frameCtx& f);
+// before(beforeJob), when given, draws first, on the calling thread; it may
+// run while helpers stage the enemies, so it must touch nothing they read.
+void drawEnemies(frameCtx& f, void (*before)(void*) = nullptr, void* beforeJob = nullptr);
 void drawPortals(frameCtx& f);
 // Over the bodies and portals, when the enemy pass saw a flash.
 void drawDaCapoFlashes(frameCtx& f);

@@ -135,6 +135,17 @@ struct readableEnemy {
     geom::Vec2 pos;
 };
 
+// A fast enemy's motion trail: the ghosts queued before its body, each
+// turned as the body is.
+struct motionTrail {
+    struct ghost {
+        double x, y, size;
+        shapes::RGBA c;
+    };
+    int n = 0;
+    ghost ghosts[2];
+};
+
 // What the enemy pass spread over threads works out for one enemy, by its
 // index in the list, before the pass queues its sprites in the list's order.
 struct stagedEnemy {
@@ -148,6 +159,7 @@ struct stagedEnemy {
         sprites = 64,   // s and liquidPhase hold its body's sprites
         ordered = 128,  // its body is worked out in order, as the pass alone would
         kernelOwed = 256,  // s lacks the kernel: worked out in order unless the liquid takes the body
+        trail = 512,       // its motion trail's ghosts wait in the pass's trails, by the same index
     };
     shapes::SpriteBatch::EnemySprites s;
     geom::Vec2 pos;
@@ -170,6 +182,8 @@ struct renderResources {
     size_t readableCapacity = 0, readableCount = 0;
     // The spread enemy pass's records, sized as the marks' list.
     std::unique_ptr<stagedEnemy[]> staged;
+    // The staged enemies' motion trails, read only where the trail flag is set.
+    std::unique_ptr<motionTrail[]> trails;
     // The spread health bars' first line for each of the marks' enemies, and one past the last.
     std::unique_ptr<uint32_t[]> barStarts;
     bool barStartsCounted = false;  // by this frame's enemy pass, for its list
