@@ -333,7 +333,8 @@ TEST(AchievementHooks, ModesWithoutAchievementsHoldTheManagerBack) {
 }
 
 // A grant becomes a toast on the next update, with the upgrade sound; an
-// unknown id shows none. The toast goes once 3.9 s have passed.
+// unknown id shows none. The toast goes once its timer reads 3.9 s or more:
+// 234 steps of 1/60 s sum a hair short of 3.9, so it goes on the 235th.
 TEST(AchievementHooks, GrantsBecomeToastsForTheirTime) {
     reportingScene r;
     r.got.pending = {"first_wall", "no_such_grant"};
@@ -345,9 +346,9 @@ TEST(AchievementHooks, GrantsBecomeToastsForTheirTime) {
     EXPECT_EQ(t.message, "First Wall");
     EXPECT_EQ(t.desc, "Hold the line once");
     EXPECT_EQ(r.audio.count(soundUpgrade), 1);
-    for (int i = 1; i < 233; ++i) ASSERT_TRUE(r.scene.Update().has_value());
+    for (int i = 1; i < 234; ++i) ASSERT_TRUE(r.scene.Update().has_value());
     EXPECT_EQ(r.scene.AchievementToasts().size(), 1u);
-    ASSERT_TRUE(r.scene.Update().has_value());  // the 234th step of 1/60 s
+    ASSERT_TRUE(r.scene.Update().has_value());  // the 235th step of 1/60 s
     EXPECT_TRUE(r.scene.AchievementToasts().empty());
     EXPECT_EQ(r.audio.count(soundUpgrade), 1);
 }

@@ -117,6 +117,7 @@ public:
     void WaveCleared() override;
     void WaveClearSettled() override;
     bool PaySeatsWaveClear(int64_t base) override;
+    bool PaySeatsWaveBonus(int64_t bonus) override;
     bool PaySeatsInterest(int64_t cap) override;
     void RunWaveStarting() override;
     void RunWaveStarted() override;

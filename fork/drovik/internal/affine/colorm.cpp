@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "internal/core/format.hpp"
 #include "internal/core/panic.hpp"
@@ -22,6 +23,8 @@ class colorMImplBodyTranslate;
 
 ColorMPtr makeScale(Vec4 s);
 ColorMPtr makeBT(const Body& b, const Vec4& t);
+// The other side of a Concat or Equals must be one of the three forms here.
+const ColorMPtr& known(const ColorMPtr& o);
 
 std::string elementsString(const ColorM& c) {
     std::string s = "[";
@@ -41,12 +44,12 @@ class ColorMIdentity final : public ColorM {
 public:
     Vec4 Apply(Vec4 c) const override { return c; }
     float At(int r, int c) const override { return r == c ? 1.0f : 0.0f; }
-    ColorMPtr Concat(const ColorMPtr& o) const override { return o; }
+    ColorMPtr Concat(const ColorMPtr& o) const override { return known(o); }
     void Elements(Body& b, Vec4& t) const override {
         b = identityBody;
         t = {0, 0, 0, 0};
     }
-    bool Equals(const ColorMPtr& o) const override { return o->IsIdentity(); }
+    bool Equals(const ColorMPtr& o) const override { return known(o)->IsIdentity(); }
     ColorMPtr Invert() const override { return shared_from_this(); }
     bool IsIdentity() const override { return true; }
     bool IsInvertible() const override { return true; }
@@ -72,7 +75,7 @@ public:
     }
     float At(int r, int c) const override { return r == c ? scale[r] : 0.0f; }
     ColorMPtr Concat(const ColorMPtr& o) const override {
-        if (o->IsIdentity()) return shared_from_this();
+        if (known(o)->IsIdentity()) return shared_from_this();
         if (o->ScaleOnly()) {
             auto s = o->scaleElements();
             if (s == Vec4{1, 1, 1, 1}) return shared_from_this();
@@ -91,7 +94,7 @@ public:
         for (int i = 0; i < 4; ++i) b[5 * i] = scale[i];
         t = {0, 0, 0, 0};
     }
-    bool Equals(const ColorMPtr& o) const override { return o->ScaleOnly() && o->scaleElements() == scale; }
+    bool Equals(const ColorMPtr& o) const override { return known(o)->ScaleOnly() && o->scaleElements() == scale; }
     ColorMPtr Invert() const override { return makeScale({1 / scale[0], 1 / scale[1], 1 / scale[2], 1 / scale[3]}); }
     bool IsIdentity() const override { return scale == Vec4{1, 1, 1, 1}; }
     bool IsInvertible() const override { return scale[0] != 0 && scale[1] != 0 && scale[2] != 0 && scale[3] != 0; }
@@ -145,7 +148,7 @@ public:
     }
     float At(int r, int c) const override { return c == 4 ? translate[r] : body[4 * c + r]; }
     ColorMPtr Concat(const ColorMPtr& o) const override {
-        if (o->IsIdentity()) return shared_from_this();
+        if (known(o)->IsIdentity()) return shared_from_this();
         Body ob;
         Vec4 ot;
         o->Elements(ob, ot);
@@ -170,7 +173,7 @@ public:
     bool Equals(const ColorMPtr& o) const override {
         Body ob;
         Vec4 ot;
-        o->Elements(ob, ot);
+        known(o)->Elements(ob, ot);
         for (int i = 0; i < 16; ++i)
             if (ob[i] != body[i]) return false;
         for (int i = 0; i < 4; ++i)
@@ -236,6 +239,13 @@ ColorMPtr makeBT(const Body& b, const Vec4& t) { return std::make_shared<colorMI
 const Body rgbToYCbCr = {0.2990f, -0.1687f, 0.5000f, 0, 0.5870f, -0.3313f, -0.4187f, 0,
                          0.1140f, 0.5000f,  -0.0813f, 0, 0,       0,        0,        1};
 const Body yCbCrToRgb = {1, 1, 1, 0, 0, -0.34414f, 1.772f, 0, 1.402f, -0.71414f, 0, 0, 0, 0, 0, 1};
+
+const ColorMPtr& known(const ColorMPtr& o) {
+    const std::type_info& k = typeid(*o);
+    if (k != typeid(ColorMIdentity) && k != typeid(colorMImplScale) && k != typeid(colorMImplBodyTranslate))
+        hw::panicf("affine: unexpected ColorM implementation");
+    return o;
+}
 
 }  // namespace
 

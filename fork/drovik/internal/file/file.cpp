@@ -1,6 +1,8 @@
 #include "fork/drovik/internal/file/file.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "internal/core/format.hpp"
 
@@ -111,6 +113,25 @@ hw::Result<std::filesystem::path> VirtualFS::Resolve(std::string_view name) cons
 }
 
 hw::Result<std::unique_ptr<virtualFSRoot>> VirtualFS::OpenRoot() const { return std::make_unique<virtualFSRoot>(paths); }
+
+hw::Result<OpenedFile> VirtualFS::Open(std::string_view name) const {
+    OpenedFile f;
+    if (name == ".") {
+        f.Root = std::make_unique<virtualFSRoot>(paths);
+        return f;
+    }
+    auto real = Resolve(name);
+    if (!real) return hw::Fail(real.error());
+    errno = 0;
+    f.Real.reset(std::fopen(real->string().c_str(), "rb"));
+    if (f.Real == nullptr) {
+        const int err = errno;
+        if (err == ENOENT) return hw::Fail(pathError("open", real->string(), notExist));
+        return hw::Fail(hw::Errorf("open %s: %s", real->string(), std::strerror(err)));
+    }
+    f.RealPath = *real;
+    return f;
+}
 
 DirListing VirtualFS::ReadDir(std::string_view name) const {
     if (name == ".") return virtualFSRoot(paths).ReadDir(-1);

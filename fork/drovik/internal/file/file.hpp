@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -66,12 +67,28 @@ private:
     size_t offset = 0;
 };
 
+// An opened name: the top level, or the real file or folder beneath it,
+// open for reading.
+struct OpenedFile {
+    struct closer {
+        void operator()(std::FILE* f) const {
+            if (f != nullptr) std::fclose(f);
+        }
+    };
+    std::unique_ptr<virtualFSRoot> Root;  // set for "."
+    std::filesystem::path RealPath;
+    std::unique_ptr<std::FILE, closer> Real;
+};
+
 class VirtualFS {
 public:
     explicit VirtualFS(std::vector<std::string> paths) : paths(std::move(paths)) {}
     // "." gives the top level; a deeper valid name resolves to the real path.
     hw::Result<std::filesystem::path> Resolve(std::string_view name) const;
     hw::Result<std::unique_ptr<virtualFSRoot>> OpenRoot() const;
+    // "." gives a new top level; a deeper name opens the real path, with the
+    // system's error when that fails.
+    hw::Result<OpenedFile> Open(std::string_view name) const;
     DirListing ReadDir(std::string_view name) const;
     const std::vector<std::string>& Paths() const { return paths; }
 

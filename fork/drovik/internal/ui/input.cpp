@@ -192,21 +192,4 @@ MouseButton mouseButtonOfPort(int portButton) {
     }
 }
 
-bool isPrintable(char32_t c) {
-    if (c == U' ') return true;
-    if (c < 0x20 || (c >= 0x7F && c <= 0xA0)) return false;
-    // Other space characters and format controls are not typed text.
-    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-        c == 0x3000 || c == 0xFEFF || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F))
-        return false;
-    if (c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F || c == 0x890 || c == 0x891 ||
-        c == 0x8E2 || c == 0x180E || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0x110BD || c == 0x110CD ||
-        (c >= 0x13430 && c <= 0x1343F) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
-        c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F))
-        return false;
-    if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0xE000 && c <= 0xF8FF) || c > 0x10FFFF) return false;
-    if ((c & 0xFFFE) == 0xFFFE) return false;
-    return true;
-}
-
 }  // namespace drovik::ui

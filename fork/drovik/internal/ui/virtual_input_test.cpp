@@ -150,9 +150,12 @@ TEST(InputRecord, ReconcileAndEdges) {
     EXPECT_FALSE(isPrintable(U'\r'));
     EXPECT_FALSE(isPrintable(0x3000));
     // Format characters are no typed text; letters and symbols beyond ASCII are.
-    for (char32_t c : {char32_t(0xAD), char32_t(0x600), char32_t(0x180E), char32_t(0xFFF9), char32_t(0xE0041)})
+    // Unassigned and private-use code points are neither; marks and digits of other scripts are.
+    for (char32_t c : {char32_t(0xAD), char32_t(0x600), char32_t(0x180E), char32_t(0xFFF9), char32_t(0xE0041),
+                       char32_t(0x378), char32_t(0xE3B), char32_t(0x10FFFD), char32_t(0x110000)})
         EXPECT_FALSE(isPrintable(c)) << uint32_t(c);
-    for (char32_t c : {char32_t(0xE9), char32_t(0x416), char32_t(0x20AC), char32_t(0x1F600)})
+    for (char32_t c : {char32_t(0xE9), char32_t(0x416), char32_t(0x20AC), char32_t(0x1F600), char32_t(0x300),
+                       char32_t(0x660), char32_t(0x30000)})
         EXPECT_TRUE(isPrintable(c)) << uint32_t(c);
 }
 

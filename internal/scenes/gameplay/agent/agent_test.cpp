@@ -155,6 +155,31 @@ TEST_F(agentFixture, PlacementIsCheckedForTheActiveSeat) {
     EXPECT_EQ(world().towers.back()->OwnerID, 1);
 }
 
+// The placement map follows the active seat as the placement check does:
+// the second seat's own cell reads "." only while that seat is active.
+TEST_F(agentFixture, PlacementMapIsTheActiveSeats) {
+    ASSERT_TRUE(a.MCPPrepareLevel(1, "coop", 9, -1, -1, 0, 1, true, false, true));
+    enc.scene.OnEnter();
+    ASSERT_EQ(world().gameMode, ModeCoop);
+    constexpr double cell = 40;
+    const auto& l = game::Layout();
+    std::optional<std::pair<size_t, size_t>> only1;  // row, column
+    for (size_t r = 0; r < size_t(l.GameAreaH / cell) && !only1; ++r)
+        for (size_t c = 0; c < size_t(l.GameAreaW / cell) && !only1; ++c) {
+            const double x = l.GameAreaX + (double(c) + 0.5) * cell, y = l.GameAreaY + (double(r) + 0.5) * cell;
+            if (canPlaceTowerForPlayer(world(), 1, x, y) && !canPlaceTowerForPlayer(world(), 0, x, y)) only1 = {r, c};
+        }
+    ASSERT_TRUE(only1);
+    auto cellOf = [&](int64_t active) {
+        SceneDoor::modes(enc.scene).mp.activePlayerID = active;
+        const auto doc = nlohmann::json::parse(a.MCPPlacementMapJSON(cell));
+        return doc.at("grid").at(only1->first).get<std::string>().at(only1->second);
+    };
+    SceneDoor::modes(enc.scene).localPlayerID = 0;
+    EXPECT_EQ(cellOf(1), '.');
+    EXPECT_EQ(cellOf(0), 'X');
+}
+
 TEST_F(agentFixture, ReplayStatusWithoutPlayback) {
     EXPECT_EQ(a.MCPReplayStatusJSON(), R"({"replay_mode":false,"note":"no replay is playing — use load_replay"})");
     a.MCPArmReplay({1, 2, 3});

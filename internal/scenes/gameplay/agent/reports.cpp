@@ -102,7 +102,8 @@ std::string Agent::MCPPlacementMapJSON(double cellSize) {
     if (cols <= 0 || rows <= 0) return R"({"error":"build area smaller than cell size"})";
     World& w = s.world();
     bool maze = w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze;
-    uint8_t seat = uint8_t(s.modes().localPlayerID);
+    // The active seat's build zone, as the placement command checks it.
+    const uint8_t seat = s.modes().mp.activePlayerID == 1 ? 1 : 0;
     json grid = json::array();
     int64_t valid = 0;
     for (int64_t r = 0; r < rows; ++r) {

@@ -39,6 +39,20 @@ namespace {
 namespace mp = hw::multiplayer;
 using namespace std::chrono_literals;
 
+// A finished wave with the given bonus, left for the next wave step to pay;
+// the clear stays pending so only the bonus moves a purse.
+void finishCoopWaveWithBonus(Scene& s, int64_t bonus) {
+    waveManager& m = SceneDoor::waves(s).waveMgr;
+    if (m.active.empty()) m.active.resize(1);
+    activeWave& a = m.active[0];
+    a = activeWave{};
+    a.Def.Number = 1, a.Def.BonusCurrency = bonus;
+    a.InUse = true, a.WaveNum = 1, a.Done = true;
+    m.activeCount = 1;
+    m.pendingWaveClear = true;
+    updateWaves(SceneDoor::world(s), SceneDoor::waves(s), 0);
+}
+
 // A profile whose co-op ledger remembers the results it applied, as the
 // save manager's does, and whose disk can be made to fail.
 class ledgerProfile final : public neutralSaveManager,
@@ -631,6 +645,18 @@ TEST_F(coopResult, AClearedWavePaysEverySeat) {
     const int64_t base = 2 * 3 + 5;  // both seats hold a valid suite: the base unscaled
     EXPECT_EQ(w.currency, seat0 + base);
     EXPECT_EQ(m.players[1].Currency, seat1 + base);
+}
+
+// A finished wave's bonus goes to every seat in full, not as wave income.
+TEST_F(coopResult, AFinishedWavesBonusPaysEverySeat) {
+    auto& m = SceneDoor::modes(host.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    auto& w = SceneDoor::world(host.scene);
+    const int64_t seat0 = w.currency, seat1 = m.players[1].Currency, income = w.waveIncome.currentWaveIncome;
+    finishCoopWaveWithBonus(host.scene, 40);
+    EXPECT_EQ(w.currency, seat0 + 40);
+    EXPECT_EQ(m.players[1].Currency, seat1 + 40);
+    EXPECT_EQ(w.waveIncome.currentWaveIncome, income);
 }
 
 }  // namespace

@@ -586,6 +586,20 @@ bool payCoopWaveClear(coopRoom room, int64_t base) {
     return true;
 }
 
+bool payCoopWaveBonus(coopRoom room, int64_t bonus) {
+    const World& w = room.world();
+    const bool vs = w.gameMode == ModeVersus;
+    if ((w.gameMode != ModeCoop && !vs) || !seatsActive(room.modes())) return false;
+    if (vs) bonus = bonus * int64_t(versus::DefaultProductionVersusRules().AuthoredWaveBonusBPS) / 10000;
+    if (vs && (w.versusArenaChild || w.versusProductionLive)) {
+        const int64_t own = room.net().versus().arenaID();
+        if (coop::validSeat(own)) creditPlayerCurrency(room.net(), own, bonus, false);
+        return true;
+    }
+    for (int64_t seat = 0; seat < 2; ++seat) creditPlayerCurrency(room.net(), seat, bonus, false);
+    return true;
+}
+
 bool creditSeatedKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded) {
     const World& w = room.world();
     const bool vs = w.gameMode == ModeVersus;

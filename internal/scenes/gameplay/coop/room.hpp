@@ -176,6 +176,9 @@ bool creditSeatedKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded
 // A cleared wave's reward in the co-op mode with seats: each seat, 0 then 1,
 // is paid its own reward of the base as wave income. False outside it.
 bool payCoopWaveClear(coopRoom room, int64_t base);
+// A finished wave's bonus for the seats: a versus share to the arena's own
+// seat, or to every seat; false when the encounter has no seats.
+bool payCoopWaveBonus(coopRoom room, int64_t bonus);
 // A seat's reward of a base drop: nothing below 1, the base itself for a
 // seat with a valid Command Suite, else the base times the star factor.
 int64_t coopSeatCurrencyReward(coopRoom room, int64_t seat, int64_t base);

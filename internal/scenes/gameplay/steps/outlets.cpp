@@ -91,6 +91,8 @@ bool sceneCombatEvents::PaySeatsWaveClear(int64_t base) {
     return payCoopWaveClear(scene, base);
 }
 
+bool sceneCombatEvents::PaySeatsWaveBonus(int64_t bonus) { return payCoopWaveBonus(scene, bonus); }
+
 bool sceneCombatEvents::PaySeatsInterest(int64_t cap) {
     World& w = scene.worldPart;
     multiplayerState& mp = scene.modesPart.mp;

@@ -293,8 +293,7 @@ void Scene::updateAchievementToasts(double dt) {
         }
     }
     for (AchievementToast& t : achievementToasts) t.timer += dt;
-    // 3.9 s is 234 steps of 1/60 s, whose sum falls a hair short of 3.9.
-    std::erase_if(achievementToasts, [](const AchievementToast& t) { return !(t.timer < 3.9 - 1e-9); });
+    std::erase_if(achievementToasts, [](const AchievementToast& t) { return t.timer >= 3.9; });
 }
 
 void advanceHUDSlides(uiAnimState& a, selectionState& sel, double dt) {

@@ -82,10 +82,6 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         return nullptr;
     if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
     const bool versus = world.gameMode == ModeVersus;
-    // Versus builds with the competitive kit: a type with neither a prepared
-    // loadout nor a kit is refused before anything is taken.
-    const bool kitOnly = versus && world.towerSide.towerLoadouts.find(def->ID) == world.towerSide.towerLoadouts.end();
-    if (kitOnly && (world.towerKit == nullptr || !world.towerKit->HasKit(def->ID))) return nullptr;
     Tower* t = acquireTower(world, def, p.mods, x, y);
     if (t == nullptr) return nullptr;
     t->ID = ++world.nextTowerID;
@@ -102,10 +98,13 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
             // A seat without an entry for the type builds it bare.
             applyTowerLoadout(t, p.seatLoadout != nullptr ? *p.seatLoadout : towerEncounterLoadout{});
         else if (!applyPreparedTowerLoadout(world, t, def->ID)) {
-            if (kitOnly)
-                (void)world.towerKit->ApplyKit(t, 0);  // the type has a kit, and mode 0 is always in it
-            else if (!versus)
+            // Versus builds with the competitive kit; a type without one is
+            // refused here, its arena record and number staying used.
+            if (versus) {
+                if (world.towerKit == nullptr || !world.towerKit->ApplyKit(t, 0)) return nullptr;
+            } else {
                 applyProfileDirectly(p, t, def);
+            }
         }
     }
     if (world.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;

@@ -1049,28 +1049,37 @@ namespace hw::gameplay {
 namespace {
 
 // The prism field's poison acceleration: in a roguelike run the run's damage
-// modifier scales it and the run's after-damage effects see it.
+// modifier scales it and the run's after-damage effects see it. The modifier
+// is asked even for an invulnerable enemy (it may draw), which then takes nothing.
 TEST(TowerSupport, PrismPoisonAccelerationTakesTheRunsModifiers) {
     struct doublingRun final : towerRunHooks {
         double after = 0;
-        double DamageModifier(const Enemy*) override { return 2; }
+        int asked = 0;
+        double DamageModifier(const Enemy*) override { return ++asked, 2; }
         std::pair<bool, double> FirstHitEffects(Tower*, Enemy*, bool crit, double d) override { return {crit, d}; }
         void PostDamageEffects(Enemy*, double dealt) override { after += dealt; }
         bool PoisonOnSlow() override { return false; }
         double MirrorShot() override { return 0; }
         bool QuicksilverArrayEnabled() override { return false; }
     };
-    for (const bool rogue : {false, true}) {
+    struct {
+        bool rogue, invulnerable;
+        double hp, after;
+        int asked;
+    } cases[] = {{false, false, 990, 0, 0}, {true, false, 980, 20, 1}, {true, true, 1000, 0, 1}, {false, true, 1000, 0, 0}};
+    for (const auto& c : cases) {
         Board b;
         doublingRun run;
-        if (rogue) b.s.gameMode = ModeRoguelike, b.s.towerSide.run = &run;
+        if (c.rogue) b.s.gameMode = ModeRoguelike, b.s.towerSide.run = &run;
         Tower* prism = b.tower("prism", 300, 500);
         prism->SynergyPrismPoisonTickMult = 2;
         Enemy* e = b.enemy(340, 500);
         e->PoisonDamage = 10, e->PoisonTimer = 3;
+        e->Invulnerable = c.invulnerable;
         updateTowerPrism(b.s, prism, 0.5);
-        EXPECT_DOUBLE_EQ(e->HP, rogue ? 980 : 990) << rogue;
-        EXPECT_DOUBLE_EQ(run.after, rogue ? 20 : 0) << rogue;
+        EXPECT_DOUBLE_EQ(e->HP, c.hp) << c.rogue << c.invulnerable;
+        EXPECT_DOUBLE_EQ(run.after, c.after) << c.rogue << c.invulnerable;
+        EXPECT_EQ(run.asked, c.asked) << c.rogue << c.invulnerable;
         b.s.towerSide.run = nullptr;
     }
 }

@@ -413,8 +413,10 @@ void updateTowerPrism(World& s, Tower* t, double dt) {
                 }
                 e->SlowTimer = 0.5;
             }
-            if (t->SynergyPrismPoisonTickMult > 0 && e->IsPoisoned() && !e->Invulnerable) {
+            if (t->SynergyPrismPoisonTickMult > 0 && e->IsPoisoned()) {
+                // The modifier is taken before the invulnerability test: it may draw.
                 const double c = e->PoisonDamage * t->SynergyPrismPoisonTickMult * dt * rogueModifier(s, e);
+                if (e->Invulnerable) continue;
                 e->HP -= c;
                 rogueAfter(s, e, c);
                 if (e->PoisonSourceTower != nullptr) e->TrackDamageSource(e->PoisonSourceTower, c);

@@ -50,6 +50,20 @@ namespace {
 namespace mp = hw::multiplayer;
 namespace live = hw::versus::live;
 
+// A finished wave with the given bonus, left for the next wave step to pay;
+// the clear stays pending so only the bonus moves a purse.
+void finishVersusWaveWithBonus(Scene& s, int64_t bonus) {
+    waveManager& m = SceneDoor::waves(s).waveMgr;
+    if (m.active.empty()) m.active.resize(1);
+    activeWave& a = m.active[0];
+    a = activeWave{};
+    a.Def.Number = 1, a.Def.BonusCurrency = bonus;
+    a.InUse = true, a.WaveNum = 1, a.Done = true;
+    m.activeCount = 1;
+    m.pendingWaveClear = true;
+    updateWaves(SceneDoor::world(s), SceneDoor::waves(s), 0);
+}
+
 // A profile that keeps the career results it is given and counts what the
 // end of an encounter clears.
 class careerProfile final : public neutralSaveManager,
@@ -417,6 +431,34 @@ TEST_F(versusHost, AKillPaysTheArenasSeatAQuarterOfItsDropForWaveEnemiesOnly) {
     EXPECT_EQ(after.seat0 - before.seat0, quarter);
     EXPECT_EQ(after.seat1 - before.seat1, quarter);
     EXPECT_EQ(after.killed - before.killed, 1);
+}
+
+// A finished wave's bonus is the rules' share, paid to the seat that defends the
+// arena; one shared field pays it to both seats.
+TEST_F(versusHost, AFinishedWavesBonusPaysTheArenasSeatItsShare) {
+    const int64_t share = 40 * versus::DefaultProductionVersusRules().AuthoredWaveBonusBPS / 10000;
+    ASSERT_EQ(share, 30);
+    auto read = [](Scene& s, int64_t seat) {
+        const auto& mp = SceneDoor::modes(s).mp;
+        return mp.activePlayerID == seat ? SceneDoor::world(s).currency : mp.players[size_t(seat)].Currency;
+    };
+    struct row {
+        const char* name;
+        bool child;
+        int64_t gain0, gain1;
+    } rows[] = {{"root arena", false, share, 0}, {"opponent arena", true, 0, share}, {"shared arena", false, share, share}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (std::string_view(r.name) == "shared arena") enterSharedArena();
+        Scene& s = r.child ? opponent() : e.scene;
+        ASSERT_TRUE(SceneDoor::modes(s).mp.seatsReady);
+        const int64_t before0 = read(s, 0), before1 = read(s, 1);
+        const int64_t income = SceneDoor::world(s).waveIncome.currentWaveIncome;
+        finishVersusWaveWithBonus(s, 40);
+        EXPECT_EQ(read(s, 0) - before0, r.gain0);
+        EXPECT_EQ(read(s, 1) - before1, r.gain1);
+        EXPECT_EQ(SceneDoor::world(s).waveIncome.currentWaveIncome, income);
+    }
 }
 
 // Once the match has a result the host takes no more of its guest's commands.

@@ -56,8 +56,9 @@ protected:
 };
 
 // A type without a kit has no loadout and is refused, the local player's
-// placement and a peer's alike, before a record or a number is taken; a kit
-// type without a prepared loadout still builds with its kit.
+// placement and a peer's alike, after its arena record and number are taken
+// (both stay used, nothing stands on the field); a kit type without a
+// prepared loadout still builds with its kit.
 TEST_F(VersusTowerKitOnField, PlacementsBuildWithTheKitOrNotAtAll) {
     const std::string h = hero();
     ASSERT_FALSE(h.empty());
@@ -69,8 +70,8 @@ TEST_F(VersusTowerKitOnField, PlacementsBuildWithTheKitOrNotAtAll) {
     const auto next = world().nextTowerID;
     EXPECT_EQ(placeTowerCore(e.scene, data::GetTower(h), 0, at.X, at.Y), nullptr);
     EXPECT_FALSE(applyRecordedCommand(e.scene, placing(h, at)));
-    EXPECT_EQ(world().towerArenaUsed, used);
-    EXPECT_EQ(world().nextTowerID, next);
+    EXPECT_EQ(world().towerArenaUsed, used + 2);
+    EXPECT_EQ(world().nextTowerID, next + 2);
     EXPECT_TRUE(world().towers.empty());
 
     world().towerSide.towerLoadouts.erase("pulse");

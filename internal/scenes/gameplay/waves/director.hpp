@@ -48,6 +48,12 @@ public:
         (void)base;
         return false;
     }
+    // A finished wave's bonus paid to the seats; false when the encounter has
+    // no seats and the working currency takes it.
+    virtual bool PaySeatsWaveBonus(int64_t bonus) {
+        (void)bonus;
+        return false;
+    }
     // A wave's interest paid to the seats, each by its own perks and capped;
     // false when the encounter has no seats and the working currency earns it.
     virtual bool PaySeatsInterest(int64_t cap) {

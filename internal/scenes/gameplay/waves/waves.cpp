@@ -384,7 +384,7 @@ void updateWaves(World& w, sceneWaveDirector& d, double dt) {
         }
         int64_t bonus = removeCompleted(m);
         refreshWavePipSnapshot(w);
-        if (bonus > 0) w.currency += bonus;
+        if (bonus > 0 && (d.hooks == nullptr || !d.hooks->PaySeatsWaveBonus(bonus))) w.currency += bonus;
         const bool autoBlocked = w.gameMode == ModeHeroShowcase || w.gameMode == ModeCoop ||
                                  w.gameMode == ModeVersus || (d.hooks != nullptr && d.hooks->HoldAutoSend());
         if (m.AutoSend && !autoBlocked && canSpawnNextWave(w, d)) {
