@@ -179,8 +179,10 @@ coopHUDRows coopHUDRowsNow(bool twoObjectiveLines) {
 }
 
 coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW, std::string_view objectiveLine) {
-    // The strip widens with the UI scale, as its lines do, within the game area.
-    const double w = std::min(720.0 * ui::UIScalePercent() / 100, gameW - 20);
+    // The strip widens with the UI scale, as its lines do, within the game
+    // area; in a small window as far as its floor grows its lines of 11.
+    const double grow = std::max(ui::UIScalePercent() / 100.0, ui::EffectiveTextSize(11) / 11);
+    const double w = std::min(720.0 * grow, gameW - 20);
     const coopHUDRows g = coopHUDRowsNow(coopObjectiveWraps(objectiveLine, w));
     return {gameX + (gameW - w) / 2, gameY + 8, w, 148 + g.buttons + g.buttonH};
 }
