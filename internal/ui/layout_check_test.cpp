@@ -259,7 +259,7 @@ TEST_F(LayoutCheckTest, FindsWhatCoversShrinksCutsOrHidesAText) {
              const double w = MeasureText("Fires 2 proj", 15).first;
              const double sz = FitWrappedUIFontSize(d, w, 2 * MeasureText("Hg", 15).second, 15, 8);
              DrawUITextWrapped(s, d, white, 20, 100, w, sz);
-         }, "shrunk Fires 2 / size 9.5 of 15.0;shrunk projectiles at / size 9.5 of 15.0;shrunk once / size 9.5 of 15.0;"},
+         }, "shrunk Fires 2 / size 10.0 of 15.0;shrunk projectiles at / size 10.0 of 15.0;shrunk once / size 10.0 of 15.0;"},
         {"a paragraph the toolkit wraps at its size", [&] {
              const std::string_view d = "Fires 2 projectiles at once";
              const double w = MeasureText("Fires 2 proj", 15).first;
@@ -661,7 +661,7 @@ TEST_F(LayoutCheckTest, TheWindowsEdgeIsJudgedWhereTheGlyphsAreDrawn) {
     drovik::Image* s = screen.get();
     scale = 2.0 / 3;
     constexpr std::string_view hint = "ARROWS / WASD MOVE   ENTER OPEN   TAB NEXT   ESC BACK   F1 HELP";
-    const double size = 14;
+    const double size = 17;
     const double measured = MeasureText(hint, size).first;
     const double drawn = drovik::text::Measure(hint, *getFontFace(EffectiveTextSize(size) * scale), 0).first / scale;
     ASSERT_GT(drawn - measured, 4) << "the fixture needs glyphs drawn wider than measured";
@@ -702,35 +702,26 @@ TEST_F(LayoutCheckTest, TheWindowsEdgeIsJudgedWhereTheGlyphsAreDrawn) {
     }
 }
 
-// In a small window a label of 7 stands at the readable face at 100 %, its
-// capitals under 6 pixels: the Parts' small labels. Above 100 % one held
-// there, or grown only a step, is found by its capitals; one grown by the
-// scale from what it reads at 100 % is not.
-TEST_F(LayoutCheckTest, AboveOneHundredPercentCapitalsGrowFromTheReadableFace) {
+// The toolkit's smallest face stands with capitals of 7 window pixels in
+// every window and at every scale: a label of 5 or 7, grown or not, is read
+// as readable; a box recorded at the face a window would draw a size 8 in
+// without the floor is not.
+TEST_F(LayoutCheckTest, TheReadableFaceHoldsCapitalsOfSevenPixels) {
     drovik::Image* s = screen.get();
-    const double window = 2.0 / 3;
-    scale = window;
-    struct Case {
-        const char* name;
-        int percent;
-        double size;  // as drawn, before the scale
-        bool found;
-    };
-    const Case cases[] = {
-        {"at the readable face at 100 %", 100, 7, false},
-        {"held at the readable face at 150 %", 150, 7, true},
-        {"grown a step from it at 150 %", 150, 9, true},
-        {"grown from it by the scale at 150 %", 150, 12, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUIScalePercent(c.percent);
-        const std::string got = frameOf(player, [&] { DrawUITextSized(s, "RANK 3", 20, 100, c.size, white); }, window);
-        EXPECT_EQ(got.starts_with("small RANK 3 / capitals "), c.found) << got;
-        if (!c.found) {
-            EXPECT_EQ(got, "");
+    for (double window : {0.45, 2.0 / 3, 1.0, 4.0 / 3}) {
+        scale = window;
+        for (int percent : {100, 125, 150}) {
+            SetUIScalePercent(percent);
+            for (double size : {5.0, 7.0, 9.0, 12.0}) {
+                SCOPED_TRACE(std::to_string(window) + " " + std::to_string(percent) + " " + std::to_string(size));
+                EXPECT_EQ(frameOf(eyes, [&] { DrawUITextSized(s, "RANK 3", 20, 100, size, white); }, window), "");
+            }
         }
     }
+    SetUIScalePercent(100);
+    const double h = 8 * UIFaceLine();
+    EXPECT_EQ(frameOf(eyes, [&] { recordLayoutText(s, "RANK 3", 20, 100, 40, h, white); }, 1),
+              "small RANK 3 / capitals 5.8 px of 7;");
 }
 
 // What a walk sets beside another scale's frame: the texts in view, each with
@@ -873,9 +864,11 @@ TEST_F(LayoutCheckTest, FindsWhatAPlayerReadsAsWrong) {
         const char* want;
     };
     const Case cases[] = {
-        {"a footer hint at the readable face", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 8, white); },
-         "small [ESC] Back / capitals 5.8 px of 7;"},
-        {"a footer hint at 10", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 10, white); }, ""},
+        {"a footer hint at the face a size 8 had", [&] {
+             recordLayoutText(s, "[ESC] Back", 20, 100, 60, 8 * UIFaceLine(), white);
+         }, "small [ESC] Back / capitals 5.8 px of 7;"},
+        {"a footer hint of 8, grown to the readable face", [&] { DrawUITextSized(s, "[ESC] Back", 20, 100, 8, white); },
+         ""},
         {"a label a pixel past its panel", [&] {
              recordLayoutContainer(s, 10, 90, 200, 60, false);
              recordLayoutText(s, "ROW", 180, 100, 31, h, white);

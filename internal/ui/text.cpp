@@ -364,16 +364,16 @@ std::pair<double, double> measureTextUncached(std::string_view text, double n) {
     return drovik::text::Measure(text, *face, 0);
 }
 
-// A face the window would draw smaller than this many pixels cannot be
-// read, so it draws at the least size that reaches it; at the reference
-// window and above the faces are never that small.
-constexpr double readableFacePixels = 8;
+// A face whose capitals the window would draw shorter than this many pixels
+// cannot be read, so it draws at the least size whose capitals reach it.
+constexpr double readableCapitalPixels = 7;
 
 double ReadableTextSize() { return ReadableTextSizeAt(shapes::WindowScale()); }
 
 double ReadableTextSizeAt(double L) {
     if (!(L > 0)) return 0;
-    return std::ceil(readableFacePixels / L * 2 - 1e-9) / 2;  // the face table steps by halves
+    const double face = readableCapitalPixels / UIFaceCap();
+    return std::ceil(face / L * 2 - 1e-9) / 2;  // the face table steps by halves
 }
 
 double UIFaceLine() {

@@ -36,7 +36,7 @@ TEST(Fonts, SizesFaceIndicesAndScale) {
     EXPECT_DOUBLE_EQ(TextHeight(20), 1.2 * 25);
     for (int p : {100, 125, 150}) {
         SetUIScalePercent(p);
-        for (double s : {9.0, 18.0, 33.5}) EXPECT_DOUBLE_EQ(FixedDisplayTextSize(EffectiveTextSize(s)), s);
+        for (double s : {12.0, 18.0, 33.5}) EXPECT_DOUBLE_EQ(FixedDisplayTextSize(EffectiveTextSize(s)), s);
     }
     SetUIScalePercent(100);
     EXPECT_EQ(normalizeFontMetric(17.26), 17.5);
@@ -82,29 +82,32 @@ TEST_F(UITest, MeasureTextFollowsTheCommonAdvance) {
     EXPECT_EQ(sh, zh);
 }
 
-// A window a third smaller than the reference draws every UI face at 12 or
-// more, and layouts that add the text's growth make room for it at 100 %.
+// Every UI face draws with capitals of 7 window pixels or more: 10 at the
+// reference window, 15 in one a third smaller, and layouts that add the
+// text's growth make room for it at 100 %.
 TEST_F(UITest, FacesBelowTheReadableSizeGrowToIt) {
     const double window = 2.0 / 3;
     shapes::SetWindowScaleSource(&window);
-    EXPECT_EQ(ReadableTextSize(), 12);
-    EXPECT_EQ(EffectiveTextSize(7), 12);
+    EXPECT_EQ(ReadableTextSize(), 15);
+    EXPECT_GE(UIFaceCap() * ReadableTextSize() * window, 7);
+    EXPECT_LT(UIFaceCap() * (ReadableTextSize() - 0.5) * window, 7);
+    EXPECT_EQ(EffectiveTextSize(7), 15);
     EXPECT_EQ(EffectiveTextSize(18), 18);
-    EXPECT_EQ(MeasureText("SEND", 7), MeasureText("SEND", 12));
-    EXPECT_DOUBLE_EQ(TextGrowth(7), 1.2 * 5);
+    EXPECT_EQ(MeasureText("SEND", 7), MeasureText("SEND", 15));
+    EXPECT_DOUBLE_EQ(TextGrowth(7), 1.2 * 8);
     EXPECT_EQ(TextGrowth(18), 0);
     EXPECT_GT(TextWidthGrowth("SEND", 7), 0);
     EXPECT_EQ(TextWidthGrowth("SEND", 18), 0);
     // The display face grows to the floor as the UI face does.
-    EXPECT_NEAR(VaveTextGrowth(10), 1.35 * 2, 1e-9);
+    EXPECT_NEAR(VaveTextGrowth(10), 1.35 * 5, 1e-9);
     EXPECT_EQ(VaveTextGrowth(16), 0);
-    EXPECT_EQ(ReadableTextSizeAt(1), 8);
+    EXPECT_EQ(ReadableTextSizeAt(1), 10);
     SetUIScalePercent(150);
-    EXPECT_EQ(EffectiveTextSize(7), 12);
-    EXPECT_EQ(EffectiveTextSize(10), 15);
+    EXPECT_EQ(EffectiveTextSize(7), 15);
+    EXPECT_EQ(EffectiveTextSize(12), 18);
     SetUIScalePercent(100);
     shapes::SetWindowScaleSource(nullptr);
-    EXPECT_EQ(ReadableTextSize(), 8);  // no window: the layout scale's, 1
+    EXPECT_EQ(ReadableTextSize(), 10);  // no window: the layout scale's, 1
 }
 
 TEST_F(UITest, MeasureCacheEmptiesWhenFull) {

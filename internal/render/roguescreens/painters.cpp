@@ -93,7 +93,7 @@ std::string_view rogueRelicTierBadgeLabel(const rogue::Relic* relic) {
 
 CardColors drawRogueDeckCardFrame(drovik::Image* dst, const rogue::RogueCard* card, bool hl, double x, double y,
                                   double w, double h, double a) {
-    const CardColors out{rogueCardArchetypeColor(card), rogueCardRarityColor(card)};
+    CardColors out{rogueCardArchetypeColor(card), rogueCardRarityColor(card)};
     if (!(a > 0) || !dst) return out;
     a = std::min(a, 1.0);
     const RGBA A = out.Archetype, R = out.Rarity;
@@ -126,6 +126,7 @@ CardColors drawRogueDeckCardFrame(drovik::Image* dst, const rogue::RogueCard* ca
         bw = std::max(bw, std::min(ui::MeasureText(label, ls).first + 8, std::max(bw, 0.5 * w)));
     }
     const double bx = x + w - bw - 10, by = y + 8;
+    out.BadgeX = bx;
     shapes::DrawRect(dst, dim(R, 5, alphaOf(210, a)), bx, by, bw, 24);
     shapes::DrawRectOutline(dst, R, bx, by, bw, 24, 1);
     textCentered(dst, label, bx, by, bw, 24, ls, white);
@@ -325,8 +326,11 @@ CardColors drawPhysicalRogueDeckCardPresented(drovik::Image* dst, const rogue::R
     const RGBA A = colors.Archetype, E = colors.Rarity;
     const bool narrow = w - 32 < 80;
     const double p = narrow ? 10 : 16, iw = narrow ? w - 20 : w - 32, xp = x + p;
-    const double nw = w - 124 < 80 ? iw : w - 124;
-    ui::DrawUITextSized(dst, card->Name, int(xp + 2), int(y + 10), ui::FitUIFontSize(card->Name, nw, s, 8), A);
+    // The name keeps 6 short of the rarity badge, which a small window's floor may widen: cut there at its least size.
+    double nw = w - 124 < 80 ? iw : w - 124;
+    if (colors.BadgeX > 0) nw = std::min(nw, colors.BadgeX - (xp + 2) - 6);
+    const double ns = ui::FitUIFontSize(card->Name, nw, s, 8);
+    ui::DrawUITextSized(dst, ui::TruncateUIText(card->Name, nw, ns), int(xp + 2), int(y + 10), ns, A);
     const double ay = y + 44, ah = roguePhysicalCardArtHeight(w);
     shapes::DrawRect(dst, dim(A, 11, 165), xp, ay, iw, ah);
     shapes::DrawRectOutline(dst, E, xp, ay, iw, ah, 1.25);

@@ -29,6 +29,7 @@ std::string_view rogueRelicTierBadgeLabel(const rogue::Relic* relic);
 
 struct CardColors {
     RGBA Archetype, Rarity;
+    double BadgeX = 0;  // the rarity badge's left edge, where it was drawn: the name keeps left of it
 };
 
 // The deck card frame; returns the colours even when nothing is drawn.

@@ -284,6 +284,36 @@ TEST_F(RogueScreensGL, RarityBadgeGrowsFromWhatItReadsAt100InASmallWindow) {
     scale = 1;
 }
 
+// In a small window the card's name keeps left of its rarity badge, which
+// the floor widens: the longest name is cut short of it, never drawn under it.
+TEST_F(RogueScreensGL, TheCardsNameKeepsLeftOfItsBadgeInASmallWindow) {
+    const rogue::RogueCard* longest = nullptr;
+    for (const auto& c : rogue::AllCards())
+        if (longest == nullptr || c.Name.size() > longest->Name.size()) longest = &c;
+    ASSERT_NE(longest, nullptr);
+    const std::string label(rogueCardRarityBadgeLabel(longest));
+    for (int windowW : {1024, 1280, 1920}) {
+        SCOPED_TRACE(windowW);
+        scale = windowW / 1920.0;
+        const int W = windowW, H = windowW * 9 / 16;
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, scale);
+        draw(W, H, [&](drovik::Image* img) { drawPhysicalRogueDeckCard(img, longest, false, false, 100, 100, 190, 260, 18, 1); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const ui::LayoutCheck::textRecord *name = nullptr, *badge = nullptr;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+            if (t.text == label) badge = &t;
+            if (t.box.Y < 130 && t.text != label && name == nullptr) name = &t;
+        }
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(badge, nullptr);
+        EXPECT_LE(name->box.X + name->box.W, badge->box.X) << name->text << " runs under " << label;
+    }
+    scale = 1;
+}
+
 // The lines a draw makes, as the shape layer reports them.
 std::vector<shapes::DrawnShape> drawnLines;
 void recordLine(drovik::Image*, const shapes::DrawnShape& d) {

@@ -105,7 +105,7 @@ ShopItem firingModeOffer() {
 }
 
 // At 100 % the stock's own offers keep the cards at 150 in a small window and
-// the reference one; the firing mode's description, which the small window's
+// the reference one; the firing mode's description, which the small windows'
 // readable floor lifts to three lines, deepens them as far as it needs and
 // the grid stays centred on its area. At 150 % that description keeps its size.
 TEST(RogueShopLayout, CardsDeepenOnlyForADescriptionTheirRoomCannotHold) {
@@ -124,7 +124,7 @@ TEST(RogueShopLayout, CardsDeepenOnlyForADescriptionTheirRoomCannotHold) {
         std::vector<ShopItem> mode = stock;
         mode[0] = firingModeOffer();
         const shopLayout l = buildShopLayout(mode, 18);
-        EXPECT_EQ(l.cardHeight > 150, w == 1024);
+        EXPECT_EQ(l.cardHeight > 150, w < 1920);
         EXPECT_DOUBLE_EQ(l.gridY + l.gridHeight / 2, own.gridY + own.gridHeight / 2);
         ui::SetUIScalePercent(150);
         const shopLayout big = buildShopLayout(mode, 18);

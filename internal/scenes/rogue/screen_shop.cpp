@@ -76,11 +76,16 @@ double offerCostRise(double costSize) {
 double offerModeAboveCost(double costSize) { return 18 + (ui::TextGrowth(costSize) + ui::TextGrowth(15)) / 2; }
 
 // Above the price (and the mode line) however large the UI scale draws
-// them, the room between them growing as the lines do.
+// them, the room between them growing as the lines do: above 100 % at least
+// its room there, grown as far as the more grown of the two lines.
 double offerHintAboveCost(double costSize, double hintSize, bool mode) {
-    const double gap = 2 * ui::TextHeight(hintSize) / (1.2 * ui::ReadableBaseSize(hintSize));
-    const double clear =
-        (ui::TextHeight(costSize) + ui::TextHeight(hintSize)) / 2 + gap + (mode ? ui::TextHeight(15) + gap : 0);
+    const auto clearAt = [&](auto height) {
+        const double gap = 2 * height(hintSize) / (1.2 * ui::ReadableBaseSize(hintSize));
+        return (height(costSize) + height(hintSize)) / 2 + gap + (mode ? height(15) + gap : 0);
+    };
+    const auto at100 = [](double size) { return 1.2 * ui::ReadableBaseSize(size); };
+    const double grown = std::max(ui::TextHeight(hintSize) / at100(hintSize), ui::TextHeight(costSize) / at100(costSize));
+    const double clear = std::max(clearAt([](double size) { return ui::TextHeight(size); }), grown * clearAt(at100));
     return std::max(mode ? 34.0 : 18.0, clear);
 }
 

@@ -785,7 +785,8 @@ TEST_F(HubPicture, TheTowerPreviewsSmallLinesGrowFromWhatTheyReadAt100) {
     }
 }
 
-// At 100 % the LOADOUT description's lines stand 15 pixels apart.
+// At 100 % in the reference window the LOADOUT description's lines stand 15
+// pixels apart (a smaller window's readable floor spaces them wider).
 TEST_F(HubPicture, TheLoadoutLinesStep15Pixels) {
     save.complete(15);
     save.towers = {"pulse", "disruptor"};
@@ -796,7 +797,7 @@ TEST_F(HubPicture, TheLoadoutLinesStep15Pixels) {
     towers.select(int(std::find(ids.begin(), ids.end(), "disruptor") - ids.begin()));
     ui::LayoutCheck check;
     towersPage::previewLayout L;
-    layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) {
         L = towersPage::desktopPreviewLayout(hub->pageHub(), "disruptor");
         hub->Draw(img);
     });

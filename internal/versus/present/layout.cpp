@@ -42,9 +42,14 @@ double textGrowth(const versusPresentationMetrics& m) { return growth(m.TextScal
 ArenaViewportRect localLabel(const versusPresentationMetrics& m, double c, double labelH) {
     const ArenaViewportRect s = m.SafeBounds;
     // Its lines grow from what they read at 100 %, the readable floor's lift with them.
-    const double k = std::max(textGrowth(m), growth(m.LabelScale));
+    // (Up to the two and two-thirds its 8.5 reaches at 150 % in a small window.)
+    const double k = std::max(textGrowth(m), finite(m.LabelScale) ? std::clamp(m.LabelScale, 1.0, 2.75) : 1);
     return {s.X + c, s.Y + c, std::min(360.0 * k, s.W - 2 * c), labelH * k};
 }
+
+// The label's line keeps 8 in from its left and 12 short of the hide button
+// (its surface's inset counted in).
+constexpr double pipLabelPadding = 24;
 
 VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, ArenaID local, ArenaID opp,
                                             double labelH) {
@@ -61,6 +66,11 @@ VersusPresentationLayout newVersusPIPLayout(const versusPresentationMetrics& m, 
     if (room <= 1) return {};
     double h = w / m.Aspect;
     if (h > room) h = room, w = m.Aspect * room;
+    // Where a small window's floor makes the label's line wider than the
+    // frame leaves it beside the hide button, the frame widens for it (the
+    // arena letterboxed inside); the same at every UI scale.
+    if (finite(m.PIPLineW) && m.PIPLineW > 0)
+        w = std::max(w, std::min(hi, std::ceil(m.PIPLineW) + 1 + pipLabelPadding + std::max(touch, labelH)));
     // The window keeps its 100 % size above 100 %, its lines growing inside
     // its label as far as they fit: grown wider or deeper, it would hide more
     // of the player's own arena and its routes.
@@ -213,6 +223,7 @@ versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& 
     m.TextScale = f.TextScale;
     m.UIScale = f.UIScale;
     m.LabelScale = f.LabelScale;
+    m.PIPLineW = f.PIPLineW;
     return m;
 }
 
@@ -252,7 +263,8 @@ maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentati
     const double mg = clampVersusLayout(0.16 * t, 6, 12);
     if (!(bounds.W - 2 * mg > 0) || !(bounds.H - 2 * mg > 0)) return {};
     // Above 100 % the panel grows with its texts, as far as the room allows.
-    const double k = textGrowth(m);
+    // (Up to the two and a quarter a small window's floor at 150 % asks.)
+    const double k = finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.25) : 1;
     const double pw = std::min(660.0 * k, bounds.W - 2 * mg);
     const double ph = std::min(bounds.H - 2 * mg, clampVersusLayout(t + 48, 96, 116) * k);
     if (pw < 5.5 * t || ph < t + 26) return {};
@@ -385,7 +397,8 @@ ArenaViewportRect versusOpponentViewButtonRect(const VersusPresentationLayout& l
     return {k.X + k.W - w - p, k.Y + p, w, h};
 }
 
-double versusScaleGrowth(const versusPresentationMetrics& m) { return growth(m.UIScale); }
+// By the UI scale, or further where a small window's floor grows the texts more.
+double versusScaleGrowth(const versusPresentationMetrics& m) { return growth(std::max(m.UIScale, m.TextScale)); }
 
 std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h, double uiScale) {
     std::array<ArenaViewportRect, 8> out{};

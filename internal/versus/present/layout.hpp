@@ -65,6 +65,7 @@ struct versusPresentationMetrics {
     double TextScale = 1;  // how far its texts grow (UI scale, readable floor): the director's panel grows with them
     double UIScale = 1;    // the UI scale alone: the texts grown from what they read at 100 %, and their boxes with them
     double LabelScale = 1; // the readable floor's lift and the UI scale over it: the local label grows as far
+    double PIPLineW = 0;   // the window's widest label line at the readable face: its frame is at least so wide
     std::array<double, 2> PIPAnchor{};
     bool PIPAnchorSet = false;
 };
@@ -82,6 +83,7 @@ struct versusScreenFacts {
     double TextScale = 1;
     double UIScale = 1;
     double LabelScale = 1;
+    double PIPLineW = 0;
 };
 
 struct versusDirectorHUDLayout {

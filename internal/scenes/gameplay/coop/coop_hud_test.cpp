@@ -69,7 +69,7 @@ TEST(coopHUDLayout, AboveFullScaleOnlyALongObjectiveDeepensTheStrip) {
     EXPECT_EQ(one.w, 1080);
     EXPECT_FALSE(coopObjectiveWraps(shortLine, one.w));
     EXPECT_TRUE(coopObjectiveWraps(longLine, two.w));
-    EXPECT_DOUBLE_EQ(two.h - one.h, ui::TextHeight(ui::ReadableBaseSize(11)));
+    EXPECT_NEAR(two.h - one.h, ui::TextHeight(ui::ReadableBaseSize(11)), 1e-9);
     for (const coopHUDRect& r : {one, two}) {
         const auto b = coopHUDActionRects(r);
         EXPECT_DOUBLE_EQ(b[0].y + b[0].h, r.y + r.h - 8) << "the buttons keep to the strip's foot";

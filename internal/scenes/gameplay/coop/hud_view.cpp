@@ -167,7 +167,10 @@ coopHUDRows coopHUDRowsNow(bool twoObjectiveLines) {
     coopHUDRows g;
     g.seats = rowGrowth(12);
     g.heroes = g.seats + rowGrowth(11);
-    g.meter = g.heroes + rowGrowth(9);
+    // The hero line has room above the meter's bar (at 75, the line at 50):
+    // the bar moves down only by what the grown line takes past that room.
+    constexpr double heroRoom = 75 - 50 - 3 - 1.2 * 9;
+    g.meter = g.heroes + std::max(0.0, rowGrowth(9) - heroRoom);
     g.objectiveLines = twoObjectiveLines ? ui::TextHeight(ui::ReadableBaseSize(11)) : 0;
     g.prompt = g.meter + rowGrowth(11) + g.objectiveLines;
     g.buttons = g.prompt + rowGrowth(10);
@@ -176,8 +179,10 @@ coopHUDRows coopHUDRowsNow(bool twoObjectiveLines) {
 }
 
 coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW, std::string_view objectiveLine) {
-    // The strip widens with the UI scale, as its lines do, within the game area.
-    const double w = std::min(720.0 * ui::UIScalePercent() / 100, gameW - 20);
+    // The strip widens with the UI scale, as its lines do, within the game
+    // area; in a small window as far as its floor grows its lines of 11.
+    const double grow = std::max(ui::UIScalePercent() / 100.0, ui::EffectiveTextSize(11) / 11);
+    const double w = std::min(720.0 * grow, gameW - 20);
     const coopHUDRows g = coopHUDRowsNow(coopObjectiveWraps(objectiveLine, w));
     return {gameX + (gameW - w) / 2, gameY + 8, w, 148 + g.buttons + g.buttonH};
 }
@@ -265,19 +270,32 @@ namespace {
 // route's own footprint is drawn at.
 constexpr double routeClearance = 24;
 
-// Points along the routes, one every few units, that lie under the strip.
-int64_t routePointsUnder(const std::vector<std::vector<geom::Vec2>>& paths, const coopHUDRect& r) {
+// How much of the routes lies under the strip: each leg's length clipped to
+// the strip and its clearance, a leg that only touches it counting a little,
+// so that none counts as clear that any point of it reaches.
+double routeUnder(const std::vector<std::vector<geom::Vec2>>& paths, const coopHUDRect& r) {
     const double x0 = r.x - routeClearance, y0 = r.y - routeClearance, x1 = r.x + r.w + routeClearance,
                  y1 = r.y + r.h + routeClearance;
-    int64_t n = 0;
+    double n = 0;
     for (const auto& route : paths)
         for (size_t i = 0; i + 1 < route.size(); ++i) {
             const geom::Vec2 a = route[i], b = route[i + 1];
-            const int steps = std::max(1, int(std::ceil(std::hypot(b.X - a.X, b.Y - a.Y) / 8)));
-            for (int k = 0; k <= steps; ++k) {
-                const double t = double(k) / steps, x = a.X + (b.X - a.X) * t, y = a.Y + (b.Y - a.Y) * t;
-                n += x >= x0 && x <= x1 && y >= y0 && y <= y1;
-            }
+            const double dx = b.X - a.X, dy = b.Y - a.Y;
+            double t0 = 0, t1 = 1;
+            bool in = true;
+            const auto clip = [&](double p, double q) {
+                if (p == 0) {
+                    in = in && q >= 0;
+                    return;
+                }
+                const double t = q / p;
+                if (p < 0)
+                    t0 = std::max(t0, t);
+                else
+                    t1 = std::min(t1, t);
+            };
+            clip(-dx, a.X - x0), clip(dx, x1 - a.X), clip(-dy, a.Y - y0), clip(dy, y1 - a.Y);
+            if (in && t0 <= t1) n += (t1 - t0) * std::hypot(dx, dy) + 1e-3;
         }
     return n;
 }
@@ -297,7 +315,7 @@ double routesKeyOf(const std::vector<std::vector<geom::Vec2>>& paths) {
 coopHUDRect coopHUDKeptOffRoutes(coopHUDRect r, double gameX, double gameW,
                                  const std::vector<std::vector<geom::Vec2>>& paths) {
     if (r.w <= std::min(720.0, gameW - 20) && r.h <= 148) return r;
-    int64_t least = routePointsUnder(paths, r);
+    double least = routeUnder(paths, r);
     if (least == 0) return r;
     const double lo = gameX + 10, hi = gameX + gameW - 10 - r.w, home = r.x;
     coopHUDRect best = r;
@@ -308,7 +326,7 @@ coopHUDRect coopHUDKeptOffRoutes(coopHUDRect r, double gameX, double gameW,
             inside = true;
             coopHUDRect at = r;
             at.x = x;
-            if (const int64_t n = routePointsUnder(paths, at); n < least) least = n, best = at;
+            if (const double n = routeUnder(paths, at); n < least) least = n, best = at;
             if (least == 0) return best;
         }
         if (!inside) break;

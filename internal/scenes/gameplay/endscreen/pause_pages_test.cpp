@@ -52,13 +52,16 @@ TEST(PauseSettingsLayout, SliderGeometry) {
     EXPECT_EQ(pauseVolumeLabel(140, spare), "140%");
 }
 
-// In a 1280 by 720 window at 150 % a row's value grows from the 12 the
-// readable floor gives it at 100 % there, and its box holds the widest.
+// In a 1280 by 720 window a row's value stands at the size the readable
+// floor gives it there, its box widening past its own 30 to hold it; at
+// 150 % it grows from that size, and its box holds the widest.
 TEST(PauseSettingsLayout, ValuesGrowFromTheirReadableSizeAndKeepTheirRoom) {
+    EXPECT_DOUBLE_EQ(computePauseSettingsToggleLayout(770, 394, 380, 50).value.w, 30);
     static constexpr double window = 2.0 / 3;
     const hud::testing::scopedWindowScale windowed{window};
     const double at100 = ui::EffectiveTextSize(pauseSettingsValueSize());
-    EXPECT_DOUBLE_EQ(computePauseSettingsToggleLayout(770, 394, 380, 50).value.w, 30);
+    EXPECT_DOUBLE_EQ(at100, ui::ReadableTextSize());
+    EXPECT_GE(computePauseSettingsToggleLayout(770, 394, 380, 50).value.w, ui::MeasureText("OFF", at100).first + 6);
     const hud::testing::scopedUIScale scaled{150};
     EXPECT_DOUBLE_EQ(ui::EffectiveTextSize(pauseSettingsValueSize()), 1.5 * at100);
     EXPECT_GE(computePauseSettingsToggleLayout(770, 394, 380, 50).value.w,

@@ -1407,15 +1407,19 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
     // The axes' labels grow above 100 % from what they read at 100 %: the
     // time labels and the caption under them take the plot's foot for it.
     const double axis = roomyLine(9), caption = roomyLine(8);
-    const double axisGrowth = ui::TextGrowth(axis), captionGrowth = ui::TextGrowth(caption);
+    const double axisGrowth = ui::TextGrowth(axis);
+    // The time labels stand 13 under the plot and the caption 27, lower only
+    // where the grown labels would reach it; the foot deepens for what passes
+    // its 100 % room.
+    const double captionAt = std::max(27.0, 13 + ui::TextHeight(axis) + 2);
     // The last time label, centred on the plot's right edge, keeps inside the chart as it widens.
     std::string& lb = text.begin();
     formatEndScreenTimelineTime(lb, D > 0 ? D : 1);
     const ui::FrameText lastTime = text.finish();
-    const double lastWider =
-        std::max(0.0, ui::MeasureText(lastTime, axis).first - ui::MeasureText(lastTime, 9).first);
-    const double ml = phone ? 72 : 82, mr = 16 + (phone ? 0 : 4) + 0.5 * lastWider, gap = phone ? 9 : 12,
-                 mb = (phone ? 36 : 40) + axisGrowth + captionGrowth;
+    const double edge = 16 + (phone ? 0 : 4);
+    const double ml = phone ? 72 : 82, mr = std::max(edge, 0.5 * ui::MeasureText(lastTime, axis).first + 4),
+                 gap = phone ? 9 : 12,
+                 mb = (phone ? 36 : 40) + std::max(0.0, captionAt + ui::TextHeight(caption) - 39);
     endScreenRect plot{r.x + ml, r.y + m + gap, std::max(0.0, r.w - ml - mr), std::max(0.0, r.h - m - gap - mb)};
     shapes::DrawRect(dst, fade(idleTabFace, 175, o), plot.x, plot.y, plot.w, plot.h);
     bool anySamples = false;
@@ -1457,7 +1461,7 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
     }
     const double cw = ui::MeasureText("COMBAT TIME", caption).first;
     ui::drawUITextTwinned(dst, "COMBAT TIME", fade(mutedColor, 155, o), std::trunc(plot.x + (plot.w - cw) / 2),
-                          std::trunc(plot.y + plot.h + 27 + axisGrowth), caption);
+                          std::trunc(plot.y + plot.h + captionAt), caption);
     drawTimelineMarkers(dst, s.endScreenTimelinePlacementsForTowerType(selectedID), plot, D, o, c);
     for (size_t i = rows.size(); i-- > 0;) {
         if (rows[i].TowerID == selectedID) continue;

@@ -570,6 +570,35 @@ TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsTheWaveReached) {
     }
 }
 
+// In a small window, at 100 % and above, the TIMELINE chart's time labels
+// keep apart from the caption under them.
+TEST_F(EndScreenGolden, TheTimelinesTimeLabelsKeepApartFromTheCaptionInASmallWindow) {
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    playToVictory();
+    if (HasFatalFailure()) return;
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true, tabs.activeTab = endTabTimeline, tabs.selectedTimelineType = 1;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, small);
+        ui::LayoutRect caption, last;
+        double labelsFoot = 0;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "COMBAT TIME") caption = t.box;
+            if (t.text.size() == 5 && t.text[2] == ':' && t.box.Y > 300) {
+                labelsFoot = std::max(labelsFoot, t.box.Y + t.box.H);
+                if (t.box.X > last.X) last = t.box;
+            }
+        }
+        ASSERT_GT(caption.H, 0);
+        ASSERT_GT(last.H, 0);
+        EXPECT_GE(caption.Y, labelsFoot) << "the caption runs into the time labels";
+    }
+}
+
 // Above 100 % each card's first line keeps at least its 100 % gap under the
 // card's grown heading: the PROGRESS cards, the OVERVIEW grids' tiles and run
 // context, and a defeat's transmission, in the small window and the reference one.

@@ -143,6 +143,35 @@ TEST_F(CoopHudGolden, ItsLinesStayInsideTheStripInASmallWindow) {
         ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
 }
 
+// In a 1280 by 720 window at 100 % the strip widens as far as the floor
+// grows its lines: the hero line and the prompt stand whole, none cut.
+TEST_F(CoopHudGolden, ItsLinesStandWholeInASmallWindow) {
+    static constexpr double window = 2.0 / 3;
+    const testing::scopedWindowScale windowed{window};
+    coop::coopCommandRuntimeState suite;
+    suite.Valid = true, suite.HeroID = "hero_overture";
+    setCoopSeatSuites(enc.scene, {suite, coop::coopCommandRuntimeState{}});
+    const auto view = coopHUDView(enc.scene);
+    ASSERT_TRUE(view.has_value());
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    const testing::scopedLayoutCheck checking{check};
+    check.BeginFrame(W, H, 1, window);
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                         [&] {
+                                             drawCoopHUD(scene.get(), *view, desktopStrip(*view),
+                                                         SceneDoor::world(enc.scene).time);
+                                         });
+    }));
+    check.EndFrame();
+    bool prompt = false;
+    for (const auto& t : check.Texts()) prompt = prompt || t.text == view->prompt;
+    EXPECT_TRUE(prompt) << view->prompt;
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What == ui::LayoutFinding::Cut || f.What == ui::LayoutFinding::Shrunk)
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\"";
+}
+
 // At 150 % in a 1280 by 720 window the lines the readable floor raised at
 // 100 % (the heroes, the prompt, RESONANCE) grow from that size, the strip
 // widening and deepening by what they need, every line inside it.

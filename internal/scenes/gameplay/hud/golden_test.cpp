@@ -30,6 +30,7 @@
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 
@@ -116,6 +117,34 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
                       << " " << f.TextBox.W << "x" << f.TextBox.H << " against \"" << f.Other << "\" " << f.OtherBox.X
                       << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
     expectFrameGolden("level1_hud_150");
+}
+
+// In a small window a long cool-down ("29.3s") stands whole inside the wave
+// bar at its readable size, the pips closing up for it, at 100 % and 150 %.
+TEST_F(HudGolden, TheWaveCooldownStandsInsideItsBarInASmallWindow) {
+    static constexpr double window = 2.0 / 3;
+    const testing::scopedWindowScale windowed{window};
+    clearWavePipSlots(SceneDoor::world(enc.scene));
+    auto& waves = SceneDoor::waves(enc.scene).waveMgr;
+    waves.isActive = false, waves.cooldownMax = 30, waves.NextWaveTimer = 29.25, waves.earlyBonus = 0;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        const testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1, window);
+        frame(in);
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        bool drawn = false;
+        for (const auto& t : check.Texts()) drawn = drawn || t.text == "29.3s";
+        EXPECT_TRUE(drawn);
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == "29.3s" && f.What != ui::LayoutFinding::Shrunk)
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " against \"" << f.Other << "\"";
+    }
 }
 
 // At 150 % the economy tooltip's rows part by what their face grows, so

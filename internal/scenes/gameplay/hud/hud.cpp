@@ -540,12 +540,19 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     const double titleSize = room > 24 ? ui::FitUIFontSize(title, room, 18, 8) : 18;
     // Above 100 % the taller title takes its room from the bar: it rises to
     // the bar's inset and the pips sink toward its floor, as far as each may.
+    // Under the title the status follows the pips; where even its least size
+    // would run past the bar's edge, the pips close up to give it the room.
+    double pipGap = 6;
+    if (!beside && !status.View().empty()) {
+        const double over = wx + pipSlots * 18 + (pipSlots - 1) * pipGap + 12 + ui::MeasureText(status, 8).first - limit;
+        if (over > 0) pipGap = std::max(2.0, pipGap - over / (pipSlots - 1));
+    }
     const double grow = ui::TextGrowth(titleSize);
     const double lift = std::clamp(grow / 2, 0.0, std::max(0.0, oy + 8 - tb.Y - 1));
     const double sink = std::clamp(grow - lift, 0.0, std::max(0.0, tb.Y + tb.H - 1 - (oy + 31 + 18)));
     const double titleY = oy + 8 - lift;
     ui::drawUITextTwinned(dst, title, tc, whole(wx), whole(titleY), titleSize);
-    const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy + sink, 18, 6);
+    const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy + sink, 18, pipGap);
 
     if (beside) {
         const double sx = wx + ui::MeasureText(title, titleSize).first + 12;

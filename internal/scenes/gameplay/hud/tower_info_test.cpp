@@ -97,20 +97,20 @@ TEST_F(TowerInfo, LinesAndThePerkCardFollowTheReadableFloor) {
         for (double size : {7.0, 9.0, 13.0})
             EXPECT_GE(clippedLineHeight(size) + 1e-9, ui::MeasureText("Hg", size).second) << size;
         const double grown = perkCardGrowth(false, 2);
-        // At 150 % the title and the description grow from the 12 the floor
-        // gives them at 100 % there (18, not 150 % of their 11 and 9); a
+        // At 150 % the title and the description grow from the 15 the floor
+        // gives them at 100 % there (22.5, not 150 % of their 11 and 9); a
         // third line deepens the card by its whole grown line.
         if (c.window == 2.0 / 3 && c.percent == 150) {
-            EXPECT_NEAR(grown, 1.2 * (18 - 11) + 2 * 1.2 * (18 - 9), 1e-9);
-            EXPECT_NEAR(perkCardGrowth(false, 3) - grown, 1.2 * 18, 1e-9);
-            EXPECT_DOUBLE_EQ(perkDescriptionSize(false), 12);  // drawn 18 at 150 %
+            EXPECT_NEAR(grown, 1.2 * (22.5 - 11) + 2 * 1.2 * (22.5 - 9), 1e-9);
+            EXPECT_NEAR(perkCardGrowth(false, 3) - grown, 1.2 * 22.5, 1e-9);
+            EXPECT_DOUBLE_EQ(perkDescriptionSize(false), 15);  // drawn 22.5 at 150 %
             continue;
         }
         EXPECT_DOUBLE_EQ(grown, ui::TextGrowth(11) + 2 * ui::TextGrowth(9)) << "at 100 % the floor's own growth";
-        if (c.window == 2.0 / 3 && c.percent == 100) {
+        if (c.window <= 1 && c.percent == 100) {
             EXPECT_GT(grown, 0);
         }
-        if (c.window >= 1 && c.percent == 100) {
+        if (c.window > 1 && c.percent == 100) {
             EXPECT_EQ(grown, 0);
         }
     }
@@ -242,8 +242,10 @@ TEST_F(TowerInfo, ColumnMeasureAndHits) {
     r.form({{defs[0], {0, 1}}, {defs[1], {0, 2}}, {defs[1], {1, 2}}});
     Tower& t = r.towers[0];
     t.CorruptionEffect = corruptionEffect::fixation;
-    EXPECT_DOUBLE_EQ(measureChipsHeight(caches, r.w, t, 300), 82 + 14 + 52 + 40);
-    EXPECT_DOUBLE_EQ(measureChipsHeight(caches, r.w, r.towers[2], 300), 82 + 14 + 52);
+    // The perk card's two description lines grow to the readable floor.
+    const double perk = 82 + perkCardGrowth(false, 2);
+    EXPECT_DOUBLE_EQ(measureChipsHeight(caches, r.w, t, 300), perk + 14 + 52 + 40);
+    EXPECT_DOUBLE_EQ(measureChipsHeight(caches, r.w, r.towers[2], 300), perk + 14 + 52);
     t.Def = nullptr;
     EXPECT_DOUBLE_EQ(measureChipsHeight(caches, r.w, t, 300), 14 + 52 + 40);
     t.Def = data::GetTower("pulse");

@@ -65,15 +65,24 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     if (m.phone()) f.PhoneActionBarTop = phoneActionBarTop(m);
     f.EngineW = m.screenW, f.EngineH = m.screenH;
     f.TouchTarget = m.minTouchTarget;
-    // How far the panels' smallest texts (fitted to about 8.5 at 100 %) grow:
-    // by the UI scale, or up to the readable floor in a small window. (Their
-    // lines grown from the floor by the scale still fit a panel grown so far;
-    // grown further it would cover the arena's lower route.)
-    f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
+    // How far the panels grow with their smallest texts: their boxes hold a
+    // face of 10 at their own size, so they grow as a line of 10 does, from
+    // what it reads at 100 % by the UI scale. (Their lines grown from the floor by the
+    // scale still fit a panel grown so far; grown further it would cover the
+    // arena's lower route.)
+    f.TextScale = ui::EffectiveTextSize(ui::ReadableBaseSize(10)) / 10;
     // The labels, the card and the runtime controls grow by the UI scale alone,
     // their texts growing from what they read at 100 %.
     f.UIScale = ui::UIScalePercent() / 100.0;
     f.LabelScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
+    // The live match's widest label line (a full core, the last wave, four
+    // digits of currency) at the readable face whatever the UI scale.
+    static const std::string widest = [] {
+        std::string line;
+        appendVersusPaneLabelText(line, "OPPONENT // LIVE", 20, 15, 9999);
+        return line;
+    }();
+    f.PIPLineW = ui::MeasureText(widest, ui::FixedDisplayTextSize(ui::ReadableTextSize())).first;
     return present::versusPresentationMetricsFor(f);
 }
 

@@ -70,10 +70,13 @@ double sliderTrackW(bool hdr, double cw) {
 }
 
 // Above 100 % a selector whose value would be fitted smaller than its size
-// widens to the left, as far as its row's label keeps its own width.
+// widens to the left, as far as its row's label keeps its own width; at
+// 100 % only one whose value would not fit between its ends even at its
+// least size, as a small window's floor may draw it.
 double selectorControlW(std::string_view value, std::string_view label, double k, double w) {
-    if (!(ui::TextGrowth(18) > 0)) return k;
-    const double need = ui::MeasureText(value, 18).first + 4 + 2 * (selectorMargin() + selectorEndW()) + 10;
+    const double ends = 4 + 2 * (selectorMargin() + selectorEndW()) + 10;
+    const double need = ui::MeasureText(value, ui::TextGrowth(18) > 0 ? 18 : 8).first + ends;
+    if (!(ui::TextGrowth(18) > 0) && need <= k) return k;
     const double most = w - 30 - ui::MeasureText(label, 18).first;
     return std::max(k, std::min(need, most));
 }

@@ -1030,7 +1030,7 @@ TEST_F(Options, SelectorValuesKeepTheirSizeAboveTheReferenceScale) {
 
 // Above 100 % a slider's grown value stands in a room past its track's end, not
 // across the track, and a selector's "-" and "+" keep their room from its
-// value; a click lands on each as drawn.
+// value (clear of it at 100 % in a small window too); a click lands on each as drawn.
 TEST_F(Options, SliderValuesAndSelectorEndsKeepClearAboveTheReferenceScale) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
@@ -1060,8 +1060,11 @@ TEST_F(Options, SliderValuesAndSelectorEndsKeepClearAboveTheReferenceScale) {
             ASSERT_GT(plus.W, 0);
             ASSERT_GT(slider.W, 0);
             const double gap = std::min(shown.X - minus.X - minus.W, plus.X - shown.X - shown.W);
+            EXPECT_GE(gap, 0) << "the value runs under its ends";
+            // Above 100 % it grows at least by its margin's growth (the ends keep
+            // their least window pixels in a small window, which do not grow).
             if (percent == 100) gap100 = gap;
-            else EXPECT_GE(gap, 1.5 * gap100 - 0.5);
+            else EXPECT_GE(gap, gap100 + 0.5 * 8 - 0.5);
             // The ends of the page's first selector, Shape Quality, step it.
             ui::LayoutRect less{}, more{};
             for (const auto& t : check.Texts()) {

@@ -137,7 +137,7 @@ TEST_F(VersusGolden, DirectorHUDGrowsWithTheReadableFloor) {
         double textScale;
         bool clean;
     };
-    for (const Case c : {Case{ui::EffectiveTextSize(8.5) / 8.5, true}, Case{1, false}}) {
+    for (const Case c : {Case{ui::EffectiveTextSize(ui::ReadableBaseSize(10)) / 10, true}, Case{1, false}}) {
         SCOPED_TRACE(c.textScale);
         versusScreenFacts facts;
         facts.TextScale = c.textScale;
@@ -209,10 +209,12 @@ versusArenaViews midMatchViews() {
 versusScreenFacts scaledFacts(bool grown) {
     versusScreenFacts f;
     if (grown) {
-        f.TextScale = ui::EffectiveTextSize(8.5) / 8.5;
+        f.TextScale = ui::EffectiveTextSize(ui::ReadableBaseSize(10)) / 10;
         f.UIScale = ui::UIScalePercent() / 100.0;
         f.LabelScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
     }
+    f.PIPLineW = ui::MeasureText("OPPONENT // LIVE   CORE 20   WAVE 15   $9999",
+                                 ui::FixedDisplayTextSize(ui::ReadableTextSize())).first;
     return f;
 }
 
@@ -356,7 +358,7 @@ TEST_F(VersusGolden, AtUIScale150TheLabelsAndTheCardHoldTheirGrownLines) {
 
 // The runtime screen at 150 % in a 1920 and a 1280 window: the panes, the
 // roster, the tower controls and the hint line drawn with no finding; then
-// the leave prompt over them, its panel and button grown with the scale.
+// the leave prompt over them, its panel and button grown with their lines.
 TEST_F(VersusGolden, RuntimeScreenAtUIScale150) {
     const VersusEngine e = lockstep_testing::engineAt(600);
     versusRuntimeScreenFrame f = runtimeFrameOf(e);
@@ -371,7 +373,9 @@ TEST_F(VersusGolden, RuntimeScreenAtUIScale150) {
         f.Modal.LeaveConfirm = true;
         ArenaViewportRect leave;
         EXPECT_EQ(at.findings(*this, [&](drovik::Image* s) { leave = drawVersusScene(s, f); }), "");
-        EXPECT_EQ(leave, (ArenaViewportRect{780, 540 + 127.5 - 24 - 57, 360, 57}));
+        // Grown by the scale, and in the small window as far as its floor grows the lines (2.25).
+        const double u = window == 1.0 ? 1.5 : 2.25;
+        EXPECT_EQ(leave, (ArenaViewportRect{960 - 120 * u, 540 + 85 * u - 38 * u - 16 * u, 240 * u, 38 * u}));
     }
 }
 
@@ -412,7 +416,7 @@ TEST_F(VersusGolden, RuntimeControlsHoldTheirGrownLines) {
     for (const double window : {1.0, 2.0 / 3}) {
         SCOPED_TRACE(testing::Message() << "window " << window);
         scaledCheck at{150, window};
-        EXPECT_EQ(spills(1.5), "");
+        EXPECT_EQ(spills(versusScaleGrowth(versusPresentationMetricsFor(scaledFacts(true)))), "");
         if (window < 1) {
             EXPECT_NE(spills(1), "");
         }

@@ -201,8 +201,9 @@ ArenaViewportRect drawVersusModal(drovik::Image* s, std::string_view title, std:
     }
     const double W = f.Screen.W, H = f.Screen.H;
     shapes::DrawRect(s, {0, 0, 0, 150}, 0, 0, W, H);
-    // The panel and its button grow with the UI scale, as their lines do.
-    const double u = std::clamp(ui::UIScalePercent() / 100.0, 1.0, 2.0);
+    // The panel and its button grow with their lines: by the UI scale, or
+    // further where a small window's floor grows them more.
+    const double u = std::clamp(ui::EffectiveTextSize(readable(10)) / 10, 1.0, 2.25);
     const double w = std::min(640.0 * u, W - 32), h = (showLeave ? 170 : 125) * u;
     const double x = (W - w) / 2, y = (H - h) / 2;
     shapes::DrawRect(s, {5, 12, 24, 248}, x, y, w, h);
