@@ -109,13 +109,15 @@ struct Client::Impl : linkEngine {
     // Dials and handshakes on the network thread; the caller waits.
     Result<dialResult> dial(const std::string& addr, const std::string& code, uint64_t previousEpoch,
                             std::chrono::milliseconds limit = dialTimeout, std::stop_token cancel = {}) {
+        // The address as typed: a host name, an IPv4 address or a bracketed IPv6 one, then ":port".
         const size_t colon = addr.rfind(':');
         if (colon == std::string::npos) return Fail(Errorf("multiplayer: bad host address %q", addr));
-        beast::error_code ec;
-        const auto ip = net::ip::make_address(addr.substr(0, colon), ec);
+        std::string host = addr.substr(0, colon);
+        if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
         int port = 0;
-        std::from_chars(addr.data() + colon + 1, addr.data() + addr.size(), port);
-        if (ec || port <= 0 || port > 65535) return Fail(Errorf("multiplayer: bad host address %q", addr));
+        const auto [portEnd, portErr] = std::from_chars(addr.data() + colon + 1, addr.data() + addr.size(), port);
+        if (host.empty() || portErr != std::errc() || portEnd != addr.data() + addr.size() || port <= 0 || port > 65535)
+            return Fail(Errorf("multiplayer: bad host address %q", addr));
         std::string target = "/ws?";
         if (!code.empty()) target += "code=" + urlEscape(code) + "&";
         target += "content=" + urlEscape(contentHash) + "&v=" + std::to_string(ProtocolVersion);
@@ -133,12 +135,16 @@ struct Client::Impl : linkEngine {
             pendingDial = std::shared_ptr<beast::tcp_stream>(ws, &beast::get_lowest_layer(*ws));
         }
         // A stop asked of the dial ends it now rather than at its time-out, as Close does.
-        std::stop_callback cancelDial(cancel, [ws] {
-            net::post(ws->get_executor(), [ws] { beast::get_lowest_layer(*ws).cancel(); });
+        auto resolver = std::make_shared<tcp::resolver>(ws->get_executor());
+        std::stop_callback cancelDial(cancel, [ws, resolver] {
+            net::post(ws->get_executor(), [ws, resolver] {
+                resolver->cancel();
+                beast::get_lowest_layer(*ws).cancel();
+            });
         });
         beast::get_lowest_layer(*ws).expires_after(std::min<std::chrono::milliseconds>(limit, dialTimeout));
-        beast::get_lowest_layer(*ws).async_connect(tcp::endpoint(ip, static_cast<uint16_t>(port)),
-            [ws, res, &done, addr, target, resumeTicket, resumeEpoch, code](beast::error_code ec) {
+        auto connected = [ws, res, &done, addr, target, resumeTicket, resumeEpoch, code](beast::error_code ec,
+                                                                                          const tcp::endpoint&) {
                 if (ec) return done.set_value(ec);
                 beast::error_code nd;
                 beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), nd);
@@ -149,6 +155,11 @@ struct Client::Impl : linkEngine {
                     }));
                 }
                 ws->async_handshake(*res, addr, target, [&done](beast::error_code ec) { done.set_value(ec); });
+            };
+        resolver->async_resolve(host, std::to_string(port),
+            [ws, resolver, &done, connected](beast::error_code ec, tcp::resolver::results_type found) {
+                if (ec) return done.set_value(ec);
+                beast::get_lowest_layer(*ws).async_connect(found, connected);
             });
         const beast::error_code err = fut.get();
         {

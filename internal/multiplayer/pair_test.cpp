@@ -237,6 +237,22 @@ TEST(ServerStart, AHostNameListensOnItsAddress) {
     EXPECT_FALSE(nowhere.Start("no-such-host.invalid").has_value());
 }
 
+// The guest dials the address as typed: a host name reaches the host listening
+// under it; an address without a port is refused before any dial.
+TEST(ClientDial, AHostNameIsDialledAsTyped) {
+    Server host{"hash"};
+    auto port = host.Start("localhost");
+    ASSERT_TRUE(port.has_value()) << port.error().Message();
+    Client guest{"hash"};
+    auto joined = guest.ConnectWithJoinCode("localhost:" + std::to_string(*port), host.JoinCode());
+    ASSERT_TRUE(joined.has_value()) << joined.error().Message();
+    ASSERT_TRUE(eventually([&] { return host.Connected(); }));
+    Client lost{"hash"};
+    auto refused = lost.ConnectWithJoinCode("localhost", host.JoinCode());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Message(), "multiplayer: bad host address \"localhost\"");
+}
+
 // Someone holding the code who sends a bad first frame is dropped, and the
 // room stays open to the same code on the same port for the real guest.
 TEST(ServerBadJoiner, ABadFirstFrameLeavesTheCodeOpen) {

@@ -392,6 +392,8 @@ Error towerError(size_t i, const TowerVisWire& t, size_t enemies) {
 
 }  // namespace
 
+constexpr const char* malformedFlatBuffer = "statesync: malformed FlatBuffer";
+
 Result<void> DeserializeFrameInto(FrameHeader* header, std::span<const uint8_t> data, std::vector<EnemyWire>* enemies,
                                   std::vector<ProjWire>* projectiles, std::vector<TowerVisWire>* towers,
                                   std::vector<CloudWire>* clouds, std::vector<EventWire>* events) {
@@ -413,12 +415,13 @@ Result<void> DeserializeFrameInto(FrameHeader* header, std::span<const uint8_t> 
     h.RepriseCooldownP0 = f.RepriseCooldownP0(), h.RepriseCooldownP1 = f.RepriseCooldownP1();
     h.RepriseSnapCount = f.RepriseSnapCount(), h.BossMaxHealth = f.BossMaxHealth(), h.MusicTrack = f.MusicTrack();
     h.MusicPositionSec = f.MusicPositionSec();
+    if (f.faulted()) return Fail(Error(malformedFlatBuffer));
     *header = h;
     if (auto r = validateFrameHeader(h); !r) return r;
     const FrameCounts& c = *counts;
     if (f.EnemiesLength() != c.Enemies || f.ProjectilesLength() != c.Projectiles || f.TowersLength() != c.Towers ||
         f.CloudsLength() != c.Clouds || f.EventsLength() != c.Events) {
-        return Fail(Error("statesync: vector length changed after validation"));
+        return Fail(Error(f.faulted() ? malformedFlatBuffer : "statesync: vector length changed after validation"));
     }
 
     header->EnemyCount = static_cast<uint16_t>(c.Enemies);
@@ -426,6 +429,7 @@ Result<void> DeserializeFrameInto(FrameHeader* header, std::span<const uint8_t> 
     for (size_t i = 0; i < c.Enemies; ++i) {
         fb::EnemyWire w;
         if (!f.Enemies(w, i)) return Fail(Errorf("statesync: missing enemy %d", i));
+        if (f.faulted()) return Fail(Error(malformedFlatBuffer));
         readWire((*enemies)[i], w);
         if (!enemyOK((*enemies)[i], c.Towers)) return Fail(Errorf("statesync: invalid enemy state at %d", i));
     }
@@ -434,6 +438,7 @@ Result<void> DeserializeFrameInto(FrameHeader* header, std::span<const uint8_t> 
     for (size_t i = 0; i < c.Projectiles; ++i) {
         fb::ProjWire w;
         if (!f.Projectiles(w, i)) return Fail(Errorf("statesync: missing projectile %d", i));
+        if (f.faulted()) return Fail(Error(malformedFlatBuffer));
         readWire((*projectiles)[i], w);
         if (((*projectiles)[i].Flags & 0x80) != 0) return Fail(Errorf("statesync: invalid projectile flags at %d", i));
     }
@@ -442,6 +447,7 @@ Result<void> DeserializeFrameInto(FrameHeader* header, std::span<const uint8_t> 
     for (size_t i = 0; i < c.Towers; ++i) {
         fb::TowerVisWire w;
         if (!f.Towers(w, i)) return Fail(Errorf("statesync: missing tower %d", i));
+        if (f.faulted()) return Fail(Error(malformedFlatBuffer));
         readWire((*towers)[i], w);
         if (!towerOK((*towers)[i], c.Enemies, c.Towers)) return Fail(towerError(i, (*towers)[i], c.Enemies));
     }
@@ -450,6 +456,7 @@ Result<void> DeserializeFrameInto(FrameHeader* header, std::span<const uint8_t> 
     for (size_t i = 0; i < c.Clouds; ++i) {
         fb::CloudWire w;
         if (!f.Clouds(w, i)) return Fail(Errorf("statesync: missing cloud %d", i));
+        if (f.faulted()) return Fail(Error(malformedFlatBuffer));
         CloudWire& e = (*clouds)[i];
         readWire(e, w);
         if (!finite(e.PosX) || !finite(e.PosY) || !finite(e.Radius) || !finite(e.Duration) || e.Radius < 0 ||
@@ -462,6 +469,7 @@ Result<void> DeserializeFrameInto(FrameHeader* header, std::span<const uint8_t> 
     for (size_t i = 0; i < c.Events; ++i) {
         fb::EventWire w;
         if (!f.Events(w, i)) return Fail(Errorf("statesync: missing event %d", i));
+        if (f.faulted()) return Fail(Error(malformedFlatBuffer));
         EventWire& e = (*events)[i];
         readWire(e, w);
         if (e.Type == 0 || e.Type > 7 || !finite(e.X) || !finite(e.Y)) {

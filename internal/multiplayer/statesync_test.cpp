@@ -7,6 +7,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/multiplayer/fbsync/gameframe.hpp"
 #include "internal/multiplayer/deftables.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/multiplayer/statesync_fixture.hpp"
@@ -208,6 +209,43 @@ TEST(StateFrame, LayoutRefusals) {
     Bytes full = serialize(caps);
     full.pop_back();
     EXPECT_EQ(d.error(full), "statesync: truncated vector 22");
+}
+
+// Layout validation keeps these frames from the reader; should a frame reach it anyway, every read stays inside
+// the buffer and the reader says so, which the decoder turns into "statesync: malformed FlatBuffer".
+TEST(StateFrame, ReaderFaultsInsteadOfReadingPastTheBuffer) {
+    FrameFixture f;
+    f.enemies.resize(2);
+    f.header.FrameNumber = 9;
+    const Bytes good = serialize(f);
+    const Layout l(good);
+    {
+        const fbsync::GameFrameReader r(good, l.root);
+        fbsync::EnemyWire w;
+        EXPECT_EQ(r.FrameNumber(), 9u);
+        EXPECT_EQ(r.EnemiesLength(), 2u);
+        EXPECT_TRUE(r.Enemies(w, 1));
+        EXPECT_FALSE(r.faulted());
+    }
+    {  // an element index beyond the buffer's end
+        const fbsync::GameFrameReader r(good, l.root);
+        fbsync::EnemyWire w;
+        EXPECT_TRUE(r.Enemies(w, 100000));
+        EXPECT_TRUE(r.faulted());
+    }
+    {  // a table cut off before its fields
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(l.root + 2));
+        const fbsync::GameFrameReader r(cut, l.root);
+        EXPECT_EQ(r.FrameNumber(), 0u);
+        EXPECT_TRUE(r.faulted());
+    }
+    {  // a vtable offset that points before the buffer
+        Bytes b = good;
+        put32(b, l.root, uint32_t(l.root + 64));
+        const fbsync::GameFrameReader r(b, l.root);
+        EXPECT_EQ(r.EnemiesLength(), 0u);
+        EXPECT_TRUE(r.faulted());
+    }
 }
 
 TEST(StateFrame, ElementRules) {

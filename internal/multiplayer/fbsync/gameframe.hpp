@@ -2,7 +2,8 @@
 
 // The GameFrame table reader (flatc's own reads assume aligned fields). Every read copies its bytes out, so a buffer
 // whose fields are not aligned reads the same as one that is; the caller
-// proves the extents first (the layout validation of the state codec).
+// proves the extents first (the layout validation of the state codec). A read outside the buffer still never
+// touches memory past it: it yields zero and marks the reader faulted, for the caller to refuse the frame.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,18 +25,21 @@ class GameFrameReader {
 public:
     GameFrameReader(std::span<const uint8_t> buf, size_t pos) : buf(buf), pos(pos) {}
 
+    // True once any read has fallen outside the buffer.
+    bool faulted() const { return fault; }
+
     // The table position of a slot's field, or 0 when it is absent.
     size_t fieldOffset(int slot) const {
-        const size_t vt = pos - static_cast<size_t>(static_cast<int64_t>(load<int32_t>(buf.data() + pos)));
-        const uint16_t vs = load<uint16_t>(buf.data() + vt);
+        const size_t vt = pos - static_cast<size_t>(static_cast<int64_t>(at<int32_t>(pos)));
+        const uint16_t vs = at<uint16_t>(vt);
         const size_t entry = 4 + 2 * static_cast<size_t>(slot);
         if (entry + 2 > vs) return 0;
-        return load<uint16_t>(buf.data() + vt + entry);
+        return at<uint16_t>(vt + entry);
     }
     template <class T>
     T scalar(int slot, T def) const {
         const size_t o = fieldOffset(slot);
-        return o == 0 ? def : load<T>(buf.data() + pos + o);
+        return o == 0 ? def : at<T>(pos + o);
     }
 
     uint32_t FrameNumber() const { return scalar<uint32_t>(0, 0); }
@@ -85,22 +89,38 @@ private:
     size_t vectorStart(int slot) const {
         const size_t o = fieldOffset(slot);
         if (o == 0) return 0;
-        return pos + o + load<uint32_t>(buf.data() + pos + o);
+        return pos + o + at<uint32_t>(pos + o);
     }
     size_t vectorLength(int slot) const {
         const size_t v = vectorStart(slot);
-        return v == 0 ? 0 : load<uint32_t>(buf.data() + v);
+        return v == 0 ? 0 : at<uint32_t>(v);
     }
     template <class S>
     bool element(int slot, S& out, size_t j) const {
         const size_t v = vectorStart(slot);
         if (v == 0) return false;
+        if (!inside(v, 4) || j > (buf.size() - v - 4) / sizeof(S)) {
+            fault = true;
+            std::memset(static_cast<void*>(&out), 0, sizeof(S));
+            return true;
+        }
         std::memcpy(static_cast<void*>(&out), buf.data() + v + 4 + j * sizeof(S), sizeof(S));
         return true;
     }
 
+    bool inside(size_t p, size_t n) const { return p <= buf.size() && buf.size() - p >= n; }
+    template <class T>
+    T at(size_t p) const {
+        if (!inside(p, sizeof(T))) {
+            fault = true;
+            return T{};
+        }
+        return load<T>(buf.data() + p);
+    }
+
     std::span<const uint8_t> buf;
     size_t pos;
+    mutable bool fault = false;
 };
 
 }  // namespace hw::multiplayer::fbsync

@@ -235,6 +235,20 @@ TEST(GuestRecovery, RedialsUntilADialSucceeds) {
     EXPECT_TRUE(g.Recovering());
 }
 
+// The report is taken on its own, ahead of the link's state: a finished redial
+// ends the reconnecting phase before anything else of the update looks.
+TEST(GuestRecovery, AFinishedRedialIsCollectedWithoutAnUpdate) {
+    GuestRecovery g(1ms);
+    auto dial = [](std::stop_token) -> Result<void> { return Ok(); };
+    g.Update(false, dial, "127.0.0.1:1");
+    ASSERT_TRUE(g.Reconnecting());
+    ASSERT_TRUE(eventually([&] {
+        g.CollectReport();
+        return !g.Reconnecting();
+    }));
+    EXPECT_TRUE(g.Disconnected()) << "still waiting for the host's full sync";
+}
+
 // Leaving while a redial hangs on the network cancels it: the stop never
 // waits for the dial's own time-out, and no second dial starts.
 TEST(GuestRecovery, LeavingDuringARedialCancelsIt) {

@@ -114,10 +114,14 @@ void ReconnectWorker::run(std::stop_token st) {
     }
 }
 
-void GuestRecovery::Update(bool connected, const Dial& dial, const std::string& address) {
+void GuestRecovery::CollectReport() {
     if (worker) {
         if (auto report = worker->TakeReport()) worker.reset();
     }
+}
+
+void GuestRecovery::Update(bool connected, const Dial& dial, const std::string& address) {
+    CollectReport();
     if (connected) return;
     disconnected = true;
     if (!worker && dial) worker = std::make_unique<ReconnectWorker>(dial, address, interval);

@@ -98,6 +98,9 @@ public:
     // connected: the link is up. dial is set for a LAN client only (the
     // versus bot's and an arena's connections are not redialled).
     void Update(bool connected, const Dial& dial, const std::string& address);
+    // Takes the redial task's report when it has left one, without waiting; the
+    // link's step does this before reading messages, Update again after.
+    void CollectReport();
     // A full sync arrived (recovery pending whatever follows), was installed,
     // or an install failed closed.
     void FullSyncReceived() { disconnected = true; }

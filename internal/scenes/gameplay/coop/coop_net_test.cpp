@@ -72,7 +72,10 @@ struct coopLink : ::testing::Test {
     void loseAndRedial() {
         netSession& g = *SceneDoor::modes(guest.scene).mp.session;
         g.guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
-        g.redial = []() -> Result<void> { return Ok(); };
+        g.redial = [this]() -> Result<void> {
+            guestConn.connected = true;  // a redial that succeeds has the link up again
+            return Ok();
+        };
         ASSERT_TRUE(host.scene.Update());
         ASSERT_TRUE(guest.scene.Update());
         hostConn.connected = guestConn.connected = false;
@@ -627,6 +630,17 @@ TEST_F(coopLink, ThePartnersPresenceIsTakenNewestFirstAndFades) {
     EXPECT_EQ(log.count("[DUET] ignored invalid or stale partner presence"), 3u) << "each refused sample";
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.scene.Update());
     EXPECT_FALSE(activeRemoteCoopPresence(host.scene)) << "gone once 120 control ticks old";
+}
+
+// The co-op network step closes the link's step even while the link recovers: a route vote's re-entry that came
+// in with the loss is not held until the guest is back.
+TEST_F(coopLink, TheCoopNetworkStepRunsWhileTheLinkRecovers) {
+    ASSERT_TRUE(host.scene.Update());
+    hostConn.connected = false;
+    coopRoom(host.scene).reentryPending() = true;
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(multiplayerRecoveryPending(host.scene));
+    EXPECT_FALSE(coopRoom(host.scene).reentryPending()) << "the stage was entered again";
 }
 
 TEST_F(coopLink, EachSeatSamplesItsPresenceTenTimesASecond) {

@@ -910,6 +910,7 @@ struct netLink : netPair {
         g.redial = [this]() -> Result<void> {
             ++dials;
             if (slowDial) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            guestConn.connected = true;  // a redial that succeeds has the link up again
             return Ok();
         };
     }
@@ -2758,7 +2759,10 @@ struct netSuiteLink : netLink {
             e->scene.OnEnter();
         }
         guestSession().guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
-        guestSession().redial = []() -> Result<void> { return Ok(); };
+        guestSession().redial = [this]() -> Result<void> {
+            guestConn.connected = true;
+            return Ok();
+        };
     }
     // The host builds a pulse for its own seat, whose record then names the
     // given owner; the full sync that follows reaches the guest.

@@ -71,6 +71,8 @@ void updateMultiplayerConnection(netRoom s) {
     multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr || linkKeptForNextMatch(s)) return;
     netSession& ns = session(s);
+    // A redial that finished is taken in before the messages it let through are read.
+    if (!m.isHost && !s.world().versusArenaChild && !decided(s)) ns.guestRecovery.CollectReport();
     processNetworkMessages(s);
     if (m.conn == nullptr) return;  // a message ended the match
     // A versus pair's second arena shares the root's link: the root recovers it for both.

@@ -3,6 +3,8 @@
 // Tests' links: an in-memory pair whose sends land in the other end's
 // queues, state frames on the state queue of a guest end.
 
+#include <atomic>
+
 #include "internal/multiplayer/conn.hpp"
 
 namespace hw::gameplay {
@@ -15,7 +17,8 @@ class memoryConn : public multiplayer::Conn,
 public:
     explicit memoryConn(bool host = true) : isHost(host) {}
     memoryConn* peer = nullptr;
-    bool closed = false, connected = true;
+    bool closed = false;
+    std::atomic<bool> connected{true};  // a redial's worker brings the link back
     // The session epoch a reconnect agreed on; 0: none. The guest's commit answers commitReady.
     uint64_t epoch = 0;
     bool commitReady = true;

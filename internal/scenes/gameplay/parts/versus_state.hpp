@@ -38,13 +38,8 @@ struct versusProductionSession {
     // never points into a buffer the next frame rewrites.
     std::vector<uint8_t> frame0, frame1;
     uint32_t dualFramesSent = 0;
-    // The last number a pair of frames carried: one more on every pair built,
-    // so three ticks per number while the host sends every third tick.
+    // The number the last pair of frames carried (both arenas' counters agree).
     uint32_t frameNumber = 0;
-    uint32_t nextFrameNumber() {
-        if (frameNumber < UINT32_MAX - 1) ++frameNumber;
-        return frameNumber;
-    }
     // The view's layout on this tick's screen, and the pointer the view controls hold.
     versus::present::VersusPresentationLayout layout;
     bool layoutOK = false;

@@ -80,14 +80,15 @@ Result<void> Scene::updateProductionFrame() {
         presentationPart.uiAnim.displayedLives = double(worldPart.lives);
         return Ok();
     }
-    // With a peer: the link's step, and while it recovers nothing but the leave control.
+    // With a peer: the link's step, closed by the co-op network step even while
+    // the link recovers; then, recovering, nothing but the leave control.
     if (modesPart.mp.conn != nullptr) {
         updateMultiplayerConnection(*this);
+        if (updateCoopNetwork(*this)) return Ok();
         if (multiplayerRecoveryPending(*this)) {
             (void)handleLeaveControlInput(*this, hostPart.input);
             return Ok();
         }
-        if (updateCoopNetwork(*this)) return Ok();
     }
     // The leave control the last frame drew takes its click or touch first.
     if (handleLeaveControlInput(*this, hostPart.input)) return Ok();

@@ -502,20 +502,26 @@ Result<std::vector<uint8_t>> buildVersusDualStatePayload(versusRoom root) {
         v.production->opponent == nullptr)
         return Fail(Error("dual versus state requires a live production root"));
     versusProductionSession& ses = *v.production;
-    // Both frames carry the pair's next number, never 0.
-    const uint32_t number = ses.nextFrameNumber();
+    // Each arena numbers its own frames; built together, the two counts stay equal.
     std::optional<Error> first;
+    uint32_t numbers[2] = {};
     for (uint8_t a = 0; a < 2; ++a) {
         Scene* s = versusArenaForSeat(root, a);
         if (s == nullptr) return Fail(Errorf("missing production arena %d", int64_t(a)));
-        auto f = buildStateFrame(*s, number);
+        auto f = buildStateFrame(*s, 0);
+        const netSession* ns = versusRoom(*s).modes().mp.session.get();
+        numbers[a] = ns != nullptr ? ns->frameNum : 0;
         if (!f) {
             if (!first) first = Errorf("missing production arena %d state frame", int64_t(a));
             continue;
         }
         (a == 0 ? ses.frame0 : ses.frame1).assign(f->begin(), f->end());
     }
+    if (!first && numbers[1] != numbers[0])
+        first = Errorf("production arena frame mismatch: %d != %d", int64_t(numbers[1]), int64_t(numbers[0]));
     if (first) return Fail(*first);
+    if (numbers[0] == 0) return Fail(Error("production arena frame counter exhausted"));
+    ses.frameNumber = numbers[0];
     return versus::encodeVersusDualState(ses.frame0, ses.frame1);
 }
 

@@ -496,6 +496,28 @@ TEST_F(versusHost, OnlyAPairedRootBuildsTheDualFrame) {
     }
 }
 
+// The arenas count their own frames: counters that drift apart, or arena 0's wrapping to 0, refuse the pair.
+TEST_F(versusHost, DualFrameRefusesArenaCountersThatDisagreeOrWrap) {
+    netSession* root = SceneDoor::modes(e.scene).mp.session.get();
+    netSession* other = SceneDoor::modes(opponent()).mp.session.get();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(buildVersusDualStatePayload(versusRoom(e.scene)));
+    ASSERT_EQ(root->frameNum, other->frameNum);
+    Scene* arena1 = versusArenaForSeat(versusRoom(e.scene), 1);
+    ASSERT_NE(arena1, nullptr);
+    netSession* a1 = SceneDoor::modes(*arena1).mp.session.get();
+    netSession* a0 = a1 == root ? other : root;
+    a1->frameNum = 40, a0->frameNum = 10;
+    auto drift = buildVersusDualStatePayload(versusRoom(e.scene));
+    ASSERT_FALSE(drift);
+    EXPECT_EQ(drift.error().Message(), "production arena frame mismatch: 41 != 11");
+    a0->frameNum = a1->frameNum = UINT32_MAX;
+    auto wrapped = buildVersusDualStatePayload(versusRoom(e.scene));
+    ASSERT_FALSE(wrapped);
+    EXPECT_EQ(wrapped.error().Message(), "production arena frame counter exhausted");
+}
+
 TEST_F(versusHost, BothArenasStepAndEveryThirdTickSendsOneDualFrame) {
     const uint64_t opponentBefore = SceneDoor::world(opponent()).replayTick;
     update(6);
