@@ -423,6 +423,7 @@ private:
     void devStageRest(rogue::ArchetypeID a);
     void devStageMutation(rogue::ArchetypeID a, bool pickTower);
     void devStageActTransition(rogue::ArchetypeID a);
+    void devStageRunComplete(rogue::ArchetypeID a);
     Result<void> devShowRogueScenario(bool persist);
     void drawScreen(drovik::Image* dst);
 
