@@ -273,12 +273,15 @@ void Scene::drawRunComplete(drovik::Image* dst) {
                 ui::DrawVaveText(dst, "LEVEL UP!", screenResultsWithAlpha(A, la),
                                  screenResultsW / 2 - ui::MeasureVaveText("LEVEL UP!", 24) / 2, y - 4, 24, 2);
             }
+            // The level's name under the heading as the heading's face stands,
+            // taller than its size: at y + 28 where that leaves it clear.
+            const double drop = std::max(0.0, (y - 4 + ui::VaveTextHeight(24) + 2 + ui::TextHeight(19) / 2) - (y + 28));
             for (const rogue::MasteryLevel& l : rogue::MasteryLevels(run->Archetype))
                 if (l.Level == after) {
-                    ui::DrawUITextCenteredSized(dst, l.Name, screenResultsCx, int(y + 28), rs::white, 19);
-                    ui::DrawUITextCenteredSized(dst, l.Desc, screenResultsCx, int(y + 48), A, 17);
+                    ui::DrawUITextCenteredSized(dst, l.Name, screenResultsCx, int(y + 28 + drop), rs::white, 19);
+                    ui::DrawUITextCenteredSized(dst, l.Desc, screenResultsCx, int(y + 48 + drop), A, 17);
                 }
-            y += 48;
+            y += 48 + drop;
         }
     }
     if (run != nullptr) {

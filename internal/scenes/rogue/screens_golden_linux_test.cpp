@@ -323,6 +323,30 @@ TEST_F(RogueScreensGolden720, Inventory) {
     expect("inventory_720");
 }
 
+// A won run's summary whose mastery levels up: the level's name and line
+// stand under LEVEL UP!, whose face stands taller than its size, at 100 %
+// and 150 %.
+TEST_F(RogueScreensGolden720, RunCompleteLevelNameClearsTheLevelUpHeading) {
+    for (const int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        screenstest::rig rig;
+        rig.scene->OnEnter();
+        ASSERT_TRUE(rig.scene->LaunchRogueScenario("complete", "overture").has_value());
+        rig.tick(30);
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        drawChecked(rig, check, 1280, 720, scale);
+        const ui::LayoutCheck::textRecord *heading = nullptr, *name = nullptr;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+            if (t.text == "LEVEL UP!") heading = &t;
+            if (t.text == "ATTACK AMPLIFIER") name = &t;
+        }
+        ASSERT_TRUE(heading != nullptr && name != nullptr);
+        EXPECT_GE(name->box.Y, heading->box.Y + heading->box.H);
+        for (const ui::LayoutFinding& f : check.Report()) EXPECT_NE(f.Other, "LEVEL UP!") << f.Text;
+    }
+}
+
 // Pre-combat's BACK and ENGAGE at 150 %: each label keeps at least half the
 // room above and below it inside its button that it has at 100 %, the buttons
 // deepening with it.
