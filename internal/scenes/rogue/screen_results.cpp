@@ -276,12 +276,14 @@ void Scene::drawRunComplete(drovik::Image* dst) {
             // The level's name under the heading as the heading's face stands,
             // taller than its size: at y + 28 where that leaves it clear.
             const double drop = std::max(0.0, (y - 4 + ui::VaveTextHeight(24) + 2 + ui::TextHeight(19) / 2) - (y + 28));
+            // Its line parts from it by half of what each grows at a larger UI scale.
+            const double below = (ui::TextGrowth(19) + ui::TextGrowth(17)) / 2;
             for (const rogue::MasteryLevel& l : rogue::MasteryLevels(run->Archetype))
                 if (l.Level == after) {
                     ui::DrawUITextCenteredSized(dst, l.Name, screenResultsCx, int(y + 28 + drop), rs::white, 19);
-                    ui::DrawUITextCenteredSized(dst, l.Desc, screenResultsCx, int(y + 48 + drop), A, 17);
+                    ui::DrawUITextCenteredSized(dst, l.Desc, screenResultsCx, int(y + 48 + drop + below), A, 17);
                 }
-            y += 48 + drop;
+            y += 48 + drop + below;
         }
     }
     if (run != nullptr) {

@@ -323,9 +323,9 @@ TEST_F(RogueScreensGolden720, Inventory) {
     expect("inventory_720");
 }
 
-// A won run's summary whose mastery levels up: the level's name and line
-// stand under LEVEL UP!, whose face stands taller than its size, at 100 %
-// and 150 %.
+// A won run's summary whose mastery levels up: the level's name stands
+// under LEVEL UP!, whose face stands taller than its size, and its line
+// under the name, at 100 % and 150 %.
 TEST_F(RogueScreensGolden720, RunCompleteLevelNameClearsTheLevelUpHeading) {
     for (const int percent : {100, 150}) {
         SCOPED_TRACE(percent);
@@ -343,7 +343,10 @@ TEST_F(RogueScreensGolden720, RunCompleteLevelNameClearsTheLevelUpHeading) {
         }
         ASSERT_TRUE(heading != nullptr && name != nullptr);
         EXPECT_GE(name->box.Y, heading->box.Y + heading->box.H);
-        for (const ui::LayoutFinding& f : check.Report()) EXPECT_NE(f.Other, "LEVEL UP!") << f.Text;
+        for (const ui::LayoutFinding& f : check.Report()) {
+            EXPECT_NE(f.Other, "LEVEL UP!") << f.Text;
+            EXPECT_NE(f.Other, "ATTACK AMPLIFIER") << f.Text;
+        }
     }
 }
 
