@@ -650,6 +650,7 @@ private:
     };
     std::array<rewardCardTexts, maxRewardChoices> rewardCardText;
     double seedCopiedTimer = 0, runEndMasteryPulse = 0;
+    double runCompleteLift = 0;  // how far the summary stands raised to keep its prompt below it
     int64_t runEndShards = 0;
     int64_t runEndMasteryXPEarned = 0, runEndMasteryLevelBefore = 0, runEndMasteryLevelAfter = 0;
     int64_t runEndMasteryXPAfter = 0;

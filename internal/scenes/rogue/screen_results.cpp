@@ -181,7 +181,9 @@ void Scene::drawRunComplete(drovik::Image* dst) {
     const rogue::RunState* run = runState.get();
     const ui::RGBA A = screenResultsArchetypeColor(run);
     char buf[128];
-    const double y0 = screenResultsH / 2 - 200;
+    // Raised by as much as last frame's summary ran past the prompt's lowest
+    // place, where a larger UI scale makes it taller than the screen holds.
+    const double y0 = screenResultsH / 2 - 200 - runCompleteLift;
     // The lines under the title part by half of what each pair grows, so the
     // taller lines of a larger UI scale keep the room they have at 100 %.
     const double subY = y0 + 50 + (ui::TextGrowth(30) + ui::TextGrowth(18)) / 2;
@@ -299,6 +301,7 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         drawTabletRunResultActions(dst);
         return;
     }
+    runCompleteLift = std::max(0.0, runCompleteLift + (y + 40) - (screenResultsH - 30 - 16));
     const double yp = std::min(y + 40, screenResultsH - 30 - 16) - 6;
     const auto [src, family] = promptSource();
     const double w4 = prompts::InlineWidth(prompts::ActionContinue, "RETURN", src, family, 30);
