@@ -119,7 +119,7 @@ void Scene::resetRunPresentationState() {
     restTimer = 0;
     restComplete = false;
     runEndShards = 0;
-    seedCopiedTimer = runEndMasteryPulse = 0;
+    seedCopiedTimer = runEndMasteryPulse = runCompleteLift = 0;
     runEndMasteryXPEarned = runEndMasteryLevelBefore = runEndMasteryLevelAfter = runEndMasteryXPAfter = 0;
     ouroborosAvailable = false;
     runEndDialogue.clear();

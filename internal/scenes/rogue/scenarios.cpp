@@ -8,6 +8,7 @@
 #include "internal/data/skills.hpp"
 #include "internal/rogue/cards.hpp"
 #include "internal/rogue/meta.hpp"
+#include "internal/rogue/dialogue.hpp"
 #include "internal/rogue/drafts.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -75,6 +76,7 @@ std::vector<devconsole::TutorialEntry> Scene::AvailableRogueScenarios() {
         {"rogue mutation [arch]", "mutation cards", "tower mutation choice cards"},
         {"rogue mutation_pick [arch]", "mutation tower picker", "multi-tower mutation selection"},
         {"rogue act [arch]", "act transition", "act-clear celebration"},
+        {"rogue complete [arch]", "run complete", "victory summary with shards, mastery and seed"},
         {"rogue hub", "stage-select rogue tab", "dashboard/history/compendium entry point"},
     };
 }
@@ -340,6 +342,31 @@ void Scene::devStageActTransition(rogue::ArchetypeID a) {
     state = StateActTransition;
 }
 
+// The summary a won run ends on, as the last boss leaves it, its totals and
+// mastery worked out here: the profile's records, shards and mastery stay
+// as they are.
+void Scene::devStageRunComplete(rogue::ArchetypeID a) {
+    devStageMapRun(a);
+    devAddStressBuild();
+    rogue::RunState& run = *runState;
+    run.Act = 4;  // past the third act's boss
+    run.Score = 18420;
+    run.EnemiesKilled = 1260;
+    run.NodesCompleted = 15;
+    run.ElitesDefeated = 3;
+    run.BossesDefeated = 3;
+    runEndShards = rogue::CalculateShards(run.Score, run.Act, true, upgradeLevel("shard_bonus"), run.AscensionLevel);
+    const int64_t before = saveManager != nullptr ? saveManager->GetRogueArchetypeMastery(int64_t(a)) : 0;
+    runEndMasteryXPEarned = 15 * run.Act + 50;
+    runEndMasteryXPAfter = before + runEndMasteryXPEarned;
+    runEndMasteryLevelBefore = rogue::MasteryLevelForXP(before);
+    runEndMasteryLevelAfter = rogue::MasteryLevelForXP(runEndMasteryXPAfter);
+    runEndMasteryPulse = seedCopiedTimer = 0;
+    ouroborosAvailable = false;
+    runEndDialogue = std::string(rogue::PickDialogue(rogue::DialogueTrigger::TriggerVictory, run.Archetype, run.Act, *run.RNG));
+    state = StateRunComplete;
+}
+
 Result<void> Scene::devShowRogueScenario(bool persist) {
     if (game == nullptr) return Fail(Error("scene setter unavailable"));
     if (persist) persistRun();
@@ -440,6 +467,10 @@ Result<void> Scene::LaunchRogueScenario(const std::string& id, const std::string
     if (is({"act", "act_transition"})) {
         devStageActTransition(a);
         return devShowRogueScenario(true);
+    }
+    if (is({"complete", "run_complete", "victory"})) {
+        devStageRunComplete(a);
+        return devShowRogueScenario(false);
     }
     if (is({"hub", "dashboard", "history"})) {
         if (game == nullptr) return Fail(Error("scene setter unavailable"));

@@ -425,6 +425,7 @@ private:
     void devStageRest(rogue::ArchetypeID a);
     void devStageMutation(rogue::ArchetypeID a, bool pickTower);
     void devStageActTransition(rogue::ArchetypeID a);
+    void devStageRunComplete(rogue::ArchetypeID a);
     Result<void> devShowRogueScenario(bool persist);
     void drawScreen(drovik::Image* dst);
 
@@ -654,6 +655,7 @@ private:
     };
     std::array<rewardCardTexts, maxRewardChoices> rewardCardText;
     double seedCopiedTimer = 0, runEndMasteryPulse = 0;
+    double runCompleteLift = 0;  // how far the summary stands raised to keep its prompt below it
     int64_t runEndShards = 0;
     int64_t runEndMasteryXPEarned = 0, runEndMasteryLevelBefore = 0, runEndMasteryLevelAfter = 0;
     int64_t runEndMasteryXPAfter = 0;

@@ -11,6 +11,7 @@
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/rogue/events/story.hpp"
+#include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/save/records.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -964,7 +965,7 @@ TEST_F(RogueScene, ConsoleStagesTheUpgradeDraftAndTheRest) {
 // Every listed console scenario stages its screen and shows the scene.
 TEST_F(RogueScene, ConsoleStagesEveryListedScenario) {
     const std::vector<devconsole::TutorialEntry> list = fixture().scene->AvailableRogueScenarios();
-    ASSERT_EQ(list.size(), 18u);
+    ASSERT_EQ(list.size(), 19u);
     EXPECT_EQ(list[1].ID, "rogue briefing [arch]");
     EXPECT_EQ(list.back().ID, "rogue hub");
     const struct {
@@ -987,6 +988,23 @@ TEST_F(RogueScene, ConsoleStagesEveryListedScenario) {
         EXPECT_EQ(f.host.scenes, std::vector<game::SceneID>{game::SceneRogue}) << c.id;
         EXPECT_TRUE(f.save.active.has_value()) << c.id;
     }
+}
+
+// The won run's summary staged from the console: its shards and mastery are
+// worked out for the screen, and the profile gains no run, shards or mastery.
+TEST_F(RogueScene, ConsoleStagesTheRunCompleteSummaryWithoutRecordingIt) {
+    fixture f;
+    ASSERT_TRUE(f.scene->LaunchRogueScenario("complete", "adagio"));
+    EXPECT_EQ(f.scene->State(), StateRunComplete);
+    ASSERT_NE(f.scene->Run(), nullptr);
+    EXPECT_EQ(f.scene->Run()->Archetype, rogue::ArchetypeID::ADAGIO);
+    EXPECT_EQ(f.scene->RunEndShards(), rogue::CalculateShards(18420, 4, true, 0, f.scene->Run()->AscensionLevel));
+    EXPECT_GT(f.scene->RunEndShards(), 0);
+    EXPECT_EQ(f.host.scenes, std::vector<game::SceneID>{game::SceneRogue});
+    EXPECT_TRUE(f.save.history.empty());
+    EXPECT_EQ(f.save.shards, 0);
+    EXPECT_EQ(f.save.masteryXP, 0);
+    EXPECT_EQ(f.save.ascension, 0);
 }
 
 // A scenario staged over the player's saved run plays on without taking its

@@ -181,7 +181,9 @@ void Scene::drawRunComplete(drovik::Image* dst) {
     const rogue::RunState* run = runState.get();
     const ui::RGBA A = screenResultsArchetypeColor(run);
     char buf[128];
-    const double y0 = screenResultsH / 2 - 200;
+    // Raised by as much as last frame's summary ran past the prompt's lowest
+    // place, where a larger UI scale makes it taller than the screen holds.
+    const double y0 = screenResultsH / 2 - 200 - runCompleteLift;
     // The lines under the title part by half of what each pair grows, so the
     // taller lines of a larger UI scale keep the room they have at 100 %.
     const double subY = y0 + 50 + (ui::TextGrowth(30) + ui::TextGrowth(18)) / 2;
@@ -273,12 +275,17 @@ void Scene::drawRunComplete(drovik::Image* dst) {
                 ui::DrawVaveText(dst, "LEVEL UP!", screenResultsWithAlpha(A, la),
                                  screenResultsW / 2 - ui::MeasureVaveText("LEVEL UP!", 24) / 2, y - 4, 24, 2);
             }
+            // The level's name under the heading as the heading's face stands,
+            // taller than its size: at y + 28 where that leaves it clear.
+            const double drop = std::max(0.0, (y - 4 + ui::VaveTextHeight(24) + 2 + ui::TextHeight(19) / 2) - (y + 28));
+            // Its line parts from it by half of what each grows at a larger UI scale.
+            const double below = (ui::TextGrowth(19) + ui::TextGrowth(17)) / 2;
             for (const rogue::MasteryLevel& l : rogue::MasteryLevels(run->Archetype))
                 if (l.Level == after) {
-                    ui::DrawUITextCenteredSized(dst, l.Name, screenResultsCx, int(y + 28), rs::white, 19);
-                    ui::DrawUITextCenteredSized(dst, l.Desc, screenResultsCx, int(y + 48), A, 17);
+                    ui::DrawUITextCenteredSized(dst, l.Name, screenResultsCx, int(y + 28 + drop), rs::white, 19);
+                    ui::DrawUITextCenteredSized(dst, l.Desc, screenResultsCx, int(y + 48 + drop + below), A, 17);
                 }
-            y += 48;
+            y += 48 + drop + below;
         }
     }
     if (run != nullptr) {
@@ -294,6 +301,7 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         drawTabletRunResultActions(dst);
         return;
     }
+    runCompleteLift = std::max(0.0, runCompleteLift + (y + 40) - (screenResultsH - 30 - 16));
     const double yp = std::min(y + 40, screenResultsH - 30 - 16) - 6;
     const auto [src, family] = promptSource();
     const double w4 = prompts::InlineWidth(prompts::ActionContinue, "RETURN", src, family, 30);

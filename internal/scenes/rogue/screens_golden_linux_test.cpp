@@ -323,6 +323,44 @@ TEST_F(RogueScreensGolden720, Inventory) {
     expect("inventory_720");
 }
 
+// A won run's summary whose mastery levels up, as it rests: the level's
+// name stands under LEVEL UP!, whose face stands taller than its size, its
+// line under the name, and RETURN under the seed where the summary stands
+// taller than the 1280 by 720 window at 150 %.
+TEST_F(RogueScreensGolden720, RunCompleteLevelNameClearsTheLevelUpHeading) {
+    // The window's own scale: its readable floor lifts the small texts as in the game.
+    const double window = scale;
+    shapes::SetWindowScaleSource(&window);
+    for (const int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        screenstest::rig rig;
+        rig.scene->OnEnter();
+        ASSERT_TRUE(rig.scene->LaunchRogueScenario("complete", "overture").has_value());
+        rig.tick(30);
+        ui::LayoutCheck first;
+        drawChecked(rig, first, 1280, 720, scale);
+        rig.tick();
+        ui::SetUIScalePercent(percent);  // the first draw left it at 100 %
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        drawChecked(rig, check, 1280, 720, scale);
+        const ui::LayoutCheck::textRecord *heading = nullptr, *name = nullptr;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+            if (t.text == "LEVEL UP!") heading = &t;
+            if (t.text == "ATTACK AMPLIFIER") name = &t;
+        }
+        ASSERT_TRUE(heading != nullptr && name != nullptr);
+        EXPECT_GE(name->box.Y, heading->box.Y + heading->box.H);
+        for (const ui::LayoutFinding& f : check.Report()) {
+            EXPECT_NE(f.Other, "LEVEL UP!") << f.Text;
+            EXPECT_NE(f.Other, "ATTACK AMPLIFIER") << f.Text;
+            EXPECT_NE(f.Text, "RETURN") << f.Other;
+            EXPECT_FALSE(f.Text.starts_with("Seed:")) << f.Other;
+        }
+    }
+    shapes::SetWindowScaleSource(nullptr);
+}
+
 // Pre-combat's BACK and ENGAGE at 150 %: each label keeps at least half the
 // room above and below it inside its button that it has at 100 %, the buttons
 // deepening with it.

@@ -220,6 +220,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     }
     if (hubOnly) return;
     await walkTraining(j, look);
+    await walkVersusReplay(j, look);
     // A level's HUD, then its pause menu.
     await j.must("load_level", { level: 1, seed: 42 });
     await j.waitScene("gameplay", "level 1 to load");
@@ -247,13 +248,14 @@ async function walkOne(gamePath, w, h, scale, report) {
     await j.key("escape");
     await j.waitFor("the pause menu to close", (s) => !blocker(s, "pause_menu") && s);
     await walkHudPages(j, look);
+    await walkWaveCards(j, look);
     await walkEndScreen(j, look);
     await walkReplay(j, look);
     await walkSynergyCard(j, look);
     await walkBriefing(j, look);
     await walkAriaOverHud(j, look);
     await walkModeHuds(j, look);
-    for (const step of [walkHeroSkills, walkAriaPicker]) {
+    for (const step of [walkHeroCarousel, walkHeroSkills, walkAriaPicker, walkCoopActivities, walkUpgradeTutorial]) {
       try {
         await step(j, look);
       } catch (e) {
@@ -262,6 +264,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     }
     await walkRun(j, look);
     await walkRunMemory(j, look);
+    await walkRunComplete(j, look);
     // The LAN match's guest starts beside the last local matches, on a core
     // the walk leaves idle; the walk's own game then hosts it.
     guest = guestSeat(gamePath, w, h, scale);
@@ -347,6 +350,51 @@ async function walkHudPages(j, look) {
   await j.must("show_transmission", { id: "omega_splice" });
   await j.ticks(30);
   await look("ARIA's bark over a wave");
+}
+
+// The cards a wave's end and a boss's arrival put over the field: level 1
+// held to its clear, its "WAVE n CLEAR" over the field; then level 7 with
+// its first five waves called, held until wave 5's Overlord walks in, its
+// new-threat card over the alert that names it, then the alert alone once
+// the card is read and dismissed.
+async function walkWaveCards(j, look) {
+  await j.must("load_level", { level: 1, seed: 42, lives: 100000, start_frozen: true });
+  await j.waitFor("level 1 to load for its wave clear", async (s) => s.scene === "gameplay" && (await j.call("start_wave")).ok);
+  await j.must("advance_until", { condition: "wave_complete", max_ticks: 36000 });
+  await j.must("step_ticks", { ticks: 20 });
+  await pointerOnField(j);
+  await j.ticks(10);
+  await look("wave clear card");
+  await j.must("load_level", { level: 7, seed: 42, lives: 100000, start_frozen: true });
+  await j.waitFor("level 7 to load and take its first wave", async (s) => s.scene === "gameplay" && s.level === 7 && (await j.call("start_wave")).ok);
+  for (let i = 0; i < 4; i++) {
+    await j.must("step_ticks", { ticks: 2 });
+    await j.must("start_wave");
+  }
+  await j.must("step_ticks", { ticks: 2 });
+  let s = await j.state();
+  for (let i = 0; i < 60 && !s.enemies_by_type?.boss; i++) {
+    await j.must("step_ticks", { ticks: 30 });
+    s = await j.state();
+  }
+  if (!s.enemies_by_type?.boss) {
+    await j.must("set_time_mode", { mode: "realtime" });
+    return void unreached.push(`${j.tag} boss warning card (no boss by wave ${s.wave})`);
+  }
+  await j.must("step_ticks", { ticks: 60 });
+  await pointerOnField(j);
+  await j.ticks(10);
+  await look("boss warning card, its new-threat card");
+  // The card takes a press after two seconds of its own clock.
+  await j.must("set_time_mode", { mode: "realtime" });
+  await j.ticks(150);
+  await j.key("enter");
+  await j.waitFor("Enter to dismiss the new-threat card", (s) => !blocker(s, "enemy_intro") && s, 15000);
+  await j.must("set_time_mode", { mode: "frozen" });
+  await pointerOnField(j);
+  await j.ticks(10);
+  await look("boss warning card");
+  await j.must("set_time_mode", { mode: "realtime" });
 }
 
 // A pulse emitter and a missile launcher built side by side on level 1
@@ -749,6 +797,87 @@ async function walkAriaPicker(j, look) {
   await j.ticks(600);
 }
 
+// A new player's first stage: on a fresh profile, stage 1's briefing read to
+// its end and Enter, the hero carousel it opens. Back on the walk's profile
+// after.
+async function walkHeroCarousel(j, look) {
+  await j.must("load_profile_fixture", { fixture: "fresh" });
+  await j.waitScene("profile_select", "the fresh profile to open the profile selection");
+  await j.must("load_level", { level: 1, seed: 42, play_intro: true });
+  await j.waitFor("stage 1's briefing to show", (s) =>
+    s.scene === "gameplay" && !s.transitioning && s.mode === "campaign" && s.state === "briefing" && s, 60000);
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(300);  // its text revealed
+  await j.key("enter");
+  await j.ticks(60);
+  await look("briefing, hero carousel");
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open after the hero carousel");
+}
+
+// The co-op activities on the complete profile, every operation cleared:
+// the host's H, its suite locked, then the Operations Board's left edge
+// (the previous cleared operation) and the Weekly Anomaly's locked card,
+// each saying so in the status line. Escape back to the lobby, then the
+// walk's profile.
+async function walkCoopActivities(j, look) {
+  await j.must("load_profile_fixture", { fixture: "complete" });
+  await j.waitScene("stage_select", "the hub to open for the co-op activities");
+  const ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, "PLAY"));
+  await j.clickItem(groupItem(ui, "PLAY"));
+  await j.waitUi("the PLAY group to open", (u) => groupItem(u, "PLAY")?.focused);
+  await toMultiplayer(j);
+  await j.key("h");
+  await j.ticks(30);
+  const scale = Number(j.tag.split("@")[1]);
+  await j.click(lockSuite(scale).x, lockSuite(scale).y);
+  const card = (u, title) => u.layout?.texts?.find((t) => t.text === title)?.ground;
+  const shown = await j.waitUi("the suite to lead to the activities", (u) => /activity/.test(lobbyStatus(u)) && card(u, "OPERATIONS BOARD"));
+  for (const [title, across, status, name] of [
+    ["OPERATIONS BOARD", 0.1, /^Replay selected/, "Operations Board, an operation chosen"],
+    ["WEEKLY ANOMALY", 0.5, /UNLOCKS AFTER THE CAMPAIGN/, "Weekly Anomaly, its lock"],
+  ]) {
+    const g = card(shown, title);
+    await j.click((g[0] + across * g[2]) / 1920, (g[1] + g[3] / 2) / 1080);
+    await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+    await j.waitUi(`${title} to answer in the status line`, (u) => status.test(lobbyStatus(u)));
+    await j.ticks(10);
+    await look(`hub PLAY / MULTIPLAYER, ${name}`);
+  }
+  await j.key("escape");
+  await j.ticks(20);
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open after the co-op activities");
+}
+
+// The upgrade tutorials as a player meets them: stage 3 won on the walk's
+// profile, whose heroes have no skill yet, announces the hero skills; the
+// end screen's MENU leads to the hub's HEROES page, its spotlight on SKILLS,
+// then SKILLS opens the tree with the node to buy. Back on the walk's
+// profile after.
+async function walkUpgradeTutorial(j, look) {
+  await playHeld(j, { level: 3, record_stats: true });
+  await j.ticks(30);
+  await j.key("enter");  // MENU
+  await j.waitScene("stage_select", "MENU to lead to the hub's upgrade tutorial", 60000);
+  await j.waitUi("the hero skills tutorial to open HEROES", (u) => u.view === "ARSENAL/HEROES");
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(60);
+  await look("upgrade tutorial, its SKILLS spotlight");
+  const skills = j.tag.endsWith("@150") ? { x: 0.689, y: 0.917 } : { x: 0.684, y: 0.912 };
+  await j.must("move_cursor", { x: skills.x, y: skills.y, ticks: 10 });
+  await j.click(skills.x, skills.y);
+  await j.waitUi("SKILLS to open the hero's skill tree", (u) => u.view?.includes("/SKILLS/"));
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(60);
+  await look("upgrade tutorial, the node to buy");
+  await j.key("escape");
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open after the upgrade tutorial");
+  // The stage's achievement toasts gone before the next screens.
+  await j.ticks(600);
+}
+
 // A hub page by its group's landing card.
 async function openPage(j, g, sub) {
   let ui = await j.waitUi("the hub to report its groups", (u) => groupItem(u, g));
@@ -823,6 +952,17 @@ async function walkRunMemory(j, look) {
   await j.waitScene("stage_select", "the hub to open on the run");
 }
 
+// A won run's summary, staged by the console, its mastery and shards shown.
+async function walkRunComplete(j, look) {
+  await j.must("exec_console", { command: "rogue complete overture" });
+  await j.waitFor("the run's summary to show", (s) => s.scene === "rogue" && s.view === "run_complete" && !s.transitioning && s);
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(60);
+  await look("run complete");
+  await j.must("exec_console", { command: "rogue hub" });
+  await j.waitScene("stage_select", "the hub to open after the run's summary");
+}
+
 // Bot training from the hub's MULTIPLAYER card, as a player starts it: its
 // HUD over the lockstep match and its match menu; LEAVE MATCH back to the hub.
 async function walkTraining(j, look) {
@@ -840,6 +980,28 @@ async function walkTraining(j, look) {
   const menu = await look("bot training match menu");
   await j.clickItem(menu.items?.find((i) => i.label === "LEAVE MATCH"));
   await j.waitScene("stage_select", "LEAVE MATCH to go back to the hub", 60000);
+}
+
+// The recording the training match left, watched from CODEX / REPLAYS: its
+// row chosen, ENTER opens the versus viewer; the first look as it plays,
+// the second at its outcome at 8x; Escape back to the page.
+async function walkVersusReplay(j, look) {
+  await openPage(j, "CODEX", "REPLAYS");
+  await j.ticks(30);  // the page reads its folder on its first update
+  await j.key("up");
+  await j.ticks(10);
+  await j.key("enter");
+  await j.waitScene("versus_replay", "ENTER on the training's recording to open the versus viewer", 60000);
+  await j.waitUi("the recording to be verified", (u) => u.view && u.view !== "LOADING RECORDING", 120000);
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(30);
+  await look("versus replay viewer");
+  await j.key("4");
+  await j.waitUi("the recording to play to its outcome", (u) => u.view !== "PLAYING", 120000);
+  await j.ticks(30);
+  await look("versus replay viewer, its outcome");
+  await j.key("escape");
+  await j.waitScene("stage_select", "Escape on the viewer to lead back to the hub", 60000);
 }
 
 // The co-op HUD, the versus HUD against the bot (two arenas) and its match menu.

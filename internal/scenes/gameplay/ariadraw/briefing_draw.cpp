@@ -245,7 +245,10 @@ void ariaOverlayDrawer::drawHeroCard(drovik::Image* dst, std::string_view hero, 
 
     const double s = centre ? 44 : 22;
     drawHeroIcon(dst, hero, r.X + r.W / 2, r.Y + 28 + s, centre ? 90 : 50, s, true);
-    headingCentred(dst, hd->Title, col, r.X + r.W / 2, r.Y + 2 * s + 44, centre ? 24 : 14);
+    // A side card's title stays inside the card as a larger UI scale grows it.
+    double ts = centre ? 24 : 14;
+    if (const double tw = ui::MeasureVaveText(hd->Title, ts); !centre && tw > r.W - 16) ts *= (r.W - 16) / tw;
+    headingCentred(dst, hd->Title, col, r.X + r.W / 2, r.Y + 2 * s + 44, ts);
     if (!centre) return;
 
     // The scrolled body, clipped to its rectangle.
@@ -275,20 +278,17 @@ void ariaOverlayDrawer::drawHeroCard(drovik::Image* dst, std::string_view hero, 
     const heroCardStats& hs = heroCardStatCache[idx];
     const RGBA label = withAlpha(white, 150), value = withAlpha(col, 245);
     const double mid = r.X + r.W / 2;
-    text(body, "DAMAGE", label, left, cy, 16);
-    text(body, hs.damage, value, left + 90, cy, 16);
-    text(body, "RANGE", label, mid, cy, 16);
-    text(body, hs.range_, value, mid + 76, cy, 16);
+    // Each value at its offset, or past its label where a larger UI scale widens it.
+    auto stat = [&](std::string_view name, std::string_view v, double x, double offset) {
+        text(body, name, label, x, cy, 16);
+        text(body, v, value, x + std::max(offset, ui::MeasureText(name, 16).first + 8), cy, 16);
+    };
+    stat("DAMAGE", hs.damage, left, 90);
+    stat("RANGE", hs.range_, mid, 76);
     cy += 28;
-    text(body, "FIRE RATE", label, left, cy, 16);
-    text(body, hs.fireRate, value, left + 110, cy, 16);
-    if (d->SlowAmount > 0) {
-        text(body, "SLOW", label, mid, cy, 16);
-        text(body, hs.extra, value, mid + 62, cy, 16);
-    } else if (d->SplashRadius > 0) {
-        text(body, "SPLASH", label, mid, cy, 16);
-        text(body, hs.extra, value, mid + 80, cy, 16);
-    }
+    stat("FIRE RATE", hs.fireRate, left, 110);
+    if (d->SlowAmount > 0) stat("SLOW", hs.extra, mid, 62);
+    else if (d->SplashRadius > 0) stat("SPLASH", hs.extra, mid, 80);
     cy += 36;
     shapes::DrawLine(body, withAlpha(col, 40), left, cy, r.X + r.W - 24, cy, 1);
     cy += 14;

@@ -231,6 +231,30 @@ TEST_F(AriaOverlayDraw, BriefingHeroCarousel) {
     EXPECT_EQ(drawer.BriefingHeroPress(enc.scene, 670, 100), heroPressNone);
 }
 
+// At 150 % the side cards' titles stay inside their cards and each of the
+// centre card's values stands past its grown label.
+TEST_F(AriaOverlayDraw, BriefingHeroCarouselAtUIScale150KeepsTitlesInAndValuesApart) {
+    const hud::testing::scopedUIScale scaled{150};
+    ariaState& a = aria();
+    a.briefingPhase = 1;
+    a.heroCarouselIndex = 0;
+    SceneDoor::shell(enc.scene).state = StateBriefing;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    {
+        const hud::testing::scopedLayoutCheck checking{check};
+        check.BeginFrame(W, H, 1);
+        frame([&] { drawer.drawBriefingScreen(target.get(), enc.scene); });
+        check.EndFrame();
+    }
+    int shown = 0;
+    for (const auto& t : check.Texts()) shown += t.text == "The Maelstrom" || t.text == "SPLASH";
+    EXPECT_EQ(shown, 2);
+    // PREV and NEXT stand wider than their 40-wide buttons at every scale.
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What == ui::LayoutFinding::Overlap || (f.What == ui::LayoutFinding::Overflow && f.Text != "PREV" && f.Text != "NEXT"))
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+}
+
 TEST_F(AriaOverlayDraw, BriefingReadingDrawsTheText) {
     ariaState& a = aria();
     a.briefingText = std::string(longText);
