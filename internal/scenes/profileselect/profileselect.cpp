@@ -265,21 +265,11 @@ std::vector<std::string_view> Scene::unusableCardLines(int i) const {
     const ProfileSummary& p = profiles[i];
     if (!loadFailed[i] && !p.Damaged) return {};
     if (!loadFailed[i] && p.Restorable) return {"SAVE DAMAGED", "SELECT TO RESTORE", "FROM A BACKUP"};
-    std::vector<std::string_view> lines{"SAVE UNAVAILABLE"};
-    lines.push_back(p.Problem.empty() ? std::string_view("THE SAVE CANNOT BE LOADED") : std::string_view(p.Problem));
-    // Only a file that holds the slot's progress keeps any.
-    if (p.ProgressKept) lines.push_back("PROGRESS KEPT");
-    lines.push_back("SELECT TO RETRY");
-    lines.push_back("OR PLAY WITHOUT SAVING");
-    return lines;
+    return {"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"};
 }
 
-std::string Scene::footerText() const {
-    auto [src, fam] = prompts::SourceFamily(gamepad);
-    if (src != prompts::SourceGamepad || gamepad == nullptr)
-        return "[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back";
-    return "[D-PAD] Navigate  |  [" + std::string(gamepad->ConfirmLabel()) + "] Select  |  [" +
-           std::string(gamepad->CancelLabel()) + "] Back";
+std::string_view Scene::footerText() const {
+    return "[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back";
 }
 
 void Scene::finishProfileActivation() {
@@ -556,8 +546,6 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         double lh = std::max(8 + ui::TextHeight(18), 28.0);
         const double n = double(lines.size());
         double top = f.Y + (f.H - n * lh) / 2;
-        // A restore is promised only where a backup is there to give it;
-        // the reason stands second, progress is kept only where a file is.
         for (size_t k = 0; k < lines.size(); ++k)
             ui::DrawUITextInBox(dst, lines[k], amber, f.X + 15, top + double(k) * lh, f.W - 30, lh);
         return;
@@ -582,11 +570,10 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         RGBA accent = white, label = white, fill = panelFill(190);
         uint8_t state = ui::StateIdle;
         if (selected || bHover) {
-            // The frame pulses; the label stays whole, so it reads against the lit card.
             double q = 0.6 + 0.4 * ui::GlowPulse(time, 3);
             accent = {0, 255, 255, byte(200 * q)};
             fill = {0, 31, 31, byte(160 * q)};
-            label = {0, 255, 255, 255};
+            label = {0, 255, 255, byte(220 * q)};
             state = selected ? ui::StateFocused : ui::StateHover;
         }
         if (bHover && pointer->LeftDown()) state = ui::StatePressed;
@@ -683,9 +670,7 @@ void Scene::drawFooter(drovik::Image* dst) {
     double y = H() - 45;
     shapes::DrawRect(dst, {5, 10, 20, 200}, 0, y, W(), 45);
     shapes::DrawRect(dst, {40, 60, 90, 200}, 0, y, W(), 1);
-    // The truncation views the line it is given: the line lives through the draw.
-    const std::string line = footerText();
-    auto t = ui::TruncateUIText(line, W() - 40, 18);
+    auto t = ui::TruncateUIText(footerText(), W() - 40, 18);
     double th = ui::TextHeight(18);
     ui::DrawUITextSized(dst, t.View(), 20, whole(y + (45 - th) / 2), 18, white);
 }

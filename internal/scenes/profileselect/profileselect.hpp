@@ -119,8 +119,8 @@ public:
     bool PlayingWithoutSaving() const { return unsaved; }
     // The lines a card that cannot be used shows; empty for a usable slot.
     std::vector<std::string_view> unusableCardLines(int i) const;
-    // The footer's line for the input in use.
-    std::string footerText() const;
+    // The footer's line.
+    std::string_view footerText() const;
     const std::string& CloudRetryMessage() const { return cloudRetryMessage; }
     // The two lines of the cloud status panel.
     static std::pair<std::string, std::string> cloudStatusLines(const save::CloudSyncInfo& info,

@@ -186,10 +186,8 @@ TEST_F(ProfileFixture, UnusableSlotsSayWhyAndPlayWithoutSaving) {
     store.slots[1].ProgressKept = true;
     scene.OnEnter();
     using lines = std::vector<std::string_view>;
-    EXPECT_EQ(scene.unusableCardLines(0),
-              (lines{"SAVE UNAVAILABLE", "SAVE FOLDER IS NOT A FOLDER", "SELECT TO RETRY", "OR PLAY WITHOUT SAVING"}));
-    EXPECT_EQ(scene.unusableCardLines(1), (lines{"SAVE UNAVAILABLE", "SAVE FILE DAMAGED, NO BACKUP", "PROGRESS KEPT",
-                                                 "SELECT TO RETRY", "OR PLAY WITHOUT SAVING"}));
+    EXPECT_EQ(scene.unusableCardLines(0), (lines{"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"}));
+    EXPECT_EQ(scene.unusableCardLines(1), (lines{"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"}));
     EXPECT_EQ(scene.MCPUIState().Focus, "profile_1 (unavailable: SAVE FOLDER IS NOT A FOLDER; no progress there)");
     press(mainmenu::ActionConfirm);
     EXPECT_EQ(store.unsavedStarts, 1);
@@ -210,7 +208,7 @@ TEST_F(ProfileFixture, UnusableSlotsSayWhyAndPlayWithoutSaving) {
 }
 
 // With the pad driving the pointer its cursor stands on the focused card and
-// follows the focus; the footer names the pad's buttons.
+// follows the focus; the footer keeps its one line.
 TEST_F(ProfileFixture, PadCursorOnTheFocusedCardAndPadFooter) {
     auto owned = input::NewGamepad(1920, 1080);
     input::Gamepad& pad = *owned;
@@ -230,7 +228,7 @@ TEST_F(ProfileFixture, PadCursorOnTheFocusedCardAndPadFooter) {
     pad.CursorX += 40;  // the stick moves it: left alone until the focus moves
     tick();
     EXPECT_EQ(pad.CursorX, centreOf(1).first + 40);
-    EXPECT_EQ(scene.footerText(), "[D-PAD] Navigate  |  [A] Select  |  [B] Back");
+    EXPECT_EQ(scene.footerText(), "[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back");
 }
 
 TEST_F(ProfileFixture, DeleteConfirmation) {
@@ -443,6 +441,45 @@ TEST_F(ProfileFixture, TheNewGameFaceTakesItsOwnFill) {
     // At rest the card's own dark panel shows through, darker than the toolkit's face.
     EXPECT_LE(faces[1][2], 42);
     EXPECT_EQ(faces[1], faces[2]);
+}
+
+// As drawn: a slot whose load failed shows the three amber lines and nothing
+// else; the lit NEW GAME label pulses with its frame (alpha 220 q); the footer
+// keeps its keyboard line with a pad driving.
+TEST_F(ProfileFixture, FailedCardLitNewGameAndFooterAsDrawn) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    shapes::InitRuntimePrimitives();
+    auto owned = input::NewGamepad(1920, 1080);
+    input::Gamepad& pad = *owned;
+    scene.SetGamepad(&pad);
+    store.failLoad[0] = true;
+    scene.OnEnter();
+    pad.Connected = true, pad.CursorActive = true, pad.MouseCursorActive = false;
+    press(mainmenu::ActionConfirm);  // slot 0 fails to load
+    press(mainmenu::ActionNavRight);  // slot 1, empty, is lit
+    auto img = drovik::NewImage(1920, 1080);
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(1920, 1080, 1);
+    EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    const auto c0 = scene.cardRect(0), c1 = scene.cardRect(1);
+    std::vector<std::string> onFailed, footer;
+    std::vector<ui::RGBA> newGame;
+    for (const auto& t : check.Texts()) {
+        const double x = t.box.X + t.box.W / 2, y = t.box.Y + t.box.H / 2;
+        if (x >= c0.X && x <= c0.X + c0.W && y >= c0.Y && y <= c0.Y + c0.H) onFailed.push_back(t.text);
+        if (t.text == "NEW GAME" && x >= c1.X && x <= c1.X + c1.W) newGame.push_back(t.colour);
+        if (y > 1080 - 45) footer.push_back(t.text);
+    }
+    EXPECT_EQ(onFailed, (std::vector<std::string>{"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"}));
+    ASSERT_EQ(newGame.size(), 1u);
+    EXPECT_EQ(newGame[0].G, 255);
+    EXPECT_GE(newGame[0].A, 132);  // 220 at the pulse's top, 0.6 of it at its foot
+    EXPECT_LE(newGame[0].A, 220);
+    EXPECT_EQ(footer, (std::vector<std::string>{"[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back"}));
 }
 
 // The cards' faces hide what is drawn behind them (the waveform behind the

@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/textcache/textcache.hpp"
 #include "internal/ui/vave2/vave2.hpp"
@@ -87,6 +88,35 @@ const data::Transmission* levelTransmission(int64_t level) {
     for (const data::Transmission* t : data::AllTransmissions())
         if (t != nullptr && t->Stage == level && t->Text.size() > 80) return t;
     return nullptr;
+}
+
+// On the desktop at 100 % ARIA's hint panel, drawn after the deck with the
+// encounter's metrics as the host draws it, stands at y 920 however many
+// lines its body runs to.
+TEST_F(EncounterTextPrewarm, HintPanelKeepsItsPlaceForALongBody) {
+    useClass(game::ScreenClassDesktop);
+    ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
+    a.hintTitle = "FERMATA";
+    a.hintText = "Hold the line: every enemy inside the ring slows to a crawl while the chord rings out, "
+                 "and towers in it keep firing at their full rate. Place it where the path bends twice, "
+                 "so the slowed wave stays under your strongest towers for as long as the effect lasts.";
+    auto draw = [&] { guide.drawARIAHintPanel(target.get(), enc.scene, drawer.in.metrics); };
+    frame(draw);
+    ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    frame(draw);
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    double titleMid = -1;
+    int bodyLines = 0;
+    for (const auto& t : check.Texts()) {
+        if (t.text == "FERMATA") titleMid = t.box.Y + t.box.H / 2;
+        else ++bodyLines;
+    }
+    ASSERT_GE(titleMid, 0) << "no hint panel drawn";
+    EXPECT_NEAR(titleMid, 920 + 18, 2);
+    EXPECT_GE(bodyLines, 3);
 }
 
 TEST_F(EncounterTextPrewarm, TransmissionFramesAllocateNothingAfterIt) {

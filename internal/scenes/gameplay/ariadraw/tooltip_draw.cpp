@@ -68,11 +68,15 @@ hintPanelPlace placeARIAHintPanel(const layoutMetrics& m, double tb) {
     if (m.phone()) {
         p.Y = phoneActionBarTop(m) - p.H - 12;
     } else {
-        // A body grown by the text scale lifts the panel off the footer band,
+        p.Y = m.screenH - 160;
+        // At 100 % the panel keeps its place, a long body reaching over the
+        // deck; a body grown by the text scale lifts it off the footer band,
         // where ARIA's deck and the footer's lines sit.
-        const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
-        const double footerTop = m.screenH - (m.tablet() ? m.insetBottom : 0) - std::max(0.0, footer);
-        p.Y = std::min(m.screenH - 160, footerTop - 8 - p.H);
+        if (ui::ReadableBaseSize(hintSize) > hintSize || textScale() > 1) {
+            const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
+            const double footerTop = m.screenH - (m.tablet() ? m.insetBottom : 0) - std::max(0.0, footer);
+            p.Y = std::min(p.Y, footerTop - 8 - p.H);
+        }
     }
     p.Y = std::max(p.Y, m.topBarHeight + 8);
     return p;

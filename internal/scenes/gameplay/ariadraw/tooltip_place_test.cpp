@@ -57,19 +57,20 @@ TEST(AriaHintPanelPlace, DesktopAndPhone) {
     EXPECT_EQ(placeARIAHintPanel(phone, 2000).Y, phone.topBarHeight + 8);
 }
 
-// A body the text scale or a long hint grew keeps the panel above the footer
-// band, where ARIA's deck row starts at 1012; a short one stands at 920.
+// A body the text scale grew keeps the panel above the footer band, where
+// ARIA's deck row starts at 1012; at 100 % the panel stands at 920 however
+// long its body.
 TEST(AriaHintPanelPlace, AGrownBodyStaysAboveTheDeck) {
     if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
     const layoutMetrics desk;
-    for (const auto& [scale, tb] : {std::pair{100, 30.0}, {100, 60.0}, {150, 40.0}, {150, 90.0}}) {
+    for (const auto& [scale, tb] : {std::pair{150, 40.0}, {150, 90.0}}) {
         ui::SetUIScalePercent(scale);
         const hintPanelPlace p = placeARIAHintPanel(desk, tb);
         EXPECT_LE(p.Y + p.H, 1080 - 72 - 8 + 1e-9) << scale << " % with a body " << tb << " high";
         EXPECT_LE(p.Y, 920);
     }
     ui::SetUIScalePercent(100);
-    EXPECT_EQ(placeARIAHintPanel(desk, 30).Y, 920);
+    for (double tb : {30.0, 60.0, 120.0}) EXPECT_EQ(placeARIAHintPanel(desk, tb).Y, 920) << "a body " << tb << " high";
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
     ui::SurfaceStyle rail;
     rail.Accent = cyan;
     rail.Fill = panelFace;
-    rail.Elevation = 2;
+    rail.Elevation = ui::SurfaceRaised;
     rail.AccentSide = ui::AccentRight;
     rail.Depth = 3;
     rail.Time = t;
@@ -252,7 +252,7 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         st.Accent = rgba(def->Color, 255);
         st.Fill = {uint8_t(def->Color.R / 5), uint8_t(def->Color.G / 5), uint8_t(def->Color.B / 5),
                    uint8_t(selected ? 220 : 80)};
-        st.Elevation = 2;
+        st.Elevation = ui::SurfaceRaised;
         st.State = pressed == i ? 3 : towerControlSurfaceState(true, selected, false, false);
         st.AccentSide = ui::AccentBottom;
         st.Depth = 4;

@@ -435,6 +435,37 @@ TEST_F(SynesthesiaTab, AnAnalysisThatThrowsShowsAnError) {
     EXPECT_FALSE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
 }
 
+// The folder line is the accent at alpha 180 over the face, and a row the box's
+// bottom cuts is drawn whole: the list is not clipped.
+TEST_F(SynesthesiaTab, FolderLineAndACutLastRow) {
+    for (int i = 0; i < 20; ++i) music.file("t" + std::to_string(10 + i) + ".mp3", 10);
+    hubTestAccess::pages(*hub).synesthesiaTab.browseTo(music.path.string());
+    input.wheel = -1;  // one notch: 20 pixels down
+    tick();
+    input.wheel = 0;
+    ASSERT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.browseScroll(), 20);
+    const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
+    if (px.empty()) GTEST_SKIP() << "no drawing context";
+    auto at = [&](int x, int y, int c) { return int(px[(size_t(y) * 1920 + size_t(x)) * 4 + size_t(c)]); };
+    const int P = (1920 - 700) / 2, T = int(hubTestAccess::ListTop(*hub)) + 10;
+    const RGBA A = tabAccentColor(TabSynesthesia);
+    const int a[3] = {A.R, A.G, A.B};
+    // The strongest pixel of the path's text in the accent's brightest channel,
+    // right of the ".." row the scroll lifts over the line's start.
+    const int c = a[0] >= a[1] && a[0] >= a[2] ? 0 : a[1] >= a[2] ? 1 : 2;
+    const int bg = at(P + 10, T + 70, c);
+    int top = 0;
+    for (int y = T + 62; y < T + 80; ++y)
+        for (int x = P + 120; x < P + 400; ++x) top = std::max(top, at(x, y, c));
+    EXPECT_NEAR(top, bg + (a[c] - bg) * 180 / 255, 8);
+    // Row 13 starts 16 pixels above the box's 360-pixel end: its name is drawn.
+    const int Y = T + 80, rowTop = Y + 28 * 13 - 20;
+    int lit = 0;
+    for (int y = rowTop + 6; y < Y + 360; ++y)
+        for (int x = P + 16 + 32; x < P + 16 + 120; ++x) lit += at(x, y, 0) + at(x, y, 1) + at(x, y, 2) > 300 ? 1 : 0;
+    EXPECT_GT(lit, 10);
+}
+
 
 TEST(PhoneSynesthesiaWords, TempoEnergyAndKey) {
     struct tempo {

@@ -431,8 +431,7 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
         pathShown = synDisplayPath(browseDir, userHomeDir(),
                                       [](std::string_view s) { return ui::MeasureText(s, small()).first; }, 660);
     }
-    // The folder shown reads on the dark face: at 180 the accent was too faint.
-    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), small(), rgb(A, 230));
+    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), small(), rgb(A, 180));
 
     const double X = P + 16, Y = boxTop(T), boxH = listH();
     shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);
@@ -444,8 +443,8 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
     for (int i = first; i < last; ++i) {
         const auto& e = files[size_t(i)];
         const double y = Y + synesthesiaRowH * i - scroll;
-        // A row whose name would pass the list's end is left for the scroll.
-        if (y + synesthesiaRowH < Y || y + 6 + ui::TextHeight(12) > Y + boxH + 0.5) continue;
+        // The list is not clipped: a row partly in the box is drawn whole.
+        if (y + synesthesiaRowH <= Y || y >= Y + boxH) continue;
         const bool chosen = !path.empty() && e.Path == path, up = e.Name == "..";
         if (chosen) {
             shapes::DrawRect(dst, divided(A, 4, 140), X + 1, y, 666, synesthesiaRowH);
