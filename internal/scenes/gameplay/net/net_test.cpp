@@ -839,6 +839,34 @@ TEST(NetSeats, ASaleCreditsTheOwnersSeat) {
     EXPECT_EQ(w.waveIncome.currentWaveIncome, income);
 }
 
+// Local two-seat play: the mode key cycles the acting seat's tower.
+TEST(NetSeats, TheActingSeatCyclesItsTowersMode) {
+    headlessEncounter e;
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    World& w = SceneDoor::world(e.scene);
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    m.activePlayerID = 1;
+    std::optional<geom::Vec2> at;
+    for (double y = 120; y < 1000 && !at; y += 40)
+        for (double x = 340; x < 1860 && !at; x += 40)
+            if (canPlaceTowerForPlayer(w, 1, x, y)) at = geom::Vec2{x, y};
+    ASSERT_TRUE(at);
+    Tower* t = placeTowerCore(e.scene, data::GetTower("pulse"), 0, at->X, at->Y);
+    ASSERT_NE(t, nullptr);
+    t->OwnerID = 1;
+    const TowerMode modes[] = {t->ActiveMode, t->ActiveMode + 1};
+    setAvailableModes(*t, modes);
+    selectTower(e.scene, t);
+    inputSnapshot in;
+    in.actions[size_t(gameAction::cycleMode)] = true;
+    dispatchPlayerInput(e.scene, in);
+    EXPECT_TRUE(t->Reconfiguring);
+}
+
 // Local two-seat play: F5 hands the controls to the other seat, each seat
 // keeping its own purse; with a connection the key does nothing.
 TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
