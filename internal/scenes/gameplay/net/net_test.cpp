@@ -1412,6 +1412,23 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
     EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.targetingSlot, -1);
 }
 
+// The host's cast clears its aim before the click goes out: the partner
+// reads slot -1, a cast already made.
+TEST_F(netPair, TheHostsCastSendsTheSlotAsItIsAfterTheClick) {
+    for (Scene* s : {&host.scene, &guest.scene}) giveSeatAbility(*s, 0, 1, data::ARIAAbilityType::Fortissimo);
+    ASSERT_TRUE(submitCommand(host.scene, indexCommand(commandKind::ariaSlot, 1), playerClick));
+    ASSERT_EQ(SceneDoor::ariaRun(host.scene).aria.targetingSlot, 1);
+    hostConn.sent.clear();
+    encounterCommand click = indexCommand(commandKind::ariaTarget, 1);
+    click.x = 700, click.y = 500;
+    ASSERT_TRUE(submitCommand(host.scene, click, playerClick));
+    ASSERT_EQ(SceneDoor::world(host.scene).ariaBoostZones.size(), 1u);
+    std::vector<mp::ActionPayload> sent = sentActions(hostConn);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Type, replay::ActionARIATarget);
+    EXPECT_EQ(sent[0].ARIASlot, -1);
+}
+
 // The host sends its ARIA state only on an ARIA action, so the Fermata flash
 // it carries has to run out on the guest's own frames.
 TEST_F(netPair, TheCoopGuestsFermataFlashRunsOutOnItsFrames) {
