@@ -262,7 +262,6 @@ void Scene::persistCareer() {
     if (local)
         for (const auto& t : local->Towers) in.LiveTowerTypes.push_back(t.DefID);
     std::sort(in.LiveTowerTypes.begin(), in.LiveTowerTypes.end());
-    in.Now = std::chrono::steady_clock::now();
     versus::live::persistVersusCareerResult(career, in, services.career);
     if (career.persisted)
         log::Printf("[VS] career result stored: +%d XP (rank %d -> %d)", career.xpAwarded, career.previousRank,

@@ -57,7 +57,7 @@ std::string versusCareerUnlockLabel(const std::vector<std::string>& ids) {
 
 namespace {
 
-void takeCareerWrite(VersusCareerMatchState& c, const VersusCareerInputs& in, const VersusCareerStore& store,
+void takeCareerWrite(VersusCareerMatchState& c, const VersusCareerStore& store,
                      std::pair<save::VersusResultApplication, Result<void>> written) {
     auto& [app, err] = written;
     if (app.Applied) {
@@ -72,10 +72,8 @@ void takeCareerWrite(VersusCareerMatchState& c, const VersusCareerInputs& in, co
     }
     if (!err) {
         c.errorText = err.error().Message();
-        c.writeBackoff.Failed(in.Now);
-        return;
+        return;  // the next attempt writes again
     }
-    c.writeBackoff.Succeeded();
     if (app.Duplicate && c.newRank == 0 && store.Reader) {
         const auto p = store.Reader->GetVersusCareerProgress();
         c.previousXP = c.newXP = p.XP;
@@ -90,7 +88,7 @@ void takeCareerWrite(VersusCareerMatchState& c, const VersusCareerInputs& in, co
 void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInputs& in, const VersusCareerStore& store) {
     if (c.writing.valid()) {
         if (c.writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        takeCareerWrite(c, in, store, c.writing.get());
+        takeCareerWrite(c, store, c.writing.get());
         return;
     }
     if (c.persisted || !in.VersusMode || in.Result == VersusResultNone || in.ReplayPlayback || in.PerformanceTest ||
@@ -112,11 +110,10 @@ void persistVersusCareerResult(VersusCareerMatchState& c, const VersusCareerInpu
         c.errorText = xp.error().Message();
         return;
     }
-    if (!c.writeBackoff.Due(in.Now)) return;
     auto [session, nonce] = versusCareerResultIdentity(in.SharedSeed, in.EncounterSerial, in.LocalPlayerID, in.Result);
     save::VersusMatchResult r{std::move(session), std::move(nonce), outcome, *xp, versusTowerMasteryAward(w, in)};
     if (store.InlineWrites) {
-        takeCareerWrite(c, in, store, store.Writer->ApplyVersusMatchResultDurable(r));
+        takeCareerWrite(c, store, store.Writer->ApplyVersusMatchResultDurable(r));
         return;
     }
     c.writing = std::async(std::launch::async, [writer = store.Writer, r = std::move(r)] {

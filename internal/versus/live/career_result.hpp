@@ -32,8 +32,6 @@ struct VersusCareerMatchState {
     std::vector<std::string> newUnlocks;  // sorted
     std::string unlockLabel;
     std::string errorText;
-    // A failing durable write is tried again only after a growing pause.
-    save::VersusCareerWriteBackoff writeBackoff;
     // The durable write runs on a task of its own, looked at by each attempt
     // and never waited for; a state dropped while one runs waits for it, so
     // the result still reaches the disk.
@@ -92,7 +90,6 @@ struct VersusCareerInputs {
     int64_t SharedSeed = 0;
     int64_t EncounterSerial = 0;
     std::vector<std::string> PlacedTowerTypes, LiveTowerTypes, SoldTowerTypes;
-    std::chrono::steady_clock::time_point Now{};  // for the write back-off
 };
 
 // One attempt; safe to call every update, and it never waits on the disk.

@@ -157,18 +157,11 @@ TEST(VersusCareerResult, FailedWriteKeepsWhatWasAppliedAndADuplicateShowsTheStor
     EXPECT_FALSE(st.persisted);
     EXPECT_EQ(st.errorText, "VS match result was not persisted");
     EXPECT_EQ(st.newXP, 1000);
-    // Tried again only after the back-off: one second, then two.
+    // Tried again on the very next attempt, as long as it fails.
+    persistVersusCareerResult(st, finished(1), f.store());
+    EXPECT_EQ(f.written.size(), 2u);
+    EXPECT_FALSE(st.persisted);
     auto later = finished(1);
-    later.Now += std::chrono::milliseconds(999);
-    persistVersusCareerResult(st, later, f.store());
-    EXPECT_EQ(f.written.size(), 1u);
-    later.Now += std::chrono::milliseconds(1);
-    persistVersusCareerResult(st, later, f.store());
-    EXPECT_EQ(f.written.size(), 2u);
-    later.Now += std::chrono::milliseconds(1999);
-    persistVersusCareerResult(st, later, f.store());
-    EXPECT_EQ(f.written.size(), 2u);
-    later.Now += std::chrono::milliseconds(1);
     f.failure.reset();
     f.reply = {false, true, 0, 1000, 1000, 2, 2, {}, std::nullopt};
     persistVersusCareerResult(st, later, f.store());

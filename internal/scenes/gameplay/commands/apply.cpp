@@ -444,8 +444,13 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
         case commandKind::ariaTarget: {
             if (form.click) {
                 // The click is recorded whatever it hit; a guest's is aimed by the host.
-                if (local) s.ariaTargetClick(c.x, c.y);
-                sendCommand(s, c);
+                // It goes out with the slot as the click left it: -1 after a cast.
+                encounterCommand sent = c;
+                if (local) {
+                    s.ariaTargetClick(c.x, c.y);
+                    sent.index = s.ariaTargetingSlot();
+                }
+                sendCommand(s, sent);
                 return {};
             }
             s.ariaTargetClick(c.x, c.y);

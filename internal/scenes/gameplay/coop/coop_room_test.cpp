@@ -50,6 +50,41 @@ TEST_F(coopEntry, TheSwitchyardIsLoadedWithItsRoutesWavesAndRoles) {
     EXPECT_EQ(rt.Switchyard.Wire.Charges[0], 4);
 }
 
+// Without a link each seat finishes the briefing for itself: the first
+// seat's finish waits for the second.
+TEST_F(coopEntry, BothSeatsFinishTheBriefingWithoutALink) {
+    struct confirmKey final : InputView {
+        bool down = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return down && a == "confirm"; }
+    } key;
+    Scene& s = enc.scene;
+    s.SetMode(ModeCoop);
+    s.SetLevel(4);
+    s.SetInput(&key);
+    s.OnEnter();
+    ASSERT_EQ(SceneDoor::shell(s).state, StateBriefing);
+    auto press = [&] {
+        for (bool down : {true, false}) {
+            key.down = down;
+            ASSERT_TRUE(s.Update());
+        }
+    };
+    press();  // shows the whole text
+    press();
+    for (int u = 0; u < 5; ++u) ASSERT_TRUE(s.Update());
+    EXPECT_EQ(SceneDoor::coop(s).runtime().BriefingReadyMask, 1);
+    EXPECT_EQ(SceneDoor::shell(s).state, StateBriefing) << "the other seat has not read it";
+    press();
+    EXPECT_EQ(SceneDoor::shell(s).state, StateBriefing) << "a second press of the same seat does nothing";
+    SceneDoor::modes(s).mp.activePlayerID = 1;
+    press();
+    for (int u = 0; u < 5 && SceneDoor::shell(s).state == StateBriefing; ++u) ASSERT_TRUE(s.Update());
+    EXPECT_EQ(SceneDoor::coop(s).runtime().BriefingReadyMask, 3);
+    EXPECT_EQ(SceneDoor::shell(s).state, StatePlaying);
+    s.SetInput(nullptr);
+}
+
 // The Switchyard sends one wave at a time: no next wave while a wave runs,
 // an enemy is on the field or a boss enters; another operation may.
 TEST_F(coopEntry, TheSwitchyardSendsOneWaveAtATime) {

@@ -754,15 +754,16 @@ commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
 bool finishCoopBriefing(coopRoom room) {
     const multiplayerState& mp = room.modes().mp;
     coop::coopRuntime& rt = room.runtime();
-    if (room.world().gameMode != ModeCoop || mp.conn == nullptr || !rt.Active) return false;
-    const int64_t seat = room.modes().localPlayerID;
+    if (room.world().gameMode != ModeCoop || !rt.Active) return false;
+    // Without a link both seats read at one screen: each marks the seat acting then.
+    const int64_t seat = mp.activePlayerID;
     if (!coop::validSeat(seat)) return true;
     const uint8_t bit = coop::seatBit(coop::seatID(seat));
     if ((rt.BriefingReadyMask & bit) != 0) return true;  // sent once
     encounterCommand c;
     c.kind = commandKind::coopBriefing, c.seat = uint8_t(seat);
     // The guest marks its own seat at once; the host's mark is the command's.
-    if (!mp.isHost) rt.BriefingReadyMask |= bit;
+    if (mp.conn != nullptr && !mp.isHost) rt.BriefingReadyMask |= bit;
     (void)submitCommand(room.commands(), c);
     return true;
 }

@@ -60,9 +60,12 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
         text(dst, ui::TruncateUIText(line, lineW, lineS), r.x + 0.48 * r.w, r.y + 39 + dy, lineS, fade(green, 240, f));
         const std::string seats = Sprintf("%s  //  P1 SETUP %d FINISH %d  //  P2 SETUP %d FINISH %d", v.medals, v.setups[0],
                                           v.finishes[0], v.setups[1], v.finishes[1]);
-        // Short of the status, which shares its row at the card's foot.
-        const double seatsW = v.status.empty() ? r.w - 32 : std::max(0.0, std::min(r.w - 32, statusX - 16 - (r.x + 16)));
-        const double seatsS = kit::roomySize(seats, 10, seatsW, r.y + r.h - 4 - seatsY);
+        // Short of the status only where the two lines share a row: a low card, or both grown.
+        const double seatsRoom = r.y + r.h - 4 - seatsY, wide = r.w - 32;
+        const double seatsH = ui::MeasureText(seats, kit::roomySize(seats, 10, wide, seatsRoom)).second;
+        const bool shareRow = !v.status.empty() && seatsY + seatsH > statusY;
+        const double seatsW = shareRow ? std::max(0.0, std::min(wide, statusX - 16 - (r.x + 16))) : wide;
+        const double seatsS = kit::roomySize(seats, 10, seatsW, seatsRoom);
         text(dst, ui::TruncateUIText(seats, seatsW, seatsS), r.x + 16, seatsY, seatsS, fade(muted, 220, f));
     }
     text(dst, v.status, statusX, statusY, statusSize, fade(yellow, 225, f));

@@ -245,5 +245,31 @@ TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
     }
 }
 
+// In a card tall enough that the status sits below the seats' line, the
+// seats' line has the card's width less 32, past the status' left edge.
+TEST_F(CoopCardsGolden, TheSeatsLineRunsPastTheStatusOnItsOwnRow) {
+    coopResultInputs in = result(1500, 1000);
+    const coopResultViewModel v = coopResultView(in);
+    ASSERT_FALSE(v.status.empty());
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1, 1);
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                         [&] { drawCoopEndScreenContext(scene.get(), v, {20, 20, 430, 130}, 1); });
+    }));
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    const ui::LayoutCheck::textRecord *seats = nullptr, *status = nullptr;
+    for (const auto& t : check.Texts()) {
+        if (t.text.find("P1 SETUP") != std::string::npos) seats = &t;
+        if (t.text == v.status) status = &t;
+    }
+    ASSERT_TRUE(seats != nullptr && status != nullptr);
+    ASSERT_GE(status->box.Y, seats->box.Y + seats->box.H) << "the two lines share a row";
+    EXPECT_GT(seats->box.X + seats->box.W, status->box.X) << "the seats' line was cut short of the status";
+    EXPECT_LE(seats->box.X + seats->box.W, 20 + 430 - 16 + 0.5);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::endscreen

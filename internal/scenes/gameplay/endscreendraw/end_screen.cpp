@@ -1787,10 +1787,8 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const ui::FrameText detail = contextDetail(s);
         std::string& b = text.begin();
         b += modeName(w);
-        if (!detail.View().empty()) {
-            b += "  //  ";
-            b += detail.View();
-        }
+        b += "  //  ";
+        b += detail.View();
         const ui::FrameText line = text.finish();
         const double ls = roomySize(line, 11, d.w - 36, 21 + g.detailsLine);
         ui::drawUITextTwinned(dst, ui::TruncateUIText(line, d.w - 36, ls), fade(white, 230, o), std::trunc(d.x + 18),

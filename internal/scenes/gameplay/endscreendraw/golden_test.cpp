@@ -1029,6 +1029,27 @@ TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
     EXPECT_EQ(overlayAllocs, 0u);
 }
 
+// The run details keep the mode's separator when the detail is empty: a
+// challenge without a name.
+TEST_F(EndScreenGolden, RunDetailsKeepTheSeparatorWithAnEmptyDetail) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
+    auto& challenge = SceneDoor::modes(enc.scene).challenge;
+    challenge.def = data::GetChallenge("c1a");
+    ASSERT_TRUE(challenge.def.has_value());
+    challenge.def->Name.clear();
+    buildEndScreenTextCache(enc.scene);
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabProgress;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 1.0);
+    bool drawn = false;
+    // The check keeps a text's ink: the trailing spaces are not in it.
+    for (const auto& r : check.Texts()) drawn = drawn || r.text == "CHALLENGE  //";
+    EXPECT_TRUE(drawn) << "the run details line lost its separator";
+}
+
 // The header names a training lesson's outcome; other titles show upper-cased.
 TEST_F(EndScreenGolden, HeaderTitles) {
     hud::frameTextBuilder text;

@@ -272,9 +272,20 @@ TEST_F(Selection, RemovedTowersLeaveTheSelection) {
     EXPECT_EQ(w.currency, after);
     sellTower(s, a);
     EXPECT_EQ(selected(), (std::vector<Tower*>{c}));
-    EXPECT_EQ(sel.placed.get(), c);  // what is left is a single selection
+    EXPECT_FALSE(sel.placed);  // a sale drops the single selection, whichever tower went
     sellTower(s, c);
     EXPECT_TRUE(sel.towers.empty());
+    EXPECT_FALSE(sel.showingUpgradeUI);
+}
+
+// A sale elsewhere closes the single selection's panel too.
+TEST_F(Selection, ASaleDropsTheSingleSelection) {
+    Tower* a = put("pulse", 700, 600);
+    Tower* b = put("pulse", 800, 600);
+    selectTower(s, a);
+    ASSERT_TRUE(sel.showingUpgradeUI);
+    sellTower(s, b);
+    EXPECT_FALSE(sel.placed);
     EXPECT_FALSE(sel.showingUpgradeUI);
 }
 

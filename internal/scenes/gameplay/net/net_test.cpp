@@ -839,6 +839,34 @@ TEST(NetSeats, ASaleCreditsTheOwnersSeat) {
     EXPECT_EQ(w.waveIncome.currentWaveIncome, income);
 }
 
+// Local two-seat play: the mode key cycles the acting seat's tower.
+TEST(NetSeats, TheActingSeatCyclesItsTowersMode) {
+    headlessEncounter e;
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    World& w = SceneDoor::world(e.scene);
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    m.activePlayerID = 1;
+    std::optional<geom::Vec2> at;
+    for (double y = 120; y < 1000 && !at; y += 40)
+        for (double x = 340; x < 1860 && !at; x += 40)
+            if (canPlaceTowerForPlayer(w, 1, x, y)) at = geom::Vec2{x, y};
+    ASSERT_TRUE(at);
+    Tower* t = placeTowerCore(e.scene, data::GetTower("pulse"), 0, at->X, at->Y);
+    ASSERT_NE(t, nullptr);
+    t->OwnerID = 1;
+    const TowerMode modes[] = {t->ActiveMode, t->ActiveMode + 1};
+    setAvailableModes(*t, modes);
+    selectTower(e.scene, t);
+    inputSnapshot in;
+    in.actions[size_t(gameAction::cycleMode)] = true;
+    dispatchPlayerInput(e.scene, in);
+    EXPECT_TRUE(t->Reconfiguring);
+}
+
 // Local two-seat play: F5 hands the controls to the other seat, each seat
 // keeping its own purse; with a connection the key does nothing.
 TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
@@ -1383,6 +1411,23 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
     EXPECT_GT(hm.mp.players[1].AriaAbilities[1].Cooldown, 0);
     ASSERT_EQ(SceneDoor::world(guest.scene).ariaBoostZones.size(), 1u) << "the host's zone replaces the guest's";
     EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.targetingSlot, -1);
+}
+
+// The host's cast clears its aim before the click goes out: the partner
+// reads slot -1, a cast already made.
+TEST_F(netPair, TheHostsCastSendsTheSlotAsItIsAfterTheClick) {
+    for (Scene* s : {&host.scene, &guest.scene}) giveSeatAbility(*s, 0, 1, data::ARIAAbilityType::Fortissimo);
+    ASSERT_TRUE(submitCommand(host.scene, indexCommand(commandKind::ariaSlot, 1), playerClick));
+    ASSERT_EQ(SceneDoor::ariaRun(host.scene).aria.targetingSlot, 1);
+    hostConn.sent.clear();
+    encounterCommand click = indexCommand(commandKind::ariaTarget, 1);
+    click.x = 700, click.y = 500;
+    ASSERT_TRUE(submitCommand(host.scene, click, playerClick));
+    ASSERT_EQ(SceneDoor::world(host.scene).ariaBoostZones.size(), 1u);
+    std::vector<mp::ActionPayload> sent = sentActions(hostConn);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Type, replay::ActionARIATarget);
+    EXPECT_EQ(sent[0].ARIASlot, -1);
 }
 
 // The host sends its ARIA state only on an ARIA action, so the Fermata flash

@@ -58,7 +58,7 @@ Tower* sceneCommandPort::removeRuntimeTowerAt(int64_t index) { return s.removeRu
 void sceneCommandPort::refreshTowerRosterSelection() { s.refreshTowerRosterSelection(); }
 void sceneCommandPort::clearSelection() { gameplay::clearSelection(s); }
 bool sceneCommandPort::cycleTowerMode(Tower* t) {
-    return cycleTowerModeForPlayer(s.worldPart, uint8_t(s.modesPart.localPlayerID), t);
+    return cycleTowerModeForPlayer(s.worldPart, uint8_t(s.modesPart.mp.activePlayerID), t);
 }
 void sceneCommandPort::activateTowerUltimate(Tower* t) { (void)activateSceneTowerUltimate(s.worldPart, s, t); }
 void sceneCommandPort::devEvent(std::string_view kind, std::string_view detail) { s.mcpEmit(kind, detail); }

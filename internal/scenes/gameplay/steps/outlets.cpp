@@ -246,6 +246,10 @@ void sceneCombatEvents::HeroLeft() {
 void sceneCombatEvents::RemoveTower(int64_t index) {
     tellWorldReports(scene.worldPart, scene.outlet);
     scene.removeRuntimeTowerAt(index);
+    // A sale closes the single selection's panel whichever tower went; a group keeps what is left.
+    selectionState& sel = scene.inputRun().sel;
+    sel.placed = {};
+    sel.showingUpgradeUI = false;
     sampleEndScreenTimelineMode(scene, false, true);
 }
 

@@ -611,7 +611,6 @@ void persistVersusCareer(versusRoom room) {
     for (const Tower* t : w.towers)
         if (t != nullptr && t->Def != nullptr && t->OwnerID == m.localPlayerID) in.LiveTowerTypes.push_back(t->Def->ID);
     std::sort(in.LiveTowerTypes.begin(), in.LiveTowerTypes.end());
-    in.Now = std::chrono::steady_clock::now();
     SaveManager* save = room.host().saveManager;
     live::VersusCareerStore store;
     store.Present = save != nullptr;
