@@ -703,12 +703,13 @@ TEST_F(LayoutCheckTest, TheWindowsEdgeIsJudgedWhereTheGlyphsAreDrawn) {
 }
 
 // The toolkit's smallest face stands with capitals of 7 window pixels in
-// every window and at every scale: a label of 5 or 7, grown or not, is read
-// as readable; a box recorded at the face a window would draw a size 8 in
-// without the floor is not.
+// every window from 1280 wide up and at every scale: a label of 5 or 7, grown
+// or not, is read as readable; a box recorded at the face a window would draw
+// a size 8 in without the floor is not. (A smaller window keeps faces of 8
+// window pixels, which its layouts have room for.)
 TEST_F(LayoutCheckTest, TheReadableFaceHoldsCapitalsOfSevenPixels) {
     drovik::Image* s = screen.get();
-    for (double window : {0.45, 2.0 / 3, 1.0, 4.0 / 3}) {
+    for (double window : {2.0 / 3, 1.0, 4.0 / 3}) {
         scale = window;
         for (int percent : {100, 125, 150}) {
             SetUIScalePercent(percent);

@@ -367,12 +367,15 @@ std::pair<double, double> measureTextUncached(std::string_view text, double n) {
 // A face whose capitals the window would draw shorter than this many pixels
 // cannot be read, so it draws at the least size whose capitals reach it.
 constexpr double readableCapitalPixels = 7;
+// Below a 1280-wide window the layouts have no room for faces that large:
+// there a face keeps at least this many window pixels, as before.
+constexpr double smallestRoomyWindow = 2.0 / 3, smallWindowFacePixels = 8;
 
 double ReadableTextSize() { return ReadableTextSizeAt(shapes::WindowScale()); }
 
 double ReadableTextSizeAt(double L) {
     if (!(L > 0)) return 0;
-    const double face = readableCapitalPixels / UIFaceCap();
+    const double face = L < smallestRoomyWindow - 1e-9 ? smallWindowFacePixels : readableCapitalPixels / UIFaceCap();
     return std::ceil(face / L * 2 - 1e-9) / 2;  // the face table steps by halves
 }
 

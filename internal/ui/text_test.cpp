@@ -102,6 +102,8 @@ TEST_F(UITest, FacesBelowTheReadableSizeGrowToIt) {
     EXPECT_NEAR(VaveTextGrowth(10), 1.35 * 5, 1e-9);
     EXPECT_EQ(VaveTextGrowth(16), 0);
     EXPECT_EQ(ReadableTextSizeAt(1), 10);
+    // Below a 1280-wide window a face keeps 8 window pixels, as the layouts there have room for.
+    EXPECT_EQ(ReadableTextSizeAt(0.45), 18);
     SetUIScalePercent(150);
     EXPECT_EQ(EffectiveTextSize(7), 15);
     EXPECT_EQ(EffectiveTextSize(12), 18);
