@@ -82,6 +82,37 @@ double storyTitleSize(const inventoryStoryPresentation& s, double w) {
 double storyTextTop(const inventoryStoryPresentation& s, double w) {
     return std::max(30.0, 8 + ui::TextHeight(storyTitleSize(s, w)));
 }
+// The deck's tag summary broken into lines at its separators, each line
+// measured whole, so no line runs past the width at any UI scale. The lines
+// are views into the summary, as many as the summary's six tags; a line ends
+// at its last tag, the separator between lines left out, since a "/" at a
+// line's end reads as a stray mark.
+struct deckSummaryLayout {
+    std::array<std::string_view, 6> lines{};
+    size_t count = 0;
+};
+deckSummaryLayout deckSummaryLines(std::string_view summary, double w, double size) {
+    constexpr std::string_view sep = "   /   ";
+    deckSummaryLayout out;
+    size_t lineStart = 0, segStart = 0;
+    while (segStart < summary.size() && out.count < out.lines.size()) {
+        const size_t at = summary.find(sep, segStart);
+        const size_t segEnd = at == std::string_view::npos ? summary.size() : at;
+        const bool startsLine = segStart == lineStart;
+        if (!startsLine && ui::MeasureText(summary.substr(lineStart, segEnd - lineStart), size).first > w) {
+            out.lines[out.count++] = summary.substr(lineStart, segStart - sep.size() - lineStart);
+            lineStart = segStart;
+            continue;
+        }
+        segStart = at == std::string_view::npos ? summary.size() : at + sep.size();
+    }
+    if (lineStart < summary.size() && out.count < out.lines.size()) out.lines[out.count++] = summary.substr(lineStart);
+    return out;
+}
+double deckSummaryHeight(std::string_view summary, double w, double size) {
+    return double(deckSummaryLines(summary, w, size).count) * ui::TextHeight(size);
+}
+
 double storyCardHeight(const inventoryStoryPresentation& s, double w) {
     return std::max(70.0, storyTextTop(s, w) + 18 + ui::MeasureUITextWrapped(s.beat.Desc, w - 20, 15));
 }
@@ -343,7 +374,7 @@ double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::
     h += ui::VaveTextHeight(s + 2) + 8 + ui::TextHeight(s - 2) + 8;
     if (c.storyCount == 0) h += emptyLineStep();
     for (size_t i = 0; i < c.storyCount; ++i) h += storyCardHeight(c.stories[i], w) + 6;
-    h += 10 + hdr + (c.deckTagSummary.empty() ? emptyLineStep() : ui::MeasureUITextWrapped(c.deckTagSummary, w - 20, s - 2) + 8);
+    h += 10 + hdr + (c.deckTagSummary.empty() ? emptyLineStep() : deckSummaryHeight(c.deckTagSummary, w - 20, s - 2) + 8);
     h += 15 + hdr + inventoryRogueCardGridHeight(c, w, s, screen.cls);
     h += 10 + hdr;
     for (size_t i = 0; i < c.abilityCount; ++i) h += abilityCardHeight(c.abilities[i], w) + 8;
@@ -436,7 +467,12 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
         heading("DECK STATUS", cyan, y + 10);
         y += 10 + hdr;
         if (!c.deckTagSummary.empty()) {
-            y += ui::DrawUITextWrapped(clip, c.deckTagSummary, cyan, int(tx), int(y), tw, 16) + 8;
+            const deckSummaryLayout d = deckSummaryLines(c.deckTagSummary, tw, 16);
+            for (size_t i = 0; i < d.count; ++i) {
+                ui::DrawUITextSized(clip, d.lines[i], int(tx), int(y), 16, cyan);
+                y += ui::TextHeight(16);
+            }
+            y += 8;
         }
         else
             empty("No hero cards drafted yet", y);

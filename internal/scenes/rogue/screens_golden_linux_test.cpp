@@ -573,25 +573,12 @@ TEST_F(RogueScreensGolden720, AMapNodesRouteChipGrowsFromWhatItReadsAt100) {
     }
 }
 
-// The inventory's DECK STATUS at either scale in either window: the summary is
-// word-wrapped like any text, so every line but the last is as full as its
-// width allows: the next line's first word would not have fitted on it.
-TEST_F(RogueScreensGolden720, TheDeckStatusIsWordWrapped) {
+// The inventory's DECK STATUS at either scale in either window: where its
+// tags take more than a line, each line ends at a tag and the next begins at
+// one, no separator left over at a break.
+TEST_F(RogueScreensGolden720, TheDeckStatusBreaksBetweenItsTags) {
     std::string summary;
     int wrapped = 0;
-    const auto words = [](std::string_view t) {
-        std::vector<std::string> out;
-        std::string cur;
-        for (char ch : t) {
-            if (ch == ' ') {
-                if (!cur.empty()) out.push_back(std::move(cur)), cur.clear();
-            } else {
-                cur += ch;
-            }
-        }
-        if (!cur.empty()) out.push_back(cur);
-        return out;
-    };
     atEitherScaleInTwoWindows(
         scale,
         [&](screenstest::rig& rig) {
@@ -609,23 +596,15 @@ TEST_F(RogueScreensGolden720, TheDeckStatusIsWordWrapped) {
                 if (!t.text.empty() && summary.find(t.text) != std::string::npos && t.text.find(" x") != std::string::npos)
                     lines.push_back(&t);
             ASSERT_FALSE(lines.empty());
-            std::vector<std::string> drawn;
-            double widest = 0;
+            std::string joined;
             for (const ui::LayoutCheck::textRecord* t : lines) {
-                for (std::string& w : words(t->text)) drawn.push_back(std::move(w));
-                widest = std::max(widest, t->box.W);
+                EXPECT_FALSE(t->text.starts_with("/") || t->text.ends_with("/")) << "\"" << t->text << "\"";
+                joined += (joined.empty() ? "" : "   /   ") + std::string(t->text);
             }
-            EXPECT_EQ(drawn, words(summary));
-            for (size_t i = 0; i + 1 < lines.size(); ++i) {
-                const std::string line(lines[i]->text);
-                const std::string longer = line + " " + words(lines[i + 1]->text).front();
-                const double perUnit = lines[i]->box.W / ui::MeasureText(line, 16).first;
-                EXPECT_GT(ui::MeasureText(longer, 16).first * perUnit, widest - 0.5)
-                    << "\"" << line << "\" had room for the next word";
-            }
+            EXPECT_EQ(joined, summary);
             if (lines.size() > 1) ++wrapped;
         });
-    EXPECT_GE(wrapped, 1) << "no window wrapped the summary";
+    EXPECT_GE(wrapped, 1) << "no window broke the summary";
 }
 
 // The inventory of a fresh run: each section's empty line keeps as much room
