@@ -59,23 +59,25 @@ TEST(VirtualFS, OpenGivesTheTopLevelOrTheRealFile) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Covers");
     std::ofstream(dir / "Covers" / "x.png") << "png!";
-    VirtualFS fs({(dir / "Covers").string()});
-    auto top = fs.Open(".");
-    ASSERT_TRUE(top);
-    ASSERT_NE(top->Root, nullptr);
-    EXPECT_EQ(top->Root->ReadDir(-1).Entries.size(), 1u);
-    auto file = fs.Open("Covers/x.png");
-    ASSERT_TRUE(file) << file.error().Message();
-    ASSERT_NE(file->Real, nullptr);
-    EXPECT_EQ(file->RealPath, dir / "Covers" / "x.png");
-    char buf[8] = {};
-    EXPECT_EQ(std::fread(buf, 1, sizeof buf, file->Real.get()), 4u);
-    EXPECT_STREQ(buf, "png!");
-    for (const char* missing : {"Covers/none.png", "Other/x.png", "Covers/../x.png"}) {
-        auto r = fs.Open(missing);
-        ASSERT_FALSE(r) << missing;
-        EXPECT_TRUE(r.error().Is(ErrNotExist())) << missing;
-        EXPECT_EQ(r.error().Message().rfind("open ", 0), 0u) << r.error().Message();
+    {  // the opened file is closed before its folder goes (Windows will not remove an open file)
+        VirtualFS fs({(dir / "Covers").string()});
+        auto top = fs.Open(".");
+        ASSERT_TRUE(top);
+        ASSERT_NE(top->Root, nullptr);
+        EXPECT_EQ(top->Root->ReadDir(-1).Entries.size(), 1u);
+        auto file = fs.Open("Covers/x.png");
+        ASSERT_TRUE(file) << file.error().Message();
+        ASSERT_NE(file->Real, nullptr);
+        EXPECT_EQ(file->RealPath, dir / "Covers" / "x.png");
+        char buf[8] = {};
+        EXPECT_EQ(std::fread(buf, 1, sizeof buf, file->Real.get()), 4u);
+        EXPECT_STREQ(buf, "png!");
+        for (const char* missing : {"Covers/none.png", "Other/x.png", "Covers/../x.png"}) {
+            auto r = fs.Open(missing);
+            ASSERT_FALSE(r) << missing;
+            EXPECT_TRUE(r.error().Is(ErrNotExist())) << missing;
+            EXPECT_EQ(r.error().Message().rfind("open ", 0), 0u) << r.error().Message();
+        }
     }
     std::filesystem::remove_all(dir);
 }
