@@ -656,8 +656,12 @@ async function walkModeHuds(j, look) {
       if (song) {
         // The song's row clicked starts its analysis; its summary and PLAY
         // follow once it is done.
-        await j.must("move_cursor", { x: song.x, y: song.y, ticks: 5 });
-        await j.click(song.x, song.y);
+        // The row where the browser draws the song's name; its rows' spacing
+        // follows the text size, so the fixed place is only a fallback.
+        const row = (await j.ui())?.layout?.texts?.find((t) => /\.wav$/.test(t.text))?.rect;
+        const at = row ? { x: (row[0] + row[2] / 2) / 1920, y: (row[1] + row[3] / 2) / 1080 } : song;
+        await j.must("move_cursor", { x: at.x, y: at.y, ticks: 5 });
+        await j.click(at.x, at.y);
         await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
         await j.waitUi("the song's analysis to show its summary", (u) => u.layout?.texts?.some((t) => t.text === "DIFFICULTY"), 60000);
         await look(`hub ${g} / ${sub}, a song analysed`);
