@@ -151,7 +151,6 @@ std::string Agent::MCPPerfJSON() {
     doc["enemies"] = w.enemies.size();
     doc["projectiles"] = w.projectiles.size();
     doc["towers"] = w.towers.size();
-    doc["tinted_draws_refused"] = RefusedTintedDraws();
     doc["heap_alloc_mb"] = double(mem.heapAlloc) / mib;
     doc["heap_objects"] = mem.heapObjects;
     doc["heap_goal_mb"] = double(mem.heapGoal) / mib;
