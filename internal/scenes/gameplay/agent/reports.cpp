@@ -205,6 +205,7 @@ Text Agent::MCPExportReplay(const std::string& filename) {
     while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
     if (auto p = name.find_last_of("/\\"); p != std::string::npos) name.erase(0, p + 1);
     if (name.find('.') == std::string::npos && !name.empty()) name += ".hwr";
+    // An empty, dot or device name would write outside the export folder or to a device.
     if (auto ok = devbridge::checkFileName(name); !ok) return Fail(ok.error());
 
     namespace fs = std::filesystem;
