@@ -149,7 +149,6 @@ public:
     hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::sceneView& s,
                                                      const hw::gameplay::Tower& t) override;
     const hw::gameplay::Enemy* SelectableEnemyAt(const hw::gameplay::sceneView& s, double x, double y) override;
-    int64_t RefusedTintedDraws() const override { return renderer.stats.tintedDrawsRefused; }
     // The renderer's and the HUD's storage, as the scene's capacity gauges read it.
     void ReadStorage(hw::gameplay::presentationStorageFigures& out) const override;
 

@@ -93,10 +93,9 @@ bool IsSupportedFile(std::string_view path) {
 Result<DecodedAudio> DecodeAudioContext(const Context& ctx, std::span<const std::byte> data, std::string_view path) {
     if (auto e = ctx.Err()) return Fail(*e);
     std::string e = lower(extensionOf(path));
-    // A player's own files: damaged MP3 frames are skipped, and WAVs may be
-    // 24- or 32-bit or extensible.
     if (e == ".mp3")
-        return streamDecoded(ctx, data, drovik::audio::mp3::DecodeSong, "mp3 decode: %w", "mp3 read: %w");
+        return streamDecoded(ctx, data, drovik::audio::mp3::DecodeWithoutResampling, "mp3 decode: %w",
+                             "mp3 read: %w");
     if (e == ".ogg") return decodeOgg(ctx, data);
     if (e == ".wav") return decodeWAV(ctx, data);
     if (e == ".flac") return decodeFLAC(ctx, data);
@@ -105,7 +104,7 @@ Result<DecodedAudio> DecodeAudioContext(const Context& ctx, std::span<const std:
 }
 
 Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data) {
-    return streamDecoded(ctx, data, drovik::audio::wav::DecodeSong, "wav decode: %w", "wav read: %w");
+    return streamDecoded(ctx, data, drovik::audio::wav::DecodeWithoutResampling, "wav decode: %w", "wav read: %w");
 }
 
 Result<DecodedAudio> finishDecoded(const Context& ctx, std::vector<std::byte> pcm, int64_t rate) {

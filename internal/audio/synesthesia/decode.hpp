@@ -22,8 +22,9 @@ struct DecodedAudio {
     int64_t Length = 0;
 };
 
-// The longest song accepted, in seconds of audio: ten minutes of PCM is
-// 115 MB, and a level has at most 20 waves however long the song is.
+// The longest song accepted, in seconds of audio: without a bound an hours-long
+// file would be read whole into memory until the game ran out of it. Ten minutes
+// of PCM is 115 MB, and a level has at most 20 waves however long the song is.
 inline constexpr int64_t maxSongSeconds = 600;
 
 bool IsSupportedFile(std::string_view path);

@@ -20,6 +20,7 @@
 #include "internal/devserver/bridge/replays.hpp"
 #include "internal/devserver/bridge/still_engine.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 
@@ -263,6 +264,20 @@ TEST_F(BridgeFixture, MenuAnswersWithoutAGameplayScene) {
     enter(game::SceneCredits);
     EXPECT_EQ(text(onCaller([&] { return bridge->UIState(bg); })),
               R"({"scene":"credits","hint":"scene exposes no UI items yet; drive with screenshot + click/press_key"})");
+}
+
+// With the layout check installed the record keeps its own key order and
+// gains the layout report after it.
+TEST_F(BridgeFixture, TheLayoutReportKeepsTheRecordsKeyOrder) {
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    auto t = onCaller([&] { return bridge->UIState(bg); });
+    ui::SetLayoutCheck(nullptr);
+    ASSERT_TRUE(t);
+    const auto doc = nlohmann::ordered_json::parse(*t);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : doc.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"scene", "hint", "layout"}));
 }
 
 // A front-end scene with an animation clock the server can hold.

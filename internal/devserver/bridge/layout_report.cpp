@@ -6,13 +6,16 @@
 
 namespace hw::devbridge {
 
+// Ordered, so the record's keys keep the order it wrote them in.
+using json = nlohmann::ordered_json;
+
 std::string withLayoutReport(std::string uiJSON) {
     ui::LayoutCheck* check = ui::InstalledLayoutCheck();
     if (check == nullptr) return uiJSON;
-    auto ui = nlohmann::json::parse(uiJSON, nullptr, false);
+    auto ui = json::parse(uiJSON, nullptr, false);
     if (!ui.is_object()) return uiJSON;
-    auto& findings = ui["layout"]["findings"] = nlohmann::json::array();
-    auto rect = [](const ui::LayoutRect& r) { return nlohmann::json::array({r.X, r.Y, r.W, r.H}); };
+    auto& findings = ui["layout"]["findings"] = json::array();
+    auto rect = [](const ui::LayoutRect& r) { return json::array({r.X, r.Y, r.W, r.H}); };
     for (const ui::LayoutFinding& f : check->Report()) {
         findings.push_back({{"kind", ui::LayoutFindingKindName(f.What)},
                             {"text", f.Text},
@@ -21,15 +24,15 @@ std::string withLayoutReport(std::string uiJSON) {
                             {"other_rect", rect(f.OtherBox)}});
     }
     // The texts in view, for a walk that sets one scale's frame beside another's.
-    auto& texts = ui["layout"]["texts"] = nlohmann::json::array();
+    auto& texts = ui["layout"]["texts"] = json::array();
     for (const ui::LayoutCheck::textRecord& t : check->Texts()) {
         if (!t.shown) continue;
-        nlohmann::json j{{"text", t.text}, {"rect", rect(t.box)}};
+        json j{{"text", t.text}, {"rect", rect(t.box)}};
         if (t.heading) j["heading"] = true;
         if (t.ground.W > 0) j["ground"] = rect(t.ground);
         texts.push_back(std::move(j));
     }
-    return ui.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return ui.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace hw::devbridge

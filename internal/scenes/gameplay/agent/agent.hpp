@@ -129,7 +129,6 @@ public:
     void SetReplayStatusSource(ReplayStatusSource* src) { replay = src; }
     // The battlefield renderer's refused status tints this encounter; the
     // host that draws the battlefield knows them.
-    virtual int64_t RefusedTintedDraws() const { return 0; }
 
     // Reports.
     std::string MCPStateJSON(bool includeEnemies, int64_t maxEnemies) override;

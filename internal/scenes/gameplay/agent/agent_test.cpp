@@ -1411,13 +1411,16 @@ TEST_F(agentFixture, TargetingChoiceIsStoredInTheProfile) {
 
 TEST_F(agentFixture, PerfCarriesTheCapacityFreeze) {
     json p = json::parse(a.MCPPerfJSON());
-    // The memory limit follows the memory obtained from the system.
+    // The document is exactly these keys, in this order.
     std::vector<std::string> keys;
     for (const auto& [k, v] : p.items()) keys.push_back(k);
-    const auto obtained = std::find(keys.begin(), keys.end(), "runtime_obtained_mb");
-    ASSERT_NE(obtained, keys.end());
-    ASSERT_NE(obtained + 1, keys.end());
-    EXPECT_EQ(obtained[1], "runtime_memory_limit_mb");
+    const std::vector<std::string> want = {"fps", "tps", "frame_count", "slow_frames", "gpu_frame_ms_avg",
+        "adaptive_pressure", "adaptive_render_level", "adaptive_quality_level", "enemies", "projectiles", "towers",
+        "heap_alloc_mb", "heap_objects", "heap_goal_mb", "runtime_obtained_mb", "runtime_memory_limit_mb", "num_gc",
+        "encounter_start_heap_mb", "encounter_start_heap_objects", "encounter_start_delta_mb",
+        "encounter_start_object_delta", "encounter_heap_growth_mb", "encounter_heap_object_growth",
+        "encounter_gc_runs", "encounter_gc_runs_per_minute", "encounter_uptime_seconds", "capacity_freeze"};
+    EXPECT_EQ(keys, want);
     EXPECT_DOUBLE_EQ(p["runtime_memory_limit_mb"].get<double>(), double(INT64_MAX) / (1024.0 * 1024.0));
     ASSERT_TRUE(p.contains("capacity_freeze"));
     const json& f = p["capacity_freeze"];

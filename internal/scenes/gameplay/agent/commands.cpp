@@ -140,6 +140,7 @@ Text Agent::MCPUpgradeTower(uint32_t id) {
                             typeOf(t), id));
     int64_t price = upgradePrice(*t);
     if (w.currency < price) return fail(Sprintf("insufficient credits: upgrade costs %d, have %d", price, w.currency));
+    // The shared command may still refuse: say so rather than report an upgrade that never happened.
     if (!apply(towerCommand(commandKind::upgrade, id)))
         return fail(Sprintf("%s (id %d) cannot be upgraded right now", typeOf(t), id));
     spawnUpgradeRing(w, *t);
@@ -174,7 +175,8 @@ Text Agent::MCPStartWave() {
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
     int64_t bonus = waves.waveMgr.earlyBonus;
     if (!apply(encounterCommand{commandKind::sendWave})) return fail("wave slots full — let an active wave finish first");
-    // An unconnected co-op encounter seats both players here: the partner's ready goes with this one.
+    // An unconnected co-op encounter seats both players here: the partner's ready goes with this one,
+    // or the wave would wait for a partner no one seats while the answer said it started.
     if (w.gameMode == ModeCoop && s.modes().mp.conn == nullptr) {
         encounterCommand partner{commandKind::sendWave};
         partner.seat = uint8_t(s.modes().localPlayerID == 1 ? 0 : 1);
@@ -246,6 +248,7 @@ Text Agent::MCPActivateReprise() {
     apply(indexCommand(commandKind::reprise, 0));
     // A use is spent when the rewind restores (ritardando spends it at once).
     const int64_t after = std::min(st->UsesRemaining, before - 1);
+    // A start the Reprise routine refused is not reported as a rewind started.
     if (!st->RewindActive && st->UsesRemaining == before) return fail("the Reprise rewind did not start");
     return Sprintf("Reprise rewind started (%d uses remain after this)", after);
 }

@@ -151,7 +151,6 @@ std::string Agent::MCPPerfJSON() {
     doc["enemies"] = w.enemies.size();
     doc["projectiles"] = w.projectiles.size();
     doc["towers"] = w.towers.size();
-    doc["tinted_draws_refused"] = RefusedTintedDraws();
     doc["heap_alloc_mb"] = double(mem.heapAlloc) / mib;
     doc["heap_objects"] = mem.heapObjects;
     doc["heap_goal_mb"] = double(mem.heapGoal) / mib;
@@ -206,6 +205,7 @@ Text Agent::MCPExportReplay(const std::string& filename) {
     while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
     if (auto p = name.find_last_of("/\\"); p != std::string::npos) name.erase(0, p + 1);
     if (name.find('.') == std::string::npos && !name.empty()) name += ".hwr";
+    // An empty, dot or device name would write outside the export folder or to a device.
     if (auto ok = devbridge::checkFileName(name); !ok) return Fail(ok.error());
 
     namespace fs = std::filesystem;

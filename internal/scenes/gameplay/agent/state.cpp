@@ -138,7 +138,8 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     json doc;
     doc["scene"] = "gameplay";
     doc["mode"] = mcpModeName(w.gameMode);
-    // A versus draw ends on the victory screen with its own label: say which.
+    // A versus draw ends on the victory screen with its own label: say which, or a
+    // draw would read as a win.
     const versusRoom vs = s.versusMatch();
     const bool versusDraw = w.gameMode == ModeVersus && ended && vs.part().state.result == 3;
     doc["state"] = versusDraw ? std::string_view("draw") : GameStateName(st);
@@ -148,7 +149,8 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         json m;
         const auto& end = s.endOfLevel();
         // The figures the end screen shows and the profile keeps, frozen when
-        // the encounter was decided: the field moves on through the end delay.
+        // the encounter was decided: the field moves on through the end delay,
+        // and live figures would report a result other than the one recorded.
         const auto& es = end.endScreen;
         const bool frozen = es.statsFinalized;
         m["victory"] = st == StateVictory && !versusDraw;

@@ -32,16 +32,22 @@ void refuse(World& s) {
     if (s.capacityFrozen) ++s.enemySide.omegaPaths.skipped;
 }
 
-// The other bank's route rows, cleared for writing.
-routeList& beginBank(omegaPathWorkspace& w, size_t count) {
+void reserveRows(routeList& rows, size_t n, size_t points) {
+    if (rows.size() < n) rows.resize(n);
+    for (auto& r : rows) r.reserve(points);
+}
+
+}  // namespace
+
+routeList& beginOmegaRouteBank(omegaPathWorkspace& w, size_t count) {
     routeList& bank = w.headers[w.activeBank == 0 ? 1 : 0];
     for (size_t j = 0; j < count && j < bank.size(); ++j) bank[j].clear();
     return bank;
 }
 
-// The written bank becomes the scene's routes. The rows of the scene's own
-// list keep their prepared capacity, so this copies without allocating.
-void installBank(World& s, size_t count) {
+// The rows of the scene's own list keep their prepared capacity, so this
+// copies without allocating.
+void installOmegaRouteBank(World& s, size_t count) {
     omegaPathWorkspace& w = s.enemySide.omegaPaths;
     const int other = w.activeBank == 0 ? 1 : 0;
     routeList& bank = w.headers[size_t(other)];
@@ -58,13 +64,6 @@ void installBank(World& s, size_t count) {
     w.activeBank = other;
     s.pathCacheDirty = true;
 }
-
-void reserveRows(routeList& rows, size_t n, size_t points) {
-    if (rows.size() < n) rows.resize(n);
-    for (auto& r : rows) r.reserve(points);
-}
-
-}  // namespace
 
 std::pair<int64_t, int64_t> omegaPathCapacityRequirement(const World& world, const std::vector<WaveDef>& waves) {
     bool has = world.bossActive != nullptr && isOmega(world.bossActive);
@@ -157,9 +156,9 @@ bool restoreOmegaOriginalPaths(World& s, Enemy* boss) {
             refuse(s);
             return false;
         }
-        routeList& bank = beginBank(w, n);
+        routeList& bank = beginOmegaRouteBank(w, n);
         for (size_t j = 0; j < n; ++j) bank[j].assign((*saved)[j].begin(), (*saved)[j].end());
-        installBank(s, n);
+        installOmegaRouteBank(s, n);
         return true;
     }
     if (s.capacityFrozen) {
@@ -252,7 +251,7 @@ void omegaPathSplice(World& s, Enemy* e) {
             refuse(s);
             return;
         }
-        routeList& bank = beginBank(w, size_t(n));
+        routeList& bank = beginOmegaRouteBank(w, size_t(n));
         for (int64_t j = 0; j < n; ++j) {
             if (j == a) {
                 build(bank[size_t(j)], ra, ca, rb, cb);
@@ -262,7 +261,7 @@ void omegaPathSplice(World& s, Enemy* e) {
                 bank[size_t(j)].assign(s.paths[size_t(j)].begin(), s.paths[size_t(j)].end());
             }
         }
-        installBank(s, size_t(n));
+        installOmegaRouteBank(s, size_t(n));
     } else {
         if (s.capacityFrozen) {
             ++w.skipped;
@@ -306,9 +305,9 @@ void omegaPathMerge(World& s, Enemy* e) {
             refuse(s);
             return;
         }
-        routeList& bank = beginBank(w, 1);
+        routeList& bank = beginOmegaRouteBank(w, 1);
         build(bank[0]);
-        installBank(s, 1);
+        installOmegaRouteBank(s, 1);
     } else {
         if (s.capacityFrozen) {
             ++w.skipped;
@@ -360,7 +359,7 @@ void omegaPathFracture(World& s, Enemy* e) {
             refuse(s);
             return;
         }
-        out = &beginBank(w, 5);
+        out = &beginOmegaRouteBank(w, 5);
         w.rng.Seed(s.levelNum * 777 + 42);
     } else {
         if (s.capacityFrozen) {
@@ -390,7 +389,7 @@ void omegaPathFracture(World& s, Enemy* e) {
         route.push_back(c);
     }
     if (w.prepared) {
-        installBank(s, 5);
+        installOmegaRouteBank(s, 5);
     } else {
         s.paths = std::move(fresh);
         s.pathCacheDirty = true;

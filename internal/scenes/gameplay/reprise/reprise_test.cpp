@@ -292,6 +292,77 @@ TEST_F(ringFixture, ARestoredOmegaCoreGetsItsOriginalRoutesBack) {
     EXPECT_FALSE(restoreOmegaOriginalPaths(w, w.enemies[1]));
 }
 
+// The saved routes go into the bank not in use, which becomes the live one:
+// two restores in a row write one bank, then the other.
+TEST_F(ringFixture, RouteRestoresAlternateBetweenTheBanks) {
+    World& w = SceneDoor::world(f.scene);
+    EncounterCapacityPlan plan = w.capacityPlan;
+    plan.OmegaPaths = 5, plan.OmegaPathPoints = 64;
+    w.capacityPlan = plan;
+    prepareOmegaPathCapacity(w, plan);
+    prepareRepriseCapacity(&f.state(), plan);
+    w.paths.resize(2);
+    w.paths[0].assign({{1, 2}, {3, 4}, {5, 6}});
+    w.paths[1].assign({{7, 8}});
+    f.capture();
+    const GameSnapshot* snap = findSnapshot(f.scene, 0);
+    ASSERT_NE(snap, nullptr);
+    ASSERT_EQ(snap->OmegaRouteLengths.len, 2);
+    omegaPathWorkspace& ws = w.enemySide.omegaPaths;
+    ws.activeBank = 0;
+    for (int want : {1, 0}) {
+        SCOPED_TRACE(want);
+        w.paths.assign(1, {{9, 9}});
+        w.pathCacheDirty = false;
+        restoreOmegaRouteSnapshot(f.scene, *snap);
+        EXPECT_EQ(ws.activeBank, want);
+        ASSERT_EQ(w.paths.size(), 2u);
+        EXPECT_EQ(w.paths[0].size(), 3u);
+        EXPECT_EQ(w.paths[0][2].X, 5);
+        EXPECT_EQ(w.paths[1][0].Y, 8);
+        ASSERT_EQ(ws.headers[size_t(want)][0].size(), 3u);
+        EXPECT_EQ(ws.headers[size_t(want)][1][0].X, 7);
+        EXPECT_TRUE(w.pathCacheDirty);
+    }
+}
+
+// Outside frozen play a workspace too small for the saved routes grows, and
+// keeps the routes saved from before the Omega core changed them.
+TEST_F(ringFixture, ARouteRestoreGrowsASmallWorkspaceAndKeepsTheOriginals) {
+    World& w = SceneDoor::world(f.scene);
+    w.capacityFrozen = false;
+    w.paths.resize(3);
+    w.paths[0].assign({{1, 1}, {2, 2}});
+    w.paths[1].assign({{3, 3}, {4, 4}});
+    w.paths[2].assign({{5, 5}, {6, 6}, {7, 7}, {8, 8}});
+    EncounterCapacityPlan big = w.capacityPlan;
+    big.OmegaPaths = 5, big.OmegaPathPoints = 64;
+    w.capacityPlan = big;
+    prepareOmegaPathCapacity(w, big);
+    prepareRepriseCapacity(&f.state(), big);
+    f.capture();
+    const GameSnapshot* snap = findSnapshot(f.scene, 0);
+    ASSERT_NE(snap, nullptr);
+    // Now a workspace of one route of two points, holding the first route as the original.
+    EncounterCapacityPlan small = w.capacityPlan;
+    small.OmegaPaths = 1, small.OmegaPathPoints = 2;
+    w.paths.resize(1);
+    prepareOmegaPathCapacity(w, small);
+    Enemy* core = w.enemies[0];
+    ASSERT_TRUE(captureOmegaOriginalPaths(w, core));
+    restoreOmegaRouteSnapshot(f.scene, *snap);
+    const omegaPathWorkspace& ws = w.enemySide.omegaPaths;
+    EXPECT_TRUE(ws.prepared);
+    EXPECT_GE(ws.maxPaths, 3);
+    EXPECT_GE(ws.maxPoints, 8);
+    ASSERT_EQ(w.paths.size(), 3u);
+    EXPECT_EQ(w.paths[2][3].X, 8);
+    ASSERT_TRUE(ws.originalCaptured);
+    ASSERT_EQ(ws.originalPathCount, 1);
+    ASSERT_EQ(ws.originalHeaders[0].size(), 2u);
+    EXPECT_EQ(ws.originalHeaders[0][1].X, 2);
+}
+
 TEST_F(ringFixture, EchoStrikeKeepsTheHarmDoneSinceTheSnapshot) {
     World& w = SceneDoor::world(f.scene);
     RepriseState& st = f.state();

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -375,26 +376,47 @@ bool restoreEnemySwarmDrones(enemyAdmission& adm, Enemy* e, const EnemySnapshot&
     return true;
 }
 
+// A workspace too small for the saved routes (outside frozen play: the
+// preflight refuses it there) is prepared again, large enough, and keeps the
+// routes saved before the Omega core first changed them.
+void growOmegaRouteWorkspace(World& w, int64_t routes, int64_t points) {
+    omegaPathWorkspace& ws = w.enemySide.omegaPaths;
+    const omegaPathWorkspace old = ws;
+    EncounterCapacityPlan plan;
+    plan.OmegaPaths = std::max({routes, int64_t(old.maxPaths), int64_t(w.paths.size())});
+    plan.OmegaPathPoints = std::max(points, int64_t(old.maxPoints));
+    prepareOmegaPathCapacity(w, plan);
+    if (!old.originalCaptured) return;
+    const auto count = size_t(old.originalPathCount);
+    int64_t total = 0;
+    for (size_t i = 0; i < count && i < old.originalHeaders.size(); ++i) total += int64_t(old.originalHeaders[i].size());
+    if (ws.originalHeaders.size() < count || old.originalHeaders.size() < count || int64_t(ws.maxPoints) < total)
+        panicf("gameplay: Reprise original Omega routes exceeded prepared growth");
+    for (size_t i = 0; i < count; ++i) ws.originalHeaders[i].assign(old.originalHeaders[i].begin(), old.originalHeaders[i].end());
+    ws.originalCaptured = true;
+    ws.originalPathCount = old.originalPathCount;
+}
+
 void restoreOmegaRouteSnapshot(repriseRoom s, const GameSnapshot& snap) {
     if (crescendoHoldsRoutes(s) || snap.OmegaRouteLengths.len == 0) return;
     World& w = s.world();
-    // The live routes keep their prepared rows: each is refilled in place.
-    const int64_t n = snap.OmegaRouteLengths.len;
-    if (int64_t(w.paths.size()) != n) {
-        if (w.capacityFrozen && int64_t(w.paths.size()) < n) {
-            ++w.enemySide.omegaPaths.skipped;
-            panicf("gameplay: Reprise Omega route restore changed after preflight");
-        }
-        w.paths.resize(size_t(n));
+    omegaPathWorkspace& ws = w.enemySide.omegaPaths;
+    const int64_t n = snap.OmegaRouteLengths.len, points = snap.OmegaRoutePoints.len;
+    auto fits = [&] { return ws.prepared && ws.maxPaths >= n && ws.maxPoints >= points; };
+    if (!fits()) growOmegaRouteWorkspace(w, n, points);
+    if (!fits()) {
+        if (w.capacityFrozen) ++ws.skipped;
+        panicf("gameplay: Reprise Omega route restore changed after preflight");
     }
+    // Written into the bank not in use, which then becomes the live one.
+    std::vector<std::vector<geom::Vec2>>& bank = beginOmegaRouteBank(ws, size_t(n));
     int64_t at = 0;
     for (int64_t i = 0; i < n; ++i) {
-        std::vector<geom::Vec2>& route = w.paths[size_t(i)];
         const int64_t len = snap.OmegaRouteLengths[i];
-        route.assign(snap.OmegaRoutePoints.data + at, snap.OmegaRoutePoints.data + at + len);
+        bank[size_t(i)].assign(snap.OmegaRoutePoints.data + at, snap.OmegaRoutePoints.data + at + len);
         at += len;
     }
-    w.pathCacheDirty = true;
+    installOmegaRouteBank(w, size_t(n));
 }
 
 void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {

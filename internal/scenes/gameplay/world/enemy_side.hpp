@@ -342,6 +342,11 @@ std::pair<int64_t, int64_t> omegaPathCapacityRequirement(const World& s, const s
 void prepareOmegaPathCapacity(World& s, const EncounterCapacityPlan& plan);
 bool captureOmegaOriginalPaths(World& s, Enemy* boss);
 bool restoreOmegaOriginalPaths(World& s, Enemy* boss);
+// The route banks: new routes go into the bank not in use, whose first count
+// rows come back cleared; installing makes that bank's first count routes the
+// scene's and the active bank, so the routes read are never those written.
+std::vector<std::vector<geom::Vec2>>& beginOmegaRouteBank(omegaPathWorkspace& w, size_t count);
+void installOmegaRouteBank(World& s, size_t count);
 // The finale's start on the field: the boss holds, the original routes come
 // back, stasis lets go and the minions stop. The shell's part follows.
 void beginCrescendo(World& s, Enemy* boss);
