@@ -332,6 +332,8 @@ hw::Result<void> createWindow(Window* w, const wndconfig& wc, const ctxconfig& c
             if (auto e = initWGL(); !e) return e;
             if (auto e = createContextWGL(w, cc, fc); !e) return e;
         } else {
+            // No back end makes an EGL or OSMesa context: the read-back would
+            // call through the operations of a context never created.
             return hw::Fail(hw::Errorf("winsys: only the native context creation API is available: %w",
                                        CodeError(APIUnavailable)));
         }
