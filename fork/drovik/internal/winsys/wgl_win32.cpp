@@ -120,7 +120,7 @@ hw::Result<int> choosePixelFormat(Window* w, const ctxconfig& cc, const fbconfig
 }
 
 bool composited() {
-    if (isWindowsVersionOrGreater(6, 2)) return true;
+    if (IsWindows8OrGreater()) return true;
     auto on = _DwmIsCompositionEnabled();
     return on && *on;
 }
@@ -341,9 +341,9 @@ hw::Result<void> makeContextCurrentWGL(Window* w) {
 
 hw::Result<void> swapBuffersWGL(Window* w) {
     auto& pc = pw(w)->context;
-    if (w->monitor == nullptr && isWindowsVersionOrGreater(6, 0)) {
+    if (w->monitor == nullptr && IsWindowsVistaOrGreater()) {
         bool on = true;
-        if (!isWindowsVersionOrGreater(6, 2)) {
+        if (!IsWindows8OrGreater()) {
             auto c = _DwmIsCompositionEnabled();
             if (!c) return hw::Fail(c.error());
             on = *c;
@@ -358,7 +358,7 @@ hw::Result<void> swapBuffersWGL(Window* w) {
 hw::Result<void> swapIntervalWGL(Window* w, int interval) {
     auto& pc = pw(w)->context;
     pc.interval = interval;
-    bool on = isWindowsVersionOrGreater(6, 0) && composited();
+    bool on = IsWindowsVistaOrGreater() && composited();
     int driver = native::driverSwapInterval(w->monitor != nullptr, on, interval);
     if (!wgl().EXT_swap_control) return hw::Ok();
     using fn = BOOL(WINAPI*)(int);

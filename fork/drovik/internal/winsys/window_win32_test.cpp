@@ -495,6 +495,28 @@ TEST_F(Win32Window, TheCurrentContextLivesInEachThreadsSlot) {
 
 // Both forms of GetModuleHandleExW: by a name (empty: the program's own
 // module) and by an address inside the module.
+// The system answers the version questions: at least its own version and
+// service pack, not one step above in any of the three fields.
+TEST(Win32Binding, VersionTestsAskTheSystem) {
+    using fn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+    auto get = reinterpret_cast<fn>(reinterpret_cast<void*>(::GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    ASSERT_NE(get, nullptr);
+    OSVERSIONINFOEXW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    ASSERT_EQ(get(&v), 0);
+    const auto major = WORD(v.dwMajorVersion), minor = WORD(v.dwMinorVersion), sp = v.wServicePackMajor;
+    EXPECT_TRUE(win32::isWindowsVersionOrGreater(major, minor, sp));
+    EXPECT_FALSE(win32::isWindowsVersionOrGreater(major, minor, WORD(sp + 1)));
+    EXPECT_FALSE(win32::isWindowsVersionOrGreater(major, WORD(minor + 1), 0));
+    EXPECT_FALSE(win32::isWindowsVersionOrGreater(WORD(major + 1), 0, 0));
+    EXPECT_TRUE(win32::IsWindowsXPOrGreater());
+    EXPECT_EQ(win32::IsWindows10OrGreater(), major >= 10);
+    if (major == 10) {
+        EXPECT_TRUE(win32::isWindows10BuildOrGreater(WORD(v.dwBuildNumber)));
+        EXPECT_FALSE(win32::isWindows10BuildOrGreater(WORD(v.dwBuildNumber + 1)));
+    }
+}
+
 TEST(Win32Binding, ModuleHandleByNameAndByAddress) {
     const DWORD keep = GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
     auto self = win32::_GetModuleHandleExW(keep, std::wstring_view{});
