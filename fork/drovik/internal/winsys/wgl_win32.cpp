@@ -312,7 +312,6 @@ hw::Result<void> refreshContextAttribs(Window* w, const ctxconfig& cc) {
 
 hw::Result<void> destroyContextWGL(Window* w) {
     auto& pc = pw(w)->context;
-    if (auto cur = currentWindow(); cur && *cur == w) (void)makeContextCurrentWGL(nullptr);
     if (pc.handle != nullptr) {
         auto e = _wglDeleteContext(pc.handle);
         if (!e && !hasLastError(e.error(), ERROR_BUSY)) return e;
@@ -387,6 +386,12 @@ hw::Result<void> makeContextCurrent(Window* w) {
     }
     if (w == nullptr) return hw::Ok();
     return makeContextCurrentWGL(w);
+}
+
+hw::Result<bool> contextIsCurrent(const Window* w) {
+    auto current = currentWindow();
+    if (!current) return hw::Fail(current.error());
+    return *current == w;
 }
 
 hw::Result<void> swapBuffers(Window* w) { return swapBuffersWGL(w); }

@@ -491,10 +491,14 @@ TEST_F(Win32Window, TheCurrentContextLivesInEachThreadsSlot) {
     EXPECT_EQ(other, nullptr) << "another thread has no current context";
     ASSERT_TRUE(DetachCurrentContext());
     EXPECT_EQ(*slot.get(), nullptr);
+    // Destroying the window whose context is current releases it first:
+    // the thread is left with no context and an empty slot.
+    ASSERT_TRUE((*w)->MakeContextCurrent());
+    ASSERT_TRUE((*w)->Destroy());
+    EXPECT_EQ(*slot.get(), nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }
 
-// Both forms of GetModuleHandleExW: by a name (empty: the program's own
-// module) and by an address inside the module.
 // The system answers the version questions: at least its own version and
 // service pack, not one step above in any of the three fields.
 TEST(Win32Binding, VersionTestsAskTheSystem) {
@@ -517,6 +521,8 @@ TEST(Win32Binding, VersionTestsAskTheSystem) {
     }
 }
 
+// Both forms of GetModuleHandleExW: by a name (empty: the program's own
+// module) and by an address inside the module.
 TEST(Win32Binding, ModuleHandleByNameAndByAddress) {
     const DWORD keep = GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
     auto self = win32::_GetModuleHandleExW(keep, std::wstring_view{});
