@@ -107,6 +107,8 @@ std::unique_ptr<Image> NewImageWithOptions(Rectangle bounds, const NewImageOptio
 void Image::Dispose() {
     copyCheck();
     if (isDisposed() || isSubImage()) return;
+    // Queued vector fills are done first: dropped, they would stay keyed to
+    // this address and land on whatever image is made there next.
     invokeUsageCallbacks();
     image->Deallocate();
     image = nullptr;
@@ -124,7 +126,7 @@ void Image::Dispose() {
 void Image::Deallocate() {
     copyCheck();
     if (isDisposed() || isSubImage()) return;
-    invokeUsageCallbacks();
+    invokeUsageCallbacks();  // as in Dispose: no queued fill outlives the pixels
     image->Deallocate();
     std::lock_guard lock(usageCallbacksM);
     usageCallbacks.reset();

@@ -244,8 +244,9 @@ std::pair<double, double> Spotlight::bestPosition(double pw, double ph, double s
     for (const auto& c : cand) {
         if (!overlapsAnyRect(c.first, c.second, pw, ph, Rects, AvoidRects)) return c;
     }
-    // A place that meets only a bar or panel to keep clear moves just past
-    // it, below or above, where that leaves it clear of everything.
+    // Every place overlaps: the first one would cover the very control or bar
+    // the card explains. A place that meets only a bar or panel to keep clear
+    // moves just past it, below or above, where that leaves it clear of everything.
     for (const auto& c : cand) {
         if (overlapsAnyRect(c.first, c.second, pw, ph, Rects, {})) continue;
         for (const auto& R : AvoidRects) {

@@ -54,7 +54,7 @@ std::array<knownRune, 32>& known() {
 
 // The symbol to draw for a rune the font lacks, or nullptr.
 const LetterDef* fallbackFor(char32_t r) {
-    const LetterDef* def = vectorLetter(r);
+    const LetterDef* def = uiFallbackLetter(r);
     if (def == nullptr) return nullptr;
     return uiFontHasRune(r) ? nullptr : def;
 }
@@ -82,7 +82,7 @@ bool uiFontHasRune(char32_t r) {
     return has;
 }
 
-bool UITextHasGlyph(char32_t r) { return uiFontHasRune(r) || vectorLetter(r) != nullptr; }
+bool UITextHasGlyph(char32_t r) { return uiFontHasRune(r) || uiFallbackLetter(r) != nullptr; }
 
 bool uiTextNeedsSymbols(std::string_view text) {
     for (size_t i = 0; i < text.size();) {

@@ -12,6 +12,7 @@
 #include "internal/core/threadscratch.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text_growth.hpp"
+#include "internal/ui/upper_case.hpp"
 
 namespace hw::ui {
 
@@ -26,8 +27,6 @@ const std::vector<symbol>& symbols() {
     static const auto* t = new std::vector<symbol>{
         {0x23F8, {{}, {{0.2, 0.1, 0.2, 0.8}, {0.6, 0.1, 0.2, 0.8}}, {}, 0}},
         {0x25B8, {{}, {}, {{0.15, 0.1, 0.85, 0.5, 0.15, 0.9}}, 0}},
-        {0x25B6, {{}, {}, {{0.1, 0.05, 0.95, 0.5, 0.1, 0.95}}, 0}},
-        {0x25C0, {{}, {}, {{0.95, 0.05, 0.1, 0.5, 0.95, 0.95}}, 0}},
         {U'<', {{{0.8, 0.1, 0.2, 0.5}, {0.2, 0.5, 0.8, 0.9}}, {}, {}, 0.5}},
         {U'>', {{{0.2, 0.1, 0.8, 0.5}, {0.8, 0.5, 0.2, 0.9}}, {}, {}, 0.5}},
         {0x2605,
@@ -58,29 +57,6 @@ const std::vector<symbol>& symbols() {
           0}},
     };
     return *t;
-}
-
-// Simple upper-case mappings of the scripts the game's texts use: Latin
-// (with Latin-1 and Extended-A), Greek and Cyrillic.
-char32_t toUpperRune(char32_t r) {
-    if (r >= 'a' && r <= 'z') return r - 32;
-    if (r < 0x80) return r;
-    if ((r >= 0xE0 && r <= 0xFE && r != 0xF7)) return r - 32;
-    if (r == 0xFF) return 0x178;
-    if (r == 0xB5) return 0x39C;
-    if (r >= 0x100 && r <= 0x17F) {
-        bool pairEven = (r <= 0x137) || (r >= 0x14A && r <= 0x177);
-        bool pairOdd = (r >= 0x139 && r <= 0x148) || (r >= 0x179 && r <= 0x17E);
-        if (pairEven && (r & 1)) return r - 1;
-        if (pairOdd && !(r & 1)) return r - 1;
-        if (r == 0x17F) return 'S';
-        return r;
-    }
-    if (r >= 0x3B1 && r <= 0x3C9 && r != 0x3C2) return r - 32;
-    if (r == 0x3C2) return 0x3A3;
-    if (r >= 0x430 && r <= 0x44F) return r - 32;
-    if (r >= 0x450 && r <= 0x45F) return r - 80;
-    return r;
 }
 
 void appendUTF8(std::string& out, char32_t r) {
@@ -179,6 +155,16 @@ const LetterDef* vectorLetter(char32_t r) {
     return nullptr;
 }
 
+// UI text also draws the large play triangles its font lacks; headings draw
+// them with the display font like any other rune.
+const LetterDef* uiFallbackLetter(char32_t r) {
+    static const LetterDef right{{}, {}, {{0.1, 0.05, 0.95, 0.5, 0.1, 0.95}}, 0};
+    static const LetterDef left{{}, {}, {{0.95, 0.05, 0.1, 0.5, 0.95, 0.95}}, 0};
+    if (r == 0x25B6) return &right;
+    if (r == 0x25C0) return &left;
+    return vectorLetter(r);
+}
+
 std::string_view upperCaseInto(std::string_view text) {
     struct upperCaseTag;
     std::string& scratch = ThreadScratch<upperCaseTag>();
@@ -190,7 +176,7 @@ std::string_view upperCaseInto(std::string_view text) {
         if (r == 0xFFFD && n == 1 && uint8_t(text[i]) >= 0x80) {
             scratch.push_back(text[i]);  // an invalid byte stays as it is
         } else {
-            appendUTF8(scratch, toUpperRune(r));
+            appendUTF8(scratch, simpleUpper(r));
         }
         i += n;
     }

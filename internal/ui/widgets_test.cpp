@@ -150,6 +150,12 @@ TEST_F(UITest, HeadingMeasuresUpperCaseAndVectorSymbols) {
     EXPECT_DOUBLE_EQ(MeasureVaveText("< back", s), 0.5 * s + 0.2 * s + vave2::MeasureDisplay(" BACK", D));
     EXPECT_DOUBLE_EQ(MeasureVaveText("GO\u2605", s), vave2::MeasureDisplay("GO", D) + 1.2 * s);
     EXPECT_EQ(upperCaseInto("caf\xC3\xA9 \xD0\xB4"), "CAF\xC3\x89 \xD0\x94");
+    // Upper case beyond Latin, Greek and Cyrillic: Armenian, Georgian, fullwidth.
+    EXPECT_EQ(upperCaseInto("\xD5\xA1\xE1\x83\x90\xEF\xBD\x81"), "\xD4\xB1\xE1\xB2\x90\xEF\xBC\xA1");
+    // Only the nine symbols are vector shapes: the large play triangles are display-font runes.
+    EXPECT_EQ(vectorLetter(0x25B6), nullptr);
+    EXPECT_EQ(vectorLetter(0x25C0), nullptr);
+    EXPECT_DOUBLE_EQ(MeasureVaveText("\xE2\x96\xB6 go", s), vave2::MeasureDisplay("\xE2\x96\xB6 GO", D));
     EXPECT_EQ(TruncateVaveText("fits", 1000, s).View(), "fits");
     // The same pen travel at a layout scale of 2.
     scale = 2;

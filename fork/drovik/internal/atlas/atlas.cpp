@@ -1054,7 +1054,7 @@ std::string phaseString(int p) {
 bool finishSavingGPUResources() {
     auto& s = st();
     std::lock_guard lock(s.phaseM);
-    hw::log::Printf("atlas: finishSavingGPUResources was called phase=%s", phaseString(s.phase));
+    hw::log::Printf("DEBUG atlas: finishSavingGPUResources was called phase=%s", phaseString(s.phase));
     switch (s.phase) {
     case SaveRequested:
         s.phase = Saved;
@@ -1062,7 +1062,7 @@ bool finishSavingGPUResources() {
     case None:
     case Saved:
     case RestoreRequested:
-        hw::log::Printf("atlas: finishSavingGPUResources was called unexpectedly phase=%s", phaseString(s.phase));
+        hw::log::Printf("ERROR atlas: finishSavingGPUResources was called unexpectedly phase=%s", phaseString(s.phase));
         return false;
     default:
         hw::panicf("atlas: invalid gpuResourcesStatePhase: %d", s.phase);
@@ -1072,7 +1072,7 @@ bool finishSavingGPUResources() {
 bool startRestoringGPUResourcesIfNeeded() {
     auto& s = st();
     std::lock_guard lock(s.phaseM);
-    if (s.phase != None) hw::log::Printf("atlas: startRestoringGPUResourcesIfNeeded was called phase=%s", phaseString(s.phase));
+    if (s.phase != None) hw::log::Printf("DEBUG atlas: startRestoringGPUResourcesIfNeeded was called phase=%s", phaseString(s.phase));
     switch (s.phase) {
     case None:
     case SaveRequested:
@@ -1105,7 +1105,8 @@ int gpuResourcesPhaseForTest() {
 void trimSourceBackendsMemory() {
     auto& s = st();
     operationLock lock(s);
-    std::fill(s.sourceBackendsScratch.begin(), s.sourceBackendsScratch.end(), nullptr);
+    // Every slot up to the capacity, so no disposed backend stays referenced.
+    s.sourceBackendsScratch.assign(s.sourceBackendsScratch.capacity(), nullptr);
     s.sourceBackendsScratch.clear();
 }
 
@@ -1115,6 +1116,16 @@ int BackendCount() {
 }
 size_t sourceBackendsScratchSize() { return st().sourceBackendsScratch.size(); }
 size_t sourceBackendsScratchCapacity() { return st().sourceBackendsScratch.capacity(); }
+size_t sourceBackendsScratchStaleSlotsForTest() {
+    const auto& v = st().sourceBackendsScratch;
+    size_t n = 0;
+    for (size_t i = 0; i < v.capacity(); i++) {
+        std::uintptr_t slot = 0;
+        std::memcpy(&slot, reinterpret_cast<const unsigned char*>(v.data()) + i * sizeof(void*), sizeof slot);
+        n += slot != 0;
+    }
+    return n;
+}
 
 void ResetForTest() {
     auto& s = st();

@@ -167,6 +167,8 @@ int gpuResourcesPhaseForTest();
 int BackendCount();
 size_t sourceBackendsScratchSize();
 size_t sourceBackendsScratchCapacity();
+// Slots up to the capacity that still hold a backend pointer.
+size_t sourceBackendsScratchStaleSlotsForTest();
 void ResetForTest();
 void trimSourceBackendsMemory();
 

@@ -318,22 +318,34 @@ TEST_F(AtlasTest, TrimHookClearsScratch) {
     graphicsmem::Trim();
     EXPECT_EQ(sourceBackendsScratchSize(), 0u);
     EXPECT_GE(sourceBackendsScratchCapacity(), 16u);
+    // A frame that listed a source page, then one that listed none, leaves
+    // the page's pointer past the scratch's length: the trim clears it too.
+    Image sprite(10, 10, ImageTypeRegular);
+    frame([&] { sprite.PrepareAsSource(); });
+    Image a(8, 8, ImageTypeRegular), b(8, 8, ImageTypeRegular);
+    frame([&] { quad(a, &sprite, 8, 8); });
+    frame([&] { quad(b, nullptr, 8, 8); });
+    ASSERT_GT(sourceBackendsScratchStaleSlotsForTest(), 0u);
+    graphicsmem::Trim();
+    EXPECT_EQ(sourceBackendsScratchStaleSlotsForTest(), 0u);
+    EXPECT_EQ(sourceBackendsScratchSize(), 0u);
+    EXPECT_GE(sourceBackendsScratchCapacity(), 16u);
 }
 
 TEST_F(AtlasTest, GPUResourcePhases) {
     hw::testing::LogCapture log;
     EXPECT_FALSE(finishSavingGPUResources());
     EXPECT_EQ(gpuResourcesPhaseForTest(), None);
-    EXPECT_EQ(log.count("atlas: finishSavingGPUResources was called phase=None"), 1u);
-    EXPECT_EQ(log.count("atlas: finishSavingGPUResources was called unexpectedly phase=None"), 1u);
+    EXPECT_EQ(log.count("DEBUG atlas: finishSavingGPUResources was called phase=None"), 1u);
+    EXPECT_EQ(log.count("ERROR atlas: finishSavingGPUResources was called unexpectedly phase=None"), 1u);
     EXPECT_FALSE(startRestoringGPUResourcesIfNeeded());
-    EXPECT_EQ(log.count("atlas: startRestoringGPUResourcesIfNeeded was called"), 0u) << "nothing logged in phase None";
+    EXPECT_EQ(log.count("DEBUG atlas: startRestoringGPUResourcesIfNeeded was called"), 0u) << "nothing logged in phase None";
     setGPUResourcesPhaseForTest(SaveRequested);
     EXPECT_TRUE(finishSavingGPUResources());
-    EXPECT_EQ(log.count("atlas: finishSavingGPUResources was called phase=SaveRequested"), 1u);
+    EXPECT_EQ(log.count("DEBUG atlas: finishSavingGPUResources was called phase=SaveRequested"), 1u);
     EXPECT_TRUE(IsSuspended());
     EXPECT_FALSE(startRestoringGPUResourcesIfNeeded());
-    EXPECT_EQ(log.count("atlas: startRestoringGPUResourcesIfNeeded was called phase=Saved"), 1u);
+    EXPECT_EQ(log.count("DEBUG atlas: startRestoringGPUResourcesIfNeeded was called phase=Saved"), 1u);
     EXPECT_EQ(gpuResourcesPhaseForTest(), None);
     EXPECT_EQ(phaseString(7), "gpuResourcesStatePhase(7)");
 }

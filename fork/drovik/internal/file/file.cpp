@@ -29,13 +29,42 @@ bool isDriveRoot(const std::string& p) {
     return fp.has_root_path() && fp == fp.root_path();
 }
 
+// The type flags of a mode, as the top level's description encodes them.
+std::uint32_t typeBits(std::filesystem::file_type t) {
+    using ft = std::filesystem::file_type;
+    switch (t) {
+        case ft::directory: return virtualFSRootFileInfo::ModeDir;
+        case ft::symlink: return 1u << 27;
+        case ft::block: return 1u << 26;
+        case ft::fifo: return 1u << 25;
+        case ft::socket: return 1u << 24;
+        case ft::character: return (1u << 26) | (1u << 21);
+        case ft::regular: return 0;
+        default: return 1u << 19;
+    }
+}
+
+// The entry's type and details from the file's status (links followed).
+DirEntry entryFrom(std::string name, const std::filesystem::path& p, const std::filesystem::file_status& st) {
+    std::error_code ec;
+    DirEntry e;
+    e.Name = std::move(name);
+    e.IsDir = std::filesystem::is_directory(st);
+    e.Type = st.type();
+    e.Mode = typeBits(st.type()) | (static_cast<std::uint32_t>(st.permissions()) & 0777u);
+    if (std::filesystem::is_regular_file(st)) e.Size = std::filesystem::file_size(p, ec);
+    if (auto t = std::filesystem::last_write_time(p, ec); !ec) {
+        e.ModTime = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(t));
+    }
+    return e;
+}
+
 hw::Result<DirEntry> entryOf(const std::string& p) {
     std::error_code ec;
     auto st = std::filesystem::status(p, ec);
     if (ec || !std::filesystem::exists(st)) return hw::Fail(hw::Errorf("stat %s: %s", p, ec.message()));
-    DirEntry e{baseName(p), std::filesystem::is_directory(st), 0};
-    if (!e.IsDir) e.Size = std::filesystem::file_size(p, ec);
-    return e;
+    return entryFrom(baseName(p), p, st);
 }
 
 }  // namespace
@@ -146,8 +175,7 @@ DirListing VirtualFS::ReadDir(std::string_view name) const {
         if (ec) break;
         const auto& de = *it;
         std::error_code statEc;
-        out.Entries.push_back({de.path().filename().string(), de.is_directory(statEc),
-                               de.is_regular_file(statEc) ? de.file_size(statEc) : 0});
+        out.Entries.push_back(entryFrom(de.path().filename().string(), de.path(), de.status(statEc)));
     }
     // A read error comes back with the entries read before it.
     if (ec) out.Err = hw::Errorf("readdir %s: %s", real->string(), ec.message());

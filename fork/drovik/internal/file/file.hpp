@@ -25,11 +25,16 @@ const hw::ErrorCode& ErrNotExist();
 const hw::ErrorCode& ErrIsDirectory();
 const hw::ErrorCode& ErrEOF();
 
-// One listed item: the base name of the dropped path and its real status.
+// One listed item: the base name of the dropped path and its real status
+// (links followed): its type, its mode bits in the top level's encoding and
+// its modification time.
 struct DirEntry {
     std::string Name;
     bool IsDir = false;
     std::uintmax_t Size = 0;
+    std::filesystem::file_type Type = std::filesystem::file_type::none;
+    std::uint32_t Mode = 0;
+    std::chrono::system_clock::time_point ModTime;
 };
 
 // A listing and what stopped it: a listing of the whole folder keeps the

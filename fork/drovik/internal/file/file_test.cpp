@@ -20,10 +20,23 @@ TEST(VirtualFS, TopLevelSortedByFullPathAndResolve) {
     EXPECT_EQ(top.Entries[0].Name, "Covers");
     EXPECT_TRUE(top.Entries[0].IsDir);
     EXPECT_EQ(top.Entries[1].Name, "a.mp3");
+    // Each entry carries the file's own type, mode bits and modification time.
+    EXPECT_EQ(top.Entries[0].Type, std::filesystem::file_type::directory);
+    EXPECT_EQ(top.Entries[0].Mode & virtualFSRootFileInfo::ModeDir, virtualFSRootFileInfo::ModeDir);
+    EXPECT_EQ(top.Entries[1].Type, std::filesystem::file_type::regular);
+    EXPECT_EQ(top.Entries[1].Size, 1u);
+    const auto perms = std::filesystem::status(dir / "a.mp3").permissions();
+    EXPECT_EQ(top.Entries[1].Mode, static_cast<std::uint32_t>(perms) & 0777u);
+    const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(dir / "a.mp3"));
+    EXPECT_EQ(top.Entries[1].ModTime,
+              std::chrono::time_point_cast<std::chrono::system_clock::duration>(written));
+    EXPECT_NE(top.Entries[1].ModTime, std::chrono::system_clock::time_point{});
     EXPECT_EQ(*fs.Resolve("Covers/x.png"), dir / "Covers" / "x.png");
     auto inner = fs.ReadDir("Covers");
     ASSERT_FALSE(inner.Err);
-    EXPECT_EQ(inner.Entries.size(), 1u);
+    ASSERT_EQ(inner.Entries.size(), 1u);
+    EXPECT_EQ(inner.Entries[0].Type, std::filesystem::file_type::regular);
+    EXPECT_NE(inner.Entries[0].ModTime, std::chrono::system_clock::time_point{});
     for (const char* bad : {"A.MP3", "/a.mp3", "./a.mp3", "Covers/", ""}) {
         auto r = fs.Resolve(bad);
         ASSERT_FALSE(r) << bad;

@@ -228,6 +228,8 @@ hw::Result<void> UserInterface::updateGame() {
             cachedScaleAge >= 300) {
             std::int64_t tm = nowNs();
             Monitor* m = currentMonitor();
+            // Never none (it falls back to the initial monitor, which start-up
+            // requires); the 1 only guards the dereference.
             cachedDeviceScale = m != nullptr ? m->contentScale : 1;
             cachedRefreshRate.store(m != nullptr && m->videoMode ? m->videoMode->RefreshRate : 0);
             cachedScaleOutsideW = ow;
@@ -316,8 +318,8 @@ hw::Result<bool> UserInterface::drawGame(bool forceDraw) {
     discardingDraws.store(!picture);
     if (isScreenClearedEveryFrame.load() && offscreen != nullptr)
         offscreen->ClearRegion(0, 0, offscreenLayoutWidth, offscreenLayoutHeight);
-    // The loop's own clear is no drawing: only the game's draws make a frame
-    // worth presenting.
+    // The loop's own clear is no drawing: cleared after the flag, it marked
+    // every frame modified and the skip of unchanged frames never engaged.
     isOffscreenModified.store(false);
     auto drawn = game->DrawOffscreen();
     discardingDraws.store(false);

@@ -232,6 +232,7 @@ public:
     // Runs f inside the next frame, where the game's update and draw run, and waits for it.
     void RunInFrame(std::function<void()> f);
     winsys::Window* WinsysWindowForTesting() { return window; }
+    hw::Result<void> RegisterInputCallbacksForTesting() { return registerInputCallbacks(); }
 
     // Window state (before, during and after the run).
     Window& GetWindow() { return windowObj; }
@@ -337,7 +338,7 @@ private:
     void setWindowPositionInDIP(int x, int y, Monitor* m);
     Monitor* currentMonitor();
     void moveToMonitor(Monitor* m);
-    void registerInputCallbacks();
+    hw::Result<void> registerInputCallbacks();
     // The operating system's part (os_win32.cpp; a neutral one elsewhere).
     hw::Result<Monitor*> initialMonitorByOS();
     Monitor* monitorFromWindowByOS();

@@ -92,6 +92,15 @@ struct LoopFixture : ::testing::Test {
     }
 };
 
+// Without the window library there is no window to hear input from: the
+// callbacks' install fails with the library's error.
+TEST_F(LoopFixture, InputCallbacksNeedTheWindowLibrary) {
+    ASSERT_TRUE(winsys::Terminate());
+    auto r = u->RegisterInputCallbacksForTesting();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().Is(winsys::Code(winsys::NotInitialized))) << r.error().Message();
+}
+
 TEST_F(LoopFixture, OneTickAndOneDrawPerFrameAtSixtyHertz) {
     FakeGame g;
     g.u = u.get();

@@ -94,7 +94,7 @@ hw::Result<void> UserInterface::initOnMainThread(const RunOptions& options) {
         }
     });
     window->SetFramebufferSizeCallback(defaultFramebufferSizeCallback());
-    registerInputCallbacks();
+    if (auto r = registerInputCallbacks(); !r) return r;
     window->SetDropCallback([this](winsys::Window*, std::vector<std::string> paths) {
         auto fs = std::make_shared<const file::VirtualFS>(std::move(paths));
         std::unique_lock lock(m);
@@ -523,7 +523,8 @@ void UserInterface::endOfRun() {
     window = nullptr;
 }
 
-void UserInterface::registerInputCallbacks() {
+hw::Result<void> UserInterface::registerInputCallbacks() {
+    if (!winsys::Initialized() || window == nullptr) return hw::Fail(winsys::CodeError(winsys::NotInitialized));
     window->SetKeyCallback([this](winsys::Window*, winsys::Key key, int, winsys::Action action, winsys::ModifierKey) {
         if (action == winsys::Repeat) return;
         std::unique_lock lock(m);
@@ -559,6 +560,7 @@ void UserInterface::registerInputCallbacks() {
         inputState.WheelX += x;
         inputState.WheelY += y;
     });
+    return hw::Ok();
 }
 
 hw::Result<void> UserInterface::updateInputStateForFrame(double d) {

@@ -38,6 +38,6 @@ hw::Result<std::shared_ptr<LoopDriver>> newDirectXDriver() {
 }
 
 // Direct3D first from Windows 10 on; older systems try OpenGL first.
-bool directXPreferred() { return winsys::win32::isWindows10BuildOrGreater(0); }
+bool directXPreferred() { return winsys::win32::IsWindows10OrGreater(); }
 
 }  // namespace drovik::uigraphics

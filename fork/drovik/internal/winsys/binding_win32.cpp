@@ -289,38 +289,47 @@ hw::Result<std::uintptr_t> checked(FailRule rule, std::string_view fn, rawCall r
 // ---- versions ----
 
 namespace {
-struct osVersion {
-    DWORD major = 0, minor = 0, build = 0;
-};
-const osVersion& version() {
-    static const osVersion v = [] {
-        osVersion o;
-        using fn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        auto get = ntdll != nullptr ? reinterpret_cast<fn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")))
-                                    : nullptr;
-        OSVERSIONINFOEXW info{};
-        info.dwOSVersionInfoSize = sizeof info;
-        if (get != nullptr && get(&info) == 0) {
-            o.major = info.dwMajorVersion;
-            o.minor = info.dwMinorVersion;
-            o.build = info.dwBuildNumber;
-        }
-        return o;
-    }();
-    return v;
+library ntdll{L"ntdll.dll"};
+proc<LONG(WINAPI*)(OSVERSIONINFOEXW*, ULONG, ULONGLONG)> pRtlVerifyVersionInfo{ntdll, "RtlVerifyVersionInfo"};
+proc<ULONGLONG(WINAPI*)(ULONGLONG, DWORD, BYTE)> pVerSetConditionMask{kernel32, "VerSetConditionMask"};
+
+// Whether the running system is at least the record's version in the three
+// fields named, each compared greater-or-equal.
+bool verifyAtLeast(OSVERSIONINFOEXW& info, DWORD a, DWORD b, DWORD c, ULONG typeMask) {
+    ULONGLONG mask = 0;
+    for (DWORD field : {a, b, c}) mask = pVerSetConditionMask.get()(mask, field, VER_GREATER_EQUAL);
+    return pRtlVerifyVersionInfo.get()(&info, typeMask, mask) == 0;
 }
 }  // namespace
 
-bool isWindowsVersionOrGreater(DWORD major, DWORD minor) {
-    const auto& v = version();
-    return v.major > major || (v.major == major && v.minor >= minor);
+bool isWindowsVersionOrGreater(WORD major, WORD minor, WORD servicePackMajor) {
+    OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    info.dwMajorVersion = major;
+    info.dwMinorVersion = minor;
+    info.wServicePackMajor = servicePackMajor;
+    return verifyAtLeast(info, VER_MAJORVERSION, VER_MINORVERSION, VER_SERVICEPACKMAJOR,
+                         VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR);
 }
 
-bool isWindows10BuildOrGreater(DWORD build) {
-    const auto& v = version();
-    return v.major > 10 || (v.major == 10 && v.build >= build);
+bool isWindows10BuildOrGreater(WORD build) {
+    OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    info.dwMajorVersion = 10;
+    info.dwMinorVersion = 0;
+    info.dwBuildNumber = build;
+    return verifyAtLeast(info, VER_MAJORVERSION, VER_MINORVERSION, VER_BUILDNUMBER,
+                         VER_MAJORVERSION | VER_MINORVERSION | VER_BUILDNUMBER);
 }
+
+bool IsWindowsXPOrGreater() { return isWindowsVersionOrGreater(5, 1, 0); }
+bool IsWindowsVistaOrGreater() { return isWindowsVersionOrGreater(6, 0, 0); }
+bool IsWindows7OrGreater() { return isWindowsVersionOrGreater(6, 1, 0); }
+bool IsWindows8OrGreater() { return isWindowsVersionOrGreater(6, 2, 0); }
+bool IsWindows8Point1OrGreater() { return isWindowsVersionOrGreater(6, 3, 0); }
+bool IsWindows10OrGreater() { return isWindows10BuildOrGreater(0); }
+bool IsWindows10AnniversaryUpdateOrGreater() { return isWindows10BuildOrGreater(14393); }
+bool IsWindows10CreatorsUpdateOrGreater() { return isWindows10BuildOrGreater(15063); }
 
 // ---- text ----
 

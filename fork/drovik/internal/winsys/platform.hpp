@@ -67,6 +67,8 @@ hw::Result<std::pair<float, float>> monitorContentScale(const Monitor* m);
 VidMode monitorVideoMode(const Monitor* m);
 
 hw::Result<void> makeContextCurrent(Window* w);  // null releases
+// Whether the window's context is the calling thread's current one.
+hw::Result<bool> contextIsCurrent(const Window* w);
 hw::Result<void> swapBuffers(Window* w);
 hw::Result<void> swapInterval(Window* w, int interval);
 void* getProcAddress(const char* name);

@@ -736,6 +736,11 @@ hw::Result<void> makeContextCurrent(Window* w) {
     return hw::Ok();
 }
 
+hw::Result<bool> contextIsCurrent(const Window* w) {
+    const auto* n = nat(w);
+    return n != nullptr && n->gl != nullptr && SDL_GL_GetCurrentContext() == n->gl;
+}
+
 hw::Result<void> swapBuffers(Window* w) {
     SDL_GL_SwapWindow(nat(w)->window);
     return hw::Ok();

@@ -237,7 +237,7 @@ void restoreVideoModeWin32(Monitor* m) {
 
 hw::Result<std::pair<float, float>> getMonitorContentScaleWin32(HMONITOR m) {
     UINT xdpi = 0, ydpi = 0;
-    if (isWindowsVersionOrGreater(6, 3)) {
+    if (IsWindows8Point1OrGreater()) {
         auto d = _GetDpiForMonitor(m, 0);
         if (!d) return hw::Fail(d.error());
         xdpi = d->first, ydpi = d->second;
@@ -292,12 +292,12 @@ hw::Result<void> init() {
     if (!inst) return hw::Fail(inst.error());
     s.instance = *inst;
     if (auto e = updateKeyNamesWin32(); !e) return e;
-    if (isWindows10BuildOrGreater(15063)) {
+    if (IsWindows10CreatorsUpdateOrGreater()) {
         (void)_SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    } else if (isWindowsVersionOrGreater(6, 3)) {
+    } else if (IsWindows8Point1OrGreater()) {
         auto e = _SetProcessDpiAwareness(2);
         if (!e && !hasHandleError(e.error(), 0x80070005u)) return e;
-    } else if (isWindowsVersionOrGreater(6, 0)) {
+    } else if (IsWindowsVistaOrGreater()) {
         _SetProcessDPIAware();
     }
     if (auto e = registerWindowClassWin32(); !e) return e;

@@ -46,8 +46,17 @@ bool hasLastError(const hw::Error& e, DWORD code);
 bool hasHandleError(const hw::Error& e, std::uint32_t code);
 
 // ---- Windows versions ----
-bool isWindowsVersionOrGreater(DWORD major, DWORD minor);
-bool isWindows10BuildOrGreater(DWORD build);
+// Asked of the system (RtlVerifyVersionInfo), not read and compared here.
+bool isWindowsVersionOrGreater(WORD major, WORD minor, WORD servicePackMajor);
+bool isWindows10BuildOrGreater(WORD build);
+bool IsWindowsXPOrGreater();
+bool IsWindowsVistaOrGreater();
+bool IsWindows7OrGreater();
+bool IsWindows8OrGreater();
+bool IsWindows8Point1OrGreater();
+bool IsWindows10OrGreater();
+bool IsWindows10AnniversaryUpdateOrGreater();
+bool IsWindows10CreatorsUpdateOrGreater();
 
 // ---- the wrappers ----
 // Each carries the Win32 function's name with a leading underscore and

@@ -120,7 +120,7 @@ hw::Result<int> choosePixelFormat(Window* w, const ctxconfig& cc, const fbconfig
 }
 
 bool composited() {
-    if (isWindowsVersionOrGreater(6, 2)) return true;
+    if (IsWindows8OrGreater()) return true;
     auto on = _DwmIsCompositionEnabled();
     return on && *on;
 }
@@ -312,7 +312,6 @@ hw::Result<void> refreshContextAttribs(Window* w, const ctxconfig& cc) {
 
 hw::Result<void> destroyContextWGL(Window* w) {
     auto& pc = pw(w)->context;
-    if (auto cur = currentWindow(); cur && *cur == w) (void)makeContextCurrentWGL(nullptr);
     if (pc.handle != nullptr) {
         auto e = _wglDeleteContext(pc.handle);
         if (!e && !hasLastError(e.error(), ERROR_BUSY)) return e;
@@ -341,9 +340,9 @@ hw::Result<void> makeContextCurrentWGL(Window* w) {
 
 hw::Result<void> swapBuffersWGL(Window* w) {
     auto& pc = pw(w)->context;
-    if (w->monitor == nullptr && isWindowsVersionOrGreater(6, 0)) {
+    if (w->monitor == nullptr && IsWindowsVistaOrGreater()) {
         bool on = true;
-        if (!isWindowsVersionOrGreater(6, 2)) {
+        if (!IsWindows8OrGreater()) {
             auto c = _DwmIsCompositionEnabled();
             if (!c) return hw::Fail(c.error());
             on = *c;
@@ -358,7 +357,7 @@ hw::Result<void> swapBuffersWGL(Window* w) {
 hw::Result<void> swapIntervalWGL(Window* w, int interval) {
     auto& pc = pw(w)->context;
     pc.interval = interval;
-    bool on = isWindowsVersionOrGreater(6, 0) && composited();
+    bool on = IsWindowsVistaOrGreater() && composited();
     int driver = native::driverSwapInterval(w->monitor != nullptr, on, interval);
     if (!wgl().EXT_swap_control) return hw::Ok();
     using fn = BOOL(WINAPI*)(int);
@@ -387,6 +386,12 @@ hw::Result<void> makeContextCurrent(Window* w) {
     }
     if (w == nullptr) return hw::Ok();
     return makeContextCurrentWGL(w);
+}
+
+hw::Result<bool> contextIsCurrent(const Window* w) {
+    auto current = currentWindow();
+    if (!current) return hw::Fail(current.error());
+    return *current == w;
 }
 
 hw::Result<void> swapBuffers(Window* w) { return swapBuffersWGL(w); }

@@ -26,7 +26,7 @@ DWORD getWindowStyle(const Window* w) {
 DWORD getWindowExStyle(const Window* w) { return native::windowExStyle(w->floating); }
 
 hw::Result<void> adjustRect(const Window* w, RECT& r, DWORD style, DWORD exStyle) {
-    if (isWindows10BuildOrGreater(14393))
+    if (IsWindows10AnniversaryUpdateOrGreater())
         return _AdjustWindowRectExForDpi(r, style, false, exStyle, _GetDpiForWindow(pw(w)->handle));
     return _AdjustWindowRectEx(r, style, false, exStyle);
 }
@@ -81,7 +81,7 @@ hw::Result<void> createNativeWindow(Window* w, const wndconfig& wc, const fbconf
     p->handle = *h;
     state().windowsByHandle[*h] = w;
 
-    if (isWindowsVersionOrGreater(6, 1)) {
+    if (IsWindows7OrGreater()) {
         for (UINT msg : {0x233u, 0x4Au, 0x49u}) {
             if (auto e = _ChangeWindowMessageFilterEx(p->handle, msg, 1); !e) return e;
         }
@@ -159,7 +159,7 @@ hw::Result<void> maximizeWindowManually(Window* w) {
     if (w->decorated) {
         auto ex = _GetWindowLongW(p->handle, GWL_EXSTYLE);
         if (!ex) return hw::Fail(ex.error());
-        if (isWindows10BuildOrGreater(14393)) {
+        if (IsWindows10AnniversaryUpdateOrGreater()) {
             UINT dpi = _GetDpiForWindow(p->handle);
             if (auto e = _AdjustWindowRectExForDpi(r, s, false, static_cast<DWORD>(*ex), dpi); !e) return e;
             auto cap = _GetSystemMetricsForDpi(SM_CYCAPTION, dpi);
@@ -207,7 +207,7 @@ hw::Result<void> acquireMonitor(Window* w) {
     auto& s = state();
     if (s.acquiredMonitorCount == 0) {
         _SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
-        if (isWindowsVersionOrGreater(5, 1)) {
+        if (IsWindowsXPOrGreater()) {
             if (auto e = _SystemParametersInfoW(SPI_GETMOUSETRAILS, 0, &s.mouseTrailSize, 0); !e) return e;
             if (auto e = _SystemParametersInfoW(SPI_SETMOUSETRAILS, 0, nullptr, 0); !e) return e;
         }
@@ -224,7 +224,7 @@ hw::Result<void> releaseMonitor(Window* w) {
     s.acquiredMonitorCount--;
     if (s.acquiredMonitorCount == 0) {
         _SetThreadExecutionState(ES_CONTINUOUS);
-        if (isWindowsVersionOrGreater(5, 1)) {
+        if (IsWindowsXPOrGreater()) {
             if (auto e = _SystemParametersInfoW(SPI_SETMOUSETRAILS, s.mouseTrailSize, nullptr, 0); !e) return e;
         }
     }
@@ -244,17 +244,17 @@ hw::Result<void> fitToMonitor(Window* w) {
 // ---- appearance ----
 
 hw::Result<void> updateFramebufferTransparency(Window* w) {
-    if (!isWindowsVersionOrGreater(6, 0)) return hw::Ok();
+    if (!IsWindowsVistaOrGreater()) return hw::Ok();
     auto on = _DwmIsCompositionEnabled();
     if (!on || !*on) return hw::Ok();
     bool opaque = false;
-    if (!isWindowsVersionOrGreater(6, 2)) {
+    if (!IsWindows8OrGreater()) {
         auto c = _DwmGetColorizationColor();
         if (!c) return hw::Ok();
         opaque = c->opaque;
     }
     HWND h = pw(w)->handle;
-    if (isWindowsVersionOrGreater(6, 2) || !opaque) {
+    if (IsWindows8OrGreater() || !opaque) {
         auto region = _CreateRectRgn(0, 0, -1, -1);
         if (!region) return hw::Fail(region.error());
         DWM_BLURBEHIND bb{};
@@ -332,6 +332,8 @@ hw::Result<void> createWindow(Window* w, const wndconfig& wc, const ctxconfig& c
             if (auto e = initWGL(); !e) return e;
             if (auto e = createContextWGL(w, cc, fc); !e) return e;
         } else {
+            // No back end makes an EGL or OSMesa context: the read-back would
+            // call through the operations of a context never created.
             return hw::Fail(hw::Errorf("winsys: only the native context creation API is available: %w",
                                        CodeError(APIUnavailable)));
         }
@@ -590,10 +592,10 @@ hw::Result<float> getOpacity(const Window* w) {
 
 // A failing compositor query counts as composition off.
 bool framebufferTransparent(const Window* w) {
-    if (!pw(w)->transparent || !isWindowsVersionOrGreater(6, 0)) return false;
+    if (!pw(w)->transparent || !IsWindowsVistaOrGreater()) return false;
     auto on = _DwmIsCompositionEnabled();
     if (!on || !*on) return false;
-    if (isWindowsVersionOrGreater(6, 2)) return true;
+    if (IsWindows8OrGreater()) return true;
     auto c = _DwmGetColorizationColor();
     return c && !c->opaque;
 }

@@ -491,6 +491,34 @@ TEST_F(Win32Window, TheCurrentContextLivesInEachThreadsSlot) {
     EXPECT_EQ(other, nullptr) << "another thread has no current context";
     ASSERT_TRUE(DetachCurrentContext());
     EXPECT_EQ(*slot.get(), nullptr);
+    // Destroying the window whose context is current releases it first:
+    // the thread is left with no context and an empty slot.
+    ASSERT_TRUE((*w)->MakeContextCurrent());
+    ASSERT_TRUE((*w)->Destroy());
+    EXPECT_EQ(*slot.get(), nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+// The system answers the version questions: at least its own version and
+// service pack, not one step above in any of the three fields.
+TEST(Win32Binding, VersionTestsAskTheSystem) {
+    using fn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+    auto get = reinterpret_cast<fn>(reinterpret_cast<void*>(::GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    ASSERT_NE(get, nullptr);
+    OSVERSIONINFOEXW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    ASSERT_EQ(get(&v), 0);
+    const auto major = WORD(v.dwMajorVersion), minor = WORD(v.dwMinorVersion), sp = v.wServicePackMajor;
+    EXPECT_TRUE(win32::isWindowsVersionOrGreater(major, minor, sp));
+    EXPECT_FALSE(win32::isWindowsVersionOrGreater(major, minor, WORD(sp + 1)));
+    EXPECT_FALSE(win32::isWindowsVersionOrGreater(major, WORD(minor + 1), 0));
+    EXPECT_FALSE(win32::isWindowsVersionOrGreater(WORD(major + 1), 0, 0));
+    EXPECT_TRUE(win32::IsWindowsXPOrGreater());
+    EXPECT_EQ(win32::IsWindows10OrGreater(), major >= 10);
+    if (major == 10) {
+        EXPECT_TRUE(win32::isWindows10BuildOrGreater(WORD(v.dwBuildNumber)));
+        EXPECT_FALSE(win32::isWindows10BuildOrGreater(WORD(v.dwBuildNumber + 1)));
+    }
 }
 
 // Both forms of GetModuleHandleExW: by a name (empty: the program's own

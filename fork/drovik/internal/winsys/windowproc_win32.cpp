@@ -227,7 +227,7 @@ LRESULT handleDrop(Window* w, WPARAM wp) {
 LRESULT noWindow(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_DISPLAYCHANGE) {
         if (failed(pollMonitorsWin32())) return 0;
-    } else if (msg == WM_NCCREATE && isWindows10BuildOrGreater(14393)) {
+    } else if (msg == WM_NCCREATE && IsWindows10AnniversaryUpdateOrGreater()) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         auto* wc = static_cast<const wndconfig*>(cs->lpCreateParams);
         if (wc != nullptr && wc->scaleToMonitor && failed(_EnableNonClientDpiScaling(h))) return 0;
@@ -363,7 +363,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (p->transparent && failed(updateFramebufferTransparency(w))) return 0;
             return 0;
         case WM_GETDPISCALEDSIZE: {
-            if (p->scaleToMonitor || !isWindows10BuildOrGreater(15063)) break;
+            if (p->scaleToMonitor || !IsWindows10CreatorsUpdateOrGreater()) break;
             RECT source{}, target{};
             auto* size = reinterpret_cast<SIZE*>(lp);
             DWORD style = getWindowStyle(w), ex = getWindowExStyle(w);
@@ -376,7 +376,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DPICHANGED: {
             const auto dpi = static_cast<std::uintptr_t>(wp);
             const float xs = float(highWord(dpi)) / 96.0f, ys = float(lowWord(dpi)) / 96.0f;
-            if (w->monitor == nullptr && (p->scaleToMonitor || isWindows10BuildOrGreater(15063))) {
+            if (w->monitor == nullptr && (p->scaleToMonitor || IsWindows10CreatorsUpdateOrGreater())) {
                 auto* r = reinterpret_cast<RECT*>(lp);
                 if (failed(_SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                                          SWP_NOACTIVATE | SWP_NOZORDER)))

@@ -277,6 +277,11 @@ hw::Result<Window*> CreateWindow(int width, int height, std::string_view title, 
 
 hw::Result<void> Window::Destroy() {
     WINSYS_CHECK_INIT();
+    auto current = platform::contextIsCurrent(this);
+    if (!current) return hw::Fail(current.error());
+    if (*current) {
+        if (auto r = platform::makeContextCurrent(nullptr); !r) return r;
+    }
     eraseFrom(state.windows, this);
     auto r = platform::destroyWindow(this);
     delete this;

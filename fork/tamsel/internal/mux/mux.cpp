@@ -113,7 +113,7 @@ public:
     void playImpl();
     int readSourceToBuffer();
     bool canReadSourceToBuffer();
-    bool readBufferAndAdd(std::span<float> dst);
+    size_t readBufferAndAdd(std::span<float> dst);
     std::optional<hw::Error> closeImpl();
     void setErrorImpl(hw::Error e);
     void returnBufferToPool();
@@ -461,14 +461,13 @@ struct decodeInt16 {
 };
 }  // namespace
 
-// Whether the feed should refill the player at once rather than at its next
-// bounded wait.
-bool playerImpl::readBufferAndAdd(std::span<float> dst) {
+// The samples the player added to the block.
+size_t playerImpl::readBufferAndAdd(std::span<float> dst) {
     // A player another thread holds is waited for rather than dropped from
     // the block. Nobody holds it across long work: non-reusable sources are
     // read and sought with it released, reusable ones are in memory.
     std::unique_lock lk(*this);
-    if (state != playerState::playing) return false;
+    if (state != playerState::playing) return 0;
     const size_t ch = static_cast<size_t>(mux->channelCount);
     const size_t bps = static_cast<size_t>(ByteLength(mux->format));
     const size_t n = std::min(dst.size(), buf.len / bps);
@@ -487,15 +486,8 @@ bool playerImpl::readBufferAndAdd(std::span<float> dst) {
     if (eof && buf.len == 0) {
         returnBufferToPool();
         state = playerState::paused;
-        return false;
     }
-    // What is left must last until the feed's next look even if that comes
-    // two bounded waits late, with a block to spare; half the target is
-    // kept besides.
-    const size_t pollBytes = static_cast<size_t>(mux->sampleRate) * ch * bps *
-                             static_cast<size_t>(feedWait.count()) / 1000;
-    const size_t low = std::max(static_cast<size_t>(bufferSize) / 2, 2 * dst.size() * bps + 2 * pollBytes);
-    return canReadSourceToBuffer() && buf.len < low;
+    return n;
 }
 
 void playerImpl::setErrorImpl(hw::Error e) {
@@ -526,8 +518,10 @@ std::optional<hw::Error> playerImpl::closeImpl() {
     return err;
 }
 
-Mux::Mux(int sampleRate, int channelCount, Format format)
-    : sampleRate(sampleRate), channelCount(channelCount), format(format) {
+Mux::Mux(int sampleRate, int channelCount, Format format) : Mux(sampleRate, channelCount, format, {}) {}
+
+Mux::Mux(int sampleRate, int channelCount, Format format, std::chrono::milliseconds feedWaitForTesting)
+    : sampleRate(sampleRate), channelCount(channelCount), format(format), feedWaitForTesting(feedWaitForTesting) {
     ByteLength(format);
     players.reserve(16);
     readPlayersBuf.reserve(32);
@@ -576,8 +570,10 @@ bool Mux::wait(std::stop_token stop) {
     std::unique_lock lk(m);
     // Players change under their own locks, not the mixer's, so a wake-up
     // can slip between the check and the sleep: the wait is bounded, and a
-    // missed one costs a few milliseconds instead of the feed.
-    (void)cond.wait_for(lk, feedWait, [&] {
+    // missed one costs a few milliseconds instead of the feed. Each player's
+    // wish is its canReadSourceToBuffer as of its last unlock: read without
+    // its lock, the driver's snapshot never waits behind this check.
+    (void)cond.wait_for(lk, feedWaitForTesting.count() > 0 ? feedWaitForTesting : feedWait, [&] {
         if (stop.stop_requested()) return true;
         for (auto& p : players)
             if (p->publishedWantsData.load(std::memory_order_acquire)) return true;
@@ -608,13 +604,9 @@ void Mux::ReadFloat32s(std::span<float> dst) {
         readPlayersBuf.assign(players.begin(), players.end());
     }
     std::fill(dst.begin(), dst.end(), 0.0f);
-    bool wake = false;
-    for (auto& p : readPlayersBuf) wake |= p->readBufferAndAdd(dst);
-    // Waking the feed costs the driver's thread a system call, so a block
-    // that leaves every player enough leaves the refill to the feed's
-    // bounded wait.
-    if (!wake) return;
-    // Taking the lock orders this wake-up after a feed check in progress.
+    for (auto& p : readPlayersBuf) (void)p->readBufferAndAdd(dst);
+    // Every block wakes the feed to refill what it took. Taking the lock
+    // orders this wake-up after a feed check in progress.
     { std::lock_guard lk(m); }
     cond.notify_all();
 }

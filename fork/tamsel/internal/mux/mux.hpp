@@ -6,6 +6,7 @@
 // only by the feed thread and by the thread that starts playback.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ class playerImpl;
 class Mux {
 public:
     Mux(int sampleRate, int channelCount, Format format);
+    // A feed whose bounded wait is d: tests that must see it woken lengthen it.
+    Mux(int sampleRate, int channelCount, Format format, std::chrono::milliseconds feedWaitForTesting);
     ~Mux();
     Mux(const Mux&) = delete;
     Mux& operator=(const Mux&) = delete;
@@ -64,6 +67,7 @@ private:
     // the stopping thread on the Windows build, and the mixer's end then
     // waits for the feed for good.
     std::condition_variable cond;
+    const std::chrono::milliseconds feedWaitForTesting{0};
     std::vector<std::shared_ptr<playerImpl>> readPlayersBuf;
     std::vector<std::shared_ptr<playerImpl>> fillPlayersBuf;
     std::jthread feed;

@@ -284,6 +284,39 @@ TEST(Mux, APrimedPlayerIsReadInEveryBlock) {
     EXPECT_EQ(skipped, 0);
 }
 
+// Every block the driver reads wakes the feed: a player the block took from
+// is refilled at once, not at the feed's next bounded look (an hour here).
+TEST(Mux, EveryBlockWakesTheFeed) {
+    struct counting : Reader {
+        std::atomic<int> reads{0};
+        // One block's worth a read, so each refill tops the buffer up exactly.
+        ReadResult Read(std::span<std::byte> p) override {
+            const size_t n = std::min<size_t>(p.size(), 64);
+            std::memset(p.data(), 0, n);
+            ++reads;
+            return ReadOK(n);
+        }
+    };
+    Mux m(48000, 2, FormatFloat32, std::chrono::hours(1));
+    auto src = std::make_shared<counting>();
+    auto p = NewPlayer(m, src);
+    p.SetBufferSize(4096);
+    p.Play();  // primed to the target in this thread
+    std::vector<float> out(16);  // 64 bytes: far from leaving the player short
+    // Each block's refill is awaited before the next block, so no earlier
+    // wake-up can answer for it.
+    for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        const int before = src->reads.load();
+        m.ReadFloat32s(out);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (src->reads.load() == before && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(src->reads.load(), before);
+    }
+    (void)p.Close();
+}
+
 TEST(Mux, SourceErrorClosesPlayer) {
     Mux m(48000, 2, FormatFloat32);
     auto src = std::make_shared<chunkSource>(constFloats(4096, 0.25f), 64);

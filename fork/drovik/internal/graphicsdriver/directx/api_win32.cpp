@@ -194,7 +194,7 @@ hw::Result<void> graphicsInfra::initSwapChain(int width, int height, IUnknown* d
     d.Windowed = TRUE;
     d.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
     // Flip swap chains need Windows 10; earlier systems blit from one buffer.
-    if (!winsys::win32::isWindows10BuildOrGreater(0)) {
+    if (!winsys::win32::IsWindows10OrGreater()) {
         d.SwapEffect = DXGI_SWAP_EFFECT_SEQUENTIAL;
         d.BufferCount = 1;
     }
