@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
@@ -1005,6 +1006,8 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         p.Color = colors[i];
         p.Currency = w.currency;
         p.AriaTargetingSlot = -1;
+        p.SelectedTower = s.inputView().sel.tower;
+        p.SelectedTowers.reserve(512);
         // A versus seat is neutral: no ARIA, no stars, no mastery.
         if (w.gameMode != ModeVersus) {
             p.AriaAbilities = s.aria().abilities, p.AriaUpgrades = s.aria().upgrades;
@@ -1076,6 +1079,11 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     const playerSeat& p = m.mp.players[size_t(seat)];
     s.world().currency = p.Currency;
+    selectionState& sel = s.steps().player().run().sel;
+    sel.tower = p.SelectedTower;
+    sel.placed = p.SelectedPlaced;
+    sel.towers.assign(p.SelectedTowers.begin(), p.SelectedTowers.end());
+    sel.showingUpgradeUI = p.ShowingUpgradeUI;
     s.companion().takeSeatLoadout(p.AriaAbilities, p.AriaUpgrades, p.AriaTargetingSlot);
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
@@ -1092,6 +1100,11 @@ void syncToPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     playerSeat& p = m.mp.players[size_t(seat)];
     p.Currency = s.world().currency;
+    const selectionState& sel = s.inputView().sel;
+    p.SelectedTower = sel.tower;
+    p.SelectedPlaced = sel.placed;
+    p.SelectedTowers.assign(sel.towers.begin(), sel.towers.end());
+    p.ShowingUpgradeUI = sel.showingUpgradeUI;
     p.AriaAbilities = s.aria().abilities;
     p.AriaUpgrades = s.aria().upgrades;
     p.AriaTargetingSlot = s.aria().targetingSlot;

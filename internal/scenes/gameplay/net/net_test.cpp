@@ -884,11 +884,17 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     ASSERT_EQ(m.activePlayerID, 0);
     m.players[1].Currency = 77;
     w.currency = 120;
+    selectionState& sel = SceneDoor::inputRun(e.scene).sel;
+    const std::string atEntry = sel.tower;
+    sel.tower = "rapid";
+    sel.showingUpgradeUI = true;
     keys.keys = {"F5"};
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 1);
     EXPECT_EQ(m.players[0].Currency, 120) << "the seat that left keeps its purse";
     EXPECT_EQ(w.currency, 77);
+    EXPECT_EQ(sel.tower, atEntry) << "the other seat keeps its own choice";
+    EXPECT_FALSE(sel.showingUpgradeUI);
     keys.keys = {};
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 1) << "one press, one swap";
@@ -896,6 +902,8 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 0);
     EXPECT_EQ(w.currency, 120);
+    EXPECT_EQ(sel.tower, "rapid");
+    EXPECT_TRUE(sel.showingUpgradeUI);
     e.scene.SetInput(nullptr);
 }
 

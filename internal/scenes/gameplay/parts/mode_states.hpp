@@ -78,6 +78,12 @@ struct playerSeat {
     // its entry, and a type without one is not placed.
     std::string SelectedHero;
     std::map<std::string, towerEncounterLoadout, std::less<>> TowerLoadouts;
+    // The seat's selection, swapped with the working one, so two local
+    // seats never share a tower choice or an open upgrade panel.
+    std::string SelectedTower;
+    towerRef SelectedPlaced;
+    std::vector<towerRef> SelectedTowers;  // room for 512
+    bool ShowingUpgradeUI = false;
 };
 
 // A seat's last placement, which it may take back within 3 seconds.
