@@ -439,6 +439,13 @@ void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
     if (u.tower == c.tower) u = {};
 }
 
+// The simulation speed is never taken from the peer, and a game speed
+// outside co-op only up to index 4.
+bool refusedFromPeer(const netRoom& s, const encounterCommand& c) {
+    if (c.kind == commandKind::simSpeed) return true;
+    return c.kind == commandKind::speed && s.world().gameMode != ModeCoop && (c.index < 0 || c.index > 4);
+}
+
 // The host's word on the guest: a placement takes the host's number and
 // charges the seat, a sale and an undo pay the seat back, an upgrade rises to
 // the committed level with no currency moving (the next frame carries it).
@@ -446,6 +453,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     World& w = s.world();
     const mp::ActionPayload& p = pc.payload;
     const encounterCommand& c = pc.cmd;
+    if (refusedFromPeer(s, c)) return false;
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
         const uint32_t before = w.nextTowerID;
@@ -526,6 +534,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
 // The host applies a checked guest command as the guest's seat.
 bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     const encounterCommand& c = pc.cmd;
+    if (refusedFromPeer(s, c)) return false;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)

@@ -394,6 +394,21 @@ TEST_F(netPair, GuestTakesTheHostsLivesAndTrackActions) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->lastMusicTrack, 7);
 }
 
+// A simulation speed is never taken from the network: the guest's
+// speed stays and the action is refused.
+TEST_F(netPair, GuestRefusesTheSimulationSpeedFromTheHost) {
+    const double before = SceneDoor::shell(guest.scene).gameSpeed;
+    hw::testing::LogCapture logs;
+    mp::ActionPayload p;
+    p.Type = replay::ActionSimSpeed;
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes);
+    hostConn.Send(mp::Message{mp::MsgType::Action, 0, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(SceneDoor::shell(guest.scene).gameSpeed, before);
+    EXPECT_TRUE(logs.Has("[MP] rejected authoritative action type=16 actor=0")) << logs.Text();
+}
+
 // The guest follows the host's committed level even for a tower its own
 // field shows corrupted.
 TEST_F(netPair, GuestTakesTheCommittedLevelOfACorruptedTower) {
