@@ -806,7 +806,10 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     }
     netSession& ns = session(s);
     // A frame that comes after a newer one, or again, is dropped without a word.
-    if (ns.lastStateFrame != 0 && int32_t(h.FrameNumber - ns.lastStateFrame) <= 0) return Ok();
+    if (ns.lastStateFrame != 0 && int32_t(h.FrameNumber - ns.lastStateFrame) <= 0) {
+        if (fault != nullptr) *fault = {hostFrameFault::stale, h.FrameNumber, h.GameSpeedIndex};
+        return Fail(Error(Sprintf("stale frame %d", int64_t(h.FrameNumber))));
+    }
     ns.lastStateFrame = h.FrameNumber;
     World& w = s.world();
     sceneModeStates& md = s.modes();
@@ -825,10 +828,6 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
         md.mp.players[1].Currency = h.P1Currency;
         md.mp.players[0].Score = h.P0Score;
         md.mp.players[1].Score = h.P1Score;
-        md.mp.players[0].RepriseUsesRemaining = h.RepriseUsesP0;
-        md.mp.players[1].RepriseUsesRemaining = h.RepriseUsesP1;
-        md.mp.players[0].RepriseCooldown = h.RepriseCooldownP0;
-        md.mp.players[1].RepriseCooldown = h.RepriseCooldownP1;
         if (md.mp.activePlayerID <= 1) w.currency = md.mp.players[size_t(md.mp.activePlayerID)].Currency;
         // A replica arena deals no damage of its own: its running total is the host's.
         if (isolatedArena(s))
@@ -836,10 +835,20 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
                                      std::memory_order_relaxed);
     }
     applyMusic(s, ns, h.MusicTrack, h.MusicPositionSec, (h.Flags & mp::FrameFlagRewind) != 0);
-    applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
     applyBossEntranceVisualState(s, h);
     applyRepriseVisualState(s, h);
     applyCrescendo(s, h);
+    if (seatsActive(md)) {
+        md.mp.players[0].RepriseUsesRemaining = h.RepriseUsesP0;
+        md.mp.players[1].RepriseUsesRemaining = h.RepriseUsesP1;
+        md.mp.players[0].RepriseCooldown = h.RepriseCooldownP0;
+        md.mp.players[1].RepriseCooldown = h.RepriseCooldownP1;
+    }
+    if (RepriseState* st = s.reprise().repriseState) {
+        // The host's count, within the slots this side holds, which it never reads past.
+        st->Count = std::min<int64_t>({int64_t(h.RepriseSnapCount), st->MaxSnapshots, int64_t(st->Snapshots.size())});
+    }
+    applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
     applyReplicaProjectiles(s, ns.projectiles);
     for (const mp::TowerVisWire& tw : ns.towers)
         if (Tower* t = towerNumbered(w, tw.TowerID)) applyTowerRecord(s, *t, tw, ns.towers);
@@ -1490,7 +1499,7 @@ void updateGuest(netRoom s) {
     netSession& ns = session(s);
     if (std::optional<mp::Message> f = std::exchange(ns.latestState, std::nullopt)) {
         netdetail::hostFrameFault fault;
-        if (auto r = applyHostState(s, f->Payload, &fault); !r) {
+        if (auto r = applyHostState(s, f->Payload, &fault); !r && fault.stage != netdetail::hostFrameFault::stale) {
             ++ns.rejectedFrames;
             switch (fault.stage) {
                 case netdetail::hostFrameFault::decompress:

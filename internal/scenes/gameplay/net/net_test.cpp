@@ -2468,6 +2468,30 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     EXPECT_TRUE(shown) << (shown ? "" : shown.error().Message());
 }
 
+// The guest's Reprise shows the host's count of snapshots, which its
+// Reprise HUD reads; never past the slots the guest holds.
+TEST_F(netPair, GuestTakesTheHostsSnapshotCount) {
+    sceneRepriseState& rs = SceneDoor::repriseRun(guest.scene);
+    rs.own = NewRepriseState(1);
+    rs.repriseState = rs.own.get();
+    rs.own->Snapshots.resize(size_t(rs.own->MaxSnapshots));
+    netRoom room(guest.scene);
+    uint32_t number = 2000;
+    for (const auto& [sent, want] : {std::pair<int, int64_t>{5, 5}, {0, 0}, {255, rs.own->MaxSnapshots}}) {
+        mp::FrameHeader h;
+        h.FrameNumber = ++number, h.Lives = 3, h.RepriseSnapCount = uint8_t(sent);
+        mp::FrameBuilder b;
+        std::span<const uint8_t> raw = mp::SerializeFrame(b, h, {}, {}, {}, {}, {});
+        std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+        auto n = mp::CompressFrame(packed, raw);
+        ASSERT_TRUE(n);
+        packed.resize(*n);
+        auto r = netdetail::applyHostState(room, packed);
+        ASSERT_TRUE(r) << r.error().Message();
+        EXPECT_EQ(rs.own->Count, want) << sent;
+    }
+}
+
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     auto frame = [](uint32_t number, int64_t lives) {
         mp::FrameHeader h;
@@ -2485,17 +2509,18 @@ TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     struct step {
         uint32_t number;
         int64_t lives, want;
+        bool applied;
     };
     // In order, late, again, newer, then across the counter's wrap.
-    for (const step& c : {step{1000, 7, 7}, step{999, 3, 7}, step{1000, 4, 7}, step{1001, 5, 5}}) {
-        ASSERT_TRUE(netdetail::applyHostState(room, frame(c.number, c.lives))) << c.number;
+    for (const step& c : {step{1000, 7, 7, true}, step{999, 3, 7, false}, step{1000, 4, 7, false}, step{1001, 5, 5, true}}) {
+        EXPECT_EQ(bool(netdetail::applyHostState(room, frame(c.number, c.lives))), c.applied) << c.number;
         EXPECT_EQ(w.lives, c.want) << c.number;
     }
     EXPECT_EQ(gs.lastStateFrame, 1001u);
     SceneDoor::modes(guest.scene).mp.session->lastStateFrame = 0xFFFFFFF0u;
     ASSERT_TRUE(netdetail::applyHostState(room, frame(3, 9)));
     EXPECT_EQ(w.lives, 9) << "3 follows 0xFFFFFFF0 once the counter wraps";
-    ASSERT_TRUE(netdetail::applyHostState(room, frame(0xFFFFFFF8u, 2)));
+    EXPECT_FALSE(netdetail::applyHostState(room, frame(0xFFFFFFF8u, 2)));
     EXPECT_EQ(w.lives, 9) << "a frame from before the wrap is stale";
 }
 
