@@ -1369,6 +1369,8 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     h.GameSpeedIndex = wireInt<int8_t>(s.GameSpeedIndex());
     h.WaveNumber = wireInt<uint16_t>(s.waves().waveMgr.WaveNumber);
     h.Lives = wireInt<int16_t>(w.lives);
+    // A guest refuses a frame with a negative bonus or a countdown past an
+    // hour: the host never sends one, or the guest would lose every frame.
     h.EarlyWaveBonus = wireInt<int16_t>(std::max<int64_t>(0, s.waves().waveMgr.earlyBonus));
     h.WaveCooldown = wireBounded(s.waves().waveMgr.NextWaveTimer, 3600);
     const sceneModeStates& md = s.modes();
@@ -1421,7 +1423,8 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     if (const Enemy* boss = w.bossActive; boss != nullptr && boss->MaxHP > 65535)
         h.BossMaxHealth = wireInt<uint32_t>(boss->MaxHP);
     if (musicTransport* music = musicOf(s)) {
-        // Only the built-in tracks have numbers a guest knows.
+        // Only the built-in tracks have numbers a guest knows: it refuses a
+        // frame with any other, so another track is sent as none.
         const int64_t track = music->GetCurrentTrack();
         h.MusicTrack = track >= 1 && track <= 17 ? uint8_t(track) : 0;
         const int64_t pos = music->GetMusicPosition();
