@@ -993,6 +993,10 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         ns->haveApplied = false, ns->waveFieldSeen = false;
         ns->lastMusicTrack = 0, ns->musicSyncCooldown = 0;
     }
+    // The seats about to be made afresh may hold the active Reprise.
+    for (const playerSeat& p : m.mp.players)
+        if (p.RepriseState != nullptr && s.reprise().repriseState == p.RepriseState.get())
+            s.reprise().repriseState = s.reprise().own.get();
     m.mp.seatsReady = false;
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;
@@ -1049,6 +1053,17 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
             p.RepriseTier = st->Tier;
             p.RepriseMaxCooldown = st->MaxCooldown;
         }
+        if (m.mp.conn == nullptr) {
+            // Two seats at one machine: each rewinds with a Reprise of its own.
+            const bool suite = staged && w.gameMode == ModeCoop && suiteHasReprise(s.coop().suite(i));
+            if (suite) {
+                p.RepriseState = NewRepriseState(1);
+            } else if (const RepriseState* st = s.reprise().repriseState) {
+                p.RepriseState = NewRepriseState(st->Tier);
+                p.RepriseState->UsesRemaining = st->UsesRemaining;
+            }
+            prepareRepriseCapacity(p.RepriseState.get(), w.capacityPlan);
+        }
     }
     if (anySuiteReprise && reprise.repriseState == nullptr) {
         reprise.own = NewRepriseState(1);
@@ -1059,6 +1074,8 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     }
     if (m.mp.conn == nullptr) m.localPlayerID = 0;
     m.mp.activePlayerID = m.localPlayerID;
+    if (m.mp.conn == nullptr && m.mp.players[0].RepriseState != nullptr)
+        reprise.repriseState = m.mp.players[0].RepriseState.get();
     // The host's shots and towers queue their visual events for the frames.
     if (m.mp.conn != nullptr && m.mp.isHost) {
         w.towerSide.mirrored.clear();
@@ -1097,6 +1114,7 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     const playerSeat& p = m.mp.players[size_t(seat)];
     s.world().currency = p.Currency;
+    if (m.mp.conn == nullptr) s.reprise().repriseState = p.RepriseState.get();
     selectionState& sel = s.steps().player().run().sel;
     sel.tower = p.SelectedTower;
     sel.placed = p.SelectedPlaced;

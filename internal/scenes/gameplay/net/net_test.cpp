@@ -3008,6 +3008,43 @@ TEST_F(netSuitePair, SeatsHoldNeutralStarsAndMasteryOfTheirOwn) {
     EXPECT_EQ(players[1].StarMods.CostMult, 0.5);
 }
 
+// Each local seat rewinds with its own Reprise: a seat whose suite has
+// none has none while it acts, and the other's comes back with its uses.
+TEST(NetSeats, F5SwapsTheSeatsOwnReprise) {
+    headlessEncounter e;
+    guestKeys keys;
+    mp::ProfileSnapshot cacophony = suiteClaim("cacophony");
+    cacophony.Coop->TowerLoadout = {{"splash", "poison", "missile"}};
+    cacophony.Coop->ARIALoadout = {1, 4};
+    e.scene.SetMultiplayerProfiles({cacophony, suiteClaim("overture")});
+    ASSERT_TRUE(SceneDoor::modes(e.scene).mp.profilesConfigured);
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    e.scene.SetInput(&keys);
+    ASSERT_TRUE(e.scene.Update());
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
+    ASSERT_NE(m.players[0].RepriseState, nullptr);
+    EXPECT_EQ(m.players[1].RepriseState, nullptr) << "Overture carries no Reprise";
+    EXPECT_EQ(rs.repriseState, m.players[0].RepriseState.get());
+    EXPECT_EQ(rs.repriseState->Tier, 1);
+    rs.repriseState->UsesRemaining = 1;  // seat 0 spent one
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(rs.repriseState, nullptr) << "the acting seat has no Reprise to spend";
+    keys.keys = {};
+    ASSERT_TRUE(e.scene.Update());
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    ASSERT_EQ(rs.repriseState, m.players[0].RepriseState.get());
+    EXPECT_EQ(rs.repriseState->UsesRemaining, 1);
+    e.scene.SetInput(nullptr);
+    e.scene.OnExit();
+    EXPECT_EQ(rs.repriseState, nullptr);
+}
+
 TEST(NetProfiles, ARefusedStagedPairLeavesNoneConfigured) {
     headlessEncounter e;
     memoryConn c{true};
