@@ -1373,6 +1373,8 @@ void applyPeerCommands(netRoom s) {
 
 Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber) {
     const multiplayerState& m = s.modes().mp;
+    // Only a linked host builds a frame; nothing else counts one.
+    if (m.conn == nullptr || !m.isHost || !m.conn->Connected()) return size_t(0);
     netSession& ns = session(s);
     const World& w = s.world();
     const mm::CanonicalFrame f = frameOf(m);

@@ -2492,6 +2492,20 @@ TEST_F(netPair, GuestTakesTheHostsSnapshotCount) {
     }
 }
 
+// Only a linked host builds a frame: the guest's counter stays.
+TEST_F(netPair, OnlyTheHostBuildsAFrame) {
+    netRoom room(guest.scene);
+    const uint32_t before = SceneDoor::modes(guest.scene).mp.session->frameNum;
+    auto n = netdetail::buildStateSyncPayload(room, 0);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(*n, 0u);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->frameNum, before);
+    netRoom hostRoom(host.scene);
+    auto built = netdetail::buildStateSyncPayload(hostRoom, 0);
+    ASSERT_TRUE(built);
+    EXPECT_GT(*built, 0u);
+}
+
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     auto frame = [](uint32_t number, int64_t lives) {
         mp::FrameHeader h;
