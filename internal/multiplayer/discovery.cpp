@@ -121,10 +121,14 @@ uint32_t subnetBroadcast(uint32_t ip, const std::vector<InterfaceAddr>& ifs) {
 
 std::vector<uint32_t> sweepTargets(uint32_t ip, const std::vector<InterfaceAddr>& ifs) {
     std::vector<uint32_t> out;
+    // A public address's neighbours are strangers: sweeping them would probe
+    // other people's machines across the internet.
     if (!privateOrLinkLocal(ip)) return out;
     for (const auto& i : ifs) {
         if (i.Addr != ip) continue;
-        // The interface's own subnet, narrowed to the address's /24.
+        // The interface's own subnet, narrowed to the address's /24: an
+        // address past a smaller subnet is reached through the gateway, on
+        // another network.
         const uint32_t mask = i.Mask | 0xFFFFFF00u;
         const uint32_t netAddr = ip & mask;
         const uint32_t bcast = netAddr | ~mask;

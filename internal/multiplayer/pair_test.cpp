@@ -237,6 +237,38 @@ TEST(ServerStart, AHostNameListensOnItsAddress) {
     EXPECT_FALSE(nowhere.Start("no-such-host.invalid").has_value());
 }
 
+// A guest may name the host otherwise than the host named itself: a host
+// listening on its address is reached by a name for it.
+TEST(ServerStart, AnotherNameForTheHostIsAdmitted) {
+    Server host{"hash"};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value()) << port.error().Message();
+    Client guest{"hash"};
+    auto joined = guest.ConnectWithJoinCode("localhost:" + std::to_string(*port), host.JoinCode());
+    ASSERT_TRUE(joined.has_value()) << joined.error().Message();
+    ASSERT_TRUE(eventually([&] { return host.Connected(); }));
+}
+
+TEST(ServerOrigin, AnOriginMustNameTheRequestsHost) {
+    struct Case {
+        std::optional<std::string_view> origin;
+        std::string_view host;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {std::nullopt, "anything:1", true},
+        {"http://192.168.1.5:4000", "192.168.1.5:4000", true},
+        {"HTTP://MyPC:80", "mypc:4000", true},  // ports and case aside
+        {"http://evil.example", "192.168.1.5:4000", false},
+        {"http://user@192.168.1.5/x", "192.168.1.5:4000", true},
+        {"http://bad host", "bad:1", false},  // not a URL
+        {"null", "192.168.1.5:4000", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(allowOrigin(c.origin, c.host), c.allowed) << c.origin.value_or("(none)") << " " << c.host;
+    }
+}
+
 // The guest dials the address as typed: a host name reaches the host listening
 // under it; an address without a port is refused before any dial.
 TEST(ClientDial, AHostNameIsDialledAsTyped) {

@@ -86,6 +86,22 @@ std::string_view pathOf(std::string_view target) { return target.substr(0, targe
 
 }  // namespace
 
+bool allowOrigin(const std::optional<std::string_view>& origin, std::string_view host) {
+    if (!origin) return true;
+    std::string_view o = *origin;
+    for (unsigned char c : o) {
+        if (c <= ' ' || c == 0x7f) return false;  // not a URL
+    }
+    std::string_view authority;
+    if (const size_t scheme = o.find("://"); scheme != std::string_view::npos) {
+        authority = o.substr(scheme + 3);
+        authority = authority.substr(0, authority.find_first_of("/?#"));
+        if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+    }
+    const auto cut = [](std::string_view s) { return lower(s.substr(0, s.find(':'))); };
+    return cut(authority) == cut(host);
+}
+
 int joinGuard::authorizeJoin(const std::string& remoteHost, std::string_view code, std::string_view joinCode,
                              Clock::time_point now) {
     const std::string key = remoteHost.empty() ? "unknown" : remoteHost;
@@ -216,12 +232,15 @@ struct Server::Impl : linkEngine {
         const auto& req = hs->parser.get();
         const std::string_view target = sv(req.target());
         if (pathOf(target) != "/ws") return refuse(hs, http::status::not_found, "404 page not found");
-        // A browser page must never reach the host: any Origin is refused,
-        // as is a Host that does not name this listener.
-        if (req.find(http::field::origin) != req.end()) return refuse(hs, http::status::forbidden, "forbidden origin");
-        const std::string host = lower(sv(req[http::field::host]));
-        if (host != lower(Sprintf("%s:%d", address, port)) && host != Sprintf("%s:%d", boundIP, port)) {
-            return refuse(hs, http::status::forbidden, "forbidden host");
+        const auto originIt = req.find(http::field::origin);
+        std::optional<std::string_view> origin;
+        if (originIt != req.end()) origin = sv(originIt->value());
+        const std::string_view host = sv(req[http::field::host]);
+        // A page whose name was rebound to this machine is same-origin with
+        // itself: a browser's request must also name this listener.
+        const auto hostName = lower(host.substr(0, host.find(':')));
+        if (!allowOrigin(origin, host) || (origin && hostName != lower(address) && hostName != boundIP)) {
+            return refuse(hs, http::status::forbidden, "forbidden origin");
         }
         if (queryValue(target, "v") != std::to_string(ProtocolVersion)) {
             return refuse(hs, http::status::upgrade_required, "incompatible multiplayer protocol",

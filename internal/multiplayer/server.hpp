@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -43,6 +44,10 @@ private:
     // The times of the latest failed checks, oldest first, at most the budget.
     std::deque<Clock::time_point> recentFailures;
 };
+
+// The upgrade's origin check: no Origin is allowed; otherwise the origin's
+// host must be the Host header's host (both cut at the first ":", any case).
+bool allowOrigin(const std::optional<std::string_view>& origin, std::string_view host);
 
 class Server final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public SessionEpochCommitter {
 public:

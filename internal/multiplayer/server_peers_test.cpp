@@ -62,7 +62,7 @@ TEST(ServerPeers, PythonWebsocketsGuest) {
     guest.join();
     EXPECT_EQ(output,
               "origin 403 forbidden origin\n"
-              "host 403 forbidden host\n"
+              "rebound 403 forbidden origin\n"
               "version 426 8 incompatible multiplayer protocol\n"
               "content 412 c0ffee incompatible multiplayer content\n"
               "epoch alone 401\n"

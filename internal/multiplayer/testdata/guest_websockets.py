@@ -54,10 +54,11 @@ async def dropped(ws):
 
 
 async def main():
-    s, r, b = raw(f"/ws?code={code}&{query}", {"Origin": f"http://{host}"})
+    s, r, b = raw(f"/ws?code={code}&{query}", {"Origin": "http://elsewhere.example"})
     print("origin", s, b)
-    s, r, b = raw(f"/ws?code={code}&{query}", {"Host": f"localhost:{port}"})
-    print("host", s, b)
+    s, r, b = raw(f"/ws?code={code}&{query}",
+                  {"Origin": f"http://rebound.example:{port}", "Host": f"rebound.example:{port}"})
+    print("rebound", s, b)
     s, r, b = raw(f"/ws?code={code}&content={content}&v=7")
     print("version", s, r.getheader("X-Halcyonwarde-Protocol"), b)
     s, r, b = raw(f"/ws?code={code}&content=other&v=8")

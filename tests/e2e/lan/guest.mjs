@@ -34,7 +34,7 @@ function inbox(ws) {
 }
 
 const q = `content=${content}&v=8`;
-console.log("origin", await refused(`${base}?code=${code}&${q}`, { origin: `http://127.0.0.1:${port}` }));
+console.log("origin", await refused(`${base}?code=${code}&${q}`, { origin: "http://elsewhere.example" }));
 console.log("version", await refused(`${base}?code=${code}&content=${content}&v=9`, {}, "X-Halcyonwarde-Protocol"));
 console.log("content", await refused(`${base}?code=${code}&content=x&v=8`, {}, "X-Halcyonwarde-Content"));
 

@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
+#include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
@@ -438,6 +439,13 @@ void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
     if (u.tower == c.tower) u = {};
 }
 
+// The simulation speed is never taken from the peer, and a game speed
+// outside co-op only up to index 4.
+bool refusedFromPeer(const netRoom& s, const encounterCommand& c) {
+    if (c.kind == commandKind::simSpeed) return true;
+    return c.kind == commandKind::speed && s.world().gameMode != ModeCoop && (c.index < 0 || c.index > 4);
+}
+
 // The host's word on the guest: a placement takes the host's number and
 // charges the seat, a sale and an undo pay the seat back, an upgrade rises to
 // the committed level with no currency moving (the next frame carries it).
@@ -445,6 +453,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     World& w = s.world();
     const mp::ActionPayload& p = pc.payload;
     const encounterCommand& c = pc.cmd;
+    if (refusedFromPeer(s, c)) return false;
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
         const uint32_t before = w.nextTowerID;
@@ -525,6 +534,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
 // The host applies a checked guest command as the guest's seat.
 bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     const encounterCommand& c = pc.cmd;
+    if (refusedFromPeer(s, c)) return false;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)
@@ -796,7 +806,10 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     }
     netSession& ns = session(s);
     // A frame that comes after a newer one, or again, is dropped without a word.
-    if (ns.lastStateFrame != 0 && int32_t(h.FrameNumber - ns.lastStateFrame) <= 0) return Ok();
+    if (ns.lastStateFrame != 0 && int32_t(h.FrameNumber - ns.lastStateFrame) <= 0) {
+        if (fault != nullptr) *fault = {hostFrameFault::stale, h.FrameNumber, h.GameSpeedIndex};
+        return Fail(Error(Sprintf("stale frame %d", int64_t(h.FrameNumber))));
+    }
     ns.lastStateFrame = h.FrameNumber;
     World& w = s.world();
     sceneModeStates& md = s.modes();
@@ -815,10 +828,6 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
         md.mp.players[1].Currency = h.P1Currency;
         md.mp.players[0].Score = h.P0Score;
         md.mp.players[1].Score = h.P1Score;
-        md.mp.players[0].RepriseUsesRemaining = h.RepriseUsesP0;
-        md.mp.players[1].RepriseUsesRemaining = h.RepriseUsesP1;
-        md.mp.players[0].RepriseCooldown = h.RepriseCooldownP0;
-        md.mp.players[1].RepriseCooldown = h.RepriseCooldownP1;
         if (md.mp.activePlayerID <= 1) w.currency = md.mp.players[size_t(md.mp.activePlayerID)].Currency;
         // A replica arena deals no damage of its own: its running total is the host's.
         if (isolatedArena(s))
@@ -826,10 +835,20 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
                                      std::memory_order_relaxed);
     }
     applyMusic(s, ns, h.MusicTrack, h.MusicPositionSec, (h.Flags & mp::FrameFlagRewind) != 0);
-    applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
     applyBossEntranceVisualState(s, h);
     applyRepriseVisualState(s, h);
     applyCrescendo(s, h);
+    if (seatsActive(md)) {
+        md.mp.players[0].RepriseUsesRemaining = h.RepriseUsesP0;
+        md.mp.players[1].RepriseUsesRemaining = h.RepriseUsesP1;
+        md.mp.players[0].RepriseCooldown = h.RepriseCooldownP0;
+        md.mp.players[1].RepriseCooldown = h.RepriseCooldownP1;
+    }
+    if (RepriseState* st = s.reprise().repriseState) {
+        // The host's count, within the slots this side holds, which it never reads past.
+        st->Count = std::min<int64_t>({int64_t(h.RepriseSnapCount), st->MaxSnapshots, int64_t(st->Snapshots.size())});
+    }
+    applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
     applyReplicaProjectiles(s, ns.projectiles);
     for (const mp::TowerVisWire& tw : ns.towers)
         if (Tower* t = towerNumbered(w, tw.TowerID)) applyTowerRecord(s, *t, tw, ns.towers);
@@ -974,6 +993,10 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         ns->haveApplied = false, ns->waveFieldSeen = false;
         ns->lastMusicTrack = 0, ns->musicSyncCooldown = 0;
     }
+    // The seats about to be made afresh may hold the active Reprise.
+    for (const playerSeat& p : m.mp.players)
+        if (p.RepriseState != nullptr && s.reprise().repriseState == p.RepriseState.get())
+            s.reprise().repriseState = s.reprise().own.get();
     m.mp.seatsReady = false;
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;
@@ -1005,6 +1028,8 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         p.Color = colors[i];
         p.Currency = w.currency;
         p.AriaTargetingSlot = -1;
+        p.SelectedTower = s.inputView().sel.tower;
+        p.SelectedTowers.reserve(512);
         // A versus seat is neutral: no ARIA, no stars, no mastery.
         if (w.gameMode != ModeVersus) {
             p.AriaAbilities = s.aria().abilities, p.AriaUpgrades = s.aria().upgrades;
@@ -1028,6 +1053,17 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
             p.RepriseTier = st->Tier;
             p.RepriseMaxCooldown = st->MaxCooldown;
         }
+        if (m.mp.conn == nullptr) {
+            // Two seats at one machine: each rewinds with a Reprise of its own.
+            const bool suite = staged && w.gameMode == ModeCoop && suiteHasReprise(s.coop().suite(i));
+            if (suite) {
+                p.RepriseState = NewRepriseState(1);
+            } else if (const RepriseState* st = s.reprise().repriseState) {
+                p.RepriseState = NewRepriseState(st->Tier);
+                p.RepriseState->UsesRemaining = st->UsesRemaining;
+            }
+            prepareRepriseCapacity(p.RepriseState.get(), w.capacityPlan);
+        }
     }
     if (anySuiteReprise && reprise.repriseState == nullptr) {
         reprise.own = NewRepriseState(1);
@@ -1038,6 +1074,8 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     }
     if (m.mp.conn == nullptr) m.localPlayerID = 0;
     m.mp.activePlayerID = m.localPlayerID;
+    if (m.mp.conn == nullptr && m.mp.players[0].RepriseState != nullptr)
+        reprise.repriseState = m.mp.players[0].RepriseState.get();
     // The host's shots and towers queue their visual events for the frames.
     if (m.mp.conn != nullptr && m.mp.isHost) {
         w.towerSide.mirrored.clear();
@@ -1076,6 +1114,12 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     const playerSeat& p = m.mp.players[size_t(seat)];
     s.world().currency = p.Currency;
+    if (m.mp.conn == nullptr) s.reprise().repriseState = p.RepriseState.get();
+    selectionState& sel = s.steps().player().run().sel;
+    sel.tower = p.SelectedTower;
+    sel.placed = p.SelectedPlaced;
+    sel.towers.assign(p.SelectedTowers.begin(), p.SelectedTowers.end());
+    sel.showingUpgradeUI = p.ShowingUpgradeUI;
     s.companion().takeSeatLoadout(p.AriaAbilities, p.AriaUpgrades, p.AriaTargetingSlot);
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
@@ -1092,6 +1136,11 @@ void syncToPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     playerSeat& p = m.mp.players[size_t(seat)];
     p.Currency = s.world().currency;
+    const selectionState& sel = s.inputView().sel;
+    p.SelectedTower = sel.tower;
+    p.SelectedPlaced = sel.placed;
+    p.SelectedTowers.assign(sel.towers.begin(), sel.towers.end());
+    p.ShowingUpgradeUI = sel.showingUpgradeUI;
     p.AriaAbilities = s.aria().abilities;
     p.AriaUpgrades = s.aria().upgrades;
     p.AriaTargetingSlot = s.aria().targetingSlot;
@@ -1324,6 +1373,8 @@ void applyPeerCommands(netRoom s) {
 
 Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber) {
     const multiplayerState& m = s.modes().mp;
+    // Only a linked host builds a frame; nothing else counts one.
+    if (m.conn == nullptr || !m.isHost || !m.conn->Connected()) return size_t(0);
     netSession& ns = session(s);
     const World& w = s.world();
     const mm::CanonicalFrame f = frameOf(m);
@@ -1338,6 +1389,8 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     h.GameSpeedIndex = wireInt<int8_t>(s.GameSpeedIndex());
     h.WaveNumber = wireInt<uint16_t>(s.waves().waveMgr.WaveNumber);
     h.Lives = wireInt<int16_t>(w.lives);
+    // A guest refuses a frame with a negative bonus or a countdown past an
+    // hour: the host never sends one, or the guest would lose every frame.
     h.EarlyWaveBonus = wireInt<int16_t>(std::max<int64_t>(0, s.waves().waveMgr.earlyBonus));
     h.WaveCooldown = wireBounded(s.waves().waveMgr.NextWaveTimer, 3600);
     const sceneModeStates& md = s.modes();
@@ -1390,7 +1443,8 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     if (const Enemy* boss = w.bossActive; boss != nullptr && boss->MaxHP > 65535)
         h.BossMaxHealth = wireInt<uint32_t>(boss->MaxHP);
     if (musicTransport* music = musicOf(s)) {
-        // Only the built-in tracks have numbers a guest knows.
+        // Only the built-in tracks have numbers a guest knows: it refuses a
+        // frame with any other, so another track is sent as none.
         const int64_t track = music->GetCurrentTrack();
         h.MusicTrack = track >= 1 && track <= 17 ? uint8_t(track) : 0;
         const int64_t pos = music->GetMusicPosition();
@@ -1468,7 +1522,7 @@ void updateGuest(netRoom s) {
     netSession& ns = session(s);
     if (std::optional<mp::Message> f = std::exchange(ns.latestState, std::nullopt)) {
         netdetail::hostFrameFault fault;
-        if (auto r = applyHostState(s, f->Payload, &fault); !r) {
+        if (auto r = applyHostState(s, f->Payload, &fault); !r && fault.stage != netdetail::hostFrameFault::stale) {
             ++ns.rejectedFrames;
             switch (fault.stage) {
                 case netdetail::hostFrameFault::decompress:

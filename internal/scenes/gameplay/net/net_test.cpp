@@ -394,6 +394,21 @@ TEST_F(netPair, GuestTakesTheHostsLivesAndTrackActions) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->lastMusicTrack, 7);
 }
 
+// A simulation speed is never taken from the network: the guest's
+// speed stays and the action is refused.
+TEST_F(netPair, GuestRefusesTheSimulationSpeedFromTheHost) {
+    const double before = SceneDoor::shell(guest.scene).gameSpeed;
+    hw::testing::LogCapture logs;
+    mp::ActionPayload p;
+    p.Type = replay::ActionSimSpeed;
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes);
+    hostConn.Send(mp::Message{mp::MsgType::Action, 0, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(SceneDoor::shell(guest.scene).gameSpeed, before);
+    EXPECT_TRUE(logs.Has("[MP] rejected authoritative action type=16 actor=0")) << logs.Text();
+}
+
 // The guest follows the host's committed level even for a tower its own
 // field shows corrupted.
 TEST_F(netPair, GuestTakesTheCommittedLevelOfACorruptedTower) {
@@ -884,11 +899,17 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     ASSERT_EQ(m.activePlayerID, 0);
     m.players[1].Currency = 77;
     w.currency = 120;
+    selectionState& sel = SceneDoor::inputRun(e.scene).sel;
+    const std::string atEntry = sel.tower;
+    sel.tower = "rapid";
+    sel.showingUpgradeUI = true;
     keys.keys = {"F5"};
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 1);
     EXPECT_EQ(m.players[0].Currency, 120) << "the seat that left keeps its purse";
     EXPECT_EQ(w.currency, 77);
+    EXPECT_EQ(sel.tower, atEntry) << "the other seat keeps its own choice";
+    EXPECT_FALSE(sel.showingUpgradeUI);
     keys.keys = {};
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 1) << "one press, one swap";
@@ -896,6 +917,8 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 0);
     EXPECT_EQ(w.currency, 120);
+    EXPECT_EQ(sel.tower, "rapid");
+    EXPECT_TRUE(sel.showingUpgradeUI);
     e.scene.SetInput(nullptr);
 }
 
@@ -2445,6 +2468,44 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     EXPECT_TRUE(shown) << (shown ? "" : shown.error().Message());
 }
 
+// The guest's Reprise shows the host's count of snapshots, which its
+// Reprise HUD reads; never past the slots the guest holds.
+TEST_F(netPair, GuestTakesTheHostsSnapshotCount) {
+    sceneRepriseState& rs = SceneDoor::repriseRun(guest.scene);
+    rs.own = NewRepriseState(1);
+    rs.repriseState = rs.own.get();
+    rs.own->Snapshots.resize(size_t(rs.own->MaxSnapshots));
+    netRoom room(guest.scene);
+    uint32_t number = 2000;
+    for (const auto& [sent, want] : {std::pair<int, int64_t>{5, 5}, {0, 0}, {255, rs.own->MaxSnapshots}}) {
+        mp::FrameHeader h;
+        h.FrameNumber = ++number, h.Lives = 3, h.RepriseSnapCount = uint8_t(sent);
+        mp::FrameBuilder b;
+        std::span<const uint8_t> raw = mp::SerializeFrame(b, h, {}, {}, {}, {}, {});
+        std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+        auto n = mp::CompressFrame(packed, raw);
+        ASSERT_TRUE(n);
+        packed.resize(*n);
+        auto r = netdetail::applyHostState(room, packed);
+        ASSERT_TRUE(r) << r.error().Message();
+        EXPECT_EQ(rs.own->Count, want) << sent;
+    }
+}
+
+// Only a linked host builds a frame: the guest's counter stays.
+TEST_F(netPair, OnlyTheHostBuildsAFrame) {
+    netRoom room(guest.scene);
+    const uint32_t before = SceneDoor::modes(guest.scene).mp.session->frameNum;
+    auto n = netdetail::buildStateSyncPayload(room, 0);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(*n, 0u);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->frameNum, before);
+    netRoom hostRoom(host.scene);
+    auto built = netdetail::buildStateSyncPayload(hostRoom, 0);
+    ASSERT_TRUE(built);
+    EXPECT_GT(*built, 0u);
+}
+
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     auto frame = [](uint32_t number, int64_t lives) {
         mp::FrameHeader h;
@@ -2462,17 +2523,18 @@ TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     struct step {
         uint32_t number;
         int64_t lives, want;
+        bool applied;
     };
     // In order, late, again, newer, then across the counter's wrap.
-    for (const step& c : {step{1000, 7, 7}, step{999, 3, 7}, step{1000, 4, 7}, step{1001, 5, 5}}) {
-        ASSERT_TRUE(netdetail::applyHostState(room, frame(c.number, c.lives))) << c.number;
+    for (const step& c : {step{1000, 7, 7, true}, step{999, 3, 7, false}, step{1000, 4, 7, false}, step{1001, 5, 5, true}}) {
+        EXPECT_EQ(bool(netdetail::applyHostState(room, frame(c.number, c.lives))), c.applied) << c.number;
         EXPECT_EQ(w.lives, c.want) << c.number;
     }
     EXPECT_EQ(gs.lastStateFrame, 1001u);
     SceneDoor::modes(guest.scene).mp.session->lastStateFrame = 0xFFFFFFF0u;
     ASSERT_TRUE(netdetail::applyHostState(room, frame(3, 9)));
     EXPECT_EQ(w.lives, 9) << "3 follows 0xFFFFFFF0 once the counter wraps";
-    ASSERT_TRUE(netdetail::applyHostState(room, frame(0xFFFFFFF8u, 2)));
+    EXPECT_FALSE(netdetail::applyHostState(room, frame(0xFFFFFFF8u, 2)));
     EXPECT_EQ(w.lives, 9) << "a frame from before the wrap is stale";
 }
 
@@ -2958,6 +3020,43 @@ TEST_F(netSuitePair, SeatsHoldNeutralStarsAndMasteryOfTheirOwn) {
     syncFromPlayer(host.scene, 0);
     EXPECT_EQ(SceneDoor::world(host.scene).match.masteryPerks.XPGainMult, 1);
     EXPECT_EQ(players[1].StarMods.CostMult, 0.5);
+}
+
+// Each local seat rewinds with its own Reprise: a seat whose suite has
+// none has none while it acts, and the other's comes back with its uses.
+TEST(NetSeats, F5SwapsTheSeatsOwnReprise) {
+    headlessEncounter e;
+    guestKeys keys;
+    mp::ProfileSnapshot cacophony = suiteClaim("cacophony");
+    cacophony.Coop->TowerLoadout = {{"splash", "poison", "missile"}};
+    cacophony.Coop->ARIALoadout = {1, 4};
+    e.scene.SetMultiplayerProfiles({cacophony, suiteClaim("overture")});
+    ASSERT_TRUE(SceneDoor::modes(e.scene).mp.profilesConfigured);
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    e.scene.SetInput(&keys);
+    ASSERT_TRUE(e.scene.Update());
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
+    ASSERT_NE(m.players[0].RepriseState, nullptr);
+    EXPECT_EQ(m.players[1].RepriseState, nullptr) << "Overture carries no Reprise";
+    EXPECT_EQ(rs.repriseState, m.players[0].RepriseState.get());
+    EXPECT_EQ(rs.repriseState->Tier, 1);
+    rs.repriseState->UsesRemaining = 1;  // seat 0 spent one
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(rs.repriseState, nullptr) << "the acting seat has no Reprise to spend";
+    keys.keys = {};
+    ASSERT_TRUE(e.scene.Update());
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    ASSERT_EQ(rs.repriseState, m.players[0].RepriseState.get());
+    EXPECT_EQ(rs.repriseState->UsesRemaining, 1);
+    e.scene.SetInput(nullptr);
+    e.scene.OnExit();
+    EXPECT_EQ(rs.repriseState, nullptr);
 }
 
 TEST(NetProfiles, ARefusedStagedPairLeavesNoneConfigured) {

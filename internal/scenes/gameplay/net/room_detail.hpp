@@ -46,7 +46,7 @@ Result<size_t> buildStateSyncPayload(netRoom& s, uint32_t frameNumber = 0);
 // full sync's keyframe, installed before its towers, need not.
 // Where a refused frame failed, for the guest's log.
 struct hostFrameFault {
-    enum Stage : uint8_t { none, decompress, deserialize, invalid, speed } stage = none;
+    enum Stage : uint8_t { none, decompress, deserialize, invalid, speed, stale } stage = none;
     uint32_t frame = 0;
     int64_t speedIndex = 0;
 };

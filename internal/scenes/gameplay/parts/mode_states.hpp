@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/parts/phone_state.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/parts/sell_aura.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
@@ -62,6 +63,9 @@ struct playerSeat {
     std::array<ARIAAbility, 4> AriaAbilities{};
     data::StarUpgradeSet AriaUpgrades;
     int64_t AriaTargetingSlot = -1;
+    // Local two-seat play: the seat's own Reprise, swapped into the scene's
+    // active one; a connected match shares the scene's.
+    std::unique_ptr<::hw::gameplay::RepriseState> RepriseState;
     // A networked seat's Reprise: the scene's rewind state is shared, the uses
     // and cooldown are the seat's.
     int64_t RepriseUsesRemaining = 0;
@@ -78,6 +82,12 @@ struct playerSeat {
     // its entry, and a type without one is not placed.
     std::string SelectedHero;
     std::map<std::string, towerEncounterLoadout, std::less<>> TowerLoadouts;
+    // The seat's selection, swapped with the working one, so two local
+    // seats never share a tower choice or an open upgrade panel.
+    std::string SelectedTower;
+    towerRef SelectedPlaced;
+    std::vector<towerRef> SelectedTowers;  // room for 512
+    bool ShowingUpgradeUI = false;
 };
 
 // A seat's last placement, which it may take back within 3 seconds.

@@ -710,7 +710,7 @@ Result<void> updateVersusFrame(versusRoom room) {
     if (auto r = updateLocalArena(room); !r) return r;
     // A reconnection holds the opponent, the clock and the host's duties until the full sync is in.
     // A decided match has nothing to recover: its outcome plays out whatever the link.
-    if (v.state.result == 0 && (recoveryPending(room) || multiplayerRecoveryPending(root.net()))) return Ok();
+    if (multiplayerRecoveryPending(root.net())) return Ok();
     Scene& opponent = *v.production->opponent;
     versusRoom(opponent).part().inputBlock = true;
     if (auto r = opponent.updateProductionFrame(); !r) return r;
