@@ -95,7 +95,7 @@ void Scene::clearRuntimeTowerRoots() {
     syn.candidates.clear();
     syn.picked.clear();
     syn.complex = {};
-    // A card on screen runs its course: it holds the game's speed until it is dismissed.
+    // A card on screen runs its course: zeroed, a card that had halted the game would leave it halted.
     syn.badge.towers.clear();
     worldPart.towerSide.pulsedSet.clear();
     for (Tower* t : worldPart.towers) releaseTowerEncounterReferences(worldPart.pools, t);
