@@ -651,6 +651,9 @@ void gameplayScene::prepareFrame() {
     hw::gameplay::hud::prewarmEncounterUIText(s, hw::gameplay::replayHUDOf(s), &aria,
                                               [this] { hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s); });
     hw::gameplay::endscreen::prewarmPauseMenuText();
+    // The encounter's heading numbers, so no first count on screen builds glyphs in play.
+    static constexpr double headingNumberSizes[] = {8, 10, 11, 12, 13, 14, 16, 20};
+    hw::ui::PrewarmNumericUIText(headingNumberSizes);
     hw::gameplay::endscreen::prewarmEndScreenText();
     seenReentries = s.endOfLevel().stageReentries;
     versusPair.forget();

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
@@ -38,6 +39,16 @@ TEST(CapacityGauges, PreparedStorageReads) {
         SCOPED_TRACE(name);
         EXPECT_GT(gauge(enc.scene, name), 0);
     }
+}
+
+// The roster's lists hold every tower definition before play, also on the
+// first level, whose hero-only roster never reads the profile's towers.
+TEST(CapacityGauges, EntryReservesTheRosterLists) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 3, 1, 1);
+    const int64_t want = int64_t(data::TowerDefs().size()) + 1;
+    EXPECT_GE(gauge(enc.scene, "selection.unlocked"), want);
+    EXPECT_GE(gauge(enc.scene, "selection.unlocked_source"), want);
 }
 
 // A two-seat match's frame lists read through its session, and 0 before one exists.
