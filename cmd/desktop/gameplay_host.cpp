@@ -689,9 +689,21 @@ void gameplayScene::LayoutChanged() {
 
 void gameplayScene::RefreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
 
-uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
+// The scene's own targets, and the route images this renderer draws the routes into.
+uint64_t gameplayScene::RenderTargetAllocations() {
+    uint64_t n = s.RenderTargetAllocations();
+    for (const auto& b : renderer.routeTargets) n += b.Allocations();
+    return n;
+}
 
-uint64_t gameplayScene::RenderTargetBytes() { return s.RenderTargetBytes(); }
+uint64_t gameplayScene::RenderTargetBytes() {
+    uint64_t n = s.RenderTargetBytes();
+    for (const auto& b : renderer.routeTargets) {
+        const auto [w, h] = b.Capacity();  // the reserved root, not the view
+        n += 4 * uint64_t(w) * uint64_t(h);
+    }
+    return n;
+}
 
 }  // namespace desktop
 
