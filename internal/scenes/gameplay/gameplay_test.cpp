@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
@@ -791,6 +792,27 @@ TEST_F(GameplayScene, TheCombatTraceOutlivesTheEncounter) {
     trace.RecordUnattributed("test", &hit, 5);
     EXPECT_EQ(trace.LatestSeq(), seq + 1);
     trace.Stop();
+}
+
+// The release lets the showcases and the missile tutorial go: no tower or
+// step of the last encounter waits for the next one; the skip choice stays.
+TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
+    enter(ModeCampaign, 51);
+    sceneARIAState& a = SceneDoor::ariaRun(scene);
+    Tower* t = &SceneDoor::world(scene).towerArena[0];
+    a.towerShowcase.step = 3;
+    a.towerShowcase.towers.push_back(t);
+    a.towerShowcase.skip = true;
+    a.heroShowcase.step = 4;
+    a.heroShowcase.preplacedTower = t;
+    a.missileTutorial.active = true;
+    scene.releaseEncounterState();
+    EXPECT_EQ(a.towerShowcase.step, 0);
+    EXPECT_TRUE(a.towerShowcase.towers.empty());
+    EXPECT_TRUE(a.towerShowcase.skip);
+    EXPECT_EQ(a.heroShowcase.step, 0);
+    EXPECT_EQ(a.heroShowcase.preplacedTower, nullptr);
+    EXPECT_FALSE(a.missileTutorial.active);
 }
 
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {
