@@ -806,6 +806,7 @@ TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
     a.heroShowcase.step = 4;
     a.heroShowcase.preplacedTower = t;
     a.missileTutorial.active = true;
+    a.guided.spotlightActive = a.guided.spotlightPanelPending = true;
     scene.releaseEncounterState();
     EXPECT_EQ(a.towerShowcase.step, 0);
     EXPECT_TRUE(a.towerShowcase.towers.empty());
@@ -813,6 +814,8 @@ TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
     EXPECT_EQ(a.heroShowcase.step, 0);
     EXPECT_EQ(a.heroShowcase.preplacedTower, nullptr);
     EXPECT_FALSE(a.missileTutorial.active);
+    EXPECT_FALSE(a.guided.spotlightActive);
+    EXPECT_FALSE(a.guided.spotlightPanelPending);
 }
 
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {

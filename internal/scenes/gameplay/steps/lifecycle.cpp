@@ -173,7 +173,7 @@ void Scene::resetEncounterRenderState() {
 
 namespace {
 
-// The showcases and the missile tutorial let go of the encounter: no step or
+// The showcases, the missile tutorial and the spotlight let go of the encounter: no step or
 // tower of it waits for the next entry. The showcase keeps its skip choice,
 // a development tool's showcase for the next entry and the host's overrides.
 void releaseGuidedPlay(sceneARIAState& a) {
@@ -193,6 +193,7 @@ void releaseGuidedPlay(sceneARIAState& a) {
         a.heroShowcase.touches = std::move(touches);
     }
     a.missileTutorial = {};
+    a.guided.spotlightActive = a.guided.spotlightPanelPending = false;
 }
 
 }  // namespace
