@@ -794,8 +794,9 @@ TEST_F(GameplayScene, TheCombatTraceOutlivesTheEncounter) {
     trace.Stop();
 }
 
-// The release lets the showcases and the missile tutorial go: no tower or
-// step of the last encounter waits for the next one; the skip choice stays.
+// The release lets the showcases, the missile tutorial, the spotlight and the
+// tallies go: nothing of the last encounter waits for the next one; the skip
+// choice and the achievement outlet stay.
 TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
     enter(ModeCampaign, 51);
     sceneARIAState& a = SceneDoor::ariaRun(scene);
@@ -807,6 +808,10 @@ TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
     a.heroShowcase.preplacedTower = t;
     a.missileTutorial.active = true;
     a.guided.spotlightActive = a.guided.spotlightPanelPending = true;
+    matchState& match = SceneDoor::world(scene).match;
+    match.livesLost = 3;
+    match.towerTypes.insert("pulse");
+    matchAchievements* const outlet = match.achievements;
     scene.releaseEncounterState();
     EXPECT_EQ(a.towerShowcase.step, 0);
     EXPECT_TRUE(a.towerShowcase.towers.empty());
@@ -816,6 +821,9 @@ TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
     EXPECT_FALSE(a.missileTutorial.active);
     EXPECT_FALSE(a.guided.spotlightActive);
     EXPECT_FALSE(a.guided.spotlightPanelPending);
+    EXPECT_EQ(match.livesLost, 0);  // the tallies go, the achievement outlet stays
+    EXPECT_TRUE(match.towerTypes.empty());
+    EXPECT_EQ(match.achievements, outlet);
 }
 
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {

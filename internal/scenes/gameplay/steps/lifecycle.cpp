@@ -263,6 +263,17 @@ void Scene::releaseEncounterState() {
 
     releaseEncounterLevelState();
     releaseGuidedPlay(ariaRun());
+    {
+        // The tallies go with the encounter; the achievement outlets stay the host's.
+        matchState& m = worldPart.match;
+        auto types = std::move(m.towerTypes);
+        types.clear();
+        matchAchievements* const outlet = m.achievements;
+        matchAchievements* const saved = m.savedAchievements;
+        m = {};
+        m.towerTypes = std::move(types);
+        m.achievements = outlet, m.savedAchievements = saved;
+    }
 
     devRun().sfxDrainBuf.clear();
 
