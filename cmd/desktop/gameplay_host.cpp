@@ -651,6 +651,9 @@ void gameplayScene::prepareFrame() {
     hw::gameplay::hud::prewarmEncounterUIText(s, hw::gameplay::replayHUDOf(s), &aria,
                                               [this] { hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s); });
     hw::gameplay::endscreen::prewarmPauseMenuText();
+    // The encounter's heading numbers, so no first count on screen builds glyphs in play.
+    static constexpr double headingNumberSizes[] = {8, 10, 11, 12, 13, 14, 16, 20};
+    hw::ui::PrewarmNumericUIText(headingNumberSizes);
     hw::gameplay::endscreen::prewarmEndScreenText();
     seenReentries = s.endOfLevel().stageReentries;
     versusPair.forget();
@@ -686,9 +689,21 @@ void gameplayScene::LayoutChanged() {
 
 void gameplayScene::RefreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
 
-uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
+// The scene's own targets, and the route images this renderer draws the routes into.
+uint64_t gameplayScene::RenderTargetAllocations() {
+    uint64_t n = s.RenderTargetAllocations();
+    for (const auto& b : renderer.routeTargets) n += b.Allocations();
+    return n;
+}
 
-uint64_t gameplayScene::RenderTargetBytes() { return s.RenderTargetBytes(); }
+uint64_t gameplayScene::RenderTargetBytes() {
+    uint64_t n = s.RenderTargetBytes();
+    for (const auto& b : renderer.routeTargets) {
+        const auto [w, h] = b.Capacity();  // the reserved root, not the view
+        n += 4 * uint64_t(w) * uint64_t(h);
+    }
+    return n;
+}
 
 }  // namespace desktop
 

@@ -106,6 +106,16 @@ TEST_F(GameplayHostFrame, LevelOneBattlefieldAndHUD) {
     hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "gameplay_frame_level1", px, W, H);
 }
 
+// The route images the frame drew into count in the scene's render targets.
+TEST_F(GameplayHostFrame, RouteImagesCountInTheRenderTargets) {
+    draw();
+    const auto [w, h] = entry.renderer.routeTargets[0].Capacity();
+    ASSERT_GT(w, 0);
+    EXPECT_GE(entry.RenderTargetBytes(), 4 * uint64_t(w) * uint64_t(h));
+    EXPECT_GE(entry.RenderTargetAllocations(), entry.renderer.routeTargets[0].Allocations());
+    EXPECT_GT(entry.renderer.routeTargets[0].Allocations(), 0u);
+}
+
 // While the Reprise rewinds, the frame is the rewind view alone: the HUD,
 // the panels and the overlays stay undrawn and the draw time keeps its value.
 TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {

@@ -219,6 +219,7 @@ int runGame() {
         hw::data::SetCustomLevelsReadOnly();
         hw::log::Print("[AGENT] HALCYONWARDE_AGENT set: hermetic run — no profile/settings reads, no implicit writes");
     } else if (auto r = hw::desktopapp::InitCrashLog(); !r) {
+        // Said on standard error: a crash log that failed in silence would hide why no log exists.
         hw::log::Printf("[LOG] crash log disabled: %v", r.error());
     }
     // 2. The fullscreen presentation is restored after the host closes, also

@@ -35,6 +35,7 @@ void prepareEncounterCapacity(shellStepRoom s) {
     // The scene's own storage: the selection, a saved run's scratch, the end
     // screen and the route images.
     s.player().reserveSelectedTowers(p.Towers);
+    s.player().reserveUnlockedTowerLists();
     prepareEndlessSnapshotCapacity(s, p);
     s.player().reserveTouchBuffers(16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/sound_cues.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -38,6 +41,37 @@ TEST(CapacityGauges, PreparedStorageReads) {
         SCOPED_TRACE(name);
         EXPECT_GT(gauge(enc.scene, name), 0);
     }
+}
+
+// The roster's lists hold every tower definition before play, also on the
+// first level, whose hero-only roster never reads the profile's towers.
+TEST(CapacityGauges, EntryReservesTheRosterLists) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 3, 1, 1);
+    const int64_t want = int64_t(data::TowerDefs().size()) + 1;
+    EXPECT_GE(gauge(enc.scene, "selection.unlocked"), want);
+    EXPECT_GE(gauge(enc.scene, "selection.unlocked_source"), want);
+}
+
+// The entry prepares the encounter's tracks before it seeds and starts the music.
+TEST(CapacityGauges, EntryPreparesItsTracksBeforeTheMusicStarts) {
+    struct orderAudio final : neutralAudio, gameplayMusicPreparer {
+        std::vector<std::string> calls;
+        Result<void> PrepareGameplayMusic(std::span<const int64_t>) override {
+            calls.emplace_back("prepare");
+            return Ok();
+        }
+        void SetGameMusicSeed(int64_t) override { calls.emplace_back("seed"); }
+        void SetExternalTrackControl(bool on) override { calls.emplace_back(on ? "external" : "own"); }
+        void PlayMusic(int64_t) override { calls.emplace_back("play"); }
+    } audio;
+    headlessEncounter enc;
+    enc.scene.SetAudio(&audio);
+    enc.enterCampaign(3, 1, 1, 1);
+    ASSERT_GE(audio.calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(audio.calls.begin(), audio.calls.begin() + 4),
+              (std::vector<std::string>{"prepare", "seed", "own", "play"}));
+    enc.scene.SetAudio(nullptr);
 }
 
 // A two-seat match's frame lists read through its session, and 0 before one exists.

@@ -31,9 +31,11 @@ bool seated(const World& w) { return w.gameMode == ModeCoop || w.gameMode == Mod
 
 enemyCodexFlags releaseEnemyToCodex(shellStepRoom s, const data::EnemyDef& def) {
     SaveManager* saves = s.host().saveManager;
-    if (saves == nullptr) return {};
+    // Seats on their own profiles met flyers on those: no alert for this machine's codex.
+    const bool coopSeatsSeeFlyers = def.IsFlying && s.world().gameMode == ModeCoop && s.modes().mp.profilesConfigured;
+    if (saves == nullptr) return {.seen = coopSeatsSeeFlyers};
     enemyCodexFlags f;
-    f.seen = saves->IsEnemySeen(def.ID);
+    f.seen = saves->IsEnemySeen(def.ID) || coopSeatsSeeFlyers;
     // Read before this kind is marked: the flyer being released must not count.
     f.firstFlyer = def.IsFlying && !seated(s.world()) && !saves->HasSeenFlyingEnemies();
     // Playback meets the encounter's first flyer as the recorder did: a

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
@@ -791,6 +792,38 @@ TEST_F(GameplayScene, TheCombatTraceOutlivesTheEncounter) {
     trace.RecordUnattributed("test", &hit, 5);
     EXPECT_EQ(trace.LatestSeq(), seq + 1);
     trace.Stop();
+}
+
+// The release lets the showcases, the missile tutorial, the spotlight and the
+// tallies go: nothing of the last encounter waits for the next one; the skip
+// choice and the achievement outlet stay.
+TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
+    enter(ModeCampaign, 51);
+    sceneARIAState& a = SceneDoor::ariaRun(scene);
+    Tower* t = &SceneDoor::world(scene).towerArena[0];
+    a.towerShowcase.step = 3;
+    a.towerShowcase.towers.push_back(t);
+    a.towerShowcase.skip = true;
+    a.heroShowcase.step = 4;
+    a.heroShowcase.preplacedTower = t;
+    a.missileTutorial.active = true;
+    a.guided.spotlightActive = a.guided.spotlightPanelPending = true;
+    matchState& match = SceneDoor::world(scene).match;
+    match.livesLost = 3;
+    match.towerTypes.insert("pulse");
+    matchAchievements* const outlet = match.achievements;
+    scene.releaseEncounterState();
+    EXPECT_EQ(a.towerShowcase.step, 0);
+    EXPECT_TRUE(a.towerShowcase.towers.empty());
+    EXPECT_TRUE(a.towerShowcase.skip);
+    EXPECT_EQ(a.heroShowcase.step, 0);
+    EXPECT_EQ(a.heroShowcase.preplacedTower, nullptr);
+    EXPECT_FALSE(a.missileTutorial.active);
+    EXPECT_FALSE(a.guided.spotlightActive);
+    EXPECT_FALSE(a.guided.spotlightPanelPending);
+    EXPECT_EQ(match.livesLost, 0);  // the tallies go, the achievement outlet stays
+    EXPECT_TRUE(match.towerTypes.empty());
+    EXPECT_EQ(match.achievements, outlet);
 }
 
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {

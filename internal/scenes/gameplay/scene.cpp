@@ -321,7 +321,7 @@ uint64_t Scene::StateChecksum() const {
     for (int64_t i = 0; i < wavesPart.waveMgr.activeCount && i < int64_t(wavesPart.waveMgr.active.size()); ++i) {
         const activeWave& w = wavesPart.waveMgr.active[size_t(i)];
         mix(uint64_t(w.WaveNum)), mixD(w.Elapsed), mix(w.Done);
-        for (const spawnState& sp : w.Spawns) mix(uint64_t(sp.Spawned)), mixD(sp.Timer);
+        for (const spawnState& sp : w.Spawns) mix(uint64_t(sp.Count)), mixD(sp.Timer);
     }
     mix(uint64_t(worldPart.enemies.size()));
     for (const Enemy* e : worldPart.enemies) {

@@ -204,7 +204,8 @@ bool Scene::handleProfilePointer(double x, double y) {
 void Scene::activateSlot(int i) {
     if (save == nullptr) return;
     // A card that said it cannot be used offers play without saving: a
-    // retry first, and that when the retry fails too.
+    // retry first, and that when the retry fails too, else a slot that never
+    // loads keeps the player out of the game.
     const bool unusable = loadFailed[i] || (profiles[i].Damaged && !profiles[i].Restorable);
     if (!save->FixtureActive()) {
         if (auto r = save->LoadProfile(i); !r) {
@@ -261,6 +262,8 @@ void Scene::placePadCursor() {
     gamepad->CursorY = r.Y + r.H / 2;
 }
 
+// A damaged file with a backup says it restores: told only to retry, the
+// player would never learn the progress can come back.
 std::vector<std::string_view> Scene::unusableCardLines(int i) const {
     const ProfileSummary& p = profiles[i];
     if (!loadFailed[i] && !p.Damaged) return {};
@@ -536,7 +539,7 @@ void Scene::drawCard(drovik::Image* dst, int i) {
     st.Fill = selected ? RGBA{0, 25, 25, 236} : panelFill(232);
     st.State = pressed ? ui::StatePressed : hovered ? ui::StateHover : selected ? ui::StateSelected : ui::StateIdle;
     st.Time = time;
-    // An opaque ground under the face: the waveform behind the middle card does not show through it.
+    // An opaque ground under the face: the waveform showing through the middle card made its text unreadable.
     shapes::DrawRect(dst, panelFill(255), r.X, r.Y, r.W, r.H);
     auto f = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
 

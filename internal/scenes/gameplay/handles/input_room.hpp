@@ -117,6 +117,8 @@ public:
     // The encounter's storage for the selected towers and the touch buffers.
     void reserveSelectedTowers(int64_t n) const;
     void reserveTouchBuffers(int64_t n) const;
+    // The build roster and its source list, one entry more than there are tower definitions.
+    void reserveUnlockedTowerLists() const;
     // The touches that began this tick, read into the room's own buffer.
     std::span<const int64_t> takeFreshTouches(InputView& in) const;
 

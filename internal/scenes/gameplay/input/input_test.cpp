@@ -503,7 +503,8 @@ TEST_F(InputDispatch, KeybindHelpClosesAndThePressActs) {
 }
 
 // The leave control the frame drew takes a left click or a new touch, edges
-// included, and leaves for the hub; the update does nothing else then.
+// included, while paused with a peer, and leaves for the hub; the update does
+// nothing else then. In play it is not live, and an open menu over it takes the click.
 TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
     struct recordingSetter final : SceneSetter {
         std::vector<SceneID> asked;
@@ -516,6 +517,8 @@ TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
         bool peer, click, touch;
         double x, y;
         bool leaves;
+        int64_t state = StatePaused;
+        bool menu = false;
     };
     // The phone's pause control at 1280 wide: (540, 106), 200 by 40.
     const leaveCase cases[] = {
@@ -527,6 +530,8 @@ TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
         {"pointer resting on it", 200, true, false, false, 640, 126, false},
         {"nothing drawn this frame", 0, true, true, false, 640, 126, false},
         {"no peer", 200, false, true, false, 640, 126, false},
+        {"in play", 200, true, true, false, 640, 126, false, StatePlaying},
+        {"under the open menu", 200, true, true, false, 640, 126, false, StatePaused, true},
     };
     enter(4);
     s.SetSceneSetter(&hub);
@@ -539,6 +544,8 @@ TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
         peer.closed = false;
         SceneDoor::modes(s).mp.conn = c.peer ? &peer : nullptr;
         keepLeaveControl(s, 540, 106, c.w, 40);
+        SceneDoor::shell(s).state = c.state;
+        SceneDoor::presentation(s).pauseMenuOpen = c.menu;
         fingers.tick({});
         if (c.touch) fingers.tick({{7, c.x, c.y, true}});
         fingers.mouseClick = c.click;
@@ -547,12 +554,38 @@ TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
         ASSERT_TRUE(s.Update());
         EXPECT_EQ(hub.asked, c.leaves ? std::vector<SceneID>{2} : std::vector<SceneID>{});
         EXPECT_EQ(SceneDoor::modes(s).mp.conn == nullptr, c.leaves || !c.peer);
-        EXPECT_EQ(w.time == before, c.leaves);
+        if (!c.menu) {
+            EXPECT_EQ(w.time == before, c.leaves);
+        }
         EXPECT_EQ(peer.closed, c.leaves) << "leaving closes the link";
     }
     SceneDoor::modes(s).mp.conn = nullptr;
+    SceneDoor::shell(s).state = StatePlaying;
+    SceneDoor::presentation(s).pauseMenuOpen = false;
     s.SetInput(nullptr);
     s.SetSceneSetter(&enc.host);
+}
+
+// The pad's own cancel with its cursor active, where no menu opened for it:
+// a paused game resumes, else the open tower panel closes.
+TEST_F(InputDispatch, PadCancelWithItsCursorResumesOrClosesThePanel) {
+    struct padCancel final : InputView {
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        bool VirtualCursorActive() override { return true; }
+        bool GamepadActionPressed(std::string_view a) override { return a == "cancel"; }
+    } pad;
+    enter(4);
+    s.SetInput(&pad);
+    SceneDoor::shell(s).state = StatePaused;
+    for (int i = 0; i < 3 && SceneDoor::shell(s).state == StatePaused; ++i) ASSERT_TRUE(s.Update());
+    EXPECT_EQ(SceneDoor::shell(s).state, StatePlaying);
+
+    selectionState& sel = SceneDoor::inputRun(s).sel;
+    sel.showingUpgradeUI = true;
+    ASSERT_TRUE(s.Update());
+    EXPECT_FALSE(sel.showingUpgradeUI);
+    s.SetInput(nullptr);
 }
 
 // A pad that names its buttons: the hint texts read "[A]"; without a name the fallback stands.

@@ -168,6 +168,11 @@ std::span<const int64_t> inputRoom::takeFreshTouches(InputView& in) const {
     return runPart->sel.touchIDBuf;
 }
 void inputRoom::reserveSelectedTowers(int64_t n) const { reserveEncounterSlice(runPart->sel.towers, n); }
+void inputRoom::reserveUnlockedTowerLists() const {
+    const size_t n = data::TowerDefs().size() + 1;
+    runPart->sel.cachedUnlocked.reserve(n);
+    runPart->sel.unlockedTowerSourceScratch.reserve(n);
+}
 void inputRoom::reserveTouchBuffers(int64_t n) const {
     reserveEncounterSlice(runPart->sel.activeTouchBuf, n);
     reserveEncounterSlice(runPart->sel.touchIDBuf, n);

@@ -148,7 +148,7 @@ struct guidedHighlight {
 
 // The guided-play screen state that outlives a frame.
 struct guidedPlayState {
-    // The spotlight has been shown in this encounter (only entering clears it).
+    // The spotlight has been shown in this encounter (entering and the release clear it).
     bool spotlightActive = false;
     bool spotlightPanelPending = false;
     double evolutionTutorialTimer = 0;

@@ -449,15 +449,16 @@ void Scene::OnEnter() {
 
     if (worldPart.gameMode == ModeChallenge) gameplay::initChallenge(*this);
 
-    // Music: the first gameplay track; two-seat play shares the match seed.
+    // Music: the encounter's tracks prepared, then the first gameplay track;
+    // two-seat play shares the match seed.
     if (hostPart.audio != nullptr) {
+        if (auto r = prepareEncounterAudio(hostPart.audio, worldPart.levelNum, worldPart.gameMode == ModeVersus); !r)
+            log::Printf("[AUDIO] Gameplay preparation failed: %v", r.error());
         bool shared = (worldPart.gameMode == ModeCoop || worldPart.gameMode == ModeVersus) && modesPart.mp.conn != nullptr;
         hostPart.audio->SetGameMusicSeed(shared ? modesPart.mp.seed : 0);
         hostPart.audio->SetExternalTrackControl(false);
         playEncounterTrack(*this);  // a music-generated level plays its song
         if (shared && !modesPart.mp.isHost) hostPart.audio->SetExternalTrackControl(true);  // the host's music drives a guest
-        if (auto r = prepareEncounterAudio(hostPart.audio, worldPart.levelNum, worldPart.gameMode == ModeVersus); !r)
-            log::Printf("[AUDIO] Gameplay preparation failed: %v", r.error());
         if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeCoop && worldPart.gameMode != ModeVersus)
             for (int64_t track = 1; track <= musicTrackCount; ++track) hostPart.saveManager->MarkMusicHeard(track);
     }

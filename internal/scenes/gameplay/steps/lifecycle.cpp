@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -95,7 +96,7 @@ void Scene::clearRuntimeTowerRoots() {
     syn.candidates.clear();
     syn.picked.clear();
     syn.complex = {};
-    // A card on screen runs its course: it holds the game's speed until it is dismissed.
+    // A card on screen runs its course: zeroed, a card that had halted the game would leave it halted.
     syn.badge.towers.clear();
     worldPart.towerSide.pulsedSet.clear();
     for (Tower* t : worldPart.towers) releaseTowerEncounterReferences(worldPart.pools, t);
@@ -170,11 +171,39 @@ void Scene::resetEncounterRenderState() {
     presentationPart.explosions.Clear();
 }
 
+namespace {
+
+// The showcases, the missile tutorial and the spotlight let go of the encounter: no step or
+// tower of it waits for the next entry. The showcase keeps its skip choice,
+// a development tool's showcase for the next entry and the host's overrides.
+void releaseGuidedPlay(sceneARIAState& a) {
+    towerShowcaseState& ts = a.towerShowcase;
+    ts.step = 0, ts.pulse = 0, ts.timer = 0, ts.textPhase = 0, ts.phaseTimer = 0;
+    ts.chain.clear();
+    ts.current = -1;
+    ts.towers.clear();
+    ts.towerIDs.clear();
+    ts.savedDifficulty = 0;
+    ts.savedEnemyHealth = 1;
+    ts.reenterPending = false;
+    {
+        auto touches = std::move(a.heroShowcase.touches);
+        touches.clear();
+        a.heroShowcase = {};
+        a.heroShowcase.touches = std::move(touches);
+    }
+    a.missileTutorial = {};
+    a.guided.spotlightActive = a.guided.spotlightPanelPending = false;
+}
+
+}  // namespace
+
 void Scene::releaseEncounterState() {
     worldPart.capacityFrozen = false;
     shellPart.capacityFreeze = {};
     // Nothing below may run while a worker could still touch the lists.
     stopTowerWorkers(worldPart);
+    stopReconnectLoop(net());
     // Replay saves still running finish before the encounter goes.
     finishSettledReplay(*this);
     waitReplaySaves(*this);
@@ -233,6 +262,18 @@ void Scene::releaseEncounterState() {
     }
 
     releaseEncounterLevelState();
+    releaseGuidedPlay(ariaRun());
+    {
+        // The tallies go with the encounter; the achievement outlets stay the host's.
+        matchState& m = worldPart.match;
+        auto types = std::move(m.towerTypes);
+        types.clear();
+        matchAchievements* const outlet = m.achievements;
+        matchAchievements* const saved = m.savedAchievements;
+        m = {};
+        m.towerTypes = std::move(types);
+        m.achievements = outlet, m.savedAchievements = saved;
+    }
 
     devRun().sfxDrainBuf.clear();
 

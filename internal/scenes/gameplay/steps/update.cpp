@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
+#include "internal/scenes/gameplay/parts/link_status.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -90,9 +91,6 @@ Result<void> Scene::updateProductionFrame() {
             return Ok();
         }
     }
-    // The leave control the last frame drew takes its click or touch first.
-    if (handleLeaveControlInput(*this, hostPart.input)) return Ok();
-
     // The roguelike damage amplifier, on every frame whatever the state. The
     // run autosaves on the frame clock; the relic timers move with the ticks.
     worldPart.damageAmp = 1;
@@ -141,10 +139,6 @@ Result<void> Scene::updateProductionFrame() {
     };
     if (handleDesktopFooterHelpInput(*this)) return Ok();
 
-    // Slash opens the controls straight from play (not on phones); Tab is the dispatcher's.
-    if (hostPart.screenClass != game::ScreenClassPhone && hostPart.input != nullptr && (shellPart.state < StateVictory || shellPart.state == StatePaused)) {
-        if (hostPart.input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
-    }
     // On the phone, paused with the menu closed, a click or the pad's confirm on
     // the MENU control opens the menu (a touch there is the HUD's own).
     if (InputView* in = hostPart.input; in != nullptr && in->Layout().phone() && shellPart.state == StatePaused) {
@@ -178,6 +172,31 @@ Result<void> Scene::updateProductionFrame() {
             return Ok();
         }
     }
+    // The pad's cancel with its cursor where the menu did not open: it resumes
+    // a paused game or closes the tower panel.
+    if (InputView* in = hostPart.input;
+        in != nullptr && !menuTookControls && in->VirtualCursorActive() && in->GamepadActionPressed("cancel")) {
+        selectionState& sel = inputRun().sel;
+        if (shellPart.state == StatePaused) {
+            requestLocalResume(*this);
+            presentationPart.pauseMenuOpen = false;
+            return Ok();
+        }
+        if (sel.showingUpgradeUI && shellPart.state != StateVictory && shellPart.state != StateDefeat) {
+            sel.showingUpgradeUI = false;
+            sel.placed = {};
+            sel.targetingModal = false;
+            return Ok();
+        }
+    }
+    // The leave control the last frame drew, while it is live: paused with a
+    // peer, or with the link down. A menu over it took the frame above.
+    if (!menuTookControls && modesPart.mp.conn != nullptr) {
+        const netLinkStatus link = linkStatusOf(modesPart.mp);
+        if ((shellPart.state == StatePaused || link.clientDisconnected || link.disconnected) &&
+            handleLeaveControlInput(*this, hostPart.input))
+            return Ok();
+    }
     if (pressed("pause")) {
         // Versus never stops: its pause is the match menu.
         if (worldPart.gameMode == ModeVersus) {
@@ -205,6 +224,12 @@ Result<void> Scene::updateProductionFrame() {
         if (pressed("speed_down") && shellPart.gameSpeedIndex > 0)
             (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, shellPart.gameSpeedIndex - 1));
         if (pressed("speed_up")) (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, shellPart.gameSpeedIndex + 1));
+    }
+
+    // Slash opens the controls straight from play (not on phones); Tab is the dispatcher's.
+    if (!menuTookControls && hostPart.screenClass != game::ScreenClassPhone && hostPart.input != nullptr &&
+        (shellPart.state < StateVictory || shellPart.state == StatePaused)) {
+        if (hostPart.input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
 
     // Presentation animations run on the unscaled step.

@@ -44,7 +44,7 @@ int64_t heroXPBase(World& s, const Tower* h) {
     if (s.gameMode == ModeCoop && seats != nullptr && *seats) return h->HeroXPEarned;
     // A run's hero grows from the run's experience, not the profile's.
     if (s.gameMode == ModeRoguelike && s.towerSide.runHeroXP >= 0) return s.towerSide.runHeroXP + h->HeroXPEarned;
-    if (s.towerSide.heroXP == nullptr) return h->HeroXPEarned;
+    if (s.towerSide.heroXP == nullptr) return 0;
     return s.towerSide.heroXP->GetHeroXP(heroID(h)) + h->HeroXPEarned;
 }
 
@@ -245,8 +245,13 @@ void updateHeroCrescendo(World& s, Tower* h, double dt) {
                 Enemy* e = heroCandidate(s, idx);
                 if (e == nullptr || dist2(e->Pos, h->Pos) > w * w || e->LastPulseHit == h->HeroPulseCount) continue;
                 e->LastPulseHit = h->HeroPulseCount;
-                heroHit r = heroDealDamage(s, h, e, music * h->HeroPulseWaveDmg, h->HeroPulseWaveSlow, 1);
-                if (r.dealt > 0) accumulateHitDamage(s, e, r.crit || h->HeroPulseWaveForte, r.armored, D->Color, r.dealt);
+                // The wave credits and shows its hit before the relics' after-effects.
+                heroHit r = heroDealDamage(s, h, e, music * h->HeroPulseWaveDmg, h->HeroPulseWaveSlow, 1,
+                                           heroHitOrder::creditFirst);
+                if (r.dealt > 0) {
+                    SpawnDamageNumber(s, r.crit || h->HeroPulseWaveForte, false, D->Color, e->Pos.X, e->Pos.Y, r.dealt);
+                    heroPostDamage(s, e, r.dealt);
+                }
             }
         }
         if (q < 0.1 && p >= 0.1) {
@@ -376,7 +381,7 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
                 case 0: {
                     double amount = std::min(200.0, e->MaxHP * burst * c) * music;
                     heroHit r = heroDealDamage(s, h, e, amount, 0, 0);
-                    if (r.dealt > 0) accumulateHitDamage(s, e, r.crit, r.armored, color, r.dealt);
+                    if (r.dealt > 0) SpawnDamageNumber(s, r.crit, false, color, e->Pos.X, e->Pos.Y, r.dealt);
                     break;
                 }
                 case 1: {
@@ -428,7 +433,7 @@ void bankHeroXP(World& s, const Tower* t) {
 
 void awardHeroXP(World& s, bool victory) {
     if (s.towerSide.heroXP == nullptr || s.gameMode == ModeRoguelike || s.gameMode == ModeCoop) return;
-    // Heroes sold during the encounter keep what they earned.
+    // A hero sold during the encounter keeps what it earned: else that XP is lost.
     std::array<int64_t, 5> xp = s.towerSide.heroXPBanked;
     s.towerSide.heroXPBanked = {};
     if (const Tower* h = s.heroTower; h != nullptr && h->IsHero) {

@@ -35,15 +35,24 @@ struct heroHit {
     double dealt = 0;
 };
 
-// The run's modifier and first-hit relics, the hit itself, then the relics'
-// after-effects and the damage credit.
-inline heroHit heroDealDamage(World& s, Tower* h, Enemy* e, double amount, double slow, double slowDur) {
+inline void heroPostDamage(World& s, Enemy* e, double dealt) {
+    if (heroRogueRun(s)) s.towerSide.run->PostDamageEffects(e, dealt);
+}
+
+// effectsThenCredit: the relics' after-effects, then the damage credit.
+// creditFirst: only the credit; the caller runs heroPostDamage after its number.
+enum class heroHitOrder { effectsThenCredit, creditFirst };
+
+// The run's modifier and first-hit relics, the hit itself, then what follows
+// a dealt hit in the given order.
+inline heroHit heroDealDamage(World& s, Tower* h, Enemy* e, double amount, double slow, double slowDur,
+                              heroHitOrder order = heroHitOrder::effectsThenCredit) {
     double d = amount * heroRogueModifier(s, e);
     bool crit = false;
     if (heroRogueRun(s)) std::tie(crit, d) = s.towerSide.run->FirstHitEffects(h, e, crit, d);
     damageResult r = e->TakeDamage(d, slow, slowDur, 0, 0, 0);
     if (r.Dealt > 0) {
-        if (heroRogueRun(s)) s.towerSide.run->PostDamageEffects(e, r.Dealt);
+        if (order == heroHitOrder::effectsThenCredit) heroPostDamage(s, e, r.Dealt);
         e->TrackDamageSource(h, r.Dealt);
     }
     return {crit, r.Armored, r.Dealt};

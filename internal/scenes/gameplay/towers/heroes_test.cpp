@@ -77,7 +77,12 @@ TEST(Heroes, LevelFromXP) {
     for (auto c : cases) EXPECT_EQ(heroLevelFromXP(c.xp), c.level) << c.xp;
 
     // A hero placed at a higher level keeps it; one below its XP rises.
+    struct : heroXPStore {
+        int64_t GetHeroXP(std::string_view) override { return 0; }
+        void AddHeroXP(std::string_view, int64_t) override {}
+    } profile;
     heroField f;
+    f.s.towerSide.heroXP = &profile;
     Tower* h = f.hero("hero_staccato", 7);
     h->HeroXPEarned = 400;
     f.s.updateHeroMechanics(h, 1.0 / 60);
@@ -212,10 +217,13 @@ TEST(Heroes, CrescendoFortesAndCap) {
     f.regrid();
     int hits = 0;
     double hp = e->HP;
+    bool accumulated = false;
     for (int k = 0; k < 150; ++k) {  // 2.5 s: one pulse at 2 s, its wave lasting 0.5 s
         updateHeroCrescendo(f.s, h, 1.0 / 60);
         if (e->HP < hp) ++hits, hp = e->HP;
+        accumulated = accumulated || e->DmgAccum > 0;
     }
+    EXPECT_FALSE(accumulated) << "the wave shows its own number, not the enemy's running total";
     EXPECT_EQ(h->HeroPulseCount, 1);
     EXPECT_EQ(h->HeroPulseDmg, 150);
     EXPECT_EQ(hits, 1);
@@ -484,6 +492,15 @@ TEST(Heroes, RoguelikeHeroLevelsFromTheRunsExperience) {
         f.s.updateHeroMechanics(h, 1.0 / 60);
         EXPECT_EQ(h->HeroLevel, c.want) << c.mode << " " << c.runXP << " " << c.earned;
     }
+}
+
+// Without a profile to read there is no experience: play alone does not level.
+TEST(Heroes, HeroWithoutASaveStaysAtItsLevel) {
+    heroField f;
+    Tower* h = f.hero("hero_staccato", 1);
+    h->HeroXPEarned = 40000;
+    f.s.updateHeroMechanics(h, 1.0 / 60);
+    EXPECT_EQ(h->HeroLevel, 1);
 }
 
 // A co-op hero grows from play alone once the seats' profiles are configured;

@@ -122,6 +122,13 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
     return t;
 }
 
+std::unique_ptr<Tower> NewTowerWithMods(const data::TowerDef* def, const Modifier& mods, double x, double y,
+                                        double worldScale) {
+    auto t = std::make_unique<Tower>();
+    initializeTowerWithMods(t.get(), def, mods, x, y, worldScale);
+    return t;
+}
+
 void recalculateStats(Tower& t, double worldScale) {
     const data::TowerDef* D = towerDef(&t);
     if (D == nullptr) return;

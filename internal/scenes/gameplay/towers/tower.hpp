@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ inline bool corruptionLive(const Tower* t, corruptionEffect effect) {
 // Overwrites the storage with a new tower of the definition.
 Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifier& mods, double x, double y,
                                double worldScale);
+// The same on storage of its own, for a tower made before the capacity freeze.
+std::unique_ptr<Tower> NewTowerWithMods(const data::TowerDef* def, const Modifier& mods, double x, double y,
+                                        double worldScale);
 void initMultipliers(Tower& t);
 void recalculateStats(Tower& t, double worldScale);
 int64_t GetTowerXPThreshold(const Tower& t);

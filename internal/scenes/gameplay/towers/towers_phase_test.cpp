@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -170,6 +171,15 @@ TEST(TowerStats, ConstructionAndLevels) {
     EXPECT_EQ(t.XPLevel, 3);
     EXPECT_DOUBLE_EQ(t.XPDamageMult, 1.25);
     EXPECT_DOUBLE_EQ(t.XPLevelUpTimer, 1);
+
+    // A tower on storage of its own is the same new tower, its views on its own buffers.
+    std::unique_ptr<Tower> own = NewTowerWithMods(d, mods, 100, 200, 1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Pos.X, 100);
+    EXPECT_DOUBLE_EQ(own->Damage, d->Damage * 2);
+    EXPECT_EQ(own->XPLevel, 1);
+    EXPECT_EQ(own->NexusCritBuff, 0);
+    EXPECT_EQ(own->PulseLingerTimer, 0);
 }
 
 // A new tower's fields are zero where the record gives no default: the chaos

@@ -89,6 +89,12 @@ void resetActiveWave(activeWave& slot, int64_t number, const WaveDef& def) {
 
 }  // namespace
 
+activeWave NewActiveWave(int64_t number, const WaveDef& def) {
+    activeWave wave;
+    resetActiveWave(wave, number, def);
+    return wave;
+}
+
 bool hasUnboundedWaveSource(const World& w, const sceneWaveDirector& /*d*/) {
     switch (w.gameMode) {
         case ModeEndless:
@@ -169,8 +175,10 @@ bool appendActiveWavePrepared(World& w, sceneWaveDirector& d, int64_t number, co
         ++m.activeCount;
         return true;
     }
-    if (m.activeCount >= int64_t(m.active.size())) m.active.emplace_back();
-    resetActiveWave(m.active[size_t(m.activeCount)], number, def);
+    if (m.activeCount >= int64_t(m.active.size()))
+        m.active.push_back(NewActiveWave(number, def));
+    else
+        resetActiveWave(m.active[size_t(m.activeCount)], number, def);
     ++m.activeCount;
     return true;
 }
@@ -373,11 +381,11 @@ void updateWaves(World& w, sceneWaveDirector& d, double dt) {
             for (size_t g = 0; g < wave.Def.Spawns.size() && g < wave.Spawns.size(); ++g) {
                 const WaveSpawn& group = wave.Def.Spawns[g];
                 spawnState& st = wave.Spawns[g];
-                if (st.Spawned >= group.Count) continue;
+                if (st.Count >= group.Count) continue;
                 exhausted = false;
-                if (wave.Elapsed >= double(st.Spawned) * group.Delay + group.StartAt) {
-                    releaseWaveUnit(w, d, wave, group, st.Spawned);
-                    ++st.Spawned;
+                if (wave.Elapsed >= double(st.Count) * group.Delay + group.StartAt) {
+                    releaseWaveUnit(w, d, wave, group, st.Count);
+                    ++st.Count;
                 }
             }
             if (exhausted) wave.Done = true;

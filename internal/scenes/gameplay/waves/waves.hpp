@@ -11,8 +11,9 @@
 namespace hw::gameplay {
 
 struct spawnState {
-    int64_t Spawned = 0;
-    double Timer = 0;
+    int64_t SpawnIndex = 0;  // always 0; kept with the record
+    double Timer = 0;        // always 0; kept with the record
+    int64_t Count = 0;       // units of the group handled: spawned, refused or skipped
 };
 
 struct activeWave {
@@ -35,6 +36,9 @@ struct waveManager {
     bool isActive = false;
     bool pendingWaveClear = false;
 };
+
+// A fresh wave: one zeroed spawn state per group, the groups copied.
+activeWave NewActiveWave(int64_t number, const WaveDef& def);
 
 // A deep copy: every wave's spawn list in fresh storage.
 std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src);

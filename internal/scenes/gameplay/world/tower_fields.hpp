@@ -182,12 +182,14 @@ struct towerFields {
     double GravityBaseSlowAmt = 0.8, GravityBaseSlowDur = 2.5;
     double NexusDamageBuff = 1, NexusFireRateBuff = 1, NexusRangeBuff = 1;
     double NexusAuraDmgBuff = 0.1, NexusAuraRateBuff = 0.05, NexusAuraRngBuff = 0.05;
+    double NexusCritBuff = 0;  // carried with the nexus values; nothing reads it
     double DisruptVulnAmount = 0.1, DisruptVulnDuration = 4, DisruptShieldStrip = 25, DisruptArmorReduce = 3,
            DisruptShieldMult = 2;
 
     // Tempo and prism.
     int64_t PulseBeats = 4;
     double PulseCooldownReduc = 0.2, PulseUltCharge = 0.05;
+    double PulseLingerTimer = 0;  // carried; nothing reads it
     double FallbackTimer = 0, FallbackInterval = 1.5;
     double PrismDamageBoost = 0.15;
     int64_t PrismPierceBonus = 1;
