@@ -574,7 +574,7 @@ void evolutionPage::draw(drovik::Image* dst, hubServices& hub) {
     // Enabled controls are counted in focus-list order.
     int focusIndex = 0;
     auto control = [&](drovik::Image* to, const UIRect& r, std::string_view label, RGBA c, bool enabled) {
-        drawModalControl(to, hub, r, label, c, enabled, enabled && focusIndex == st.focus, l.labelSize);
+        drawModalControl(to, hub, r, label, c, enabled, enabled && focusIndex == st.focus, l.labelSize, false);
         focusIndex += enabled;
     };
     control(dst, l.back, l.backLabel, evolutionUiGrey, true);

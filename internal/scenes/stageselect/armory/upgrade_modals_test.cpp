@@ -20,6 +20,7 @@
 #include "internal/save/manager.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/stageselect/play/aria_picker.hpp"
 #include "internal/scenes/adapters/gameplay_save.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -505,6 +506,24 @@ TEST_F(UpgradeModals, EvolutionPadConfirmOverNothingActsOnTheFocusedControl) {
     EXPECT_TRUE(hubTestAccess::evolution(*hub).open);
     EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, "");
     hub->SetGamepad(nullptr);
+}
+
+// The evolution view's controls show focus, hover or idle: a held button
+// over one draws it hovered; the picker's show pressed.
+TEST(ModalControls, OnlyPressableControlsShowPressed) {
+    struct Case {
+        bool enabled, focused, hovered, held, pressable;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {true, false, true, true, false, ui::StateHover},     {true, false, true, true, true, ui::StatePressed},
+        {true, true, true, true, false, ui::StateFocused},    {true, false, false, true, false, ui::StateIdle},
+        {false, false, true, true, false, ui::StateDisabled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.focused << c.hovered << c.held << c.pressable);
+        EXPECT_EQ(modalControlState(c.enabled, c.focused, c.hovered, c.held, c.pressable), c.state);
+    }
 }
 
 // REFUND ALL answers the pad button the upgrade action is bound to, not X.
