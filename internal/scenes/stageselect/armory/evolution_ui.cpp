@@ -655,7 +655,8 @@ void evolutionPage::drawEntry(drovik::Image* dst, hubServices& hub, const entry&
                               {cyan, {}, ui::SurfaceRaised, hov ? ui::StateHover : ui::StateIdle, ui::AccentNone, 0,
                                hub.clock()});
     const bool desktop = game::Layout().screenClass == game::ScreenClassDesktop;
-    ui::DrawUITextInBoxSized(dst, desktop ? "EVOLUTIONS [V]" : "EVOLUTIONS", cyan, in.X, in.Y, in.W, in.H, 14);
+    ui::DrawUITextInBoxSized(dst, desktop ? "EVOLUTIONS [V]" : "EVOLUTIONS", cyan, in.X, in.Y, in.W, in.H,
+                             14 * evolutionEntryUnit());
 }
 
 }  // namespace hw::stageselect

@@ -742,3 +742,33 @@ TEST(UpgradeTutorialProgress, OnlyTheAskedPurchaseEndsTheStepAndTheQueueRunsOut)
 
 }  // namespace
 }  // namespace hw::stageselect
+
+namespace hw::stageselect {
+namespace {
+
+// The EVOLUTIONS caption and height take the native unit on a compact class
+// with native panels, and 1 elsewhere.
+TEST(EvolutionEntry, CaptionUnitFollowsTheNativeScaleOnCompactClasses) {
+    struct Case {
+        int screenClass;
+        bool native;
+        double unit, height;
+    };
+    const Case cases[] = {{game::ScreenClassDesktop, true, 1, 44},
+                          {game::ScreenClassTablet, false, 1, 44},
+                          {game::ScreenClassTablet, true, 2, 88}};
+    ui::SetUIScalePercent(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenClass);
+        game::InitScreenClass(c.screenClass);
+        game::InitLayout();
+        auto& m = game::Layout();
+        m.nativePanels = c.native, m.nativeScaleValid = true, m.nativeUIScale = 2, m.MinTouchSize = 0;
+        EXPECT_DOUBLE_EQ(evolutionEntryUnit(), c.unit);
+        EXPECT_DOUBLE_EQ(evolutionEntryControlHeight(), c.height);
+    }
+    restoreDesktopLayout();
+}
+
+}  // namespace
+}  // namespace hw::stageselect
