@@ -1095,6 +1095,25 @@ TEST_F(HubPicture, EscalationListAndPreview) {
     picture("escalation_1280_150", 1280, 720);
 }
 
+// The ESCALATION preview frames its map wherever there is room, whether or
+// not the level has a route to draw in it.
+TEST_F(HubPicture, TheEscalationMapFrameStandsWithoutARoute) {
+    save.complete(15);
+    save.towers = {"pulse", "splash", "beam"};
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupExperimental);
+    key(44);
+    tick(13);
+    hubTestAccess::presentations(*hub)[size_t(hubTestAccess::SelectedLevel(*hub))].routes.clear();
+    const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
+    if (px.empty()) GTEST_SKIP() << "no drawing context";
+    const auto pane = hub->pageHub().previewPane(620);
+    // Midway down the map's room, on the frame's left edge and just inside it.
+    const int y = int(pane.Y + pane.H - 200), edge = int(pane.X + 20), inside = edge + 4;
+    auto blue = [&](int x) { return int(px[(size_t(y) * 1920 + size_t(x)) * 4 + 2]); };
+    EXPECT_GT(blue(edge), blue(inside) + 40);
+}
+
 TEST_F(HubPicture, TrainingLessons) {
     save.lessons = {{"basics", {.Introduced = true, .Practiced = true, .Completed = true}}, {"controls", {.Introduced = true}}};
     hub->OnEnter();
