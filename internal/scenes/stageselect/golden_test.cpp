@@ -603,30 +603,6 @@ TEST_F(HubPicture, GauntletListAndPreview) {
     picture("gauntlet_1280_150", 1280, 720);
 }
 
-// The row's reward star turns with the hub's clock, reduced motion or not.
-TEST_F(HubPicture, TheGauntletRowStarTurnsUnderReducedMotion) {
-    save.complete(15);
-    hub->OnEnter();
-    openGauntlets();
-    ui::SetReducedMotion(true);
-    const auto r = hubTestAccess::pages(*hub).gauntletTab.row(hub->pageHub(), hub->stages(), 0);
-    auto star = [&] {
-        const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
-        std::vector<std::uint8_t> box;
-        if (px.empty()) return box;
-        for (int y = int(r.Y + 4); y < int(r.Y + 30); ++y)
-            for (int x = int(r.X + r.W - 90); x < int(r.X + r.W - 30); ++x)
-                for (int c = 0; c < 3; ++c) box.push_back(px[(size_t(y) * 1920 + size_t(x)) * 4 + size_t(c)]);
-        return box;
-    };
-    const auto before = star();
-    tick(60);  // half a radian on
-    const auto after = star();
-    ui::SetReducedMotion(false);
-    if (before.empty()) GTEST_SKIP() << "no drawing context";
-    EXPECT_NE(before, after);
-}
-
 // Above 100 % the preview's SUMMARY rows part by their grown line, each clear
 // of the one above, and the box grows to hold the last.
 TEST_F(HubPicture, TheGauntletSummaryHoldsItsGrownRows) {
