@@ -30,7 +30,8 @@ class Conn;
 namespace hw::stageselect {
 
 inline constexpr size_t lobbyHelloMax = 65536;
-// The most hosts the list keeps and shows; addresses typed are capped too.
+// The most hosts the list keeps and shows; addresses typed are capped too,
+// so that held keys cannot grow the field without bound.
 inline constexpr size_t lobbyHostsMax = 16;
 inline constexpr size_t lobbyAddrMax = 64;
 
