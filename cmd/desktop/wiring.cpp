@@ -106,6 +106,8 @@ public:
     }
     void SetRenderResolutionScale(double q) override { hw::game::SetRenderResolutionScale(q); }
     void SetWindowSize(int64_t w, int64_t h) override { hw::game::SetWindowSize(w, h); }
+    bool MetalFXSpatialAvailable() override { return drovik::MetalFXSpatialAvailable(); }
+    void ReleaseMetalFXResources() override { drovik::ReleaseMetalFXResources(); }
 };
 
 // The host's live graphics state as the hub's options change it.

@@ -287,6 +287,10 @@ void SetLowLatency(bool enabled) { engine().SetLowLatency(enabled); }
 // A driver without HDR output has nothing to switch: no error.
 hw::Result<void> SetHDREnabled(bool enabled) { return engine().SetHDREnabled(enabled); }
 
+bool MetalFXSpatialAvailable() { return engine().MetalFXSpatialAvailable(); }
+
+void ReleaseMetalFXResources() { engine().ReleaseMetalFXResources(); }
+
 void RequestGraphicsMemoryTrim() { images().TrimGraphicsMemory(); }
 
 double ActualFPS() { return clock::ActualFPS(); }

@@ -129,6 +129,9 @@ bool IsVsyncEnabled();
 void SetLowLatency(bool enabled);
 // Switches HDR output where the graphics driver offers it.
 hw::Result<void> SetHDREnabled(bool enabled);
+// The spatial upscaler, where the graphics driver offers one (none on Windows).
+bool MetalFXSpatialAvailable();
+void ReleaseMetalFXResources();
 void RequestGraphicsMemoryTrim();
 double ActualFPS();
 double ActualTPS();

@@ -603,6 +603,38 @@ TEST_F(HubPicture, GauntletListAndPreview) {
     picture("gauntlet_1280_150", 1280, 720);
 }
 
+// A locked row's reward star turns with the hub's clock, reduced motion or not.
+TEST_F(HubPicture, TheGauntletRowStarTurnsUnderReducedMotion) {
+    save.complete(15);
+    hub->OnEnter();
+    openGauntlets();
+    ui::SetReducedMotion(true);
+    const size_t row = 1;  // locked: its card has no focus frame of its own
+    const auto r = hubTestAccess::pages(*hub).gauntletTab.row(hub->pageHub(), hub->stages(), row);
+    const std::string reward = std::to_string(data::AllGauntlets()[row].RewardStars);
+    const double cx = r.X + r.W - ui::MeasureText(reward, 16).first - 30 - 12, cy = r.Y + 16;
+    auto star = [&] {
+        const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
+        std::vector<std::uint8_t> box;
+        for (int y = int(cy - 7); !px.empty() && y <= int(cy + 7); ++y)
+            for (int x = int(cx - 7); x <= int(cx + 7); ++x)
+                for (int c = 0; c < 3; ++c) box.push_back(px[(size_t(y) * 1920 + size_t(x)) * 4 + size_t(c)]);
+        return box;
+    };
+    const auto before = star(), same = star();
+    hubTestAccess::clock(*hub) += 6;  // three radians on; the backdrop's grid is back where it was
+    const auto after = star();
+    ui::SetReducedMotion(false);
+    if (before.empty()) GTEST_SKIP() << "no drawing context";
+    auto apart = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += std::abs(int(a[i]) - int(b[i])) > 40;
+        return n;
+    };
+    // Frames at one clock differ a little in this box; a turned star by far more.
+    EXPECT_GT(apart(before, after), 4 * apart(before, same) + 20) << apart(before, same);
+}
+
 // Above 100 % the preview's SUMMARY rows part by their grown line, each clear
 // of the one above, and the box grows to hold the last.
 TEST_F(HubPicture, TheGauntletSummaryHoldsItsGrownRows) {
@@ -1093,6 +1125,25 @@ TEST_F(HubPicture, EscalationListAndPreview) {
     // At 1280 by 720 and 150 % a card at the list's bottom is cut there, above the footer.
     uiScaleFor big(150);
     picture("escalation_1280_150", 1280, 720);
+}
+
+// The ESCALATION preview frames its map wherever there is room, whether or
+// not the level has a route to draw in it.
+TEST_F(HubPicture, TheEscalationMapFrameStandsWithoutARoute) {
+    save.complete(15);
+    save.towers = {"pulse", "splash", "beam"};
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupExperimental);
+    key(44);
+    tick(13);
+    hubTestAccess::presentations(*hub)[size_t(hubTestAccess::SelectedLevel(*hub))].routes.clear();
+    const std::vector<std::uint8_t> px = picturePixels(1920, 1080);
+    if (px.empty()) GTEST_SKIP() << "no drawing context";
+    const auto pane = hub->pageHub().previewPane(620);
+    // Midway down the map's room, on the frame's left edge and just inside it.
+    const int y = int(pane.Y + pane.H - 200), edge = int(pane.X + 20), inside = edge + 4;
+    auto blue = [&](int x) { return int(px[(size_t(y) * 1920 + size_t(x)) * 4 + 2]); };
+    EXPECT_GT(blue(edge), blue(inside) + 40);
 }
 
 TEST_F(HubPicture, TrainingLessons) {

@@ -64,6 +64,8 @@ struct hubTestAccess {
     static rogueTabState& rogue(Scene& s) { return s.pages->rogueTab.st; }
     static double& detailScroll(Scene& s) { return s.phone().stageOverlays().scrollRef(); }
     static std::vector<LevelInfo>& levels(Scene& s) { return s.campaign.levels; }
+    static std::vector<levelPresentation>& presentations(Scene& s) { return s.campaign.presentations; }
+    static double& clock(Scene& s) { return s.time; }
     static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.campaign.difficulty; }
     static bool& actOpen(Scene& s) { return s.phone().stageList().actOpenFlag(); }
     static phoneStageList& stageList(Scene& s) { return s.phone().stageList(); }

@@ -384,10 +384,9 @@ Result<void> Scene::Update() {
     pages->musicTab.watchEnd(pageHub());
     updateCurrentView();
 
-    // The shortcut opens DAILY only once its gate has opened.
+    // The shortcut goes straight to DAILY: the gates are the landing cards'.
     const bool phonePage = stageSelectUsesPhoneLayout() && phone().modernPageActive();
-    if (!phonePage && !fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily &&
-        gates.unlocked(TabDaily, -1)) {
+    if (!phonePage && !fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily) {
         // A PLAY grid in front stays there; one left behind in another group
         // would otherwise come back in front of DAILY.
         const bool gridInFront = nav.group() == GroupPlay && grids.shown(landing::play);

@@ -103,6 +103,9 @@ struct evolutionHit {
 };
 // The enabled control under a point, whose button lies wholly inside the content.
 evolutionHit evolutionContentActionAt(double x, double y, const evolutionLayout& l);
+// The EVOLUTIONS entry control's unit: the native scale on a compact class
+// with native panels, else 1; its caption is 14 units.
+double evolutionEntryUnit();
 // The height of the EVOLUTIONS entry control; the boxes it sits in keep that room free.
 double evolutionEntryControlHeight();
 // The names of a synergy's towers, joined by " + ".

@@ -574,7 +574,7 @@ void evolutionPage::draw(drovik::Image* dst, hubServices& hub) {
     // Enabled controls are counted in focus-list order.
     int focusIndex = 0;
     auto control = [&](drovik::Image* to, const UIRect& r, std::string_view label, RGBA c, bool enabled) {
-        drawModalControl(to, hub, r, label, c, enabled, enabled && focusIndex == st.focus, l.labelSize);
+        drawModalControl(to, hub, r, label, c, enabled, enabled && focusIndex == st.focus, l.labelSize, false);
         focusIndex += enabled;
     };
     control(dst, l.back, l.backLabel, evolutionUiGrey, true);
@@ -655,7 +655,8 @@ void evolutionPage::drawEntry(drovik::Image* dst, hubServices& hub, const entry&
                               {cyan, {}, ui::SurfaceRaised, hov ? ui::StateHover : ui::StateIdle, ui::AccentNone, 0,
                                hub.clock()});
     const bool desktop = game::Layout().screenClass == game::ScreenClassDesktop;
-    ui::DrawUITextInBoxSized(dst, desktop ? "EVOLUTIONS [V]" : "EVOLUTIONS", cyan, in.X, in.Y, in.W, in.H, 14);
+    ui::DrawUITextInBoxSized(dst, desktop ? "EVOLUTIONS [V]" : "EVOLUTIONS", cyan, in.X, in.Y, in.W, in.H,
+                             14 * evolutionEntryUnit());
 }
 
 }  // namespace hw::stageselect

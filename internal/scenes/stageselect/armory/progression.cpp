@@ -41,10 +41,15 @@ bool hubPages::updateModals(hubServices& hub, tutorialHost& host) {
     return evolution.updateEntry(hub, evolutionEntry(hub, host));
 }
 
-double evolutionEntryControlHeight() {
+double evolutionEntryUnit() {
     const auto& m = game::Layout();
     const bool compact = m.screenClass == game::ScreenClassTablet || m.screenClass == game::ScreenClassPhone;
-    const double u = compact && m.nativePanels ? m.nativeUIScale : 1;
+    return compact && m.nativePanels ? m.nativeUIScale : 1;
+}
+
+double evolutionEntryControlHeight() {
+    const auto& m = game::Layout();
+    const double u = evolutionEntryUnit();
     const double s = 14 * u * ui::UIScalePercent() / 100;
     return std::max({double(m.MinTouchSize), 44 * u, 1.2 * s + 16 * u});
 }

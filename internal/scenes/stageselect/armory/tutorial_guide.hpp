@@ -56,6 +56,9 @@ public:
     // phone hero detail's while that detail is open.
     virtual std::optional<game::UIRect> phoneTowerSkillsButton() = 0;
     virtual std::optional<game::UIRect> phoneHeroSkillsButton() = 0;
+    // On the phone's compact skills page: the tree node at index selected
+    // there when it is not already, and the page's action button.
+    virtual std::optional<game::UIRect> phoneSkillAction(int node) = 0;
 };
 
 class upgradeTutorialGuide {

@@ -43,6 +43,14 @@ public:
         if (!stageSelectUsesPhoneLayout() || !s.phone().armory().heroOpen()) return std::nullopt;
         return s.phone().armory().heroButton(s.pageHub(), 1);
     }
+    std::optional<game::UIRect> phoneSkillAction(int node) override {
+        if (!stageSelectUsesPhoneLayout()) return std::nullopt;
+        auto& page = s.phone().skills();
+        if (s.pages->skillsTab.selectedNode() != node) page.select(s.pageHub(), node);
+        const phoneSkillsLayout* l = page.current(s.pageHub());
+        if (l == nullptr) return std::nullopt;
+        return l->action;
+    }
 
 private:
     Scene& s;

@@ -20,6 +20,7 @@
 #include "internal/save/manager.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/stageselect/play/aria_picker.hpp"
 #include "internal/scenes/adapters/gameplay_save.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -507,6 +508,24 @@ TEST_F(UpgradeModals, EvolutionPadConfirmOverNothingActsOnTheFocusedControl) {
     hub->SetGamepad(nullptr);
 }
 
+// The evolution view's controls show focus, hover or idle: a held button
+// over one draws it hovered; the picker's show pressed.
+TEST(ModalControls, OnlyPressableControlsShowPressed) {
+    struct Case {
+        bool enabled, focused, hovered, held, pressable;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {true, false, true, true, false, ui::StateHover},     {true, false, true, true, true, ui::StatePressed},
+        {true, true, true, true, false, ui::StateFocused},    {true, false, false, true, false, ui::StateIdle},
+        {false, false, true, true, false, ui::StateDisabled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.focused << c.hovered << c.held << c.pressable);
+        EXPECT_EQ(modalControlState(c.enabled, c.focused, c.hovered, c.held, c.pressable), c.state);
+    }
+}
+
 // REFUND ALL answers the pad button the upgrade action is bound to, not X.
 TEST_F(UpgradeModals, RefundAllFollowsTheUpgradeActionsPadButton) {
     input::testrig::Rig rig;
@@ -719,6 +738,36 @@ TEST(UpgradeTutorialProgress, OnlyTheAskedPurchaseEndsTheStepAndTheQueueRunsOut)
     EXPECT_FALSE(p.active());
     EXPECT_EQ(p.step(), S::none);
     EXPECT_FALSE(p.runs(K::masteryPerks));
+}
+
+}  // namespace
+}  // namespace hw::stageselect
+
+namespace hw::stageselect {
+namespace {
+
+// The EVOLUTIONS caption and height take the native unit on a compact class
+// with native panels, and 1 elsewhere.
+TEST(EvolutionEntry, CaptionUnitFollowsTheNativeScaleOnCompactClasses) {
+    struct Case {
+        int screenClass;
+        bool native;
+        double unit, height;
+    };
+    const Case cases[] = {{game::ScreenClassDesktop, true, 1, 44},
+                          {game::ScreenClassTablet, false, 1, 44},
+                          {game::ScreenClassTablet, true, 2, 88}};
+    ui::SetUIScalePercent(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenClass);
+        game::InitScreenClass(c.screenClass);
+        game::InitLayout();
+        auto& m = game::Layout();
+        m.nativePanels = c.native, m.nativeScaleValid = true, m.nativeUIScale = 2, m.MinTouchSize = 0;
+        EXPECT_DOUBLE_EQ(evolutionEntryUnit(), c.unit);
+        EXPECT_DOUBLE_EQ(evolutionEntryControlHeight(), c.height);
+    }
+    restoreDesktopLayout();
 }
 
 }  // namespace

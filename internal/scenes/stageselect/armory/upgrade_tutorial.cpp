@@ -300,8 +300,12 @@ std::optional<UIRect> upgradeTutorialGuide::guideTargetRect(hubServices& hub, tu
         const auto target = targetSkill(hub, host);
         const auto* tree = host.skills().laidOut();
         if (target.empty() || tree == nullptr) return std::nullopt;
-        for (const auto& n : tree->Nodes)
-            if (n.SkillID == target) return UIRect{n.X, n.Y, n.W, n.H};
+        for (size_t i = 0; i < tree->Nodes.size(); ++i) {
+            const auto& n = tree->Nodes[i];
+            if (n.SkillID != target) continue;
+            if (auto action = host.phoneSkillAction(int(i))) return action;
+            return UIRect{n.X, n.Y, n.W, n.H};
+        }
         return std::nullopt;
     }
     if (progress.step() != upgradeTutorialStep::purchase) return std::nullopt;

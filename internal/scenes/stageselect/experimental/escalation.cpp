@@ -89,7 +89,8 @@ void escalationPage::draw(drovik::Image* dst, hubServices& hub, stageServices& s
         ui::DrawScrollbar(dst, x, T + 4, 6, L - 4, scrollOffset, excess, n * (h + 4), L - 4);
     }
     // A card scrolled partly out is cut at the list's edges, so that nothing
-    // runs under the sub-tab bar or the footer; its texts show only whole.
+    // runs under the sub-tab bar or the footer; its texts show only whole, as
+    // a line cut across its middle cannot be read.
     drovik::ImageView view;
     if (drovik::Image* list = clipPhoneContent(dst, {0, T, screenW(), L}, view)) {
         for (size_t i = 0; i < levels.size(); ++i) {
@@ -174,7 +175,7 @@ void escalationPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServ
 
     y += 8;
     const double mh = ph - (y - py) - 80;
-    if (mh > 100 && !p.routes.empty()) {
+    if (mh > 100) {  // every row has its level's definition
         shapes::DrawRect(dst, {10, 15, 25, 230}, px + 20, y, pw - 40, mh);
         shapes::DrawRectOutline(dst, {60, 100, 140, 150}, px + 20, y, pw - 40, mh, 1);
         stages.drawMiniMap(dst, p, {px + 30, y + 10, pw - 60, mh - 20});

@@ -457,7 +457,9 @@ TEST_F(SynesthesiaTab, FolderLineAndACutLastRow) {
     int top = 0;
     for (int y = T + 62; y < T + 80; ++y)
         for (int x = P + 120; x < P + 400; ++x) top = std::max(top, at(x, y, c));
-    EXPECT_NEAR(top, bg + (a[c] - bg) * 180 / 255, 8);
+    // The small face's strokes stop a little short of full cover at their
+    // peak; alpha 230 would read about 36 above.
+    EXPECT_NEAR(top, bg + (a[c] - bg) * 180 / 255, 16);
     // Row 13 starts 16 pixels above the box's 360-pixel end: its name is drawn.
     const int Y = T + 80, rowTop = Y + 28 * 13 - 20;
     int lit = 0;

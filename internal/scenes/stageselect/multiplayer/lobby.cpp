@@ -65,13 +65,7 @@ struct lanLobby::dialJob {
     std::jthread worker;
 };
 
-lanLobby::lanLobby(lobbyEnv e) : env(std::move(e)), versusSeeds(env.seedBytes) {}
-
-Result<int64_t> lanLobby::versusSeed() {
-    auto s = versusSeeds.Next();
-    if (!s) return Fail(s.error());
-    return int64_t(*s);
-}
+lanLobby::lanLobby(lobbyEnv e) : env(std::move(e)) {}
 
 // The content hash digests every table; it is taken only once the lobby is used.
 const std::string& lanLobby::contentHash() {
@@ -277,15 +271,10 @@ std::optional<lobbyHandoff> lanLobby::hostPoll() {
     st.status = "Player connected! Starting game...";
     if (st.broadcaster) st.broadcaster->Close();
     st.broadcaster.reset();
-    int64_t seed = seedFor(st.mpServer->Port());
+    // One seed for either kind of match: the clock mixed with the port.
+    const int64_t seed = seedFor(st.mpServer->Port());
     int64_t d = 0;
     if (k == kindVersus) {
-        auto drawn = versusSeed();
-        if (!drawn) {
-            rejectHostedReadyRoom("Versus match seed unavailable: " + errText(drawn.error()));
-            return std::nullopt;
-        }
-        seed = *drawn;
         configureVersusHostSelection();
     } else {
         configureDuetHostOperation(st.selectedLevelID);

@@ -20,7 +20,6 @@
 #include "internal/multiplayer/discovery.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/save/records.hpp"
-#include "internal/versus/lockstep/seeds.hpp"
 
 namespace hw::multiplayer {
 class Server;
@@ -31,7 +30,8 @@ class Conn;
 namespace hw::stageselect {
 
 inline constexpr size_t lobbyHelloMax = 65536;
-// The most hosts the list keeps and shows; addresses typed are capped too.
+// The most hosts the list keeps and shows; addresses typed are capped too,
+// so that held keys cannot grow the field without bound.
 inline constexpr size_t lobbyHostsMax = 16;
 inline constexpr size_t lobbyAddrMax = 64;
 
@@ -109,8 +109,6 @@ struct lobbyEnv {
     // The DUET snapshot of a seat; without it DUET cannot start.
     std::function<Result<multiplayer::ProfileSnapshot>(uint8_t seat)> profileForSeat;
     std::function<int64_t()> nowNanos;  // empty: the system clock
-    // The random bytes versus match seeds are drawn from; empty: the OS's source.
-    std::function<Result<void>(std::span<uint8_t>)> seedBytes;
     std::chrono::milliseconds dialLimit{8000};
 };
 
@@ -203,9 +201,6 @@ public:
     int serverPort() const;
     // Nanoseconds since the Unix epoch, from the injected clock when given.
     int64_t clockNanos() const;
-    // A hosted versus match's seed: random, never 0, never one this lobby
-    // handed out before.
-    Result<int64_t> versusSeed();
 
     // Once per tick, whatever the hub shows: the host's and the guest's
     // polls and the dial worker. Returns a finished hand-shake.
@@ -226,7 +221,6 @@ private:
     const std::string& contentHash();
 
     lobbyEnv env;
-    versus::VersusSeedSource versusSeeds;
     std::string hash;
     bool versusOK = true;
     struct dialJob;

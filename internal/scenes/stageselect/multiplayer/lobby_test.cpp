@@ -44,10 +44,7 @@ public:
         guest->beginJoinDiscovery();
         ASSERT_NE(guest->discoveryPort(), 0);
         lobbyEnv h = g;
-        h.seedBytes = [](std::span<uint8_t> out) -> Result<void> {
-            for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(versusSeed >> (8 * i));
-            return Ok();
-        };
+        h.nowNanos = [] { return hostClock; };
         uint16_t port = guest->discoveryPort();
         h.announceNet = [port] { return lobbyTestLoopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
         host = std::make_unique<lanLobby>(h);
@@ -77,18 +74,19 @@ public:
     }
     std::unique_ptr<lanLobby> host, guest;
     std::optional<lobbyHandoff> hostDone, guestDone;
-    // What the host's seed source draws for a versus match.
-    static constexpr uint64_t versusSeed = 0x0123456789abcdefULL;
+    // The host's clock, in nanoseconds, which its match seeds mix with the port.
+    static constexpr int64_t hostClock = 0x0123456789abcdefLL;
 };
 
 TEST_F(Lobby, VersusHandShakeHandsOneSeedToBothSides) {
     host->beginHostFlowForKind(1);
     ASSERT_TRUE(host->st.hosting) << host->st.status;
     EXPECT_EQ(host->st.selectedMapMode, "versus");
+    const int64_t port = host->st.mpServer->Port();
     joinTheHost();
     ASSERT_TRUE(until([&] { return hostDone && guestDone; })) << host->st.status << " / " << guest->st.status;
     EXPECT_EQ(hostDone->seed, guestDone->seed);
-    EXPECT_EQ(hostDone->seed, int64_t(versusSeed)) << "the versus seed comes from the seed source";
+    EXPECT_EQ(hostDone->seed, hostClock ^ (port * 1000007)) << "the versus seed mixes the clock with the port";
     EXPECT_EQ(hostDone->mode, 16);
     EXPECT_EQ(guestDone->mode, 16);
     EXPECT_EQ(guestDone->level, 200);

@@ -332,6 +332,7 @@ void optionsControls::cycleGraphicsPreset(int s) {
         bloom->SetRCASEnabled(row.RCAS);
     }
     applyHostRenderScale(row.RenderScale);
+    if (display != nullptr) display->ReleaseMetalFXResources();
 }
 
 void optionsControls::cycleShapeQuality(int s) {
@@ -371,8 +372,8 @@ void optionsControls::cycleBloomQuality(int s) {
 
 void optionsControls::cycleAAMode(int s) {
     if (optSettings == nullptr || bloom == nullptr) return;
-    // The engine offers no spatial upscaler here, so the list ends at NIS.
-    int64_t v = wrapStep(bloom->GetAAMode() + s, 0, 3);
+    // MetalFX is offered only where the engine has its spatial upscaler.
+    int64_t v = wrapStep(bloom->GetAAMode() + s, 0, upscalerAvailable() ? 4 : 3);
     bloom->SetAAMode(v);
     optSettings->SetValue(optValue::AAMode, v);
 }
@@ -496,7 +497,7 @@ std::string optionsControls::valueName(Option o) {
     case opt::AntiAliasing: {
         if (bloom == nullptr) return "FXAA";
         int64_t m = bloom->GetAAMode();
-        return m == 0 ? "Off" : m == 2 ? "FSR" : m == 3 ? "NIS" : m == 4 ? "MetalFX (NIS)" : "FXAA";
+        return m == 0 ? "Off" : m == 2 ? "FSR" : m == 3 ? "NIS" : m == 4 ? (upscalerAvailable() ? "MetalFX" : "MetalFX (NIS)") : "FXAA";
     }
     case opt::MetalFXQuality: {
         if (bloom == nullptr || bloom->GetAAMode() != 4) return "N/A";

@@ -127,6 +127,8 @@ public:
     virtual void SetMonitor(uintptr_t id) = 0;
     virtual void SetRenderResolutionScale(double q) = 0;
     virtual void SetWindowSize(int64_t w, int64_t h) = 0;
+    virtual bool MetalFXSpatialAvailable() = 0;
+    virtual void ReleaseMetalFXResources() = 0;
 };
 
 enum class optionKind : uint8_t { selector, dropdown, toggle, volume, button };

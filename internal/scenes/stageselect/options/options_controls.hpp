@@ -93,6 +93,7 @@ private:
     void applyHostRenderScale(double scale);
     void cycleBloomQuality(int s);
     void cycleAAMode(int s);
+    bool upscalerAvailable() { return display != nullptr && display->MetalFXSpatialAvailable(); }
     void cycleMetalFXQuality(int s);
     void cycleWaveformRenderer(int s);
     void cyclePresentationPreset(int s);

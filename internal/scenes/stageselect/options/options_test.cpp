@@ -115,6 +115,10 @@ struct fakeDisplay final : optionsDisplay {
     }
     void SetRenderResolutionScale(double q) override { renderScale = q; }
     void SetWindowSize(int64_t w, int64_t h) override { resizes.push_back({w, h}); }
+    bool upscaler = false;
+    int releases = 0;
+    bool MetalFXSpatialAvailable() override { return upscaler; }
+    void ReleaseMetalFXResources() override { ++releases; }
     std::vector<optionsMonitor> all;  // what the system lists; none unless a test says
     std::vector<uintptr_t> moves;
     void ListMonitors(std::vector<optionsMonitor>& out) override { out = all; }
@@ -408,6 +412,23 @@ TEST_F(Options, WithoutSettingsEverySelectorShowsItsDefault) {
     for (const auto& c : cases) EXPECT_EQ(optionsA::name(*hub, c.o), c.want) << c.o;
     optionsA::activate(*hub, 39);
     EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
+}
+
+// Where the engine has its spatial upscaler, Anti-Aliasing reaches mode 4,
+// named "MetalFX"; every preset ends by releasing the upscaler's resources.
+TEST_F(Options, TheUpscalerWidensAntiAliasingAndAPresetReleasesIt) {
+    display.upscaler = true;
+    bloom.aa = 3;
+    optionsA::activate(*hub, 9);
+    EXPECT_EQ(bloom.aa, 4);
+    EXPECT_EQ(optionsA::name(*hub, 9), "MetalFX");
+    optionsA::activate(*hub, 9);
+    EXPECT_EQ(bloom.aa, 0);
+    optionsA::adjust(*hub, 9, -10);
+    EXPECT_EQ(bloom.aa, 4);  // below 0 wraps to the top
+    ASSERT_EQ(display.releases, 0);
+    optionsA::adjust(*hub, 0, 10);
+    EXPECT_EQ(display.releases, 1);
 }
 
 TEST_F(Options, CyclesStepAndWrapAsTheSettingsSay) {

@@ -65,6 +65,26 @@ TEST_F(PhoneArmory, TheTowerSkillsTutorialPointsAtThePreviewsSkillsButton) {
     EXPECT_FALSE(hubTestAccess::spotlight(*hub).Active);
 }
 
+// Once the skills page is open the tutorial's second step frames the page's
+// action button, the target node selected there, not the tree node.
+TEST_F(PhoneArmory, TheSkillTutorialsSecondStepFramesThePagesActionButton) {
+    profile->SetUpgradeTutorialSeen("tower_skills");
+    hub->OnEnter();
+    ASSERT_TRUE(armory().towerOpen());
+    tapCentre(armory().towerSkillsButton(hub->pageHub()));
+    tick(2);
+    ASSERT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
+    ASSERT_FALSE(picturePixels(1280, 720).empty());
+    const auto& sp = hubTestAccess::spotlight(*hub);
+    ASSERT_TRUE(sp.Active);
+    ASSERT_EQ(sp.Rects.size(), 1u);
+    const auto* l = hubTestAccess::phoneSkills(*hub).current(hub->pageHub());
+    ASSERT_NE(l, nullptr);
+    EXPECT_DOUBLE_EQ(sp.Rects[0].X, l->action.X);
+    EXPECT_DOUBLE_EQ(sp.Rects[0].Y, l->action.Y);
+    EXPECT_DOUBLE_EQ(sp.Rects[0].W, l->action.W);
+}
+
 // The phone tower preview carries the EVOLUTIONS control beside its SKILLS
 // button, the same size; a tap on it opens the evolution view on that tower.
 TEST_F(PhoneArmory, TheTowerPreviewCarriesTheEvolutionsControl) {

@@ -354,7 +354,9 @@ std::pair<phonePageSpec, std::string> phoneMultiplayerPage::build(hubServices& h
         s.Actions.push_back({phoneMultiplayerID(mpAct::cancel), "CANCEL CONNECTION", whiteC, true, false});
     } else {
         s.Title = "JOIN LAN", s.Subtitle = "Select a host, then enter their join code.";
-        // The lobby's list: sorted by address and capped, as the desktop shows it.
+        // The lobby's list: sorted by address and capped, as the desktop shows
+        // it; the discoverer's own order changes between frames and would move
+        // a row from under the player's tap.
         const auto hosts = st.discoverer ? L.hosts() : std::vector<multiplayer::DiscoveredHost>{};
         if (hosts.empty())
             s.Rows.push_back(mpRow("", "SEARCHING FOR HOSTS",

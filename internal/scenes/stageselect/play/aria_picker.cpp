@@ -282,17 +282,17 @@ void ariaPickerPage::update(hubServices& hub) {
     if (auto t = hub.overlayTap(nullptr); t.happened) handleTap(hub, t.x, t.y, l);
 }
 
+uint8_t modalControlState(bool enabled, bool focused, bool hovered, bool held, bool pressable) {
+    if (!enabled) return ui::StateDisabled;
+    if (focused) return ui::StateFocused;
+    if (pressable && hovered && held && !ui::HoverInteractionsSuppressed()) return ui::StatePressed;
+    return hovered ? ui::StateHover : ui::StateIdle;
+}
+
 void drawModalControl(drovik::Image* dst, hubServices& hub, const UIRect& r, std::string_view label, RGBA accent,
-                      bool enabled, bool focused, double size) {
-    uint8_t state = ui::StateDisabled;
-    if (enabled && focused) {
-        state = ui::StateFocused;
-    } else if (enabled) {
-        const bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
-        state = hov && hub.leftDown() && !ui::HoverInteractionsSuppressed() ? ui::StatePressed
-                : hov                                                       ? ui::StateHover
-                                                                            : ui::StateIdle;
-    }
+                      bool enabled, bool focused, double size, bool pressable) {
+    const uint8_t state =
+        modalControlState(enabled, focused, enabled && ui::IsHovered(r.X, r.Y, r.W, r.H), hub.leftDown(), pressable);
     const RGBA c = enabled ? accent : white;
     auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H,
                               {c, backdrop, ui::SurfaceRaised, state, ui::AccentNone, 4, hub.clock()});

@@ -82,7 +82,10 @@ private:
 void reportItem(game::MCPUIState& s, std::string_view label, std::string_view kind, const game::UIRect& r,
                 bool focused);
 // A control of the modal pages: disabled ones are white and take no focus.
+// The picker's controls also show pressed under a held button; the evolution
+// view's show only focus, hover or idle.
 void drawModalControl(drovik::Image* dst, hubServices& hub, const game::UIRect& r, std::string_view label,
-                      shapes::RGBA accent, bool enabled, bool focused, double size);
+                      shapes::RGBA accent, bool enabled, bool focused, double size, bool pressable = true);
+uint8_t modalControlState(bool enabled, bool focused, bool hovered, bool held, bool pressable);
 
 }  // namespace hw::stageselect

@@ -189,7 +189,7 @@ void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices&
     dst = clipPhoneContent(dst, lb, listView);
     if (dst == nullptr) return;
     double top = listTop + 4, bottom = listTop + 4 + (lb.H - 4);
-    double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
+    const double spin = 0.5 * time;
     for (size_t i = 0; i < all.size() && i < texts.size(); ++i) {
         const auto& g = all[i];
         const auto& p = texts[i];
@@ -345,7 +345,7 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
             if (t == nullptr) continue;
             double cx = tr.X + 12 + double(k % 3) * c, cy = tr.Y + 38 + double(k / 3) * 34;
             shapes::DrawShape(dst, static_cast<int>(t->Shape), {t->Color.R, t->Color.G, t->Color.B, t->Color.A}, true,
-                              cx + 10, cy + 8, 8, ui::ReducedMotion() ? 0 : 0.25 * time, 1);
+                              cx + 10, cy + 8, 8, 0.25 * time, 1);
             gauntletText(dst, ui::TruncateUIText(t->Name, c - 22, 9), cx + 20, cy + 1, 9, palette::text);
             gauntletText(dst, p.unlockLevels[k], cx + 20, cy + 13, 8, palette::muted);
         }

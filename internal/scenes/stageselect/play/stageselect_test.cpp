@@ -664,12 +664,11 @@ TEST_F(HubTest, ALayoutChangeTickMovesNoClock) {
     restoreDesktopLayout();
 }
 
-TEST_F(HubTest, DailyShortcutHonoursItsGate) {
+// The DAILY card's gate is the landing grid's: the key switches before it opens.
+TEST_F(HubTest, DailyShortcutSwitchesBeforeTheCardOpens) {
     hub->OnEnter();
     openCampaign();
-    key(keyD);
-    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);  // DAILY opens at level 10
-    save.complete(10);
+    ASSERT_FALSE(A::gates(*hub).unlocked(TabDaily, -1));
     key(keyD);
     EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
 }
