@@ -421,13 +421,12 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
 }
 
 // The pass over the post-processed frame: nothing here is bloomed, shaken or
-// filtered. The briefing shows only its portrait.
+// filtered. It runs whole in every state, the briefing's among them.
 void gameplayScene::drawOverlayPass(drovik::Image* screen) {
     if (renderer.stats.rewindView) return;  // the rewind view stands alone
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
     aria.drawPortraits(screen, v);
-    if (s.State() == hw::gameplay::StateBriefing) return;
     if (!guidedIn.cleanCapture) guided.DrawPanel(screen, overlay, guidedIn);
     // A versus pair draws its match menu over both arenas with the pair.
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
@@ -458,6 +457,8 @@ void gameplayScene::DrawOverlay(drovik::Image* image) {
 void gameplayScene::drawLayers(drovik::Image* screen) {
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
+    // Each frame starts without the briefing's portrait; its screen asks for it again.
+    aria.briefingOverlayVisible = false;
     // The frame spreads over as many threads as the tick does.
     renderer.useWorkers(int(s.world().workers.count));
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);

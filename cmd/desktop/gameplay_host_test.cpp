@@ -1209,6 +1209,26 @@ TEST_F(GameplayHostFrame, TheTutorialsWaveStepTakesTheWaveButton) {
 // In the host's frame the scene draws under the passes and the pause menu
 // comes in the overlay pass after them, onto the final image, so no bloom or
 // shake reaches it; the host finds the pass on the scene.
+// The overlay pass draws its banner in the briefing's state too.
+TEST_F(GameplayHostFrame, TheBriefingsOverlayPassDrawsTheEvolutionBanner) {
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StateBriefing;
+    hw::gameplay::SceneDoor::ariaRun(enc.scene).guided.evolutionTutorialTimer = 3;
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    bool banner = false;
+    for (const auto& r : check.Texts()) banner = banner || r.text == "EVOLUTION UNLOCKED";
+    EXPECT_TRUE(banner) << "the briefing's overlay pass stopped after the portraits";
+    // The portrait's mark lasts its frame; the next frame's start clears it.
+    entry.aria.briefingOverlayVisible = true;
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StatePlaying;
+    draw();
+    EXPECT_FALSE(entry.aria.briefingOverlayVisible);
+}
+
 TEST_F(GameplayHostFrame, ThePauseMenuComesInTheOverlayPass) {
     hw::game::Scene* asHost = &entry;
     ASSERT_NE(dynamic_cast<hw::game::OverlayDrawer*>(asHost), nullptr);
