@@ -211,6 +211,18 @@ TEST_F(EndScreenScene, NextStagePreviewTexts) {
     EXPECT_EQ(endScreenText(enc.scene, "preview_more_1"), "");
 }
 
+// The last level's closing words get their card only when they say something.
+TEST_F(EndScreenScene, ABlankVictoryQuoteHasNoCard) {
+    enter();
+    SceneDoor::world(enc.scene).levelNum = 75;
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    for (auto [quote, card] : {std::pair{"", false}, {" \t\n ", false}, {"We held.", true}}) {
+        SCOPED_TRACE(quote);
+        SceneDoor::endOfLevelRun(enc.scene).victoryQuote = quote;
+        EXPECT_EQ(endScreenOverviewLayoutOptions(enc.scene).victoryQuote, card);
+    }
+}
+
 // A rewind takes back a settling outcome: its delay, the frozen figures and
 // the rewards granted are undone; with nothing settling it changes nothing.
 TEST_F(EndScreenScene, RewindCancelsASettlingOutcome) {

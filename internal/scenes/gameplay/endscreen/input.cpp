@@ -163,7 +163,7 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
     o.nextPreview = endScreenVictory(room) && endScreenHasNextLevel(room);
     const bool defeat = room.shell().state == StateDefeat || e.defeatDelayTimer > 0;
     o.defeatTransmission = defeat && endScreenText(room, "aria_defeat").find_first_not_of(" \t\n") != std::string_view::npos;
-    o.victoryQuote = endScreenVictory(room) && !end.victoryQuote.empty() &&
+    o.victoryQuote = endScreenVictory(room) && end.victoryQuote.find_first_not_of(" \t\n") != std::string::npos &&
                      ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
     o.uiScale = double(pauseLayoutMetrics(room).uiScalePercent) / 100;
     o.tileGrow = endScreenTileCaptionGrowth(o.uiScale);

@@ -527,11 +527,6 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     // The column scrolls inside the pane; a side column stands beside it.
     drovik::Image* const full = dst;
     dst = endScreenClipImage(full, clipView, p.master);
-    if (probe.contentHeight > p.master.h && p.master.h > 0) {
-        const endScreenRect& m = probe.main;
-        ui::DrawScrollbar(full, m.x + m.w - 5, m.y + 6, 3, m.h - 12, t.overviewScroll, probe.contentHeight - p.master.h,
-                          probe.contentHeight, p.master.h);
-    }
 
     // The run highlight: the top tower, a clean core, the kills or the tally.
     {
@@ -673,7 +668,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         transmission(r.quote, "A.R.I.A. // TRANSMISSION COMPLETE", s.endOfLevel().victoryQuote, {0, 255, 100, 255});
     const endScreenRect pv = r.sideColumn ? r.side : r.preview;
     if (r.sideColumn) dst = full;
-    if (opts.nextPreview && pv.w > 0) {
+    auto preview = [&] {
+        if (!opts.nextPreview || !(pv.w > 0)) return;
         // In maze mode the next maze: nothing without one.
         const bool mazeNext = w.gameMode == ModeMaze;
         const maze::MazeMapDef* nextMaze = mazeNext ? maze::MazeMapByID(w.levelNum + 1) : nullptr;
@@ -762,6 +758,13 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             ui::DrawVaveText(dst, s.endScreenText({key, size_t(n)}), fade({150, 200, 150, 255}, 180, o),
                              pv.x + m + 10 + double(shown) * spacing, iconsY + 24, 10, 1);
         }
+    };
+    preview();
+    // The scrollbar last, over the column's cards.
+    if (probe.contentHeight > p.master.h && p.master.h > 0) {
+        const endScreenRect& m = probe.main;
+        ui::DrawScrollbar(full, m.x + m.w - 5, m.y + 6, 3, m.h - 12, t.overviewScroll, probe.contentHeight - p.master.h,
+                          probe.contentHeight, p.master.h);
     }
 }
 
