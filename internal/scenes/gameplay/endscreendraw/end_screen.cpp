@@ -1590,11 +1590,7 @@ constexpr RGBA masteryOrange{255, 90, 0, 255}, bonusGold{255, 190, 60, 255}, cry
 
 // A raised card with its colour on the left edge and its title in heading text.
 void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o) {
-    ui::SurfaceStyle st;
-    st.Accent = fade(c, 190, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRaised;
-    st.State = ui::StateIdle, st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Fixed = true;
-    ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
-    ui::DrawVaveText(dst, title, fade(c, 245, o), r.x + 16, r.y + 14, 12, 1.2);
+    drawCard(dst, title, r, c, o);
 }
 
 // A card's room under its heading, by what the heading grows past its 100 % line.

@@ -19,6 +19,7 @@ namespace hw::gameplay::endscreen::kit {
 
 using ui::RGBA;
 
+inline constexpr RGBA cardFace{30, 40, 50, 255};
 inline constexpr RGBA wellFace{25, 30, 35, 255}, labelColor{150, 170, 200, 255}, mutedColor{180, 180, 200, 255};
 
 // Every colour of the screen fades by one number: alpha = nominal × opacity.
@@ -47,12 +48,12 @@ inline double roomySize(std::string_view text, double size, double maxW, double 
     return base > size && fits(base) ? base : size;
 }
 
-// A titled card: a recessed surface with the accent on its left edge.
+// A titled card: a raised, still surface with the accent on its left edge.
 inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o,
                      double titleSize = 12) {
     if (!(r.w > 0 && r.h > 0)) return;
-    surface(dst, r, fade(accent, 150, o), fade(wellFace, 200, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
-    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 235, o), r.x + 14, r.y + 14, titleSize, 1.1);
+    surface(dst, r, fade(accent, 190, o), fade(cardFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentLeft, 3);
+    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 245, o), r.x + 16, r.y + 14, titleSize, 1.2);
 }
 
 // Heading size that fits the box, from the start size down in half steps.
