@@ -75,18 +75,34 @@ RGBA divided(RGBA c, int k) { return {uint8_t(c.R / k), uint8_t(c.G / k), uint8_
 using kit::fitVaveSize;
 using kit::roomySize;
 
-// A label over a value, centred in the rectangle.
-void drawMetric(drovik::Image* dst, std::string_view label, std::string_view value, endScreenRect r, double labelSize,
-                double valueSize, RGBA labelC, RGBA valueC, double stroke) {
+// A label over a value, stacked and centred in the rectangle. In a small
+// window or above 100 % the texts grow with their cells (the readable floor):
+// there the label takes its roomy size over the fitted value and neither
+// shrinks; legacyInset is the margin of the cell that growth measures in.
+struct metricLook {
+    double insetX, insetY, gap, labelStart, labelMin, valueStart, valueMin;
+    double legacyInsetX = 0, legacyInsetY = 0;
+};
+void drawMetric(drovik::Image* dst, std::string_view label, std::string_view value, endScreenRect r,
+                const metricLook& k, RGBA labelC, RGBA valueC, double stroke) {
     const double scale = ui::UIScalePercent() / 100.0;
-    double vs = fitVaveSize(value, std::max(0.0, r.w - 14), std::max(0.0, r.h - 6), valueSize, valueSize);
-    const double vh = 1.35 * vs * scale;
-    labelSize = roomySize(label, labelSize, r.w - 8, r.h - 4 - (vh + 2));
-    const double lh = ui::TextHeight(labelSize);
-    double top = r.y + (r.h - (lh + 2 + vh)) / 2;
-    double lw = ui::MeasureText(label, labelSize).first, vw = ui::MeasureVaveText(value, vs);
-    ui::drawUITextTwinned(dst, label, labelC, std::trunc(r.x + (r.w - lw) / 2), std::trunc(top), labelSize);
-    ui::DrawVaveText(dst, value, valueC, r.x + (r.w - vw) / 2, top + lh + 2, vs, stroke);
+    if (kit::windowLift() > 1 || scale > 1) {
+        r = {r.x + k.legacyInsetX, r.y + k.legacyInsetY, r.w - 2 * k.legacyInsetX, r.h - 2 * k.legacyInsetY};
+        const double vs =
+            fitVaveSize(value, std::max(0.0, r.w - 14), std::max(0.0, r.h - 6), k.valueStart, k.valueStart);
+        const double vh = 1.35 * vs * scale;
+        const double ls = roomySize(label, k.labelStart, r.w - 8, r.h - 4 - (vh + 2));
+        const double lh = ui::TextHeight(ls);
+        const double top = r.y + (r.h - (lh + 2 + vh)) / 2;
+        const double lw = ui::MeasureText(label, ls).first, vw = ui::MeasureVaveText(value, vs);
+        ui::drawUITextTwinned(dst, label, labelC, std::trunc(r.x + (r.w - lw) / 2), std::trunc(top), ls);
+        ui::DrawVaveText(dst, value, valueC, r.x + (r.w - vw) / 2, top + lh + 2, vs, stroke);
+        return;
+    }
+    const kit::metricStack m = kit::computeEndScreenMetricStack(label, value, r, k.insetX, k.insetY, k.gap,
+                                                                k.labelStart, k.labelMin, k.valueStart, k.valueMin);
+    ui::drawUITextTwinned(dst, label, labelC, std::trunc(m.labelX), std::trunc(m.labelY), m.labelSize);
+    ui::DrawVaveText(dst, value, valueC, m.valueX, m.valueY, m.valueSize, stroke);
 }
 
 // Face and edge of an action button by its accent.
@@ -335,8 +351,9 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         const RGBA chip = chipColors[i];
         ui::SurfaceRect in = surface(dst, r, fade(chip, 120, o), fade(divided(chip, 8), 155, o),
                                      ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
-        drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, 10,
-                   values[i].View().size() >= 9 ? 16 : 20, fade(labelColor, 210, o), fade(white, 255, o), 1.3);
+        const metricLook chipLook{8, 5, 3, 10, 7, values[i].View().size() >= 9 ? 16.0 : 20.0, 8};
+        drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, chipLook, fade(labelColor, 210, o),
+                   fade(white, 255, o), 1.3);
     }
 }
 
@@ -467,8 +484,8 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
         endScreenRect cell{r.x + 14 + (c + 8) * (i % cols), top + (i / cols) * rh, c, rh - 7};
         ui::SurfaceRect in = surface(dst, cell, fade(accent, 175, o), fade(idleTabFace, 145, o), ui::SurfaceRecessed,
                                      ui::StateIdle, ui::AccentLeft, 3);
-        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, 9, 15, fade(labelColor, 205, o),
-                   fade(accent, 250, o), 1.15);
+        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, {7, 3, 2, 9, 9, 15, 15},
+                   fade(labelColor, 205, o), fade(accent, 250, o), 1.15);
     }
 }
 
@@ -841,12 +858,12 @@ double grownToWidth(std::string_view text, double size, double maxW) {
     return size;
 }
 
-// What a ledger's header keeps right of its title: 170, or where the ledger
-// lists rows, its widest "SHOWING" line as measured and a gap before it, so a
-// narrow ledger's title is cut only where that line needs its room.
+// What a ledger's header keeps right of its title: 170, or more where the
+// ledger's widest "SHOWING" line, grown for a small window or a larger scale,
+// needs more with a gap before it.
 constexpr double ledgerTitleReserve = 170;
 double showingReserve(hud::frameTextBuilder& text, int64_t total) {
-    if (total < 1) return 28;
+    if (total < 1) return ledgerTitleReserve;
     std::string& b = text.begin();
     b += "SHOWING ";
     hud::appendInt(b, total);
@@ -854,7 +871,7 @@ double showingReserve(hud::frameTextBuilder& text, int64_t total) {
     hud::appendInt(b, total);
     b += " / ";
     hud::appendInt(b, total);
-    return 14 + 12 + ui::MeasureText(text.finish(), roomyLine(9)).first + 14;
+    return std::max(ledgerTitleReserve, 14 + 12 + ui::MeasureText(text.finish(), roomyLine(9)).first + 14);
 }
 
 // The title keeps clear of the "SHOWING" line at its right, when one is drawn.
@@ -906,13 +923,15 @@ void emptyState(drovik::Image* dst, std::string_view title, std::string_view mes
 // Four figures side by side, each a label over its value.
 void metricStrip(drovik::Image* dst, RGBA c, endScreenRect r, double o, std::span<const std::string_view, 4> labels,
                  std::span<const std::string_view, 4> values) {
-    const ui::SurfaceRect in =
-        surface(dst, r, fade(c, 145, o), fade(stripFace, 185, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentTop, 3);
+    ui::SurfaceStyle st;
+    st.Accent = fade(c, 145, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRecessed;
+    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3;
+    const ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
     const double cw = in.W / 4;
     for (int i = 0; i < 4; ++i) {
         const double cx = in.X + i * cw;
         if (i > 0) shapes::DrawLine(dst, fade(separatorColor, 160, o), cx, in.Y + 9, cx, in.Y + in.H - 9, 1);
-        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {cx + 10, in.Y + 5, cw - 20, in.H - 10}, 9, 15,
+        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {cx, in.Y, cw, in.H}, {10, 5, 3, 9, 8, 15, 12, 10, 5},
                    fade(labelColor, 205, o), fade(c, 250, o), 1.2);
     }
 }
@@ -1490,8 +1509,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     double sum = 0;
     for (const TowerTypeStats& r : rows) sum += r.TotalDamage;
 
-    // The metric strip.
-    drawCard(dst, "", p.summary, accent, o);
+    // The metric strip, in the selected type's colour.
     std::array<ui::FrameText, 4> values{ui::FrameText(std::string_view("0")), ui::FrameText(std::string_view("0")),
                                         ui::FrameText(std::string_view("0")), ui::FrameText(std::string_view("0"))};
     RGBA c = accent;
@@ -1519,11 +1537,10 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         values[3] = text.frameIntText("", peak, "");
     }
     {
-        const std::string_view labels[] = {"TYPE DAMAGE", "COMBAT DPS", "DEPLOYED", "PEAK ACTIVE"};
-        const double cw = (p.summary.w - 28) / 4;
-        for (int i = 0; i < 4; ++i)
-            drawMetric(dst, labels[i], values[size_t(i)], {p.summary.x + 14 + i * cw, p.summary.y + 4, cw, p.summary.h - 8},
-                       9, 15, fade(labelColor, 205, o), fade(c, 250, o), 1.15);
+        const std::array<std::string_view, 4> labels{"TYPE DAMAGE", "COMBAT DPS", "DEPLOYED", "PEAK ACTIVE"};
+        const std::array<std::string_view, 4> shown{values[0].View(), values[1].View(), values[2].View(),
+                                                    values[3].View()};
+        metricStrip(dst, c, p.summary, o, labels, shown);
     }
 
     // The ledger.

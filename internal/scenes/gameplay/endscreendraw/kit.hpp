@@ -74,4 +74,35 @@ inline double fitVaveSize(std::string_view text, double maxW, double maxH, doubl
     return got(4);
 }
 
+// A label over a value centred in a box: the label fitted to the inner width,
+// the value to the inner box; while the pair is too tall the label gives up
+// half a size first, then the value.
+struct metricStack {
+    double labelSize = 0, valueSize = 0, labelX = 0, labelY = 0, valueX = 0, valueY = 0;
+};
+inline metricStack computeEndScreenMetricStack(std::string_view label, std::string_view value, endScreenRect r,
+                                               double insetX, double insetY, double gap, double labelStart,
+                                               double labelMin, double valueStart, double valueMin) {
+    labelMin = std::min(labelMin, labelStart), valueMin = std::min(valueMin, valueStart);
+    const double iw = std::max(0.0, r.w - 2 * insetX), ih = std::max(0.0, r.h - 2 * insetY);
+    const double scale = ui::UIScalePercent() / 100.0;
+    metricStack m;
+    m.labelSize = ui::FitUIFontSize(label, iw, labelStart, labelMin);
+    m.valueSize = fitVaveSize(value, iw, ih, valueStart, valueMin);
+    auto height = [&] { return gap + ui::TextHeight(m.labelSize) + 1.35 * m.valueSize * scale; };
+    while (height() > ih) {
+        const bool label = m.labelSize > labelMin, val = m.valueSize > valueMin;
+        if (!label && !val) break;
+        if (label) m.labelSize -= 0.5;
+        if (height() <= ih) break;
+        if (val) m.valueSize -= 0.5;
+    }
+    const double top = r.y + (r.h - height()) / 2;
+    m.labelX = r.x + (r.w - ui::MeasureText(label, m.labelSize).first) / 2;
+    m.labelY = top;
+    m.valueX = r.x + (r.w - ui::MeasureVaveText(value, m.valueSize)) / 2;
+    m.valueY = top + ui::TextHeight(m.labelSize) + gap;
+    return m;
+}
+
 }  // namespace hw::gameplay::endscreen::kit
