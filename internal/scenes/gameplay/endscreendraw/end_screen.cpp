@@ -233,7 +233,8 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     const bool stars = w.gameMode == ModeCampaign && s.endScreenVictory();
     // Three chips at the right edge, narrowed when the title would lose its room.
     // Deeper above 100 % where the header holds it, so the captions grow with the scale.
-    double cw = 152, ch = endScreenHeaderChipHeight(hc.h);
+    const bool compact = s.endScreenView().screenClass == game::ScreenClassPhone;
+    double cw = compact ? 132 : 152, ch = compact ? std::max(0.0, hc.h - 10) : endScreenHeaderChipHeight(hc.h);
     double start = hc.x + hc.w - (3 * cw + 20);
     if (start < hc.x + 520) {
         cw = std::max(104.0, (hc.x + hc.w - (hc.x + 500) - 20) / 3);
@@ -241,15 +242,20 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     }
     const double scale = ui::UIScalePercent() / 100.0;
     // The context line may grow by the height the full-size title leaves; its width is checked once it is written.
-    double contextSize = roomySize("", 13, 0, hc.h - 4 - 1.35 * 38 * scale);
-    const double contextH = ui::TextHeight(contextSize);
+    const double titleStart = compact ? 29 : 38, titleFloor = compact ? 18 : 20;
+    double contextSize = compact ? 11 : roomySize("", 13, 0, hc.h - 4 - 1.35 * titleStart * scale);
+    // The line's height as the longest context it holds measures; grown for a
+    // small window or a larger scale, the height of its grown line.
+    const double contextH = kit::windowLift() > 1 || scale > 1
+                                ? ui::TextHeight(contextSize)
+                                : ui::MeasureText("STAGE 00  //  ROGUE ENCOUNTER", contextSize).second;
     const double right = std::max(hc.x, std::min(hc.x + hc.w, start));
     drewHeader = true;
     const double avail = std::max(0.0, right - hc.x - 18 - (stars ? 135.6 : 0));
-    double size = 38;
-    while (size > 20 && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
+    double size = titleStart;
+    while (size > titleFloor && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
         size -= 0.5;
-    size = std::max(size, 20.0);
+    size = std::max(size, titleFloor);
     ui::DrawVaveTextGlow(dst, title, fade(accent, 255, o), hc.x, hc.y, size, 2.2, fade(accent, 125, o));
     // The context line under the title.
     std::string& b = text.begin();
@@ -268,13 +274,14 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         b += modeName(w);
     }
     const ui::FrameText context = text.finish();
+    const double starLead = compact ? 330 : 395;
     // The toasts in the room between the title (its stars) and the chips; a
     // grown context line keeps a toast's width of that room, and the toasts
     // start past it.
     {
         const double titleW = ui::MeasureVaveText(title, size);
         // The stars' centre as they are placed below, and their outer tips.
-        double taken = stars ? std::max(395.0, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
+        double taken = stars ? std::max(starLead, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
         if (contextSize > 13) {
             const double cw = ui::MeasureText(context, contextSize).first;
             if (cw > right - hc.x - 360) contextSize = 13;
@@ -286,7 +293,7 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
                           std::trunc(hc.y + 1.35 * size * scale + 4), contextSize);
     if (stars) {
         const double titleW = ui::MeasureVaveText(title, size);
-        double cx = std::max(hc.x + 395, hc.x + titleW + 16 + 59.8);
+        double cx = std::max(hc.x + starLead, hc.x + titleW + 16 + 59.8);
         cx = std::min(cx, right - 18 - 59.8);
         const double cy = hc.y + 0.5 * 1.35 * size * scale;
         const int64_t filled = s.endOfLevel().starsAwarded;

@@ -144,6 +144,28 @@ TEST_F(EndScreenGolden, TheMetricStackShrinksTheLabelFirst) {
     }
 }
 
+// The phone's header chips are narrower: 132 wide with their gaps of 10.
+TEST_F(EndScreenGolden, ThePhonesHeaderChipsAreCompact) {
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    buildEndScreenTextCache(enc.scene);
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    auto pitch = [&] {
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, 1);
+        double score = -1, waves = -1;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "SCORE") score = t.box.X + t.box.W / 2;
+            if (t.text == "WAVES") waves = t.box.X + t.box.W / 2;
+        }
+        EXPECT_GE(score, 0);
+        EXPECT_GE(waves, 0);
+        return waves - score;
+    };
+    EXPECT_NEAR(pitch(), 162, 1);
+    SceneDoor::host(enc.scene).screenClass = game::ScreenClassPhone;
+    EXPECT_NEAR(pitch(), 142, 1);
+}
+
 TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
     for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     ui::BeginEncounterTextPreparation();
