@@ -167,6 +167,7 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
                      ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
     o.uiScale = double(pauseLayoutMetrics(room).uiScalePercent) / 100;
     o.tileGrow = endScreenTileCaptionGrowth(o.uiScale);
+    // The co-op card's seats' line stands at y + 63, past a 72-high card's foot: the card holds it.
     if (w.gameMode == ModeCoop) o.contextLeast = coopEndScreenContextLeastHeight();
     return o;
 }
