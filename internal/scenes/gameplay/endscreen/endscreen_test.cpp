@@ -223,6 +223,21 @@ TEST_F(EndScreenScene, ABlankVictoryQuoteHasNoCard) {
     }
 }
 
+// Before the figures are final the defence profile counts the standing
+// towers and the live losses.
+TEST_F(EndScreenScene, TheDefenceProfileReadsLiveFiguresUntilFinal) {
+    enter();
+    placeWinningTowers();
+    ASSERT_FALSE(es().statsFinalized);
+    const World& w = SceneDoor::world(enc.scene);
+    const endScreenSnapshotCounts live = endScreenOverviewSnapshot(w, es());
+    EXPECT_EQ(live.towersPlaced, int64_t(w.towers.size()));
+    EXPECT_EQ(live.fullyUpgraded, 0);
+    EXPECT_EQ(endScreenOverviewLayoutOptions(enc.scene).snapshotTiles, 2) << "towers placed and core zizidues";
+    enc.scene.finalizeStats();
+    EXPECT_EQ(endScreenOverviewSnapshot(w, es()).towersPlaced, es().finalTotalTowers);
+}
+
 // A rewind takes back a settling outcome: its delay, the frozen figures and
 // the rewards granted are undone; with nothing settling it changes nothing.
 TEST_F(EndScreenScene, RewindCancelsASettlingOutcome) {

@@ -560,9 +560,12 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::FrameText value;
         std::string_view desc = "Final score recorded for this run.";
         ui::FrameText descText;
+        // The figures once final, else the live ones.
+        const bool fin = e.statsFinalized;
         const endScreenHeroMoment hm = selectEndScreenHeroMoment(
-            e.finalTowerResults, s.endScreenVictory(), int64_t(e.finalCoreZizidues.size()), e.finalEnemiesKilled,
-            s.waveDirector().waveMgr.WaveNumber, e.finalScore);
+            e.finalTowerResults, s.endScreenVictory(),
+            int64_t(fin ? e.finalCoreZizidues.size() : w.coreZizidues.size()), fin ? e.finalEnemiesKilled : w.enemiesKilled,
+            s.waveDirector().waveMgr.WaveNumber, fin ? e.finalScore : w.score);
         switch (hm.Kind) {
             case heroMomentTower: {
                 const endTowerResult& top = hm.Tower;
@@ -652,10 +655,11 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         std::array<std::string_view, 4> labels{}, values{};
         size_t n = 0;
         auto add = [&](std::string_view k, std::string_view v) { labels[n] = k, values[n++] = v; };
-        if (e.finalTotalTowers > 0) add("TOWERS PLACED", s.endScreenText("total_towers"));
+        const endScreenSnapshotCounts snap = endScreenOverviewSnapshot(w, e);
+        if (snap.towersPlaced > 0) add("TOWERS PLACED", text.frameIntText("", snap.towersPlaced, ""));
         if (!e.finalTowerTypeStats.empty()) add("TOWER TYPES", s.endScreenText("tower_types"));
-        if (e.finalFullyUpgraded > 0) add("FULLY UPGRADED", s.endScreenText("fully_upgraded"));
-        add("CORE ZIZIDUES", text.frameIntText("", int64_t(e.finalCoreZizidues.size()), ""));
+        if (snap.fullyUpgraded > 0) add("FULLY UPGRADED", text.frameIntText("", snap.fullyUpgraded, ""));
+        add("CORE ZIZIDUES", text.frameIntText("", snap.coreZizidues, ""));
         drawMetricGrid(dst, "DEFENSE PROFILE", std::span(labels.data(), n), std::span(values.data(), n), 4, r.snapshot,
                        52 + opts.tileGrow / opts.uiScale, accent, o);
     }
