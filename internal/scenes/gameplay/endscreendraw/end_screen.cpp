@@ -673,10 +673,18 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const double dy = ui::VaveTextGrowth(12);
         ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42 + dy, 13, 1.1);
         const ui::FrameText detail = contextDetail(s);
-        const double nameW = ui::MeasureVaveText(name, 13);
-        const double detailSize = roomySize(detail, 11, c.w - 48 - nameW, c.h - 49 - dy);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, detailSize), fade(labelColor, 215, o),
-                              std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43 + dy), detailSize);
+        if (c.w < 620) {
+            // A narrow card puts the detail under the mode's name, in two lines at most.
+            const double y = c.y + 42 + dy + 1.35 * 13 * ui::UIScalePercent() / 100.0 + 5;
+            ui::DrawUITextWrappedMaxLines(dst, detail, fade(labelColor, 215, o), 2, c.x + 16, y, c.w - 32,
+                                          ui::ReadableBaseSize(10));
+        } else {
+            const double nameW = ui::MeasureVaveText(name, 13);
+            const double detailSize = roomySize(detail, 11, c.w - 48 - nameW, c.h - 49 - dy);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, detailSize),
+                                  fade(labelColor, 215, o), std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43 + dy),
+                                  detailSize);
+        }
     }
     auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
         if (!(c.w > 0)) return;
