@@ -238,6 +238,14 @@ TEST_F(EndScreenScene, TheDefenceProfileReadsLiveFiguresUntilFinal) {
     EXPECT_EQ(endScreenOverviewSnapshot(w, es()).towersPlaced, es().finalTotalTowers);
 }
 
+// The per-tower figures have room for every tower the encounter can make.
+TEST_F(EndScreenScene, FinalTowerFiguresHaveRoomForEveryGeneration) {
+    enter();
+    const EncounterCapacityPlan& p = SceneDoor::world(enc.scene).capacityPlan;
+    ASSERT_GT(p.TowerGenerations, p.Towers);
+    EXPECT_GE(int64_t(es().finalTowerStats.capacity()), p.TowerGenerations);
+}
+
 // A rewind takes back a settling outcome: its delay, the frozen figures and
 // the rewards granted are undone; with nothing settling it changes nothing.
 TEST_F(EndScreenScene, RewindCancelsASettlingOutcome) {
