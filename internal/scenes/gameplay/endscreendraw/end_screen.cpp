@@ -105,6 +105,14 @@ void drawMetric(drovik::Image* dst, std::string_view label, std::string_view val
     ui::DrawVaveText(dst, value, valueC, m.valueX, m.valueY, m.valueSize, stroke);
 }
 
+// A compact number (2.4K, 1.5M, 950) and its suffix, through the frame's text arena.
+ui::FrameText frameLargeNumberText(hud::frameTextBuilder& text, double v, std::string_view suffix) {
+    std::string& b = text.begin();
+    appendLargeNumber(b, v);
+    b += suffix;
+    return text.finish();
+}
+
 // Face and edge of an action button by its accent.
 std::pair<RGBA, RGBA> actionColors(endScreenActionAccent a, double o) {
     RGBA face{60, 80, 100, 255}, edge{100, 150, 200, 255};
@@ -575,10 +583,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                 hud::asciiUpperInPlace(b);
                 headline = text.finish();
                 if (top.Damage > 0) {
-                    std::string& v = text.begin();
-                    appendLargeNumber(v, top.Damage);
-                    v += " DAMAGE";
-                    value = text.finish();
+                    value = frameLargeNumberText(text, top.Damage, " DAMAGE");
                 } else {
                     value = text.frameIntText("", top.Kills, " KILLS");
                 }
