@@ -545,7 +545,8 @@ TEST_F(GameplayHostFrame, TheTutorialFramesTheControlsItsStepsName) {
     const auto* pulse = hw::data::GetTower("pulse");
     for (double x = 300; x < 1600 && w.towers.size() < 2; x += 80)
         for (double y = 200; y < 900 && w.towers.size() < 2; y += 80)
-            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) hw::gameplay::placeTowerCore(enc.scene, pulse, 0, x, y);
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y))
+                hw::gameplay::placeTowerCore(enc.scene, pulse, 0, x, y);
     ASSERT_EQ(w.towers.size(), 2u);
     const auto m = hw::gameplay::hud::currentHUDMetrics();
     auto framed = [&](int64_t step) {

@@ -572,8 +572,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const bool fin = e.statsFinalized;
         const endScreenHeroMoment hm = selectEndScreenHeroMoment(
             e.finalTowerResults, s.endScreenVictory(),
-            int64_t(fin ? e.finalCoreZizidues.size() : w.coreZizidues.size()), fin ? e.finalEnemiesKilled : w.enemiesKilled,
-            s.waveDirector().waveMgr.WaveNumber, fin ? e.finalScore : w.score);
+            int64_t(fin ? e.finalCoreZizidues.size() : w.coreZizidues.size()),
+            fin ? e.finalEnemiesKilled : w.enemiesKilled, s.waveDirector().waveMgr.WaveNumber,
+            fin ? e.finalScore : w.score);
         switch (hm.Kind) {
             case heroMomentTower: {
                 const endTowerResult& top = hm.Tower;

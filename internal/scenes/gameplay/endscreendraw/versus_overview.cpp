@@ -70,15 +70,16 @@ void endScreenDrawer::drawMetricStrip(drovik::Image* dst, RGBA accent, endScreen
     for (size_t i = 0; i < 4; ++i) {
         const endScreenRect cell{in.X + double(i) * cw, in.Y, cw, in.H};
         if (i > 0) shapes::DrawLine(dst, fade(separator, 160, o), cell.x, in.Y + 9, cell.x, in.Y + in.H - 9, 1);
-        const kit::metricStack m = kit::computeEndScreenMetricStack(labels[i], values[i], cell, 10, 5, 3, 9 * windowLift(), 8, 15, 12);
+        const kit::metricStack m =
+            kit::computeEndScreenMetricStack(labels[i], values[i], cell, 10, 5, 3, 9 * windowLift(), 8, 15, 12);
         ui::drawUITextTwinned(dst, labels[i], fade(labelColor, 205, o), std::trunc(m.labelX), std::trunc(m.labelY),
                               m.labelSize);
         ui::DrawVaveText(dst, values[i], fade(accent, 250, o), m.valueX, m.valueY, m.valueSize, 1.2);
     }
 }
 
-void endScreenDrawer::drawEndScreenMetricPair(drovik::Image* dst, std::string_view label, std::string_view value, double x,
-                                     double y, double w, double o, RGBA colour) {
+void endScreenDrawer::drawEndScreenMetricPair(drovik::Image* dst, std::string_view label, std::string_view value,
+                                              double x, double y, double w, double o, RGBA colour) {
     const double vw = ui::MeasureVaveText(value, 14);
     ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(x), std::trunc(y),
                           roomyLabel(label, 9, w - vw - 8, 30));
@@ -131,11 +132,12 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         ui::DrawUITextWrappedMaxLines(dst, body, fade(labelColor, 220, o), 4, L + 18, bodyY, V - 36, bodySize);
         kit::drawCard(dst, "RECORDED FIELD SNAPSHOT", {Lc, T, Wc, cardH}, accent, o);
         const double pw = std::max(0.0, Wc - 32);
-        drawEndScreenMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o, accent);
-        drawEndScreenMetricPair(dst, "P1 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[0], ""), Lc + 16, T + 88, pw, o,
-                       versusOverviewCyan);
-        drawEndScreenMetricPair(dst, "P2 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[1], ""), Lc + 16, T + 122, pw, o,
-                       magenta);
+        drawEndScreenMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o,
+                                accent);
+        drawEndScreenMetricPair(dst, "P1 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[0], ""), Lc + 16, T + 88,
+                                pw, o, versusOverviewCyan);
+        drawEndScreenMetricPair(dst, "P2 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[1], ""), Lc + 16,
+                                T + 122, pw, o, magenta);
         return;
     }
 
@@ -216,7 +218,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         const int64_t figures[4] = {row.lives, row.waves, row.towers, row.score};
         for (size_t k = 0; k < 4; ++k)
             drawEndScreenMetricPair(dst, pairLabels[k], text.frameIntText("", figures[k], ""), x,
-                           T + 82 + titleDy + 34 * double(k), C, o, col);
+                                    T + 82 + titleDy + 34 * double(k), C, o, col);
     }
     shapes::DrawLine(dst, fade(divider, 100, o), Lc + Wc / 2, T + 48, Lc + Wc / 2,
                      std::min(bottom - 14, T + 224 + titleDy), 1);
