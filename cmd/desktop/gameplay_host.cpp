@@ -39,6 +39,7 @@
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
 #include "internal/scenes/gameplay/hud/toasts.hpp"
+#include "internal/scenes/gameplay/hud/wave_preview.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -318,6 +319,29 @@ void gameplayScene::readGuidedInputs() {
         const auto l = hud.upgradePanelPlace(s, *t);
         g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
     }
+    // The group panel's first command is its UPGRADE ALL.
+    if (const auto& sel = s.inputView().sel; !m.phone() && sel.showingUpgradeUI && sel.towers.size() >= 2) {
+        const auto l = hw::gameplay::multiUpgradePanelLayout(m);
+        g.hud.upgradeAll = rect(l.buttonX, l.upgradeRowY, l.buttonW, l.buttonH);
+    }
+    // The wave preview as the HUD draws it while the cursor rests on the wave information.
+    g.hud.waveInfoVisible = WaveInfoVisible(s);
+    if (g.hud.waveInfoVisible && !m.phone()) {
+        const ui::wavePreviewLists l{s.world().enemySide.roster.currentWaveComp, hud.preview.nextWaveComp(),
+                                     hud.preview.intelWaves()};
+        const auto [x, y] = ui::wavePreviewTooltipAnchor(m);
+        if (const auto b = ui::wavePreviewTooltipBounds(l, hud.text, m.screenW, x, y); b.ok)
+            g.hud.wavePreviewTip = rect(b.x, b.y, b.w, b.h);
+    }
+    // The footer's speed area, and its two buttons where they are laid out.
+    if (!m.phone() && !m.tablet() && m.footerHeight > 0) {
+        const auto f = ui::desktopFooterLayout(m, ui::footerAriaDeck(s, m));
+        g.hud.speedArea = rect(f.statusX, f.y, f.statusW, f.height);
+        if (const auto sp = ui::desktopSpeedControlsRectLayout(f.statusX + 10, f.y, f.statusW - 20, f.height); sp.ok) {
+            g.hud.speedSlower = rect(sp.slower.X, sp.slower.Y, sp.slower.W, sp.slower.H);
+            g.hud.speedFaster = rect(sp.faster.X, sp.faster.Y, sp.faster.W, sp.faster.H);
+        }
+    }
     // Where ARIA's first ability is reached: the deck's first card, or on the
     // phone the bar's ARIA button and the open fan's first button.
     const hw::gameplay::RepriseState* r = s.repriseView().repriseState;
@@ -397,13 +421,12 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
 }
 
 // The pass over the post-processed frame: nothing here is bloomed, shaken or
-// filtered. The briefing shows only its portrait.
+// filtered. It runs whole in every state, the briefing's among them.
 void gameplayScene::drawOverlayPass(drovik::Image* screen) {
     if (renderer.stats.rewindView) return;  // the rewind view stands alone
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
     aria.drawPortraits(screen, v);
-    if (s.State() == hw::gameplay::StateBriefing) return;
     if (!guidedIn.cleanCapture) guided.DrawPanel(screen, overlay, guidedIn);
     // A versus pair draws its match menu over both arenas with the pair.
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
@@ -434,6 +457,8 @@ void gameplayScene::DrawOverlay(drovik::Image* image) {
 void gameplayScene::drawLayers(drovik::Image* screen) {
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
+    // Each frame starts without the briefing's portrait; its screen asks for it again.
+    aria.briefingOverlayVisible = false;
     // The frame spreads over as many threads as the tick does.
     renderer.useWorkers(int(s.world().workers.count));
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);

@@ -26,6 +26,8 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/hud/wave_preview.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/save/manager.hpp"
@@ -538,6 +540,63 @@ TEST_F(GameplayHostFrame, TutorialStepsAdvanceOnTheDesktop) {
     t.step = 13;
     EXPECT_TRUE(hw::gameplay::requestGameSpeedFromLocalInput(enc.scene, speed + 1));
     EXPECT_TRUE(t.speedChanged);
+}
+
+// The tutorial's group-upgrade, speed and wave-preview steps frame the HUD's
+// own controls: UPGRADE ALL of the group panel, the footer's two speed
+// buttons, and the wave preview the pointer holds open.
+TEST_F(GameplayHostFrame, TheTutorialFramesTheControlsItsStepsName) {
+    enc.scene.SetMode(hw::gameplay::ModeTutorial);
+    enc.scene.SetLevel(1);
+    entry.OnEnter();
+    auto& t = hw::gameplay::SceneDoor::ariaRun(enc.scene).tutorial;
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    const auto* pulse = hw::data::GetTower("pulse");
+    for (double x = 300; x < 1600 && w.towers.size() < 2; x += 80)
+        for (double y = 200; y < 900 && w.towers.size() < 2; y += 80)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y))
+                hw::gameplay::placeTowerCore(enc.scene, pulse, 0, x, y);
+    ASSERT_EQ(w.towers.size(), 2u);
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    auto framed = [&](int64_t step) {
+        t.step = step, t.pendingStep = 0;
+        hw::gameplay::SceneDoor::ariaRun(enc.scene).aria.overlayActive = false;
+        draw();
+        return entry.guided.spot.Rects;
+    };
+    auto same = [](const hw::ui::SpotlightRect& r, double x, double y, double rw, double rh) {
+        return r.X == x && r.Y == y && r.W == rw && r.H == rh;
+    };
+    entry.cursorSource = [] { return std::pair<double, double>{-50, -50}; };
+
+    sel.towers.assign(w.towers.begin(), w.towers.end());
+    sel.showingUpgradeUI = true;
+    const auto group = hw::gameplay::multiUpgradePanelLayout(m);
+    auto rects = framed(10);
+    ASSERT_EQ(rects.size(), 1u) << "no UPGRADE ALL framed";
+    EXPECT_TRUE(same(rects[0], group.buttonX, group.upgradeRowY, group.buttonW, group.buttonH));
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+
+    const auto f = hw::gameplay::hud::desktopFooterLayout(m, hw::gameplay::hud::footerAriaDeck(enc.scene, m));
+    const auto sp = hw::gameplay::hud::desktopSpeedControlsRectLayout(f.statusX + 10, f.y, f.statusW - 20, f.height);
+    ASSERT_TRUE(sp.ok);
+    rects = framed(13);
+    ASSERT_EQ(rects.size(), 2u) << "the speed buttons not framed";
+    EXPECT_TRUE(same(rects[0], sp.slower.X, sp.slower.Y, sp.slower.W, sp.slower.H));
+    EXPECT_TRUE(same(rects[1], sp.faster.X, sp.faster.Y, sp.faster.W, sp.faster.H));
+
+    entry.cursorSource = [] { return std::pair<double, double>{400, 30}; };  // over the wave telemetry
+    draw();
+    ASSERT_TRUE(entry.WaveInfoVisible(enc.scene));
+    rects = framed(5);
+    ASSERT_EQ(rects.size(), 1u) << "no wave preview framed";
+    const auto [ax, ay] = hw::gameplay::hud::wavePreviewTooltipAnchor(m);
+    EXPECT_EQ(rects[0].Y, ay);
+    EXPECT_GE(rects[0].X, std::min(ax, 10.0));
+    const auto tb = hw::gameplay::hud::desktopWaveTelemetryBounds(m);
+    EXPECT_FALSE(same(rects[0], tb.X, tb.Y, tb.W, tb.H)) << "the telemetry framed, not its preview";
 }
 
 // The tutorial frames the tower panel while the pointer holds the economy
@@ -1161,6 +1220,26 @@ TEST_F(GameplayHostFrame, TheTutorialsWaveStepTakesTheWaveButton) {
 // In the host's frame the scene draws under the passes and the pause menu
 // comes in the overlay pass after them, onto the final image, so no bloom or
 // shake reaches it; the host finds the pass on the scene.
+// The overlay pass draws its banner in the briefing's state too.
+TEST_F(GameplayHostFrame, TheBriefingsOverlayPassDrawsTheEvolutionBanner) {
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StateBriefing;
+    hw::gameplay::SceneDoor::ariaRun(enc.scene).guided.evolutionTutorialTimer = 3;
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    bool banner = false;
+    for (const auto& r : check.Texts()) banner = banner || r.text == "EVOLUTION UNLOCKED";
+    EXPECT_TRUE(banner) << "the briefing's overlay pass stopped after the portraits";
+    // The portrait's mark lasts its frame; the next frame's start clears it.
+    entry.aria.briefingOverlayVisible = true;
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StatePlaying;
+    draw();
+    EXPECT_FALSE(entry.aria.briefingOverlayVisible);
+}
+
 TEST_F(GameplayHostFrame, ThePauseMenuComesInTheOverlayPass) {
     hw::game::Scene* asHost = &entry;
     ASSERT_NE(dynamic_cast<hw::game::OverlayDrawer*>(asHost), nullptr);

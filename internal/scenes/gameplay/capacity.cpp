@@ -32,19 +32,20 @@ void prepareEncounterCapacity(shellStepRoom s) {
     const EncounterCapacityPlan& p = world.capacityPlan;
 
     gameplay::preparePerfDropDiagnostics(s);
-    // The scene's own storage: the selection, a saved run's scratch, the end
-    // screen and the route images.
+    // The scene's own storage: the selection, the touch buffers and the route
+    // images; the end screen and a saved run's scratch once the towers' is sized.
     s.player().reserveSelectedTowers(p.Towers);
     s.player().reserveUnlockedTowerLists();
-    prepareEndlessSnapshotCapacity(s, p);
     s.player().reserveTouchBuffers(16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);
-    prepareEndScreenCapacity(s.levelEnd(), p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
     ensurePathCacheForCount(s, std::max(int64_t(world.paths.size()), p.OmegaPaths));
     resetEnemyIntroForLevel(s);
 
     prepareWorldCapacity(world, director, p, s.capacityHost());
+    // With the towers' storage sized: the end screen's, then a saved run's scratch.
+    prepareEndScreenCapacity(s.levelEnd(), p);
+    prepareEndlessSnapshotCapacity(s, p);
     // The profile's progress maps get their room now, so recording progress
     // during play does not grow them.
     if (auto* saves = dynamic_cast<progressCapacityPreparer*>(s.host().saveManager); saves != nullptr) {

@@ -300,6 +300,7 @@ void finishBriefingLocal(ariaRoom s) {
     SaveManager* sm = s.host().saveManager;
     const bool twoSeat = w.gameMode == ModeCoop || w.gameMode == ModeVersus;
     if (!twoSeat && !s.dev().devConsolePerfTest && sm != nullptr) sm->MarkTransmissionSeen(a.briefingID);
+    // A training lesson runs with the performance-test flag: it counts for no achievement.
     if (AchievementReporter* ach = s.host().achievements; ach != nullptr && !s.dev().devConsolePerfTest)
         ach->OnTransmissionViewed();
     if (!a.briefingHeroChoice.empty() && sm != nullptr) {

@@ -227,7 +227,9 @@ void updateHeroShowcase(ariaRoom s, double dt) {
             return;
         }
         case 18:
-            // The confirmation has been read once nothing is shown any more.
+            // The confirmation has been read once nothing is shown any more; a
+            // dismissal reaction alone would leave the showcase stuck here when
+            // another line replaced it before it closed.
             if (!ariaShowcaseHeroOverlayShown(s)) afterConfirmation(s);
             return;
         case 20: finishShowcase(s); return;

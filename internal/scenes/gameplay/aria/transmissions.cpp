@@ -28,13 +28,15 @@ constexpr double fadeLength = 0.3;
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// Transmissions of a chain: what arrives while one is shown waits its turn.
+// Transmissions of a chain: what arrives while one is shown waits its turn, as
+// replacing it would skip its closing reaction and stall the tutorial or the Reprise introduction.
 bool inChain(std::string_view id) {
     return id == "tutorial_welcome" || id == "reprise_surprise" || id == "reprise_brace" || id == "reprise_explain" ||
            id == "reprise_warning";
 }
 
-// A line the player pressed through is a viewed transmission for the
+// Training lessons run with the performance-test flag and count for no
+// achievement. A line the player pressed through is a viewed transmission for the
 // achievements also where the profile keeps no mark of it; one read out to
 // its end counts only where it is marked.
 void markSeen(ariaRoom s, bool pressed) {

@@ -444,7 +444,6 @@ void ariaOverlayDrawer::drawPortraits(drovik::Image* dst, const sceneView& s) {
     if (briefingOverlayVisible && !capture)
         drawPortraitOverlayScaled(dst, s, int(a.briefingEmotion), briefingPortraitX, briefingPortraitY, 1,
                                   briefingPortraitScale > 0 ? briefingPortraitScale : 1);
-    briefingOverlayVisible = false;
     if (portraitVisible && !capture)
         drawPortraitOverlayScaled(dst, s, int(a.overlayEmotion), portraitX, portraitY, overlayAlpha(a).first,
                                   portraitScale > 0 ? portraitScale : 1);

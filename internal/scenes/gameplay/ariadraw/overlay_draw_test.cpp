@@ -267,7 +267,7 @@ TEST_F(AriaOverlayDraw, BriefingReadingDrawsTheText) {
         drawer.drawPortraits(target.get(), enc.scene);
     });
     EXPECT_EQ(drawer.briefingPortraitX, 60);
-    EXPECT_FALSE(drawer.briefingOverlayVisible);
+    EXPECT_TRUE(drawer.briefingOverlayVisible) << "the next frame's start clears it, not the overlay pass";
 }
 
 // A co-op seat that finished reading waits for its partner: the words pulse

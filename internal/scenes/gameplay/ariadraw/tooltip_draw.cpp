@@ -149,7 +149,7 @@ void ariaGuidanceDrawer::drawARIAHintPanel(drovik::Image* dst, const sceneView& 
     const double tb = ui::MeasureARIATextViewport(text, &hintViewport, false, w - 24, 1e6, style).ContentHeight;
     hintPanelPlace p = placeARIAHintPanel(m, tb);
     // A live versus pair draws its director panel over the arena: the hint
-    // (a RUSH sent, one inbound) stands above it.
+    // (a RUSH sent, one inbound) stands above it, as over it it would hide the panel's RUSH controls.
     if (s.versus().paired() && !s.world().versusArenaChild)
         if (const auto l = versus::present::newVersusDirectorHUDLayout(versusPresentationMetricsOf(m)); l.Ok) {
             const auto& panel = l.Value.Panel;

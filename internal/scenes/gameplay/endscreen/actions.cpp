@@ -79,7 +79,7 @@ std::string_view endScreenExitLabel(endOfLevelRoomView room) {
 }
 
 SceneID endScreenExitScene(endOfLevelRoomView room) {
-    // The map editor does not exist yet: its exit leads to the hub.
+    // No map-editor scene is registered: asking for it would leave the host with no scene to run.
     if (endScreenLeadsToCredits(room)) return 7;
     return 2;
 }
@@ -112,6 +112,7 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionLeave, coopAbandonArmed(room) ? "CONFIRM: END UNSYNCED SESSION" : "ABANDON RESULT SYNC", "[ESC]", 3,
             false);
     } else if (w.gameMode == ModeCoop) {
+        // A partner that left can never agree: its votes would be buttons that wait forever.
         add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, room.stage().coopPartnerLeft());
         if (!room.stage().coopPartnerLeft()) {
             add(endActionRetry, room.stage().coopVoteLabel(1), "[R]", 2, false);
@@ -176,7 +177,8 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         go(2);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         prepareRogueEndResult(room.stage().rogueFight());
-        // A watched fight hands the run nothing: it ends where leaving any replay does.
+        // A watched fight hands the run nothing (its result would overwrite the live run);
+        // it ends where leaving any replay does.
         go(m.rogue.watched ? 2 : 9);
     } else if (w.gameMode == ModeCoop) {
         if (id != endActionLeave) return room.stage().castCoopEndScreenVote(id == endActionNext ? 2 : 1);

@@ -52,7 +52,7 @@ void prepareEndScreenCapacity(endOfLevelRoom room, const EncounterCapacityPlan& 
     presize(e.finalTimelineTypeStats, T);
     presize(e.finalTowerResults, G);
     presize(e.finalTowerResultsByType, G);
-    presize(e.finalTowerStats, P);
+    presize(e.finalTowerStats, G);  // keyed by instance id, as many as the encounter makes
     presize(e.sortedTowers, P);
     presize(e.finalCoreZizidues, B);
     presize(e.finalZiziduByType, E);

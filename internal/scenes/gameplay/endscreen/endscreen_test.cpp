@@ -211,6 +211,41 @@ TEST_F(EndScreenScene, NextStagePreviewTexts) {
     EXPECT_EQ(endScreenText(enc.scene, "preview_more_1"), "");
 }
 
+// The last level's closing words get their card only when they say something.
+TEST_F(EndScreenScene, ABlankVictoryQuoteHasNoCard) {
+    enter();
+    SceneDoor::world(enc.scene).levelNum = 75;
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    for (auto [quote, card] : {std::pair{"", false}, {" \t\n ", false}, {"We held.", true}}) {
+        SCOPED_TRACE(quote);
+        SceneDoor::endOfLevelRun(enc.scene).victoryQuote = quote;
+        EXPECT_EQ(endScreenOverviewLayoutOptions(enc.scene).victoryQuote, card);
+    }
+}
+
+// Before the figures are final the defence profile counts the standing
+// towers and the live losses.
+TEST_F(EndScreenScene, TheDefenceProfileReadsLiveFiguresUntilFinal) {
+    enter();
+    placeWinningTowers();
+    ASSERT_FALSE(es().statsFinalized);
+    const World& w = SceneDoor::world(enc.scene);
+    const endScreenSnapshotCounts live = endScreenOverviewSnapshot(w, es());
+    EXPECT_EQ(live.towersPlaced, int64_t(w.towers.size()));
+    EXPECT_EQ(live.fullyUpgraded, 0);
+    EXPECT_EQ(endScreenOverviewLayoutOptions(enc.scene).snapshotTiles, 2) << "towers placed and core zizidues";
+    enc.scene.finalizeStats();
+    EXPECT_EQ(endScreenOverviewSnapshot(w, es()).towersPlaced, es().finalTotalTowers);
+}
+
+// The per-tower figures have room for every tower the encounter can make.
+TEST_F(EndScreenScene, FinalTowerFiguresHaveRoomForEveryGeneration) {
+    enter();
+    const EncounterCapacityPlan& p = SceneDoor::world(enc.scene).capacityPlan;
+    ASSERT_GT(p.TowerGenerations, p.Towers);
+    EXPECT_GE(int64_t(es().finalTowerStats.capacity()), p.TowerGenerations);
+}
+
 // A rewind takes back a settling outcome: its delay, the frozen figures and
 // the rewards granted are undone; with nothing settling it changes nothing.
 TEST_F(EndScreenScene, RewindCancelsASettlingOutcome) {

@@ -1,6 +1,8 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
+#include "internal/scenes/gameplay/parts/end_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -60,6 +62,16 @@ std::string_view endScreenHeroTowerName(const endTowerResult& r) {
     if (const data::TowerDef* d = data::GetTower(r.TowerID); d != nullptr && !blank(d->Name)) return d->Name;
     if (!r.TowerID.empty()) return r.TowerID;
     return "TOP TOWER";
+}
+
+endScreenSnapshotCounts endScreenOverviewSnapshot(const World& w, const endScreenState& e) {
+    const bool finalised = e.statsFinalized;
+    endScreenSnapshotCounts c{e.finalTotalTowers, e.finalFullyUpgraded,
+                              int64_t(finalised ? e.finalCoreZizidues.size() : w.coreZizidues.size())};
+    if (!finalised && c.towersPlaced == 0) c.towersPlaced = e.soldTotalTowers + int64_t(w.towers.size());
+    if (!finalised && c.fullyUpgraded == 0)
+        for (const Tower* t : w.towers) c.fullyUpgraded += t->Level > 2;
+    return c;
 }
 
 }  // namespace hw::gameplay

@@ -29,6 +29,16 @@ std::string_view endScreenHeroWaveHeadline(const endScreenHeroMoment& m);
 bool betterEndScreenHeroTower(const endTowerResult& candidate, const endTowerResult& best);
 endScreenHeroMoment selectEndScreenHeroMoment(std::span<const endTowerResult> rows, bool victory, int64_t coreZizidues,
                                               int64_t enemiesKilled, int64_t waveNumber, int64_t score);
+// The defence profile's counts. Before the figures are final, a zero total is
+// the sold and the standing towers, a zero upgraded count the standing ones at
+// level 3, and the core's losses are the live ones.
+struct endScreenSnapshotCounts {
+    int64_t towersPlaced = 0, fullyUpgraded = 0, coreZizidues = 0;
+};
+struct World;
+struct endScreenState;
+endScreenSnapshotCounts endScreenOverviewSnapshot(const World& w, const endScreenState& e);
+
 // The highlight's name: the display name, the definition's, the id, or "TOP TOWER".
 std::string_view endScreenHeroTowerName(const endTowerResult& r);
 

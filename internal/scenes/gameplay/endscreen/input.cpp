@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "internal/game/screen_class.hpp"
+#include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/parts/coop_result_view.hpp"
@@ -158,15 +159,17 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
     const sceneEndOfLevelState& end = room.endOfLevel();
     endScreenOverviewOptions o;
     const endScreenState& e = end.endScreen;
-    int tiles = int(e.finalTotalTowers > 0) + int(!e.finalTowerTypeStats.empty()) + int(e.finalFullyUpgraded > 0);
+    const endScreenSnapshotCounts snap = endScreenOverviewSnapshot(w, e);
+    int tiles = int(snap.towersPlaced > 0) + int(!e.finalTowerTypeStats.empty()) + int(snap.fullyUpgraded > 0);
     o.snapshotTiles = tiles > 0 ? tiles + 1 : 0;
     o.nextPreview = endScreenVictory(room) && endScreenHasNextLevel(room);
     const bool defeat = room.shell().state == StateDefeat || e.defeatDelayTimer > 0;
     o.defeatTransmission = defeat && endScreenText(room, "aria_defeat").find_first_not_of(" \t\n") != std::string_view::npos;
-    o.victoryQuote = endScreenVictory(room) && !end.victoryQuote.empty() &&
+    o.victoryQuote = endScreenVictory(room) && end.victoryQuote.find_first_not_of(" \t\n") != std::string::npos &&
                      ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
     o.uiScale = double(pauseLayoutMetrics(room).uiScalePercent) / 100;
     o.tileGrow = endScreenTileCaptionGrowth(o.uiScale);
+    // The co-op card's seats' line stands at y + 63, past a 72-high card's foot: the card holds it.
     if (w.gameMode == ModeCoop) o.contextLeast = coopEndScreenContextLeastHeight();
     return o;
 }

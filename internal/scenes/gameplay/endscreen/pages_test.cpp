@@ -472,6 +472,7 @@ TEST_F(PausePages, TheSettlingEndScreenTakesTheDirectPageKeys) {
     for (std::string_view key : {"Tab", "Slash"}) {
         SCOPED_TRACE(key);
         const double before = e.defeatDelayTimer;
+        SceneDoor::ariaRun(enc.scene).aria.hudVisible = false;
         in.clear();
         in.keys.emplace(key);
         if (key == "Tab") in.actions.emplace("tab_next");
@@ -481,6 +482,8 @@ TEST_F(PausePages, TheSettlingEndScreenTakesTheDirectPageKeys) {
         EXPECT_EQ(enc.scene.State(), StatePlaying);
         ASSERT_TRUE(enc.scene.Update().has_value());
         EXPECT_LT(e.defeatDelayTimer, before) << "the delay was held";
+        // A refused stats page still brings the companion's deck back.
+        EXPECT_EQ(SceneDoor::ariaRun(enc.scene).aria.hudVisible, key == "Tab");
     }
     for (int i = 0; i < 600 && enc.scene.State() != StateDefeat; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     ASSERT_EQ(enc.scene.State(), StateDefeat);

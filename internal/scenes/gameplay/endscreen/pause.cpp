@@ -144,11 +144,10 @@ bool endScreenSettling(endOfLevelRoom room) {
 }  // namespace
 
 bool pauseAndOpenStats(endOfLevelRoom room) {
-    if (endScreenSettling(room)) return false;
     sceneShellState& sh = room.shell();
     // The companion's deck shows again even when the pause is refused.
     if (sh.state < StateVictory || sh.state == StatePaused) room.stage().showCompanionDeck();
-    if (!pauseForMenu(room)) return false;
+    if (endScreenSettling(room) || !pauseForMenu(room)) return false;
     openPausePage(room, true, false);
     return true;
 }

@@ -78,7 +78,7 @@ private:
                             const endScreenLayout& l);
     void drawMetricStrip(drovik::Image* dst, ui::RGBA accent, endScreenRect r, double o,
                          const std::array<std::string_view, 4>& labels, const std::array<std::string_view, 4>& values);
-    void drawMetricPair(drovik::Image* dst, std::string_view label, std::string_view value, double x, double y,
+    void drawEndScreenMetricPair(drovik::Image* dst, std::string_view label, std::string_view value, double x, double y,
                         double w, double o, ui::RGBA colour);
     void drawMetricGrid(drovik::Image* dst, std::string_view title, std::span<const std::string_view> labels,
                         std::span<const std::string_view> values, int columns, endScreenRect r, double rowH,

@@ -75,18 +75,42 @@ RGBA divided(RGBA c, int k) { return {uint8_t(c.R / k), uint8_t(c.G / k), uint8_
 using kit::fitVaveSize;
 using kit::roomySize;
 
-// A label over a value, centred in the rectangle.
-void drawMetric(drovik::Image* dst, std::string_view label, std::string_view value, endScreenRect r, double labelSize,
-                double valueSize, RGBA labelC, RGBA valueC, double stroke) {
+// A label over a value, stacked and centred in the rectangle. In a small
+// window or above 100 % the texts grow with their cells (the readable floor):
+// there the label takes its roomy size over the fitted value and neither
+// shrinks; legacyInset is the margin of the cell that growth measures in.
+struct metricLook {
+    double insetX, insetY, gap, labelStart, labelMin, valueStart, valueMin;
+    double legacyInsetX = 0, legacyInsetY = 0;
+};
+void drawMetric(drovik::Image* dst, std::string_view label, std::string_view value, endScreenRect r,
+                const metricLook& k, RGBA labelC, RGBA valueC, double stroke) {
     const double scale = ui::UIScalePercent() / 100.0;
-    double vs = fitVaveSize(value, std::max(0.0, r.w - 14), std::max(0.0, r.h - 6), valueSize, valueSize);
-    const double vh = 1.35 * vs * scale;
-    labelSize = roomySize(label, labelSize, r.w - 8, r.h - 4 - (vh + 2));
-    const double lh = ui::TextHeight(labelSize);
-    double top = r.y + (r.h - (lh + 2 + vh)) / 2;
-    double lw = ui::MeasureText(label, labelSize).first, vw = ui::MeasureVaveText(value, vs);
-    ui::drawUITextTwinned(dst, label, labelC, std::trunc(r.x + (r.w - lw) / 2), std::trunc(top), labelSize);
-    ui::DrawVaveText(dst, value, valueC, r.x + (r.w - vw) / 2, top + lh + 2, vs, stroke);
+    if (kit::windowLift() > 1 || scale > 1) {
+        r = {r.x + k.legacyInsetX, r.y + k.legacyInsetY, r.w - 2 * k.legacyInsetX, r.h - 2 * k.legacyInsetY};
+        const double vs =
+            fitVaveSize(value, std::max(0.0, r.w - 14), std::max(0.0, r.h - 6), k.valueStart, k.valueStart);
+        const double vh = 1.35 * vs * scale;
+        const double ls = roomySize(label, k.labelStart, r.w - 8, r.h - 4 - (vh + 2));
+        const double lh = ui::TextHeight(ls);
+        const double top = r.y + (r.h - (lh + 2 + vh)) / 2;
+        const double lw = ui::MeasureText(label, ls).first, vw = ui::MeasureVaveText(value, vs);
+        ui::drawUITextTwinned(dst, label, labelC, std::trunc(r.x + (r.w - lw) / 2), std::trunc(top), ls);
+        ui::DrawVaveText(dst, value, valueC, r.x + (r.w - vw) / 2, top + lh + 2, vs, stroke);
+        return;
+    }
+    const kit::metricStack m = kit::computeEndScreenMetricStack(label, value, r, k.insetX, k.insetY, k.gap,
+                                                                k.labelStart, k.labelMin, k.valueStart, k.valueMin);
+    ui::drawUITextTwinned(dst, label, labelC, std::trunc(m.labelX), std::trunc(m.labelY), m.labelSize);
+    ui::DrawVaveText(dst, value, valueC, m.valueX, m.valueY, m.valueSize, stroke);
+}
+
+// A compact number (2.4K, 1.5M, 950) and its suffix, through the frame's text arena.
+ui::FrameText frameLargeNumberText(hud::frameTextBuilder& text, double v, std::string_view suffix) {
+    std::string& b = text.begin();
+    appendLargeNumber(b, v);
+    b += suffix;
+    return text.finish();
 }
 
 // Face and edge of an action button by its accent.
@@ -217,7 +241,8 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     const bool stars = w.gameMode == ModeCampaign && s.endScreenVictory();
     // Three chips at the right edge, narrowed when the title would lose its room.
     // Deeper above 100 % where the header holds it, so the captions grow with the scale.
-    double cw = 152, ch = endScreenHeaderChipHeight(hc.h);
+    const bool compact = s.endScreenView().screenClass == game::ScreenClassPhone;
+    double cw = compact ? 132 : 152, ch = compact ? std::max(0.0, hc.h - 10) : endScreenHeaderChipHeight(hc.h);
     double start = hc.x + hc.w - (3 * cw + 20);
     if (start < hc.x + 520) {
         cw = std::max(104.0, (hc.x + hc.w - (hc.x + 500) - 20) / 3);
@@ -225,15 +250,20 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     }
     const double scale = ui::UIScalePercent() / 100.0;
     // The context line may grow by the height the full-size title leaves; its width is checked once it is written.
-    double contextSize = roomySize("", 13, 0, hc.h - 4 - 1.35 * 38 * scale);
-    const double contextH = ui::TextHeight(contextSize);
+    const double titleStart = compact ? 29 : 38, titleFloor = compact ? 18 : 20;
+    double contextSize = compact ? 11 : roomySize("", 13, 0, hc.h - 4 - 1.35 * titleStart * scale);
+    // The line's height as the longest context it holds measures; grown for a
+    // small window or a larger scale, the height of its grown line.
+    const double contextH = kit::windowLift() > 1 || scale > 1
+                                ? ui::TextHeight(contextSize)
+                                : ui::MeasureText("STAGE 00  //  ROGUE ENCOUNTER", contextSize).second;
     const double right = std::max(hc.x, std::min(hc.x + hc.w, start));
     drewHeader = true;
     const double avail = std::max(0.0, right - hc.x - 18 - (stars ? 135.6 : 0));
-    double size = 38;
-    while (size > 20 && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
+    double size = titleStart;
+    while (size > titleFloor && (ui::MeasureVaveText(title, size) > avail || hc.h < 4 + 1.35 * size * scale + contextH))
         size -= 0.5;
-    size = std::max(size, 20.0);
+    size = std::max(size, titleFloor);
     ui::DrawVaveTextGlow(dst, title, fade(accent, 255, o), hc.x, hc.y, size, 2.2, fade(accent, 125, o));
     // The context line under the title.
     std::string& b = text.begin();
@@ -252,13 +282,14 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         b += modeName(w);
     }
     const ui::FrameText context = text.finish();
+    const double starLead = compact ? 330 : 395;
     // The toasts in the room between the title (its stars) and the chips; a
     // grown context line keeps a toast's width of that room, and the toasts
     // start past it.
     {
         const double titleW = ui::MeasureVaveText(title, size);
         // The stars' centre as they are placed below, and their outer tips.
-        double taken = stars ? std::max(395.0, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
+        double taken = stars ? std::max(starLead, titleW + 16 + 59.8) + 2 * 20 + 22.5 : titleW;
         if (contextSize > 13) {
             const double cw = ui::MeasureText(context, contextSize).first;
             if (cw > right - hc.x - 360) contextSize = 13;
@@ -270,7 +301,7 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
                           std::trunc(hc.y + 1.35 * size * scale + 4), contextSize);
     if (stars) {
         const double titleW = ui::MeasureVaveText(title, size);
-        double cx = std::max(hc.x + 395, hc.x + titleW + 16 + 59.8);
+        double cx = std::max(hc.x + starLead, hc.x + titleW + 16 + 59.8);
         cx = std::min(cx, right - 18 - 59.8);
         const double cy = hc.y + 0.5 * 1.35 * size * scale;
         const int64_t filled = s.endOfLevel().starsAwarded;
@@ -335,8 +366,9 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         const RGBA chip = chipColors[i];
         ui::SurfaceRect in = surface(dst, r, fade(chip, 120, o), fade(divided(chip, 8), 155, o),
                                      ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
-        drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, 10,
-                   values[i].View().size() >= 9 ? 16 : 20, fade(labelColor, 210, o), fade(white, 255, o), 1.3);
+        const metricLook chipLook{8, 5, 3, 10, 7, values[i].View().size() >= 9 ? 16.0 : 20.0, 8};
+        drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, chipLook, fade(labelColor, 210, o),
+                   fade(white, 255, o), 1.3);
     }
 }
 
@@ -467,8 +499,8 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
         endScreenRect cell{r.x + 14 + (c + 8) * (i % cols), top + (i / cols) * rh, c, rh - 7};
         ui::SurfaceRect in = surface(dst, cell, fade(accent, 175, o), fade(idleTabFace, 145, o), ui::SurfaceRecessed,
                                      ui::StateIdle, ui::AccentLeft, 3);
-        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, 9, 15, fade(labelColor, 205, o),
-                   fade(accent, 250, o), 1.15);
+        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, {7, 3, 2, 9, 9, 15, 15},
+                   fade(labelColor, 205, o), fade(accent, 250, o), 1.15);
     }
 }
 
@@ -527,11 +559,6 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     // The column scrolls inside the pane; a side column stands beside it.
     drovik::Image* const full = dst;
     dst = endScreenClipImage(full, clipView, p.master);
-    if (probe.contentHeight > p.master.h && p.master.h > 0) {
-        const endScreenRect& m = probe.main;
-        ui::DrawScrollbar(full, m.x + m.w - 5, m.y + 6, 3, m.h - 12, t.overviewScroll, probe.contentHeight - p.master.h,
-                          probe.contentHeight, p.master.h);
-    }
 
     // The run highlight: the top tower, a clean core, the kills or the tally.
     {
@@ -541,9 +568,13 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::FrameText value;
         std::string_view desc = "Final score recorded for this run.";
         ui::FrameText descText;
+        // The figures once final, else the live ones.
+        const bool fin = e.statsFinalized;
         const endScreenHeroMoment hm = selectEndScreenHeroMoment(
-            e.finalTowerResults, s.endScreenVictory(), int64_t(e.finalCoreZizidues.size()), e.finalEnemiesKilled,
-            s.waveDirector().waveMgr.WaveNumber, e.finalScore);
+            e.finalTowerResults, s.endScreenVictory(),
+            int64_t(fin ? e.finalCoreZizidues.size() : w.coreZizidues.size()),
+            fin ? e.finalEnemiesKilled : w.enemiesKilled, s.waveDirector().waveMgr.WaveNumber,
+            fin ? e.finalScore : w.score);
         switch (hm.Kind) {
             case heroMomentTower: {
                 const endTowerResult& top = hm.Tower;
@@ -553,10 +584,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                 hud::asciiUpperInPlace(b);
                 headline = text.finish();
                 if (top.Damage > 0) {
-                    std::string& v = text.begin();
-                    appendLargeNumber(v, top.Damage);
-                    v += " DAMAGE";
-                    value = text.finish();
+                    value = frameLargeNumberText(text, top.Damage, " DAMAGE");
                 } else {
                     value = text.frameIntText("", top.Kills, " KILLS");
                 }
@@ -633,10 +661,11 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         std::array<std::string_view, 4> labels{}, values{};
         size_t n = 0;
         auto add = [&](std::string_view k, std::string_view v) { labels[n] = k, values[n++] = v; };
-        if (e.finalTotalTowers > 0) add("TOWERS PLACED", s.endScreenText("total_towers"));
+        const endScreenSnapshotCounts snap = endScreenOverviewSnapshot(w, e);
+        if (snap.towersPlaced > 0) add("TOWERS PLACED", text.frameIntText("", snap.towersPlaced, ""));
         if (!e.finalTowerTypeStats.empty()) add("TOWER TYPES", s.endScreenText("tower_types"));
-        if (e.finalFullyUpgraded > 0) add("FULLY UPGRADED", s.endScreenText("fully_upgraded"));
-        add("CORE ZIZIDUES", text.frameIntText("", int64_t(e.finalCoreZizidues.size()), ""));
+        if (snap.fullyUpgraded > 0) add("FULLY UPGRADED", text.frameIntText("", snap.fullyUpgraded, ""));
+        add("CORE ZIZIDUES", text.frameIntText("", snap.coreZizidues, ""));
         drawMetricGrid(dst, "DEFENSE PROFILE", std::span(labels.data(), n), std::span(values.data(), n), 4, r.snapshot,
                        52 + opts.tileGrow / opts.uiScale, accent, o);
     }
@@ -650,10 +679,18 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const double dy = ui::VaveTextGrowth(12);
         ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42 + dy, 13, 1.1);
         const ui::FrameText detail = contextDetail(s);
-        const double nameW = ui::MeasureVaveText(name, 13);
-        const double detailSize = roomySize(detail, 11, c.w - 48 - nameW, c.h - 49 - dy);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, detailSize), fade(labelColor, 215, o),
-                              std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43 + dy), detailSize);
+        if (c.w < 620) {
+            // A narrow card puts the detail under the mode's name, in two lines at most.
+            const double y = c.y + 42 + dy + 1.35 * 13 * ui::UIScalePercent() / 100.0 + 5;
+            ui::DrawUITextWrappedMaxLines(dst, detail, fade(labelColor, 215, o), 2, c.x + 16, y, c.w - 32,
+                                          ui::ReadableBaseSize(10));
+        } else {
+            const double nameW = ui::MeasureVaveText(name, 13);
+            const double detailSize = roomySize(detail, 11, c.w - 48 - nameW, c.h - 49 - dy);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, detailSize),
+                                  fade(labelColor, 215, o), std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43 + dy),
+                                  detailSize);
+        }
     }
     auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
         if (!(c.w > 0)) return;
@@ -673,7 +710,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         transmission(r.quote, "A.R.I.A. // TRANSMISSION COMPLETE", s.endOfLevel().victoryQuote, {0, 255, 100, 255});
     const endScreenRect pv = r.sideColumn ? r.side : r.preview;
     if (r.sideColumn) dst = full;
-    if (opts.nextPreview && pv.w > 0) {
+    auto preview = [&] {
+        if (!opts.nextPreview || !(pv.w > 0)) return;
         // In maze mode the next maze: nothing without one.
         const bool mazeNext = w.gameMode == ModeMaze;
         const maze::MazeMapDef* nextMaze = mazeNext ? maze::MazeMapByID(w.levelNum + 1) : nullptr;
@@ -762,6 +800,13 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             ui::DrawVaveText(dst, s.endScreenText({key, size_t(n)}), fade({150, 200, 150, 255}, 180, o),
                              pv.x + m + 10 + double(shown) * spacing, iconsY + 24, 10, 1);
         }
+    };
+    preview();
+    // The scrollbar last, over the column's cards.
+    if (probe.contentHeight > p.master.h && p.master.h > 0) {
+        const endScreenRect& m = probe.main;
+        ui::DrawScrollbar(full, m.x + m.w - 5, m.y + 6, 3, m.h - 12, t.overviewScroll, probe.contentHeight - p.master.h,
+                          probe.contentHeight, p.master.h);
     }
 }
 
@@ -838,12 +883,12 @@ double grownToWidth(std::string_view text, double size, double maxW) {
     return size;
 }
 
-// What a ledger's header keeps right of its title: 170, or where the ledger
-// lists rows, its widest "SHOWING" line as measured and a gap before it, so a
-// narrow ledger's title is cut only where that line needs its room.
+// What a ledger's header keeps right of its title: 170, or more where the
+// ledger's widest "SHOWING" line, grown for a small window or a larger scale,
+// needs more with a gap before it.
 constexpr double ledgerTitleReserve = 170;
 double showingReserve(hud::frameTextBuilder& text, int64_t total) {
-    if (total < 1) return 28;
+    if (total < 1) return ledgerTitleReserve;
     std::string& b = text.begin();
     b += "SHOWING ";
     hud::appendInt(b, total);
@@ -851,7 +896,7 @@ double showingReserve(hud::frameTextBuilder& text, int64_t total) {
     hud::appendInt(b, total);
     b += " / ";
     hud::appendInt(b, total);
-    return 14 + 12 + ui::MeasureText(text.finish(), roomyLine(9)).first + 14;
+    return std::max(ledgerTitleReserve, 14 + 12 + ui::MeasureText(text.finish(), roomyLine(9)).first + 14);
 }
 
 // The title keeps clear of the "SHOWING" line at its right, when one is drawn.
@@ -903,13 +948,15 @@ void emptyState(drovik::Image* dst, std::string_view title, std::string_view mes
 // Four figures side by side, each a label over its value.
 void metricStrip(drovik::Image* dst, RGBA c, endScreenRect r, double o, std::span<const std::string_view, 4> labels,
                  std::span<const std::string_view, 4> values) {
-    const ui::SurfaceRect in =
-        surface(dst, r, fade(c, 145, o), fade(stripFace, 185, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentTop, 3);
+    ui::SurfaceStyle st;
+    st.Accent = fade(c, 145, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRecessed;
+    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3;
+    const ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
     const double cw = in.W / 4;
     for (int i = 0; i < 4; ++i) {
         const double cx = in.X + i * cw;
         if (i > 0) shapes::DrawLine(dst, fade(separatorColor, 160, o), cx, in.Y + 9, cx, in.Y + in.H - 9, 1);
-        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {cx + 10, in.Y + 5, cw - 20, in.H - 10}, 9, 15,
+        drawMetric(dst, labels[size_t(i)], values[size_t(i)], {cx, in.Y, cw, in.H}, {10, 5, 3, 9, 8, 15, 12, 10, 5},
                    fade(labelColor, 205, o), fade(c, 250, o), 1.2);
     }
 }
@@ -1487,8 +1534,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     double sum = 0;
     for (const TowerTypeStats& r : rows) sum += r.TotalDamage;
 
-    // The metric strip.
-    drawCard(dst, "", p.summary, accent, o);
+    // The metric strip, in the selected type's colour.
     std::array<ui::FrameText, 4> values{ui::FrameText(std::string_view("0")), ui::FrameText(std::string_view("0")),
                                         ui::FrameText(std::string_view("0")), ui::FrameText(std::string_view("0"))};
     RGBA c = accent;
@@ -1516,11 +1562,10 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         values[3] = text.frameIntText("", peak, "");
     }
     {
-        const std::string_view labels[] = {"TYPE DAMAGE", "COMBAT DPS", "DEPLOYED", "PEAK ACTIVE"};
-        const double cw = (p.summary.w - 28) / 4;
-        for (int i = 0; i < 4; ++i)
-            drawMetric(dst, labels[i], values[size_t(i)], {p.summary.x + 14 + i * cw, p.summary.y + 4, cw, p.summary.h - 8},
-                       9, 15, fade(labelColor, 205, o), fade(c, 250, o), 1.15);
+        const std::array<std::string_view, 4> labels{"TYPE DAMAGE", "COMBAT DPS", "DEPLOYED", "PEAK ACTIVE"};
+        const std::array<std::string_view, 4> shown{values[0].View(), values[1].View(), values[2].View(),
+                                                    values[3].View()};
+        metricStrip(dst, c, p.summary, o, labels, shown);
     }
 
     // The ledger.
@@ -1587,11 +1632,7 @@ constexpr RGBA masteryOrange{255, 90, 0, 255}, bonusGold{255, 190, 60, 255}, cry
 
 // A raised card with its colour on the left edge and its title in heading text.
 void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o) {
-    ui::SurfaceStyle st;
-    st.Accent = fade(c, 190, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRaised;
-    st.State = ui::StateIdle, st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Fixed = true;
-    ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
-    ui::DrawVaveText(dst, title, fade(c, 245, o), r.x + 16, r.y + 14, 12, 1.2);
+    drawCard(dst, title, r, c, o);
 }
 
 // A card's room under its heading, by what the heading grows past its 100 % line.

@@ -27,6 +27,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/endscreendraw/kit.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
@@ -116,6 +117,54 @@ public:
     hw::testing::AllocationCounter allocs;
     uint64_t overlayAllocs = 0;
 };
+
+// A header chip's stack: its starts where they fit; a short box gives up
+// label sizes before value sizes until the pair fits; a tiny one takes the
+// label to its floor. The pair stays centred in the box.
+TEST_F(EndScreenGolden, TheMetricStackShrinksTheLabelFirst) {
+    const double full = 3 + ui::TextHeight(10) + 1.35 * 20 + 10;  // gap, texts, insets
+    for (const double h : {full + 20, full - 4, 12.0}) {
+        SCOPED_TRACE(h);
+        const endScreenRect r{100, 50, 200, h};
+        const kit::metricStack m = kit::computeEndScreenMetricStack("SCORE", "853", r, 8, 5, 3, 10, 7, 20, 8);
+        const double stack = 3 + ui::TextHeight(m.labelSize) + 1.35 * m.valueSize;
+        if (h > full) {
+            EXPECT_EQ(m.labelSize, 10);
+            EXPECT_EQ(m.valueSize, 20);
+        } else if (h > 20) {
+            EXPECT_LT(m.labelSize, 10);
+            EXPECT_LE(stack, h - 10) << "the pair fits once shrunk";
+            EXPECT_GE(10 - m.labelSize, 20 - m.valueSize) << "the label gives up first";
+        } else {
+            EXPECT_EQ(m.labelSize, 7);
+        }
+        EXPECT_NEAR(m.labelY, r.y + (r.h - stack) / 2, 1e-9);
+        EXPECT_NEAR(m.valueY, m.labelY + ui::TextHeight(m.labelSize) + 3, 1e-9);
+        EXPECT_NEAR(m.labelX, r.x + (r.w - ui::MeasureText("SCORE", m.labelSize).first) / 2, 1e-9);
+    }
+}
+
+// The phone's header chips are narrower: 132 wide with their gaps of 10.
+TEST_F(EndScreenGolden, ThePhonesHeaderChipsAreCompact) {
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    buildEndScreenTextCache(enc.scene);
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    auto pitch = [&] {
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, 1);
+        double score = -1, waves = -1;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "SCORE") score = t.box.X + t.box.W / 2;
+            if (t.text == "WAVES") waves = t.box.X + t.box.W / 2;
+        }
+        EXPECT_GE(score, 0);
+        EXPECT_GE(waves, 0);
+        return waves - score;
+    };
+    EXPECT_NEAR(pitch(), 162, 1);
+    SceneDoor::host(enc.scene).screenClass = game::ScreenClassPhone;
+    EXPECT_NEAR(pitch(), 142, 1);
+}
 
 TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
     for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());

@@ -19,6 +19,7 @@ namespace hw::gameplay::endscreen::kit {
 
 using ui::RGBA;
 
+inline constexpr RGBA cardFace{30, 40, 50, 255};
 inline constexpr RGBA wellFace{25, 30, 35, 255}, labelColor{150, 170, 200, 255}, mutedColor{180, 180, 200, 255};
 
 // Every colour of the screen fades by one number: alpha = nominal × opacity.
@@ -47,12 +48,12 @@ inline double roomySize(std::string_view text, double size, double maxW, double 
     return base > size && fits(base) ? base : size;
 }
 
-// A titled card: a recessed surface with the accent on its left edge.
+// A titled card: a raised, still surface with the accent on its left edge.
 inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o,
                      double titleSize = 12) {
     if (!(r.w > 0 && r.h > 0)) return;
-    surface(dst, r, fade(accent, 150, o), fade(wellFace, 200, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
-    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 235, o), r.x + 14, r.y + 14, titleSize, 1.1);
+    surface(dst, r, fade(accent, 190, o), fade(cardFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentLeft, 3);
+    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 245, o), r.x + 16, r.y + 14, titleSize, 1.2);
 }
 
 // Heading size that fits the box, from the start size down in half steps.
@@ -71,6 +72,37 @@ inline double fitVaveSize(std::string_view text, double maxW, double maxH, doubl
     for (double sz = realign; sz > 4; sz -= 0.5)
         if (fits(sz)) return got(sz);
     return got(4);
+}
+
+// A label over a value centred in a box: the label fitted to the inner width,
+// the value to the inner box; while the pair is too tall the label gives up
+// half a size first, then the value.
+struct metricStack {
+    double labelSize = 0, valueSize = 0, labelX = 0, labelY = 0, valueX = 0, valueY = 0;
+};
+inline metricStack computeEndScreenMetricStack(std::string_view label, std::string_view value, endScreenRect r,
+                                               double insetX, double insetY, double gap, double labelStart,
+                                               double labelMin, double valueStart, double valueMin) {
+    labelMin = std::min(labelMin, labelStart), valueMin = std::min(valueMin, valueStart);
+    const double iw = std::max(0.0, r.w - 2 * insetX), ih = std::max(0.0, r.h - 2 * insetY);
+    const double scale = ui::UIScalePercent() / 100.0;
+    metricStack m;
+    m.labelSize = ui::FitUIFontSize(label, iw, labelStart, labelMin);
+    m.valueSize = fitVaveSize(value, iw, ih, valueStart, valueMin);
+    auto height = [&] { return gap + ui::TextHeight(m.labelSize) + 1.35 * m.valueSize * scale; };
+    while (height() > ih) {
+        const bool label = m.labelSize > labelMin, val = m.valueSize > valueMin;
+        if (!label && !val) break;
+        if (label) m.labelSize -= 0.5;
+        if (height() <= ih) break;
+        if (val) m.valueSize -= 0.5;
+    }
+    const double top = r.y + (r.h - height()) / 2;
+    m.labelX = r.x + (r.w - ui::MeasureText(label, m.labelSize).first) / 2;
+    m.labelY = top;
+    m.valueX = r.x + (r.w - ui::MeasureVaveText(value, m.valueSize)) / 2;
+    m.valueY = top + ui::TextHeight(m.labelSize) + gap;
+    return m;
 }
 
 }  // namespace hw::gameplay::endscreen::kit

@@ -202,7 +202,8 @@ void endScreenDrawer::drawPauseTowerPerformance(drovik::Image* dst, int maxRows,
     sectionMetrics m = sectionMetricsForBox(phone, maxRows, y, h);
     sectionFrame(dst, "TOWER PERFORMANCE", pausePagesCyan, x, y, w, h, f, phone, m);
     const double size = phone ? 10 : 14, cap = phone ? 23.0 : 30.0;
-    // Rows stand at least their line apart; those the box has no room for are left out.
+    // Rows stand at least their line apart, as a pitch below it would draw their
+    // texts over each other; those the box has no room for are left out.
     m.rowH = std::max(m.rowH, std::min(cap, ui::TextHeight(size)));
     if (ui::UIScalePercent() > 100) {
         // Above 100 % they keep the pitch their box gives them at 100 %, grown

@@ -25,36 +25,6 @@ constexpr RGBA versusOverviewCyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, 
     defeatColor{255, 50, 50, 255}, versusOverviewStripFace{30, 40, 50, 255}, separator{60, 80, 100, 255},
     divider{60, 100, 140, 255};
 
-// A label over a value centred in a box, shrinking the label first.
-struct metricStack {
-    double labelSize = 0, valueSize = 0, labelX = 0, labelY = 0, valueX = 0, valueY = 0;
-};
-metricStack stackMetric(std::string_view label, std::string_view value, endScreenRect r, double insetX,
-                        double insetY, double gap, double labelStart, double labelMin, double valueStart,
-                        double valueMin) {
-    labelMin = std::min(labelMin, labelStart), valueMin = std::min(valueMin, valueStart);
-    const double iw = std::max(0.0, r.w - 2 * insetX), ih = std::max(0.0, r.h - 2 * insetY);
-    const double scale = ui::UIScalePercent() / 100.0;
-    metricStack m;
-    m.labelSize = ui::FitUIFontSize(label, iw, labelStart, labelMin);
-    m.valueSize = kit::fitVaveSize(value, iw, ih, valueStart, valueMin);
-    auto height = [&] { return gap + ui::TextHeight(m.labelSize) + 1.35 * m.valueSize * scale; };
-    while (height() > ih) {
-        const bool label = m.labelSize > labelMin, val = m.valueSize > valueMin;
-        if (!label && !val) break;
-        if (label) m.labelSize -= 0.5;
-        if (height() <= ih) break;
-        if (val) m.valueSize -= 0.5;
-    }
-    const double lh = ui::TextHeight(m.labelSize);
-    const double top = r.y + (r.h - height()) / 2;
-    m.labelX = r.x + (r.w - ui::MeasureText(label, m.labelSize).first) / 2;
-    m.labelY = top;
-    m.valueX = r.x + (r.w - ui::MeasureVaveText(value, m.valueSize)) / 2;
-    m.valueY = top + lh + gap;
-    return m;
-}
-
 // The local verdict's word and colour.
 std::pair<std::string_view, RGBA> verdictOf(uint8_t result, int localSeat, RGBA accent) {
     if (result == 0 || result > 3) return {"RESULT PENDING", accent};
@@ -100,15 +70,16 @@ void endScreenDrawer::drawMetricStrip(drovik::Image* dst, RGBA accent, endScreen
     for (size_t i = 0; i < 4; ++i) {
         const endScreenRect cell{in.X + double(i) * cw, in.Y, cw, in.H};
         if (i > 0) shapes::DrawLine(dst, fade(separator, 160, o), cell.x, in.Y + 9, cell.x, in.Y + in.H - 9, 1);
-        const metricStack m = stackMetric(labels[i], values[i], cell, 10, 5, 3, 9 * windowLift(), 8, 15, 12);
+        const kit::metricStack m =
+            kit::computeEndScreenMetricStack(labels[i], values[i], cell, 10, 5, 3, 9 * windowLift(), 8, 15, 12);
         ui::drawUITextTwinned(dst, labels[i], fade(labelColor, 205, o), std::trunc(m.labelX), std::trunc(m.labelY),
                               m.labelSize);
         ui::DrawVaveText(dst, values[i], fade(accent, 250, o), m.valueX, m.valueY, m.valueSize, 1.2);
     }
 }
 
-void endScreenDrawer::drawMetricPair(drovik::Image* dst, std::string_view label, std::string_view value, double x,
-                                     double y, double w, double o, RGBA colour) {
+void endScreenDrawer::drawEndScreenMetricPair(drovik::Image* dst, std::string_view label, std::string_view value,
+                                              double x, double y, double w, double o, RGBA colour) {
     const double vw = ui::MeasureVaveText(value, 14);
     ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(x), std::trunc(y),
                           roomyLabel(label, 9, w - vw - 8, 30));
@@ -161,11 +132,12 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         ui::DrawUITextWrappedMaxLines(dst, body, fade(labelColor, 220, o), 4, L + 18, bodyY, V - 36, bodySize);
         kit::drawCard(dst, "RECORDED FIELD SNAPSHOT", {Lc, T, Wc, cardH}, accent, o);
         const double pw = std::max(0.0, Wc - 32);
-        drawMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o, accent);
-        drawMetricPair(dst, "P1 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[0], ""), Lc + 16, T + 88, pw, o,
-                       versusOverviewCyan);
-        drawMetricPair(dst, "P2 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[1], ""), Lc + 16, T + 122, pw, o,
-                       magenta);
+        drawEndScreenMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o,
+                                accent);
+        drawEndScreenMetricPair(dst, "P1 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[0], ""), Lc + 16, T + 88,
+                                pw, o, versusOverviewCyan);
+        drawEndScreenMetricPair(dst, "P2 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[1], ""), Lc + 16,
+                                T + 122, pw, o, magenta);
         return;
     }
 
@@ -245,8 +217,8 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
                          T + 51, 11, 1.1);
         const int64_t figures[4] = {row.lives, row.waves, row.towers, row.score};
         for (size_t k = 0; k < 4; ++k)
-            drawMetricPair(dst, pairLabels[k], text.frameIntText("", figures[k], ""), x,
-                           T + 82 + titleDy + 34 * double(k), C, o, col);
+            drawEndScreenMetricPair(dst, pairLabels[k], text.frameIntText("", figures[k], ""), x,
+                                    T + 82 + titleDy + 34 * double(k), C, o, col);
     }
     shapes::DrawLine(dst, fade(divider, 100, o), Lc + Wc / 2, T + 48, Lc + Wc / 2,
                      std::min(bottom - 14, T + 224 + titleDy), 1);
