@@ -490,11 +490,8 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     hud.forgetTowerPanels();
     // Every frame, whichever panel shows: a pin outlives no change of the selection.
     if (!phone) hud.beginTowerInfoFrame(v);
-    if (!ariaHolds && !phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
-        hud.drawMultiUpgradeUI(screen, v, hudIn);
-    } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
-               !ariaHolds && !phone && t != nullptr && anim.upgradePanelSlide > 0.001) {
-        hud.drawSingleUpgradeUI(screen, v, hudIn, *t, anim.upgradePanelSlide);
+    if (!ariaHolds && !phone && sel.showingUpgradeUI && !sel.towers.empty()) {
+        hud.drawUpgradeUI(screen, v, hudIn);
         hud.drawTowerInfoTooltip(screen, v);
     }
     // ARIA's bark, drawn later and hit-tested on the next update, keeps clear of them.

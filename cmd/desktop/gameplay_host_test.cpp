@@ -398,6 +398,30 @@ TEST_F(GameplayHostFrame, TheGuidedCaptionLearnsTheOpenTowerPanels) {
     EXPECT_TRUE(entry.guidedIn.openPanels.empty());
 }
 
+// The frame draws the upgrade panel only while the selection shows it: a
+// deselected tower's panel is gone at once, though its slide still runs down.
+// Asked straight, the panel entry still draws the closing panel.
+TEST_F(GameplayHostFrame, TheUpgradePanelGoesWithTheSelection) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    const auto& anim = hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();
+    draw();
+    ASSERT_FALSE(entry.hud.drawnTowerPanels().empty());
+    sel.placed = {};
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    (void)entry.Update();
+    ASSERT_GT(anim.upgradePanelSlide, 0.001);
+    draw();
+    EXPECT_TRUE(entry.hud.drawnTowerPanels().empty());
+    ASSERT_TRUE(drovik::testgl::frame([&] { entry.hud.drawUpgradeUI(screen.get(), enc.scene.view(), entry.hudIn); }));
+    EXPECT_FALSE(entry.hud.drawnTowerPanels().empty());
+}
+
 // The group panel shows only while the selection shows its panel; the group
 // reaches the frame, whose sentinels draw their arcs for it.
 TEST_F(GameplayHostFrame, GroupPanelOnlyWhileTheSelectionShowsIt) {

@@ -226,6 +226,9 @@ public:
     upgradePanelLayout upgradePanelPlace(const sceneView& s, const Tower& t);
     // The single-tower panel's span as drawn, which the targeting modal sits beside.
     hud::targetingPanelSpan targetingPanelBeside(const sceneView& s, const Tower& t);
+    // The frame's upgrade panel: the group panel for several selected towers,
+    // the single panel for one, and with none the closing panel while it slides.
+    void drawUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in);
     // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
     void drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double slide);
 
