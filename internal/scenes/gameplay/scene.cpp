@@ -368,10 +368,12 @@ uint64_t Scene::StateChecksum() const {
 
 void Scene::handleInput() {
     worldPart.traceStep("handleInput");
-    // A touch control took this frame's touches, or a long press shows its tooltip.
-    if (inputRun().phone.touchesConsumed || inputRun().longPress.active) return;
-    // A decided match, or the opponent's view in front of this arena, leaves the arena's keys alone too.
-    if (worldPart.gameMode == ModeVersus && (versusPart.competitive().result != 0 || versusPart.inputBlocked())) {
+    // A touch control took this frame's touches, or a long press shows its
+    // tooltip; a decided match, or the opponent's view in front of this arena,
+    // leaves the arena's keys alone too. A build-panel touch skipped here ends,
+    // so its later release picks nothing.
+    if (inputRun().phone.touchesConsumed || inputRun().longPress.active ||
+        (worldPart.gameMode == ModeVersus && (versusPart.competitive().result != 0 || versusPart.inputBlocked()))) {
         inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
         return;
     }
