@@ -40,6 +40,7 @@ class sceneView;
 class sceneOverlayView;
 struct Tower;
 struct Enemy;
+struct ARIAAbility;
 }  // namespace hw::gameplay
 
 namespace hw::gameplay::hud {
@@ -153,6 +154,9 @@ class ariaHintPanel {
 public:
     virtual ~ariaHintPanel() = default;
     virtual void DrawARIAHintPanel(drovik::Image* dst, const sceneView& s, const hudMetrics& m) = 0;
+    // An ability's tooltip above the anchor (x, y, width); a.Def is set.
+    virtual void DrawARIATooltip(drovik::Image* dst, const ARIAAbility& a, double ax, double ay, double aw,
+                                 double screenW, double time) = 0;
 };
 
 // ARIA's deck with its card tooltip, then her hint panel: the desktop and

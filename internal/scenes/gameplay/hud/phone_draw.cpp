@@ -466,7 +466,11 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
         const double railRight = currentPhoneTowerRailLayout(m).rail.Right();
         if (auto c = phoneActionBarChassisBounds(m, reprise || count > 0 || targeting, m.panelX + m.panelW, m.screenH,
                                                  railRight, m.insetBottom))
+        {
+            // The chassis covers the text queued under it.
+            ui::FlushReadableRegion(dst, c->X - 5, c->Y - 5, c->W + 10, c->H + 10);
             drawHUDGroupedChassis(dst, cyan, ui::AccentTop, c->X, c->Y, c->W, c->H, t);
+        }
     }
     if (reprise) {
         const RepriseState& r = *s.repriseView().repriseState;
@@ -484,13 +488,18 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
             const bool two = ariaFanUse2Col(m, count, ay);
             constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
             int64_t j = 0;
+            const ariaState& aria = s.ariaView().aria;
+            const ARIAAbility* tip = nullptr;
+            geom::Vec2 tipAt;
             for (size_t slot = 0; slot < 4; ++slot) {
-                const ARIAAbility& ab = s.ariaView().aria.abilities[slot];
+                const ARIAAbility& ab = aria.abilities[slot];
                 if (ab.Type == data::ARIAAbilityType::None) continue;
                 const geom::Vec2 p = ariaFanBtnPos(m, j++, two, ax, ay);
                 const bool cooling = ab.Cooldown > 0;
-                const ui::SurfaceRect inner =
-                    drawHUDControlSurface(dst, cyan, cooling ? 5 : 0, false, p.X, p.Y, side, side, t);
+                const bool pressed = aria.touchActive && aria.touchPhoneFan && aria.touchSlot == int64_t(slot);
+                const ui::SurfaceRect inner = drawHUDControlSurface(dst, cyan, cooling ? 5 : pressed ? 3 : 0, false,
+                                                                    p.X, p.Y, side, side, t);
+                if (pressed && aria.touchPreview && ab.Def != nullptr) tip = &ab, tipAt = p;
                 if (drovik::Image* icon = hw::aria::AbilityIcon(int(ab.Type))) {
                     drawFanIcon(dst, icon, inner, cooling);
                 } else {
@@ -506,6 +515,8 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
                                      std::max(0.0, inner.W - 4), vh);
                 }
             }
+            if (tip != nullptr && in.ariaTips != nullptr)
+                in.ariaTips->DrawARIATooltip(dst, *tip, tipAt.X, tipAt.Y, side, m.screenW, t);
         }
     }
     if (targeting) drawControl(dst, "CANCEL", red, 0, in.groupedBars, l.cancel, 11, t);

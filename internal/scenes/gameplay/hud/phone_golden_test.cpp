@@ -396,12 +396,56 @@ TEST_F(PhoneGolden, HintPanelFromTheInstalledDrawer) {
         void DrawARIAHintPanel(drovik::Image*, const sceneView&, const hudMetrics& mm) override {
             ++calls, screenW = mm.screenW;
         }
+        void DrawARIATooltip(drovik::Image*, const ARIAAbility&, double, double, double, double, double) override {}
     } r;
     frame();
     hud.hintPanel = &r;
     frame();
     EXPECT_EQ(r.calls, 1);
     EXPECT_DOUBLE_EQ(r.screenW, 1280);
+}
+
+// A fan button aimed by touch shows pressed, and with the aim's preview on
+// its ability gets ARIA's tooltip at the button.
+TEST_F(PhoneGolden, TheFansTouchAimPressesItsButtonWithTheTooltip) {
+    struct recorder final : ariaHintPanel {
+        std::vector<std::array<double, 3>> tips;
+        void DrawARIAHintPanel(drovik::Image*, const sceneView&, const hudMetrics&) override {}
+        void DrawARIATooltip(drovik::Image*, const ARIAAbility& a, double x, double y, double s, double,
+                             double) override {
+            tips.push_back({x, y, s});
+            EXPECT_EQ(a.Type, data::ARIAAbilityType::Fortissimo);
+        }
+    } r;
+    hud.hintPanel = &r;
+    ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
+    a.abilities[0].Type = data::ARIAAbilityType::Fermata;
+    a.abilities[2].Type = data::ARIAAbilityType::Fortissimo;
+    const data::StarUpgradeDef def{};
+    a.abilities[2].Def = &def;
+    SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen = true;
+    frame();
+    const auto idle = pixels();
+    a.touchActive = a.touchPhoneFan = true, a.touchSlot = 2;
+    frame();
+    const auto pressed = pixels();
+    EXPECT_TRUE(r.tips.empty()) << "no tooltip without the preview";
+    const phoneActionBarButtons l = phoneActionBarLayout(m, false);
+    const bool two = ariaFanUse2Col(m, 2, l.aria.Y);
+    const geom::Vec2 p = ariaFanBtnPos(m, 1, two, l.aria.X + l.aria.W / 2, l.aria.Y);
+    const double side = phoneFanButtonSize(m);
+    int changed = 0;
+    for (int y = int(p.Y); y < int(p.Y + side); ++y)
+        for (int x = int(p.X); x < int(p.X + side); ++x)
+            for (int k = 0; k < 3; ++k) changed += idle[(size_t(y) * W + size_t(x)) * 4 + k] != pressed[(size_t(y) * W + size_t(x)) * 4 + k];
+    EXPECT_GT(changed, 0) << "the aimed slot's button does not show pressed";
+    a.touchPreview = true;
+    frame();
+    ASSERT_EQ(r.tips.size(), 1u);
+    EXPECT_EQ(r.tips[0], (std::array{p.X, p.Y, side}));
+    a.touchActive = a.touchPhoneFan = a.touchPreview = false, a.touchSlot = -1;
+    a.abilities[2].Def = nullptr;
+    hud.hintPanel = nullptr;
 }
 
 }  // namespace

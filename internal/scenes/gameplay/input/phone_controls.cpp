@@ -123,7 +123,16 @@ bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
     const bool wasOpen = bar.ariaFanOpen;
     bar.ariaFanOpen = false;
     bar.ariaFanTimer = 0;
+    // An aim held from the closed fan ends with it.
+    if (ariaState& a = s.companion().run().aria; a.touchPhoneFan) endARIATouchAiming(a);
     return wasOpen;
+}
+
+void endARIATouchAiming(ariaState& a) {
+    a.touchActive = a.touchPreview = a.touchPhoneFan = false;
+    a.touchSlot = -1;
+    a.touchTimer = 0;
+    a.touchID = 0;
 }
 
 bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y) {
