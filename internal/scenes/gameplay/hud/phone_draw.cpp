@@ -236,6 +236,10 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
     (void)ui::DrawSurface(dst, l.rail.X, m.insetTop, l.rail.W, m.screenH - m.insetBottom - m.insetTop, rail);
     const double top = phoneDrawerBandTop(m), bottom = phoneDrawerBandBottom(m);
     const double clock = in.photosensitive ? 0 : t;
+    // Cards pass under the band's edges: each is drawn whole into the clip.
+    drovik::ImageView view;
+    drovik::Image* clip = phoneControlClip(dst, view, l.clip);
+    if (clip == nullptr) return;
     std::optional<int64_t> pressed;
     if (tp.touchActive && !tp.dragging) pressed = phoneTowerPanelTowerAt(s, m, tp.pressX, tp.dragStartY);
     const int64_t currency = s.world().currency;
@@ -244,9 +248,6 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         if (card.Bottom() < top || card.Y > bottom) continue;
         const data::TowerDef* def = data::GetTower(ids[size_t(i)]);
         if (def == nullptr) continue;
-        // Cards pass under the band: only their part inside the clip is drawn.
-        const phoneControlRect vis = card.intersect(l.clip);
-        if (vis.W <= 0 || vis.H <= 0) continue;
         const bool selected = s.inputView().sel.tower == def->ID;
         ui::SurfaceStyle st;
         st.Accent = rgba(def->Color, 255);
@@ -257,19 +258,19 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         st.AccentSide = ui::AccentBottom;
         st.Depth = 4;
         st.Time = t;
-        const ui::SurfaceRect inner = ui::DrawSurface(dst, vis.X, vis.Y, vis.W, vis.H, st);
-        if (card.Y < l.clip.Y || card.Bottom() > l.clip.Bottom()) continue;  // a cut card shows no icon
-        drawTowerSelectionOutline(dst, rgba(def->Color, 255), selected, in.photosensitive, inner.X, inner.Y, inner.W,
+        const ui::SurfaceRect inner = ui::DrawSurface(clip, card.X, card.Y, card.W, card.H, st);
+        drawTowerSelectionOutline(clip, rgba(def->Color, 255), selected, in.photosensitive, inner.X, inner.Y, inner.W,
                                   inner.H, 3, t);
         const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 6;
         const bool turning = selected && !in.photosensitive;
         const double size = turning ? 20 + 3 * (2 * ui::GlowPulse(clock, 3) - 1) : 18;
         const double turn = turning ? drawerIconTurn(s.inputView().sel.towerTime) : 0.3 * clock + double(i);
-        drawTowerBuildIcon(dst, *def, rgba(def->Color, 255), ix, iy, clock, 55, size, turn);
+        drawTowerBuildIcon(clip, *def, rgba(def->Color, 255), ix, iy, clock, 55, size, turn);
         const int64_t price = s.modifiedTowerCost(def);
-        ui::DrawUITextCenteredSized(dst, text.frameIntText("", price, "").View(), truncInt(ix),
+        ui::DrawUITextCenteredSized(clip, text.frameIntText("", price, "").View(), truncInt(ix),
                                     truncInt(inner.Y + inner.H - 10), currency >= price ? green : red, 13);
     }
+    view.Reset();
 
     // Fades and a scrollbar tell there is more above or below.
     const double band = bottom - top;

@@ -387,6 +387,37 @@ TEST_F(PhoneGolden, WavePreviewPipsGauntletAndFPS) {
     modes.gauntletDef.reset();
 }
 
+// A drawer card cut by the band's bottom edge is drawn whole into the band's
+// clip: its icon shows above the edge, and nothing of it below.
+TEST_F(PhoneGolden, ACardCutByTheBandShowsItsIconInsideTheClip) {
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    SceneDoor::inputRun(enc.scene).sel.tower.clear();
+    PhoneTowerPanel& tp = SceneDoor::inputRun(enc.scene).phone.towerPanel;
+    const phoneControlRect clip = tp.layout.clip;
+    // A card below the clip, scrolled up until the edge cuts it a little
+    // below its middle.
+    int64_t cut = -1;
+    for (int64_t i = 0; i < 8 && cut < 0; ++i)
+        if (const auto r = phoneTowerCard(tp, i); r.Y + r.H * 0.65 >= clip.Bottom()) cut = i;
+    ASSERT_GE(cut, 0);
+    const phoneControlRect at0 = phoneTowerCard(tp, cut);
+    tp.scrollOffset = at0.Y + at0.H * 0.65 - clip.Bottom();
+    ASSERT_GE(tp.scrollOffset, 0);
+    const phoneControlRect card = phoneTowerCard(tp, cut);
+    ASSERT_GT(card.Bottom(), clip.Bottom());
+    ASSERT_LT(card.Y + card.H / 2, clip.Bottom());
+    frame();
+    const auto px = pixels();
+    const auto c = data::GetTower(SceneDoor::inputRun(enc.scene).sel.cachedUnlocked[size_t(cut)])->Color;
+    int icon = 0;
+    for (int y = int(card.Y + 6); y < int(clip.Bottom()) - 8; ++y)
+        for (int x = int(card.X + 6); x < int(card.Right()) - 6; ++x) {
+            const std::uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+            if (std::abs(p[0] - int(c.R)) + std::abs(p[1] - int(c.G)) + std::abs(p[2] - int(c.B)) < 120 && p[0] + p[1] + p[2] > 300) ++icon;
+        }
+    EXPECT_GT(icon, 20) << "the cut card shows no icon";
+}
+
 // ARIA's hint panel comes from the installed drawer, between the threat
 // roster and the boss bar; without one the frame goes on without it.
 TEST_F(PhoneGolden, HintPanelFromTheInstalledDrawer) {
