@@ -674,6 +674,17 @@ TEST_F(Selection, CommandsAskForHapticPulses) {
     EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle, hapticUltimate, hapticSell}));
 }
 
+// A recorded or scripted switch pulses as the player's does, once per start;
+// a refused one does not.
+TEST_F(Selection, TrustedModeSwitchesPulseOnce) {
+    Tower* t = put("pulse", 700, 600);
+    const TowerMode modes[] = {t->ActiveMode, t->ActiveMode + 1};
+    setAvailableModes(*t, modes);
+    (void)submitTrustedCommand(s, towerCommand(commandKind::cycleMode, t->ID));
+    (void)submitTrustedCommand(s, towerCommand(commandKind::cycleMode, t->ID));  // still reconfiguring
+    EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle}));
+}
+
 // The panel's slide carries over to another tower: only the update moves it.
 TEST_F(Selection, AnotherTowerKeepsThePanelsSlide) {
     Tower* a = put("pulse", 700, 600);
