@@ -115,8 +115,6 @@ gameplayFrameSettings readFrameSettings(const hw::save::Manager* save) {
     if (save == nullptr) return f;
     f.showFPS = save->IsShowFPS();
     f.groupedBars = save->AreHUDBarsGrouped();
-    f.display.presentationPreset = save->GetPresentationPreset();
-    f.display.laneMitered = save->GetLaneStyle() == 1;
     f.display.photosensitive = save->IsPhotosensitiveMode();
     f.display.screenShake = save->IsScreenShake();
     f.display.waveformRenderer = save->GetWaveformRenderer();
@@ -171,7 +169,10 @@ std::pair<double, double> gameplayScene::pointerRef() const {
 }
 
 void gameplayScene::readFrameInputs() {
-    const auto set = readFrameSettings(save);
+    auto set = readFrameSettings(save);
+    // The scene's own readers of the save: the frame draws what the encounter reads.
+    set.display.presentationPreset = s.presentationPreset();
+    set.display.laneMitered = s.laneStyle();
     renderer.settings = set.display;
     // The ghost and the hover follow the pointer the placement reads.
     const auto [cx, cy] = arenaCursor(s, pointerRef());

@@ -134,6 +134,25 @@ TEST_F(GameplayHostFrame, SettingsWithoutSaveManagerAreTheDefaults) {
     EXPECT_EQ(f.display.presentationPreset, 0);
 }
 
+// The frame's preset and lane style are the scene's, read through its save
+// manager's readers; the concrete save the host holds does not decide them.
+TEST_F(GameplayHostFrame, PresetAndLanesComeFromTheScenesReaders) {
+    struct styled final : hw::gameplay::neutralSaveManager, hw::gameplay::presentationPresetSource,
+                          hw::gameplay::laneStyleReader {
+        int64_t GetPresentationPreset() override { return 1; }
+        int64_t GetLaneStyle() override { return 1; }
+    } lanes;
+    hw::gameplay::SaveManager* before = hw::gameplay::SceneDoor::host(enc.scene).saveManager;
+    enc.scene.SetSaveManager(&lanes);
+    draw();
+    EXPECT_EQ(entry.renderer.settings.presentationPreset, 1);
+    EXPECT_TRUE(entry.renderer.settings.laneMitered);
+    enc.scene.SetSaveManager(before);
+    draw();
+    EXPECT_EQ(entry.renderer.settings.presentationPreset, 0);
+    EXPECT_FALSE(entry.renderer.settings.laneMitered);
+}
+
 // The player's waveform setting, read from a real save manager each frame,
 // picks the backdrop's renderer: 1 the half-scale buffer, 0 the full scale.
 TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {

@@ -225,16 +225,37 @@ void Scene::SetAudio(AudioPlayer* player) {
     hostPart.audioReadersReady = true;
 }
 
-void useSaveManager(sceneHostServices& host, SaveManager* manager) {
-    host.saveManager = manager;
+void preparePresentationReader(sceneHostServices& host) {
+    SaveManager* manager = host.saveManager;
     host.presetReader = dynamic_cast<presentationPresetSource*>(manager);
+    host.laneReader = dynamic_cast<laneStyleReader*>(manager);
     host.phonePreviewReader = dynamic_cast<phonePlacementPreviewSetting*>(manager);
     host.unlockedTowers = dynamic_cast<unlockedTowerReader*>(manager);
+    host.presetReaderReady = true;
+}
+
+void useSaveManager(sceneHostServices& host, SaveManager* manager) {
+    host.saveManager = manager;
+    preparePresentationReader(host);
+}
+
+void Scene::preparePresentationReader() {
+    gameplay::preparePresentationReader(hostPart);
+    worldPart.numberRules.presets = hostPart.presetReader;
+}
+
+int64_t Scene::presentationPreset() {
+    if (!hostPart.presetReaderReady) preparePresentationReader();
+    return hostPart.presetReader != nullptr ? hostPart.presetReader->GetPresentationPreset() : 0;
+}
+
+bool Scene::laneStyle() {
+    if (!hostPart.presetReaderReady) preparePresentationReader();
+    return hostPart.laneReader != nullptr && hostPart.laneReader->GetLaneStyle() == 1;
 }
 
 void Scene::SetSaveManager(SaveManager* manager) {
     useSaveManager(hostPart, manager);
-    hostPart.presetReaderReady = true;
     // The profile's photosensitive choice calms the UI's glows and surfaces too.
     if (manager != nullptr) ui::SetReducedMotion(manager->IsPhotosensitiveMode());
     worldPart.numberRules.settings = manager;
