@@ -420,6 +420,8 @@ void giveTouchOverlayTheMapping(inputRoom s, InputView* in) {
 
 void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
     s.run().phone.touchesConsumed = s.run().phone.sheetHeldFrame = false;
+    // The controls' layout first: no touch of this frame lands on a control that moved.
+    syncPhoneControlLayout(s, in, m);
     repositionTabletOverlay(s, m);
     // The Switchyard's button and panel, on every screen class, before the touch controls.
     if (updateSwitchyardUIInput(s.coopOperation(), in, m)) {
@@ -428,7 +430,6 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
     }
     giveTouchOverlayTheMapping(s, in);
     if (!m.phone() && !m.tablet()) return;
-    syncPhoneControlLayout(s, in, m);
     s.run().phone.touchPointCount = 0;
     if (in != nullptr) {
         std::vector<int64_t>& down = s.run().sel.activeTouchBuf;

@@ -242,6 +242,20 @@ TEST_F(PhoneControls, ATapOnTheBarkMovesItOn) {
     s.SetAriaOverlay(nullptr);
 }
 
+// The scene's update follows a layout change before anything else runs, a
+// frozen frame's too.
+TEST_F(PhoneControls, TheUpdateFollowsTheLayoutFirst) {
+    in.layout = m;
+    s.SetInput(&in);
+    in.tick({});
+    w.mcpFrozen = true;
+    in.layout.revision = m.revision + 1;
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(tp.layoutRevision, in.layout.revision) << "the frozen frame kept the old layout";
+    w.mcpFrozen = false;
+    s.SetInput(nullptr);
+}
+
 // A compact bark closes the fan and ends an aim held from it; an aim that
 // did not come from the fan stays.
 TEST_F(PhoneControls, ACompactBarkEndsTheFansTouchAim) {
