@@ -679,10 +679,24 @@ void gameplayScene::TickStarting(hw::gameplay::World& w) {
 std::pair<double, double> gameplayScene::ScreenShakeOffset() { return renderer.screenShakeOffset(s.presentation()); }
 
 void gameplayScene::LayoutChanged() {
-    hw::gameplay::refreshLayoutPresentation(s, hw::gameplay::hud::currentHUDMetrics(), this);
+    const hw::gameplay::layoutMetrics m = hw::gameplay::hud::currentHUDMetrics();
+    hw::gameplay::refreshLayoutPresentation(s, m, this);
+    // The live match's other arena lays out for the same screen, through the pair's renderer.
+    if (s.world().versusArenaChild) return;
+    if (hw::gameplay::Scene* o = s.VersusOpponent(); o != nullptr && o != &s) {
+        struct opponentCaches final : hw::gameplay::layoutPresentationCaches {
+            versusPairDrawer& pair;
+            hw::gameplay::Scene& scene;
+            opponentCaches(versusPairDrawer& p, hw::gameplay::Scene& s) : pair(p), scene(s) {}
+            void RefreshLayoutCaches(const hw::gameplay::World& w) override { pair.refreshLayoutCaches(w); }
+            void RefreshVersusLayout() override { hw::gameplay::updateVersusProductionLayout(scene); }
+        } caches{versusPair, *o};
+        hw::gameplay::refreshLayoutPresentation(*o, m, &caches);
+    }
 }
 
 void gameplayScene::RefreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
+void gameplayScene::RefreshVersusLayout() { hw::gameplay::updateVersusProductionLayout(s); }
 
 uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
 

@@ -129,6 +129,7 @@ public:
     // Over an enemy the pointer would select, the host shows its selectable cursor.
     bool CursorSelectableAt(double x, double y) override;
     void RefreshLayoutCaches(const hw::gameplay::World& w) override;
+    void RefreshVersusLayout() override;
     uint64_t RenderTargetAllocations() override;
     uint64_t RenderTargetBytes() override;
     void drawWorldEffects(drovik::Image* dst) override;

@@ -903,6 +903,28 @@ TEST(VersusPairFrame, TheOpponentsCoreBarsShowFromItsFirstHit) {
 }
 
 
+// A layout change lays out the match's panes again, and the opponent's
+// arena follows the new screen as the local one does.
+TEST(VersusPairFrame, ALayoutChangeReachesThePanesAndTheOpponent) {
+    versusPairScreen pair;
+    if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
+    hw::gameplay::Scene* opp = pair.enc.scene.VersusOpponent();
+    ASSERT_NE(opp, nullptr);
+    hw::gameplay::versusRoom room(pair.enc.scene);
+    ASSERT_NE(room.part().production, nullptr);
+    room.part().viewState.reset();
+    room.part().viewState.splitEnabled = true;
+    const uint8_t before = room.part().production->layout.Mode;
+    hw::game::InitScreenClass(hw::game::ScreenClassTablet);
+    hw::game::InitLayout();
+    pair.entry.LayoutChanged();
+    EXPECT_NE(room.part().production->layout.Mode, before) << "the panes kept the old view";
+    EXPECT_TRUE(hw::gameplay::SceneDoor::inputRun(*opp).phone.towerPanel.layoutInitialized)
+        << "the opponent's touch controls kept the old screen";
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
+
 // The top bar's P2 is the opponent's purse in its own arena, not the
 // starting figure its seat's state keeps.
 TEST(VersusPairFrame, TheTopBarShowsTheOpponentsPurse) {

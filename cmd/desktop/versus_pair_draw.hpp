@@ -46,6 +46,8 @@ public:
     void setWaveformAudio(hw::shapes::AudioManager* a) { waveformAudio = a; }
     // The opponent's arena is prepared again after the root enters or exits.
     void forget() { prepared = nullptr; }
+    // The opponent's layout caches for a new screen.
+    void refreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
 
 private:
     void drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opponent);

@@ -193,6 +193,7 @@ void refreshPhoneControlLayout(inputRoom s, const layoutMetrics& m) {
 void refreshLayoutPresentation(inputRoom s, const layoutMetrics& m, layoutPresentationCaches* caches) {
     refreshPhoneControlLayout(s, m);
     repositionTabletOverlay(s, m);
+    if (caches != nullptr) caches->RefreshVersusLayout();
     const World& w = s.world();
     s.ensurePathCacheForCount(std::max(int64_t(w.paths.size()), w.capacityPlan.OmegaPaths));
     if (caches != nullptr) caches->RefreshLayoutCaches(w);
