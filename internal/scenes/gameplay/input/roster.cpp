@@ -135,12 +135,12 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
 
     if (heroFree) out.push_back(hero);
     for (const std::string& id : source) {
-        // Every hero is unlocked on the profile; only the chosen one is built,
-        // and the hero cell shows the last hero of the list.
+        // Every hero is unlocked on the profile; only the chosen one is built:
+        // listing the others would let a second hero onto the field.
         if (namesHero(id)) continue;
         if (id == "missile" && !flyersSeen) continue;
         if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), id) == allowed->end()) continue;
-        if (!listed(out, id)) out.push_back(id);
+        if (!listed(out, id)) out.push_back(id);  // a repeated entry would show one tower in two cells
     }
 }
 
