@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -210,6 +211,11 @@ public:
     void forgetTowerPanels() { towerPanelRects.clear(); }
     // Sizes the label lists for every tower type, once per encounter entry.
     void prepareEncounter();
+    // Keeps the upgrade panel's image of at least 600 by 900 reference pixels
+    // at the layout's scale; the panel itself draws straight onto the frame.
+    void ensureUpgradePanelBuf();
+    std::unique_ptr<drovik::Image> upgradePanelBuf;
+    drovik::DrawImageOptions upgradePanelOp;
 
     // Brings the wave preview's lists up to date: the waves in play (rebuilt by
     // the wave side when they changed) and the next wave. Called by the host
