@@ -696,7 +696,12 @@ void gameplayScene::LayoutChanged() {
 }
 
 void gameplayScene::RefreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
-void gameplayScene::RefreshVersusLayout() { hw::gameplay::updateVersusProductionLayout(s); }
+void gameplayScene::RefreshVersusLayout() {
+    hw::gameplay::updateVersusProductionLayout(s);
+    if (s.VersusOpponent() == nullptr) return;
+    const hw::gameplay::layoutMetrics m = hw::gameplay::hud::currentHUDMetrics();
+    versusPair.ensureSurfaces(int(m.renderW), int(m.renderH));
+}
 
 uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
 

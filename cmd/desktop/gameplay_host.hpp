@@ -190,6 +190,8 @@ public:
     // The pointer the scene's input reads: the pad's virtual cursor while the
     // pad drives it, else the mouse (cursorSource).
     std::pair<double, double> pointerRef() const;
+    // The versus pair's drawer, as the layout change left it.
+    const versusPairDrawer& pairDrawer() const { return versusPair; }
 
 private:
     gameplayHost* drawScratchHost = nullptr;

@@ -921,6 +921,9 @@ TEST(VersusPairFrame, ALayoutChangeReachesThePanesAndTheOpponent) {
     EXPECT_NE(room.part().production->layout.Mode, before) << "the panes kept the old view";
     EXPECT_TRUE(hw::gameplay::SceneDoor::inputRun(*opp).phone.towerPanel.layoutInitialized)
         << "the opponent's touch controls kept the old screen";
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    EXPECT_EQ(pair.entry.pairDrawer().opponentSurfaceSize(), (std::pair{int(m.renderW), int(m.renderH)}))
+        << "the panes' surfaces wait for the next frame";
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
 }
