@@ -40,16 +40,16 @@ bool profileTowers(inputRoom s, std::vector<std::string>& source) {
         source.assign(file->UnlockedTowers->begin(), file->UnlockedTowers->end());
         return *file->FlyersSeen;
     }
-    if (unlockedTowerReader* reader = s.host().unlockedTowers) {
+    // Flyers are the save manager's to tell, whatever lists the towers.
+    SaveManager* saves = s.host().saveManager;
+    const bool flyers = saves != nullptr && saves->HasSeenFlyingEnemies();
+    if (unlockedTowerReader* reader = s.host().unlockedTowers)
         reader->GetUnlockedTowersInto(source);
-        return reader->HasSeenFlyingEnemies();
-    }
-    if (TowerRoster* roster = s.host().roster) {
+    else if (TowerRoster* roster = s.host().roster)
         roster->UnlockedTowers(source);
-        return true;
-    }
-    source.assign({"pulse", "missile"});
-    return false;
+    else
+        source.assign({"pulse", "missile"});
+    return flyers;
 }
 
 }  // namespace
