@@ -604,6 +604,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
 void gameplayScene::drawFrame(drovik::Image* screen) {
     renderer.stats.leaveButton = {};
     hud.enemyInfoPanelRect = {};
+    aria.briefingOverlayVisible = false;  // only a briefing drawn in this frame shows its portrait
     if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); }))
         endScreen.drawPauseMenu(screen, s.overlayView());
     else

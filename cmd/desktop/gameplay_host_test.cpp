@@ -106,6 +106,21 @@ TEST_F(GameplayHostFrame, LevelOneBattlefieldAndHUD) {
     hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "gameplay_frame_level1", px, W, H);
 }
 
+// A briefing portrait left marked from an earlier frame does not show over a
+// running encounter: the frame starts with it unmarked.
+TEST_F(GameplayHostFrame, NoStaleBriefingPortrait) {
+    hw::aria::BeginLoad();  // with her pictures at hand, a marked portrait would show
+    for (int i = 0; i < 6000 && !hw::aria::portraitsDecoded(); ++i)  // a bounded poll
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(hw::aria::portraitsDecoded());
+    ASSERT_TRUE(drovik::testgl::frame([] { hw::aria::EnsureGPUUploaded(); }));
+    draw();
+    const auto plain = drovik::testgl::pixels(screen.get());
+    entry.aria.briefingOverlayVisible = true;
+    draw();
+    EXPECT_TRUE(drovik::testgl::pixels(screen.get()) == plain) << "the briefing's portrait shows in play";
+}
+
 // While the Reprise rewinds, the frame is the rewind view alone: the HUD,
 // the panels and the overlays stay undrawn and the draw time keeps its value.
 TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {
