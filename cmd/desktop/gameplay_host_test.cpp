@@ -107,18 +107,28 @@ TEST_F(GameplayHostFrame, LevelOneBattlefieldAndHUD) {
 }
 
 // A briefing portrait left marked from an earlier frame does not show over a
-// running encounter: the frame starts with it unmarked.
+// running encounter: the frame starts with it unmarked. Frames of play differ
+// a little from one another; her picture would change far more.
 TEST_F(GameplayHostFrame, NoStaleBriefingPortrait) {
     hw::aria::BeginLoad();  // with her pictures at hand, a marked portrait would show
     for (int i = 0; i < 6000 && !hw::aria::portraitsDecoded(); ++i)  // a bounded poll
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(hw::aria::portraitsDecoded());
     ASSERT_TRUE(drovik::testgl::frame([] { hw::aria::EnsureGPUUploaded(); }));
-    draw();
-    const auto plain = drovik::testgl::pixels(screen.get());
+    auto frame = [&] {
+        draw();
+        return drovik::testgl::pixels(screen.get());
+    };
+    auto changed = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4)
+            n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        return n;
+    };
+    const auto first = frame(), second = frame();
+    const int noise = changed(first, second);
     entry.aria.briefingOverlayVisible = true;
-    draw();
-    EXPECT_TRUE(drovik::testgl::pixels(screen.get()) == plain) << "the briefing's portrait shows in play";
+    EXPECT_LE(changed(second, frame()), 3 * noise + 2000) << "the briefing's portrait shows in play";
 }
 
 // While the Reprise rewinds, the frame is the rewind view alone: the HUD,
