@@ -116,8 +116,6 @@ gameplayFrameSettings readFrameSettings(const hw::save::Manager* save) {
     if (save == nullptr) return f;
     f.showFPS = save->IsShowFPS();
     f.groupedBars = save->AreHUDBarsGrouped();
-    f.display.presentationPreset = save->GetPresentationPreset();
-    f.display.laneMitered = save->GetLaneStyle() == 1;
     f.display.photosensitive = save->IsPhotosensitiveMode();
     f.display.screenShake = save->IsScreenShake();
     f.display.waveformRenderer = save->GetWaveformRenderer();
@@ -172,7 +170,10 @@ std::pair<double, double> gameplayScene::pointerRef() const {
 }
 
 void gameplayScene::readFrameInputs() {
-    const auto set = readFrameSettings(save);
+    auto set = readFrameSettings(save);
+    // The scene's own readers of the save: the frame draws what the encounter reads.
+    set.display.presentationPreset = s.presentationPreset();
+    set.display.laneMitered = s.laneStyle();
     renderer.settings = set.display;
     // The ghost and the hover follow the pointer the placement reads.
     const auto [cx, cy] = arenaCursor(s, pointerRef());
@@ -515,11 +516,8 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     hud.forgetTowerPanels();
     // Every frame, whichever panel shows: a pin outlives no change of the selection.
     if (!phone) hud.beginTowerInfoFrame(v);
-    if (!ariaHolds && !phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
-        hud.drawMultiUpgradeUI(screen, v, hudIn);
-    } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
-               !ariaHolds && !phone && t != nullptr && anim.upgradePanelSlide > 0.001) {
-        hud.drawSingleUpgradeUI(screen, v, hudIn, *t, anim.upgradePanelSlide);
+    if (!ariaHolds && !phone && sel.showingUpgradeUI && !sel.towers.empty()) {
+        hud.drawUpgradeUI(screen, v, hudIn);
         hud.drawTowerInfoTooltip(screen, v);
     }
     // ARIA's bark, drawn later and hit-tested on the next update, keeps clear of them.
@@ -631,6 +629,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
 void gameplayScene::drawFrame(drovik::Image* screen) {
     renderer.stats.leaveButton = {};
     hud.enemyInfoPanelRect = {};
+    aria.briefingOverlayVisible = false;  // only a briefing drawn in this frame shows its portrait
     if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); }))
         endScreen.drawPauseMenu(screen, s.overlayView());
     else
@@ -709,10 +708,29 @@ void gameplayScene::TickStarting(hw::gameplay::World& w) {
 std::pair<double, double> gameplayScene::ScreenShakeOffset() { return renderer.screenShakeOffset(s.presentation()); }
 
 void gameplayScene::LayoutChanged() {
-    hw::gameplay::refreshLayoutPresentation(s, hw::gameplay::hud::currentHUDMetrics(), this);
+    const hw::gameplay::layoutMetrics m = hw::gameplay::hud::currentHUDMetrics();
+    hw::gameplay::refreshLayoutPresentation(s, m, this);
+    // The live match's other arena lays out for the same screen, through the pair's renderer.
+    if (s.world().versusArenaChild) return;
+    if (hw::gameplay::Scene* o = s.VersusOpponent(); o != nullptr && o != &s) {
+        struct opponentCaches final : hw::gameplay::layoutPresentationCaches {
+            versusPairDrawer& pair;
+            hw::gameplay::Scene& scene;
+            opponentCaches(versusPairDrawer& p, hw::gameplay::Scene& s) : pair(p), scene(s) {}
+            void RefreshLayoutCaches(const hw::gameplay::World& w) override { pair.refreshLayoutCaches(w); }
+            void RefreshVersusLayout() override { hw::gameplay::updateVersusProductionLayout(scene); }
+        } caches{versusPair, *o};
+        hw::gameplay::refreshLayoutPresentation(*o, m, &caches);
+    }
 }
 
 void gameplayScene::RefreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
+void gameplayScene::RefreshVersusLayout() {
+    hw::gameplay::updateVersusProductionLayout(s);
+    if (s.VersusOpponent() == nullptr) return;
+    const hw::gameplay::layoutMetrics m = hw::gameplay::hud::currentHUDMetrics();
+    versusPair.ensureSurfaces(int(m.renderW), int(m.renderH));
+}
 
 // The scene's own targets, and the route images this renderer draws the routes into.
 uint64_t gameplayScene::RenderTargetAllocations() {

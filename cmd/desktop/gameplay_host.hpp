@@ -129,6 +129,7 @@ public:
     // Over an enemy the pointer would select, the host shows its selectable cursor.
     bool CursorSelectableAt(double x, double y) override;
     void RefreshLayoutCaches(const hw::gameplay::World& w) override;
+    void RefreshVersusLayout() override;
     uint64_t RenderTargetAllocations() override;
     uint64_t RenderTargetBytes() override;
     void drawWorldEffects(drovik::Image* dst) override;
@@ -188,6 +189,8 @@ public:
     // The pointer the scene's input reads: the pad's virtual cursor while the
     // pad drives it, else the mouse (cursorSource).
     std::pair<double, double> pointerRef() const;
+    // The versus pair's drawer, as the layout change left it.
+    const versusPairDrawer& pairDrawer() const { return versusPair; }
 
 private:
     gameplayHost* drawScratchHost = nullptr;

@@ -118,6 +118,31 @@ TEST_F(GameplayHostFrame, RouteImagesCountInTheRenderTargets) {
     EXPECT_GT(entry.renderer.routeTargets[0].Allocations(), 0u);
 }
 
+// A briefing portrait left marked from an earlier frame does not show over a
+// running encounter: the frame starts with it unmarked. Frames of play differ
+// a little from one another; her picture would change far more.
+TEST_F(GameplayHostFrame, NoStaleBriefingPortrait) {
+    hw::aria::BeginLoad();  // with her pictures at hand, a marked portrait would show
+    for (int i = 0; i < 6000 && !hw::aria::portraitsDecoded(); ++i)  // a bounded poll
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(hw::aria::portraitsDecoded());
+    ASSERT_TRUE(drovik::testgl::frame([] { hw::aria::EnsureGPUUploaded(); }));
+    auto frame = [&] {
+        draw();
+        return drovik::testgl::pixels(screen.get());
+    };
+    auto changed = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4)
+            n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        return n;
+    };
+    const auto first = frame(), second = frame();
+    const int noise = changed(first, second);
+    entry.aria.briefingOverlayVisible = true;
+    EXPECT_LE(changed(second, frame()), 3 * noise + 2000) << "the briefing's portrait shows in play";
+}
+
 // While the Reprise rewinds, the frame is the rewind view alone: the HUD,
 // the panels and the overlays stay undrawn and the draw time keeps its value.
 TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {
@@ -144,6 +169,25 @@ TEST_F(GameplayHostFrame, SettingsWithoutSaveManagerAreTheDefaults) {
     EXPECT_FALSE(f.groupedBars);
     EXPECT_TRUE(f.display.screenShake);
     EXPECT_EQ(f.display.presentationPreset, 0);
+}
+
+// The frame's preset and lane style are the scene's, read through its save
+// manager's readers; the concrete save the host holds does not decide them.
+TEST_F(GameplayHostFrame, PresetAndLanesComeFromTheScenesReaders) {
+    struct styled final : hw::gameplay::neutralSaveManager, hw::gameplay::presentationPresetSource,
+                          hw::gameplay::laneStyleReader {
+        int64_t GetPresentationPreset() override { return 1; }
+        int64_t GetLaneStyle() override { return 1; }
+    } lanes;
+    hw::gameplay::SaveManager* before = hw::gameplay::SceneDoor::host(enc.scene).saveManager;
+    enc.scene.SetSaveManager(&lanes);
+    draw();
+    EXPECT_EQ(entry.renderer.settings.presentationPreset, 1);
+    EXPECT_TRUE(entry.renderer.settings.laneMitered);
+    enc.scene.SetSaveManager(before);
+    draw();
+    EXPECT_EQ(entry.renderer.settings.presentationPreset, 0);
+    EXPECT_FALSE(entry.renderer.settings.laneMitered);
 }
 
 // The player's waveform setting, read from a real save manager each frame,
@@ -408,6 +452,30 @@ TEST_F(GameplayHostFrame, TheGuidedCaptionLearnsTheOpenTowerPanels) {
     for (int i = 0; i < 12; ++i) (void)entry.Update();
     draw();
     EXPECT_TRUE(entry.guidedIn.openPanels.empty());
+}
+
+// The frame draws the upgrade panel only while the selection shows it: a
+// deselected tower's panel is gone at once, though its slide still runs down.
+// Asked straight, the panel entry still draws the closing panel.
+TEST_F(GameplayHostFrame, TheUpgradePanelGoesWithTheSelection) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    const auto& anim = hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    for (int i = 0; i < 12; ++i) (void)entry.Update();
+    draw();
+    ASSERT_FALSE(entry.hud.drawnTowerPanels().empty());
+    sel.placed = {};
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    (void)entry.Update();
+    ASSERT_GT(anim.upgradePanelSlide, 0.001);
+    draw();
+    EXPECT_TRUE(entry.hud.drawnTowerPanels().empty());
+    ASSERT_TRUE(drovik::testgl::frame([&] { entry.hud.drawUpgradeUI(screen.get(), enc.scene.view(), entry.hudIn); }));
+    EXPECT_FALSE(entry.hud.drawnTowerPanels().empty());
 }
 
 // The group panel shows only while the selection shows its panel; the group
@@ -928,6 +996,31 @@ TEST(VersusPairFrame, TheOpponentsCoreBarsShowFromItsFirstHit) {
     EXPECT_GT(differ, 20u) << "the revealed bars add to the opponent's pane";
 }
 
+
+// A layout change lays out the match's panes again, and the opponent's
+// arena follows the new screen as the local one does.
+TEST(VersusPairFrame, ALayoutChangeReachesThePanesAndTheOpponent) {
+    versusPairScreen pair;
+    if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
+    hw::gameplay::Scene* opp = pair.enc.scene.VersusOpponent();
+    ASSERT_NE(opp, nullptr);
+    hw::gameplay::versusRoom room(pair.enc.scene);
+    ASSERT_NE(room.part().production, nullptr);
+    room.part().viewState.reset();
+    room.part().viewState.splitEnabled = true;
+    const uint8_t before = room.part().production->layout.Mode;
+    hw::game::InitScreenClass(hw::game::ScreenClassTablet);
+    hw::game::InitLayout();
+    pair.entry.LayoutChanged();
+    EXPECT_NE(room.part().production->layout.Mode, before) << "the panes kept the old view";
+    EXPECT_TRUE(hw::gameplay::SceneDoor::inputRun(*opp).phone.towerPanel.layoutInitialized)
+        << "the opponent's touch controls kept the old screen";
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    EXPECT_EQ(pair.entry.pairDrawer().opponentSurfaceSize(), (std::pair{int(m.renderW), int(m.renderH)}))
+        << "the panes' surfaces wait for the next frame";
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
 
 // The top bar's P2 is the opponent's purse in its own arena, not the
 // starting figure its seat's state keeps.

@@ -111,6 +111,12 @@ void ensureSurface(std::unique_ptr<drovik::Image>& s, drovik::Image* like) {
 
 }  // namespace
 
+void versusPairDrawer::ensureSurfaces(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    for (auto* s : {&opponentSurface, &localSurface})
+        if (!*s || (*s)->Size() != std::pair{w, h}) *s = drovik::NewImage(w, h);
+}
+
 std::pair<double, double> versusMappedUIPointer::LiveCursorPosition() const {
     const auto c = inner.LiveCursorPosition();
     if (mappedOnce && c == lastIn) return lastOut;

@@ -46,6 +46,12 @@ public:
     void setWaveformAudio(hw::shapes::AudioManager* a) { waveformAudio = a; }
     // The opponent's arena is prepared again after the root enters or exits.
     void forget() { prepared = nullptr; }
+    // The opponent's layout caches for a new screen.
+    void refreshLayoutCaches(const hw::gameplay::World& w) { renderer.refreshLayoutCaches(w); }
+    // The panes' surfaces at the render target's size, made on a layout
+    // change rather than in the next frame.
+    void ensureSurfaces(int w, int h);
+    std::pair<int, int> opponentSurfaceSize() const { return opponentSurface ? opponentSurface->Size() : std::pair{0, 0}; }
 
 private:
     void drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opponent);

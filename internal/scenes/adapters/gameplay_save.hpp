@@ -45,6 +45,7 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::freeRepriseGrant,
                                   public gameplay::rogueRunStore,
                                   public gameplay::presentationPresetSource,
+                                  public gameplay::laneStyleReader,
                                   public gameplay::unlockedTowerReader,
                                   public gameplay::towerLoadoutSource,
                                   public gameplay::corruptionCodexStore,
@@ -67,6 +68,7 @@ public:
         return versus::live::SaveManagerVersusCareer(*m).GetVersusCareerProgress();
     }
     int64_t GetPresentationPreset() override { return m->GetPresentationPreset(); }
+    int64_t GetLaneStyle() override { return m->GetLaneStyle(); }
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 
     void AddCrystals(int64_t n) override;

@@ -67,6 +67,37 @@ TEST_F(LaunchSetters, TheSaveManagersReadersAreFoundWhenItIsSet) {
     scene.SetSaveManager(&saves);
 }
 
+// The preset and the lane style come through the save manager's readers;
+// without them the default preset and rounded lanes. Every entry looks the
+// readers up again on the manager it finds.
+TEST_F(LaunchSetters, PresetAndLaneStyleComeThroughTheReaders) {
+    struct styled final : neutralSaveManager, presentationPresetSource, laneStyleReader {
+        int64_t preset = 2, lanes = 1;
+        int64_t GetPresentationPreset() override { return preset; }
+        int64_t GetLaneStyle() override { return lanes; }
+    } a;
+    headlessProfile plain;
+    scene.SetSaveManager(&plain);
+    EXPECT_EQ(scene.presentationPreset(), 0);
+    EXPECT_FALSE(scene.laneStyle());
+    scene.SetSaveManager(&a);
+    EXPECT_EQ(scene.presentationPreset(), 2);
+    EXPECT_TRUE(scene.laneStyle());
+    for (const int64_t style : {0, 2}) {
+        a.lanes = style;
+        EXPECT_FALSE(scene.laneStyle()) << style << " reads rounded";
+    }
+    a.lanes = 1;
+    sceneHostServices& h = SceneDoor::host(scene);
+    h.saveManager = &plain;  // replaced behind the readers' back
+    scene.OnEnter();
+    EXPECT_EQ(scene.presentationPreset(), 0);
+    EXPECT_FALSE(scene.laneStyle());
+    EXPECT_EQ(h.laneReader, nullptr);
+    scene.OnExit();
+    scene.SetSaveManager(&saves);
+}
+
 TEST_F(LaunchSetters, DailyEntryPlaysTheDayTheHubShowed) {
     scene.SetMode(ModeDaily);
     scene.SetDailyConfig(day(7, "2025-03-07"));

@@ -225,16 +225,37 @@ void Scene::SetAudio(AudioPlayer* player) {
     hostPart.audioReadersReady = true;
 }
 
-void useSaveManager(sceneHostServices& host, SaveManager* manager) {
-    host.saveManager = manager;
+void preparePresentationReader(sceneHostServices& host) {
+    SaveManager* manager = host.saveManager;
     host.presetReader = dynamic_cast<presentationPresetSource*>(manager);
+    host.laneReader = dynamic_cast<laneStyleReader*>(manager);
     host.phonePreviewReader = dynamic_cast<phonePlacementPreviewSetting*>(manager);
     host.unlockedTowers = dynamic_cast<unlockedTowerReader*>(manager);
+    host.presetReaderReady = true;
+}
+
+void useSaveManager(sceneHostServices& host, SaveManager* manager) {
+    host.saveManager = manager;
+    preparePresentationReader(host);
+}
+
+void Scene::preparePresentationReader() {
+    gameplay::preparePresentationReader(hostPart);
+    worldPart.numberRules.presets = hostPart.presetReader;
+}
+
+int64_t Scene::presentationPreset() {
+    if (!hostPart.presetReaderReady) preparePresentationReader();
+    return hostPart.presetReader != nullptr ? hostPart.presetReader->GetPresentationPreset() : 0;
+}
+
+bool Scene::laneStyle() {
+    if (!hostPart.presetReaderReady) preparePresentationReader();
+    return hostPart.laneReader != nullptr && hostPart.laneReader->GetLaneStyle() == 1;
 }
 
 void Scene::SetSaveManager(SaveManager* manager) {
     useSaveManager(hostPart, manager);
-    hostPart.presetReaderReady = true;
     // The profile's photosensitive choice calms the UI's glows and surfaces too.
     if (manager != nullptr) ui::SetReducedMotion(manager->IsPhotosensitiveMode());
     worldPart.numberRules.settings = manager;
@@ -368,10 +389,12 @@ uint64_t Scene::StateChecksum() const {
 
 void Scene::handleInput() {
     worldPart.traceStep("handleInput");
-    // A touch control took this frame's touches, or a long press shows its tooltip.
-    if (inputRun().phone.touchesConsumed || inputRun().longPress.active) return;
-    // A decided match, or the opponent's view in front of this arena, leaves the arena's keys alone too.
-    if (worldPart.gameMode == ModeVersus && (versusPart.competitive().result != 0 || versusPart.inputBlocked())) {
+    // A touch control took this frame's touches, or a long press shows its
+    // tooltip; a decided match, or the opponent's view in front of this arena,
+    // leaves the arena's keys alone too. A build-panel touch skipped here ends,
+    // so its later release picks nothing.
+    if (inputRun().phone.touchesConsumed || inputRun().longPress.active ||
+        (worldPart.gameMode == ModeVersus && (versusPart.competitive().result != 0 || versusPart.inputBlocked()))) {
         inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
         return;
     }

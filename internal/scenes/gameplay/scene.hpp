@@ -183,6 +183,12 @@ public:
                              const std::map<std::string, std::vector<std::string>, std::less<>>& allowedSkills);
     void SetAudio(AudioPlayer* player);
     void SetSaveManager(SaveManager* manager);
+    // The save's presentation preset (0 without a reader) and whether its
+    // lanes are mitered, through the readers found on the save manager.
+    int64_t presentationPreset();
+    bool laneStyle();
+    // Finds those readers again; every encounter entry does.
+    void preparePresentationReader();
     // The scene's toasts start empty with every new manager.
     void SetAchievements(AchievementReporter* a) {
         hostPart.achievements = a, worldPart.match.achievements = a, worldPart.match.savedAchievements = nullptr;

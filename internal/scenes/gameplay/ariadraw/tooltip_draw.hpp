@@ -55,6 +55,10 @@ public:
     void DrawARIAHintPanel(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) override {
         drawARIAHintPanel(dst, s, m);
     }
+    void DrawARIATooltip(drovik::Image* dst, const ARIAAbility& a, double ax, double ay, double aw, double screenW,
+                         double time) override {
+        drawARIATooltip(dst, a, ax, ay, aw, screenW, time);
+    }
 
     ui::ARIATextViewportState hintViewport;
 

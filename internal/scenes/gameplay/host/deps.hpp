@@ -284,6 +284,13 @@ public:
 // An optional view of the save manager: the profile's unlocked towers and
 // whether it has met flying enemies. A save manager without it leaves the
 // roster to the fixed starting pair.
+// The save's route lane style: 1 mitered, anything else rounded.
+class laneStyleReader {
+public:
+    virtual ~laneStyleReader() = default;
+    virtual int64_t GetLaneStyle() = 0;
+};
+
 class unlockedTowerReader {
 public:
     virtual ~unlockedTowerReader() = default;

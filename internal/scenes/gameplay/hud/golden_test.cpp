@@ -88,6 +88,21 @@ public:
     uint64_t hudAllocs = 0;
 };
 
+// Every entry keeps the upgrade panel's image at 600 by 900 reference pixels
+// at the layout's scale: one big enough stays, a smaller one is replaced.
+TEST_F(HudGolden, TheEntryKeepsTheUpgradePanelImage) {
+    ASSERT_NE(hud.upgradePanelBuf, nullptr);
+    EXPECT_EQ(hud.upgradePanelBuf->Size(), (std::pair{600, 900}));
+    const drovik::Image* kept = hud.upgradePanelBuf.get();
+    hud.prepareEncounter();
+    EXPECT_EQ(hud.upgradePanelBuf.get(), kept) << "a big enough image is kept";
+    const double scale = 1.5;
+    shapes::SetLayoutScaleSource(&scale);
+    hud.prepareEncounter();
+    shapes::SetLayoutScaleSource(nullptr);
+    EXPECT_EQ(hud.upgradePanelBuf->Size(), (std::pair{900, 1350}));
+}
+
 TEST_F(HudGolden, LevelOneRunning) {
     hudInputs in;
     in.showFPS = true, in.fps = 58;

@@ -586,7 +586,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
 
 void gameplayHUD::drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     if (!m.phone()) return;
-    const phoneDrawInputs pin{m, in.groupedBars, in.photosensitive, in.showFPS};
+    const phoneDrawInputs pin{m, in.groupedBars, in.photosensitive, in.showFPS, hintPanel};
     phone.drawPhoneHUD(dst, s, pin);
     drawPhoneWavePreview(dst, s, m);
     drawPhoneEscalationHUD(dst, s, m);

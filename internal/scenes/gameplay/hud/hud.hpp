@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,7 @@ class sceneView;
 class sceneOverlayView;
 struct Tower;
 struct Enemy;
+struct ARIAAbility;
 }  // namespace hw::gameplay
 
 namespace hw::gameplay::hud {
@@ -153,6 +155,9 @@ class ariaHintPanel {
 public:
     virtual ~ariaHintPanel() = default;
     virtual void DrawARIAHintPanel(drovik::Image* dst, const sceneView& s, const hudMetrics& m) = 0;
+    // An ability's tooltip above the anchor (x, y, width); a.Def is set.
+    virtual void DrawARIATooltip(drovik::Image* dst, const ARIAAbility& a, double ax, double ay, double aw,
+                                 double screenW, double time) = 0;
 };
 
 // ARIA's deck with its card tooltip, then her hint panel: the desktop and
@@ -206,6 +211,11 @@ public:
     void forgetTowerPanels() { towerPanelRects.clear(); }
     // Sizes the label lists for every tower type, once per encounter entry.
     void prepareEncounter();
+    // Keeps the upgrade panel's image of at least 600 by 900 reference pixels
+    // at the layout's scale; the panel itself draws straight onto the frame.
+    void ensureUpgradePanelBuf();
+    std::unique_ptr<drovik::Image> upgradePanelBuf;
+    drovik::DrawImageOptions upgradePanelOp;
 
     // Brings the wave preview's lists up to date: the waves in play (rebuilt by
     // the wave side when they changed) and the next wave. Called by the host
@@ -226,6 +236,9 @@ public:
     upgradePanelLayout upgradePanelPlace(const sceneView& s, const Tower& t);
     // The single-tower panel's span as drawn, which the targeting modal sits beside.
     hud::targetingPanelSpan targetingPanelBeside(const sceneView& s, const Tower& t);
+    // The frame's upgrade panel: the group panel for several selected towers,
+    // the single panel for one, and with none the closing panel while it slides.
+    void drawUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in);
     // The single-tower upgrade panel of a placed tower at its opening slide (0..1).
     void drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t, double slide);
 

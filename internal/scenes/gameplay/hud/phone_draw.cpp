@@ -236,6 +236,10 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
     (void)ui::DrawSurface(dst, l.rail.X, m.insetTop, l.rail.W, m.screenH - m.insetBottom - m.insetTop, rail);
     const double top = phoneDrawerBandTop(m), bottom = phoneDrawerBandBottom(m);
     const double clock = in.photosensitive ? 0 : t;
+    // Cards pass under the band's edges: each is drawn whole into the clip.
+    drovik::ImageView view;
+    drovik::Image* clip = phoneControlClip(dst, view, l.clip);
+    if (clip == nullptr) return;
     std::optional<int64_t> pressed;
     if (tp.touchActive && !tp.dragging) pressed = phoneTowerPanelTowerAt(s, m, tp.pressX, tp.dragStartY);
     const int64_t currency = s.world().currency;
@@ -244,9 +248,6 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         if (card.Bottom() < top || card.Y > bottom) continue;
         const data::TowerDef* def = data::GetTower(ids[size_t(i)]);
         if (def == nullptr) continue;
-        // Cards pass under the band: only their part inside the clip is drawn.
-        const phoneControlRect vis = card.intersect(l.clip);
-        if (vis.W <= 0 || vis.H <= 0) continue;
         const bool selected = s.inputView().sel.tower == def->ID;
         ui::SurfaceStyle st;
         st.Accent = rgba(def->Color, 255);
@@ -257,19 +258,19 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         st.AccentSide = ui::AccentBottom;
         st.Depth = 4;
         st.Time = t;
-        const ui::SurfaceRect inner = ui::DrawSurface(dst, vis.X, vis.Y, vis.W, vis.H, st);
-        if (card.Y < l.clip.Y || card.Bottom() > l.clip.Bottom()) continue;  // a cut card shows no icon
-        drawTowerSelectionOutline(dst, rgba(def->Color, 255), selected, in.photosensitive, inner.X, inner.Y, inner.W,
+        const ui::SurfaceRect inner = ui::DrawSurface(clip, card.X, card.Y, card.W, card.H, st);
+        drawTowerSelectionOutline(clip, rgba(def->Color, 255), selected, in.photosensitive, inner.X, inner.Y, inner.W,
                                   inner.H, 3, t);
         const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 6;
         const bool turning = selected && !in.photosensitive;
         const double size = turning ? 20 + 3 * (2 * ui::GlowPulse(clock, 3) - 1) : 18;
         const double turn = turning ? drawerIconTurn(s.inputView().sel.towerTime) : 0.3 * clock + double(i);
-        drawTowerBuildIcon(dst, *def, rgba(def->Color, 255), ix, iy, clock, 55, size, turn);
+        drawTowerBuildIcon(clip, *def, rgba(def->Color, 255), ix, iy, clock, 55, size, turn);
         const int64_t price = s.modifiedTowerCost(def);
-        ui::DrawUITextCenteredSized(dst, text.frameIntText("", price, "").View(), truncInt(ix),
+        ui::DrawUITextCenteredSized(clip, text.frameIntText("", price, "").View(), truncInt(ix),
                                     truncInt(inner.Y + inner.H - 10), currency >= price ? green : red, 13);
     }
+    view.Reset();
 
     // Fades and a scrollbar tell there is more above or below.
     const double band = bottom - top;
@@ -466,7 +467,11 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
         const double railRight = currentPhoneTowerRailLayout(m).rail.Right();
         if (auto c = phoneActionBarChassisBounds(m, reprise || count > 0 || targeting, m.panelX + m.panelW, m.screenH,
                                                  railRight, m.insetBottom))
+        {
+            // The chassis covers the text queued under it.
+            ui::FlushReadableRegion(dst, c->X - 5, c->Y - 5, c->W + 10, c->H + 10);
             drawHUDGroupedChassis(dst, cyan, ui::AccentTop, c->X, c->Y, c->W, c->H, t);
+        }
     }
     if (reprise) {
         const RepriseState& r = *s.repriseView().repriseState;
@@ -484,13 +489,18 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
             const bool two = ariaFanUse2Col(m, count, ay);
             constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
             int64_t j = 0;
+            const ariaState& aria = s.ariaView().aria;
+            const ARIAAbility* tip = nullptr;
+            geom::Vec2 tipAt;
             for (size_t slot = 0; slot < 4; ++slot) {
-                const ARIAAbility& ab = s.ariaView().aria.abilities[slot];
+                const ARIAAbility& ab = aria.abilities[slot];
                 if (ab.Type == data::ARIAAbilityType::None) continue;
                 const geom::Vec2 p = ariaFanBtnPos(m, j++, two, ax, ay);
                 const bool cooling = ab.Cooldown > 0;
-                const ui::SurfaceRect inner =
-                    drawHUDControlSurface(dst, cyan, cooling ? 5 : 0, false, p.X, p.Y, side, side, t);
+                const bool pressed = aria.touchActive && aria.touchPhoneFan && aria.touchSlot == int64_t(slot);
+                const ui::SurfaceRect inner = drawHUDControlSurface(dst, cyan, cooling ? 5 : pressed ? 3 : 0, false,
+                                                                    p.X, p.Y, side, side, t);
+                if (pressed && aria.touchPreview && ab.Def != nullptr) tip = &ab, tipAt = p;
                 if (drovik::Image* icon = hw::aria::AbilityIcon(int(ab.Type))) {
                     drawFanIcon(dst, icon, inner, cooling);
                 } else {
@@ -506,6 +516,8 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
                                      std::max(0.0, inner.W - 4), vh);
                 }
             }
+            if (tip != nullptr && in.ariaTips != nullptr)
+                in.ariaTips->DrawARIATooltip(dst, *tip, tipAt.X, tipAt.Y, side, m.screenW, t);
         }
     }
     if (targeting) drawControl(dst, "CANCEL", red, 0, in.groupedBars, l.cancel, 11, t);

@@ -23,11 +23,14 @@ class sceneView;
 
 namespace hw::gameplay::hud {
 
+class ariaHintPanel;
+
 struct phoneDrawInputs {
     layoutMetrics metrics;
     bool groupedBars = false;
     bool photosensitive = false;
     bool showFPS = false;  // the save's IsShowFPS
+    ariaHintPanel* ariaTips = nullptr;  // the fan's previewed ability tooltip; none draws none
 };
 
 // The flying-units alert under the band (64 lower in a boss fight), sized

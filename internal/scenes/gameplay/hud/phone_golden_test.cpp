@@ -387,6 +387,37 @@ TEST_F(PhoneGolden, WavePreviewPipsGauntletAndFPS) {
     modes.gauntletDef.reset();
 }
 
+// A drawer card cut by the band's bottom edge is drawn whole into the band's
+// clip: its icon shows above the edge, and nothing of it below.
+TEST_F(PhoneGolden, ACardCutByTheBandShowsItsIconInsideTheClip) {
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    SceneDoor::inputRun(enc.scene).sel.tower.clear();
+    PhoneTowerPanel& tp = SceneDoor::inputRun(enc.scene).phone.towerPanel;
+    const phoneControlRect clip = tp.layout.clip;
+    // A card below the clip, scrolled up until the edge cuts it a little
+    // below its middle.
+    int64_t cut = -1;
+    for (int64_t i = 0; i < 8 && cut < 0; ++i)
+        if (const auto r = phoneTowerCard(tp, i); r.Y + r.H * 0.65 >= clip.Bottom()) cut = i;
+    ASSERT_GE(cut, 0);
+    const phoneControlRect at0 = phoneTowerCard(tp, cut);
+    tp.scrollOffset = at0.Y + at0.H * 0.65 - clip.Bottom();
+    ASSERT_GE(tp.scrollOffset, 0);
+    const phoneControlRect card = phoneTowerCard(tp, cut);
+    ASSERT_GT(card.Bottom(), clip.Bottom());
+    ASSERT_LT(card.Y + card.H / 2, clip.Bottom());
+    frame();
+    const auto px = pixels();
+    const auto c = data::GetTower(SceneDoor::inputRun(enc.scene).sel.cachedUnlocked[size_t(cut)])->Color;
+    int icon = 0;
+    for (int y = int(card.Y + 6); y < int(clip.Bottom()) - 8; ++y)
+        for (int x = int(card.X + 6); x < int(card.Right()) - 6; ++x) {
+            const std::uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+            if (std::abs(p[0] - int(c.R)) + std::abs(p[1] - int(c.G)) + std::abs(p[2] - int(c.B)) < 120 && p[0] + p[1] + p[2] > 300) ++icon;
+        }
+    EXPECT_GT(icon, 20) << "the cut card shows no icon";
+}
+
 // ARIA's hint panel comes from the installed drawer, between the threat
 // roster and the boss bar; without one the frame goes on without it.
 TEST_F(PhoneGolden, HintPanelFromTheInstalledDrawer) {
@@ -396,12 +427,56 @@ TEST_F(PhoneGolden, HintPanelFromTheInstalledDrawer) {
         void DrawARIAHintPanel(drovik::Image*, const sceneView&, const hudMetrics& mm) override {
             ++calls, screenW = mm.screenW;
         }
+        void DrawARIATooltip(drovik::Image*, const ARIAAbility&, double, double, double, double, double) override {}
     } r;
     frame();
     hud.hintPanel = &r;
     frame();
     EXPECT_EQ(r.calls, 1);
     EXPECT_DOUBLE_EQ(r.screenW, 1280);
+}
+
+// A fan button aimed by touch shows pressed, and with the aim's preview on
+// its ability gets ARIA's tooltip at the button.
+TEST_F(PhoneGolden, TheFansTouchAimPressesItsButtonWithTheTooltip) {
+    struct recorder final : ariaHintPanel {
+        std::vector<std::array<double, 3>> tips;
+        void DrawARIAHintPanel(drovik::Image*, const sceneView&, const hudMetrics&) override {}
+        void DrawARIATooltip(drovik::Image*, const ARIAAbility& a, double x, double y, double s, double,
+                             double) override {
+            tips.push_back({x, y, s});
+            EXPECT_EQ(a.Type, data::ARIAAbilityType::Fortissimo);
+        }
+    } r;
+    hud.hintPanel = &r;
+    ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
+    a.abilities[0].Type = data::ARIAAbilityType::Fermata;
+    a.abilities[2].Type = data::ARIAAbilityType::Fortissimo;
+    const data::StarUpgradeDef def{};
+    a.abilities[2].Def = &def;
+    SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen = true;
+    frame();
+    const auto idle = pixels();
+    a.touchActive = a.touchPhoneFan = true, a.touchSlot = 2;
+    frame();
+    const auto pressed = pixels();
+    EXPECT_TRUE(r.tips.empty()) << "no tooltip without the preview";
+    const phoneActionBarButtons l = phoneActionBarLayout(m, false);
+    const bool two = ariaFanUse2Col(m, 2, l.aria.Y);
+    const geom::Vec2 p = ariaFanBtnPos(m, 1, two, l.aria.X + l.aria.W / 2, l.aria.Y);
+    const double side = phoneFanButtonSize(m);
+    int changed = 0;
+    for (int y = int(p.Y); y < int(p.Y + side); ++y)
+        for (int x = int(p.X); x < int(p.X + side); ++x)
+            for (int k = 0; k < 3; ++k) changed += idle[(size_t(y) * W + size_t(x)) * 4 + k] != pressed[(size_t(y) * W + size_t(x)) * 4 + k];
+    EXPECT_GT(changed, 0) << "the aimed slot's button does not show pressed";
+    a.touchPreview = true;
+    frame();
+    ASSERT_EQ(r.tips.size(), 1u);
+    EXPECT_EQ(r.tips[0], (std::array{p.X, p.Y, side}));
+    a.touchActive = a.touchPhoneFan = a.touchPreview = false, a.touchSlot = -1;
+    a.abilities[2].Def = nullptr;
+    hud.hintPanel = nullptr;
 }
 
 }  // namespace

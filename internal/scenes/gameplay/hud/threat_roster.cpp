@@ -54,6 +54,7 @@ void threatRosterCache::prepare(size_t enemyDefs) {
     visible.clear(), rows.clear(), rowsFor.clear();
     visible.reserve(n), rows.reserve(n), rowsFor.reserve(n);
     rowsBodyW = -1;
+    if (!icons) icons = shapes::NewSpriteBatch(int(n));
 }
 
 threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatIcon> icons, const hudMetrics& m,
@@ -149,22 +150,32 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
                               label());
     }
     if (heat.present) ui::drawUITextTwinned(dst, heat.label, heat.color, whole(l.x + 8 + w10("THREATS") + 10), ty, label());
-    double u = l.x + 8 + titleWidth(heat.label) + 14;
+    const double first = l.x + 8 + titleWidth(heat.label) + 14;
+    double u = first;
+    if (!icons) icons = shapes::NewSpriteBatch(32);  // a roster drawn before its encounter was prepared
+    icons->Reset();
+    icons->SetTarget(dst);
     for (size_t i = 0; i < l.visible.size(); ++i) {
         const auto& icon = l.visible[i];
-        const double start = u;
-        shapes::DrawGlowShape(dst, shapetype::ShapeType(icon.shape), rgba(icon.color), true, u + 5, mid, 10, 0,
-                              rgba(icon.glow));
+        icons->AddGlowSprite(shapetype::ShapeType(icon.shape), u + 5, mid, 10, 0, rgba(icon.color));
         ui::drawUITextTwinned(dst, icon.name, rgba(icon.color), whole(u + 18), ty, label());
         u += iconWidth(icon) + (i + 1 < l.visible.size() ? 14 : 0);
-        if (badgeLeft(s, icon.enemyID) > 0) {
-            const uint8_t a = checkedChannel(int(55 * ui::GlowPulse(time, 5)) + 200);
-            shapes::DrawCircleFilled(dst, {amber.R, amber.G, amber.B, a}, start + 11, mid - 6, 5);
-            shapes::DrawCircleOutline(dst, {255, 255, 255, a}, start + 11, mid - 6, 5, 1);
-            ui::DrawUITextCenteredSized(dst, "?", whole(start + 11), whole(mid - 10), {12, 16, 24, 255}, 8);
-        }
     }
     if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, amber, whole(l.visible.empty() ? u : u + 14), ty, label());
+    icons->Draw(dst);
+    icons->Reset();
+    // New types wear a badge over their icon.
+    u = first;
+    for (size_t i = 0; i < l.visible.size(); ++i) {
+        const auto& icon = l.visible[i];
+        if (badgeLeft(s, icon.enemyID) > 0) {
+            const uint8_t a = checkedChannel(int(55 * ui::GlowPulse(time, 5)) + 200);
+            shapes::DrawCircleFilled(dst, {amber.R, amber.G, amber.B, a}, u + 11, mid - 6, 5);
+            shapes::DrawCircleOutline(dst, {255, 255, 255, a}, u + 11, mid - 6, 5, 1);
+            ui::DrawUITextCenteredSized(dst, "?", whole(u + 11), whole(mid - 10), {12, 16, 24, 255}, 8);
+        }
+        u += iconWidth(icon) + 14;
+    }
     if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h, heat, rogue != nullptr ? rogue->heatImpact : "");
 }
 

@@ -7,11 +7,13 @@
 // this cache's, their storage reused every frame.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "fork/drovik/image.hpp"
+#include "internal/draw/shape_cache.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
@@ -72,6 +74,7 @@ private:
     std::vector<threatDetailRow> rows;
     std::vector<std::string_view> rowsFor;  // the icon types the rows were built for
     double rowsBodyW = -1;
+    std::unique_ptr<shapes::SpriteBatch> icons;  // the roster's glow icons, drawn in one batch
 };
 
 }  // namespace hw::gameplay::hud

@@ -65,6 +65,17 @@ void gameplayHUD::prepareEncounter() {
         infoText.built = true;
     }
     towerInfoTip.clear();
+    ensureUpgradePanelBuf();
+}
+
+void gameplayHUD::ensureUpgradePanelBuf() {
+    const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
+    const int w = int(600 * k), h = int(900 * k);
+    if (upgradePanelBuf) {
+        if (const auto [bw, bh] = upgradePanelBuf->Size(); bw >= w && bh >= h) return;
+        upgradePanelBuf->Deallocate();
+    }
+    upgradePanelBuf = drovik::NewImage(w, h);
 }
 
 void gameplayHUD::formatTowerSidebarLabels(const sceneView& s, const std::string& id, const data::TowerDef& def,

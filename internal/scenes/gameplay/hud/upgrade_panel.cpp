@@ -51,9 +51,10 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
         bottom = std::min(bottom, m.screenH - m.insetBottom - footer - 6);
     }
     l.y = below + l.h > bottom ? t.posY - t.size - l.h - 10 : below;
-    // A panel the text scale made taller than either side's room would leave
-    // its top buttons above the screen: it takes the roomier side and stays
-    // on screen, under the top bar, there.
+    // A panel taller than either side's room (a tall one near an edge, or one
+    // the text scale grew) would leave its top buttons above the screen or
+    // under the top bar, out of reach: it takes the roomier side and stays on
+    // screen, under the top bar, there.
     const double least = m.top() + m.barHeight() + 10;
     if (l.y < least) {
         const double roomBelow = bottom - below, roomAbove = t.posY - t.size - 10 - least;

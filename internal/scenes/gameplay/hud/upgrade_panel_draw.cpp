@@ -94,6 +94,17 @@ upgradePanelLayout gameplayHUD::upgradePanelPlace(const sceneView& s, const Towe
     return desktopUpgradePanelLayout(m, text, view);
 }
 
+void gameplayHUD::drawUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in) {
+    const auto& sel = s.inputView().sel;
+    const auto& anim = s.presentation().uiAnim;
+    if (sel.towers.size() > 1) {
+        drawMultiUpgradeUI(dst, s, in);
+    } else if (const Tower* t = sel.towers.empty() ? anim.upgradePanelTower.get() : sel.towers.front().get();
+               t != nullptr && (!sel.towers.empty() || anim.upgradePanelSlide > 0.001)) {
+        drawSingleUpgradeUI(dst, s, in, *t, anim.upgradePanelSlide);
+    }
+}
+
 void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const Tower& t,
                                       double slide) {
     const double e = 1 - std::pow(1 - checkedFraction(slide), 3);

@@ -72,11 +72,8 @@ void undoLastPlacement(inputRoom s) {
 
 bool cycleTowerModeForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return false;
-    // A guest's switch is the host's to start: no pulse here.
-    if (!submitCommand(s.commands(), towerCommand(commandKind::cycleMode, t->ID), playerClick) || !appliesLocally(s))
-        return false;
-    requestHaptic(s, hapticModeCycle);
-    return true;
+    // A guest's switch is the host's to start; the started switch pulses.
+    return submitCommand(s.commands(), towerCommand(commandKind::cycleMode, t->ID), playerClick) && appliesLocally(s);
 }
 
 void requestHaptic(inputRoomView s, int64_t kind) {

@@ -153,6 +153,23 @@ TEST_F(PlayerInput, MissileWaitsForFlyersAndStorageIsReused) {
     s.SetSaveManager(&enc.saves);
 }
 
+// A save manager that lists no towers still tells whether flyers were met:
+// the fixed list then lets the missile in once they were, and not before.
+TEST_F(PlayerInput, FlyersComeFromTheSaveManagerWithoutATowerList) {
+    enter(3, "");
+    struct metFlyers final : neutralSaveManager {
+        bool met = true;
+        bool HasSeenFlyingEnemies() override { return met; }
+    } saves;
+    s.SetSaveManager(&saves);
+    for (const bool met : {true, false}) {
+        saves.met = met;
+        getUnlockedTowers(s, sel.cachedUnlocked);
+        EXPECT_EQ(sel.cachedUnlocked, met ? (list{"pulse", "missile"}) : list{"pulse"}) << met;
+    }
+    s.SetSaveManager(&enc.saves);
+}
+
 // A profile's unlocked list names every hero, as a save that has won a level
 // holds them; the player has chosen one.
 class everyHeroProfile final : public neutralSaveManager, public unlockedTowerReader {

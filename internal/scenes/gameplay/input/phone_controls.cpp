@@ -123,7 +123,16 @@ bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
     const bool wasOpen = bar.ariaFanOpen;
     bar.ariaFanOpen = false;
     bar.ariaFanTimer = 0;
+    // An aim held from the closed fan ends with it.
+    if (ariaState& a = s.companion().run().aria; a.touchPhoneFan) endARIATouchAiming(a);
     return wasOpen;
+}
+
+void endARIATouchAiming(ariaState& a) {
+    a.touchActive = a.touchPreview = a.touchPhoneFan = false;
+    a.touchSlot = -1;
+    a.touchTimer = 0;
+    a.touchID = 0;
 }
 
 bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y) {
@@ -411,6 +420,8 @@ void giveTouchOverlayTheMapping(inputRoom s, InputView* in) {
 
 void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
     s.run().phone.touchesConsumed = s.run().phone.sheetHeldFrame = false;
+    // The controls' layout first: no touch of this frame lands on a control that moved.
+    syncPhoneControlLayout(s, in, m);
     repositionTabletOverlay(s, m);
     // The Switchyard's button and panel, on every screen class, before the touch controls.
     if (updateSwitchyardUIInput(s.coopOperation(), in, m)) {
@@ -419,7 +430,6 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
     }
     giveTouchOverlayTheMapping(s, in);
     if (!m.phone() && !m.tablet()) return;
-    syncPhoneControlLayout(s, in, m);
     s.run().phone.touchPointCount = 0;
     if (in != nullptr) {
         std::vector<int64_t>& down = s.run().sel.activeTouchBuf;

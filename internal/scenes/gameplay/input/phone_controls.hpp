@@ -15,6 +15,8 @@
 
 namespace hw::gameplay {
 
+struct ariaState;
+
 struct Tower;
 
 // ---- Action bar and ARIA fan ----
@@ -44,6 +46,8 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
 void updatePhoneActionBar(inputRoom s, const layoutMetrics& m, double dt);
 // A compact bark closes the fan; true when it was open.
 bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m);
+// Lets go of ARIA's touch aim: no finger, preview or fan source, no slot.
+void endARIATouchAiming(ariaState& a);
 
 // ---- Long press ----
 

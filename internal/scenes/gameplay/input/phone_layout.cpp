@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
@@ -45,6 +46,7 @@ void cancelTouchGestures(inputRoom s) {
     lp.tower = {};
     lp.timer = 0;
     lp.suppressTap = true;
+    endARIATouchAiming(s.companion().run().aria);
     s.run().phone.actionBar.ariaFanOpen = false;
     s.companion().run().aria.heroScrollTouch = -1;  // the briefing's hero list lets go of its finger
     s.coopOperation().switchyardDecision().touch.active = false;
@@ -191,6 +193,7 @@ void refreshPhoneControlLayout(inputRoom s, const layoutMetrics& m) {
 void refreshLayoutPresentation(inputRoom s, const layoutMetrics& m, layoutPresentationCaches* caches) {
     refreshPhoneControlLayout(s, m);
     repositionTabletOverlay(s, m);
+    if (caches != nullptr) caches->RefreshVersusLayout();
     const World& w = s.world();
     s.ensurePathCacheForCount(std::max(int64_t(w.paths.size()), w.capacityPlan.OmegaPaths));
     if (caches != nullptr) caches->RefreshLayoutCaches(w);

@@ -58,6 +58,8 @@ class layoutPresentationCaches {
 public:
     virtual ~layoutPresentationCaches() = default;
     virtual void RefreshLayoutCaches(const World& w) = 0;
+    // The versus panes follow the new screen; nothing outside a versus match.
+    virtual void RefreshVersusLayout() {}
 };
 
 // The scene's answer to a layout change the host applied: the touch

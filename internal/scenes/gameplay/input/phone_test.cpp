@@ -83,9 +83,15 @@ TEST_F(PhoneControls, RotationKeepsTheFirstTowerAndBlocksTouches) {
     tp.dragging = tp.touchActive = true;
     SceneDoor::inputRun(enc.scene).longPress.active = true;
     SceneDoor::ariaRun(enc.scene).aria.heroScrollTouch = 1;
+    ariaState& aim = SceneDoor::ariaRun(enc.scene).aria;
+    aim.touchActive = aim.touchPreview = aim.touchPhoneFan = true;
+    aim.touchSlot = 2, aim.touchTimer = 0.5, aim.touchID = 7;
     m.revision = wide.revision + 1;
     refreshPhoneControlLayout(s, m);
     EXPECT_EQ(SceneDoor::ariaRun(enc.scene).aria.heroScrollTouch, -1) << "the hero list's drag ends too";
+    EXPECT_FALSE(aim.touchActive || aim.touchPreview || aim.touchPhoneFan) << "ARIA's touch aim ends too";
+    EXPECT_EQ((std::array{aim.touchSlot, aim.touchID}), (std::array<int64_t, 2>{-1, 0}));
+    EXPECT_EQ(aim.touchTimer, 0);
     EXPECT_EQ(tp.layout.columns, 1);
     EXPECT_EQ(tp.scrollOffset, std::min(8 * 88.0, phoneDrawerMaxScroll(s, m)));
     EXPECT_TRUE(tp.layoutBlockTouches);
@@ -234,6 +240,41 @@ TEST_F(PhoneControls, ATapOnTheBarkMovesItOn) {
     EXPECT_EQ(a.overlayWordIdx, int64_t(a.overlayWords.size()));
     installAriaTextViews(s, nullptr);
     s.SetAriaOverlay(nullptr);
+}
+
+// The scene's update follows a layout change before anything else runs, a
+// frozen frame's too.
+TEST_F(PhoneControls, TheUpdateFollowsTheLayoutFirst) {
+    in.layout = m;
+    s.SetInput(&in);
+    in.tick({});
+    w.mcpFrozen = true;
+    in.layout.revision = m.revision + 1;
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(tp.layoutRevision, in.layout.revision) << "the frozen frame kept the old layout";
+    w.mcpFrozen = false;
+    s.SetInput(nullptr);
+}
+
+// A compact bark closes the fan and ends an aim held from it; an aim that
+// did not come from the fan stays.
+TEST_F(PhoneControls, ACompactBarkEndsTheFansTouchAim) {
+    SceneDoor::waves(s).waveMgr.isActive = true;
+    SceneDoor::ariaRun(s).aria.overlayActive = true;
+    SceneDoor::ariaRun(s).aria.overlayID = "boss_helix7_mid";
+    ASSERT_TRUE(usesCompactAriaBark(s));
+    ariaState& a = SceneDoor::ariaRun(s).aria;
+    PhoneActionBar& bar = SceneDoor::inputRun(s).phone.actionBar;
+    for (const bool fan : {false, true}) {
+        SCOPED_TRACE(fan);
+        a.touchActive = true, a.touchPhoneFan = fan, a.touchSlot = 1, a.touchID = 3;
+        bar.ariaFanOpen = true, bar.ariaFanTimer = 2;
+        EXPECT_TRUE(closePhoneARIAFanForCompactBark(s, m));
+        EXPECT_FALSE(bar.ariaFanOpen);
+        EXPECT_EQ(bar.ariaFanTimer, 0);
+        EXPECT_EQ(a.touchActive, !fan);
+        EXPECT_EQ(a.touchSlot, fan ? -1 : 1);
+    }
 }
 
 TEST_F(PhoneControls, LongPressOnATower) {

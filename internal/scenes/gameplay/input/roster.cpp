@@ -40,16 +40,16 @@ bool profileTowers(inputRoom s, std::vector<std::string>& source) {
         source.assign(file->UnlockedTowers->begin(), file->UnlockedTowers->end());
         return *file->FlyersSeen;
     }
-    if (unlockedTowerReader* reader = s.host().unlockedTowers) {
+    // Flyers are the save manager's to tell, whatever lists the towers.
+    SaveManager* saves = s.host().saveManager;
+    const bool flyers = saves != nullptr && saves->HasSeenFlyingEnemies();
+    if (unlockedTowerReader* reader = s.host().unlockedTowers)
         reader->GetUnlockedTowersInto(source);
-        return reader->HasSeenFlyingEnemies();
-    }
-    if (TowerRoster* roster = s.host().roster) {
+    else if (TowerRoster* roster = s.host().roster)
         roster->UnlockedTowers(source);
-        return true;
-    }
-    source.assign({"pulse", "missile"});
-    return false;
+    else
+        source.assign({"pulse", "missile"});
+    return flyers;
 }
 
 }  // namespace
@@ -135,12 +135,12 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
 
     if (heroFree) out.push_back(hero);
     for (const std::string& id : source) {
-        // Every hero is unlocked on the profile; only the chosen one is built,
-        // and the hero cell shows the last hero of the list.
+        // Every hero is unlocked on the profile; only the chosen one is built:
+        // listing the others would let a second hero onto the field.
         if (namesHero(id)) continue;
         if (id == "missile" && !flyersSeen) continue;
         if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), id) == allowed->end()) continue;
-        if (!listed(out, id)) out.push_back(id);
+        if (!listed(out, id)) out.push_back(id);  // a repeated entry would show one tower in two cells
     }
 }
 

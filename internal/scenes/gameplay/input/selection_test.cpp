@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -539,27 +540,34 @@ TEST_F(Selection, TabletPanelTapsPickAndDragsScroll) {
     SceneDoor::inputRun(s).phone.towerPanel.layoutBlockTouches = false;
 }
 
-// A panel touch held when the pause menu opens is dropped: its release under
-// the menu picks nothing.
-TEST_F(Selection, ThePauseMenuDropsATrackedPanelTouch) {
+// A panel touch held when the pause menu opens, or while another control
+// takes the tick's touches, is dropped: its release later picks nothing.
+TEST_F(Selection, ASkippedPanelTouchIsDropped) {
     sel.cachedUnlocked = {"hero_overture", "pulse", "beam", "rapid"};
     phoneFingers in;
     in.layout = tablet();
     const towerGridLayout g = currentTowerGridLayout(in.layout, sel.cachedUnlocked);
     auto cell = *g.cell(2, 0);
     s.SetInput(&in);
-    sel.tower.clear();
-    in.tick({{1, cell.X + 10, cell.Y + 10, true}});
-    ASSERT_TRUE(s.Update());
-    ASSERT_TRUE(sel.panelTouch.touchActive);
-    SceneDoor::presentation(s).pauseMenuOpen = true;
-    in.tick({{1, cell.X + 10, cell.Y + 10, false}});
-    ASSERT_TRUE(s.Update());
-    EXPECT_FALSE(sel.panelTouch.touchActive);
-    SceneDoor::presentation(s).pauseMenuOpen = false;
-    in.tick({});
-    ASSERT_TRUE(s.Update());
-    EXPECT_TRUE(sel.tower.empty()) << "the release after the menu closed picked";
+    const std::pair<const char*, std::function<void(bool)>> cases[] = {
+        {"pause menu", [&](bool on) { SceneDoor::presentation(s).pauseMenuOpen = on; }},
+        {"long press", [&](bool on) { SceneDoor::inputRun(s).longPress.active = on; }},
+    };
+    for (const auto& [name, hold] : cases) {
+        SCOPED_TRACE(name);
+        sel.tower.clear();
+        in.tick({{1, cell.X + 10, cell.Y + 10, true}});
+        ASSERT_TRUE(s.Update());
+        ASSERT_TRUE(sel.panelTouch.touchActive);
+        hold(true);
+        in.tick({{1, cell.X + 10, cell.Y + 10, false}});
+        ASSERT_TRUE(s.Update());
+        EXPECT_FALSE(sel.panelTouch.touchActive);
+        hold(false);
+        in.tick({});
+        ASSERT_TRUE(s.Update());
+        EXPECT_TRUE(sel.tower.empty()) << "the release picked";
+    }
     s.SetInput(nullptr);
 }
 
@@ -664,6 +672,17 @@ TEST_F(Selection, CommandsAskForHapticPulses) {
     sellTower(s, t);
     sellTower(s, t);
     EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle, hapticUltimate, hapticSell}));
+}
+
+// A recorded or scripted switch pulses as the player's does, once per start;
+// a refused one does not.
+TEST_F(Selection, TrustedModeSwitchesPulseOnce) {
+    Tower* t = put("pulse", 700, 600);
+    const TowerMode modes[] = {t->ActiveMode, t->ActiveMode + 1};
+    setAvailableModes(*t, modes);
+    (void)submitTrustedCommand(s, towerCommand(commandKind::cycleMode, t->ID));
+    (void)submitTrustedCommand(s, towerCommand(commandKind::cycleMode, t->ID));  // still reconfiguring
+    EXPECT_EQ(controls.haptics.kinds, (std::vector<int64_t>{hapticModeCycle}));
 }
 
 // The panel's slide carries over to another tower: only the update moves it.

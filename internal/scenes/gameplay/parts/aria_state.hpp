@@ -138,6 +138,12 @@ struct ariaState {
     data::StarUpgradeSet upgrades;
     bool hasUpgrades = false;  // roguelike encounters carry none
     int64_t targetingSlot = -1;
+    // Touch aiming: a finger holding a slot's aim (from the phone's fan when
+    // touchPhoneFan), previewed while touchPreview.
+    bool touchActive = false, touchPreview = false, touchPhoneFan = false;
+    int64_t touchSlot = -1;
+    double touchTimer = 0;
+    int64_t touchID = 0;
 
     // World objects and the cooldown feedback.
     std::vector<ARIADaCapoGate> daCapoGates;

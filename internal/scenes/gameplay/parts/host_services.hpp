@@ -27,6 +27,7 @@ class presentationControls;
 class multiplayerDialogSource;
 class presentationPresetSource;
 class unlockedTowerReader;
+class laneStyleReader;
 struct World;
 
 // The drawing's rail cannons on a networked guest: the host's sniper flashes
@@ -63,6 +64,7 @@ struct sceneHostServices {
     SaveManager* saveManager = nullptr;
     // The save manager's optional readers, found when it is set; none where it offers none.
     presentationPresetSource* presetReader = nullptr;
+    laneStyleReader* laneReader = nullptr;
     phonePlacementPreviewSetting* phonePreviewReader = nullptr;
     unlockedTowerReader* unlockedTowers = nullptr;
     AchievementReporter* achievements = nullptr;  // none: nothing is granted
@@ -92,5 +94,7 @@ struct sceneHostServices {
 
 // The save manager the scene works with from now on, with its optional readers.
 void useSaveManager(sceneHostServices& host, SaveManager* manager);
+// Looks the save manager's optional readers up again; a missing one stays empty.
+void preparePresentationReader(sceneHostServices& host);
 
 }  // namespace hw::gameplay

@@ -57,8 +57,11 @@ bool sceneCommandPort::sendNextWaveEarly() {
 Tower* sceneCommandPort::removeRuntimeTowerAt(int64_t index) { return s.removeRuntimeTowerAt(index); }
 void sceneCommandPort::refreshTowerRosterSelection() { s.refreshTowerRosterSelection(); }
 void sceneCommandPort::clearSelection() { gameplay::clearSelection(s); }
+// A started switch pulses whoever asked for it: the player, a replay or a script.
 bool sceneCommandPort::cycleTowerMode(Tower* t) {
-    return cycleTowerModeForPlayer(s.worldPart, uint8_t(s.modesPart.mp.activePlayerID), t);
+    if (!cycleTowerModeForPlayer(s.worldPart, uint8_t(s.modesPart.mp.activePlayerID), t)) return false;
+    requestHaptic(s, hapticModeCycle);
+    return true;
 }
 void sceneCommandPort::activateTowerUltimate(Tower* t) { (void)activateSceneTowerUltimate(s.worldPart, s, t); }
 void sceneCommandPort::devEvent(std::string_view kind, std::string_view detail) { s.mcpEmit(kind, detail); }

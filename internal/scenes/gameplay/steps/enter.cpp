@@ -262,6 +262,7 @@ void Scene::OnEnter() {
     // Release first: the scene is reused, and nothing may assume fresh storage.
     // The host's optional render controller is discovered on every entry.
     hostPart.renderController = dynamic_cast<AdaptiveRenderController*>(hostPart.game);
+    preparePresentationReader();  // a save manager replaced since is honoured
     if (!worldPart.versusArenaChild) releaseVersusProductionArena(*this);
     resetVersusResult(*this);
     releaseEncounterState();

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/parts/consumed_input.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -22,6 +23,8 @@ struct sceneSwitchWatch final : SceneSetter {
 }  // namespace
 
 Result<void> Scene::Update() {
+    // The touch controls follow the layout before this frame's update looks at any touch.
+    if (hostPart.input != nullptr) syncPhoneControlLayout(*this, hostPart.input, hostPart.input->Layout());
     // Playback at N times speed runs N of the updates speed 1 runs before the
     // frame is drawn, so every speed plays the recorded encounter. The speed
     // a key chooses in this frame counts from the next.
