@@ -1227,9 +1227,9 @@ TEST_F(RogueScreensGolden720, TheDraftsTowersAreDrawnSolid) {
     game::RecalcLayout(1280, 720);
 }
 
-// The run HUD's chips of one row are parted by a rule, so the act's name and
-// the heat never read as one line.
-TEST_F(RogueScreensGolden720, TheHUDsChipsArePartedByARule) {
+// The run HUD's chips of one row are parted by their gap alone: no rule
+// stands between them.
+TEST_F(RogueScreensGolden720, TheHUDsChipsArePartedByTheirGapAlone) {
     sizeWindow(scale, 1920, 1080, 100);
     screenstest::rig rig;
     rig.onMap();
@@ -1243,7 +1243,7 @@ TEST_F(RogueScreensGolden720, TheHUDsChipsArePartedByARule) {
         for (int y = int(l.main[i].y) + 4; y < int(l.main[i].y) + 16; ++y)
             for (int x = int(l.main[i].x) - 10; x <= int(l.main[i].x) - 6; ++x)
                 brightest = std::max(brightest, int(px[(size_t(y) * 1920 + size_t(x)) * 4 + 2]));
-        EXPECT_GT(brightest, 60) << "no rule before \"" << l.main[i].text.View() << "\"";
+        EXPECT_LT(brightest, 60) << "a rule before \"" << l.main[i].text.View() << "\"";
     }
     game::RecalcLayout(1280, 720);
 }
