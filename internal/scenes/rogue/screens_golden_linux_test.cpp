@@ -45,7 +45,7 @@ TEST_F(RogueScreensGolden, StarterDraft) {
     r.scene->startRun(rogue::ArchetypeID::OVERTURE);
     r.press(r.k.enter);  // the briefing
     r.tick(60);
-    r.press(r.k.arrowRight);  // the keyboard selection is drawn
+    r.press(r.k.arrowRight);  // the keyboard selection is not drawn
     expect("starter_draft");
 }
 
