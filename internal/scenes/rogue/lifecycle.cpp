@@ -217,7 +217,6 @@ Result<void> Scene::Update() {
     cardAnimTimer += dt;
     ageFloatingNumbers();
     const bool phoneClass = game::IsPhone();
-    if (!phoneClass) advanceDialogueBanner();
     if (transitioning) {
         transitionTimer += dt;
         if (transitionTimer >= transitionDuration / 2 && state != transitionTo) state = transitionTo;

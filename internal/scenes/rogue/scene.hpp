@@ -448,7 +448,6 @@ private:
     void playSound(int64_t sound);
     bool hovered(double x, double y, double w, double h) const;
     uint8_t surfaceState(bool enabled, bool selected, bool hovered) const;
-    void advanceDialogueBanner();
     void drawDialogueBanner(drovik::Image* dst);
     void updateBriefingOverlay();
     void updateBriefingViewport(std::string_view body, ui::RGBA accent);

@@ -260,6 +260,29 @@ std::vector<std::uint8_t> drawChecked(screenstest::rig& rig, ui::LayoutCheck& ch
     return drovik::testgl::pixels(img.get());
 }
 
+// ARIA's banner runs its clock per drawn frame: ticks alone do not age it,
+// sixty frames age it a second, and it is gone once its time is up.
+TEST_F(RogueScreensGolden, TheDialogueBannersClockRunsPerDrawnFrame) {
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    r.press(r.k.enter);  // the briefing
+    ASSERT_FALSE(r.scene->BriefingVisible());
+    ASSERT_FALSE(r.scene->DialogueText().empty());
+    const double t0 = r.scene->DialogueTimer();
+    r.tick(120);
+    EXPECT_EQ(r.scene->DialogueTimer(), t0);
+    auto small = drovik::NewImage(64, 64);
+    const auto draw = [&](int n) {
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            for (int i = 0; i < n && !r.scene->DialogueText().empty(); ++i) r.scene->Draw(small.get());
+        }));
+    };
+    draw(60);
+    EXPECT_NEAR(r.scene->DialogueTimer(), t0 + 1, 1e-9);
+    draw(60 * 30);
+    EXPECT_TRUE(r.scene->DialogueText().empty());
+}
+
 // The same screens in a 1280 by 720 window: drawn at two thirds of the
 // reference size, their scrolled and clipped panels show the whole of it.
 class RogueScreensGolden720 : public goldenFixture<screenstest::rig, 1280, 720> {
@@ -1906,19 +1929,6 @@ TEST_F(RogueScreensGolden720, PreCombatInsetNamesKeepClearOfTheirText) {
             }
             EXPECT_GE(names, 3);
         });
-}
-
-TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
-    r.onMap();
-    ASSERT_FALSE(r.scene->DialogueText().empty());
-    const double t0 = r.scene->DialogueTimer();
-    // Frames drawn between ticks do not move the clock.
-    for (int i = 0; i < 10; ++i) frame();
-    EXPECT_EQ(r.scene->DialogueTimer(), t0);
-    r.tick(60);
-    EXPECT_NEAR(r.scene->DialogueTimer(), t0 + 1, 1e-9);
-    r.tick(60 * 12);
-    EXPECT_TRUE(r.scene->DialogueText().empty());
 }
 
 // The Reprise's tooltip at 150 %: its footer "[REPRISE]   Hotkey: T" stays

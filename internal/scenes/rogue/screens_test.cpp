@@ -249,8 +249,6 @@ TEST(RogueDialogueBanner, TheBriefingHoldsTheClockAndFramingComesFirstOnce) {
     r.in.click = true;  // a tap anywhere
     r.tick();
     EXPECT_FALSE(r.scene->BriefingVisible());
-    r.tick(60);
-    EXPECT_NEAR(r.scene->DialogueTimer(), t0 + 1, 1e-9);
 }
 
 TEST(RogueDraftScreen, NavigationWrapsAndConfirmTakesTheSelection) {
