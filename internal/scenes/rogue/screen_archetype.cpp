@@ -405,6 +405,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                                          : "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
     ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 15).first / 2), int(startY + T + 12), 15,
                         {127, 127, 127, 255});
+    drawHoverTooltip(dst);
 }
 
 std::vector<std::string> rogueAscensionEffectLabels(const rogue::AscensionMods& m) {

@@ -136,9 +136,10 @@ void Scene::Draw(drovik::Image* dst) {
     drawScreen(dst);
     drawFloatingNumbers(dst);
     if (runState && state != StateArchetypeSelect) drawHUD(dst);
+    // Under the open inventory the map keeps its last hover, whose tooltip
+    // would stand beside the panel while the pointer is over the panel.
     if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
-    else if (state == StateArchetypeSelect || state == StatePostCombatReward || state == StateShop)
-        drawHoverTooltip(dst);
+    else if (state == StatePostCombatReward || state == StateShop) drawHoverTooltip(dst);
     drawDialogueBanner(dst);
     if (recoveredFromCrash && crashRecoveryTimer < 3) {
         crashRecoveryTimer += screensDt;

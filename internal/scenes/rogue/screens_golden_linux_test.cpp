@@ -1790,6 +1790,36 @@ TEST_F(RogueScreensGolden720, PrevAndNextKeepClearOfTheSideCards) {
     game::RecalcLayout(1280, 720);
 }
 
+// The protocol screen draws a side card's tooltip itself, as the last of its
+// own steps.
+TEST_F(RogueScreensGolden720, TheProtocolScreenDrawsItsSideCardsTooltip) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.scene->OnEnter();
+    rig.tick(30);
+    ui::LayoutCheck first;
+    drawChecked(rig, first, 1920, 1080, scale);
+    const roguescreens::TooltipHitList& hits = screensTestDoor::tooltips(*rig.scene);
+    const roguescreens::rogueTooltipRect* side = nullptr;
+    for (size_t i = 0; i < hits.size() && side == nullptr; ++i)
+        if (hits[i].id.starts_with("arch-")) side = &hits[i];
+    ASSERT_NE(side, nullptr);
+    const std::string title = side->title;
+    rig.in.x = side->x + side->w / 2, rig.in.y = side->y + side->h / 2;
+    rig.tick();
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(1920, 1080, scale);
+    auto img = drovik::NewImage(1920, 1080);
+    EXPECT_TRUE(drovik::testgl::frame([&] { screensTestDoor::drawArchetypeSelect(*rig.scene, img.get()); }));
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    int shown = 0;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) shown += t.text.find("ABILITIES:") != std::string::npos;
+    EXPECT_GE(shown, 1) << title;
+    game::RecalcLayout(1280, 720);
+}
+
 // START PROTOCOL at 150 %: the button widens with its label and keeps beside
 // it its room at 100 %, the 10 the label is fitted inside grown by the scale.
 TEST_F(RogueScreensGolden720, StartProtocolKeepsItsRoomBesideItsLabel) {
