@@ -81,7 +81,8 @@ bool Scene::restoreSceneState(const save::RogueSaveData* rec) {
     preCombatHealApplied = std::clamp<int64_t>(rec->PreCombatHealApplied, 0, rogue::savedCounterCap);
     rewardChoices.clear();
     if (rec->RewardChoices) {
-        // The reward screen lays out six at most; a damaged save keeps the first six.
+        // The reward screen lays out six at most; a damaged save keeps the first
+        // six, as data from a save never stops the program.
         for (const save::SavedRewardChoice& c : *rec->RewardChoices) {
             if (rewardChoices.size() >= maxRewardChoices) {
                 log::Print("rogue: reward layout choice capacity exceeded");
