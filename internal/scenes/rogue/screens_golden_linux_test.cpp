@@ -1359,6 +1359,27 @@ TEST_F(RogueScreensGolden720, TheShopsSynergyHintKeepsItsRoomAboveThePrice) {
     game::RecalcLayout(1280, 720);
 }
 
+// In the reference window at 100 % the shop's first synergy hint stands 18
+// above its offer's price.
+TEST_F(RogueScreensGolden720, TheShopsSynergyHintStandsEighteenAboveThePrice) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.scene->OnEnter();
+    ASSERT_TRUE(rig.scene->LaunchRogueScenario("shop", "overture").has_value());
+    rig.tick(60);
+    ui::LayoutCheck check;
+    drawChecked(rig, check, 1920, 1080, scale);
+    std::vector<double> hints, prices;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+        if (t.text.starts_with("NEAR: ")) hints.push_back(t.box.Y + t.box.H / 2);
+        if (t.text == "80 credits") prices.push_back(t.box.Y + t.box.H / 2);
+    }
+    ASSERT_EQ(hints.size(), 3u);
+    ASSERT_EQ(prices.size(), hints.size());
+    for (size_t i = 0; i < hints.size(); ++i) EXPECT_NEAR(prices[i] - hints[i], 18, 1.5) << "offer " << i;
+    game::RecalcLayout(1280, 720);
+}
+
 // The rest's CONTINUE under its heat line: its key cap, grown about the
 // prompt's middle, keeps at least the rows clear above it that it has at 100 %.
 TEST_F(RogueScreensGolden720, TheRestsPromptKeepsItsRoomUnderTheHeatLine) {
