@@ -234,6 +234,33 @@ TEST_F(RogueScreensGolden, MutationDraft) {
     expect("mutation_draft");
 }
 
+// A mutation card's helix: five crossings 0.25 x (aw - 24) apart, the first
+// 12 in from the art box's left, each 0.125 x aw long.
+std::vector<shapes::DrawnShape> helixLines;
+void recordHelixLine(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Line && d.Width == 1.5 && d.Colour.R == 0 && d.Colour.G == 255 &&
+        d.Colour.B == 255)
+        helixLines.push_back(d);
+}
+
+TEST_F(RogueScreensGolden, TheMutationCardsHelixCrossesAtQuarterSteps) {
+    r.onMap();
+    rogue::RunState& run = *r.scene->Run();
+    run.AddTower("beam");
+    run.AddTower("sniper");
+    screensTestDoor::startMutationDraft(*r.scene);
+    r.press(r.k.digits[1]);
+    r.tick(40);
+    helixLines.clear();
+    shapes::SetDrawObserver(recordHelixLine);
+    frame();
+    shapes::SetDrawObserver(nullptr);
+    ASSERT_GE(helixLines.size(), 5u);
+    const double aw = 8 * helixLines[0].W;
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_NEAR(helixLines[i].X - helixLines[i - 1].X, 0.25 * (aw - 24), 1e-6) << "crossing " << i;
+}
+
 TEST_F(RogueScreensGolden, BriefingOverlay) {
     r.save.seen.clear();
     r.scene->OnEnter();
