@@ -106,7 +106,7 @@ void Scene::resetRunPresentationState() {
     mapSelectedNode = mapHoverNode = -1;
     mapKeyFocus = false;
     mapScrollY = 0;
-    pendingMapIntro = mapFocusOnArrival = false;
+    pendingMapIntro = false;
     mapIntroTimer = mapIntroFrom = 0;
     preCombatNodeID = preCombatPrevNodeID = -1;
     preCombatContractAccepted = false;
@@ -167,7 +167,6 @@ void Scene::OnEnter() {
                 state = StateMap;
                 if (std::exchange(encounterEngaged, false)) persistRun();
                 tryStartStoryEvent();
-                mapFocusOnArrival = true;
             }
         }
         if (!runState && saveManager != nullptr) {

@@ -384,7 +384,6 @@ private:
     void enterMapView();
     void initPostCombatCounters();
     void resumeSavedRun(const save::RogueSaveData& rec);
-    void focusFirstMapNode();
     void finalizeRun(bool victory);
     void advanceAfterReward();
     std::vector<RewardChoice> generateNormalRewards();
@@ -590,7 +589,6 @@ private:
     int64_t draftHover = -1, draftSelected = -1;
 
     int64_t mapSelectedNode = -1, mapHoverNode = -1;
-    bool mapFocusOnArrival = false;  // a resume's map gives the keys a node when it shows
     // The map's waveform backdrop; absent when it could not be built.
     std::unique_ptr<shapes::WaveformRenderer> mapWaveform;
     // The keyboard's map focus, and where the pointer stood when it was taken.

@@ -179,9 +179,6 @@ void Scene::cancelMapIntroScroll() {
 void Scene::updateMapInput() {
     if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return;
     if (std::exchange(pendingMapIntro, false)) startMapIntroScroll();
-    // A resumed run reaches its map, at once or after a screen the resume
-    // showed first: the keys hold a node.
-    if (std::exchange(mapFocusOnArrival, false)) focusFirstMapNode();
     const rogue::NodeMap& m = *runState->Map;
     const auto& rows = m.Acts[size_t(runState->Act)].Rows;
     updateMapIntroScroll();
@@ -206,7 +203,8 @@ void Scene::updateMapInput() {
                navD = keyPressed(keyCode.arrowDown) || actionPressed(input::ActionNavDown);
     const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
     const std::pair<double, double> pointer = hoverPos();
-    // The keyboard's focus stays until the pointer moves.
+    // The keyboard's focus stays until the pointer moves: decided by a still
+    // pointer again the next tick, it was gone before Enter could take it.
     const bool keyFocusBefore = mapKeyFocus;
     if (navL || navR || navU || navD || padNav) {
         mapKeyFocus = true;
