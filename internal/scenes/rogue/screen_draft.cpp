@@ -221,6 +221,8 @@ void Scene::updateDraft() {
     }
 }
 
+// Below the run HUD's stats panel: at 40 the panel, drawn over the screen,
+// covered the title's top.
 double Scene::draftTitleTop() const { return runState ? std::max(40.0, runHUDStatsBottom(*runState) + 12) : 40; }
 
 void Scene::drawDraft(drovik::Image* dst) {

@@ -59,7 +59,7 @@ bool mapRowsOverflow(size_t rows, double contentTop) {
 }
 
 // The scroll note's top: centred on 40 above the foot while it clears the
-// prompt under it; a larger text scale lifts it above the prompt.
+// prompt under it, which at 40 its lower half overlapped.
 double mapScrollNoteTop() {
     const double h = ui::MeasureText(scrollNote, 15).second;
     return std::min(screenMapScreenH - 40 - h / 2, mapPromptTop() - 3 - h);
@@ -129,6 +129,8 @@ double Scene::mapTitleTop() {
                                      double(lm.SafeY), double(lm.SafeWidth), double(ui::UIScalePercent())};
     if (!mapTitleValid || key != mapTitleKey) {
         mapTitleKey = key;
+        // Below the run HUD's stats panel: at 40 the panel, drawn over the
+        // screen, covered the title's top.
         mapTitleY = std::max(40.0, runHUDStatsBottom(r) + 12);
         mapTitleValid = true;
     }

@@ -29,8 +29,8 @@ struct pickerLayout {
     double cw, ch, gap, gx, gy, maxScroll;
 };
 
-// The picker's title: at 40 at 100 %, below the run HUD where a larger UI
-// scale makes the HUD taller; the grid keeps below the title.
+// The picker's title: below the run HUD's stats panel, which, drawn over the
+// screen, covered it at 40; the grid keeps below the title.
 double pickerTitleY(const rogue::RunState* run) {
     const double half = ui::TextHeight(24) / 2;
     return std::max(40.0, run ? runHUDStatsBottom(*run) + 12 + half : 40);
