@@ -176,7 +176,8 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
             const ui::SurfaceRect in = ui::DrawSurface(clip, c.x, c.y, c.w, c.h, st);
             const std::string key = "[" + std::to_string(i + 1) + "]";
             // The name stays centred; where it would reach the key in the corner,
-            // it keeps to the width between the key and its mirror on the right.
+            // whose "[k]" it was drawn over, it keeps to the width between the
+            // key and its mirror on the right.
             double nx = in.X, nw = in.W, size = rs::fitTextSize(label, l.cw - 30, 18);
             if (const double clear = ui::MeasureText(key, 15).first + 8;
                 i < 6 && (in.W - ui::MeasureText(label, size).first) / 2 < clear)
