@@ -15,6 +15,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::roguescene {
 
@@ -124,9 +125,10 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
     l.wideTowers = usable >= 900;
     // The rows grow with the UI scale, and part a little more than the text
     // does, so the names keep clear of the title and of each other.
-    // Above 100 % the first name stands 3 below the title's line: grown by
-    // the scale alone its capitals met the feet of "TOWERS".
-    l.rowTop = k > 1 ? std::max(27 * k + 6 * (k - 1), 9 + 1.2 * 18 * k + 3 * k) : 27;
+    // Where the text has grown the first name stands 3 below the title's
+    // line: grown by the scale alone its capitals met the feet of "TOWERS".
+    const bool grown = k > 1 || ui::TextGrowth(18) > 0 || ui::TextGrowth(16) > 0;
+    l.rowTop = grown ? std::max(27 * k + 6 * (k - 1), 9 + ui::TextHeight(18) + 3 * k) : 27;
     l.rowPitch = 20 * k + 4 * (k - 1);
     l.th = l.wideTowers ? std::max(46 * k, l.rowTop + k + l.rowPitch * double(known)) : 46 * k;
     l.seed = labelled("SEED: ", run.Seed);

@@ -23,6 +23,7 @@
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/uitest_rig.hpp"
 
 namespace hw::roguescene {
@@ -1277,6 +1278,27 @@ TEST_F(RogueScreensGolden720, TheDraftsTowersAreDrawnSolid) {
     for (const auto& [at, n] : stacked) (n >= 3 ? glowing : single) += 1;
     EXPECT_EQ(glowing, 0) << wholeShapes.size() << " whole shapes drawn";
     EXPECT_GE(single, 3) << wholeShapes.size() << " whole shapes drawn";
+    game::RecalcLayout(1280, 720);
+}
+
+// The HUD's tower names stand at 27 in the reference window at 100 %, and 3
+// below the title's line where a small window's readable floor grows them.
+TEST_F(RogueScreensGolden720, TheHUDsFirstTowerNameStandsAt27UnlessItsTextGrew) {
+    auto measure = [](std::string_view t, double s) { return ui::MeasureText(t, s).first; };
+    for (auto [w, h] : {std::pair{1920, 1080}, {864, 486}}) {
+        SCOPED_TRACE(std::to_string(w) + " wide");
+        sizeWindow(scale, w, h, 100);
+        screenstest::rig rig;
+        rig.onMap();
+        const hudLayout l = buildHUDLayout(*rig.scene->Run(), 1920, 1080, 0, 0, 0, 0, 100, measure);
+        if (ui::TextGrowth(16) > 0) {
+            EXPECT_EQ(w, 864);
+            EXPECT_DOUBLE_EQ(l.rowTop, 9 + ui::TextHeight(18) + 3);
+        } else {
+            EXPECT_EQ(w, 1920);
+            EXPECT_DOUBLE_EQ(l.rowTop, 27);
+        }
+    }
     game::RecalcLayout(1280, 720);
 }
 
