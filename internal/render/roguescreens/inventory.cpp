@@ -240,7 +240,9 @@ void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::Ru
         p.tooltipFooter = std::string(cardRarityName(card->Rarity)) + std::string(bullet) + rogue::CardProvenance(card);
         if (!p.tagsText.empty()) p.tooltipFooter += std::string(bullet) + p.tagsText;
     }
-    // The fight's slots skip the Reprise, so the keys do too.
+    // The fight's slots skip the Reprise, so the keys do too, and they are the
+    // bound ones: lettered by slot, the Reprise in slot 0 would leave the first
+    // ability labelled W though Q fires it.
     size_t slot = 0;
     for (size_t j = 0; j < 4; ++j) {
         inventoryAbilityPresentation& a = c.abilities[c.abilityCount++];

@@ -88,9 +88,8 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
     shapes::DrawRect(dst, scaled(magenta, 14, 105 * a), ax, ay, aw, ah);
     shapes::DrawRectOutline(dst, faded(cyan, 150 * a), ax, ay, aw, ah, 1);
     const double mid = ay + ah / 2, top = mid - 0.24 * ah, bottom = mid + 0.24 * ah;
-    // The five crossings span the box 12 in from each side: the last one's
-    // far end stops where the first one starts from the left.
-    const double cross = 0.125 * aw, step = 0.25 * std::max(0.0, aw - 24 - cross);
+    // The five crossings start 12 in from each side of the box.
+    const double cross = 0.125 * aw, step = 0.25 * (aw - 24);
     for (int i = 0; i < 5; ++i) {
         const double hx = ax + 12 + i * step;
         const double p = i % 2 == 0 ? top : bottom, q = i % 2 == 0 ? bottom : top;

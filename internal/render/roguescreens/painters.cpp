@@ -209,7 +209,7 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
     // The title's line grows down from its fixed top at a larger UI scale: the
     // rule under it, its two struts and the text box below move down as far.
     // Below the title's line, descenders and all: at 100 % a title of 16 or
-    // more reaches past the 44 the header's rule would stand at.
+    // more reaches past 44, where the rule would strike through its letters.
     const double grow = ui::TextGrowth(ts), ry = std::max(y + 44 + grow, y + 28 + ui::TextHeight(ts) + 2);
     const double strutEnd = std::min(ry + 18, y + 62 + grow);
     // The band under the text box holds a caller's line of size s - 3 (a key

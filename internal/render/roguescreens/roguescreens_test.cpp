@@ -370,9 +370,10 @@ TEST_F(RogueScreensGL, MutationCards) {
     EXPECT_EQ(rogueControlSurfaceState(true, false, false, true), 0);
 }
 
-// Every crossing of the card's helix stays inside its art box, at the widths
-// the reward row and the mutation draft give the card and at both UI scales.
-TEST_F(RogueScreensGL, MutationCardHelixStaysInItsBox) {
+// The card's helix crosses five times from 12 inside its art box's left, a
+// quarter of the box less 24 apart, at the widths the reward row and the
+// mutation draft give the card and at both UI scales.
+TEST_F(RogueScreensGL, MutationCardHelixCrossesAtQuarterSteps) {
     for (int percent : {100, 150})
         for (double w : {150.0, 220.0, 320.0}) {
             SCOPED_TRACE(std::to_string(percent) + "% " + std::to_string(int(w)) + " wide");
@@ -394,14 +395,13 @@ TEST_F(RogueScreensGL, MutationCardHelixStaysInItsBox) {
                     ++sides;
                 }
             ASSERT_EQ(sides, 4);
-            int crossings = 0;
+            std::vector<double> starts;
             for (const shapes::DrawnShape& d : drawnLines)
-                if (d.Width == 1.5 && (d.Colour.A == 135 || (d.Colour.R == 255 && d.Colour.A == 150))) {
-                    ++crossings;
-                    EXPECT_GE(std::min(d.X, d.X + d.W), left);
-                    EXPECT_LE(std::max(d.X, d.X + d.W), right);
-                }
-            EXPECT_EQ(crossings, 10);
+                if (d.Width == 1.5 && d.Colour.R == 0 && d.Colour.A == 135) starts.push_back(d.X);
+            ASSERT_EQ(starts.size(), 5u);
+            const double aw = right - left;
+            for (size_t i = 0; i < starts.size(); ++i)
+                EXPECT_NEAR(starts[i], left + 12 + double(i) * 0.25 * (aw - 24), 1e-6) << "crossing " << i;
         }
 }
 

@@ -210,6 +210,9 @@ std::string Scene::MCPRogueStateJSON() {
     }
 }
 
+// A tool acts only where a player's press would: during a fade the switch to
+// its target would overwrite what the action set, and an open overlay holds
+// the input the screen under it would otherwise take.
 std::optional<Error> Scene::mcpInputRefusal() const {
     if (transitioning)
         return Errorf("the view is fading to %s; act once it has ended", SceneStateName(transitionTo));

@@ -33,7 +33,8 @@ int64_t Scene::archetypeWins() const {
 std::vector<int64_t> Scene::visibleEventChoices() const {
     if (activeEvent == nullptr || !runState) return {};
     std::vector<int64_t> v = rogue::events::VisibleChoices(*activeEvent, runState->Archetype);
-    // The screen has four choice cards; the catalogue never offers more.
+    // The screen has four choice cards; the catalogue never offers more, and
+    // were it to, the first four show rather than the program stopping.
     if (v.size() > maxEventCards) {
         log::Print("rogue: event layout choice capacity exceeded");
         v.resize(maxEventCards);

@@ -11,11 +11,11 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/painters.hpp"
-#include "internal/draw/primitives.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::roguescene {
 
@@ -125,9 +125,11 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
     l.wideTowers = usable >= 900;
     // The rows grow with the UI scale, and part a little more than the text
     // does, so the names keep clear of the title and of each other.
-    // The first name stands 3 below the title's line at every scale: at the
-    // fixed 27 its capitals met the feet of "TOWERS".
-    l.rowTop = std::max(27 * k + 6 * (k - 1), 9 + 1.2 * 18 * k + 3 * k), l.rowPitch = 20 * k + 4 * (k - 1);
+    // Where the text has grown the first name stands 3 below the title's
+    // line: grown by the scale alone its capitals met the feet of "TOWERS".
+    const bool grown = k > 1 || ui::TextGrowth(18) > 0 || ui::TextGrowth(16) > 0;
+    l.rowTop = grown ? std::max(27 * k + 6 * (k - 1), 9 + ui::TextHeight(18) + 3 * k) : 27;
+    l.rowPitch = 20 * k + 4 * (k - 1);
     l.th = l.wideTowers ? std::max(46 * k, l.rowTop + k + l.rowPitch * double(known)) : 46 * k;
     l.seed = labelled("SEED: ", run.Seed);
     l.cw = measure(l.seed, 15) + 20;
@@ -181,13 +183,6 @@ void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time) {
     ui::FlushReadableRegions(dst, rects);
     ui::SurfaceStyle panel{cyan, {4, 21, 30, 218}, 2, ui::StateIdle, ui::AccentBottom, 5, time, true};
     ui::DrawSurface(dst, l.sx, l.sy, l.sw, l.sh, panel);
-    // A rule between two chips of a row, so "ACT 1 — INCURSION" and "HEAT:"
-    // read as two chips, not as one line.
-    const double r1 = ui::TextHeight(18);
-    for (size_t i = 1; i < l.mainCount; ++i)
-        if (l.main[i].y == l.main[i - 1].y)
-            shapes::DrawLine(dst, {0, 255, 255, 110}, l.main[i].x - 8, l.main[i].y + 0.2 * r1, l.main[i].x - 8,
-                             l.main[i].y + 0.8 * r1, 1);
     for (size_t i = 0; i < l.mainCount; ++i)
         ui::drawUITextTwinned(dst, l.main[i].text, l.main[i].color, std::trunc(l.main[i].x), std::trunc(l.main[i].y),
                               18);

@@ -47,9 +47,9 @@ TEST(RogueHUD, NarrowLayoutsWrapAndCountTheTowers) {
     run.Towers = {"pulse", "beam", "rapid", "splash", "slowing", "poison"};
     const hudLayout wide = buildHUDLayout(run, 1920, 1080, 0, 0, 0, 0, 100, fakeWidth);
     EXPECT_TRUE(wide.wideTowers);
-    // Six rows under the title's line and 3 more: 9 + 21.6 + 3 + 1 + 120.
-    EXPECT_DOUBLE_EQ(wide.rowTop, 9 + 18 * 1.2 + 3);
-    EXPECT_DOUBLE_EQ(wide.th, 9 + 18 * 1.2 + 3 + 1 + 120);
+    // Six towers: max(46, 28 + 120), the first name at 27.
+    EXPECT_DOUBLE_EQ(wide.rowTop, 27);
+    EXPECT_DOUBLE_EQ(wide.th, 148);
     EXPECT_DOUBLE_EQ(wide.main[4].y, wide.main[0].y);  // one row
 
     const hudLayout narrow = buildHUDLayout(run, 800, 600, 0, 0, 0, 0, 100, fakeWidth);

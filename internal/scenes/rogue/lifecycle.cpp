@@ -106,7 +106,7 @@ void Scene::resetRunPresentationState() {
     mapSelectedNode = mapHoverNode = -1;
     mapKeyFocus = false;
     mapScrollY = 0;
-    pendingMapIntro = mapFocusOnArrival = false;
+    pendingMapIntro = false;
     mapIntroTimer = mapIntroFrom = 0;
     preCombatNodeID = preCombatPrevNodeID = -1;
     preCombatContractAccepted = false;
@@ -167,7 +167,6 @@ void Scene::OnEnter() {
                 state = StateMap;
                 if (std::exchange(encounterEngaged, false)) persistRun();
                 tryStartStoryEvent();
-                mapFocusOnArrival = true;
             }
         }
         if (!runState && saveManager != nullptr) {
@@ -217,7 +216,6 @@ Result<void> Scene::Update() {
     cardAnimTimer += dt;
     ageFloatingNumbers();
     const bool phoneClass = game::IsPhone();
-    if (!phoneClass) advanceDialogueBanner();
     if (transitioning) {
         transitionTimer += dt;
         if (transitionTimer >= transitionDuration / 2 && state != transitionTo) state = transitionTo;

@@ -182,6 +182,7 @@ void Scene::engagePreCombat() {
     runState->ActiveContract.reset();
     if (preCombatContractAccepted && !n->Contracts.empty()) runState->ActiveContract = n->Contracts.front();
     rogue::Node copy = *n;  // the commit may move nothing, but keep the node stable
+    playSound(11);  // ui_confirm
     startCombat(copy);
 }
 

@@ -301,7 +301,11 @@ void Scene::phoneRunActivate(phoneRunAction a) {
                 case StateMap:
                     if (phoneMapCanEnter()) enterNode(mapSelectedNode);
                     break;
-                case StatePreCombat: engagePreCombat(); break;
+                case StatePreCombat:
+                    // Engaging plays the confirm itself: one tap, one sound.
+                    engagePreCombat();
+                    phone.invalidate();
+                    return;
                 case StatePostCombat: continuePostCombat(); break;
                 case StatePostCombatReward:
                     // The core's claim moves on by itself (a mutation opens its draft).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/phone_rig_test.hpp"
 
@@ -102,6 +104,32 @@ TEST(PhoneRun, ASessionOfTapsFromTheArchetypeToTheFight) {
     EXPECT_EQ(D::page(*r.scene).title, "ENCOUNTER");
     ASSERT_TRUE(r.tapButton("Engage"));
     EXPECT_EQ(r.game.scenes.back(), game::SceneGameplay);
+}
+
+struct engageSounds final : AudioManager {
+    std::vector<int64_t> played;
+    void PlayMusic(int64_t) override {}
+    void PlaySound(int64_t s) override { played.push_back(s); }
+};
+
+// The phone's Engage starts the fight with the confirm sound, once.
+TEST(PhoneEncounter, EngageConfirmsWithItsSound) {
+    phonetest::rig r;
+    r.onMap();
+    const int64_t fight = r.scene->ReachableNodes().front();
+    r.scene->Run()->Map->Find(fight)->Type = NodeType::COMBAT;
+    D::dialogue(*r.scene).clear();
+    ASSERT_TRUE(r.tapButton("Current"));
+    tapNode(r, fight);
+    ASSERT_TRUE(r.tapButton("Enter"));
+    r.step(30);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    engageSounds audio;
+    r.scene->SetAudioManager(&audio);
+    ASSERT_TRUE(r.tapButton("Engage"));
+    r.scene->SetAudioManager(nullptr);
+    EXPECT_EQ(r.game.scenes.back(), game::SceneGameplay);
+    EXPECT_EQ(std::count(audio.played.begin(), audio.played.end(), 11), 1);
 }
 
 // A gesture begun on one page does nothing on the next: a tap whose finger

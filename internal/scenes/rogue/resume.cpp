@@ -81,7 +81,8 @@ bool Scene::restoreSceneState(const save::RogueSaveData* rec) {
     preCombatHealApplied = std::clamp<int64_t>(rec->PreCombatHealApplied, 0, rogue::savedCounterCap);
     rewardChoices.clear();
     if (rec->RewardChoices) {
-        // The reward screen lays out six at most; a damaged save keeps the first six.
+        // The reward screen lays out six at most; a damaged save keeps the first
+        // six, as data from a save never stops the program.
         for (const save::SavedRewardChoice& c : *rec->RewardChoices) {
             if (rewardChoices.size() >= maxRewardChoices) {
                 log::Print("rogue: reward layout choice capacity exceeded");
@@ -242,20 +243,7 @@ void Scene::resumeSavedRun(const save::RogueSaveData& rec) {
             tryStartStoryEvent();
         }
     }
-    mapFocusOnArrival = true;
     persistRun();
-}
-
-// Back on the map, the keys hold the first node that can be entered, so
-// Enter goes on from where the run was left.
-void Scene::focusFirstMapNode() {
-    if (state != StateMap || !runState || !runState->Map || runState->Act < 0 ||
-        runState->Act >= int64_t(runState->Map->Acts.size()))
-        return;
-    mapHoverNode = roguescreens::firstReachableMapNode(*runState->Map, runState->Map->Acts[size_t(runState->Act)].Rows,
-                                                       runState->CurrentNodeID, runState->Act);
-    mapKeyFocus = mapHoverNode >= 0;
-    mapKeyFocusPointer = hoverPos();
 }
 
 }  // namespace hw::roguescene

@@ -384,7 +384,6 @@ private:
     void enterMapView();
     void initPostCombatCounters();
     void resumeSavedRun(const save::RogueSaveData& rec);
-    void focusFirstMapNode();
     void finalizeRun(bool victory);
     void advanceAfterReward();
     std::vector<RewardChoice> generateNormalRewards();
@@ -448,7 +447,6 @@ private:
     void playSound(int64_t sound);
     bool hovered(double x, double y, double w, double h) const;
     uint8_t surfaceState(bool enabled, bool selected, bool hovered) const;
-    void advanceDialogueBanner();
     void drawDialogueBanner(drovik::Image* dst);
     void updateBriefingOverlay();
     void updateBriefingViewport(std::string_view body, ui::RGBA accent);
@@ -591,7 +589,6 @@ private:
     int64_t draftHover = -1, draftSelected = -1;
 
     int64_t mapSelectedNode = -1, mapHoverNode = -1;
-    bool mapFocusOnArrival = false;  // a resume's map gives the keys a node when it shows
     // The map's waveform backdrop; absent when it could not be built.
     std::unique_ptr<shapes::WaveformRenderer> mapWaveform;
     // The keyboard's map focus, and where the pointer stood when it was taken.

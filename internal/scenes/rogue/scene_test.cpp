@@ -502,9 +502,9 @@ TEST_F(RogueScene, ResumeShowsTheSavedScreen) {
     }
 }
 
-// A run resumed on its map has a node under the keys' focus: Enter goes on
-// at once, without an arrow first.
-TEST_F(RogueScene, AResumedMapHasANodeInFocus) {
+// A run resumed on its map starts with no node in focus, as a fresh map
+// does: Enter enters nothing until the keys or the pointer pick a node.
+TEST_F(RogueScene, AResumedMapStartsWithNoNodeInFocus) {
     fixture f;
     f.onMap();
     save::RogueSaveData rec = f.scene->Run()->ToSaveData();
@@ -514,20 +514,8 @@ TEST_F(RogueScene, AResumedMapHasANodeInFocus) {
     ASSERT_EQ(f.scene->State(), StateMap);
     sceneTestDoor::closeBriefing(*f.scene);
     f.press({testKeys().enter});
-    EXPECT_TRUE(f.scene->Transitioning()) << "Enter entered the focused node";
-    // A story event the resume opens first: its map has the focus after it.
-    fixture e;
-    e.onMap();
-    save::RogueSaveData withEvent = e.scene->Run()->ToSaveData();
-    withEvent.SceneState = StateEvent;
-    withEvent.ActiveEventID = "abandoned_cache";
-    e.save.active = withEvent;
-    e.restart();
-    ASSERT_EQ(e.scene->State(), StateEvent);
-    sceneTestDoor::state(*e.scene) = StateMap;  // the event left
-    sceneTestDoor::closeBriefing(*e.scene);
-    e.press({testKeys().enter});
-    EXPECT_TRUE(e.scene->Transitioning()) << "Enter entered the focused node after the event";
+    EXPECT_EQ(f.scene->MapHoverNode(), -1);
+    EXPECT_FALSE(f.scene->Transitioning()) << "Enter entered a node no one chose";
     // Left for the hub and resumed in the same session: the same.
     fixture g;
     g.onMap();
@@ -536,7 +524,7 @@ TEST_F(RogueScene, AResumedMapHasANodeInFocus) {
     ASSERT_EQ(g.scene->State(), StateMap);
     sceneTestDoor::closeBriefing(*g.scene);
     g.press({testKeys().enter});
-    EXPECT_TRUE(g.scene->Transitioning()) << "Enter entered the focused node";
+    EXPECT_FALSE(g.scene->Transitioning()) << "Enter entered a node no one chose";
 }
 
 TEST_F(RogueScene, PendingResultIsAppliedOnResume) {

@@ -69,7 +69,8 @@ struct abilityEntry {
     const rogue::RogueARIAAbility* ability;
 };
 
-// The Reprise ability first, then the others in the order of the fight's slots.
+// The Reprise ability first, then the others in the order of the fight's slots,
+// with the keys bound to them: a fixed letter would name a key a rebind moved.
 std::vector<abilityEntry> rogueArchetypeAbilityEntries(const rogue::Archetype& a, const rs::ariaAbilityKeys& keys) {
     std::vector<abilityEntry> out;
     for (const auto& ab : a.Abilities)
@@ -202,7 +203,6 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     const double cardH = geo.cardH, centerY = geo.centerY, startY = geo.startY;
     resetTooltipHitRects();
     if (archetypeSelected < 0 || archetypeSelected > 4) archetypeSelected = 0;
-    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
     constexpr std::string_view title = "CHOOSE YOUR PROTOCOL";
     const double ts = rs::fitVaveSize(title, safeW - 80, 24);
     ui::DrawVaveText(dst, title, rs::cyan, cx - ui::MeasureVaveText(title, ts) / 2, 14, ts, 2);
@@ -297,10 +297,11 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             const double nameTop = pen + D + 12;
             ui::DrawVaveText(clip, a.Name, A, x + w / 2 - ui::MeasureVaveText(a.Name, ns) / 2, nameTop, ns, 2);
             const double subS = ui::FitUIFontSize(a.Subtitle, iw, sz - 1, 9);
-            // Centred below the name by half its own height and a gap, so its
-            // capitals keep clear of the name's feet.
-            const double subY = nameTop + 1.35 * ui::EffectiveTextSize(ns) + std::max(10.0, ui::TextHeight(subS) / 2 + 8) +
-                                12 * (k - 1);
+            // 10 below the name's line; where its text has grown, by half its
+            // own height and a gap, so its capitals keep clear of the name's feet.
+            const double subGap =
+                ui::EffectiveTextSize(subS) > subS ? std::max(10.0, ui::TextHeight(subS) / 2 + 8) : 10.0;
+            const double subY = nameTop + 1.35 * ui::EffectiveTextSize(ns) + subGap + 12 * (k - 1);
             ui::DrawUITextCenteredSized(clip, a.Subtitle, int(x + w / 2), int(subY), rs::white, subS);
             const double descY = subY + 1.2 * ui::EffectiveTextSize(subS) + 14;
             pen = descY + ui::DrawUITextWrapped(clip, a.Description, rs::white, int(ix), int(descY), iw, sz - 2) + 14;
@@ -404,6 +405,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                                          : "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
     ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 15).first / 2), int(startY + T + 12), 15,
                         {127, 127, 127, 255});
+    drawHoverTooltip(dst);
 }
 
 std::vector<std::string> rogueAscensionEffectLabels(const rogue::AscensionMods& m) {

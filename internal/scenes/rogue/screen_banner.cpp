@@ -144,18 +144,6 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
                         panelY + panelH - 32 - 14.8, size, {0, 255, 255, pa(200)});
 }
 
-// The banner's clock runs once per tick; drawing only reads it, so its time
-// on screen does not depend on the frame rate.
-void Scene::advanceDialogueBanner() {
-    if (dialogueText.empty() || briefingVisible || inventoryOpen) return;
-    const double d = std::max(dialogueDuration, 5.5);
-    if (dialogueTimer >= d) {
-        dialogueText.clear();
-        return;
-    }
-    dialogueTimer += 1.0 / 60;
-}
-
 double Scene::dialogueBannerYFor(double bh) {
     const double y = screenBannerScreenH - bh - 10;
     // On the map and on the act card the line would sit over the prompt at its foot.
@@ -164,10 +152,16 @@ double Scene::dialogueBannerYFor(double bh) {
     return y;
 }
 
+// The banner's clock runs per drawn frame.
 void Scene::drawDialogueBanner(drovik::Image* dst) {
-    if (dialogueText.empty() || briefingVisible || inventoryOpen) return;
+    if (dialogueText.empty()) return;
     const double d = std::max(dialogueDuration, 5.5);
-    if (dialogueTimer >= d) return;
+    if (dialogueTimer >= d) {
+        dialogueText.clear();
+        return;
+    }
+    if (briefingVisible || inventoryOpen) return;
+    dialogueTimer += 1.0 / 60;
     const double t = dialogueTimer;
     int a = 235;
     if (t < 0.2) a = int(t / 0.2 * 235);

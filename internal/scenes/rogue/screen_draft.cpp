@@ -118,6 +118,8 @@ void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K,
     drawStat(dst, "Fire Rate", x + 15, sy + 2 * pitch, t.FireRate, s - 2, bw);
     drawStat(dst, "Cost", x + 15, sy + 3 * pitch, double(t.Cost), s - 2, bw);
     const double r = 3 * t.Size;
+    // Above the hints and the card's number: centred at bottom - 80 a shape
+    // of 3 x Size lay over "[n]" and the synergy hint, which read through it.
     double iconY = std::min(bottom - 80, hintTop - 6 - r), iconR = r;
     const double costRow = sy + 3 * pitch;
     bool fits = bottom - 100 > costRow + 25 && iconY - r > costRow + 6;
@@ -138,13 +140,13 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
     const double ts = rs::fitTextSize(towerName, tw, s - 2);
     ui::DrawUITextCenteredSized(dst, towerName, int(x + w / 2), int(y), K, ts);
     const double v = y + ui::TextHeight(ts) + 8;
-    // The tier line is centred on its place: a larger UI scale moves it down by
-    // half its growth. Its capitals keep clear of the name's feet: at 15 below
-    // the name they met them.
-    const double tierY = v + 19 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2) + ui::TextGrowth(s - 2) / 2;
+    // The tier line is centred on its place: grown text moves it down by half
+    // its growth, and 4 more, so its capitals keep clear of the name's feet.
+    const double grown = ui::TextGrowth(s - 2);
+    const double tierY = v + 15 + (grown > 0 ? 4 + grown / 2 : 0) + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2);
     ui::DrawUITextCenteredSized(dst, ui::FrameString("TIER " + std::to_string(k.Tier)), int(x + w / 2), int(tierY),
                                 rs::amber, s - 2);
-    const double rule = tierY + 25 + ui::TextGrowth(s - 2) / 2;
+    const double rule = tierY + 25 + grown / 2;
     shapes::DrawRect(dst, rs::dimColor(K, 3), x + 15, rule, w - 30, 1);
     fittedDescription(dst, k.Description, x + 15, rule + 12, tw,
                       bottom - 30 - (rule + 12) - (k.IsAlternateMode ? 23 : 0), s);
@@ -219,18 +221,21 @@ void Scene::updateDraft() {
     }
 }
 
+// Below the run HUD's stats panel: at 40 the panel, drawn over the screen,
+// covered the title's top.
 double Scene::draftTitleTop() const { return runState ? std::max(40.0, runHUDStatsBottom(*runState) + 12) : 40; }
 
 void Scene::drawDraft(drovik::Image* dst) {
-    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenDraftScreenW, screenDraftScreenH);
     const bool starter = state == StateStarterDraft;
     const std::string_view title = starter ? "CHOOSE STARTER TOWER" : "UPGRADE";
     const double titleTop = draftTitleTop();
     ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2,
                      titleTop, 24, 2);
-    // Below the title however large the UI scale makes it, its letters clear
-    // of the title's feet, whose stroke reaches below its line.
-    const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 8);
+    // 45 below the title; below it however large grown text makes it, its
+    // letters clear of the title's feet, whose stroke reaches below its line.
+    const double subtitleY = titleTop + (ui::TextGrowth(16) > 0 || ui::EffectiveTextSize(24) > 24
+                                             ? std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 8)
+                                             : 45.0);
     ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(subtitleY),
                                 rs::white, 16);
     if (draftChoices.empty()) {
@@ -249,22 +254,19 @@ void Scene::drawDraft(drovik::Image* dst) {
         const data::TowerDef* tower = c.TowerID.empty() ? nullptr : data::GetTower(c.TowerID);
         const ui::RGBA K = tower ? rs::toRGBA(tower->Color) : rs::cyan;
         const bool hot = int64_t(i) == draftHover;
-        // The keyboard or pad selection is drawn as well, so confirm never takes an unseen card.
-        const bool picked = int64_t(i) == draftSelected;
         const double x = cardX(n, i, l), y = top + offset;
         ui::SurfaceStyle st;
-        st.Accent = hot || picked ? K : rs::dimColor(K, 2);
-        st.Fill = {panelRGB.R, panelRGB.G, panelRGB.B, uint8_t((hot || picked ? 220 : 180) * a)};
+        st.Accent = hot ? K : rs::dimColor(K, 2);
+        st.Fill = {panelRGB.R, panelRGB.G, panelRGB.B, uint8_t((hot ? 220 : 180) * a)};
         st.Elevation = ui::SurfaceRaised;
         st.AccentSide = ui::AccentLeft;
         st.Depth = 4;
-        st.State = surfaceState(true, picked, hot);
+        st.State = surfaceState(true, false, hot);
         st.Time = time;
         const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, l.w, l.h, st);
-        if (hot || picked)
+        if (hot)
             shapes::DrawRect(dst, {K.R, K.G, K.B, uint8_t((0.2 + 0.8 * ui::GlowPulse(time, 3)) * 40 * a)}, in.X + 2,
                              in.Y + 2, in.W - 4, in.H - 4);
-        if (picked) shapes::DrawRectOutline(dst, rs::amber, in.X + 4, in.Y + 4, in.W - 8, in.H - 8, 2);
         if (!c.SkillID.empty()) {
             if (const data::SkillDef* k = data::GetSkillDef(c.SkillID))
                 drawSkillDraftCard(dst, tower, *k, K, in.X, in.Y + 20, in.W, in.H, 18);

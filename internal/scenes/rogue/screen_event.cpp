@@ -110,7 +110,7 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
 
 eventLayout Scene::eventScreenLayout(int64_t rerolls) const {
     // The category line starts below the run HUD's stats panel, as the map's
-    // title does: its measured top clear of the panel's drawn edge.
+    // title does: at 46 the panel, drawn over the screen, covered its top.
     const double top =
         runState ? std::max(46.0, runHUDStatsBottom(*runState) + 12 + ui::TextHeight(16) / 2) : 46;
     return buildEventLayout(*activeEvent, eventVisibleChoices, 18, rerolls, top);

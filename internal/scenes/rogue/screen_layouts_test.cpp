@@ -216,6 +216,15 @@ TEST(RogueRewardLayout, OneCardIsCentredAndSixAreCutFromALongerList) {
     EXPECT_EQ(rewardCardLayout(seven, 18).count, 6u);
 }
 
+// A card that wants more than the screen holds ends 30 above its foot.
+TEST(RogueRewardLayout, ATallCardEndsThirtyAboveTheFoot) {
+    std::string desc;
+    for (int i = 0; i < 120; ++i) desc += "Every tower gains a little more range. ";
+    const std::vector<RewardChoice> tall(1, RewardChoice{0, 5, "", "", "", "", "+5 Credits", desc});
+    const rewardLayout l = rewardCardLayout(tall, 18);
+    EXPECT_DOUBLE_EQ(l.top + l.cardHeight, 1080 - 30);
+}
+
 TEST(RogueRestScreen, ATapAfterTheHealLeavesAndBeforeItDoesNot) {
     rig r;
     r.onMap();

@@ -59,7 +59,7 @@ bool mapRowsOverflow(size_t rows, double contentTop) {
 }
 
 // The scroll note's top: centred on 40 above the foot while it clears the
-// prompt under it; a larger text scale lifts it above the prompt.
+// prompt under it, which at 40 its lower half overlapped.
 double mapScrollNoteTop() {
     const double h = ui::MeasureText(scrollNote, 15).second;
     return std::min(screenMapScreenH - 40 - h / 2, mapPromptTop() - 3 - h);
@@ -129,6 +129,8 @@ double Scene::mapTitleTop() {
                                      double(lm.SafeY), double(lm.SafeWidth), double(ui::UIScalePercent())};
     if (!mapTitleValid || key != mapTitleKey) {
         mapTitleKey = key;
+        // Below the run HUD's stats panel: at 40 the panel, drawn over the
+        // screen, covered the title's top.
         mapTitleY = std::max(40.0, runHUDStatsBottom(r) + 12);
         mapTitleValid = true;
     }
@@ -179,9 +181,6 @@ void Scene::cancelMapIntroScroll() {
 void Scene::updateMapInput() {
     if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return;
     if (std::exchange(pendingMapIntro, false)) startMapIntroScroll();
-    // A resumed run reaches its map, at once or after a screen the resume
-    // showed first: the keys hold a node.
-    if (std::exchange(mapFocusOnArrival, false)) focusFirstMapNode();
     const rogue::NodeMap& m = *runState->Map;
     const auto& rows = m.Acts[size_t(runState->Act)].Rows;
     updateMapIntroScroll();
@@ -206,7 +205,8 @@ void Scene::updateMapInput() {
                navD = keyPressed(keyCode.arrowDown) || actionPressed(input::ActionNavDown);
     const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
     const std::pair<double, double> pointer = hoverPos();
-    // The keyboard's focus stays until the pointer moves.
+    // The keyboard's focus stays until the pointer moves: decided by a still
+    // pointer again the next tick, it was gone before Enter could take it.
     const bool keyFocusBefore = mapKeyFocus;
     if (navL || navR || navU || navD || padNav) {
         mapKeyFocus = true;
@@ -493,11 +493,10 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
         L = std::max(L, 285 * k);
         P += wrappedH(contractText, L) + step;
     }
-    // A heading the readable floor keeps from shrinking to the box widens it;
-    // the texts below then wrap in no more lines than were counted.
-    auto widen = [&](const std::string& label) {
-        L = std::max(L, ui::MeasureText(label, ui::FitUIFontSize(label, L - 20, S - 3, 8)).first + 20);
-    };
+    // A heading wider than the box at its size widens it, so it never runs
+    // past the panel's edge; the texts below then wrap in no more lines than
+    // were counted.
+    auto widen = [&](const std::string& label) { L = std::max(L, ui::MeasureText(label, S - 3).first + 20); };
     if (fight && runState && !rs::PathRoleName(role).empty()) widen("ROUTE: " + std::string(rs::PathRoleName(role)));
     if (n.EliteDirective) widen("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)));
     if (!n.Anomalies.empty()) widen("ANOMALY: " + std::string(rs::anomalyName(n.Anomalies[0].ID)));
@@ -506,8 +505,6 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     double x = px + 20, y = py - 60;
     if (x + L > screenMapScreenW) x = px - L - 10;
     if (y < 0) y = py + 20;
-    // Over a node near the window's foot it rises until its last line shows.
-    if (y + P > screenMapScreenH - 12) y = std::max(0.0, screenMapScreenH - 12 - P);
     ui::FlushReadableRegion(dst, x - 5, y - 5, L + 15, P + 15);
     const ui::RGBA T = rs::nodeTypeColor(n.Type);
     ui::SurfaceStyle st;
@@ -525,8 +522,7 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     else ui::DrawUITextSized(dst, "Locked", tx, int(y + statusY), S - 2, rs::dimColor(rs::white, 3));
     double pen = y + 10 + 48 * k;
     auto section = [&](std::string_view label, ui::RGBA c, std::string_view text) {
-        // A long heading shrinks to the box: its width is set by the texts below it.
-        ui::DrawUITextSized(dst, ui::FrameString(label), tx, int(pen), ui::FitUIFontSize(label, L - 20, S - 3, 8), c);
+        ui::DrawUITextSized(dst, ui::FrameString(label), tx, int(pen), S - 3, c);
         return ui::DrawUITextWrapped(dst, text, rs::white, tx, pen + step - 8, L - 20, body);
     };
     if (fight && runState) {

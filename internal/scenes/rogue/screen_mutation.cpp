@@ -29,8 +29,8 @@ struct pickerLayout {
     double cw, ch, gap, gx, gy, maxScroll;
 };
 
-// The picker's title: at 40 at 100 %, below the run HUD where a larger UI
-// scale makes the HUD taller; the grid keeps below the title.
+// The picker's title: below the run HUD's stats panel, which, drawn over the
+// screen, covered it at 40; the grid keeps below the title.
 double pickerTitleY(const rogue::RunState* run) {
     const double half = ui::TextHeight(24) / 2;
     return std::max(40.0, run ? runHUDStatsBottom(*run) + 12 + half : 40);
@@ -176,7 +176,8 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
             const ui::SurfaceRect in = ui::DrawSurface(clip, c.x, c.y, c.w, c.h, st);
             const std::string key = "[" + std::to_string(i + 1) + "]";
             // The name stays centred; where it would reach the key in the corner,
-            // it keeps to the width between the key and its mirror on the right.
+            // whose "[k]" it was drawn over, it keeps to the width between the
+            // key and its mirror on the right.
             double nx = in.X, nw = in.W, size = rs::fitTextSize(label, l.cw - 30, 18);
             if (const double clear = ui::MeasureText(key, 15).first + 8;
                 i < 6 && (in.W - ui::MeasureText(label, size).first) / 2 < clear)

@@ -318,10 +318,8 @@ void Scene::updatePreCombat() {
     const auto [engage, back] = preCombatButtons();
     if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) return leavePreCombat();
     if (n != nullptr && keyPressed(keyCode.keyC)) return togglePreCombatContract(n);
-    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm)) {
-        if (n != nullptr) playSound(screenPrecombatSoundConfirm);
+    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm))
         return engagePreCombat();
-    }
     if (n != nullptr) {
         const double d = wheelY();
         const int64_t step = (d < 0 || keyPressed(keyCode.arrowDown) ? 1 : 0) - (d > 0 || keyPressed(keyCode.arrowUp) ? 1 : 0);
@@ -334,10 +332,7 @@ void Scene::updatePreCombat() {
     if (!justTapped(x, y)) return;
     rect box;
     if (n != nullptr && preCombatContractBounds(*n, box) && box.contains(x, y)) return togglePreCombatContract(n);
-    if (engage.contains(x, y)) {
-        if (n != nullptr) playSound(screenPrecombatSoundConfirm);
-        return engagePreCombat();
-    }
+    if (engage.contains(x, y)) return engagePreCombat();
     if (back.contains(x, y)) leavePreCombat();
 }
 

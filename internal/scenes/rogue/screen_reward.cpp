@@ -88,6 +88,8 @@ void cardFooter(std::string& out, const rogue::RogueCard* c) {
 rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     rewardLayout l;
     constexpr double minDesc = 8;
+    // More than six never reach here (a resumed save keeps six); were they to, the
+    // row shows six rather than stopping the program.
     l.count = std::min(choices.size(), Scene::maxRewardChoices);
     // The cards widen with the UI scale where the row has room, as their text grows.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
@@ -107,8 +109,7 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     }
     l.titleY = titleY();
     l.top = l.titleY + 76;
-    // The row ends above the run HUD's seed chip in the corner.
-    const double room = std::max(120.0, screenRewardH - l.top - 30 - (ui::TextHeight(15) + 18));
+    const double room = std::max(120.0, screenRewardH - l.top - 30);
     l.cardHeight = std::min(wanted, room);
     for (size_t i = 0; i < l.count; ++i) {
         rewardCardText& t = l.cards[i];

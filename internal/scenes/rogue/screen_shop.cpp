@@ -75,10 +75,13 @@ double offerCostRise(double costSize) {
 // 18 above the price at 100 %; apart by half of what each grows.
 double offerModeAboveCost(double costSize) { return 18 + (ui::TextGrowth(costSize) + ui::TextGrowth(15)) / 2; }
 
-// Above the price (and the mode line) however large the UI scale draws
-// them, the room between them growing as the lines do: above 100 % at least
-// its room there, grown as far as the more grown of the two lines.
+// 18 above the price, 34 with the mode line, while no line has grown;
+// grown, above them however large the UI scale draws them, the room between
+// them growing as the lines do: at least its room at 100 %, grown as far as
+// the more grown of the two lines.
 double offerHintAboveCost(double costSize, double hintSize, bool mode) {
+    if (ui::TextGrowth(costSize) == 0 && ui::TextGrowth(hintSize) == 0 && (!mode || ui::TextGrowth(15) == 0))
+        return mode ? 34 : 18;
     const auto clearAt = [&](auto height) {
         const double gap = 2 * height(hintSize) / (1.2 * ui::ReadableBaseSize(hintSize));
         return (height(costSize) + height(hintSize)) / 2 + gap + (mode ? height(15) + gap : 0);

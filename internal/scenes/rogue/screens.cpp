@@ -136,16 +136,18 @@ void Scene::Draw(drovik::Image* dst) {
     drawScreen(dst);
     drawFloatingNumbers(dst);
     if (runState && state != StateArchetypeSelect) drawHUD(dst);
+    // Under the open inventory the map keeps its last hover, whose tooltip
+    // would stand beside the panel while the pointer is over the panel.
     if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
-    else if (state == StateArchetypeSelect || state == StatePostCombatReward || state == StateShop)
-        drawHoverTooltip(dst);
+    else if (state == StatePostCombatReward || state == StateShop) drawHoverTooltip(dst);
     drawDialogueBanner(dst);
     if (recoveredFromCrash && crashRecoveryTimer < 3) {
         crashRecoveryTimer += screensDt;
         const uint8_t a = crashRecoveryTimer <= 2 ? 255 : uint8_t(std::clamp((3 - crashRecoveryTimer) * 255, 0.0, 255.0));
         const std::string_view note = RecoveryBanner();
         const ui::RGBA c = recoveredFromMidEncounter ? ui::RGBA{255, 190, 60, a} : ui::RGBA{0, 255, 100, a};
-        // In the run HUD's stats row, where no screen puts its title; at y 70 only when the row is full.
+        // In the run HUD's stats row, where no screen puts its title: at y 70 it
+        // lay over the map's and the draft's titles. There only when the row is full.
         const auto [w, h] = ui::MeasureText(note, 20);
         if (const auto at = runState ? runHUDNoteOrigin(*runState, w, h) : std::nullopt)
             ui::DrawUITextSized(dst, note, int(at->first), int(at->second), 20, c);

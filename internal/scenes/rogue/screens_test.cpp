@@ -249,8 +249,6 @@ TEST(RogueDialogueBanner, TheBriefingHoldsTheClockAndFramingComesFirstOnce) {
     r.in.click = true;  // a tap anywhere
     r.tick();
     EXPECT_FALSE(r.scene->BriefingVisible());
-    r.tick(60);
-    EXPECT_NEAR(r.scene->DialogueTimer(), t0 + 1, 1e-9);
 }
 
 TEST(RogueDraftScreen, NavigationWrapsAndConfirmTakesTheSelection) {
@@ -417,6 +415,31 @@ TEST(RoguePreCombatScreen, ADesktopClickBelowEngageMissesIt) {
     r.tick();
     EXPECT_EQ(r.scene->State(), StatePreCombat);
     EXPECT_FALSE(r.scene->EncounterEngaged());
+}
+
+struct engageHeard final : AudioManager {
+    std::vector<int64_t> played;
+    void PlayMusic(int64_t) override {}
+    void PlaySound(int64_t s) override { played.push_back(s); }
+};
+
+// Engaging confirms with its sound whoever calls it, and only the first
+// engage before the fight starts does.
+TEST(RoguePreCombatScreen, EngagingPlaysTheConfirmOnce) {
+    rig r;
+    r.onMap();
+    const int64_t id = firstFight(*r.scene);
+    ASSERT_GE(id, 0);
+    r.scene->enterNode(id);
+    r.tick(30);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    engageHeard audio;
+    r.scene->SetAudioManager(&audio);
+    r.scene->engagePreCombat();
+    r.scene->engagePreCombat();
+    r.scene->SetAudioManager(nullptr);
+    EXPECT_TRUE(r.scene->EncounterEngaged());
+    EXPECT_EQ(audio.played, std::vector<int64_t>{11});
 }
 
 TEST(RoguePreCombatScreen, ANodeWithoutAContractIgnoresC) {
