@@ -297,11 +297,10 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             const double nameTop = pen + D + 12;
             ui::DrawVaveText(clip, a.Name, A, x + w / 2 - ui::MeasureVaveText(a.Name, ns) / 2, nameTop, ns, 2);
             const double subS = ui::FitUIFontSize(a.Subtitle, iw, sz - 1, 9);
-            // 10 below the name's line; where its text has grown, by half its
-            // own height and a gap, so its capitals keep clear of the name's feet.
-            const double subGap =
-                ui::EffectiveTextSize(subS) > subS ? std::max(10.0, ui::TextHeight(subS) / 2 + 8) : 10.0;
-            const double subY = nameTop + 1.35 * ui::EffectiveTextSize(ns) + subGap + 12 * (k - 1);
+            // Centred below the name by half its own height and a gap, so its
+            // capitals keep clear of the name's feet, which 10 below the line met.
+            const double subY = nameTop + 1.35 * ui::EffectiveTextSize(ns) + std::max(10.0, ui::TextHeight(subS) / 2 + 8) +
+                                12 * (k - 1);
             ui::DrawUITextCenteredSized(clip, a.Subtitle, int(x + w / 2), int(subY), rs::white, subS);
             const double descY = subY + 1.2 * ui::EffectiveTextSize(subS) + 14;
             pen = descY + ui::DrawUITextWrapped(clip, a.Description, rs::white, int(ix), int(descY), iw, sz - 2) + 14;

@@ -140,10 +140,11 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
     const double ts = rs::fitTextSize(towerName, tw, s - 2);
     ui::DrawUITextCenteredSized(dst, towerName, int(x + w / 2), int(y), K, ts);
     const double v = y + ui::TextHeight(ts) + 8;
-    // The tier line is centred on its place: grown text moves it down by half
-    // its growth, and 4 more, so its capitals keep clear of the name's feet.
+    // The tier line is centred on its place: a larger UI scale moves it down by
+    // half its growth. Its capitals keep clear of the name's feet: at 15 below
+    // the name they met them.
     const double grown = ui::TextGrowth(s - 2);
-    const double tierY = v + 15 + (grown > 0 ? 4 + grown / 2 : 0) + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2);
+    const double tierY = v + 19 + drawCardName(dst, k.Name, K, x, v, w, tw, s + 2) + grown / 2;
     ui::DrawUITextCenteredSized(dst, ui::FrameString("TIER " + std::to_string(k.Tier)), int(x + w / 2), int(tierY),
                                 rs::amber, s - 2);
     const double rule = tierY + 25 + grown / 2;
@@ -231,11 +232,9 @@ void Scene::drawDraft(drovik::Image* dst) {
     const double titleTop = draftTitleTop();
     ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2,
                      titleTop, 24, 2);
-    // 45 below the title; below it however large grown text makes it, its
-    // letters clear of the title's feet, whose stroke reaches below its line.
-    const double subtitleY = titleTop + (ui::TextGrowth(16) > 0 || ui::EffectiveTextSize(24) > 24
-                                             ? std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 8)
-                                             : 45.0);
+    // Below the title however large the UI scale makes it, its letters clear
+    // of the title's feet, whose stroke reaches below its line (at 45 they met).
+    const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 8);
     ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(subtitleY),
                                 rs::white, 16);
     if (draftChoices.empty()) {
@@ -254,19 +253,22 @@ void Scene::drawDraft(drovik::Image* dst) {
         const data::TowerDef* tower = c.TowerID.empty() ? nullptr : data::GetTower(c.TowerID);
         const ui::RGBA K = tower ? rs::toRGBA(tower->Color) : rs::cyan;
         const bool hot = int64_t(i) == draftHover;
+        // The keyboard or pad selection is drawn as well, so confirm never takes an unseen card.
+        const bool picked = int64_t(i) == draftSelected;
         const double x = cardX(n, i, l), y = top + offset;
         ui::SurfaceStyle st;
-        st.Accent = hot ? K : rs::dimColor(K, 2);
-        st.Fill = {panelRGB.R, panelRGB.G, panelRGB.B, uint8_t((hot ? 220 : 180) * a)};
+        st.Accent = hot || picked ? K : rs::dimColor(K, 2);
+        st.Fill = {panelRGB.R, panelRGB.G, panelRGB.B, uint8_t((hot || picked ? 220 : 180) * a)};
         st.Elevation = ui::SurfaceRaised;
         st.AccentSide = ui::AccentLeft;
         st.Depth = 4;
-        st.State = surfaceState(true, false, hot);
+        st.State = surfaceState(true, picked, hot);
         st.Time = time;
         const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, l.w, l.h, st);
-        if (hot)
+        if (hot || picked)
             shapes::DrawRect(dst, {K.R, K.G, K.B, uint8_t((0.2 + 0.8 * ui::GlowPulse(time, 3)) * 40 * a)}, in.X + 2,
                              in.Y + 2, in.W - 4, in.H - 4);
+        if (picked) shapes::DrawRectOutline(dst, rs::amber, in.X + 4, in.Y + 4, in.W - 8, in.H - 8, 2);
         if (!c.SkillID.empty()) {
             if (const data::SkillDef* k = data::GetSkillDef(c.SkillID))
                 drawSkillDraftCard(dst, tower, *k, K, in.X, in.Y + 20, in.W, in.H, 18);

@@ -46,7 +46,7 @@ TEST_F(RogueScreensGolden, StarterDraft) {
     r.scene->startRun(rogue::ArchetypeID::OVERTURE);
     r.press(r.k.enter);  // the briefing
     r.tick(60);
-    r.press(r.k.arrowRight);  // the keyboard selection is not drawn
+    r.press(r.k.arrowRight);  // the keyboard selection, drawn so confirm takes a card the player sees
     expect("starter_draft");
 }
 
@@ -1188,10 +1188,8 @@ TEST_F(RogueScreensGolden720, TitlesKeepClearOfTheLinesUnderThem) {
                 }
                 ASSERT_TRUE(title != nullptr && line != nullptr);
                 // The title's box is about its ink; the line's letters start a
-                // little below its box's top: four window pixels between them
-                // where the text has grown. At 100 % the lines keep their fixed
-                // places, the line's box reaching at most a pixel over the ink.
-                const double least = percent > 100 ? 4 : -1;
+                // little below its box's top: four window pixels between them.
+                const double least = 4;
                 const double gap = (line->box.Y - (title->box.Y + title->box.H)) * scale;
                 EXPECT_GE(gap, least) << "\"" << sc.line << "\" touches \"" << sc.title << "\"";
                 // An upgrade card's tier line under its skill's name, likewise.
