@@ -129,6 +129,13 @@ void Scene::drawActTransition(drovik::Image* dst) {
     const double dy = rows.shift, nextY = screenRestH / 2 + 60 + dy + (ui::TextGrowth(18) + ui::TextGrowth(20)) / 2,
                  lineY = nextY + 30 + (ui::TextGrowth(20) + ui::TextGrowth(17)) / 2,
                  introY = lineY + 35 + ui::TextGrowth(17);
+    {
+        // The lines over the emblem stand on a dark band: the title and
+        // tagline in the archetype's colour would sit on a disc of the same.
+        const double tw = ui::MeasureVaveText(title, 28) + 80, top = rows.titleY - 14;
+        const double bottom = lineY + ui::TextHeight(17) / 2 + 10;
+        shapes::DrawRect(dst, {10, 15, 25, 215}, screenRestW / 2 - tw / 2, top, tw, bottom - top);
+    }
     ui::DrawVaveText(dst, title, A, screenRestW / 2 - ui::MeasureVaveText(title, 28) / 2, rows.titleY, 28, 2.5);
     const std::string_view tagline = archetypeTagline(runState->Archetype);
     ui::DrawUITextCenteredSized(dst, tagline, screenRestCx, int(rows.taglineY), A, ui::FitUIFontSize(tagline, screenRestW - 40, 18, 9));

@@ -1321,9 +1321,9 @@ TEST_F(RogueScreensGolden720, TheHUDsChipsArePartedByTheirGapAlone) {
     game::RecalcLayout(1280, 720);
 }
 
-// The act card's lines stand on the emblem's disc itself, no band between:
-// just above the title the disc's red shows.
-TEST_F(RogueScreensGolden720, TheActCardsLinesStandOnTheEmblemsDisc) {
+// The act card's lines stand on a dark band over the emblem's disc, not on
+// the disc in their own colour: just above the title the band's dark shows.
+TEST_F(RogueScreensGolden720, TheActCardsLinesStandOnABandOverTheEmblem) {
     sizeWindow(scale, 1920, 1080, 100);
     screenstest::rig rig;
     rig.onMap();
@@ -1334,7 +1334,7 @@ TEST_F(RogueScreensGolden720, TheActCardsLinesStandOnTheEmblemsDisc) {
     const actCardRows rows = actCardLayout();
     for (int dx : {-60, 0, 60}) {
         const size_t i = (size_t(rows.titleY - 6) * 1920 + size_t(960 + dx)) * 4;
-        EXPECT_GE(int(px[i]) - int(px[i + 2]), 10) << "the disc's red is covered at " << 960 + dx;
+        EXPECT_LT(int(px[i]) - int(px[i + 2]), 10) << "the disc's red shows at " << 960 + dx;
     }
     game::RecalcLayout(1280, 720);
 }
