@@ -493,10 +493,11 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
         L = std::max(L, 285 * k);
         P += wrappedH(contractText, L) + step;
     }
-    // A heading wider than the box at its size widens it, so it never runs
-    // past the panel's edge; the texts below then wrap in no more lines than
-    // were counted.
-    auto widen = [&](const std::string& label) { L = std::max(L, ui::MeasureText(label, S - 3).first + 20); };
+    // A heading the readable floor keeps from shrinking to the box widens it;
+    // the texts below then wrap in no more lines than were counted.
+    auto widen = [&](const std::string& label) {
+        L = std::max(L, ui::MeasureText(label, ui::FitUIFontSize(label, L - 20, S - 3, 8)).first + 20);
+    };
     if (fight && runState && !rs::PathRoleName(role).empty()) widen("ROUTE: " + std::string(rs::PathRoleName(role)));
     if (n.EliteDirective) widen("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)));
     if (!n.Anomalies.empty()) widen("ANOMALY: " + std::string(rs::anomalyName(n.Anomalies[0].ID)));
@@ -505,6 +506,8 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     double x = px + 20, y = py - 60;
     if (x + L > screenMapScreenW) x = px - L - 10;
     if (y < 0) y = py + 20;
+    // Over a node near the window's foot it rises until its last line shows.
+    if (y + P > screenMapScreenH - 12) y = std::max(0.0, screenMapScreenH - 12 - P);
     ui::FlushReadableRegion(dst, x - 5, y - 5, L + 15, P + 15);
     const ui::RGBA T = rs::nodeTypeColor(n.Type);
     ui::SurfaceStyle st;
@@ -522,7 +525,8 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     else ui::DrawUITextSized(dst, "Locked", tx, int(y + statusY), S - 2, rs::dimColor(rs::white, 3));
     double pen = y + 10 + 48 * k;
     auto section = [&](std::string_view label, ui::RGBA c, std::string_view text) {
-        ui::DrawUITextSized(dst, ui::FrameString(label), tx, int(pen), S - 3, c);
+        // A long heading shrinks to the box: its width is set by the texts below it.
+        ui::DrawUITextSized(dst, ui::FrameString(label), tx, int(pen), ui::FitUIFontSize(label, L - 20, S - 3, 8), c);
         return ui::DrawUITextWrapped(dst, text, rs::white, tx, pen + step - 8, L - 20, body);
     };
     if (fight && runState) {

@@ -1677,10 +1677,9 @@ TEST_F(RogueScreensGolden720, TheHeatBoxKeepsItsEffectLineWholeAtEitherScale) {
     }
 }
 
-// The tooltip of a node near the window's foot stays 60 above the pointer,
-// at either scale and in either window, though it may run past the foot.
-TEST_F(RogueScreensGolden720, ANodeTooltipAtTheFootStaysAtThePointer) {
-    double pointerY = 0;
+// The tooltip of a node near the window's foot rises until its last line
+// shows, at either scale and in either window.
+TEST_F(RogueScreensGolden720, ANodeTooltipAtTheFootKeepsInsideTheScreen) {
     atEitherScaleInTwoWindows(
         scale, [&](screenstest::rig& rig) {
             rig.tick(200);
@@ -1702,22 +1701,16 @@ TEST_F(RogueScreensGolden720, ANodeTooltipAtTheFootStaysAtThePointer) {
                 }
             ASSERT_TRUE(low.has_value());
             rig.in.x = low->x, rig.in.y = std::min(low->y + 25, foot);
-            pointerY = rig.in.y;
             ASSERT_GT(rig.in.y, 900) << "a node near the foot";
             rig.tick();
             ASSERT_GE(rig.scene->MapHoverNode(), 0);
         },
-        [&](const ui::LayoutCheck& check, int, int percent) {
+        [&](const ui::LayoutCheck& check, int, int) {
             bool titled = false;
-            for (const ui::LayoutCheck::textRecord& t : check.Texts())
-                if (t.text == "Locked" || t.text == "Available") {
-                    titled = true;
-                    // The status's line starts 35 into the box at 100 %, the box 60 above the pointer.
-                    if (percent == 100)
-                        EXPECT_NEAR(t.box.Y + t.box.H / 2, pointerY - 60 + 35 + ui::TextHeight(16) / 2, 6) << t.text;
-                    else
-                        EXPECT_GT(t.box.Y, pointerY - 60) << t.text;
-                }
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text == "Locked" || t.text == "Available") titled = true;
+                EXPECT_LE(t.box.Y + t.box.H, 1080) << t.text << " runs past the window's foot";
+            }
             EXPECT_TRUE(titled) << "the tooltip is drawn";
         });
 }
