@@ -119,23 +119,22 @@ TEST_F(HubTest, TheTowersListScrollsWithTheRightStick) {
     hub->SetGamepad(nullptr);
 }
 
-// The keys open the next entry whatever its card's gate; only ENDLESS is
-// stepped over while its gate is closed.
-TEST_F(HubTest, SubTabKeysOpenLockedEntriesButEndless) {
-    hub->OnEnter();  // a fresh profile: only CAMPAIGN's card is open in PLAY
+TEST_F(HubTest, SubTabKeysStepOverLockedModes) {
+    hub->OnEnter();  // a fresh profile: only CAMPAIGN is open in PLAY
     openCampaign();
-    press(ActionSubtabNext);
-    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
-    EXPECT_EQ(hubTestAccess::StagesSubTab(*hub), 1);  // GAUNTLET, locked
-    press(ActionSubtabNext);
-    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);  // past ENDLESS
-    press(ActionSubtabPrev);
-    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
-    EXPECT_EQ(hubTestAccess::StagesSubTab(*hub), 1);
-    press(ActionSubtabPrev);
-    press(ActionSubtabPrev);
-    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabMultiplayer);  // wraps to the last entry
+    for (int action : {ActionSubtabNext, ActionSubtabPrev}) {
+        press(action);
+        tick(2);
+        EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
+        EXPECT_EQ(hubTestAccess::StagesSubTab(*hub), 0);
+    }
     EXPECT_TRUE(level.calls.empty());
+
+    save.complete(1);  // MULTIPLAYER opens at level 1, the last PLAY entry
+    press(ActionSubtabNext);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabMultiplayer);
+    press(ActionSubtabNext);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
 }
 
 // The PLAY entry last opened is kept, from the grid and from the sub-tab keys.
@@ -153,9 +152,7 @@ TEST_F(HubTest, ThePlayEntryLastOpenedIsKept) {
     EXPECT_EQ(A::grids(*hub).playDrilled().sub, -1);
 }
 
-// EXPERIMENTAL keeps its grid flag when entered by cycling, even where its
-// first entry's card is still locked.
-TEST_F(HubTest, CyclingIntoExperimentalKeepsItsGridFlag) {
+TEST_F(HubTest, CyclingIntoExperimentalNeverShowsALockedPage) {
     save.complete(1);  // SYNESTHESIA open, ESCALATION not
     hub->OnEnter();
     A::experimentalGrid(*hub) = false;
@@ -163,8 +160,7 @@ TEST_F(HubTest, CyclingIntoExperimentalKeepsItsGridFlag) {
     press(ActionTabNext);  // OPTIONS
     press(ActionTabPrev);  // back: EXPERIMENTAL's first entry is ESCALATION
     EXPECT_EQ(hub->Nav().group(), GroupExperimental);
-    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabEscalation);
-    EXPECT_FALSE(hub->topLevelGridVisible());
+    EXPECT_TRUE(hub->topLevelGridVisible());
 }
 
 TEST_F(HubTest, BackFromALevelOnAnotherProfileALockedPageGivesWayToItsGrid) {

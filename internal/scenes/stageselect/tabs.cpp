@@ -201,8 +201,10 @@ void Scene::enterGroup(TabGroup g) {
     case GroupArsenal: grids.show(landing::armory), grids.show(landing::upgrade); break;
     case GroupCodex: grids.show(landing::codex), grids.show(landing::glossary); break;
     case GroupOptions: grids.show(landing::options); break;
-    default: break;  // EXPERIMENTAL keeps its flag as it was
+    default: break;
     }
+    // EXPERIMENTAL keeps its flag: a page it would show must be open.
+    leaveLockedPage();
 }
 
 void Scene::cycleInput() {
@@ -222,11 +224,18 @@ void Scene::cycleInput() {
     const auto& entries = tabGroups()[size_t(g)].entries;
     int count = int(entries.size());
     if (count <= 1) return;
-    // The next entry is opened whatever its card's gate; ENDLESS alone stays
-    // behind its gate and is stepped over while closed.
-    const int dir = prev ? count - 1 : 1;
-    int idx = (nav.entryIndex() + dir) % count;
-    if (entries[size_t(idx)].tab == TabEndless && !gates.unlocked(TabEndless, -1)) idx = (idx + dir) % count;
+    // The keys step over the entries still locked; with none open besides
+    // the current one they do nothing.
+    int dir = prev ? count - 1 : 1, idx = nav.entryIndex();
+    for (int tries = 1; tries < count; ++tries) {
+        int k = (idx + dir * tries) % count;
+        const auto& c = entries[size_t(k)];
+        if (saveManager != nullptr && gates.unlocked(c.tab, c.tab == TabStages ? c.sub : -1)) {
+            idx = k;
+            break;
+        }
+        if (tries == count - 1) return;
+    }
     const auto& e = entries[size_t(idx)];
     activateSubTabInternal(e.tab, e.sub, e.label, false);
     if (g == GroupPlay) grids.setPlayDrilled(e.tab, e.sub);
