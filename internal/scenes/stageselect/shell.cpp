@@ -384,9 +384,10 @@ Result<void> Scene::Update() {
     pages->musicTab.watchEnd(pageHub());
     updateCurrentView();
 
-    // The shortcut goes straight to DAILY: the gates are the landing cards'.
+    // The shortcut opens DAILY only once its gate has opened.
     const bool phonePage = stageSelectUsesPhoneLayout() && phone().modernPageActive();
-    if (!phonePage && !fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily) {
+    if (!phonePage && !fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily &&
+        gates.unlocked(TabDaily, -1)) {
         // A PLAY grid in front stays there; one left behind in another group
         // would otherwise come back in front of DAILY.
         const bool gridInFront = nav.group() == GroupPlay && grids.shown(landing::play);

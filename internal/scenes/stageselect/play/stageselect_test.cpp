@@ -664,11 +664,12 @@ TEST_F(HubTest, ALayoutChangeTickMovesNoClock) {
     restoreDesktopLayout();
 }
 
-// The DAILY card's gate is the landing grid's: the key switches before it opens.
-TEST_F(HubTest, DailyShortcutSwitchesBeforeTheCardOpens) {
+TEST_F(HubTest, DailyShortcutHonoursItsGate) {
     hub->OnEnter();
     openCampaign();
-    ASSERT_FALSE(A::gates(*hub).unlocked(TabDaily, -1));
+    key(keyD);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);  // DAILY opens at level 10
+    save.complete(10);
     key(keyD);
     EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
 }
