@@ -147,8 +147,8 @@ void heroAdagioOnDeath(World& s, Tower* h, Enemy* dying) {
     double music = getMusicDamageMult(s, h);
     for (int idx : s.queryResults) {
         Enemy* e = heroCandidate(s, idx);
-        // Grid cells reach past the burst: only enemies inside it are struck.
-        if (e == nullptr || e == dying || dist2(e->Pos, dying->Pos) > R * R) continue;
+        // Every enemy of the covered cells is struck, as for the chaos pulse.
+        if (e == nullptr || e == dying) continue;
         double amount = std::min(3 * h->Damage, dying->MaxHP * f);
         if (amount > 0) {
             heroHit r = heroDealDamage(s, h, e, amount * music, 0, 0);

@@ -180,6 +180,24 @@ TEST(Heroes, AdagioBurstOnDeath) {
     EXPECT_EQ(f.frost.find(third)->second, 0);
 }
 
+// The burst strikes every enemy the grid reports for the cells its circle
+// covers, also one beyond its radius in such a cell, and none past them.
+TEST(Heroes, AdagioBurstReachesTheCoveredCells) {
+    heroField f;
+    Tower* h = f.hero("hero_adagio", 3);
+    Enemy* dying = f.enemy(600, 500, 1000);
+    Enemy* beyond = f.enemy(690, 500, 1000);  // 90 away, in a cell the 80 query covers
+    Enemy* past = f.enemy(710, 500, 1000);    // in the next column of cells
+    f.frost[dying] = 2;
+    f.regrid();
+    heroAdagioOnDeath(f.s, h, dying);
+    EXPECT_LT(beyond->HP, 1000);
+    ASSERT_NE(f.frost.find(beyond), nullptr);
+    EXPECT_EQ(f.frost.find(beyond)->second, 1);
+    EXPECT_DOUBLE_EQ(past->HP, 1000);
+    EXPECT_EQ(f.frost.find(past), nullptr);
+}
+
 TEST(Heroes, StaccatoSlow) {
     struct {
         int64_t level;
