@@ -19,6 +19,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/audio/synesthesia/analyze.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/waves.hpp"
@@ -238,6 +239,16 @@ TEST_F(HubPicture, CampaignWithStagePreview) {
     openCampaign();
     frame();
     goldenTestExpectGolden("campaign_preview", finalImg.get());
+}
+
+// A selected challenge fills the preview pane with its own texts and START.
+TEST_F(HubPicture, CampaignWithChallengePreview) {
+    hub->OnEnter();
+    openCampaign();
+    hubTestAccess::selected(*hub) = -1;
+    hubTestAccess::challenge(*hub) = data::TutorialChallenges().front().ID;
+    frame();
+    goldenTestExpectGolden("campaign_challenge_preview", finalImg.get());
 }
 
 TEST_F(HubPicture, ExperimentalLandingGrid) {

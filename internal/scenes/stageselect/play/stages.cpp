@@ -23,11 +23,8 @@ double cardTop(stageServices& stages, int index, double top) { return top + inde
 void Scene::drawStagePreview(drovik::Image* dst) {
     if (nav.stagesSub() != 0) return;
     bool phone = stageSelectUsesPhoneLayout();
-    if (phone && this->phone().stageOverlays().challengeOpen() && !campaign.challengeID.empty()) {
-        if (auto c = data::GetChallenge(campaign.challengeID)) {
-            data::applyChallengeCopy(*c, data::GetChallengeCopy(campaign.challengeID));
-            this->phone().stageOverlays().drawChallenge(dst, pageHub(), *c);
-        }
+    if (!campaign.challengeID.empty()) {
+        drawChallengePreview(dst);
         return;
     }
     if (campaign.selected < 0 || campaign.selected >= int(campaign.levels.size())) return;
@@ -156,6 +153,9 @@ void Scene::updateStagesTab() {
         }
     }
     if (in->LeftJustReleased()) {
+        // Only where the preview is drawn: the GAUNTLET sub-tab shows its own START there.
+        if (!phone && nav.stagesSub() == 0 && !campaign.challengeID.empty() && handleChallengePreviewClick(mx, my))
+            return;
         double top = listTop + 4;
         if (nav.stagesSub() == 0 && lists.dragStartY >= top && std::abs(my - lists.dragStartY) < 10 && my >= top &&
             my <= listTop + lb.H) {
