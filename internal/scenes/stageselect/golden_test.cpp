@@ -241,12 +241,17 @@ TEST_F(HubPicture, CampaignWithStagePreview) {
     goldenTestExpectGolden("campaign_preview", finalImg.get());
 }
 
-// A selected challenge fills the preview pane with its own texts and START.
+// A selected challenge fills the preview pane with its own texts and START;
+// the level's challenge cards, selectable, completed and locked, follow its card.
 TEST_F(HubPicture, CampaignWithChallengePreview) {
     hub->OnEnter();
     openCampaign();
+    const auto& all = data::TutorialChallenges();
+    hubTestAccess::challengeCards(*hub)[1] = {{all[0].ID, all[0].Name, all[0].Description, false, true},
+                                              {all[1].ID, all[1].Name, all[1].Description, true, true},
+                                              {all[2].ID, all[2].Name, all[2].Description, false, false}};
     hubTestAccess::selected(*hub) = -1;
-    hubTestAccess::challenge(*hub) = data::TutorialChallenges().front().ID;
+    hubTestAccess::challenge(*hub) = all.front().ID;
     frame();
     goldenTestExpectGolden("campaign_challenge_preview", finalImg.get());
 }

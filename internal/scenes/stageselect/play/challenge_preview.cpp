@@ -64,7 +64,7 @@ void Scene::drawChallengeCard(drovik::Image* dst, double y, const challengeCardI
     ui::DrawUITextSized(dst, ui::TruncateUIText(c.Name, w - 150, 18).View(), int(x + 100), int(nameTop), 18,
                         palette::text);
     ui::DrawUITextSized(dst, ui::TruncateUIText(c.Desc, w - 150, 16).View(), int(x + 100), int(nameTop + line + 4), 16,
-                        palette::muted);
+                        palette::text);
     if (c.Completed) {
         const double ok = ui::MeasureText("OK", 16).first;
         ui::DrawUITextSized(dst, "OK", int(x + w - 30 - ok / 2), int(mid - 6 - ui::TextHeight(16) / 2), 16,

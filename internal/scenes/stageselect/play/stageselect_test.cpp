@@ -926,5 +926,36 @@ TEST_F(HubTest, ChallengePreviewStartsTheSelectedChallenge) {
     EXPECT_EQ(A::Levels(*hub)[size_t(A::SelectedLevel(*hub))].ID, c.AfterLevel);
 }
 
+
+// Challenge cards listed under a level push the later cards down by their
+// rows and lengthen the scroll; a tap on an unlocked one selects its
+// challenge and no level, one on a locked card does nothing, and the level
+// after them takes the taps of its own row.
+TEST_F(HubTest, ChallengeCardsUnderALevelTakeTheirRows) {
+    hub->OnEnter();
+    openCampaign();
+    const double before = hub->getMaxScroll();
+    const auto& all = data::TutorialChallenges();
+    ASSERT_GE(all.size(), 2u);
+    A::challengeCards(*hub)[1] = {{all[0].ID, all[0].Name, all[0].Description, false, true},
+                                  {all[1].ID, all[1].Name, all[1].Description, true, false}};
+    const double pitch = A::stages(*hub).cardHeight() + 4;
+    EXPECT_DOUBLE_EQ(hub->getMaxScroll(), before + 2 * pitch);
+    A::scroll(*hub) = 0;
+    const double top = A::ListTop(*hub) + 4, x = A::stages(*hub).cardX() + 60;
+    auto rowY = [&](int row) { return top + row * pitch + 20; };
+
+    click(x, rowY(2));  // the locked card
+    EXPECT_TRUE(A::challenge(*hub).empty());
+    EXPECT_EQ(A::SelectedLevel(*hub), 0);
+    click(x, rowY(1));
+    EXPECT_EQ(A::challenge(*hub), all[0].ID);
+    EXPECT_EQ(A::SelectedLevel(*hub), -1);
+    click(x, rowY(3));  // level 2, below the two cards
+    EXPECT_TRUE(A::challenge(*hub).empty());
+    EXPECT_EQ(A::SelectedLevel(*hub), 1);
+    EXPECT_TRUE(level.calls.empty());
+}
+
 }  // namespace
 }  // namespace hw::stageselect
