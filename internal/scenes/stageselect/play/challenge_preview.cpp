@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "internal/data/challenges.hpp"
 #include "internal/draw/catalogue.hpp"
