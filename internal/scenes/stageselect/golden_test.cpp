@@ -19,6 +19,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/audio/synesthesia/analyze.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/waves.hpp"
@@ -238,6 +239,21 @@ TEST_F(HubPicture, CampaignWithStagePreview) {
     openCampaign();
     frame();
     goldenTestExpectGolden("campaign_preview", finalImg.get());
+}
+
+// A selected challenge fills the preview pane with its own texts and START;
+// the level's challenge cards, selectable, completed and locked, follow its card.
+TEST_F(HubPicture, CampaignWithChallengePreview) {
+    hub->OnEnter();
+    openCampaign();
+    const auto& all = data::TutorialChallenges();
+    hubTestAccess::challengeCards(*hub)[1] = {{all[0].ID, all[0].Name, all[0].Description, false, true},
+                                              {all[1].ID, all[1].Name, all[1].Description, true, true},
+                                              {all[2].ID, all[2].Name, all[2].Description, false, false}};
+    hubTestAccess::selected(*hub) = -1;
+    hubTestAccess::challenge(*hub) = all.front().ID;
+    frame();
+    goldenTestExpectGolden("campaign_challenge_preview", finalImg.get());
 }
 
 TEST_F(HubPicture, ExperimentalLandingGrid) {

@@ -44,6 +44,8 @@ struct hubTestAccess {
     static double DisplayCrystals(Scene& s) { return s.chrome.sidebar().crystals().shown(); }
     static double ListTop(Scene& s) { return s.listTop; }
     static int& selected(Scene& s) { return s.campaign.selected; }
+    static std::string& challenge(Scene& s) { return s.campaign.challengeID; }
+    static challengeCardMap& challengeCards(Scene& s) { return s.campaign.challengeCards; }
     static double& scroll(Scene& s) { return s.lists.offset; }
     static double maxScroll(Scene& s) { return s.getMaxScroll(); }
     static stageServices& stages(Scene& s) { return s.stages(); }

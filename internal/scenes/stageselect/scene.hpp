@@ -208,6 +208,15 @@ private:
     void updateStagesTab();
     void drawStagesContent(drovik::Image* dst);
     void drawStagePreview(drovik::Image* dst);
+    // A challenge card of the list with its top at y; the selected
+    // challenge's preview; a release on that preview's START starts it.
+    void drawChallengeCard(drovik::Image* dst, double y, const challengeCardInfo& c);
+    // The challenge cards listed under the levels before an index, and a
+    // level card's top in the list starting at top, before its scroll.
+    int challengeCardsBefore(int index) const;
+    double virtualCardY(int index, double top);
+    void drawChallengePreview(drovik::Image* dst);
+    bool handleChallengePreviewClick(double x, double y);
     void drawGauntletPreview(drovik::Image* dst);
 
     // Collaborators.

@@ -77,7 +77,8 @@ double Scene::getMaxScroll() {
     } else if (nav.tab() == TabStages && nav.stagesSub() == 1) {
         content = double(data::AllGauntlets().size()) * (gauntletPage::rowHeight() + 4);
     } else {
-        content = double(campaign.levels.size()) * (getActualCardHeight() + 4);
+        content = double(int(campaign.levels.size()) + challengeCardsBefore(int(campaign.levels.size()))) *
+                  (getActualCardHeight() + 4);
     }
     return std::max(0.0, content - getLevelListHeight());
 }
@@ -110,7 +111,8 @@ void Scene::ensureSelectedVisible() {
         phone().stageList().revealSelection(pageHub(), stages());
         return;
     }
-    double pitch = getActualCardHeight() + 4, top = pitch * campaign.selected, lh = getLevelListHeight();
+    double pitch = getActualCardHeight() + 4, lh = getLevelListHeight();
+    double top = pitch * (campaign.selected + challengeCardsBefore(campaign.selected));
     if (lists.offset > top) {
         lists.offset = top;
     } else if (top > lists.offset + lh - pitch) {

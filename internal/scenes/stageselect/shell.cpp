@@ -190,6 +190,7 @@ void Scene::rebuildLevels() {
         campaign.levels.push_back(std::move(l));
         campaign.presentations.push_back(std::move(p));
     }
+    campaign.challengeCards = {};
     pages->gauntletTab.rebuild(campaign.levels);
     pages->mazeTab.rebuild();
 }

@@ -147,23 +147,22 @@ void heroAdagioOnDeath(World& s, Tower* h, Enemy* dying) {
     double music = getMusicDamageMult(s, h);
     for (int idx : s.queryResults) {
         Enemy* e = heroCandidate(s, idx);
-        // Grid cells reach past the burst: only enemies inside it are struck.
-        if (e == nullptr || e == dying || dist2(e->Pos, dying->Pos) > R * R) continue;
+        // Every enemy of the covered cells is struck, as for the chaos pulse.
+        if (e == nullptr || e == dying) continue;
         double amount = std::min(3 * h->Damage, dying->MaxHP * f);
         if (amount > 0) {
             heroHit r = heroDealDamage(s, h, e, amount * music, 0, 0);
             if (r.dealt > 0) accumulateHitDamage(s, e, stacks >= T, false, D->Color, r.dealt);
         }
-        int* slot = map.slot(e);
-        if (slot == nullptr) continue;
-        int& st = *slot;
-        st += int(spread);
+        // A full map holds no new record, but the slow still lands.
+        int* st = map.slot(e);
+        if (st != nullptr) *st += int(spread);
         if (stacks < T && !symphony) {
             e->SlowAmount = std::max(e->SlowAmount, 0.3);
             e->SlowTimer = std::max(e->SlowTimer, 1.5);
-        } else if (st >= T) {
+        } else if (st != nullptr && *st >= T) {
             e->StunTimer = std::max(e->StunTimer, freeze);
-            st = 0;
+            *st = 0;
         }
     }
 }

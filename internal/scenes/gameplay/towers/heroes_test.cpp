@@ -180,6 +180,39 @@ TEST(Heroes, AdagioBurstOnDeath) {
     EXPECT_EQ(f.frost.find(third)->second, 0);
 }
 
+// The burst strikes every enemy the grid reports for the cells its circle
+// covers, also one beyond its radius in such a cell, and none past them.
+TEST(Heroes, AdagioBurstReachesTheCoveredCells) {
+    heroField f;
+    Tower* h = f.hero("hero_adagio", 3);
+    Enemy* dying = f.enemy(600, 500, 1000);
+    Enemy* beyond = f.enemy(690, 500, 1000);  // 90 away, in a cell the 80 query covers
+    Enemy* past = f.enemy(710, 500, 1000);    // in the next column of cells
+    f.frost[dying] = 2;
+    f.regrid();
+    heroAdagioOnDeath(f.s, h, dying);
+    EXPECT_LT(beyond->HP, 1000);
+    ASSERT_NE(f.frost.find(beyond), nullptr);
+    EXPECT_EQ(f.frost.find(beyond)->second, 1);
+    EXPECT_DOUBLE_EQ(past->HP, 1000);
+    EXPECT_EQ(f.frost.find(past), nullptr);
+
+    // With the frost map full, a neighbour without a record is still slowed
+    // (the burst's own record, erased first, goes to the first of them).
+    dying->Dead = true;
+    Enemy* next = f.enemy(600, 500, 1000);
+    Enemy* taker = f.enemy(610, 500, 1000);
+    Enemy* late = f.enemy(620, 500, 1000);
+    f.frost[next] = 2;
+    for (int k = 0; f.frost.size() < f.frost.capacity(); ++k) f.frost[f.enemy(1500 + k, 100)] = 1;
+    f.regrid();
+    heroAdagioOnDeath(f.s, h, next);
+    ASSERT_NE(f.frost.find(taker), nullptr);
+    EXPECT_EQ(f.frost.find(late), nullptr);
+    EXPECT_DOUBLE_EQ(late->SlowAmount, 0.3);
+    EXPECT_DOUBLE_EQ(late->SlowTimer, 1.5);
+}
+
 TEST(Heroes, StaccatoSlow) {
     struct {
         int64_t level;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "internal/scenes/stageselect/play/challenge_cards.hpp"
 #include "internal/scenes/stageselect/play/level_rows.hpp"
 
 namespace hw::stageselect {
@@ -18,6 +19,7 @@ struct stageSelection {
     int selected = 0;                                 // the row the lists share; -1 when none
     std::unordered_map<int64_t, int64_t> difficulty;  // chosen, by level id
     std::string challengeID;                          // the challenge chosen beside the levels
+    challengeCardMap challengeCards;                  // made empty on every entry; nothing fills it
 };
 
 }  // namespace hw::stageselect

@@ -15,19 +15,24 @@
 #include "internal/scenes/stageselect/play/stage_overlays.hpp"
 
 namespace hw::stageselect {
-namespace {
-// A campaign card's top in the list that starts at top, before its scroll.
-double cardTop(stageServices& stages, int index, double top) { return top + index * (stages.cardHeight() + 4); }
-}  // namespace
+int Scene::challengeCardsBefore(int index) const {
+    int n = 0;
+    for (int i = 0; i < index && i < int(campaign.levels.size()); ++i) {
+        auto it = campaign.challengeCards.find(campaign.levels[size_t(i)].ID);
+        if (it != campaign.challengeCards.end()) n += int(it->second.size());
+    }
+    return n;
+}
+
+double Scene::virtualCardY(int index, double top) {
+    return top + (index + challengeCardsBefore(index)) * (stages().cardHeight() + 4);
+}
 
 void Scene::drawStagePreview(drovik::Image* dst) {
     if (nav.stagesSub() != 0) return;
     bool phone = stageSelectUsesPhoneLayout();
-    if (phone && this->phone().stageOverlays().challengeOpen() && !campaign.challengeID.empty()) {
-        if (auto c = data::GetChallenge(campaign.challengeID)) {
-            data::applyChallengeCopy(*c, data::GetChallengeCopy(campaign.challengeID));
-            this->phone().stageOverlays().drawChallenge(dst, pageHub(), *c);
-        }
+    if (!campaign.challengeID.empty()) {
+        drawChallengePreview(dst);
         return;
     }
     if (campaign.selected < 0 || campaign.selected >= int(campaign.levels.size())) return;
@@ -77,12 +82,20 @@ void Scene::drawStagesContent(drovik::Image* dst) {
     drovik::Image* view = clipPhoneContent(dst, lb, listView);
     if (view == nullptr) return;
     for (size_t i = 0; i < campaign.levels.size(); ++i) {
-        double y = cardTop(stages(), int(i), top) - lists.offset;
-        if (y + h + 4 < top || y > top + usable) continue;
-        if (phone) {
-            this->phone().stageOverlays().drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i]);
-        } else {
-            campaignPage::drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i], lb.Y, lb.Y + lb.H);
+        double y = virtualCardY(int(i), top) - lists.offset;
+        if (y + h + 4 >= top && y <= top + usable) {
+            if (phone) {
+                this->phone().stageOverlays().drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i]);
+            } else {
+                campaignPage::drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i], lb.Y, lb.Y + lb.H);
+            }
+        }
+        // The level's challenge cards follow it.
+        auto it = campaign.challengeCards.find(campaign.levels[i].ID);
+        if (it == campaign.challengeCards.end()) continue;
+        for (const challengeCardInfo& c : it->second) {
+            y += h + 4;
+            if (y + h + 4 >= top && y <= top + usable) drawChallengeCard(view, y, c);
         }
     }
 }
@@ -156,11 +169,45 @@ void Scene::updateStagesTab() {
         }
     }
     if (in->LeftJustReleased()) {
+        // Only where the preview is drawn: the GAUNTLET sub-tab shows its own START there.
+        if (!phone && nav.stagesSub() == 0 && !campaign.challengeID.empty() && handleChallengePreviewClick(mx, my))
+            return;
         double top = listTop + 4;
         if (nav.stagesSub() == 0 && lists.dragStartY >= top && std::abs(my - lists.dragStartY) < 10 && my >= top &&
             my <= listTop + lb.H) {
             double pitch = getActualCardHeight() + 4;
-            int i = int(std::floor((my - top + lists.offset) / pitch));
+            const int row = int(std::floor((my - top + lists.offset) / pitch));
+            // The row's level, or the challenge card listed there under one.
+            int i = -1;
+            const challengeCardInfo* card = nullptr;
+            for (int j = 0, r = 0; j < int(campaign.levels.size()) && row >= r; ++j, ++r) {
+                if (row == r) {
+                    i = j;
+                    break;
+                }
+                auto it = campaign.challengeCards.find(campaign.levels[size_t(j)].ID);
+                if (it == campaign.challengeCards.end()) continue;
+                const int n = int(it->second.size());
+                if (row <= r + n) {
+                    card = &it->second[size_t(row - r - 1)];
+                    break;
+                }
+                r += n;
+            }
+            const double cx = stages().cardX();
+            const double cw = phone && !campaign.levels.empty() ? stages().cardWidth(campaign.levels.front()) : 580;
+            if (card != nullptr && mx >= cx && mx <= cx + cw) {
+                if (card->Unlocked) {
+                    campaign.challengeID = card->ID;
+                    campaign.selected = -1;
+                    if (phone) {
+                        this->phone().stageOverlays().reset(pageHub());
+                        this->phone().stageOverlays().reopen(false, true, false);
+                    }
+                }
+                lists.dragging = false;
+                return;
+            }
             if (i >= 0 && i < int(campaign.levels.size())) {
                 const auto& l = campaign.levels[size_t(i)];
                 double cx = stages().cardX();
@@ -169,13 +216,13 @@ void Scene::updateStagesTab() {
                     campaign.challengeID.clear();
                     if (phone) {
                         if (this->phone().stageOverlays().tapCard(pageHub(), stages(), l,
-                                                                  cardTop(stages(), i, top) - lists.offset, mx, my)) {
+                                                                  virtualCardY(i, top) - lists.offset, mx, my)) {
                             lists.dragging = false;
                             return;
                         }
                     } else if (l.Unlocked) {
                         const auto p = campaignPage::release(pageHub(), stages(), l,
-                                                             cardTop(stages(), i, top) - lists.offset, mx, my);
+                                                             virtualCardY(i, top) - lists.offset, mx, my);
                         if (p != campaignPage::press::none) {
                             lists.dragging = false;
                             startLevel(l.ID, p == campaignPage::press::endless ? ModeEndless : ModeCampaign);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fork/drovik/keys.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/training.hpp"
@@ -891,6 +892,70 @@ TEST_F(HubTest, TrainingNavigationWrapsScrollsAndStarts) {
     drawOnce(*this);
     hub->OnEnter();
     EXPECT_FALSE(A::trainingReturning(*hub));
+}
+
+
+// A selected challenge takes the preview pane; a release on its START starts
+// it (mode 13 on its map, NORMAL) and returns to the level it follows, while
+// a release elsewhere, an unknown challenge or the GAUNTLET sub-tab start nothing.
+TEST_F(HubTest, ChallengePreviewStartsTheSelectedChallenge) {
+    openCampaign();
+    const auto& all = data::TutorialChallenges();
+    ASSERT_FALSE(all.empty());
+    const data::ChallengeDef& c = all.front();
+    const UIRect P = hub->computeDesktopTwoPaneLayout(620).preview;
+    const double sx = P.X + P.W / 2, sy = P.Y + P.H - 70 + 25;
+    A::selected(*hub) = -1;
+
+    A::challenge(*hub) = "no_such_challenge";
+    click(sx, sy);
+    A::challenge(*hub) = c.ID;
+    click(sx, P.Y + P.H - 70 - 10);  // just above the button
+    A::stagesSubTab(*hub) = 1;
+    click(sx, sy);
+    A::stagesSubTab(*hub) = 0;
+    EXPECT_TRUE(level.calls.empty());
+    EXPECT_TRUE(setter.requests.empty());
+
+    click(sx, sy);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"level " + std::to_string(c.UsesLevelMap), "mode 13",
+                                                     "difficulty 1", "challenge " + c.ID}));
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
+    // Back in the hub, the level it follows is selected.
+    hub->OnEnter();
+    ASSERT_GE(A::SelectedLevel(*hub), 0);
+    EXPECT_EQ(A::Levels(*hub)[size_t(A::SelectedLevel(*hub))].ID, c.AfterLevel);
+}
+
+
+// Challenge cards listed under a level push the later cards down by their
+// rows and lengthen the scroll; a tap on an unlocked one selects its
+// challenge and no level, one on a locked card does nothing, and the level
+// after them takes the taps of its own row.
+TEST_F(HubTest, ChallengeCardsUnderALevelTakeTheirRows) {
+    hub->OnEnter();
+    openCampaign();
+    const double before = hub->getMaxScroll();
+    const auto& all = data::TutorialChallenges();
+    ASSERT_GE(all.size(), 2u);
+    A::challengeCards(*hub)[1] = {{all[0].ID, all[0].Name, all[0].Description, false, true},
+                                  {all[1].ID, all[1].Name, all[1].Description, true, false}};
+    const double pitch = A::stages(*hub).cardHeight() + 4;
+    EXPECT_DOUBLE_EQ(hub->getMaxScroll(), before + 2 * pitch);
+    A::scroll(*hub) = 0;
+    const double top = A::ListTop(*hub) + 4, x = A::stages(*hub).cardX() + 60;
+    auto rowY = [&](int row) { return top + row * pitch + 20; };
+
+    click(x, rowY(2));  // the locked card
+    EXPECT_TRUE(A::challenge(*hub).empty());
+    EXPECT_EQ(A::SelectedLevel(*hub), 0);
+    click(x, rowY(1));
+    EXPECT_EQ(A::challenge(*hub), all[0].ID);
+    EXPECT_EQ(A::SelectedLevel(*hub), -1);
+    click(x, rowY(3));  // level 2, below the two cards
+    EXPECT_TRUE(A::challenge(*hub).empty());
+    EXPECT_EQ(A::SelectedLevel(*hub), 1);
+    EXPECT_TRUE(level.calls.empty());
 }
 
 }  // namespace

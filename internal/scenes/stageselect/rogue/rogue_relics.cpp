@@ -7,6 +7,7 @@
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/stageselect/rogue/rogue_draw.hpp"
 #include "internal/ui/layout_check.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/toast.hpp"
 
 namespace hw::stageselect {
