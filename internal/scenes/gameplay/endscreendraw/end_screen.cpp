@@ -883,12 +883,13 @@ double grownToWidth(std::string_view text, double size, double maxW) {
     return size;
 }
 
-// What a ledger's header keeps right of its title: 170, or more where the
-// ledger's widest "SHOWING" line, grown for a small window or a larger scale,
-// needs more with a gap before it.
+// What a ledger's header keeps right of its title: where the ledger lists
+// rows, its widest "SHOWING" line as measured and a gap before it, so a narrow
+// ledger's title is cut only where that line needs its room (a fixed 170 cut
+// "DAMAGE BY TYPE" in a ledger with no line beside it).
 constexpr double ledgerTitleReserve = 170;
 double showingReserve(hud::frameTextBuilder& text, int64_t total) {
-    if (total < 1) return ledgerTitleReserve;
+    if (total < 1) return 28;
     std::string& b = text.begin();
     b += "SHOWING ";
     hud::appendInt(b, total);
@@ -896,7 +897,7 @@ double showingReserve(hud::frameTextBuilder& text, int64_t total) {
     hud::appendInt(b, total);
     b += " / ";
     hud::appendInt(b, total);
-    return std::max(ledgerTitleReserve, 14 + 12 + ui::MeasureText(text.finish(), roomyLine(9)).first + 14);
+    return 14 + 12 + ui::MeasureText(text.finish(), roomyLine(9)).first + 14;
 }
 
 // The title keeps clear of the "SHOWING" line at its right, when one is drawn.
