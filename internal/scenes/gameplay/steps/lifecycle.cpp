@@ -208,6 +208,10 @@ void Scene::releaseEncounterState() {
     finishSettledReplay(*this);
     waitReplaySaves(*this);
     reprisePart.release();
+    // The seats go with the encounter, their Reprise rings with them: the
+    // entry makes new ones, and a stale seat would share out the next plan.
+    modesPart.mp.players = {};
+    modesPart.mp.seatsReady = false;
     replayPart.dropRecording();
 
     clearRuntimeCombatEntities();
