@@ -197,7 +197,8 @@ void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus) {
         showAnnouncement(s, a);
         return;
     }
-    // A lesson on screen keeps its panel: the discovery waits for it to close.
+    // Shown over the missile lesson the card would hide its panel, and its close
+    // would set the speed step back while the lesson holds the game at 0: it waits.
     for (const synergyAnnouncement& p : st.pending)
         if (p.def == def && p.plus == plus) return;
     if (st.pending.size() < st.pending.capacity() || !s.capacityFrozen) {
