@@ -826,6 +826,52 @@ TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
     EXPECT_EQ(match.achievements, outlet);
 }
 
+// The release zeroes ARIA's record, the threat roster's texts and the match's
+// frame cadence: nothing of the last encounter's slots, lines or icons waits for the next entry; the
+// lists keep their room and the host's services stay.
+TEST_F(GameplayScene, ReleaseZeroesARIATheTextCacheAndTheFrameCadence) {
+    enter(ModeCampaign, 51);
+    ariaState& a = SceneDoor::ariaRun(scene).aria;
+    ariaProfile* const profile = a.profile;
+    a.abilities[0].Cooldown = 12;
+    a.targetingSlot = 2;
+    a.touchSlot = 1;
+    a.overlayActive = true;
+    a.overlayText = "an old line";
+    a.hintTimer = 3;
+    a.upgrades["star_dmg_1"] = true;
+    a.briefingWords.push_back("old");
+    a.firewalls.emplace_back();
+    SceneDoor::world(scene).ariaBoostZones.emplace_back();
+    const size_t words = a.briefingWords.capacity(), walls = a.firewalls.capacity();
+    threatRosterState& r = SceneDoor::world(scene).enemySide.roster;
+    r.threatIconsDirty = r.threatDetailsDirty = false;
+    r.threatIDs.push_back("basic");
+    r.lastActiveWaveCount = 4;
+    const size_t ids = r.threatIDs.capacity();
+    SceneDoor::modes(scene).mp.tickCounter = 7;  // the frame cadence starts over with the next match
+    scene.releaseEncounterState();
+    EXPECT_EQ(SceneDoor::modes(scene).mp.tickCounter, 0);
+    EXPECT_EQ(a.abilities[0].Cooldown, 0);
+    EXPECT_EQ(a.targetingSlot, -1);
+    EXPECT_EQ(a.touchSlot, -1);
+    EXPECT_FALSE(a.overlayActive);
+    EXPECT_TRUE(a.overlayText.empty());
+    EXPECT_EQ(a.hintTimer, 0);
+    EXPECT_TRUE(a.upgrades.empty());
+    EXPECT_TRUE(a.briefingWords.empty());
+    EXPECT_TRUE(a.firewalls.empty());
+    EXPECT_TRUE(SceneDoor::world(scene).ariaBoostZones.empty());
+    EXPECT_EQ(a.briefingWords.capacity(), words);
+    EXPECT_EQ(a.firewalls.capacity(), walls);
+    EXPECT_EQ(a.profile, profile);
+    EXPECT_TRUE(r.threatIconsDirty);
+    EXPECT_TRUE(r.threatDetailsDirty);
+    EXPECT_TRUE(r.threatIDs.empty());
+    EXPECT_EQ(r.threatIDs.capacity(), ids);
+    EXPECT_EQ(r.lastActiveWaveCount, 0);
+}
+
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {
     scene.releaseEncounterState();
     scene.releaseEncounterState();  // twice is harmless

@@ -980,20 +980,28 @@ void prepareLocalSeatLoadouts(netRoom& s) {
 
 }  // namespace
 
-void initMultiplayer(netRoom s, netSeatSuites& coop) {
-    sceneModeStates& m = s.modes();
-    World& w = s.world();
-    resetMultiplayerRecovery(s);
+void releaseMultiplayerEncounterState(netRoom s) {
+    multiplayerState& mp = s.modes().mp;
+    mp.tickCounter = 0;
     // The scene is reused: the last match's frames end with it. One that came
     // in as that match was left would show its seats and countdown here, and
     // its number would hold back every frame of this match below it.
-    if (netSession* ns = m.mp.session.get()) {
+    if (netSession* ns = mp.session.get()) {
         ns->frameNum = 0, ns->lastStateFrame = 0;
         ns->latestState.reset();
         ns->applied = {};
         ns->haveApplied = false, ns->waveFieldSeen = false;
         ns->lastMusicTrack = 0, ns->musicSyncCooldown = 0;
+        ns->ariaRevision = 0;
+        ns->syncAge = 0;
     }
+}
+
+void initMultiplayer(netRoom s, netSeatSuites& coop) {
+    sceneModeStates& m = s.modes();
+    World& w = s.world();
+    resetMultiplayerRecovery(s);
+    releaseMultiplayerEncounterState(s);
     // The seats about to be made afresh may hold the active Reprise.
     for (const playerSeat& p : m.mp.players)
         if (p.RepriseState != nullptr && s.reprise().repriseState == p.RepriseState.get())

@@ -144,13 +144,17 @@ void Scene::releaseEncounterLevelState() {
     worldPart.corePositions.clear();
     worldPart.hazards.clear();
     wavesPart.waves.clear();
-    worldPart.enemySide.maze = {};
     worldPart.pathCacheDirty = true;
     worldPart.ziziduByType.clear();
     worldPart.enemyKillsByType.clear();
     if (presentationPart.pathCache && hostPart.pathTargets[0] != nullptr) hostPart.pathTargets[0]->ClearTransparent();
     if (presentationPart.pathDepthCache && hostPart.pathTargets[1] != nullptr) hostPart.pathTargets[1]->ClearTransparent();
 }
+
+void Scene::releaseMultiplayerEncounterState() { gameplay::releaseMultiplayerEncounterState(*this); }
+
+// The endless choice is the scene's configuration (World::mazeEndless) and stays.
+void Scene::releaseMazeEncounterState() { worldPart.enemySide.maze = {}; }
 
 void Scene::resetEncounterRenderState() {
     if (worldPart.enemyGrid) worldPart.enemyGrid->Clear();
@@ -197,6 +201,53 @@ void releaseGuidedPlay(sceneARIAState& a) {
 }
 
 }  // namespace
+
+void Scene::resetEncounterARIAState() {
+    ariaState& a = ariaRun().aria;
+    ariaState fresh;
+    // Emptied, each keeping the room play fills without allocating.
+    auto keep = [](auto& from, auto& to) {
+        from.clear();
+        to = std::move(from);
+    };
+    keep(a.daCapoGates, fresh.daCapoGates);
+    keep(a.firewalls, fresh.firewalls);
+    keep(a.briefingWords, fresh.briefingWords);
+    keep(a.briefingWordEnds, fresh.briefingWordEnds);
+    keep(a.briefingConfirmWords, fresh.briefingConfirmWords);
+    keep(a.briefingConfirmEnds, fresh.briefingConfirmEnds);
+    keep(a.overlayWords, fresh.overlayWords);
+    keep(a.overlayWordEnds, fresh.overlayWordEnds);
+    keep(a.heroScrollTouches, fresh.heroScrollTouches);
+    for (auto [from, to] : {std::pair{&a.overlayText, &fresh.overlayText}, {&a.pendingText, &fresh.pendingText},
+                            {&a.overlayID, &fresh.overlayID}, {&a.pendingID, &fresh.pendingID},
+                            {&a.briefingText, &fresh.briefingText}, {&a.briefingConfirmText, &fresh.briefingConfirmText}})
+        keep(*from, *to);
+    worldPart.ariaBoostZones.clear();
+    // The host's services and the development server's briefing skip are configuration.
+    fresh.profile = a.profile;
+    fresh.textViews = a.textViews;
+    fresh.mcpSkipBriefing = a.mcpSkipBriefing;
+    fresh.targetingSlot = fresh.touchSlot = -1;
+    a = std::move(fresh);
+}
+
+void Scene::resetEncounterTextCache() {
+    threatRosterState& r = worldPart.enemySide.roster;
+    threatRosterState fresh;
+    auto keep = [](auto& from, auto& to) {
+        from.clear();
+        to = std::move(from);
+    };
+    keep(r.threatSeen, fresh.threatSeen);
+    keep(r.threatIDs, fresh.threatIDs);
+    keep(r.activeThreatIcons, fresh.activeThreatIcons);
+    keep(r.currentWaveComp, fresh.currentWaveComp);
+    keep(r.currentWaveMap, fresh.currentWaveMap);
+    // Rebuilt on first use.
+    fresh.threatIconsDirty = fresh.threatDetailsDirty = true;
+    r = std::move(fresh);
+}
 
 void Scene::releaseEncounterState() {
     worldPart.capacityFrozen = false;
@@ -267,6 +318,7 @@ void Scene::releaseEncounterState() {
 
     releaseEncounterLevelState();
     releaseGuidedPlay(ariaRun());
+    resetEncounterARIAState();
     {
         // The tallies go with the encounter; the achievement outlets stay the host's.
         matchState& m = worldPart.match;
@@ -281,6 +333,7 @@ void Scene::releaseEncounterState() {
 
     devRun().sfxDrainBuf.clear();
 
+    resetEncounterTextCache();
     resetEncounterRenderState();
 
     worldPart.simRNG = Rand(0);
@@ -302,6 +355,8 @@ void Scene::releaseEncounterState() {
     modesPart.escalation.multiplier = 0;
     worldPart.withdrawRunHooks();  // the fight's relics end with it
     modesPart.rogue = {};
+    releaseMultiplayerEncounterState();
+    releaseMazeEncounterState();
     worldPart.damageAmp = 1;
     devRun().devEditPaused = false;
     worldPart.mcpFrozen = false;
