@@ -850,7 +850,18 @@ TEST_F(GameplayScene, ReleaseZeroesARIATheTextCacheAndTheFrameCadence) {
     r.lastActiveWaveCount = 4;
     const size_t ids = r.threatIDs.capacity();
     SceneDoor::modes(scene).mp.tickCounter = 7;  // the frame cadence starts over with the next match
+    enemyAlerts& alerts = SceneDoor::waves(scene).alerts;
+    alerts.flyingShown = true;
+    alerts.enemyShown.push_back("tank");
+    pauseState& pause = SceneDoor::presentation(scene).pause;
+    pause.statsOpen = true;
+    pause.selected = 3;
     scene.releaseEncounterState();
+    EXPECT_FALSE(alerts.flyingShown);
+    EXPECT_TRUE(alerts.enemyShown.empty());
+    EXPECT_FALSE(pause.statsOpen);
+    EXPECT_EQ(pause.selected, 0);
+    EXPECT_EQ(pause.newTouches.size(), 16u);
     EXPECT_EQ(SceneDoor::modes(scene).mp.tickCounter, 0);
     EXPECT_EQ(a.abilities[0].Cooldown, 0);
     EXPECT_EQ(a.targetingSlot, -1);

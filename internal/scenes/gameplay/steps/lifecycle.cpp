@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 
@@ -279,6 +280,12 @@ void Scene::releaseEncounterState() {
     presentationPart.uiAnim = {};
     ++presentationPart.uiAnim.towerSidebarRevision;
     presentationPart.pauseMenuOpen = false;
+    {
+        // The menu's page and selection go with the encounter; its touch list keeps its room.
+        auto touches = std::move(presentationPart.pause.newTouches);
+        presentationPart.pause = {};
+        presentationPart.pause.newTouches = std::move(touches);
+    }
 
     // Every wave slot keeps its spawn storage.
     for (activeWave& w : wavesPart.waveMgr.active) {
@@ -298,6 +305,8 @@ void Scene::releaseEncounterState() {
     }
 
     resetEndScreenCapacityState(*this);
+    // The alerts name this encounter's kinds, generated ones among them.
+    resetEnemyAlerts(wavesPart.alerts, 0);
     shellPart.gamePlayTime = 0;
     {
         auto def = std::move(modesPart.challenge.def);
