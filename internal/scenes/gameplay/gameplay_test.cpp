@@ -856,7 +856,11 @@ TEST_F(GameplayScene, ReleaseZeroesARIATheTextCacheAndTheFrameCadence) {
     pauseState& pause = SceneDoor::presentation(scene).pause;
     pause.statsOpen = true;
     pause.selected = 3;
+    SceneDoor::inputRun(scene).longPress.active = true;
+    SceneDoor::inputRun(scene).phone.touchesConsumed = true;
     scene.releaseEncounterState();
+    EXPECT_FALSE(SceneDoor::inputRun(scene).longPress.active);
+    EXPECT_FALSE(SceneDoor::inputRun(scene).phone.touchesConsumed);
     EXPECT_FALSE(alerts.flyingShown);
     EXPECT_TRUE(alerts.enemyShown.empty());
     EXPECT_FALSE(pause.statsOpen);

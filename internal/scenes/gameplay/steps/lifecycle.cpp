@@ -313,6 +313,15 @@ void Scene::releaseEncounterState() {
         modesPart.challenge = {};
         modesPart.challenge.def = std::move(def);
     }
+    // The phone controls and a long press start the next encounter untouched;
+    // the held tower's name keeps its room.
+    inputRun().longPress = {};
+    {
+        std::string hold = std::move(inputRun().phone.towerPanel.holdTower);
+        hold.clear();
+        inputRun().phone = {};
+        inputRun().phone.towerPanel.holdTower = std::move(hold);
+    }
     selectionState& sel = inputRun().sel;
     sel.cachedUnlocked.clear();
     sel.tower.clear();
