@@ -858,7 +858,9 @@ TEST_F(GameplayScene, ReleaseZeroesARIATheTextCacheAndTheFrameCadence) {
     pause.selected = 3;
     SceneDoor::inputRun(scene).longPress.active = true;
     SceneDoor::inputRun(scene).phone.touchesConsumed = true;
+    SceneDoor::dev(scene).mcpScenarioID = "old_scenario";
     scene.releaseEncounterState();
+    EXPECT_TRUE(SceneDoor::dev(scene).mcpScenarioID.empty());
     EXPECT_FALSE(SceneDoor::inputRun(scene).longPress.active);
     EXPECT_FALSE(SceneDoor::inputRun(scene).phone.touchesConsumed);
     EXPECT_FALSE(alerts.flyingShown);

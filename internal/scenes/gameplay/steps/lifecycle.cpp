@@ -379,6 +379,7 @@ void Scene::releaseEncounterState() {
     devRun().devEditPaused = false;
     worldPart.mcpFrozen = false;
     devRun().devConsolePerfTest = false;
+    devRun().mcpScenarioID.clear();  // the next entry takes its pending one
     ariaRun().tutorial = {};
     endRun().victoryQuote.clear();
     clearScreenShake();
