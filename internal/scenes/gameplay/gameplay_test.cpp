@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -615,6 +616,48 @@ TEST_F(GameplayScene, TheSynergyCardGivesBackTheChosenSpeed) {
     ASSERT_FALSE(b.active);
     EXPECT_EQ(scene.GameSpeedIndex(), 3);
     EXPECT_EQ(scene.GameSpeed(), chosen);
+}
+
+// A profile that has met no synergy yet.
+class freshSynergyProfile final : public neutralSaveManager, public synergyProgressStore {
+public:
+    std::vector<std::string> GetUnlockedTowers() override { return {"rapid", "slowing"}; }
+    int64_t GetSynergyXP(std::string_view) override { return 0; }
+    void AddSynergyXP(std::string_view, int64_t) override {}
+    bool IsSynergySeen(std::string_view) override { return false; }
+    void MarkSynergySeen(std::string_view) override {}
+    bool IsSynergyPlusSeen(std::string_view) override { return false; }
+    void MarkSynergyPlusSeen(std::string_view) override {}
+    bool IsFirstEvolutionTutorialSeen() override { return true; }
+    std::vector<std::string> GetActiveEquippedPathIDs() override { return {}; }
+};
+
+// The discovery slows the game the moment the pair forms, not on the card's
+// first tick: the frames before it already run at three quarters.
+TEST_F(GameplayScene, TheDiscoverySlowsTheGameAtOnce) {
+    freshSynergyProfile profile;
+    scene.SetSaveManager(&profile);
+    enterCustom(5, {});
+    SceneDoor::world(scene).currency = 5000;
+    const double before = scene.GameSpeed();
+    ASSERT_GT(before, 0);
+    // The first free pair of spots beside each other.
+    bool placed = false;
+    for (double y = 120; y < 1000 && !placed; y += 40)
+        for (double x = 360; x < 1800 && !placed; x += 40)
+            if (!placeTowerForPlayer(scene, data::GetTower("rapid"), x, y)) {
+                placed = !placeTowerForPlayer(scene, data::GetTower("slowing"), x + 70, y) ||
+                         !placeTowerForPlayer(scene, data::GetTower("slowing"), x, y + 70);
+                ASSERT_TRUE(placed) << x << "," << y;
+            }
+    ASSERT_TRUE(placed);
+    const synergyBadgeState& b = SceneDoor::world(scene).towerSide.synergy.badge;
+    ASSERT_TRUE(b.active);
+    EXPECT_DOUBLE_EQ(scene.GameSpeed(), std::max(0.375, 0.75 * before));
+    EXPECT_DOUBLE_EQ(b.preSpeed, before);
+    scene.Update();
+    EXPECT_DOUBLE_EQ(scene.GameSpeed(), std::max(0.375, 0.75 * before)) << "slowed once";
+    scene.SetSaveManager(&saves);
 }
 
 TEST_F(GameplayScene, SameSeedSameEncounter) {

@@ -601,7 +601,7 @@ private:
     // Where placed towers take their skills: the replay's recorded loadout, else the profile.
     towerLoadoutSource* loadoutSource() const;
     heroXPStore* heroXPSource() const;
-    synergyEncounterRules synergyRules() const;
+    synergyEncounterRules synergyRules();
 
     void seedGenerators();
     void enterMazeGrid();

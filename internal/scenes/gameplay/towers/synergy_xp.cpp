@@ -172,6 +172,11 @@ void showAnnouncement(World& s, const synergyAnnouncement& a) {
     b.dismissing = false;
     b.fadeOut = 0;
     b.speedPending = true;
+    if (double* speed = st.rules.gameSpeed) {
+        b.speedPending = false;
+        b.preSpeed = *speed;
+        *speed = std::max(0.375, 0.75 * *speed);
+    }
     b.towers.clear();
     for (auto it = st.records.rbegin(); it != st.records.rend(); ++it) {
         if (it->Def->ID != a.def->ID) continue;
