@@ -114,6 +114,7 @@ public:
     void MarkEnemyIntroShown(std::string_view id) override { m->MarkEnemyIntroShown(std::string(id)); }
     void MarkCorruptionSeen(std::string_view name) override { m->MarkCorruptionSeen(std::string(name)); }
     bool HasSeenFlyingEnemies() override { return m->HasSeenFlyingEnemies(); }
+    std::vector<std::string> GetUnlockedTowers() override { return m->GetUnlockedTowers(); }
     int64_t GetMusicVolume() override { return m->GetMusicVolume(); }
     void SetMusicVolume(int64_t v) override { m->SetMusicVolume(v); }
     int64_t GetSFXVolume() override { return m->GetSFXVolume(); }

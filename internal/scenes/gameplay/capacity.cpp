@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -28,7 +29,8 @@ void prepareEncounterCapacity(shellStepRoom s) {
     sceneWaveDirector& director = s.waves();
     scenePresentation& look = s.presentation();
     world.capacityPlan =
-        compileWorldCapacityPlan(world, encounterWavePlan(director), modes.pendingEndlessSnapshotTowers);
+        compileWorldCapacityPlan(world, encounterWavePlan(director), modes.pendingEndlessSnapshotTowers,
+                                 repriseSeatCount(modes.mp));
     const EncounterCapacityPlan& p = world.capacityPlan;
 
     gameplay::preparePerfDropDiagnostics(s);

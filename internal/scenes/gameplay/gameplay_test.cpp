@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -617,6 +618,48 @@ TEST_F(GameplayScene, TheSynergyCardGivesBackTheChosenSpeed) {
     EXPECT_EQ(scene.GameSpeed(), chosen);
 }
 
+// A profile that has met no synergy yet.
+class freshSynergyProfile final : public neutralSaveManager, public synergyProgressStore {
+public:
+    std::vector<std::string> GetUnlockedTowers() override { return {"rapid", "slowing"}; }
+    int64_t GetSynergyXP(std::string_view) override { return 0; }
+    void AddSynergyXP(std::string_view, int64_t) override {}
+    bool IsSynergySeen(std::string_view) override { return false; }
+    void MarkSynergySeen(std::string_view) override {}
+    bool IsSynergyPlusSeen(std::string_view) override { return false; }
+    void MarkSynergyPlusSeen(std::string_view) override {}
+    bool IsFirstEvolutionTutorialSeen() override { return true; }
+    std::vector<std::string> GetActiveEquippedPathIDs() override { return {}; }
+};
+
+// The discovery slows the game the moment the pair forms, not on the card's
+// first tick: the frames before it already run at three quarters.
+TEST_F(GameplayScene, TheDiscoverySlowsTheGameAtOnce) {
+    freshSynergyProfile profile;
+    scene.SetSaveManager(&profile);
+    enterCustom(5, {});
+    SceneDoor::world(scene).currency = 5000;
+    const double before = scene.GameSpeed();
+    ASSERT_GT(before, 0);
+    // The first free pair of spots beside each other.
+    bool placed = false;
+    for (double y = 120; y < 1000 && !placed; y += 40)
+        for (double x = 360; x < 1800 && !placed; x += 40)
+            if (!placeTowerForPlayer(scene, data::GetTower("rapid"), x, y)) {
+                placed = !placeTowerForPlayer(scene, data::GetTower("slowing"), x + 70, y) ||
+                         !placeTowerForPlayer(scene, data::GetTower("slowing"), x, y + 70);
+                ASSERT_TRUE(placed) << x << "," << y;
+            }
+    ASSERT_TRUE(placed);
+    const synergyBadgeState& b = SceneDoor::world(scene).towerSide.synergy.badge;
+    ASSERT_TRUE(b.active);
+    EXPECT_DOUBLE_EQ(scene.GameSpeed(), std::max(0.375, 0.75 * before));
+    EXPECT_DOUBLE_EQ(b.preSpeed, before);
+    scene.Update();
+    EXPECT_DOUBLE_EQ(scene.GameSpeed(), std::max(0.375, 0.75 * before)) << "slowed once";
+    scene.SetSaveManager(&saves);
+}
+
 TEST_F(GameplayScene, SameSeedSameEncounter) {
     auto run = [&] {
         enter(ModeCampaign, 777);
@@ -824,6 +867,69 @@ TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
     EXPECT_EQ(match.livesLost, 0);  // the tallies go, the achievement outlet stays
     EXPECT_TRUE(match.towerTypes.empty());
     EXPECT_EQ(match.achievements, outlet);
+}
+
+// The release zeroes ARIA's record, the threat roster's texts and the match's
+// frame cadence: nothing of the last encounter's slots, lines or icons waits for the next entry; the
+// lists keep their room and the host's services stay.
+TEST_F(GameplayScene, ReleaseZeroesARIATheTextCacheAndTheFrameCadence) {
+    enter(ModeCampaign, 51);
+    ariaState& a = SceneDoor::ariaRun(scene).aria;
+    ariaProfile* const profile = a.profile;
+    a.abilities[0].Cooldown = 12;
+    a.targetingSlot = 2;
+    a.touchSlot = 1;
+    a.overlayActive = true;
+    a.overlayText = "an old line";
+    a.hintTimer = 3;
+    a.upgrades["star_dmg_1"] = true;
+    a.briefingWords.push_back("old");
+    a.firewalls.emplace_back();
+    SceneDoor::world(scene).ariaBoostZones.emplace_back();
+    const size_t words = a.briefingWords.capacity(), walls = a.firewalls.capacity();
+    threatRosterState& r = SceneDoor::world(scene).enemySide.roster;
+    r.threatIconsDirty = r.threatDetailsDirty = false;
+    r.threatIDs.push_back("basic");
+    r.lastActiveWaveCount = 4;
+    const size_t ids = r.threatIDs.capacity();
+    SceneDoor::modes(scene).mp.tickCounter = 7;  // the frame cadence starts over with the next match
+    enemyAlerts& alerts = SceneDoor::waves(scene).alerts;
+    alerts.flyingShown = true;
+    alerts.enemyShown.push_back("tank");
+    pauseState& pause = SceneDoor::presentation(scene).pause;
+    pause.statsOpen = true;
+    pause.selected = 3;
+    SceneDoor::inputRun(scene).longPress.active = true;
+    SceneDoor::inputRun(scene).phone.touchesConsumed = true;
+    SceneDoor::dev(scene).mcpScenarioID = "old_scenario";
+    scene.releaseEncounterState();
+    EXPECT_TRUE(SceneDoor::dev(scene).mcpScenarioID.empty());
+    EXPECT_FALSE(SceneDoor::inputRun(scene).longPress.active);
+    EXPECT_FALSE(SceneDoor::inputRun(scene).phone.touchesConsumed);
+    EXPECT_FALSE(alerts.flyingShown);
+    EXPECT_TRUE(alerts.enemyShown.empty());
+    EXPECT_FALSE(pause.statsOpen);
+    EXPECT_EQ(pause.selected, 0);
+    EXPECT_EQ(pause.newTouches.size(), 16u);
+    EXPECT_EQ(SceneDoor::modes(scene).mp.tickCounter, 0);
+    EXPECT_EQ(a.abilities[0].Cooldown, 0);
+    EXPECT_EQ(a.targetingSlot, -1);
+    EXPECT_EQ(a.touchSlot, -1);
+    EXPECT_FALSE(a.overlayActive);
+    EXPECT_TRUE(a.overlayText.empty());
+    EXPECT_EQ(a.hintTimer, 0);
+    EXPECT_TRUE(a.upgrades.empty());
+    EXPECT_TRUE(a.briefingWords.empty());
+    EXPECT_TRUE(a.firewalls.empty());
+    EXPECT_TRUE(SceneDoor::world(scene).ariaBoostZones.empty());
+    EXPECT_EQ(a.briefingWords.capacity(), words);
+    EXPECT_EQ(a.firewalls.capacity(), walls);
+    EXPECT_EQ(a.profile, profile);
+    EXPECT_TRUE(r.threatIconsDirty);
+    EXPECT_TRUE(r.threatDetailsDirty);
+    EXPECT_TRUE(r.threatIDs.empty());
+    EXPECT_EQ(r.threatIDs.capacity(), ids);
+    EXPECT_EQ(r.lastActiveWaveCount, 0);
 }
 
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {

@@ -432,6 +432,12 @@ public:
     void releaseEncounterLevelState();
     const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def);
     void resetEncounterRenderState();
+    void releaseMultiplayerEncounterState();
+    void releaseMazeEncounterState();
+    // ARIA's record back to its zero state, its lists emptied with their storage kept.
+    void resetEncounterARIAState();
+    // The scene's HUD text lists emptied (storage kept), the threat roster to be rebuilt.
+    void resetEncounterTextCache();
     // Suspends the match's achievement granting for the modes that grant none,
     // and gives it back to the modes that do.
     void configureEncounterAchievements();
@@ -595,7 +601,7 @@ private:
     // Where placed towers take their skills: the replay's recorded loadout, else the profile.
     towerLoadoutSource* loadoutSource() const;
     heroXPStore* heroXPSource() const;
-    synergyEncounterRules synergyRules() const;
+    synergyEncounterRules synergyRules();
 
     void seedGenerators();
     void enterMazeGrid();

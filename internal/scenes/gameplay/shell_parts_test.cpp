@@ -56,6 +56,8 @@ public:
     std::vector<MatchStatsReport> reports;
     int64_t crystals = 0;
     bool photosensitive = false;
+    std::vector<std::string> unlocked{"pulse", "missile"};
+    std::vector<std::string> GetUnlockedTowers() override { return unlocked; }
     std::string GetSelectedHero() override { return hero; }
     int64_t GetHeroLevel(std::string_view) override { return heroLevel; }
     bool IsPhotosensitiveMode() override { return photosensitive; }
@@ -67,10 +69,8 @@ public:
 
 class listRoster final : public TowerRoster {
 public:
-    std::vector<std::string> list;
     std::vector<std::pair<double, double>> asked;
     int64_t acceptAfter = 0;  // the n-th placement question (from 1) is the first yes; 0 never
-    void UnlockedTowers(std::vector<std::string>& out) override { out.insert(out.end(), list.begin(), list.end()); }
     bool CanPlaceTower(double x, double y) override {
         asked.emplace_back(x, y);
         return acceptAfter > 0 && int64_t(asked.size()) >= acceptAfter;
@@ -190,7 +190,7 @@ TEST_F(ShellParts, CoopHeroDeploymentAndRoster) {
     // The selected type stays while in the roster and moves to its first entry otherwise.
     scene.SetMode(ModeCampaign);
     scene.SetLevel(2);  // the first level offers only the hero
-    roster.list = {"pulse", "beam"};
+    saves.unlocked = {"pulse", "beam"};
     SceneDoor::inputRun(scene).sel.tower = "beam";
     SceneDoor::inputRun(scene).sel.previewActive = true;
     scene.refreshTowerRosterSelection();
@@ -270,7 +270,7 @@ TEST_F(ShellParts, ChallengeTowerBesideItsRoute) {
 
 TEST_F(ShellParts, ChallengeEntryInstallsEconomyAndTowers) {
     roster.acceptAfter = 1;
-    roster.list = {"splash"};
+    saves.unlocked = {"splash"};
     scene.SetMode(ModeChallenge);
     scene.SetLevel(2);
     scene.SetChallenge("c3a");
@@ -863,7 +863,7 @@ TEST_F(ShellParts, HeldStepsDoNotAdvanceTheTick) {
 TEST_F(ShellParts, TheRewindRefusesCommandsThatChangeTheField) {
     fakeReprise rep;
     scene.SetReprise(&rep);
-    roster.list = {"pulse"};
+    saves.unlocked = {"pulse"};
     roster.acceptAfter = 1;
     scene.SetMode(ModeCampaign);
     scene.SetLevel(1);

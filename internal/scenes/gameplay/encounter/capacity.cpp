@@ -106,8 +106,14 @@ void freezeSpatialGrids(World& w) {
     if (w.swarmDroneGrid) w.swarmDroneGrid->FreezeCapacity();
 }
 
+void shareRepriseCeilings(EncounterCapacityPlan& p, int64_t repriseSeats) {
+    const int64_t r = std::max<int64_t>(1, repriseSeats);
+    p.RepriseEnemies = std::max<int64_t>(1, 819 / r);
+    p.RepriseTowers = std::max<int64_t>(1, std::min<int64_t>(p.Towers, 256) / r);
+}
+
 EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector<WaveDef>& waves,
-                                               int64_t restoredTowers) {
+                                               int64_t restoredTowers, int64_t repriseSeats) {
     EncounterCapacityPlan p = encounterCapacityPlanTemplate();
     int64_t g = 32;
     int64_t rogueWaves = 0;
@@ -123,8 +129,6 @@ EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector
     int64_t t = std::max<int64_t>(512, int64_t(w.towers.size()));
     if (restoredTowers > t) t = restoredTowers;
 
-    // One Reprise seat until the seat records with their Reprise states exist.
-    int64_t r = 1;
     const synergyCapacityFigures& syn = w.synergyFigures != nullptr ? *w.synergyFigures : tables().synergyFigures;
     int64_t synergyDefs = syn.Definitions;
     int64_t multiplicity = std::max<int64_t>(1, syn.MaxTypeMultiplicity);
@@ -150,8 +154,7 @@ EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector
     p.NexusContributions = 3 * t;
     // Without the Omega Core boss in the encounter its route workspace is 0.
     std::tie(p.OmegaPaths, p.OmegaPathPoints) = omegaPathCapacityRequirement(w, waves);
-    p.RepriseEnemies = std::max<int64_t>(1, 819 / r);
-    p.RepriseTowers = std::max<int64_t>(1, std::min<int64_t>(t, 256) / r);
+    shareRepriseCeilings(p, repriseSeats);
     p.RepriseWaveSpawns = g;
     p.RepriseMazeCells = w.enemySide.maze.grid != nullptr ? int64_t(w.enemySide.maze.grid->Cells.size()) : 0;
     return p;

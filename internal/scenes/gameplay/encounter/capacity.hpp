@@ -33,9 +33,10 @@ void ensureSpatialGrids(World& w, double canvasW, double canvasH);
 void freezeSpatialGrids(World& w);
 
 // The plan for the level's waves over what stands on the World; a saved run
-// about to be restored brings its tower count (-1: none).
+// about to be restored brings its tower count (-1: none), and the seats that
+// own a Reprise ring share its ceilings (1 without local seats).
 EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector<WaveDef>& waves,
-                                               int64_t restoredTowers);
+                                               int64_t restoredTowers, int64_t repriseSeats = 1);
 
 // Moves the loaded battlefield from the desktop game area (300, 70, 1600 by
 // 990) into the given one and sets the world scale to the mean of the axis

@@ -162,6 +162,8 @@ public:
     virtual bool IsEnemySeen(std::string_view id) = 0;
     virtual void MarkEnemySeen(std::string_view id) = 0;
     virtual bool HasSeenFlyingEnemies() = 0;
+    // The profile's unlocked tower types, in its order.
+    virtual std::vector<std::string> GetUnlockedTowers() = 0;
 };
 
 // One finished level as the achievements read it.
@@ -432,12 +434,10 @@ public:
     virtual void TickStarting(World& w) = 0;
 };
 
-// The build roster as the player controls offer it: the unlocked tower
-// types, each seat's hero only while that seat has none on the field.
+// The placement question as the player controls ask it.
 class TowerRoster {
 public:
     virtual ~TowerRoster() = default;
-    virtual void UnlockedTowers(std::vector<std::string>& out) = 0;
     // Whether the active seat may place a tower at (x, y).
     virtual bool CanPlaceTower(double x, double y) = 0;
 };

@@ -72,6 +72,8 @@ public:
     bool IsEnemySeen(std::string_view) override { return false; }
     void MarkEnemySeen(std::string_view) override {}
     bool HasSeenFlyingEnemies() override { return false; }
+    // A fresh profile's towers.
+    std::vector<std::string> GetUnlockedTowers() override { return {"pulse", "missile"}; }
 };
 
 class neutralSceneSetter final : public SceneSetter {

@@ -52,6 +52,11 @@ RGBA flashColor(RGBA base, double timer) {
 
 }  // namespace
 
+std::span<const double> encounterNumericPrewarmSizes() {
+    static constexpr double sizes[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20};
+    return sizes;
+}
+
 void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, transmissionTextSource* transmissions,
                             const std::function<void()>& prepareReprise) {
     // The caches start empty for the encounter; what warms its own texts comes first.
@@ -59,8 +64,7 @@ void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, tra
     if (prepareReprise) prepareReprise();
     if (transmissions != nullptr) transmissions->PrewarmOverlayTexts(s);
     ui::PrepareCrispUIResources(nullptr);
-    static constexpr double numberSizes[] = {9, 10, 11, 12, 14, 15, 16, 18, 20};
-    ui::PrewarmNumericUIText(numberSizes);
+    ui::PrewarmNumericUIText(encounterNumericPrewarmSizes());
     if (replay.active) {
         static constexpr double replaySizes[] = {0.8, 1.0, 1.2, 2.0};
         ui::PrewarmNumericUIText(replaySizes);

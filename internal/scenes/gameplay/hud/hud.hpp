@@ -178,6 +178,9 @@ public:
 // ARIA's texts are left to the first frames that show them.
 void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, transmissionTextSource* transmissions,
                             const std::function<void()>& prepareReprise);
+// The heading sizes whose numeric glyphs that prewarm builds: the headings'
+// own, and the sizes the HUD's other numbers are drawn at.
+std::span<const double> encounterNumericPrewarmSizes();
 
 // One pip of the wave queue: its surface colour and the part of it filled
 // (0 to 1, from the bottom) with the fill's colour.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -635,6 +636,13 @@ TEST(HudLabels, TargetModes) {
     EXPECT_STREQ(targetModeLabel(-1), "DEFAULT");
     EXPECT_STREQ(targetModeLabel(9), "UNKNOWN");
     EXPECT_STREQ(targetModeLabel(-7), "UNKNOWN");
+}
+
+// The encounter prewarms the numeric glyphs of every heading size, 8 to 20.
+TEST(HUDPrewarm, NumericGlyphsCoverTheHeadingSizes) {
+    const std::span<const double> sizes = encounterNumericPrewarmSizes();
+    for (double want : {8.0, 10.0, 11.0, 12.0, 13.0, 14.0, 16.0, 20.0})
+        EXPECT_NE(std::find(sizes.begin(), sizes.end(), want), sizes.end()) << want;
 }
 
 }  // namespace

@@ -170,6 +170,25 @@ TEST_F(PlayerInput, FlyersComeFromTheSaveManagerWithoutATowerList) {
     s.SetSaveManager(&enc.saves);
 }
 
+// Without the filling view the save manager's own list is the source, in its
+// order, the missile held back until flyers were met.
+TEST_F(PlayerInput, TheSaveManagersListIsTheSourceWithoutTheFillingView) {
+    enter(3, "");
+    struct listedTowers final : neutralSaveManager {
+        bool met = false;
+        bool HasSeenFlyingEnemies() override { return met; }
+        std::vector<std::string> GetUnlockedTowers() override { return {"beam", "missile", "pulse", "tesla"}; }
+    } saves;
+    s.SetSaveManager(&saves);
+    for (const bool met : {false, true}) {
+        saves.met = met;
+        getUnlockedTowers(s, sel.cachedUnlocked);
+        EXPECT_EQ(sel.cachedUnlocked, met ? (list{"beam", "missile", "pulse", "tesla"}) : (list{"beam", "pulse", "tesla"}))
+            << met;
+    }
+    s.SetSaveManager(&enc.saves);
+}
+
 // A profile's unlocked list names every hero, as a save that has won a level
 // holds them; the player has chosen one.
 class everyHeroProfile final : public neutralSaveManager, public unlockedTowerReader {

@@ -45,8 +45,8 @@ bool profileTowers(inputRoom s, std::vector<std::string>& source) {
     const bool flyers = saves != nullptr && saves->HasSeenFlyingEnemies();
     if (unlockedTowerReader* reader = s.host().unlockedTowers)
         reader->GetUnlockedTowersInto(source);
-    else if (TowerRoster* roster = s.host().roster)
-        roster->UnlockedTowers(source);
+    else if (saves != nullptr)
+        source = saves->GetUnlockedTowers();
     else
         source.assign({"pulse", "missile"});
     return flyers;

@@ -45,6 +45,7 @@
 #include "internal/scenes/gameplay/parts/sound_cues.hpp"
 #include "internal/scenes/gameplay/parts/versus_state.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -979,20 +980,28 @@ void prepareLocalSeatLoadouts(netRoom& s) {
 
 }  // namespace
 
-void initMultiplayer(netRoom s, netSeatSuites& coop) {
-    sceneModeStates& m = s.modes();
-    World& w = s.world();
-    resetMultiplayerRecovery(s);
+void releaseMultiplayerEncounterState(netRoom s) {
+    multiplayerState& mp = s.modes().mp;
+    mp.tickCounter = 0;
     // The scene is reused: the last match's frames end with it. One that came
     // in as that match was left would show its seats and countdown here, and
     // its number would hold back every frame of this match below it.
-    if (netSession* ns = m.mp.session.get()) {
+    if (netSession* ns = mp.session.get()) {
         ns->frameNum = 0, ns->lastStateFrame = 0;
         ns->latestState.reset();
         ns->applied = {};
         ns->haveApplied = false, ns->waveFieldSeen = false;
         ns->lastMusicTrack = 0, ns->musicSyncCooldown = 0;
+        ns->ariaRevision = 0;
+        ns->syncAge = 0;
     }
+}
+
+void initMultiplayer(netRoom s, netSeatSuites& coop) {
+    sceneModeStates& m = s.modes();
+    World& w = s.world();
+    resetMultiplayerRecovery(s);
+    releaseMultiplayerEncounterState(s);
     // The seats about to be made afresh may hold the active Reprise.
     for (const playerSeat& p : m.mp.players)
         if (p.RepriseState != nullptr && s.reprise().repriseState == p.RepriseState.get())
@@ -1062,7 +1071,6 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
                 p.RepriseState = NewRepriseState(st->Tier);
                 p.RepriseState->UsesRemaining = st->UsesRemaining;
             }
-            prepareRepriseCapacity(p.RepriseState.get(), w.capacityPlan);
         }
     }
     if (anySuiteReprise && reprise.repriseState == nullptr) {
@@ -1074,8 +1082,6 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     }
     if (m.mp.conn == nullptr) m.localPlayerID = 0;
     m.mp.activePlayerID = m.localPlayerID;
-    if (m.mp.conn == nullptr && m.mp.players[0].RepriseState != nullptr)
-        reprise.repriseState = m.mp.players[0].RepriseState.get();
     // The host's shots and towers queue their visual events for the frames.
     if (m.mp.conn != nullptr && m.mp.isHost) {
         w.towerSide.mirrored.clear();
@@ -1083,6 +1089,12 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         w.towerSide.mirrorVisuals = true;
     }
     m.mp.seatsReady = true;
+    if (m.mp.conn == nullptr) {
+        // The plan was made before the seats: the rings they own share its
+        // Reprise ceilings, and the scene's Reprise is the acting seat's.
+        shareRepriseCeilings(w.capacityPlan, repriseSeatCount(m.mp));
+        prepareSceneRepriseCapacity(s.rewinds(), w.capacityPlan);
+    }
     if (m.mp.session) m.mp.session->pending.clear();
     // Selling refunds by the owner seat's perks.
     w.towerSide.sale.seatPerks = {&m.mp.players[0].MasteryPerks, &m.mp.players[1].MasteryPerks};

@@ -210,6 +210,9 @@ protected:
 // With staged profiles in co-op each seat plays its Command Suite: its ARIA,
 // hero, tower types and Reprise, which the co-op room resolves.
 void initMultiplayer(netRoom s, netSeatSuites& coop);
+// The match's per-encounter frame state back to its start (frame numbers,
+// the last frame taken, the tick cadence); the link and its session stay.
+void releaseMultiplayerEncounterState(netRoom s);
 bool seatsActive(const sceneModeStates& m);
 // Whether a seat may build a tower type: the rule a guest's placement meets
 // on the host, which the local placement meets as well.

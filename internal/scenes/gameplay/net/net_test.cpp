@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "internal/data/coop_rules.hpp"
 #include "internal/data/coop.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
@@ -3057,6 +3058,52 @@ TEST(NetSeats, F5SwapsTheSeatsOwnReprise) {
     e.scene.SetInput(nullptr);
     e.scene.OnExit();
     EXPECT_EQ(rs.repriseState, nullptr);
+}
+
+// Two local seats that each own a Reprise share its per-slot ceilings; each
+// ring is sized to the shared figures, and the seats go with the encounter.
+TEST(NetSeats, TwoLocalReprisesShareTheSnapshotCeilings) {
+    headlessEncounter e;
+    mp::ProfileSnapshot first = suiteClaim("cacophony");
+    first.Coop->TowerLoadout = {{"splash", "poison", "missile"}};
+    first.Coop->ARIALoadout = {1, 4};
+    // Overture's Reprise comes at rank 6.
+    mp::ProfileSnapshot second = suiteClaim("overture");
+    second.Coop->Rank = 6;
+    second.Coop->ClaimedXP = data::CoopCommandXPForRank(6);
+    second.Coop->PackageIDs = std::vector<std::string>{};
+    for (int r = 1; r <= 6; ++r) second.Coop->PackageIDs->push_back("overture-r0" + std::to_string(r));
+    second.Coop->TowerLoadout = {{"pulse", "drone", "tempo", "sentinel"}};
+    second.Coop->ARIALoadout = {3, 4};
+    e.scene.SetMultiplayerProfiles({first, second});
+    ASSERT_TRUE(SceneDoor::modes(e.scene).mp.profilesConfigured);
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    const multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    const EncounterCapacityPlan& plan = SceneDoor::world(e.scene).capacityPlan;
+    ASSERT_NE(m.players[0].RepriseState, nullptr);
+    ASSERT_NE(m.players[1].RepriseState, nullptr);
+    EXPECT_EQ(plan.RepriseEnemies, 409);
+    EXPECT_EQ(plan.RepriseTowers, 128);
+    for (const playerSeat& p : m.players) {
+        EXPECT_EQ(p.RepriseState->MaxSnapshots, 60);
+        EXPECT_EQ(p.RepriseState->Snapshots[0].Enemies.cap, 409);
+        EXPECT_EQ(p.RepriseState->Snapshots[59].Towers.cap, 128);
+    }
+    EXPECT_EQ(SceneDoor::repriseRun(e.scene).repriseState, m.players[0].RepriseState.get());
+    e.scene.OnExit();
+    EXPECT_FALSE(m.seatsReady);
+    EXPECT_EQ(m.players[0].RepriseState, nullptr);
+    // The next encounter without seats keeps the whole ceilings.
+    e.scene.SetMode(ModeCampaign);
+    e.scene.SetLevel(8);
+    e.scene.OnEnter();
+    EXPECT_EQ(SceneDoor::world(e.scene).capacityPlan.RepriseEnemies, 819);
+    ASSERT_NE(SceneDoor::repriseRun(e.scene).repriseState, nullptr);
+    EXPECT_EQ(SceneDoor::repriseRun(e.scene).repriseState->Snapshots[0].Enemies.cap, 819);
+    e.scene.OnExit();
 }
 
 TEST(NetProfiles, ARefusedStagedPairLeavesNoneConfigured) {

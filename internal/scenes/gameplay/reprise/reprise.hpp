@@ -27,6 +27,7 @@ class Scene;
 struct World;
 struct sceneShellState;
 struct sceneModeStates;
+struct multiplayerState;
 struct scenePresentation;
 struct sceneWaveDirector;
 struct sceneDevHooks;
@@ -116,6 +117,9 @@ private:
 };
 
 // Storage.
+// The seats that own a Reprise ring of their own: those of local two-seat
+// play that hold one, at least 1; 1 when connected or without seats.
+int64_t repriseSeatCount(const multiplayerState& mp);
 void prepareSceneRepriseCapacity(repriseRoom s, const EncounterCapacityPlan& plan);
 void prepareRepriseCapacity(RepriseState* st, const EncounterCapacityPlan& plan);
 bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot);

@@ -151,6 +151,13 @@ void prepareRepriseCapacity(RepriseState* st, const EncounterCapacityPlan& plan)
         st->RewindSnapIndices.reserve(size_t(st->MaxSnapshots));
 }
 
+int64_t repriseSeatCount(const multiplayerState& mp) {
+    if (mp.conn != nullptr || !mp.seatsReady) return 1;
+    int64_t n = 0;
+    for (const playerSeat& p : mp.players) n += p.RepriseState != nullptr ? 1 : 0;
+    return std::max<int64_t>(1, n);
+}
+
 void prepareSceneRepriseCapacity(repriseRoom s, const EncounterCapacityPlan& plan) {
     sceneRepriseState& r = s.run();
     r.repriseEchoHP.prepare(size_t(std::max<int64_t>(plan.Enemies, 0)));
@@ -166,8 +173,15 @@ void prepareSceneRepriseCapacity(repriseRoom s, const EncounterCapacityPlan& pla
     // The rewind's counter texts exist before play.
     std::string counterScratch;
     prepareRewindCounters(counterScratch);
-    // Two-seat rings come with the seat records; one seat owns the scene's state.
-    prepareRepriseCapacity(r.repriseState, plan);
+    multiplayerState& mp = s.modes().mp;
+    if (mp.conn != nullptr || !mp.seatsReady) {
+        prepareRepriseCapacity(r.repriseState, plan);
+        return;
+    }
+    // Local seats: each rewinds on its own ring; the scene's is the acting seat's.
+    for (playerSeat& p : mp.players) prepareRepriseCapacity(p.RepriseState.get(), plan);
+    if (mp.activePlayerID == 0 || mp.activePlayerID == 1)
+        r.repriseState = mp.players[size_t(mp.activePlayerID)].RepriseState.get();
 }
 
 bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot) {

@@ -59,6 +59,8 @@ public:
     const sceneShellState& shell() const { return *shellPart; }
     // The encounter's Reprise; none without one.
     const RepriseState* reprise() const;
+    // The seat whose Reprise is in use (networked play spends that seat's).
+    uint8_t repriseActivatingPlayer() const;
     const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
 
 private:

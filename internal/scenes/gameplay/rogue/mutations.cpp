@@ -106,9 +106,18 @@ void activateRitardando(rogueEncounterRoom room, RepriseState* st, double amount
         e->SlowTimer = duration;
     }
     if (st == nullptr) return;
-    // Seats keep no Reprise of their own yet: the scene's Reprise spends the use.
-    st->Cooldown = st->MaxCooldown;
-    --st->UsesRemaining;
+    // A networked match shares one ring: the use is the activating seat's.
+    multiplayerState& mp = room.modes().mp;
+    if (mp.conn != nullptr && mp.seatsReady && (w.gameMode == ModeCoop || w.gameMode == ModeVersus)) {
+        if (const uint8_t seat = room.repriseActivatingPlayer(); seat <= 1) {
+            playerSeat& p = mp.players[seat];
+            p.RepriseCooldown = p.RepriseMaxCooldown;
+            --p.RepriseUsesRemaining;
+        }
+    } else {
+        st->Cooldown = st->MaxCooldown;
+        --st->UsesRemaining;
+    }
     st->FlashTimer = 0.5;
     st->Head = st->Count = 0;
     st->LastSnapTime = room.shell().gamePlayTime;

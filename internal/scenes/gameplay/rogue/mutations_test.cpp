@@ -2,6 +2,8 @@
 
 #include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
@@ -97,6 +99,38 @@ TEST_F(rogueMutation, RitardandoSlowsInsteadOfRewinding) {
     EXPECT_EQ(st.Count, 0);
     EXPECT_EQ(st.Head, 0);
     EXPECT_DOUBLE_EQ(st.FlashTimer, 0.5);
+}
+
+// Networked, the shared ring empties but the use and cooldown are the
+// activating seat's; the other seat and the shared state keep theirs.
+TEST_F(rogueMutation, RitardandoSpendsTheActivatingSeatsUseWhenNetworked) {
+    memoryConn conn;
+    multiplayerState& mp = SceneDoor::modes(s).mp;
+    mp.conn = &conn;
+    mp.seatsReady = true;
+    w().gameMode = ModeCoop;
+    for (playerSeat& p : mp.players) p.RepriseUsesRemaining = 2, p.RepriseMaxCooldown = 70, p.RepriseCooldown = 0;
+    SceneDoor::repriseRun(s).repriseActivatingPlayer = 1;
+    RepriseState st;
+    st.MaxCooldown = 80, st.UsesRemaining = 2, st.Head = 3, st.Count = 4;
+    activateRitardando(s, &st, 0.9, 6);
+    EXPECT_EQ(mp.players[1].RepriseUsesRemaining, 1);
+    EXPECT_DOUBLE_EQ(mp.players[1].RepriseCooldown, 70);
+    EXPECT_EQ(mp.players[0].RepriseUsesRemaining, 2);
+    EXPECT_DOUBLE_EQ(mp.players[0].RepriseCooldown, 0);
+    EXPECT_EQ(st.UsesRemaining, 2);
+    EXPECT_DOUBLE_EQ(st.Cooldown, 0);
+    EXPECT_EQ(st.Count, 0);
+    EXPECT_DOUBLE_EQ(st.FlashTimer, 0.5);
+    // No seat above 1: nothing is spent.
+    SceneDoor::repriseRun(s).repriseActivatingPlayer = 2;
+    activateRitardando(s, &st, 0.9, 6);
+    EXPECT_EQ(mp.players[0].RepriseUsesRemaining + mp.players[1].RepriseUsesRemaining, 3);
+    EXPECT_EQ(st.UsesRemaining, 2);
+    mp.conn = nullptr;
+    mp.seatsReady = false;
+    w().gameMode = ModeRoguelike;
+    SceneDoor::repriseRun(s).repriseActivatingPlayer = 0;
 }
 
 TEST_F(rogueMutation, DoubleTimeMarksTheThreeHealthiest) {

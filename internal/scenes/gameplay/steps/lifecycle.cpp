@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 
@@ -144,13 +145,17 @@ void Scene::releaseEncounterLevelState() {
     worldPart.corePositions.clear();
     worldPart.hazards.clear();
     wavesPart.waves.clear();
-    worldPart.enemySide.maze = {};
     worldPart.pathCacheDirty = true;
     worldPart.ziziduByType.clear();
     worldPart.enemyKillsByType.clear();
     if (presentationPart.pathCache && hostPart.pathTargets[0] != nullptr) hostPart.pathTargets[0]->ClearTransparent();
     if (presentationPart.pathDepthCache && hostPart.pathTargets[1] != nullptr) hostPart.pathTargets[1]->ClearTransparent();
 }
+
+void Scene::releaseMultiplayerEncounterState() { gameplay::releaseMultiplayerEncounterState(*this); }
+
+// The endless choice is the scene's configuration (World::mazeEndless) and stays.
+void Scene::releaseMazeEncounterState() { worldPart.enemySide.maze = {}; }
 
 void Scene::resetEncounterRenderState() {
     if (worldPart.enemyGrid) worldPart.enemyGrid->Clear();
@@ -198,6 +203,53 @@ void releaseGuidedPlay(sceneARIAState& a) {
 
 }  // namespace
 
+void Scene::resetEncounterARIAState() {
+    ariaState& a = ariaRun().aria;
+    ariaState fresh;
+    // Emptied, each keeping the room play fills without allocating.
+    auto keep = [](auto& from, auto& to) {
+        from.clear();
+        to = std::move(from);
+    };
+    keep(a.daCapoGates, fresh.daCapoGates);
+    keep(a.firewalls, fresh.firewalls);
+    keep(a.briefingWords, fresh.briefingWords);
+    keep(a.briefingWordEnds, fresh.briefingWordEnds);
+    keep(a.briefingConfirmWords, fresh.briefingConfirmWords);
+    keep(a.briefingConfirmEnds, fresh.briefingConfirmEnds);
+    keep(a.overlayWords, fresh.overlayWords);
+    keep(a.overlayWordEnds, fresh.overlayWordEnds);
+    keep(a.heroScrollTouches, fresh.heroScrollTouches);
+    for (auto [from, to] : {std::pair{&a.overlayText, &fresh.overlayText}, {&a.pendingText, &fresh.pendingText},
+                            {&a.overlayID, &fresh.overlayID}, {&a.pendingID, &fresh.pendingID},
+                            {&a.briefingText, &fresh.briefingText}, {&a.briefingConfirmText, &fresh.briefingConfirmText}})
+        keep(*from, *to);
+    worldPart.ariaBoostZones.clear();
+    // The host's services and the development server's briefing skip are configuration.
+    fresh.profile = a.profile;
+    fresh.textViews = a.textViews;
+    fresh.mcpSkipBriefing = a.mcpSkipBriefing;
+    fresh.targetingSlot = fresh.touchSlot = -1;
+    a = std::move(fresh);
+}
+
+void Scene::resetEncounterTextCache() {
+    threatRosterState& r = worldPart.enemySide.roster;
+    threatRosterState fresh;
+    auto keep = [](auto& from, auto& to) {
+        from.clear();
+        to = std::move(from);
+    };
+    keep(r.threatSeen, fresh.threatSeen);
+    keep(r.threatIDs, fresh.threatIDs);
+    keep(r.activeThreatIcons, fresh.activeThreatIcons);
+    keep(r.currentWaveComp, fresh.currentWaveComp);
+    keep(r.currentWaveMap, fresh.currentWaveMap);
+    // Rebuilt on first use.
+    fresh.threatIconsDirty = fresh.threatDetailsDirty = true;
+    r = std::move(fresh);
+}
+
 void Scene::releaseEncounterState() {
     worldPart.capacityFrozen = false;
     shellPart.capacityFreeze = {};
@@ -208,6 +260,10 @@ void Scene::releaseEncounterState() {
     finishSettledReplay(*this);
     waitReplaySaves(*this);
     reprisePart.release();
+    // The seats go with the encounter, their Reprise rings with them: the
+    // entry makes new ones, and a stale seat would share out the next plan.
+    modesPart.mp.players = {};
+    modesPart.mp.seatsReady = false;
     replayPart.dropRecording();
 
     clearRuntimeCombatEntities();
@@ -224,6 +280,12 @@ void Scene::releaseEncounterState() {
     presentationPart.uiAnim = {};
     ++presentationPart.uiAnim.towerSidebarRevision;
     presentationPart.pauseMenuOpen = false;
+    {
+        // The menu's page and selection go with the encounter; its touch list keeps its room.
+        auto touches = std::move(presentationPart.pause.newTouches);
+        presentationPart.pause = {};
+        presentationPart.pause.newTouches = std::move(touches);
+    }
 
     // Every wave slot keeps its spawn storage.
     for (activeWave& w : wavesPart.waveMgr.active) {
@@ -243,11 +305,22 @@ void Scene::releaseEncounterState() {
     }
 
     resetEndScreenCapacityState(*this);
+    // The alerts name this encounter's kinds, generated ones among them.
+    resetEnemyAlerts(wavesPart.alerts, 0);
     shellPart.gamePlayTime = 0;
     {
         auto def = std::move(modesPart.challenge.def);
         modesPart.challenge = {};
         modesPart.challenge.def = std::move(def);
+    }
+    // The phone controls and a long press start the next encounter untouched;
+    // the held tower's name keeps its room.
+    inputRun().longPress = {};
+    {
+        std::string hold = std::move(inputRun().phone.towerPanel.holdTower);
+        hold.clear();
+        inputRun().phone = {};
+        inputRun().phone.towerPanel.holdTower = std::move(hold);
     }
     selectionState& sel = inputRun().sel;
     sel.cachedUnlocked.clear();
@@ -263,6 +336,7 @@ void Scene::releaseEncounterState() {
 
     releaseEncounterLevelState();
     releaseGuidedPlay(ariaRun());
+    resetEncounterARIAState();
     {
         // The tallies go with the encounter; the achievement outlets stay the host's.
         matchState& m = worldPart.match;
@@ -277,6 +351,7 @@ void Scene::releaseEncounterState() {
 
     devRun().sfxDrainBuf.clear();
 
+    resetEncounterTextCache();
     resetEncounterRenderState();
 
     worldPart.simRNG = Rand(0);
@@ -298,10 +373,13 @@ void Scene::releaseEncounterState() {
     modesPart.escalation.multiplier = 0;
     worldPart.withdrawRunHooks();  // the fight's relics end with it
     modesPart.rogue = {};
+    releaseMultiplayerEncounterState();
+    releaseMazeEncounterState();
     worldPart.damageAmp = 1;
     devRun().devEditPaused = false;
     worldPart.mcpFrozen = false;
     devRun().devConsolePerfTest = false;
+    devRun().mcpScenarioID.clear();  // the next entry takes its pending one
     ariaRun().tutorial = {};
     endRun().victoryQuote.clear();
     clearScreenShake();

@@ -272,7 +272,7 @@ puzzleSkillRules puzzleSkillRulesOf(const sceneModeStates& modes) {
 }
 
 // What the encounter's synergies may read and earn, decided once per entry.
-synergyEncounterRules Scene::synergyRules() const {
+synergyEncounterRules Scene::synergyRules() {
     const GameMode m = worldPart.gameMode;
     const bool perfTest = devRun().devConsolePerfTest;
     const bool twoSeat = m == ModeCoop || m == ModeVersus;
@@ -289,6 +289,7 @@ synergyEncounterRules Scene::synergyRules() const {
     r.tutorialChallenge = m == ModeChallenge;
     r.bossEntrance = &wavesPart.bossEntrance;
     r.lessonActive = &ariaPart.run.missileTutorial.active;
+    r.gameSpeed = &shellPart.gameSpeed;
     if (r.replay && replayPart.header() != nullptr) {
         const replay::Header& h = *replayPart.header();
         r.replayLevels = &h.SynergyLevels;

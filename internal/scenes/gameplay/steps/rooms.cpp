@@ -32,6 +32,7 @@ rogueEncounterRoom::rogueEncounterRoom(Scene& s) : rogueEncounterRoom(s.rogueFig
 rogueEncounterRoomView::rogueEncounterRoomView(const Scene& s)
     : rogueEncounterRoomView(s.world(), s.modeStates(), s.waveDirector()) {}
 const RepriseState* rogueEncounterRoom::reprise() const { return reprisePart->repriseState; }
+uint8_t rogueEncounterRoom::repriseActivatingPlayer() const { return reprisePart->repriseActivatingPlayer; }
 
 sceneInputState& Scene::inputRun() { return inputPart.run; }
 sceneEndOfLevelState& Scene::endRun() { return endOfLevelPart.run; }

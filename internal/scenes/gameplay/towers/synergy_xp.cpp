@@ -172,6 +172,11 @@ void showAnnouncement(World& s, const synergyAnnouncement& a) {
     b.dismissing = false;
     b.fadeOut = 0;
     b.speedPending = true;
+    if (double* speed = st.rules.gameSpeed) {
+        b.speedPending = false;
+        b.preSpeed = *speed;
+        *speed = std::max(0.375, 0.75 * *speed);
+    }
     b.towers.clear();
     for (auto it = st.records.rbegin(); it != st.records.rend(); ++it) {
         if (it->Def->ID != a.def->ID) continue;
@@ -197,7 +202,8 @@ void triggerSynergyDiscovery(World& s, const data::SynergyDef* def, bool plus) {
         showAnnouncement(s, a);
         return;
     }
-    // A lesson on screen keeps its panel: the discovery waits for it to close.
+    // Shown over the missile lesson the card would hide its panel, and its close
+    // would set the speed step back while the lesson holds the game at 0: it waits.
     for (const synergyAnnouncement& p : st.pending)
         if (p.def == def && p.plus == plus) return;
     if (st.pending.size() < st.pending.capacity() || !s.capacityFrozen) {

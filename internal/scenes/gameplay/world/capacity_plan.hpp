@@ -55,6 +55,10 @@ struct EncounterCapacityPlan {
 // The fixed defaults every plan starts from.
 EncounterCapacityPlan encounterCapacityPlanTemplate();
 
+// The per-slot Reprise enemy and tower ceilings shared out between the given
+// number of seats owning a Reprise ring (at least 1), over the plan's towers.
+void shareRepriseCeilings(EncounterCapacityPlan& p, int64_t repriseSeats);
+
 // Sizes every part's storage for the entered encounter, before the freeze.
 void prepareEncounterCapacity(shellStepRoom s);
 

@@ -106,6 +106,9 @@ struct synergyEncounterRules {
     bool tutorialChallenge = false;
     // The wave director's boss-entrance flag: no announcement while it plays.
     const bool* bossEntrance = nullptr;
+    // The scene's game speed, which a discovery slows at once; none (a bare
+    // World): the card's first step slows it.
+    double* gameSpeed = nullptr;
     // The missile lesson's flag: what forms while it holds the game is
     // announced once it is over, not over its panel and its hold.
     const bool* lessonActive = nullptr;
