@@ -76,11 +76,6 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     drovik::graphicscommand::ReserveBuffers(cap.vertices, cap.indices, cap.commands, cap.uniformWords);
     res.ensureGameplayBatches();
     res.ensureGridBatch();  // here, not at the first grid draw: the frame allocates nothing
-    // Beam lines for every tower of the plan: a beam, its glow passes and a full chain or tesla arc each;
-    // a full batch drops lines, so 200 would leave a large build's beams undrawn.
-    const int beamLines = int(std::clamp<int64_t>(16 * std::max<int64_t>(plan.Towers, 0), beamBatchLines, 16384));
-    if (res.beamBatch->maxLines < beamLines)
-        res.beamBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(beamLines));
     if (auto* rings = shapes::StatusRings()) rings->reserveEntries(size_t(std::max<int64_t>(plan.Enemies, 256)));
     const int64_t lines = healthBarLinesFor(w.capacityPlan);
     if (!healthBarBatch || healthBarBatch->maxLines < lines)
