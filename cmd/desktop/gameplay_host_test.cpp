@@ -108,6 +108,14 @@ TEST_F(GameplayHostFrame, LevelOneBattlefieldAndHUD) {
     hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "gameplay_frame_level1", px, W, H);
 }
 
+// The drawing's capacity is reserved by the scene's own entry, right after it
+// compiles the plan, and once: the host's frame preparation adds none.
+TEST_F(GameplayHostFrame, TheSceneEntryReservesTheDrawingOnce) {
+    EXPECT_EQ(entry.renderer.renderCapacityReservations, 1);
+    entry.prepareFrame();
+    EXPECT_EQ(entry.renderer.renderCapacityReservations, 1);
+}
+
 // The route images the frame drew into count in the scene's render targets.
 TEST_F(GameplayHostFrame, RouteImagesCountInTheRenderTargets) {
     draw();

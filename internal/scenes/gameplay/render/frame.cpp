@@ -66,14 +66,17 @@ void battlefieldRenderer::ensureWaveform() {
     waveform = std::move(*made);
 }
 
-void battlefieldRenderer::prepareEncounter(const World& w) {
-    // The engine's command queues and the shader batches sized from the plan before the first frame.
-    const auto& plan = w.capacityPlan;
+void battlefieldRenderer::prepareRenderCapacity(const EncounterCapacityPlan& plan) {
     shapes::PrepareEncounterBatchCapacity(int(std::max<int64_t>(plan.Enemies, 0)),
                                           int(std::max<int64_t>(plan.Projectiles, 0)),
                                           int(std::max<int64_t>(plan.Towers, 0)));
     const auto cap = renderCapacityForEncounter(plan);
     drovik::graphicscommand::ReserveBuffers(cap.vertices, cap.indices, cap.commands, cap.uniformWords);
+    ++renderCapacityReservations;
+}
+
+void battlefieldRenderer::prepareEncounter(const World& w) {
+    const auto& plan = w.capacityPlan;
     res.ensureGameplayBatches();
     res.ensureGridBatch();  // here, not at the first grid draw: the frame allocates nothing
     if (auto* rings = shapes::StatusRings()) rings->reserveEntries(size_t(std::max<int64_t>(plan.Enemies, 256)));

@@ -198,6 +198,10 @@ public:
     battlefieldRenderer(const battlefieldRenderer&) = delete;
     battlefieldRenderer& operator=(const battlefieldRenderer&) = delete;
 
+    // The engine's command queues and the shader batches for the plan, right
+    // after the plan is compiled: before any other collection is sized.
+    void prepareRenderCapacity(const EncounterCapacityPlan& plan);
+    int64_t renderCapacityReservations = 0;
     // Sizes every batch from the encounter's capacity plan, once per entry.
     void prepareEncounter(const World& w);
     // Draws the encounter into dst (the screen or an arena surface alike).
