@@ -704,6 +704,9 @@ void gameplayScene::OnExit() {
 hw::Result<void> gameplayScene::Update() {
     auto r = s.Update();
     if (s.endOfLevel().stageReentries != seenReentries) prepareFrame();  // retried or moved on in place
+    // A versus pair's arenas share one snapshot of the music a frame: their
+    // draws prepare it from that snapshot.
+    renderer.prepareWaveformCache(s.view().versus().paired() ? nullptr : waveformAudio, s.world().time);
     return r;
 }
 

@@ -221,6 +221,30 @@ TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// The half-scale waveform is rendered into its buffer by the update, which
+// the frame then shows without rendering it again.
+TEST_F(GameplayHostFrame, TheUpdatePreparesTheWaveform) {
+    hw::rendertesting::flatWaveformAudio audio;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hw_waveform_update_" + std::to_string(std::random_device{}()));
+    auto save = hw::save::Manager::NewHermeticManagerWithDir(dir.string());
+    entry.SetSaveManager(save.get());
+    entry.SetWaveformAudio(&audio);
+    save->SetWaveformRenderer(1);
+    draw();  // the setting is read with the frame
+    ASSERT_NE(entry.renderer.waveformBuffered, nullptr);
+    const int64_t before = entry.renderer.waveformPreparations;
+    ASSERT_TRUE(entry.Update());
+    EXPECT_EQ(entry.renderer.waveformPreparations, before + 1);
+    draw();
+    EXPECT_EQ(entry.renderer.waveformPreparations, before + 1);
+    entry.SetWaveformAudio(nullptr);
+    entry.SetSaveManager(nullptr);
+    save.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // The host asks the scene, as it draws the cursor, whether the pointer would
 // select an enemy: over one it would, beside it and under the pause menu not.
 TEST_F(GameplayHostFrame, TheHostSeesTheSelectableCursorOverAnEnemy) {

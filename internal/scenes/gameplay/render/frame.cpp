@@ -75,6 +75,15 @@ void battlefieldRenderer::prepareRenderCapacity(const EncounterCapacityPlan& pla
     ++renderCapacityReservations;
 }
 
+void battlefieldRenderer::prepareWaveformCache(shapes::AudioManager* audio, double time) {
+    waveformPreparedByUpdate = false;
+    if (audio == nullptr || !waveform || waveformBuffered == nullptr) return;
+    const auto& l = game::Layout();
+    waveformBuffered->Prepare(audio, int(l.ScreenWidth), int(l.ScreenHeight), time);
+    ++waveformPreparations;
+    waveformPreparedByUpdate = true;
+}
+
 void battlefieldRenderer::prepareEncounter(const World& w) {
     const auto& plan = w.capacityPlan;
     res.ensureGameplayBatches();
