@@ -244,7 +244,34 @@ std::pair<double, double> Spotlight::bestPosition(double pw, double ph, double s
     for (const auto& c : cand) {
         if (!overlapsAnyRect(c.first, c.second, pw, ph, Rects, AvoidRects)) return c;
     }
-    return cand[0];
+    // Every place overlaps: the first one would cover the very control or bar
+    // the card explains. A place that meets only a bar or panel to keep clear
+    // moves just past it, below or above, where that leaves it clear of everything.
+    for (const auto& c : cand) {
+        if (overlapsAnyRect(c.first, c.second, pw, ph, Rects, {})) continue;
+        for (const auto& R : AvoidRects) {
+            if (!overlapsAnyRect(c.first, c.second, pw, ph, std::span(&R, 1), {})) continue;
+            for (const double y : {R.Y + R.H + 20, R.Y - 20 - ph}) {
+                if (y < 0 || y + ph > sh) continue;
+                if (!overlapsAnyRect(c.first, y, pw, ph, Rects, AvoidRects)) return {c.first, y};
+            }
+        }
+    }
+    // Every place covers something: the one that covers least of what it
+    // points at, then least of what it must keep clear (the first on a tie),
+    // so the card never hides a highlighted control to spare a bar.
+    auto covered = [&](const std::pair<double, double>& c, std::span<const SpotlightRect> rs) {
+        double area = 0;
+        for (const auto& R : rs) area += overlapArea(c.first, c.second, pw, ph, R, 20);
+        return area;
+    };
+    const std::pair<double, double>* best = &cand[0];
+    double bestRects = covered(cand[0], Rects), bestAvoid = covered(cand[0], AvoidRects);
+    for (const auto& c : cand) {
+        const double r = covered(c, Rects), a = covered(c, AvoidRects);
+        if (r < bestRects || (r == bestRects && a < bestAvoid)) best = &c, bestRects = r, bestAvoid = a;
+    }
+    return *best;
 }
 
 std::pair<double, double> Spotlight::nativePanelPosition(double pw, double ph) const {

@@ -262,15 +262,24 @@ TEST(Spotlight, GeometryHelpers) {
     EXPECT_TRUE(std::isinf(s.nearestNeighborGap(0)));
 }
 
-// Where every place overlaps something, the first place is used as it is:
-// neither moved past a bar nor traded for one that covers less.
-TEST(Spotlight, ACrowdedScreenTakesTheFirstPlace) {
+// Where every place covers something, the card takes one that hides none of
+// what it points at over one that hides a bar it keeps clear of.
+TEST(Spotlight, ACrowdedScreenNeverHidesAHighlightedControl) {
     Spotlight s;
     const std::vector<SpotlightRect> rects{{700, 5, 120, 50, {}}, {920, 450, 80, 80, {}}};
     s.SetHighlight(rects, "x");
     s.AvoidRects = {{0, 0, 1920, 60, {}}, {0, 1008, 1920, 72, {}}};
     const double pw = 698, ph = 257;
-    EXPECT_EQ(s.bestPosition(pw, ph, 1920, 1080), std::make_pair(1920 / 2 - pw / 2, 30.0));
+    const auto [x, y] = s.bestPosition(pw, ph, 1920, 1080);
+    for (const auto& r : rects) {
+        const bool apart = x >= r.X + r.W + 20 || x + pw <= r.X - 20 || y >= r.Y + r.H + 20 || y + ph <= r.Y - 20;
+        EXPECT_TRUE(apart) << "the card at " << x << "," << y << " covers " << r.X << "," << r.Y;
+    }
+    // The bottom place, moved up just above the footer, hides neither a control nor a bar.
+    for (const auto& r : s.AvoidRects)
+        EXPECT_TRUE(y >= r.Y + r.H || y + ph <= r.Y) << "the card at " << x << "," << y << " covers a bar at " << r.Y;
+    EXPECT_EQ(x, 1920 / 2 - pw / 2);
+    EXPECT_EQ(y, 1008 - 20 - ph);
 }
 
 TEST(Spotlight, AnimationRestartsOnlyOnRealChanges) {
