@@ -133,12 +133,21 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     hud.ariaDeck = this;
     s.SetEffectSinks(&particles, &particles, &particles);
     s.SetRemoteRailVisuals(hw::gameplay::render::remoteRailVisualHooks());
+    s.SetRenderCapacityPreparer(this);
 }
 
 gameplayScene::~gameplayScene() {
     s.SetEffectSinks(nullptr, nullptr, nullptr);
     s.SetRemoteRailVisuals({});
     s.SetTextMeasurer(nullptr);
+    s.SetRenderCapacityPreparer(nullptr);
+}
+
+void gameplayScene::PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) {
+    renderer.prepareRenderCapacity(plan);
+    if (drawScratchHost != nullptr)
+        drawScratchHost->PrepareGameplayDrawScratch(
+            hw::gameplay::render::renderCapacityForEncounter(plan).drawScratchVertices);
 }
 
 void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) const {
@@ -662,9 +671,6 @@ void gameplayScene::withOwnCrispFrame(drovik::Image* screen, const std::function
 
 void gameplayScene::prepareFrame() {
     renderer.prepareEncounter(s.world());
-    if (drawScratchHost != nullptr)
-        drawScratchHost->PrepareGameplayDrawScratch(
-            hw::gameplay::render::renderCapacityForEncounter(s.world().capacityPlan).drawScratchVertices);
     // Each encounter's particles follow from its seed, so a replay shows the same bursts.
     particles.ClearParticles();
     particles.PrepareWarpGrid();
@@ -698,6 +704,9 @@ void gameplayScene::OnExit() {
 hw::Result<void> gameplayScene::Update() {
     auto r = s.Update();
     if (s.endOfLevel().stageReentries != seenReentries) prepareFrame();  // retried or moved on in place
+    // A versus pair's arenas share one snapshot of the music a frame: their
+    // draws prepare it from that snapshot.
+    renderer.prepareWaveformCache(s.view().versus().paired() ? nullptr : waveformAudio, s.world().time);
     return r;
 }
 

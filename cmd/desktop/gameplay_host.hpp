@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/versus/waveform.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/ariadraw/banner_draw.hpp"
@@ -103,7 +104,8 @@ class gameplayScene final : public hw::game::Scene,
                             public hw::gameplay::presentationStorage,
                             public hw::gameplay::render::worldEffectsLayer,
                             public hw::gameplay::layoutPresentationCaches,
-                            public hw::gameplay::hud::ariaDeckLayer {
+                            public hw::gameplay::hud::ariaDeckLayer,
+                            public hw::gameplay::RenderCapacityPreparer {
 public:
     explicit gameplayScene(hw::gameplay::Scene& s);
     ~gameplayScene() override;
@@ -124,6 +126,8 @@ public:
     void OnExit() override;
     hw::Result<void> Update() override;
     void TickStarting(hw::gameplay::World& w) override;
+    // Called by the scene's entry right after it compiles the plan.
+    void PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) override;
     std::pair<double, double> ScreenShakeOffset() override;
     void LayoutChanged() override;
     // Over an enemy the pointer would select, the host shows its selectable cursor.

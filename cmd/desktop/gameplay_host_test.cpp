@@ -108,6 +108,14 @@ TEST_F(GameplayHostFrame, LevelOneBattlefieldAndHUD) {
     hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "gameplay_frame_level1", px, W, H);
 }
 
+// The drawing's capacity is reserved by the scene's own entry, right after it
+// compiles the plan, and once: the host's frame preparation adds none.
+TEST_F(GameplayHostFrame, TheSceneEntryReservesTheDrawingOnce) {
+    EXPECT_EQ(entry.renderer.renderCapacityReservations, 1);
+    entry.prepareFrame();
+    EXPECT_EQ(entry.renderer.renderCapacityReservations, 1);
+}
+
 // The route images the frame drew into count in the scene's render targets.
 TEST_F(GameplayHostFrame, RouteImagesCountInTheRenderTargets) {
     draw();
@@ -206,6 +214,30 @@ TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
     draw();
     EXPECT_EQ(entry.renderer.waveformBuffered, nullptr);
     EXPECT_NE(entry.renderer.waveform, nullptr);
+    entry.SetWaveformAudio(nullptr);
+    entry.SetSaveManager(nullptr);
+    save.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// The half-scale waveform is rendered into its buffer by the update, which
+// the frame then shows without rendering it again.
+TEST_F(GameplayHostFrame, TheUpdatePreparesTheWaveform) {
+    hw::rendertesting::flatWaveformAudio audio;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hw_waveform_update_" + std::to_string(std::random_device{}()));
+    auto save = hw::save::Manager::NewHermeticManagerWithDir(dir.string());
+    entry.SetSaveManager(save.get());
+    entry.SetWaveformAudio(&audio);
+    save->SetWaveformRenderer(1);
+    draw();  // the setting is read with the frame
+    ASSERT_NE(entry.renderer.waveformBuffered, nullptr);
+    const int64_t before = entry.renderer.waveformPreparations;
+    ASSERT_TRUE(entry.Update());
+    EXPECT_EQ(entry.renderer.waveformPreparations, before + 1);
+    draw();
+    EXPECT_EQ(entry.renderer.waveformPreparations, before + 1);
     entry.SetWaveformAudio(nullptr);
     entry.SetSaveManager(nullptr);
     save.reset();

@@ -33,6 +33,7 @@ void prepareEncounterCapacity(shellStepRoom s) {
                                  repriseSeatCount(modes.mp));
     const EncounterCapacityPlan& p = world.capacityPlan;
 
+    if (RenderCapacityPreparer* r = s.host().renderCapacity; r != nullptr) r->PrepareRenderCapacity(p);
     gameplay::preparePerfDropDiagnostics(s);
     // The scene's own storage: the selection, the touch buffers and the route
     // images; the end screen and a saved run's scratch once the towers' is sized.

@@ -227,6 +227,8 @@ public:
     // The explosion strip's duration, once the host has baked one.
     void SetExplosionStripDuration(double d) { presentationPart.explosions.stripDuration = d > 0 ? d : 0.5; }
     void SetRemoteRailVisuals(const remoteRailVisuals& r) { hostPart.railVisuals = r; }
+    // Kept until set to null: it must outlive the scene or be detached first.
+    void SetRenderCapacityPreparer(RenderCapacityPreparer* p) { hostPart.renderCapacity = p; }
     void SetPresentationStorage(const presentationStorage* p) { hostPart.presentationStore = p; }
     // The scene keeps these (release still clears the targets): they must
     // outlive it, or be detached first by setting them all to null.

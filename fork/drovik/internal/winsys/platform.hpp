@@ -9,6 +9,10 @@ namespace drovik::winsys::platform {
 
 hw::Result<void> init();
 hw::Result<void> terminate();
+// The slot that holds each thread's current context window, made after
+// init and released after terminate.
+hw::Result<void> createContextSlot();
+hw::Result<void> destroyContextSlot();
 
 hw::Result<void> createWindow(Window* w, const wndconfig& wc, const ctxconfig& cc, const fbconfig& fc);
 hw::Result<void> destroyWindow(Window* w);

@@ -326,6 +326,10 @@ hw::Result<void> terminate() {
     return hw::Ok();
 }
 
+// SDL keeps each thread's current context itself.
+hw::Result<void> createContextSlot() { return hw::Ok(); }
+hw::Result<void> destroyContextSlot() { return hw::Ok(); }
+
 hw::Result<void> createWindow(Window* w, const wndconfig& wc, const ctxconfig& cc, const fbconfig& fc) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (wc.resizable) flags |= SDL_WINDOW_RESIZABLE;

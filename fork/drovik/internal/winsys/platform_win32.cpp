@@ -261,12 +261,13 @@ hw::Result<void> tlsSlot::create() {
 }
 
 hw::Result<void> tlsSlot::destroy() {
-    if (allocated) {
-        if (auto e = _TlsFree(index); !e) return e;
-    }
+    hw::Result<void> r = hw::Ok();
+    if (allocated) r = _TlsFree(index);
+    // Cleared also when the release fails: the index is not ours to use
+    // again, and a kept flag would stop the next Init as a second create.
     allocated = false;
     index = 0;
-    return hw::Ok();
+    return r;
 }
 
 hw::Result<void*> tlsSlot::get() const {
@@ -303,8 +304,7 @@ hw::Result<void> init() {
     if (auto e = registerWindowClassWin32(); !e) return e;
     if (auto e = createHelperWindow(); !e) return e;
     if (auto e = initRemoteSession(); !e) return e;
-    if (auto e = pollMonitorsWin32(); !e) return e;
-    return s.contextSlot.create();
+    return pollMonitorsWin32();
 }
 
 hw::Result<void> terminate() {
@@ -329,8 +329,11 @@ hw::Result<void> terminate() {
     }
     s.monitors.clear();
     s.acquiredMonitorCount = 0;
-    return s.contextSlot.destroy();
+    return hw::Ok();
 }
+
+hw::Result<void> createContextSlot() { return state().contextSlot.create(); }
+hw::Result<void> destroyContextSlot() { return state().contextSlot.destroy(); }
 
 hw::Result<std::pair<int, int>> monitorPos(const Monitor* m) {
     DEVMODEW dm;

@@ -499,6 +499,26 @@ TEST_F(Win32Window, TheCurrentContextLivesInEachThreadsSlot) {
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }
 
+// A failing release of the context slot, the last step of a shut-down,
+// still leaves the library uninitialised: its windows, class and helper
+// window are gone by then. The next Init starts afresh.
+TEST(Win32Lifecycle, AFailedSlotReleaseStillEndsUninitialised) {
+    ASSERT_TRUE(Init());
+    const win32::tlsSlot& slot = win32::state().contextSlot;
+    ASSERT_TRUE(slot.allocated);
+    ASSERT_TRUE(TlsFree(slot.index));  // freed behind the port's back: its own release fails
+    auto r = Terminate();
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().Message().find("TlsFree"), std::string::npos) << r.error().Message();
+    EXPECT_FALSE(Initialized());
+    EXPECT_FALSE(slot.allocated);
+    EXPECT_TRUE(WindowHint(Visible, 0).error().Is(Code(NotInitialized)));
+    auto again = Init();
+    ASSERT_TRUE(again) << again.error().Message();
+    EXPECT_TRUE(slot.allocated);
+    EXPECT_TRUE(Terminate());
+}
+
 // The system answers the version questions: at least its own version and
 // service pack, not one step above in any of the three fields.
 TEST(Win32Binding, VersionTestsAskTheSystem) {

@@ -122,7 +122,9 @@ void splitBPP(int bpp, int& red, int& green, int& blue) {
 hw::Result<void> Init() {
     if (state.initialized) return hw::Ok();
     createKeyTables();
-    if (auto r = platform::init(); !r) {
+    auto r = platform::init();
+    if (r) r = platform::createContextSlot();
+    if (!r) {
         // As Terminate does, its own failure ignored: no monitor record may
         // outlive the platform records it points into.
         for (Monitor* m : state.monitors) delete m;
@@ -130,6 +132,7 @@ hw::Result<void> Init() {
         for (Monitor* m : state.goneMonitors) delete m;
         state.goneMonitors.clear();
         (void)platform::terminate();
+        (void)platform::destroyContextSlot();
         return r;
     }
     state.initialized = true;
@@ -150,12 +153,14 @@ hw::Result<void> Terminate() {
     for (Monitor* m : state.goneMonitors) delete m;
     state.goneMonitors.clear();
     if (auto r = platform::terminate(); !r) return r;
+    // Uninitialised before the slot goes: a failing release must not leave
+    // the library marked live with its windows and helper window gone.
     state.initialized = false;
     // A failure of this run's window procedure is no answer for the next
     // run's polls.
     state.windowProcErrors.clear();
     state.monitorConfigCallback = nullptr;
-    return hw::Ok();
+    return platform::destroyContextSlot();
 }
 
 hw::Result<void> WindowHint(Hint hint, int value) {

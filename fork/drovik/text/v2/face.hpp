@@ -169,5 +169,8 @@ private:
 };
 
 uint64_t sizeKey(double size);
+// The language tag the shaper is given for a face's Language, as the shaper
+// reads it back; empty when it is given none.
+std::string shapingLanguageForTesting(std::string_view language);
 
 }  // namespace drovik::text

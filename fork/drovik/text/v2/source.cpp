@@ -184,6 +184,12 @@ std::string likelyScript(std::string_view lang) {
     return "Zzzz";
 }
 
+// The BCP 47 text of the tag as it is: an empty one gives the shaper no
+// language, never the machine's locale.
+hb_language_t shapingLanguage(std::string_view bcp47) {
+    return hb_language_from_string(bcp47.data(), int(bcp47.size()));
+}
+
 bool realScript(hb_script_t s) {
     return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN;
 }
@@ -406,8 +412,7 @@ struct FlowTextFaceSource::impl {
         for (const auto& [t, v] : face.features()) {
             hf.push_back({t.v, v, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
         }
-        hb_language_t lang = face.Language.empty() ? hb_language_get_default()
-                                                   : hb_language_from_string(face.Language.c_str(), -1);
+        const hb_language_t lang = shapingLanguage(face.Language);
         if (!glyphDataCache) glyphDataCache = std::make_unique<cache<glyphDataKey, outlinePtr, glyphDataKeyHash>>(512);
         double upem = ft->units_per_EM ? ft->units_per_EM : 1000;
         float k = float((double(size) / 64) / upem);
@@ -497,6 +502,11 @@ std::atomic<uint64_t> sourceSerials{0};
 
 FlowTextFaceSource::FlowTextFaceSource() : p(std::make_unique<impl>()), serial(++sourceSerials) {}
 FlowTextFaceSource::~FlowTextFaceSource() = default;
+
+std::string shapingLanguageForTesting(std::string_view language) {
+    const char* s = hb_language_to_string(shapingLanguage(language));
+    return s != nullptr ? std::string(s) : std::string();
+}
 
 hw::Result<std::shared_ptr<FlowTextFaceSource>> NewFlowTextFaceSource(std::span<const uint8_t> data) {
     std::shared_ptr<FlowTextFaceSource> s(new FlowTextFaceSource());

@@ -532,6 +532,13 @@ TEST_F(FontTest, KeptGlyphImagesFollowASweepWithinALine) {
     for (size_t i = 0; i < line.size(); i++) EXPECT_EQ(again[i].Image.get(), later[i].Image.get()) << i;
 }
 
+// The shaper is given the face's own tag: an unset one gives it none, so an
+// unset language shapes the same on every machine whatever its locale.
+TEST(Shaping, TheLanguageIsTheFacesOwnTag) {
+    EXPECT_EQ(shapingLanguageForTesting(""), "");
+    EXPECT_EQ(shapingLanguageForTesting("tr-TR"), "tr-tr");
+}
+
 // Laying out shaped text again allocates nothing, also for a face whose
 // settings are longer than a short string keeps inline.
 TEST_F(FontTest, CachedLayoutAllocatesNothing) {

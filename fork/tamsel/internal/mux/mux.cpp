@@ -87,11 +87,6 @@ void ClearForTesting() {
 }
 }  // namespace pool
 
-namespace {
-// The longest the feed sleeps before it looks at the players again.
-constexpr std::chrono::milliseconds feedWait{5};
-}  // namespace
-
 enum class playerState : int { paused = 0, playing = 1, closed = 2 };
 
 class playerImpl : public std::enable_shared_from_this<playerImpl> {
@@ -330,9 +325,8 @@ bool playerImpl::canReadSourceToBuffer() {
 int playerImpl::readSourceToBuffer() {
     std::unique_lock lk(*this);
     if (err || state == playerState::closed) return 0;
-    // The wish the feed acted on may be stale: a start or seek may have read
-    // to the end meanwhile.
-    if (!canReadSourceToBuffer()) return 0;
+    if (reusable && state != playerState::playing) return 0;
+    if (buf.len >= static_cast<size_t>(bufferSize)) return 0;
     pool::Buffer tmp;
     bool stale = false;
     auto r = readOnce(tmp, stale);
@@ -518,10 +512,8 @@ std::optional<hw::Error> playerImpl::closeImpl() {
     return err;
 }
 
-Mux::Mux(int sampleRate, int channelCount, Format format) : Mux(sampleRate, channelCount, format, {}) {}
-
-Mux::Mux(int sampleRate, int channelCount, Format format, std::chrono::milliseconds feedWaitForTesting)
-    : sampleRate(sampleRate), channelCount(channelCount), format(format), feedWaitForTesting(feedWaitForTesting) {
+Mux::Mux(int sampleRate, int channelCount, Format format)
+    : sampleRate(sampleRate), channelCount(channelCount), format(format) {
     ByteLength(format);
     players.reserve(16);
     readPlayersBuf.reserve(32);
@@ -568,12 +560,12 @@ void Mux::removePlayer(playerImpl* p) {
 
 bool Mux::wait(std::stop_token stop) {
     std::unique_lock lk(m);
-    // Players change under their own locks, not the mixer's, so a wake-up
-    // can slip between the check and the sleep: the wait is bounded, and a
-    // missed one costs a few milliseconds instead of the feed. Each player's
-    // wish is its canReadSourceToBuffer as of its last unlock: read without
-    // its lock, the driver's snapshot never waits behind this check.
-    (void)cond.wait_for(lk, feedWaitForTesting.count() > 0 ? feedWaitForTesting : feedWait, [&] {
+    // Each player's wish is its canReadSourceToBuffer as of its last unlock:
+    // read without its lock, the driver's snapshot never waits behind this
+    // check. Every block the driver reads, every registration and the stop
+    // signal under this lock, so none is lost between the check and the sleep.
+    cond.wait(lk, [&] {
+        looks.fetch_add(1, std::memory_order_relaxed);
         if (stop.stop_requested()) return true;
         for (auto& p : players)
             if (p->publishedWantsData.load(std::memory_order_acquire)) return true;

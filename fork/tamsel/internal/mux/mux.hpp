@@ -33,8 +33,6 @@ class playerImpl;
 class Mux {
 public:
     Mux(int sampleRate, int channelCount, Format format);
-    // A feed whose bounded wait is d: tests that must see it woken lengthen it.
-    Mux(int sampleRate, int channelCount, Format format, std::chrono::milliseconds feedWaitForTesting);
     ~Mux();
     Mux(const Mux&) = delete;
     Mux& operator=(const Mux&) = delete;
@@ -45,6 +43,7 @@ public:
     int SampleRate() const { return sampleRate; }
     int ChannelCount() const { return channelCount; }
     Format SampleFormat() const { return format; }
+    uint64_t FeedLooksForTesting() const { return looks.load(std::memory_order_relaxed); }
 
 private:
     friend class playerImpl;
@@ -67,7 +66,7 @@ private:
     // the stopping thread on the Windows build, and the mixer's end then
     // waits for the feed for good.
     std::condition_variable cond;
-    const std::chrono::milliseconds feedWaitForTesting{0};
+    std::atomic<uint64_t> looks{0};  // times the feed looked for a player that wants data
     std::vector<std::shared_ptr<playerImpl>> readPlayersBuf;
     std::vector<std::shared_ptr<playerImpl>> fillPlayersBuf;
     std::jthread feed;

@@ -285,7 +285,7 @@ TEST(Mux, APrimedPlayerIsReadInEveryBlock) {
 }
 
 // Every block the driver reads wakes the feed: a player the block took from
-// is refilled at once, not at the feed's next bounded look (an hour here).
+// is refilled at once, the feed having no timer of its own.
 TEST(Mux, EveryBlockWakesTheFeed) {
     struct counting : Reader {
         std::atomic<int> reads{0};
@@ -297,7 +297,7 @@ TEST(Mux, EveryBlockWakesTheFeed) {
             return ReadOK(n);
         }
     };
-    Mux m(48000, 2, FormatFloat32, std::chrono::hours(1));
+    Mux m(48000, 2, FormatFloat32);
     auto src = std::make_shared<counting>();
     auto p = NewPlayer(m, src);
     p.SetBufferSize(4096);
@@ -315,6 +315,30 @@ TEST(Mux, EveryBlockWakesTheFeed) {
         ASSERT_GT(src->reads.load(), before);
     }
     (void)p.Close();
+}
+
+// With no player that wants data the feed sleeps on the condition until a
+// block or a registration wakes it: an idle mixer costs no wake-ups.
+TEST(Mux, AnIdleFeedSleepsUntilWoken) {
+    Mux m(48000, 2, FormatFloat32);
+    auto p = NewPlayer(m, std::make_shared<chunkSource>(std::vector<std::byte>{}));
+    p.Play();  // the empty source ends at once: registered, nothing to read
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    uint64_t before = m.FeedLooksForTesting();
+    while (before == 0 && std::chrono::steady_clock::now() < settle) {
+        std::this_thread::yield();
+        before = m.FeedLooksForTesting();
+    }
+    ASSERT_GT(before, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // One look may still answer the registration.
+    const uint64_t idle = m.FeedLooksForTesting();
+    EXPECT_LE(idle, before + 1) << "the feed woke while nothing wanted data";
+    std::vector<float> out(4);
+    m.ReadFloat32s(out);  // a block wakes it for one more look
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m.FeedLooksForTesting() == idle && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_GT(m.FeedLooksForTesting(), idle);
 }
 
 TEST(Mux, SourceErrorClosesPlayer) {

@@ -54,6 +54,15 @@ public:
     virtual void AdvanceRewind(double dt) = 0;
 };
 
+// The drawing's capacity for an encounter, reserved right after its plan is
+// compiled and stored, before the scene sizes anything else. Absent: a
+// headless run reserves none.
+class RenderCapacityPreparer {
+public:
+    virtual ~RenderCapacityPreparer() = default;
+    virtual void PrepareRenderCapacity(const EncounterCapacityPlan& plan) = 0;
+};
+
 // Services the host installs between encounters.
 struct sceneHostServices {
     SceneSetter* game = nullptr;
@@ -82,6 +91,7 @@ struct sceneHostServices {
     std::array<RenderTargetBuffer*, 2> pathTargets{};
     CanvasLayout* canvasLayout = nullptr;
     RouteRendererPrep* routeRenderer = nullptr;
+    RenderCapacityPreparer* renderCapacity = nullptr;
     bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
     presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
     multiplayerDialogSource* multiplayerDialogs = nullptr;  // the match's dialogs on the phone; none: none shown

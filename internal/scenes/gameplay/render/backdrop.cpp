@@ -56,10 +56,13 @@ void drawWaveform(frameCtx& f) {
     // The music runs backwards through a rewind, on the guest as on the host.
     f.r.waveform->SetReversed(f.in.reprise != nullptr && f.in.reprise->RewindActive);
     f.r.waveform->SetPalette(f.in.waveformPalette);
-    // The half-scale band is rendered into its buffer once a frame, then stretched.
-    if (f.r.waveformBuffered != nullptr) {
+    // The half-scale band is rendered into its buffer by the update, then
+    // stretched; a renderer no update prepares (the versus pair's other
+    // arena) renders it here.
+    if (f.r.waveformBuffered != nullptr && !f.r.waveformPreparedByUpdate) {
         const auto& l = game::Layout();
         f.r.waveformBuffered->Prepare(f.in.waveformAudio, int(l.ScreenWidth), int(l.ScreenHeight), f.t);
+        ++f.r.waveformPreparations;
     }
     f.r.waveform->Draw(f.dst, f.in.waveformAudio, f.t);
 }

@@ -66,21 +66,28 @@ void battlefieldRenderer::ensureWaveform() {
     waveform = std::move(*made);
 }
 
-void battlefieldRenderer::prepareEncounter(const World& w) {
-    // The engine's command queues and the shader batches sized from the plan before the first frame.
-    const auto& plan = w.capacityPlan;
+void battlefieldRenderer::prepareRenderCapacity(const EncounterCapacityPlan& plan) {
     shapes::PrepareEncounterBatchCapacity(int(std::max<int64_t>(plan.Enemies, 0)),
                                           int(std::max<int64_t>(plan.Projectiles, 0)),
                                           int(std::max<int64_t>(plan.Towers, 0)));
     const auto cap = renderCapacityForEncounter(plan);
     drovik::graphicscommand::ReserveBuffers(cap.vertices, cap.indices, cap.commands, cap.uniformWords);
+    ++renderCapacityReservations;
+}
+
+void battlefieldRenderer::prepareWaveformCache(shapes::AudioManager* audio, double time) {
+    waveformPreparedByUpdate = false;
+    if (audio == nullptr || !waveform || waveformBuffered == nullptr) return;
+    const auto& l = game::Layout();
+    waveformBuffered->Prepare(audio, int(l.ScreenWidth), int(l.ScreenHeight), time);
+    ++waveformPreparations;
+    waveformPreparedByUpdate = true;
+}
+
+void battlefieldRenderer::prepareEncounter(const World& w) {
+    const auto& plan = w.capacityPlan;
     res.ensureGameplayBatches();
     res.ensureGridBatch();  // here, not at the first grid draw: the frame allocates nothing
-    // Beam lines for every tower of the plan: a beam, its glow passes and a full chain or tesla arc each;
-    // a full batch drops lines, so 200 would leave a large build's beams undrawn.
-    const int beamLines = int(std::clamp<int64_t>(16 * std::max<int64_t>(plan.Towers, 0), beamBatchLines, 16384));
-    if (res.beamBatch->maxLines < beamLines)
-        res.beamBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(beamLines));
     if (auto* rings = shapes::StatusRings()) rings->reserveEntries(size_t(std::max<int64_t>(plan.Enemies, 256)));
     const int64_t lines = healthBarLinesFor(w.capacityPlan);
     if (!healthBarBatch || healthBarBatch->maxLines < lines)

@@ -198,6 +198,10 @@ public:
     battlefieldRenderer(const battlefieldRenderer&) = delete;
     battlefieldRenderer& operator=(const battlefieldRenderer&) = delete;
 
+    // The engine's command queues and the shader batches for the plan, right
+    // after the plan is compiled: before any other collection is sized.
+    void prepareRenderCapacity(const EncounterCapacityPlan& plan);
+    int64_t renderCapacityReservations = 0;
     // Sizes every batch from the encounter's capacity plan, once per entry.
     void prepareEncounter(const World& w);
     // Draws the encounter into dst (the screen or an arena surface alike).
@@ -230,6 +234,9 @@ public:
     // The backdrop's waveform renderer of the kind the settings name, made anew
     // when they name another.
     void ensureWaveform();
+    // This update's waveform into the buffer the draw stretches: the scene's
+    // update calls it with the music (none: the draw prepares it itself).
+    void prepareWaveformCache(shapes::AudioManager* audio, double time);
     // Threads in all the frame's per-enemy passes may spread over (1 to 4);
     // what is drawn is the same for every count.
     void useWorkers(int threads);
@@ -265,6 +272,8 @@ public:
     std::unique_ptr<shapes::WaveformRenderer> waveform;  // none when its shader failed
     shapes::WaveformOffscreenShader* waveformBuffered = nullptr;  // the same, when it draws through its own buffer
     int64_t waveformKind = -1;                                    // the kind last made (or tried)
+    bool waveformPreparedByUpdate = false;  // the latest update prepared the buffer the draw shows
+    int64_t waveformPreparations = 0;
     std::uint64_t tintDropsAtEntry = 0;                           // the tint shader's refusals before this encounter
     std::unique_ptr<shapes::LevelEndShader> levelEnd;    // made on the transition's first frame
     std::array<char, 64> numberText{};

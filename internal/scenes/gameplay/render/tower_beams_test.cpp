@@ -124,6 +124,28 @@ TEST_F(TowerBeams, ShaderOrLineForm) {
     }
 }
 
+// The beam batch keeps its 200 lines whatever the plan: a layer with more
+// lines draws the full batch and goes on, so no beam is left out.
+TEST_F(TowerBeams, AFullBeamBatchIsDrawnAndRefilled) {
+    beamField c;
+    ASSERT_NE(c.beam.Def, nullptr);
+    c.w.capacityPlan.Towers = 100;
+    auto img = blankImage(1280, 720);
+    scenePresentation p;
+    frameInputs in;
+    battlefieldRenderer r;
+    r.prepareEncounter(c.w);
+    ASSERT_EQ(r.res.beamBatch->maxLines, 200);
+    frameCtx f{r, img.get(), c.w, p, in, gameArea{0, 0, 1280, 720}};
+    f.t = c.w.time;
+    f.towerFx = noShaders();
+    // 16 lines a pass over the three towers, 15 passes: 240 lines.
+    for (int pass = 0; pass < 15; ++pass)
+        for (const Tower* tw : c.w.towers) drawTowerEffects(f, *tw, nullptr);
+    EXPECT_EQ(r.stats.batchFlushes, 1);
+    EXPECT_EQ(r.res.beamBatch->count, 240 - 200);
+}
+
 // The pass asks the renderer's source for its shaders, falling back to the process's own.
 TEST_F(TowerBeams, PassTakesTheRenderersShaders) {
     if (!shadersCompiled()) GTEST_SKIP() << "a tower effect shader did not compile";
