@@ -312,8 +312,6 @@ bool Scene::syncPhoneLayout() {
 
 Result<void> Scene::Update() {
     nav.newTick();
-    // Hosting and joining run whatever the hub shows.
-    pages->lobbyTab.poll(pageHub());
     // After a resize or rotation nothing acts until every pointer is up; the
     // swallowed tick counts no frame and moves no clock.
     bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());

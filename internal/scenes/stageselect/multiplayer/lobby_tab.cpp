@@ -158,9 +158,11 @@ UIRect lobbyPage::multiplayerTitleBox(hubServices& hub, std::string_view title, 
 
 // ---- Every tick ----
 
-void lobbyPage::poll(hubServices& hub) {
-    if (!lan) return;
-    if (auto h = lan->poll()) handoffToGameplay(hub, *h);
+bool lobbyPage::poll(hubServices& hub) {
+    if (!lan) return false;
+    auto h = lan->poll();
+    if (h) handoffToGameplay(hub, *h);
+    return h.has_value();
 }
 
 void lobbyPage::handoffToGameplay(hubServices& hub, lobbyHandoff& h) {
@@ -190,7 +192,10 @@ bool lobbyPage::update(hubServices& hub) {
         finishVersusTraining(hub);
         return true;
     }
-    if (game::IsPhone()) return false;
+    if (game::IsPhone()) {
+        (void)poll(hub);
+        return false;
+    }
     updateDesktop(hub);
     return true;
 }
@@ -203,7 +208,9 @@ void lobbyPage::updateDesktop(hubServices& hub) {
     auto just = [&](int a) { return hub.justPressed(a); };
     auto t = hub.overlayTap(nullptr);
     bool versusOpen = st.reviewingVersus || st.selectingVersusTraining;
+    // A tap the tab bar takes ends the frame, the polling with it.
     if (t.happened && !stageSelectUsesPhoneLayout() && !versusOpen && hub.controlsTake(t.x, t.y)) return;
+    if (poll(hub)) return;
     bool cancel = just(ActionCancel);
     if (st.selectingDuetSuite) return (void)updateDuetScreens(hub, t.happened, t.x, t.y, cancel);
     if (updateVersusScreens(hub, t.happened, t.x, t.y, cancel)) return;

@@ -8,6 +8,7 @@
 
 #include "fork/drovik/keys.hpp"
 #include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/server.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
@@ -26,6 +27,7 @@ struct lobbyTabAccess {
         s.grids.setShown(landing::play, false);
         s.activateSubTabInternal(TabMultiplayer, -1, "MULTIPLAYER", true);
     }
+    static void openCredits(Scene& s) { s.activateSubTabInternal(TabCredits, -1, "CREDITS", true); }
 };
 
 namespace {
@@ -226,6 +228,31 @@ TEST_F(LobbyTab, TwoHubsStartDuetWithTheirOwnCommandSuites) {
     EXPECT_EQ(host.level.seed, guest.level.seed);
     EXPECT_EQ(guest.level.level, 1);
     EXPECT_EQ(guest.level.mapMode, "campaign");
+    host.level.conn->Close();
+    guest.level.conn->Close();
+}
+
+// The lobby looks at its links only from the MULTIPLAYER tab: a guest's hello
+// waits in the host's queue while another page is shown, and the match starts
+// once the tab is back.
+TEST_F(LobbyTab, AHostedLobbyStartsNoMatchOffItsTab) {
+    ASSERT_TRUE(pairOverLoopback([&] {
+        host.key(drovik::KeyH);
+        host.lockSuite();
+        auto l = lobbyTabAccess::layout(*host.hub);
+        host.tap(l.cx, l.y1 + 40);  // CAMPAIGN
+    }));
+    auto& hl = host.hub->Lobby();
+    lobbyTabAccess::openCredits(*host.hub);
+    ASSERT_TRUE(until([&] { return hl.st.mpServer && hl.st.mpServer->Recv().Size() > 0; }))
+        << guest.hub->Lobby().st.status;
+    for (int i = 0; i < 5; ++i) host.tick();
+    EXPECT_EQ(host.level.mode, -1);
+    EXPECT_FALSE(hl.st.connected);
+    EXPECT_EQ(hl.st.mpServer->Recv().Size(), 1u) << "the hello waits";
+    lobbyTabAccess::open(*host.hub);
+    ASSERT_TRUE(until([&] { return host.level.mode == 7 && guest.level.mode == 7; }))
+        << hl.st.status << " / " << guest.hub->Lobby().st.status;
     host.level.conn->Close();
     guest.level.conn->Close();
 }
