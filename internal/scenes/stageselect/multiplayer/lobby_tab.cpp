@@ -290,11 +290,7 @@ void lobbyPage::appendLobbyChar(char32_t c) {
         if (digit && st.joinCodeInput.size() < 6) st.joinCodeInput += char(c);
         return;
     }
-    if (!digit && c != U'.' && c != U':') {
-        // A dropped character says why, once per frame's typing.
-        st.status = "The host address takes only digits, \".\" and \":\" (IP:port)";
-        return;
-    }
+    if (!digit && c != U'.' && c != U':') return;
     if (st.addrInput.size() < lobbyAddrMax) st.addrInput += char(c);
 }
 

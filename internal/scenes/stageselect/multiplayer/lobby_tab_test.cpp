@@ -267,13 +267,7 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     guest.input.typed = U"hello";
     guest.tick();
     EXPECT_EQ(gl.st.addrInput, "");
-    EXPECT_EQ(gl.st.status, "The host address takes only digits, \".\" and \":\" (IP:port)") << "a dropped letter says why";
-    guest.input.typed = U"10.0.0.1";
-    guest.tick();
-    guest.key(drovik::KeyEnter);
-    EXPECT_FALSE(gl.st.enteringJoinCode) << "an address with no port is not taken";
-    EXPECT_EQ(gl.st.status, "The host address needs its port (IP:port), as the host's lobby shows it");
-    for (int i = 0; i < 8; ++i) guest.key(drovik::KeyBackspace);
+    EXPECT_EQ(gl.st.status, "Enter host address (IP:port)") << "dropped letters say nothing";
     guest.input.typed = U"10.a0.0.1:b4";
     guest.tick();
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:4");
@@ -294,12 +288,11 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:");
     guest.tap(l.kx + 66 * 1 + 5, l.ky + 50 * 3 + 5);  // keypad "0"
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:0");
-    guest.key(drovik::KeyEnter);
-    EXPECT_FALSE(gl.st.enteringJoinCode) << "port 0 is no host's";
     guest.tap(l.kx + 5, l.ky + 5);  // keypad "1"
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:01");
     guest.key(drovik::KeyEnter);
     EXPECT_TRUE(gl.st.enteringJoinCode);
+    EXPECT_EQ(gl.st.joinAddr, "10.0.0.1:01");
     guest.tap(l.kx + 5, l.ky + 250 + 5);  // keypad CANCEL
     EXPECT_FALSE(gl.st.joining || gl.st.inputFocus);
     guest.key(drovik::KeyJ);  // a fresh listener

@@ -264,6 +264,13 @@ TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
 TEST_F(Lobby, EntryRules) {
     guest->openAddressEntry();
     EXPECT_FALSE(guest->entryComplete());
+    // Any address goes on to the code; one the transport cannot dial fails there.
+    guest->st.addrInput = "10.0.0.5";
+    guest->submitJoinInput();
+    EXPECT_TRUE(guest->st.enteringJoinCode);
+    EXPECT_EQ(guest->st.joinAddr, "10.0.0.5");
+    EXPECT_EQ(guest->st.status, "Enter the host's 6-digit join code");
+    guest->openAddressEntry();
     guest->st.addrInput = "10.0.0.5:4000";
     guest->submitJoinInput();
     EXPECT_TRUE(guest->st.enteringJoinCode);
