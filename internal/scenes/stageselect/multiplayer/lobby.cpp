@@ -535,7 +535,9 @@ std::optional<lobbyHandoff> lanLobby::poll() {
             st.status = Sprintf("Hosting on %s:%d — join code %s — waiting for player...", st.hostBindIP,
                                 st.mpServer->Port(), st.mpServer->JoinCode());
         } else if (st.guestSeen || seat.everConnected) {
-            // The guest left before the game started: host afresh, with a new code.
+            // The guest left before the game started. The server now lets only
+            // the gone guest's ticket back in, so the old room could never be
+            // joined again: host afresh, with a new code.
             st.mpServer->Close();
             st.mpServer.reset();
             if (st.broadcaster) st.broadcaster->Close();
