@@ -24,9 +24,7 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA accent{0, 200, 255, 255}, lobbyTabMuted{60, 100, 140, 255}, lobbyTabPanelFill{20, 35, 55, 200},
-    primary{255, 255, 255, 255}, lobbyTabSecondary{255 / 2, 255 / 2, 255 / 2, 255},
-    // A discovered host's second line: half white is too faint on its entry's face.
-    lobbyTabEntryDetail{190, 190, 190, 255};
+    primary{255, 255, 255, 255}, lobbyTabSecondary{255, 255, 255, 255};
 constexpr std::string_view keypadLabels[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
 
 RGBA face(RGBA a, int k, uint8_t alpha) { return {uint8_t(a.R / k), uint8_t(a.G / k), uint8_t(a.B / k), alpha}; }
@@ -437,7 +435,7 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
                                                   face(accent, 3, 220), ui::AccentLeft);
             const auto [top, low] = hostEntryLines(h);
             ui::DrawUITextInBox(dst, top, primary, r.X, r.Y, r.W, r.H / 2);
-            ui::DrawUITextInBox(dst, low, lobbyTabEntryDetail, r.X, r.Y + r.H / 2, r.W, r.H / 2);
+            ui::DrawUITextInBox(dst, low, lobbyTabSecondary, r.X, r.Y + r.H / 2, r.W, r.H / 2);
         }
         if (hosts.empty()) drawLobbyLine(dst, "No hosts found yet", lobbyTabSecondary, l.cx - 170, l.y1, 340, 25);
         double b = l.y1 + (hosts.empty() ? 38 : 68 * double(hosts.size()) + 8) * k;
@@ -481,7 +479,7 @@ void lobbyPage::drawKeypad(drovik::Image* dst, hubServices& hub) {
     if (ready) {
         button(accent, true, l.kx + 99 * k, l.ky + 200 * k, 93, face(accent, 3, 220), next, primary);
     } else {
-        button(lobbyTabMuted, true, l.kx + 99 * k, l.ky + 200 * k, 93, lobbyTabPanelFill, next, lobbyTabSecondary);
+        button(lobbyTabMuted, false, l.kx + 99 * k, l.ky + 200 * k, 93, lobbyTabPanelFill, next, lobbyTabSecondary);
     }
     button(lobbyTabMuted, true, l.kx, l.ky + 250 * k, 192, lobbyTabPanelFill, "CANCEL", lobbyTabSecondary);
 }
