@@ -166,7 +166,8 @@ bool lobbyPage::poll(hubServices& hub) {
 void lobbyPage::handoffToGameplay(hubServices& hub, lobbyHandoff& h) {
     auto* match = dynamic_cast<multiplayerMatchSetter*>(hub.encounter());
     if (match == nullptr) {
-        // The gameplay scene cannot hold a LAN match in this build.
+        // The gameplay scene cannot hold a LAN match in this build: a level
+        // started here would play on a closed link as though the match ran.
         if (h.conn) h.conn->Close();
         log::Print("[MP] gameplay scene cannot take the LAN connection; match not started");
         lobby().st.status = "LAN matches are not available in this build";
