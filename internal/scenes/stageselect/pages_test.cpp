@@ -42,6 +42,18 @@ TEST_F(HubTest, EveryGroupIsReachedAndLeftWithTheMouse) {
     }
 }
 
+// The evolution tab draws no page of its own, not even on the frame before
+// its screen opens.
+TEST_F(HubTest, NoPageUnderTheEvolutionTab) {
+    save.complete(int64_t(data::TotalLevels()));
+    hub->OnEnter();
+    hub->activateSubTabInternal(TabEvolution, -1, "", true);
+    A::tab(*hub) = TabEvolution;
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+    for (const auto& t : check.Texts()) EXPECT_EQ(t.text.find("NOT IN THIS BUILD"), std::string::npos) << t.text;
+}
+
 TEST_F(HubTest, ArmoryAndCodexGridsDrillIntoTheirPages) {
     save.complete(4);
     hub->OnEnter();
