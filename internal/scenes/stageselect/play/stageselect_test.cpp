@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "fork/drovik/keys.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
@@ -80,6 +82,12 @@ TEST_F(HubTest, WithoutASaveManagerEveryCardIsLocked) {
     EXPECT_FALSE(A::gates(*hub).unlocked(TabStages, 0));
     EXPECT_EQ(modeGates::presented(TabStages, 0), nullptr);
     EXPECT_TRUE(A::grids(*hub).status(hub->pageHub(), TabStages, 0, playGridCards()[0]).empty());
+}
+
+TEST(PlayGridCards, CampaignDescribesItsLevelsAcrossFiveActs) {
+    EXPECT_EQ(playGridCards()[0].Description,
+              fmt::format("{} levels of tower defense across five acts. Unlock towers, defeat bosses, and save the grid.",
+                          data::TotalLevels()));
 }
 
 TEST_F(HubTest, PlayAndExperimentalGridsAreCentredRows) {
