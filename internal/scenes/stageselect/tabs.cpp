@@ -386,8 +386,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         const auto& group = tabGroups()[size_t(nav.group())];
         textPages::drawPlaceholder(dst, pageHub(), group.entries[size_t(nav.entryIndex())].label, group.color);
     }
-    evolutionPage::drawEntry(dst, pageHub(), pages->evolutionEntry(pageHub(), tutorialPages()));
     grids.drill().draw(dst, stageSelectUsesPhoneLayout() ? 0 : hubSidebar::width());
+    evolutionPage::drawEntry(dst, pageHub(), pages->evolutionEntry(pageHub(), tutorialPages()));
 }
 
 }  // namespace hw::stageselect
