@@ -54,6 +54,26 @@ TEST_F(HubTest, NoPageUnderTheEvolutionTab) {
     for (const auto& t : check.Texts()) EXPECT_EQ(t.text.find("NOT IN THIS BUILD"), std::string::npos) << t.text;
 }
 
+// ARIA's large portrait is left out only on the phone class's ARIA tab.
+TEST(ARIAPortrait, DrawnEverywhereButThePhonesARIATab) {
+    struct Case {
+        game::ScreenClass screen;
+        Tab tab;
+        bool drawn;
+    };
+    const Case cases[] = {{game::ScreenClassDesktop, TabARIA, true},
+                          {game::ScreenClassTablet, TabARIA, true},
+                          {game::ScreenClassPhone, TabARIA, false},
+                          {game::ScreenClassPhone, TabAchievements, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.screen));
+        game::InitScreenClass(c.screen);
+        game::InitLayout();
+        EXPECT_EQ(hubPages::portraitRequest::drawnOn(c.tab), c.drawn) << c.tab;
+    }
+    restoreDesktopLayout();
+}
+
 TEST_F(HubTest, ArmoryAndCodexGridsDrillIntoTheirPages) {
     save.complete(4);
     hub->OnEnter();

@@ -484,7 +484,7 @@ void Scene::Draw(drovik::Image* dst) {
 void Scene::DrawOverlay(drovik::Image* dst) {
     if (pages->modalOpen()) return;
     pages->tutorial.drawPanel(dst);
-    pages->portrait.draw(dst, time);
+    pages->portrait.draw(dst, time, nav.tab());
 }
 
 std::string Scene::MCPSetFrozen(bool frozen) {
