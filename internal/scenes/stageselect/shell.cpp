@@ -408,6 +408,9 @@ void Scene::backInput() {
         grids.drillOut(landing::glossary, pageHub());
     } else if (g == GroupArsenal && nav.tab() == TabUpgrades && !grids.shown(landing::upgrade)) {
         grids.drillOut(landing::upgrade, pageHub());
+    } else if (g == GroupOptions && !topLevelGridVisible() && pages->optionsTab.overlayOpen()) {
+        // A cancel meant for an open list or dialog neither drills out under
+        // it nor, falling through, leaves the hub.
     } else if ((g == GroupPlay || g == GroupArsenal || g == GroupCodex || g == GroupOptions) &&
                !topLevelGridVisible()) {
         triggerBackButton();

@@ -844,6 +844,21 @@ TEST_F(Options, ResolutionListTapAppliesTheRowAndClosesTheList) {
     EXPECT_EQ(manager->GetWindowedResolution(), (std::pair<int64_t, int64_t>{1600, 900}));
 }
 
+// The pad's cancel with the resolution list open neither drills out of
+// OPTIONS under the list nor leaves the hub.
+TEST_F(Options, CancelWithAListOpenStaysOnThePage) {
+    optionsA::openPage(*hub, 0);
+    tick(13);
+    optionsA::activate(*hub, 1);
+    ASSERT_TRUE(optionsA::state(*hub).resDropdownOpen);
+    press(ActionCancel);
+    tick(13);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabOptions);
+    EXPECT_FALSE(hubTestAccess::grids(*hub).shown(landing::options));
+    EXPECT_TRUE(optionsA::state(*hub).resDropdownOpen);
+    EXPECT_TRUE(setter.requests.empty());
+}
+
 TEST_F(Options, MonitorChangeInFullscreenFitsTheSavedTarget) {
     display.all = {{"WIDE", 2560, 1440, 7}, {"SMALL", 1920, 1080, 8}};
     display.monitor = display.all[1];
