@@ -342,6 +342,14 @@ Result<void> Scene::Update() {
         return Ok();
     }
     pages->refreshDailyConfig();
+    // A page that covers the screen takes all input, the cancel too, unless
+    // the reset confirmation is open over it.
+    if (stageSelectUsesPhoneLayout() && phone().focusedPageOpen() && !pages->optionsTab.resetConfirmOpen()) {
+        listTop = contentTop + groupSubTabBarHeight(nav.group());
+        updateCurrentView();
+        nav.claimCancel();
+        return Ok();
+    }
     if (const auto m = phone().modalInput(); m != phoneShell::modal::none) {
         if (m == phoneShell::modal::codex) {
             if (pages->achievementsTab.detailOpen()) {
@@ -361,13 +369,6 @@ Result<void> Scene::Update() {
         return Ok();
     }
     if (stageSelectUsesPhoneLayout()) {
-        // A page that covers the screen takes all input, the cancel too.
-        if (phone().focusedPageOpen()) {
-            listTop = contentTop + groupSubTabBarHeight(nav.group());
-            updateCurrentView();
-            nav.claimCancel();
-            return Ok();
-        }
         if (phone().nav().chromeInput(pageHub())) {
             lists.tapTracking = false, lists.tapMoved = true;
             return Ok();
