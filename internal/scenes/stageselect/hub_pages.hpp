@@ -82,8 +82,9 @@ struct hubPages {
         bool visible = false;
         int64_t emotion = 0;
         double x = 0, y = 0;
-        // In the overlay pass, on the desktop layout only.
-        void draw(drovik::Image* dst, double time) const;
+        // In the overlay pass; the phone's ARIA tab shows her portrait in its own page.
+        static bool drawnOn(Tab active);
+        void draw(drovik::Image* dst, double time, Tab active) const;
     } portrait;
     musicPage musicTab;
     // The upgrades with their tutorials, the first visit's guidance and the

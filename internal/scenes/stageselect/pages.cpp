@@ -315,8 +315,10 @@ hubServices& Scene::pageHub() {
     return *pageHubStore;
 }
 
-void hubPages::portraitRequest::draw(drovik::Image* dst, double time) const {
-    if (!visible || stageSelectUsesPhoneLayout()) return;
+bool hubPages::portraitRequest::drawnOn(Tab active) { return !(game::IsPhone() && active == TabARIA); }
+
+void hubPages::portraitRequest::draw(drovik::Image* dst, double time, Tab active) const {
+    if (!visible || !drawnOn(active)) return;
     drovik::Image* pic = aria::Portrait(aria::AriaEmotion(emotion));
     if (pic == nullptr) return;  // not decoded yet
     constexpr RGBA amber{255, 190, 60, 255};

@@ -42,6 +42,38 @@ TEST_F(HubTest, EveryGroupIsReachedAndLeftWithTheMouse) {
     }
 }
 
+// The evolution tab draws no page of its own, not even on the frame before
+// its screen opens.
+TEST_F(HubTest, NoPageUnderTheEvolutionTab) {
+    save.complete(int64_t(data::TotalLevels()));
+    hub->OnEnter();
+    hub->activateSubTabInternal(TabEvolution, -1, "", true);
+    A::tab(*hub) = TabEvolution;
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+    for (const auto& t : check.Texts()) EXPECT_EQ(t.text.find("NOT IN THIS BUILD"), std::string::npos) << t.text;
+}
+
+// ARIA's large portrait is left out only on the phone class's ARIA tab.
+TEST(ARIAPortrait, DrawnEverywhereButThePhonesARIATab) {
+    struct Case {
+        game::ScreenClass screen;
+        Tab tab;
+        bool drawn;
+    };
+    const Case cases[] = {{game::ScreenClassDesktop, TabARIA, true},
+                          {game::ScreenClassTablet, TabARIA, true},
+                          {game::ScreenClassPhone, TabARIA, false},
+                          {game::ScreenClassPhone, TabAchievements, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.screen));
+        game::InitScreenClass(c.screen);
+        game::InitLayout();
+        EXPECT_EQ(hubPages::portraitRequest::drawnOn(c.tab), c.drawn) << c.tab;
+    }
+    restoreDesktopLayout();
+}
+
 TEST_F(HubTest, ArmoryAndCodexGridsDrillIntoTheirPages) {
     save.complete(4);
     hub->OnEnter();

@@ -313,8 +313,6 @@ bool Scene::syncPhoneLayout() {
 
 Result<void> Scene::Update() {
     nav.newTick();
-    // Hosting and joining run whatever the hub shows.
-    pages->lobbyTab.poll(pageHub());
     // After a resize or rotation nothing acts until every pointer is up; the
     // swallowed tick counts no frame and moves no clock.
     bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());
@@ -345,6 +343,14 @@ Result<void> Scene::Update() {
         return Ok();
     }
     pages->refreshDailyConfig();
+    // A page that covers the screen takes all input, the cancel too, unless
+    // the reset confirmation is open over it.
+    if (stageSelectUsesPhoneLayout() && phone().focusedPageOpen() && !pages->optionsTab.resetConfirmOpen()) {
+        listTop = contentTop + groupSubTabBarHeight(nav.group());
+        updateCurrentView();
+        nav.claimCancel();
+        return Ok();
+    }
     if (const auto m = phone().modalInput(); m != phoneShell::modal::none) {
         if (m == phoneShell::modal::codex) {
             if (pages->achievementsTab.detailOpen()) {
@@ -364,13 +370,6 @@ Result<void> Scene::Update() {
         return Ok();
     }
     if (stageSelectUsesPhoneLayout()) {
-        // A page that covers the screen takes all input, the cancel too.
-        if (phone().focusedPageOpen()) {
-            listTop = contentTop + groupSubTabBarHeight(nav.group());
-            updateCurrentView();
-            nav.claimCancel();
-            return Ok();
-        }
         if (phone().nav().chromeInput(pageHub())) {
             lists.tapTracking = false, lists.tapMoved = true;
             return Ok();
@@ -411,6 +410,9 @@ void Scene::backInput() {
         grids.drillOut(landing::glossary, pageHub());
     } else if (g == GroupArsenal && nav.tab() == TabUpgrades && !grids.shown(landing::upgrade)) {
         grids.drillOut(landing::upgrade, pageHub());
+    } else if (g == GroupOptions && !topLevelGridVisible() && pages->optionsTab.overlayOpen()) {
+        // A cancel meant for an open list or dialog neither drills out under
+        // it nor, falling through, leaves the hub.
     } else if ((g == GroupPlay || g == GroupArsenal || g == GroupCodex || g == GroupOptions) &&
                !topLevelGridVisible()) {
         triggerBackButton();
@@ -487,7 +489,7 @@ void Scene::Draw(drovik::Image* dst) {
 void Scene::DrawOverlay(drovik::Image* dst) {
     if (pages->modalOpen()) return;
     pages->tutorial.drawPanel(dst);
-    pages->portrait.draw(dst, time);
+    pages->portrait.draw(dst, time, nav.tab());
 }
 
 std::string Scene::MCPSetFrozen(bool frozen) {

@@ -380,12 +380,14 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         game::IsPhone() ? phone().rogue().draw(dst, pageHub()) : pages->rogueTab.draw(dst, pageHub());
     } else if (nav.tab() == TabMultiplayer) {
         game::IsPhone() ? phone().multiplayer().draw(dst, pageHub()) : pages->lobbyTab.draw(dst, pageHub());
+    } else if (nav.tab() == TabEvolution) {
+        // The evolution screen is a modal of its own, drawn over the hub.
     } else {
         const auto& group = tabGroups()[size_t(nav.group())];
         textPages::drawPlaceholder(dst, pageHub(), group.entries[size_t(nav.entryIndex())].label, group.color);
     }
-    evolutionPage::drawEntry(dst, pageHub(), pages->evolutionEntry(pageHub(), tutorialPages()));
     grids.drill().draw(dst, stageSelectUsesPhoneLayout() ? 0 : hubSidebar::width());
+    evolutionPage::drawEntry(dst, pageHub(), pages->evolutionEntry(pageHub(), tutorialPages()));
 }
 
 }  // namespace hw::stageselect

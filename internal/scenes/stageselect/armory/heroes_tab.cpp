@@ -122,14 +122,11 @@ void heroesPage::update(hubServices& hub) {
         selectedHero = selectedHero >= heroCount - 1 ? 0 : selectedHero + 1;
         ensureVisible(hub);
     }
-    // With the pad's cursor shown its confirm is the tap below, and acts once:
-    // on what the cursor hits, else on the selected hero.
-    const bool padTap = hub.padConfirmIsTap();
-    const bool confirm = (hub.justPressed(ActionConfirm) && !padTap) || hub.keyJustPressed(keyEnter);
-    if (confirm) confirmSelected(hub);
+    // The confirm saves the selected hero first; with the pad's cursor shown
+    // the same press is then the tap below, on what the cursor hits.
+    if (hub.justPressed(ActionConfirm) || hub.keyJustPressed(keyEnter)) confirmSelected(hub);
     auto tp = hub.pageTap();
-    if (!tp.happened) return;
-    if (!handleClick(hub, tp.x, tp.y) && padTap && !confirm) confirmSelected(hub);
+    if (tp.happened) (void)handleClick(hub, tp.x, tp.y);
 }
 
 void heroesPage::confirmSelected(hubServices& hub) {

@@ -338,6 +338,16 @@ TEST_F(Progression, APadConfirmOverNothingActsOnTheSelection) {
         padConfirmAt(progressionTestW - 6, hubTestAccess::ListTop(*hub) + 6);
         EXPECT_EQ(profile->GetSelectedHero(), hubHeroIDs[1]);
     }
+    {
+        // Over a card the confirm saves the selected hero, then its tap selects the card.
+        SCOPED_TRACE("heroes, over a card");
+        A::selectedHero(*hub) = 2;
+        const UIRect pane = heroesPage::listBounds(hub->pageHub());
+        const double H = heroesPage::cardHeight();
+        padConfirmAt(heroesPage::cardX(hub->pageHub()) + 10, pane.Y + 4 + 3 * (H + 4) + H / 2);
+        EXPECT_EQ(profile->GetSelectedHero(), hubHeroIDs[2]);
+        EXPECT_EQ(A::selectedHero(*hub), 3);
+    }
     hub->SetGamepad(nullptr);
 }
 

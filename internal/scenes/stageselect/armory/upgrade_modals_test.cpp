@@ -312,6 +312,34 @@ TEST_F(UpgradeModals, GlossarySynergyControlOpensThatSynergysPage) {
     EXPECT_EQ(hubTestAccess::evolution(*hub).synergy, data::SynergyDefs()[1]->ID);
 }
 
+// The evolution control is drawn after the drill's veil: while the page
+// drills out to its grid the control keeps its brightness.
+TEST_F(UpgradeModals, TheEvolutionControlStandsOverTheDrillVeil) {
+    hub->OnEnter();
+    hub->activateSubTabInternal(TabGlossary, -1, "GLOSSARY", true);
+    hubTestAccess::codexGrid(*hub) = false;
+    hubTestAccess::glossaryGrid(*hub) = false;
+    hubTestAccess::glossary(*hub).glossarySection = GlossarySynergies;
+    hubTestAccess::glossary(*hub).selectedGlossarySynergy = 1;
+    const auto e = hubTestAccess::evolutionEntryOf(*hub);
+    ASSERT_TRUE(e.shown);
+    auto brightest = [&](const std::vector<std::uint8_t>& px) {
+        int best = 0;
+        for (int y = int(e.rect.Y) + 2; y < int(e.rect.Y + e.rect.H) - 2; ++y)
+            for (int x = int(e.rect.X) + 2; x < int(e.rect.X + e.rect.W) - 2; ++x) {
+                const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+                best = std::max(best, px[i] + px[i + 1] + px[i + 2]);
+            }
+        return best;
+    };
+    const int open = brightest(picturePixels(1920, 1080));
+    hubTestAccess::grids(*hub).drillOut(landing::glossary, hub->pageHub());
+    tick(6);
+    ASSERT_GT(hubTestAccess::GridDrillTimer(*hub), 0);
+    ASSERT_TRUE(hubTestAccess::evolutionEntryOf(*hub).shown);
+    EXPECT_GE(brightest(picturePixels(1920, 1080)), open * 9 / 10) << open;
+}
+
 // With a flying enemy seen the TOWERS list holds 21 cards, and its scroll
 // reaches the last one before the page has built the list.
 TEST_F(UpgradeModals, TheTowersListScrollsToItsLastCardBeforeTheListIsBuilt) {

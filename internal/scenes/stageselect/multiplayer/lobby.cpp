@@ -365,24 +365,6 @@ void lanLobby::pickDiscoveredHost(const mp::DiscoveredHost& h) {
     st.status = "Enter the host's 6-digit join code";
 }
 
-namespace {
-
-// "IP:port" with one colon, something before it and a port of 1 to 65535.
-bool addressHasPort(std::string_view a) {
-    const size_t colon = a.find(':');
-    if (colon == std::string_view::npos || colon == 0 || a.find(':', colon + 1) != std::string_view::npos) return false;
-    const std::string_view port = a.substr(colon + 1);
-    if (port.empty() || port.size() > 5) return false;
-    int n = 0;
-    for (char c : port) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    return n >= 1 && n <= 65535;
-}
-
-}  // namespace
-
 bool lanLobby::entryComplete() const {
     if (st.enteringJoinCode) return !st.joinAddr.empty() && st.joinCodeInput.size() == 6;
     return !st.addrInput.empty();
@@ -391,11 +373,6 @@ bool lanLobby::entryComplete() const {
 void lanLobby::submitJoinInput() {
     if (!entryComplete()) return;
     if (!st.enteringJoinCode) {
-        // The host's port is its own, picked afresh for every room: no default fills it.
-        if (!addressHasPort(st.addrInput)) {
-            st.status = "The host address needs its port (IP:port), as the host's lobby shows it";
-            return;
-        }
         st.joinAddr = st.addrInput;
         st.joinMatchKind = 0;
         st.joinCodeInput.clear();
@@ -558,7 +535,9 @@ std::optional<lobbyHandoff> lanLobby::poll() {
             st.status = Sprintf("Hosting on %s:%d — join code %s — waiting for player...", st.hostBindIP,
                                 st.mpServer->Port(), st.mpServer->JoinCode());
         } else if (st.guestSeen || seat.everConnected) {
-            // The guest left before the game started: host afresh, with a new code.
+            // The guest left before the game started. The server now lets only
+            // the gone guest's ticket back in, so the old room could never be
+            // joined again: host afresh, with a new code.
             st.mpServer->Close();
             st.mpServer.reset();
             if (st.broadcaster) st.broadcaster->Close();

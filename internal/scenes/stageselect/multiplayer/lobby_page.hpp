@@ -74,9 +74,11 @@ public:
     std::pair<std::string, std::string> hostEntryLines(const multiplayer::DiscoveredHost& h);
     double hostEntryW(const layout& l, const std::vector<multiplayer::DiscoveredHost>& hosts);
 
-    // Once per tick, whatever the hub shows: a finished hand-shake starts its match.
-    void poll(hubServices& hub);
-    // The tab's input and drawing; false when the phone page is to take them.
+    // The host's and the guest's look at their links, from the tab's update
+    // only: a finished hand-shake starts its match. True when one did.
+    bool poll(hubServices& hub);
+    // The tab's input and drawing, with the polling; false when the phone page
+    // is to take the rest.
     bool update(hubServices& hub);
     void draw(drovik::Image* dst, hubServices& hub);
 

@@ -24,9 +24,7 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA accent{0, 200, 255, 255}, lobbyTabMuted{60, 100, 140, 255}, lobbyTabPanelFill{20, 35, 55, 200},
-    primary{255, 255, 255, 255}, lobbyTabSecondary{255 / 2, 255 / 2, 255 / 2, 255},
-    // A discovered host's second line: half white is too faint on its entry's face.
-    lobbyTabEntryDetail{190, 190, 190, 255};
+    primary{255, 255, 255, 255}, lobbyTabSecondary{255, 255, 255, 255};
 constexpr std::string_view keypadLabels[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
 
 RGBA face(RGBA a, int k, uint8_t alpha) { return {uint8_t(a.R / k), uint8_t(a.G / k), uint8_t(a.B / k), alpha}; }
@@ -158,15 +156,18 @@ UIRect lobbyPage::multiplayerTitleBox(hubServices& hub, std::string_view title, 
 
 // ---- Every tick ----
 
-void lobbyPage::poll(hubServices& hub) {
-    if (!lan) return;
-    if (auto h = lan->poll()) handoffToGameplay(hub, *h);
+bool lobbyPage::poll(hubServices& hub) {
+    if (!lan) return false;
+    auto h = lan->poll();
+    if (h) handoffToGameplay(hub, *h);
+    return h.has_value();
 }
 
 void lobbyPage::handoffToGameplay(hubServices& hub, lobbyHandoff& h) {
     auto* match = dynamic_cast<multiplayerMatchSetter*>(hub.encounter());
     if (match == nullptr) {
-        // The gameplay scene cannot hold a LAN match in this build.
+        // The gameplay scene cannot hold a LAN match in this build: a level
+        // started here would play on a closed link as though the match ran.
         if (h.conn) h.conn->Close();
         log::Print("[MP] gameplay scene cannot take the LAN connection; match not started");
         lobby().st.status = "LAN matches are not available in this build";
@@ -190,7 +191,10 @@ bool lobbyPage::update(hubServices& hub) {
         finishVersusTraining(hub);
         return true;
     }
-    if (game::IsPhone()) return false;
+    if (game::IsPhone()) {
+        (void)poll(hub);
+        return false;
+    }
     updateDesktop(hub);
     return true;
 }
@@ -203,7 +207,9 @@ void lobbyPage::updateDesktop(hubServices& hub) {
     auto just = [&](int a) { return hub.justPressed(a); };
     auto t = hub.overlayTap(nullptr);
     bool versusOpen = st.reviewingVersus || st.selectingVersusTraining;
+    // A tap the tab bar takes ends the frame, the polling with it.
     if (t.happened && !stageSelectUsesPhoneLayout() && !versusOpen && hub.controlsTake(t.x, t.y)) return;
+    if (poll(hub)) return;
     bool cancel = just(ActionCancel);
     if (st.selectingDuetSuite) return (void)updateDuetScreens(hub, t.happened, t.x, t.y, cancel);
     if (updateVersusScreens(hub, t.happened, t.x, t.y, cancel)) return;
@@ -283,11 +289,7 @@ void lobbyPage::appendLobbyChar(char32_t c) {
         if (digit && st.joinCodeInput.size() < 6) st.joinCodeInput += char(c);
         return;
     }
-    if (!digit && c != U'.' && c != U':') {
-        // A dropped character says why, once per frame's typing.
-        st.status = "The host address takes only digits, \".\" and \":\" (IP:port)";
-        return;
-    }
+    if (!digit && c != U'.' && c != U':') return;
     if (st.addrInput.size() < lobbyAddrMax) st.addrInput += char(c);
 }
 
@@ -434,7 +436,7 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
                                                   face(accent, 3, 220), ui::AccentLeft);
             const auto [top, low] = hostEntryLines(h);
             ui::DrawUITextInBox(dst, top, primary, r.X, r.Y, r.W, r.H / 2);
-            ui::DrawUITextInBox(dst, low, lobbyTabEntryDetail, r.X, r.Y + r.H / 2, r.W, r.H / 2);
+            ui::DrawUITextInBox(dst, low, lobbyTabSecondary, r.X, r.Y + r.H / 2, r.W, r.H / 2);
         }
         if (hosts.empty()) drawLobbyLine(dst, "No hosts found yet", lobbyTabSecondary, l.cx - 170, l.y1, 340, 25);
         double b = l.y1 + (hosts.empty() ? 38 : 68 * double(hosts.size()) + 8) * k;
@@ -478,7 +480,7 @@ void lobbyPage::drawKeypad(drovik::Image* dst, hubServices& hub) {
     if (ready) {
         button(accent, true, l.kx + 99 * k, l.ky + 200 * k, 93, face(accent, 3, 220), next, primary);
     } else {
-        button(lobbyTabMuted, true, l.kx + 99 * k, l.ky + 200 * k, 93, lobbyTabPanelFill, next, lobbyTabSecondary);
+        button(lobbyTabMuted, false, l.kx + 99 * k, l.ky + 200 * k, 93, lobbyTabPanelFill, next, lobbyTabSecondary);
     }
     button(lobbyTabMuted, true, l.kx, l.ky + 250 * k, 192, lobbyTabPanelFill, "CANCEL", lobbyTabSecondary);
 }

@@ -8,6 +8,7 @@
 
 #include "fork/drovik/keys.hpp"
 #include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/server.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
@@ -26,6 +27,7 @@ struct lobbyTabAccess {
         s.grids.setShown(landing::play, false);
         s.activateSubTabInternal(TabMultiplayer, -1, "MULTIPLAYER", true);
     }
+    static void openCredits(Scene& s) { s.activateSubTabInternal(TabCredits, -1, "CREDITS", true); }
 };
 
 namespace {
@@ -230,6 +232,31 @@ TEST_F(LobbyTab, TwoHubsStartDuetWithTheirOwnCommandSuites) {
     guest.level.conn->Close();
 }
 
+// The lobby looks at its links only from the MULTIPLAYER tab: a guest's hello
+// waits in the host's queue while another page is shown, and the match starts
+// once the tab is back.
+TEST_F(LobbyTab, AHostedLobbyStartsNoMatchOffItsTab) {
+    ASSERT_TRUE(pairOverLoopback([&] {
+        host.key(drovik::KeyH);
+        host.lockSuite();
+        auto l = lobbyTabAccess::layout(*host.hub);
+        host.tap(l.cx, l.y1 + 40);  // CAMPAIGN
+    }));
+    auto& hl = host.hub->Lobby();
+    lobbyTabAccess::openCredits(*host.hub);
+    ASSERT_TRUE(until([&] { return hl.st.mpServer && hl.st.mpServer->Recv().Size() > 0; }))
+        << guest.hub->Lobby().st.status;
+    for (int i = 0; i < 5; ++i) host.tick();
+    EXPECT_EQ(host.level.mode, -1);
+    EXPECT_FALSE(hl.st.connected);
+    EXPECT_EQ(hl.st.mpServer->Recv().Size(), 1u) << "the hello waits";
+    lobbyTabAccess::open(*host.hub);
+    ASSERT_TRUE(until([&] { return host.level.mode == 7 && guest.level.mode == 7; }))
+        << hl.st.status << " / " << guest.hub->Lobby().st.status;
+    host.level.conn->Close();
+    guest.level.conn->Close();
+}
+
 TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     guest.key(drovik::KeyJ);
     guest.lockSuite();
@@ -240,13 +267,7 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     guest.input.typed = U"hello";
     guest.tick();
     EXPECT_EQ(gl.st.addrInput, "");
-    EXPECT_EQ(gl.st.status, "The host address takes only digits, \".\" and \":\" (IP:port)") << "a dropped letter says why";
-    guest.input.typed = U"10.0.0.1";
-    guest.tick();
-    guest.key(drovik::KeyEnter);
-    EXPECT_FALSE(gl.st.enteringJoinCode) << "an address with no port is not taken";
-    EXPECT_EQ(gl.st.status, "The host address needs its port (IP:port), as the host's lobby shows it");
-    for (int i = 0; i < 8; ++i) guest.key(drovik::KeyBackspace);
+    EXPECT_EQ(gl.st.status, "Enter host address (IP:port)") << "dropped letters say nothing";
     guest.input.typed = U"10.a0.0.1:b4";
     guest.tick();
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:4");
@@ -267,12 +288,11 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:");
     guest.tap(l.kx + 66 * 1 + 5, l.ky + 50 * 3 + 5);  // keypad "0"
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:0");
-    guest.key(drovik::KeyEnter);
-    EXPECT_FALSE(gl.st.enteringJoinCode) << "port 0 is no host's";
     guest.tap(l.kx + 5, l.ky + 5);  // keypad "1"
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:01");
     guest.key(drovik::KeyEnter);
     EXPECT_TRUE(gl.st.enteringJoinCode);
+    EXPECT_EQ(gl.st.joinAddr, "10.0.0.1:01");
     guest.tap(l.kx + 5, l.ky + 250 + 5);  // keypad CANCEL
     EXPECT_FALSE(gl.st.joining || gl.st.inputFocus);
     guest.key(drovik::KeyJ);  // a fresh listener

@@ -189,6 +189,43 @@ TEST_F(Lobby, AJoinerDroppedBeforeItsHelloLeavesTheRoomAsItWas) {
     guestDone->conn->Close();
 }
 
+// A guest heard by the host that leaves before the start keeps its seat's
+// ticket, so the room's code would never link again: the host opens a new
+// room, and the next guest joins that one.
+TEST_F(Lobby, AGuestThatLeftBeforeTheStartLeavesANewRoom) {
+    host->beginHostFlowForKind(1);
+    ASSERT_TRUE(host->st.hosting) << host->st.status;
+    const int port = host->serverPort();
+    const std::string code = host->joinCode();
+    ASSERT_TRUE(until([&] { return !guest->hosts().empty(); }));
+    guest->pickDiscoveredHost(guest->hosts()[0]);
+    guest->st.joinCodeInput = code;
+    guest->submitJoinInput();
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (host->st.mpServer->Recv().Size() == 0 && std::chrono::steady_clock::now() < end) {
+        (void)guest->poll();  // the host does not look until the guest is gone
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(host->st.mpServer->Recv().Size(), 1u) << guest->st.status;
+    guest->cancelMultiplayer();
+    end = std::chrono::steady_clock::now() + 20s;
+    while (host->st.mpServer->Connected() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    (void)host->poll();
+    ASSERT_TRUE(host->st.hosting && host->st.mpServer) << host->st.status;
+    EXPECT_NE(host->serverPort(), port);
+    EXPECT_EQ(host->st.status, "Guest left — hosting again on 127.0.0.1:" + std::to_string(host->serverPort()) +
+                                   " with a NEW join code " + host->joinCode() + " — waiting for player...");
+    guest->beginJoinDiscovery();
+    guest->openAddressEntry();
+    guest->st.addrInput = "127.0.0.1:" + std::to_string(host->serverPort());
+    guest->submitJoinInput();
+    guest->st.joinCodeInput = host->joinCode();
+    guest->submitJoinInput();
+    ASSERT_TRUE(until([&] { return hostDone && guestDone; })) << host->st.status << " / " << guest->st.status;
+    hostDone->conn->Close();
+    guestDone->conn->Close();
+}
+
 TEST_F(Lobby, GuestWhoseHostVanishedSaysSo) {
     host->beginHostFlowForKind(1);
     joinTheHost();
@@ -264,6 +301,13 @@ TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
 TEST_F(Lobby, EntryRules) {
     guest->openAddressEntry();
     EXPECT_FALSE(guest->entryComplete());
+    // Any address goes on to the code; one the transport cannot dial fails there.
+    guest->st.addrInput = "10.0.0.5";
+    guest->submitJoinInput();
+    EXPECT_TRUE(guest->st.enteringJoinCode);
+    EXPECT_EQ(guest->st.joinAddr, "10.0.0.5");
+    EXPECT_EQ(guest->st.status, "Enter the host's 6-digit join code");
+    guest->openAddressEntry();
     guest->st.addrInput = "10.0.0.5:4000";
     guest->submitJoinInput();
     EXPECT_TRUE(guest->st.enteringJoinCode);

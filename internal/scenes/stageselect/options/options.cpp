@@ -625,7 +625,7 @@ std::string optionsControls::description(Option o) {
         auto t = s->GetRemoteLogTarget();
         if (t.empty()) return "Disabled — logs stay on this device";
         if (equalFoldASCII(t, "auto")) return "Auto-discover a LAN log relay while testing";
-        return "Manual override: " + truncateOptionValue(t, 320);
+        return truncateOptionValue("Manual override: " + t, 320);
     }
     default: return std::string(cat);
     }

@@ -29,6 +29,8 @@ public:
     // The progress reset dialog: drawn over the whole hub, its input taken
     // before any tab's.
     bool resetConfirmOpen() const { return opts.showResetConfirm; }
+    // A drop-down list, the reset dialog or the remote-log editor.
+    bool overlayOpen() const { return listOpen() || opts.showResetConfirm || opts.showRemoteLogEditor; }
     void drawResetConfirm(drovik::Image* dst, hubServices& hub);
     bool updateResetConfirmDialog(hubServices& hub);
     // Activates an option; the remote log dialog opens here, the key bindings
@@ -39,7 +41,6 @@ private:
     friend struct optionsTestAccess;
     friend struct remoteLogTestAccess;
 
-    bool overlayOpen() const { return listOpen() || opts.showResetConfirm || opts.showRemoteLogEditor; }
     std::pair<double, double> desktopColumn(hubServices& hub);
     std::pair<double, double> layout(hubServices& hub, int page);
     std::pair<double, double> descPaneGrowth(hubServices& hub, int page);  // up, down

@@ -400,6 +400,18 @@ TEST_F(Options, ScaleDescriptionsWarnWhenSupersamplingCancelsTheUpscale) {
     EXPECT_EQ(optionsA::description(*hub, 10), "67% resolution — noticeable performance gain");
 }
 
+// A manual log target's description, prefix and all, fits 320 pixels at size 18.
+TEST_F(Options, AManualLogTargetsDescriptionIsCutWhole) {
+    for (std::string_view t : {"udp://10.0.0.2:5140", "udp://192.168.100.200:5140/a-rather-long-relay-path"}) {
+        SCOPED_TRACE(t);
+        manager->SetRemoteLogTarget(std::string(t));
+        const std::string d = optionsA::description(*hub, 38);
+        EXPECT_TRUE(d.starts_with("Manual override: ")) << d;
+        EXPECT_LE(ui::MeasureText(d, 18).first, 320) << d;
+        EXPECT_TRUE(d.ends_with("...")) << d;
+    }
+}
+
 TEST_F(Options, WithoutSettingsEverySelectorShowsItsDefault) {
     hub->SetOptionsServices(nullptr, nullptr, nullptr);
     struct Case {
@@ -830,6 +842,21 @@ TEST_F(Options, ResolutionListTapAppliesTheRowAndClosesTheList) {
     EXPECT_FALSE(optionsA::state(*hub).resDropdownOpen);
     EXPECT_EQ(display.resizes.back(), (std::pair<int64_t, int64_t>{1600, 900}));
     EXPECT_EQ(manager->GetWindowedResolution(), (std::pair<int64_t, int64_t>{1600, 900}));
+}
+
+// The pad's cancel with the resolution list open neither drills out of
+// OPTIONS under the list nor leaves the hub.
+TEST_F(Options, CancelWithAListOpenStaysOnThePage) {
+    optionsA::openPage(*hub, 0);
+    tick(13);
+    optionsA::activate(*hub, 1);
+    ASSERT_TRUE(optionsA::state(*hub).resDropdownOpen);
+    press(ActionCancel);
+    tick(13);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabOptions);
+    EXPECT_FALSE(hubTestAccess::grids(*hub).shown(landing::options));
+    EXPECT_TRUE(optionsA::state(*hub).resDropdownOpen);
+    EXPECT_TRUE(setter.requests.empty());
 }
 
 TEST_F(Options, MonitorChangeInFullscreenFitsTheSavedTarget) {

@@ -505,6 +505,8 @@ void phoneMultiplayerPage::activate(hubServices& hub, std::string_view id) {
         for (const auto& h : L.hosts()) {
             if (h.Addr != addr) continue;
             L.pickDiscoveredHost(h);
+            // The phone page words the step its own way.
+            if (st.enteringJoinCode) st.status = "Enter the host's six-digit join code";
             return;
         }
         break;

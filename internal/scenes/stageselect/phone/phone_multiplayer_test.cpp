@@ -312,6 +312,7 @@ TEST_F(PhoneLobby, TwoPhoneHubsPairForVersusOverLoopback) {
     EXPECT_EQ(guest.spec().Rows[0].Action, "JOIN");
     guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), guest.spec().Rows[0].ID);
     ASSERT_EQ(guest.page(), "mp:code");
+    EXPECT_EQ(gl.st.status, "Enter the host's six-digit join code");
     EXPECT_EQ(gl.st.joinMatchKind, 1);
     const std::string code = hl.joinCode();
     ASSERT_EQ(code.size(), 6u);

@@ -105,6 +105,17 @@ TEST_F(PhoneRogue, ALandingWithGatedPagesAndBackLeavesOnlyFromIt) {
     EXPECT_TRUE(hubTestAccess::playGrid(*hub));
 }
 
+// A focused page takes the tick before the roguelike overlays: a cancel goes
+// to the page, and an overlay left open under it does not see it.
+TEST_F(PhoneRogue, AFocusedPageTakesTheTickBeforeTheRoguelikeOverlays) {
+    hub->phone().rogue().activate(hub->pageHub(), "open:upgrades");
+    ASSERT_TRUE(hub->phone().focusedPageOpen());
+    hubTestAccess::rogue(*hub).historyOpen = true;
+    press(ActionCancel);
+    EXPECT_TRUE(hubTestAccess::rogue(*hub).historyOpen);
+    EXPECT_TRUE(hub->phone().rogue().state().page.empty()) << "the page's own back";
+}
+
 TEST_F(PhoneRogue, APurchaseShowsOnTheNextFrameAndTheGridGuardsItsCategory) {
     manager->AddRogueDataShards(200);
     hub->phone().rogue().activate(hub->pageHub(), "open:upgrades");

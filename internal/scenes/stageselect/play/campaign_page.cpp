@@ -140,7 +140,8 @@ void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx,
 
 double campaignPage::desktopCardWidth(const levelPresentation& p) {
     double tw = ui::MeasureText(p.title, 18).first, ww = ui::MeasureText(p.waveLine, 16).first;
-    // No wider than the list: a scaled font's title is fitted to the card instead.
+    // No wider than the list's 620 column: a wider card would run under the
+    // preview pane beside it; a long title is fitted to the card instead.
     return std::min(620.0, std::max(580.0, std::max(tw, ww) + 80 + actionReservation(actionInset()) + 20));
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "fork/drovik/keys.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/data/gauntlet.hpp"
@@ -81,6 +83,12 @@ TEST_F(HubTest, WithoutASaveManagerEveryCardIsLocked) {
     EXPECT_FALSE(A::gates(*hub).unlocked(TabStages, 0));
     EXPECT_EQ(modeGates::presented(TabStages, 0), nullptr);
     EXPECT_TRUE(A::grids(*hub).status(hub->pageHub(), TabStages, 0, playGridCards()[0]).empty());
+}
+
+TEST(PlayGridCards, CampaignDescribesItsLevelsAcrossFiveActs) {
+    EXPECT_EQ(playGridCards()[0].Description,
+              fmt::format("{} levels of tower defense across five acts. Unlock towers, defeat bosses, and save the grid.",
+                          data::TotalLevels()));
 }
 
 TEST_F(HubTest, PlayAndExperimentalGridsAreCentredRows) {
@@ -238,9 +246,9 @@ TEST_F(HubTest, FooterNamesTheGridOrThePageAndItsGroup) {
                                  "[Space] Pause  |  [/] Prev/Next");
     hub->activateSubTabInternal(TabDaily, -1, "DAILY", true);
     EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [Enter] Start Trial");
-    // The custom levels' page says it is not in this build: the footer offers none of its keys.
     hub->activateSubTabInternal(TabCustom, -1, "CUSTOM", true);
-    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily");
+    EXPECT_EQ(hub->footerText(),
+              "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [N] New  |  [Enter] Play  |  [E] Edit");
 }
 
 // D opens DAILY's page from anywhere, also when PLAY was left on its grid.

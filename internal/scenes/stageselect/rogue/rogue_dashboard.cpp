@@ -344,11 +344,11 @@ bool roguePage::pressed(hubServices& hub, bool hovered) {
 }
 
 void roguePage::refreshOnEntry(hubServices& hub) {
-    refreshRogueDashboardCache(hub);
-    refreshRogueCrossoverPickerCache(hub);
-    refreshRogueHistoryCache(hub);
     refreshRogueCardArchiveCache(hub);
     refreshRogueStoryArchiveCache(hub);
+    refreshRogueHistoryCache(hub);
+    refreshRogueDashboardCache(hub);
+    refreshRogueCrossoverPickerCache(hub);
 }
 
 bool roguePage::updateOverlay(hubServices& hub) {
