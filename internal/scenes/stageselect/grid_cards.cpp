@@ -158,7 +158,7 @@ const std::vector<gridCardDef>& playGridCards() {
         std::vector<gridCardDef> playCards;
         playCards.push_back(card("campaign", TabStages, 0, campaignStatus, iconCampaign));
         playCards.back().Description = fmt::format(
-            "{} levels of tower defense across five acts. Unlock towers, defeat bosses, and save the grid.", data::TotalLevels());
+            "{} levels of tower defense. Unlock towers, defeat bosses, and save the grid.", data::TotalLevels());
         playCards.push_back(card("daily", TabDaily, -1, [](SaveManager&) { return std::string("Today"); }, iconDaily));
         playCards.push_back(card("endless", TabEndless, -1, endlessStatus, iconEndless));
         playCards.push_back(card("custom", TabCustom, -1, nullptr, iconCustom));

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "fork/drovik/keys.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/data/gauntlet.hpp"
@@ -83,12 +81,6 @@ TEST_F(HubTest, WithoutASaveManagerEveryCardIsLocked) {
     EXPECT_FALSE(A::gates(*hub).unlocked(TabStages, 0));
     EXPECT_EQ(modeGates::presented(TabStages, 0), nullptr);
     EXPECT_TRUE(A::grids(*hub).status(hub->pageHub(), TabStages, 0, playGridCards()[0]).empty());
-}
-
-TEST(PlayGridCards, CampaignDescribesItsLevelsAcrossFiveActs) {
-    EXPECT_EQ(playGridCards()[0].Description,
-              fmt::format("{} levels of tower defense across five acts. Unlock towers, defeat bosses, and save the grid.",
-                          data::TotalLevels()));
 }
 
 TEST_F(HubTest, PlayAndExperimentalGridsAreCentredRows) {
