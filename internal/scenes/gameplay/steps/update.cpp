@@ -281,7 +281,10 @@ Result<void> Scene::updateProductionFrame() {
                 if (replayPart.playing()) handleReplaySpeedInput(*this);
                 else handleInput();
                 break;
-            case StateBriefing: updateBriefing(*this, dt); break;
+            case StateBriefing:
+                worldPart.perf.soundsThisFrame = 0;  // no tick runs to start the budget anew
+                updateBriefing(*this, dt);
+                break;
             default: break;
         }
     } else {
@@ -289,9 +292,10 @@ Result<void> Scene::updateProductionFrame() {
         // plays its seat: the briefing, then its player's commands.
         updateGuest(*this);
         takeSharedVersusGuestFrame(*this, dt);
-        if (shellPart.state == StateBriefing)
+        if (shellPart.state == StateBriefing) {
+            worldPart.perf.soundsThisFrame = 0;
             updateBriefing(*this, dt);
-        else if (shellPart.state != StateVictory && shellPart.state != StateDefeat)
+        } else if (shellPart.state != StateVictory && shellPart.state != StateDefeat)
             handleInput();
     }
     // The end screen's input runs on every update it is shown, host or guest.
