@@ -204,11 +204,19 @@ Result<void> Scene::updateProductionFrame() {
         } else if (shellPart.state == StatePaused) {
             requestLocalResume(*this);
             presentationPart.pauseMenuOpen = false;
-        } else if (shellPart.state < StateVictory && worldPart.gameMode == ModeCoop) {
-            // Linked, the seat asks both seats' pause.
-            if (requestLocalPause(*this)) worldPart.scoreSkill.paused = true;
         } else if (shellPart.state < StateVictory) {
-            requestPauseKeyPause(*this);
+            bool took = false;
+            if (worldPart.gameMode == ModeCoop) {
+                // Linked, the seat asks both seats' pause.
+                took = requestLocalPause(*this);
+                if (took) worldPart.scoreSkill.paused = true;
+            } else {
+                requestPauseKeyPause(*this);
+                took = shellPart.state == StatePaused;
+            }
+            // The pad has no menu key: its pause button opens the menu with the pause.
+            if (InputView* in = hostPart.input; took && in->VirtualCursorActive() && in->GamepadActionPressed("pause"))
+                openPausePage(*this, false, false);
         }
     }
     if (replayPart.playing()) {
