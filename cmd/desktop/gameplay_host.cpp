@@ -133,9 +133,14 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     hud.ariaDeck = this;
     s.SetEffectSinks(&particles, &particles, &particles);
     s.SetRemoteRailVisuals(hw::gameplay::render::remoteRailVisualHooks());
+    // The scene's route cache holds the renderer's route images: the entry reserves them before the freeze.
+    auto& routes = renderer.routePorts;
+    s.SetRouteTargets(&routes.first, &routes.second, &routes.canvas, &routes.prep);
+    renderer.sceneRouteCache = [this](int64_t layers) { this->s.ensurePathCacheForCount(layers); };
 }
 
 gameplayScene::~gameplayScene() {
+    s.SetRouteTargets(nullptr, nullptr, nullptr, nullptr);
     s.SetEffectSinks(nullptr, nullptr, nullptr);
     s.SetRemoteRailVisuals({});
     s.SetTextMeasurer(nullptr);
@@ -732,21 +737,10 @@ void gameplayScene::RefreshVersusLayout() {
     versusPair.ensureSurfaces(int(m.renderW), int(m.renderH));
 }
 
-// The scene's own targets, and the route images this renderer draws the routes into.
-uint64_t gameplayScene::RenderTargetAllocations() {
-    uint64_t n = s.RenderTargetAllocations();
-    for (const auto& b : renderer.routeTargets) n += b.Allocations();
-    return n;
-}
+// The scene's targets, the route images this renderer draws the routes into among them.
+uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
 
-uint64_t gameplayScene::RenderTargetBytes() {
-    uint64_t n = s.RenderTargetBytes();
-    for (const auto& b : renderer.routeTargets) {
-        const auto [w, h] = b.Capacity();  // the reserved root, not the view
-        n += 4 * uint64_t(w) * uint64_t(h);
-    }
-    return n;
-}
+uint64_t gameplayScene::RenderTargetBytes() { return s.RenderTargetBytes(); }
 
 }  // namespace desktop
 
