@@ -737,10 +737,15 @@ void gameplayScene::RefreshVersusLayout() {
     versusPair.ensureSurfaces(int(m.renderW), int(m.renderH));
 }
 
-// The scene's targets, the route images this renderer draws the routes into among them.
-uint64_t gameplayScene::RenderTargetAllocations() { return s.RenderTargetAllocations(); }
+// The scene's targets, the route images this renderer draws the routes into
+// among them, and in a versus match the two panes' surfaces.
+uint64_t gameplayScene::RenderTargetAllocations() {
+    return s.RenderTargetAllocations() + (s.VersusOpponent() != nullptr ? versusPair.surfaceAllocations() : 0);
+}
 
-uint64_t gameplayScene::RenderTargetBytes() { return s.RenderTargetBytes(); }
+uint64_t gameplayScene::RenderTargetBytes() {
+    return s.RenderTargetBytes() + (s.VersusOpponent() != nullptr ? versusPair.surfaceBytes() : 0);
+}
 
 }  // namespace desktop
 

@@ -1035,6 +1035,12 @@ TEST(VersusPairFrame, ALayoutChangeReachesThePanesAndTheOpponent) {
     const auto m = hw::gameplay::hud::currentHUDMetrics();
     EXPECT_EQ(pair.entry.pairDrawer().opponentSurfaceSize(), (std::pair{int(m.renderW), int(m.renderH)}))
         << "the panes' surfaces wait for the next frame";
+    // Their render targets count in the match's totals, roots and not views.
+    const auto& panes = pair.entry.pairDrawer();
+    EXPECT_EQ(panes.surfaceAllocations(), 2u);
+    EXPECT_GE(panes.surfaceBytes(), 2 * 4 * uint64_t(m.renderW) * uint64_t(m.renderH));
+    EXPECT_GE(pair.entry.RenderTargetAllocations(), opp->RenderTargetAllocations() + panes.surfaceAllocations());
+    EXPECT_GE(pair.entry.RenderTargetBytes(), panes.surfaceBytes());
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
 }
