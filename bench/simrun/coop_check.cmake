@@ -1,6 +1,6 @@
 # A headless co-op operation (both seats on this machine) ends the same on one
 # and on four workers, with the pinned checksum.
-set(want "{\"outcome\":\"victory\",\"ticks\":23511,\"lives\":20,\"score\":5375,\"checksum\":\"e554cbfb963575d1\"")
+set(want "{\"outcome\":\"victory\",\"ticks\":23510,\"lives\":20,\"score\":5375,\"checksum\":\"029b99cda2005df1\"")
 foreach(workers 1 4)
   execute_process(COMMAND ${SIMRUN} --coop 4 --seed 7 --workers ${workers} --actions ${DATA}/coop_op4.txt
                   RESULT_VARIABLE code OUTPUT_VARIABLE so ERROR_VARIABLE se TIMEOUT 600)

@@ -134,9 +134,14 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     s.SetEffectSinks(&particles, &particles, &particles);
     s.SetRemoteRailVisuals(hw::gameplay::render::remoteRailVisualHooks());
     s.SetRenderCapacityPreparer(this);
+    // The scene's route cache holds the renderer's route images: the entry reserves them before the freeze.
+    auto& routes = renderer.routePorts;
+    s.SetRouteTargets(&routes.first, &routes.second, &routes.canvas, &routes.prep);
+    renderer.sceneRouteCache = [this](int64_t layers) { this->s.ensurePathCacheForCount(layers); };
 }
 
 gameplayScene::~gameplayScene() {
+    s.SetRouteTargets(nullptr, nullptr, nullptr, nullptr);
     s.SetEffectSinks(nullptr, nullptr, nullptr);
     s.SetRemoteRailVisuals({});
     s.SetTextMeasurer(nullptr);
@@ -741,20 +746,14 @@ void gameplayScene::RefreshVersusLayout() {
     versusPair.ensureSurfaces(int(m.renderW), int(m.renderH));
 }
 
-// The scene's own targets, and the route images this renderer draws the routes into.
+// The scene's targets, the route images this renderer draws the routes into
+// among them, and in a versus match the two panes' surfaces.
 uint64_t gameplayScene::RenderTargetAllocations() {
-    uint64_t n = s.RenderTargetAllocations();
-    for (const auto& b : renderer.routeTargets) n += b.Allocations();
-    return n;
+    return s.RenderTargetAllocations() + (s.VersusOpponent() != nullptr ? versusPair.surfaceAllocations() : 0);
 }
 
 uint64_t gameplayScene::RenderTargetBytes() {
-    uint64_t n = s.RenderTargetBytes();
-    for (const auto& b : renderer.routeTargets) {
-        const auto [w, h] = b.Capacity();  // the reserved root, not the view
-        n += 4 * uint64_t(w) * uint64_t(h);
-    }
-    return n;
+    return s.RenderTargetBytes() + (s.VersusOpponent() != nullptr ? versusPair.surfaceBytes() : 0);
 }
 
 }  // namespace desktop

@@ -126,6 +126,23 @@ TEST_F(GameplayHostFrame, RouteImagesCountInTheRenderTargets) {
     EXPECT_GT(entry.renderer.routeTargets[0].Allocations(), 0u);
 }
 
+// The level's entry reserves the route images through the scene's route
+// cache, before the capacity freeze, and the scene's layers are the images
+// the frames draw; the frames that follow make no buffer anew.
+TEST_F(GameplayHostFrame, TheEntryReservesTheRouteImagesTheFramesDraw) {
+    hw::gameplay::headlessEncounter other;
+    gameplayScene host{other.scene};
+    other.enterCampaign(1, 1, 1, 1);
+    EXPECT_GT(host.renderer.routeTargets[0].Allocations(), 0u) << "reserved by the entry, before any frame";
+    const auto& look = hw::gameplay::SceneDoor::presentation(enc.scene);
+    draw();
+    ASSERT_NE(look.pathCache.view, nullptr);
+    EXPECT_EQ(look.pathCache.view, entry.renderer.routeCache);
+    const uint64_t made = entry.RenderTargetAllocations();
+    draw();
+    EXPECT_EQ(entry.RenderTargetAllocations(), made);
+}
+
 // A briefing portrait left marked from an earlier frame does not show over a
 // running encounter: the frame starts with it unmarked. Frames of play differ
 // a little from one another; her picture would change far more.
@@ -1050,6 +1067,12 @@ TEST(VersusPairFrame, ALayoutChangeReachesThePanesAndTheOpponent) {
     const auto m = hw::gameplay::hud::currentHUDMetrics();
     EXPECT_EQ(pair.entry.pairDrawer().opponentSurfaceSize(), (std::pair{int(m.renderW), int(m.renderH)}))
         << "the panes' surfaces wait for the next frame";
+    // Their render targets count in the match's totals, roots and not views.
+    const auto& panes = pair.entry.pairDrawer();
+    EXPECT_EQ(panes.surfaceAllocations(), 2u);
+    EXPECT_GE(panes.surfaceBytes(), 2 * 4 * uint64_t(m.renderW) * uint64_t(m.renderH));
+    EXPECT_GE(pair.entry.RenderTargetAllocations(), opp->RenderTargetAllocations() + panes.surfaceAllocations());
+    EXPECT_GE(pair.entry.RenderTargetBytes(), panes.surfaceBytes());
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
 }

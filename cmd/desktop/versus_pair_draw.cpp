@@ -103,18 +103,37 @@ std::string_view bindingLabel(const hw::gameplay::Scene& s, std::string_view act
     return fallback;
 }
 
-void ensureSurface(std::unique_ptr<drovik::Image>& s, drovik::Image* like) {
-    const auto size = like->Size();
-    if (!s || s->Size() != size) s = drovik::NewImage(size.first, size.second);
-    s->Clear();
+// The surface's root only grows; its view follows the screen.
+drovik::Image* fitSurface(hw::rendertarget::Buffer& b, drovik::Image* view, int w, int h) {
+    if (view != nullptr && view->Size() == std::pair{w, h}) {
+        b.Reserve(w, h);
+        return view;
+    }
+    return b.Resize(w, h);
+}
+
+drovik::Image* ensureSurface(hw::rendertarget::Buffer& b, drovik::Image*& view, drovik::Image* like) {
+    const auto [w, h] = like->Size();
+    view = fitSurface(b, view, w, h);
+    view->Clear();
+    return view;
 }
 
 }  // namespace
 
 void versusPairDrawer::ensureSurfaces(int w, int h) {
     if (w <= 0 || h <= 0) return;
-    for (auto* s : {&opponentSurface, &localSurface})
-        if (!*s || (*s)->Size() != std::pair{w, h}) *s = drovik::NewImage(w, h);
+    opponentView = fitSurface(opponentSurface, opponentView, w, h);
+    localView = fitSurface(localSurface, localView, w, h);
+}
+
+uint64_t versusPairDrawer::surfaceBytes() const {
+    uint64_t n = 0;
+    for (const auto* b : {&opponentSurface, &localSurface}) {
+        const auto [w, h] = b->Capacity();
+        n += 4 * uint64_t(w) * uint64_t(h);
+    }
+    return n;
 }
 
 std::pair<double, double> versusMappedUIPointer::LiveCursorPosition() const {
@@ -183,23 +202,21 @@ bool versusPairDrawer::draw(drovik::Image* screen, hw::gameplay::Scene& root,
             break;
         case 0:
         case 2:
-            ensureSurface(opponentSurface, screen);
-            drawOpponent(opponentSurface.get(), *opponent);
+            drawOpponent(ensureSurface(opponentSurface, opponentView, screen), *opponent);
             if (l.PictureInPicture) {
                 drawLocalMapped(screen, root, drawLocal);
                 drawFrame(screen, opponentFrame, l.Opponent);
-                drawSurface(screen, opponentSurface.get(), l.Opponent.Viewport);
+                drawSurface(screen, opponentView, l.Opponent.Viewport);
                 drawPaneLabel(screen, l, l.Opponent, *opponent, "OPPONENT // LIVE", pipHint(root));
                 drawHideControl(screen, l);
             } else {
-                ensureSurface(localSurface, screen);
-                drawLocalMapped(localSurface.get(), root, drawLocal);
+                drawLocalMapped(ensureSurface(localSurface, localView, screen), root, drawLocal);
                 const auto& lay = hw::game::Layout();
                 hw::shapes::DrawRect(screen, splitBackground, 0, 0, double(lay.ScreenWidth), double(lay.ScreenHeight));
                 drawFrame(screen, localFrameColour(root), l.Local);
                 drawFrame(screen, opponentFrame, l.Opponent);
-                drawSurface(screen, localSurface.get(), l.Local.Viewport);
-                drawSurface(screen, opponentSurface.get(), l.Opponent.Viewport);
+                drawSurface(screen, localView, l.Local.Viewport);
+                drawSurface(screen, opponentView, l.Opponent.Viewport);
                 drawPaneLabel(screen, l, l.Local, root, "YOUR ARENA", splitHint(root));
                 drawPaneLabel(screen, l, l.Opponent, *opponent, "OPPONENT // READ ONLY", {});
             }

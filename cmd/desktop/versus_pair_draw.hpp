@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "internal/render/rendertarget/buffer.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/ui/text.hpp"
@@ -51,7 +52,10 @@ public:
     // The panes' surfaces at the render target's size, made on a layout
     // change rather than in the next frame.
     void ensureSurfaces(int w, int h);
-    std::pair<int, int> opponentSurfaceSize() const { return opponentSurface ? opponentSurface->Size() : std::pair{0, 0}; }
+    std::pair<int, int> opponentSurfaceSize() const { return opponentView ? opponentView->Size() : std::pair{0, 0}; }
+    // The two surfaces' render targets, for the host's totals: roots, not views.
+    uint64_t surfaceAllocations() const { return opponentSurface.Allocations() + localSurface.Allocations(); }
+    uint64_t surfaceBytes() const;
 
 private:
     void drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opponent);
@@ -71,7 +75,8 @@ private:
     hw::gameplay::render::frameInputs frameIn;
     const hw::gameplay::Scene* prepared = nullptr;
     hw::shapes::AudioManager* waveformAudio = nullptr;
-    std::unique_ptr<drovik::Image> opponentSurface, localSurface;
+    hw::rendertarget::Buffer opponentSurface, localSurface;
+    drovik::Image *opponentView = nullptr, *localView = nullptr;  // the surfaces' views at the screen's size
     // The hints with the player's bindings, built each frame into one buffer.
     std::string_view pipHint(const hw::gameplay::Scene& root);
     std::string_view splitHint(const hw::gameplay::Scene& root);

@@ -382,7 +382,7 @@ Result<std::string> readString(byteReader& r) {
 
 Result<size_t> encodedActionsSize(std::span<const ActionRecord> records) {
     if (records.size() > maxActions) return Fail(Errorf("too many actions: %d (max %d)", records.size(), maxActions));
-    size_t total = 0;
+    // Every record's own checks come before any size is summed.
     for (size_t i = 0; i < records.size(); ++i) {
         const ActionRecord& r = records[i];
         if (r.Type == ActionPlace && r.TowerDefID.size() > 0xffff) {
@@ -392,6 +392,9 @@ Result<size_t> encodedActionsSize(std::span<const ActionRecord> records) {
             return Fail(Errorf("action %d: tower ID list exceeds %d entries", i, 0xffff));
         }
         if (auto c = checkValues(r); !c) return Fail(Errorf("action %d: %w", i, c.error()));
+    }
+    size_t total = 0;
+    for (const ActionRecord& r : records) {
         if (!hasLayout(r.Type)) return Fail(Errorf("unsupported action type %d", r.Type));
         if (r.Type == ActionPlace) {
             total += 23 + r.TowerDefID.size();

@@ -212,6 +212,11 @@ TEST(ActionCodec, RefusesWhatItCannotStore) {
         {"negative answer", {withIndex(28, -1)}, "action 0: index -1 is outside 0 to 255"},
         {"long tower id", {longID}, "action 0: tower definition ID exceeds 65535 bytes"},
         {"long id list", {manyIDs}, "action 0: tower ID list exceeds 65535 entries"},
+        // Every record's own checks run before the sizes are summed.
+        {"a later bad speed before an earlier unknown type", {rec(12), withSpeed(-1)},
+         "action 1: simulation speed must be finite and between 0 and 100"},
+        {"a later long id before an earlier unknown type", {rec(18), longID},
+         "action 1: tower definition ID exceeds 65535 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +239,10 @@ TEST(ActionCodec, SectionAndCountLimits) {
     EXPECT_TRUE(encodeActions(big));
     big.back().TowerDefID.push_back('p');
     EXPECT_EQ(encodedActionsSize(big).error().Message(), "encoded actions exceed 4194304-byte section limit");
+    big.push_back(rec(16));
+    big.back().SpeedValue = -1;
+    EXPECT_EQ(encodedActionsSize(big).error().Message(), "action 65: simulation speed must be finite and between 0 and 100")
+        << "a record's own check comes before the section's size";
 
     std::vector<ActionRecord> most(maxActions, rec(5));
     auto bytes = encodeActions(most);

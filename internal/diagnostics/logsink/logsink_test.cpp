@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -182,6 +183,19 @@ TEST(Init, UnwritableFolderChangesNothing) {
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().Message().find("mkdir"), std::string::npos) << r.error().Message();
     EXPECT_EQ(&log::Output(), before);
+}
+
+// The crash-log folder and its new parents are 0755 whatever the umask lets through.
+TEST(Init, NewFoldersAre0755) {
+    tempDir t;
+    const mode_t old = ::umask(0);
+    auto r = Init((t.path / "logs" / "Halcyonwarde").string());
+    ::umask(old);
+    ASSERT_TRUE(r);
+    using p = fs::perms;
+    const p want = p::owner_all | p::group_read | p::group_exec | p::others_read | p::others_exec;
+    EXPECT_EQ(fs::status(t.path / "logs").permissions(), want);
+    EXPECT_EQ(fs::status(t.path / "logs" / "Halcyonwarde").permissions(), want);
 }
 
 TEST(Init, RotationAboveOneMiB) {

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/core/folders.hpp"
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/diagnostics/logrelay/logrelay.hpp"
@@ -284,7 +285,7 @@ Result<void> Init(std::string_view dir) {
     if (dir.empty()) return Fail(Error("empty log dir"));
     fs::path dirPath = toPath(dir);
     std::error_code ec;
-    fs::create_directories(dirPath, ec);
+    createFolders(dirPath, ec);  // 0755: a loose umask would leave the log folder writable by others
     if (ec) return Fail(Error(Sprintf("mkdir %s: %s", dir, ec.message())));
     fs::path logPath = dirPath / "crash.log";
     if (auto size = fs::file_size(logPath, ec); !ec && static_cast<std::int64_t>(size) > MaxCrashLogSize) {

@@ -348,7 +348,7 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     scene.Update();
     EXPECT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 0);
     scene.Update();  // third candidate processes the victory
-    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 4) << "counted down from the next tick on";
+    EXPECT_DOUBLE_EQ(SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer, 4 - 1.0 / 60) << "the settling tick counts";
     EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).rewardGiven);
     int ticks = 0;
     while (scene.State() < StateVictory && ticks < 1000) {
@@ -356,7 +356,7 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
         ++ticks;
     }
     EXPECT_EQ(scene.State(), StateVictory);
-    EXPECT_NEAR(ticks, 240, 1);  // 4 s of simulation at speed 1
+    EXPECT_NEAR(ticks, 239, 1);  // 4 s of simulation at speed 1, the settling tick's included
 }
 
 // A rewind that takes back a counting-down defeat lets the ending reached
@@ -374,7 +374,7 @@ TEST_F(GameplayScene, EndingAfterARewoundDefeatSettlesAnew) {
     ASSERT_TRUE(cancelSettlingOutcome(scene));  // the rewind's first step
     w.lives = lives;
     for (int i = 0; i < 3; ++i) scene.Update();
-    EXPECT_EQ(end.endScreen.victoryDelayTimer, 4);
+    EXPECT_DOUBLE_EQ(end.endScreen.victoryDelayTimer, 4 - 1.0 / 60);
     EXPECT_TRUE(end.endScreen.statsFinalized);
     EXPECT_TRUE(end.rewardGiven);
     EXPECT_EQ(end.endScreen.finalScore, w.score);

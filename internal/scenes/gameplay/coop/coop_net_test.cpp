@@ -574,6 +574,21 @@ TEST_F(coopLink, BothSeatsReadyEndTheGuestsBriefing) {
     EXPECT_NE(SceneDoor::shell(guest.scene).state, StateBriefing);
 }
 
+// A briefing frame starts the sound budget anew on both machines: no tick
+// runs to do it, and a spent budget would silence the briefing's sounds.
+TEST_F(coopLink, ABriefingFrameStartsTheSoundBudgetAnew) {
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        SceneDoor::shell(*s).state = StateBriefing;
+        SceneDoor::world(*s).perf.soundsThisFrame = 8;
+    }
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(guest.scene.Update());
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        EXPECT_EQ(SceneDoor::shell(*s).state, StateBriefing);
+        EXPECT_LT(SceneDoor::world(*s).perf.soundsThisFrame, 8);
+    }
+}
+
 TEST_F(coopLink, OverTheLinkTheBriefingEndsOnceBothSeatsFinishedReading) {
     for (Scene* s : {&host.scene, &guest.scene}) SceneDoor::shell(*s).state = StateBriefing;
     finishBriefing(guest.scene);

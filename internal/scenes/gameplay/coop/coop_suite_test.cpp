@@ -434,5 +434,19 @@ TEST_F(coopSuites, TheOpenSwitchyardPanelHoldsThePointer) {
     EXPECT_FALSE(gameplayModalFocusOpen(*s)) << "no Switchyard outside operation 4";
 }
 
+// A development purse replaces every seat's starting currency, and the
+// first tick, which loads the acting seat into the scene, keeps it.
+TEST_F(coopSuites, ADevelopmentPurseReplacesTheSeatsStartingCurrency) {
+    SceneDoor::dev(enc.scene).devCurrencyOverride = 4321;
+    enter(1);
+    const auto& mp = SceneDoor::modes(*s).mp;
+    EXPECT_EQ(world().currency, 4321);
+    EXPECT_EQ(mp.players[0].Currency, 4321);
+    EXPECT_EQ(mp.players[1].Currency, 4321);
+    EXPECT_FALSE(SceneDoor::dev(*s).devCurrencyOverride.has_value());
+    s->Update();
+    EXPECT_EQ(world().currency, 4321);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -396,12 +396,13 @@ bool loadCoopOperationWaves(coopRoom room) {
     return true;
 }
 
-void applyCoopStartingCurrency(coopRoom room) {
+void applyCoopStartingCurrency(coopRoom room, std::optional<int64_t> devCurrency) {
     auto& w = room.world();
     const data::CoopMissionDef* m = room.mission();
     if (w.gameMode != ModeCoop || m == nullptr) return;
     const double mult = room.world().rules.mods.CurrencyMult;
     auto amount = [&](size_t seat) {
+        if (devCurrency) return *devCurrency;
         const auto& s = room.suites()[seat];
         return coop::startingCurrency(m->StartingCurrency[seat], mult, s.Valid ? s.EconomyBPS : 0);
     };

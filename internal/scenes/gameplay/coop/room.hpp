@@ -133,8 +133,9 @@ void applyCoopDifficulty(coopRoom room);
 // The operation's battlefield and waves; null / false outside the co-op mode.
 const LevelDef* coopOperationLevel(coopRoom room);
 bool loadCoopOperationWaves(coopRoom room);
-// The seats' starting currency, after the economy is set.
-void applyCoopStartingCurrency(coopRoom room);
+// The seats' starting currency, after the economy is set; a development
+// override takes the place of every seat's.
+void applyCoopStartingCurrency(coopRoom room, std::optional<int64_t> devCurrency = std::nullopt);
 // The seats' Command Suites from their session profiles (null: no suite);
 // the team's Unison window follows them.
 void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles);

@@ -518,6 +518,44 @@ TEST_F(EndScreenScene, TheVersusInputBlockHoldsTheEndScreen) {
     SceneDoor::shell(enc.scene).state = StatePlaying;
 }
 
+// The pad's pause button with its cursor pauses and opens the menu at once,
+// on its first item with the settings page shut and the scroll at the top;
+// the pause key, or the pad without its cursor, only pauses.
+TEST_F(EndScreenScene, ThePadsPauseButtonOpensTheMenuWithThePause) {
+    struct pad final : InputView {
+        bool pause = false, fromPad = false, cursor = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return pause && a == "pause"; }
+        bool GamepadActionPressed(std::string_view a) override { return pause && fromPad && a == "pause"; }
+        bool VirtualCursorActive() override { return cursor; }
+        std::pair<double, double> PointerPosition() override { return {-100, -100}; }
+    } in;
+    struct padCase {
+        const char* name;
+        bool fromPad, cursor, menu;
+    };
+    for (const padCase& c : {padCase{"the pad's button with its cursor", true, true, true},
+                             padCase{"the pause key", false, true, false},
+                             padCase{"the pad's button without its cursor", true, false, false}}) {
+        enter();
+        scenePresentation& pr = SceneDoor::presentation(enc.scene);
+        pr.pause.settings = true, pr.pause.selected = 3, pr.pause.scroll.offset = 40;
+        enc.scene.SetInput(&in);
+        in.pause = true, in.fromPad = c.fromPad, in.cursor = c.cursor;
+        enc.scene.Update();
+        in.pause = false;
+        EXPECT_EQ(enc.scene.State(), StatePaused) << c.name;
+        EXPECT_EQ(pr.pauseMenuOpen, c.menu) << c.name;
+        if (c.menu) {
+            EXPECT_FALSE(pr.pause.settings);
+            EXPECT_EQ(pr.pause.selected, 0);
+            EXPECT_EQ(pr.pause.scroll.offset, 0);
+            EXPECT_NEAR(pr.uiAnim.pauseMenuAnim, 1.0 / 60 / 0.2, 1e-9) << "from 0, then this frame's step";
+        }
+        enc.scene.SetInput(nullptr);
+    }
+}
+
 TEST_F(EndScreenScene, PauseMenuItems) {
     enter();
     EXPECT_TRUE(pauseAndOpenMenu(enc.scene));

@@ -150,6 +150,19 @@ void battlefieldRenderer::ensureStaged() {
 }
 
 bool battlefieldRenderer::fitRouteImages(const World& w) {
+    if (sceneRouteCache) {
+        // The scene's check sizes the layers and drops the second; a replaced
+        // root comes back through the preparation port.
+        const int64_t layers = routeLayerCount(w);
+        const bool had = routeDepth != nullptr;
+        sceneRouteCache(layers);
+        drovik::Image* first = routePorts.first.view();
+        drovik::Image* second = layers > 1 ? routePorts.second.view() : nullptr;
+        if (first != routeCache || second != routeDepth) routeFingerprint = 0;
+        routeCache = first, routeDepth = second;
+        // A depth image new to the renderer is prepared for as a new root is.
+        return routePorts.prep.take() || (second != nullptr && !had);
+    }
     const auto& l = game::Layout();
     const double scale = shapes::LayoutScale();
     const int rw = int(std::ceil(double(l.ScreenWidth) * scale)), rh = int(std::ceil(double(l.ScreenHeight) * scale));

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
+#include "internal/scenes/gameplay/render/route_ports.hpp"
 #include "internal/scenes/gameplay/render/route_renderer.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
 #include "internal/scenes/gameplay/parts/sell_aura.hpp"
@@ -258,6 +260,12 @@ public:
     // what else sits on the shared atlas pages never moves them, so a field
     // draws the same whichever renderer draws it.
     std::array<rendertarget::Buffer, 2> routeTargets;
+    // The same buffers as the scene's route cache holds them. Once the host
+    // has set sceneRouteCache (the scene's own check for a layer count), the
+    // route images are the scene's layers; without it the renderer fits them.
+    routePortSet routePorts{routeBufferPort(routeTargets[0]), routeBufferPort(routeTargets[1]), {},
+                            routePrepPort(routeRenderer)};
+    std::function<void(int64_t)> sceneRouteCache;
     drovik::Image* routeCache = nullptr;
     drovik::Image* routeDepth = nullptr;  // each pixel near a route holds its draw rank; two routes or more
     std::vector<std::vector<double>> routeDisplayDistances;

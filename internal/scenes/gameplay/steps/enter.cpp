@@ -467,7 +467,8 @@ void Scene::OnEnter() {
     resolveWorkerCount(worldPart);
 
     gameplay::applyPendingEndlessSnapshot(*this);
-    if (devRun().devCurrencyOverride) worldPart.currency = *std::exchange(devRun().devCurrencyOverride, std::nullopt);
+    const std::optional<int64_t> devCurrency = std::exchange(devRun().devCurrencyOverride, std::nullopt);
+    if (devCurrency) worldPart.currency = *devCurrency;
     // Playback starts with the purse its recording started with, which the
     // header holds from this same point: where the entry computes the same
     // this changes nothing, and a run begun with the development tools'
@@ -508,7 +509,7 @@ void Scene::OnEnter() {
     if (netSession* ns = modesPart.mp.session.get();
         ns != nullptr && modesPart.mp.conn != nullptr && (worldPart.gameMode == ModeCoop || worldPart.gameMode == ModeVersus))
         if (auto* music = dynamic_cast<musicTransport*>(hostPart.audio)) ns->lastMusicTrack = music->GetCurrentTrack();
-    applyCoopStartingCurrency(*this);  // each seat its own, now that the seats exist
+    applyCoopStartingCurrency(*this, devCurrency);  // each seat its own, now that the seats exist
     if (worldPart.gameMode == ModeCoop && modesPart.mp.profilesConfigured) {
         // The build list is the local seat's own now that the seats exist.
         getUnlockedTowers(*this, sel.cachedUnlocked);

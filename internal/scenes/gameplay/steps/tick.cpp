@@ -360,7 +360,9 @@ void Scene::tickEncounter(double dt) {
             end.endScreen.victoryDelayTimer = 4;
             end.endScreen.statsFinalized = true;
             postTickEvent(endingEvent(encounterEnding::victoryDue));
-        } else if (end.endScreen.victoryDelayTimer > 0) {  // from the tick after the one that settled it
+        }
+        // The settling tick is the delay's first: it falls on that tick too.
+        if (end.endScreen.victoryDelayTimer > 0) {
             end.endScreen.victoryDelayTimer -= s;
             if (end.endScreen.victoryDelayTimer <= 0) postTickEvent(endingEvent(encounterEnding::victory));
         }

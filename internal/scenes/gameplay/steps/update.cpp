@@ -204,11 +204,19 @@ Result<void> Scene::updateProductionFrame() {
         } else if (shellPart.state == StatePaused) {
             requestLocalResume(*this);
             presentationPart.pauseMenuOpen = false;
-        } else if (shellPart.state < StateVictory && worldPart.gameMode == ModeCoop) {
-            // Linked, the seat asks both seats' pause.
-            if (requestLocalPause(*this)) worldPart.scoreSkill.paused = true;
         } else if (shellPart.state < StateVictory) {
-            requestPauseKeyPause(*this);
+            bool took = false;
+            if (worldPart.gameMode == ModeCoop) {
+                // Linked, the seat asks both seats' pause.
+                took = requestLocalPause(*this);
+                if (took) worldPart.scoreSkill.paused = true;
+            } else {
+                requestPauseKeyPause(*this);
+                took = shellPart.state == StatePaused;
+            }
+            // The pad has no menu key: its pause button opens the menu with the pause.
+            if (InputView* in = hostPart.input; took && in->VirtualCursorActive() && in->GamepadActionPressed("pause"))
+                openPausePage(*this, false, false);
         }
     }
     if (replayPart.playing()) {
@@ -281,7 +289,10 @@ Result<void> Scene::updateProductionFrame() {
                 if (replayPart.playing()) handleReplaySpeedInput(*this);
                 else handleInput();
                 break;
-            case StateBriefing: updateBriefing(*this, dt); break;
+            case StateBriefing:
+                worldPart.perf.soundsThisFrame = 0;  // no tick runs to start the budget anew
+                updateBriefing(*this, dt);
+                break;
             default: break;
         }
     } else {
@@ -289,9 +300,10 @@ Result<void> Scene::updateProductionFrame() {
         // plays its seat: the briefing, then its player's commands.
         updateGuest(*this);
         takeSharedVersusGuestFrame(*this, dt);
-        if (shellPart.state == StateBriefing)
+        if (shellPart.state == StateBriefing) {
+            worldPart.perf.soundsThisFrame = 0;
             updateBriefing(*this, dt);
-        else if (shellPart.state != StateVictory && shellPart.state != StateDefeat)
+        } else if (shellPart.state != StateVictory && shellPart.state != StateDefeat)
             handleInput();
     }
     // The end screen's input runs on every update it is shown, host or guest.
