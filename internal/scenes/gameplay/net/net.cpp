@@ -1395,8 +1395,10 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     h.WaveCooldown = wireBounded(s.waves().waveMgr.NextWaveTimer, 3600);
     const sceneModeStates& md = s.modes();
     const bool seats = seatsActive(md);
-    auto currencyOf = [&](size_t seat) {
-        return seats && md.mp.activePlayerID != int64_t(seat) ? md.mp.players[seat].Currency : w.currency;
+    // The acting seat's purse is the working one; no seats, no purses.
+    auto currencyOf = [&](size_t seat) -> int64_t {
+        if (!seats) return 0;
+        return md.mp.activePlayerID != int64_t(seat) ? md.mp.players[seat].Currency : w.currency;
     };
     h.P0Currency = wireInt<int32_t>(currencyOf(0));
     h.P1Currency = wireInt<int32_t>(currencyOf(1));

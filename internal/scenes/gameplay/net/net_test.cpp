@@ -268,6 +268,18 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Currency, SceneDoor::modes(host.scene).mp.players[1].Currency);
 }
 
+// A host whose seats are not made yet has no purse to send: both read 0.
+TEST_F(netPair, AHostWithoutSeatsSendsNoCurrency) {
+    SceneDoor::world(host.scene).currency = 777;
+    SceneDoor::modes(host.scene).mp.seatsReady = false;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    const multiplayerState& gm = SceneDoor::modes(guest.scene).mp;
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->rejectedFrames, 0);
+    EXPECT_EQ(gm.players[0].Currency, 0);
+    EXPECT_EQ(gm.players[1].Currency, 0);
+}
+
 // A co-op wave start pays interest to every seat whose perks accrue it, each
 // from its own purse and capped; the working currency follows the acting seat.
 TEST_F(netPair, WaveStartInterestReachesEverySeat) {
