@@ -1120,7 +1120,8 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     sel.placed = p.SelectedPlaced;
     sel.towers.assign(p.SelectedTowers.begin(), p.SelectedTowers.end());
     sel.showingUpgradeUI = p.ShowingUpgradeUI;
-    s.companion().takeSeatLoadout(p.AriaAbilities, p.AriaUpgrades, p.AriaTargetingSlot);
+    s.companion().takeSeatLoadout(p.AriaAbilities, p.AriaUpgrades, p.AriaTargetingSlot, p.AriaFirewallPlacing,
+                                  p.AriaFirewallStart);
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
     s.world().match.currencySpent = p.MatchCurrencySpent;
@@ -1144,6 +1145,8 @@ void syncToPlayer(netRoom s, int64_t seat) {
     p.AriaAbilities = s.aria().abilities;
     p.AriaUpgrades = s.aria().upgrades;
     p.AriaTargetingSlot = s.aria().targetingSlot;
+    p.AriaFirewallPlacing = s.aria().firewallPlacing;
+    p.AriaFirewallStart = s.aria().firewallStart;
     p.StarMods = m.starMods;
     p.MasteryPerks = s.world().match.masteryPerks;
     p.MatchCurrencySpent = s.world().match.currencySpent;

@@ -915,10 +915,16 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     const std::string atEntry = sel.tower;
     sel.tower = "rapid";
     sel.showingUpgradeUI = true;
+    ariaState& aria = SceneDoor::ariaRun(e.scene).aria;
+    aria.firewallPlacing = true;
+    aria.firewallStart = {640, 300};
     keys.keys = {"F5"};
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 1);
     EXPECT_EQ(m.players[0].Currency, 120) << "the seat that left keeps its purse";
+    EXPECT_TRUE(m.players[0].AriaFirewallPlacing) << "and its firewall drag";
+    EXPECT_FALSE(aria.firewallPlacing);
+    EXPECT_EQ(aria.firewallStart.X, 0);
     EXPECT_EQ(w.currency, 77);
     EXPECT_EQ(sel.tower, atEntry) << "the other seat keeps its own choice";
     EXPECT_FALSE(sel.showingUpgradeUI);
@@ -931,6 +937,9 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     EXPECT_EQ(w.currency, 120);
     EXPECT_EQ(sel.tower, "rapid");
     EXPECT_TRUE(sel.showingUpgradeUI);
+    EXPECT_TRUE(aria.firewallPlacing);
+    EXPECT_EQ(aria.firewallStart.X, 640);
+    EXPECT_EQ(aria.firewallStart.Y, 300);
     e.scene.SetInput(nullptr);
 }
 

@@ -63,6 +63,8 @@ struct playerSeat {
     std::array<ARIAAbility, 4> AriaAbilities{};
     data::StarUpgradeSet AriaUpgrades;
     int64_t AriaTargetingSlot = -1;
+    bool AriaFirewallPlacing = false;
+    geom::Vec2 AriaFirewallStart;
     // Local two-seat play: the seat's own Reprise, swapped into the scene's
     // active one; a connected match shares the scene's.
     std::unique_ptr<::hw::gameplay::RepriseState> RepriseState;
