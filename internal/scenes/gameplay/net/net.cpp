@@ -410,9 +410,13 @@ Tower* placeForSeat(netRoom& s, const encounterCommand& c) {
     World& w = s.world();
     const uint32_t before = w.nextTowerID;
     int64_t cost = 0;
+    bool& applying = s.modes().mp.applyingNetworkPlacement;
     const bool ok = asSeat(s, c.seat, [&] {
         if (const data::TowerDef* def = data::GetTower(c.towerType)) cost = s.modifiedTowerCost(def);
-        return bool(applyRecordedCommand(s.commands(), c));
+        applying = true;
+        const bool placed = bool(applyRecordedCommand(s.commands(), c));
+        applying = false;
+        return placed;
     });
     Tower* t = ok && w.nextTowerID != before ? towerNumbered(w, w.nextTowerID) : nullptr;
     if (t != nullptr) s.modes().mp.undoByPlayer[c.seat] = {t->ID, w.time, cost, 3.0};

@@ -110,6 +110,8 @@ struct multiplayerState {
     // The seat loaded into the working fields; above 1: none.
     int64_t activePlayerID = 0;
     std::array<seatUndoRecord, 2> undoByPlayer{};
+    // Set while a command from the network is placing a tower.
+    bool applyingNetworkPlacement = false;
     uint8_t tickCounter = 0;  // the host's frame cadence
     // The net room's own records (net/session.hpp): queues, frames, counts.
     std::shared_ptr<netSession> session;
