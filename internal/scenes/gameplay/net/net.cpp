@@ -520,7 +520,6 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
         const std::optional<int64_t> cost = multiplayerUpgradeCost(s, c.seat, *t);
         if ((limit >= 0 && t->Level >= limit) || !cost || w.currency < *cost) return true;
         w.currency -= *cost;
-        w.match.currencySpent += *cost;
         Upgrade(*t, w.worldScale);
         t->UpgradeScaleTimer = 0.3;
         s.commands().port().devEvent("tower_upgrade", t->Def->ID);

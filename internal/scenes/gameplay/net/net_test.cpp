@@ -591,12 +591,14 @@ TEST_F(netPair, AGuestsUpgradeIsPricedWithTheGuestsStars) {
     EXPECT_FALSE(validateRemoteAction(host.scene, 1, up)) << "the base price is not enough at twice the stars";
     m.players[1].StarMods.UpgradeCostMult = 0.5;
     m.players[1].Currency = base / 2;
+    const int64_t spent = m.players[1].MatchCurrencySpent;
     auto bytes = mp::EncodePayload(up);
     ASSERT_TRUE(bytes.has_value());
     hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
     ASSERT_TRUE(host.scene.Update());
     EXPECT_EQ(t->Level, 1) << "half the price at half the stars";
     EXPECT_EQ(m.players[1].Currency, 0) << "charged the seat's price";
+    EXPECT_EQ(m.players[1].MatchCurrencySpent, spent) << "a checked upgrade is not counted as spent";
     m.players[1].StarMods.UpgradeCostMult = std::numeric_limits<double>::infinity();
     m.players[1].Currency = 1'000'000;
     EXPECT_FALSE(validateRemoteAction(host.scene, 1, up)) << "an unusable factor prices nothing";
