@@ -67,6 +67,18 @@ bool guestOutboundAllows(LobbyMatchKind kind, MsgType t) {
 
 }  // namespace
 
+Result<std::pair<std::string, uint64_t>> resumeCredential(const handshakeMetadata* res, uint64_t previousEpoch) {
+    if (res == nullptr) return Fail(Error("multiplayer host did not return handshake metadata"));
+    const std::string ticket = res->ticket.value_or("");
+    const std::string epochText = res->epoch.value_or("");
+    uint64_t epoch = 0;
+    const auto [end, ec] = std::from_chars(epochText.data(), epochText.data() + epochText.size(), epoch);
+    if (!isTicket(ticket) || epochText.empty() || ec != std::errc() || end != epochText.data() + epochText.size() ||
+        epoch <= previousEpoch)
+        return Fail(Error("multiplayer host returned an invalid resume credential"));
+    return std::pair{ticket, epoch};
+}
+
 struct Client::Impl : linkEngine {
     explicit Impl(std::string hash) : linkEngine("[MP Client] ", false), contentHash(std::move(hash)) {}
 
@@ -189,16 +201,16 @@ struct Client::Impl : linkEngine {
             return Fail(Errorf("multiplayer: dial %s: %v", addr, hw::ErrorText(err)));
         }
         dialResult out;
-        const auto t = res->find("X-Halcyonwarde-Resume");
-        const auto e = res->find("X-Halcyonwarde-Epoch");
-        if (t != res->end()) out.ticket = std::string(t->value());
-        const std::string epochText = e == res->end() ? std::string() : std::string(e->value());
-        const auto [end, pec] = std::from_chars(epochText.data(), epochText.data() + epochText.size(), out.epoch);
-        if (!isTicket(out.ticket) || epochText.empty() || pec != std::errc() ||
-            end != epochText.data() + epochText.size() || out.epoch <= previousEpoch) {
+        handshakeMetadata meta;
+        if (const auto t = res->find("X-Halcyonwarde-Resume"); t != res->end()) meta.ticket = std::string(t->value());
+        if (const auto e = res->find("X-Halcyonwarde-Epoch"); e != res->end()) meta.epoch = std::string(e->value());
+        // A handshake that read no answer has a status of 0 still.
+        auto cred = resumeCredential(res->result_int() == 0 ? nullptr : &meta, previousEpoch);
+        if (!cred) {
             ws->next_layer().close();
-            return Fail(Error("multiplayer host returned an invalid resume credential"));
+            return Fail(std::move(cred.error()));
         }
+        out.ticket = std::move(cred->first), out.epoch = cred->second;
         beast::get_lowest_layer(*ws).expires_never();
         websocket::stream_base::timeout to{};
         to.handshake_timeout = dialTimeout;

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/conn.hpp"
@@ -17,6 +19,14 @@
 #include "internal/multiplayer/queue.hpp"
 
 namespace hw::multiplayer {
+
+// The session headers of the host's handshake answer, each absent when not sent.
+struct handshakeMetadata {
+    std::optional<std::string> ticket, epoch;
+};
+// The ticket and epoch a handshake answer grants, the epoch above the held
+// one; none when the dial gave no answer to read them from.
+Result<std::pair<std::string, uint64_t>> resumeCredential(const handshakeMetadata* res, uint64_t previousEpoch);
 
 class Client final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public FullSyncCommitter {
 public:

@@ -1,5 +1,6 @@
-// LAN discovery over Asio UDP sockets; each side runs its work as
-// asynchronous operations on one thread of its own.
+// LAN discovery over Asio UDP sockets; each side runs its socket work as
+// asynchronous operations on one thread of its own, and the guest's expiry
+// passes on another, so a failure of either leaves the other running.
 #include "internal/multiplayer/discovery.hpp"
 
 #include <utility>  // Boost.Asio 1.74 uses std::exchange without it
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <thread>
 
 #include "internal/core/format.hpp"
@@ -375,14 +377,14 @@ uint16_t Broadcaster::BoundPort() const {
 struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
     net::io_context ioc;
     udp::socket sock{ioc};
-    net::steady_timer queryTick{ioc}, expireTick{ioc};
+    net::steady_timer queryTick{ioc};
     std::string query;
     std::vector<DiscoveryTarget> targets;
     static constexpr size_t announceBytes = 1024;
     std::vector<char> buf = std::vector<char>(datagramBuffer);
     udp::endpoint from;
     hostTable table;
-    std::jthread thread;
+    std::jthread thread, expirer;
     std::mutex mu;
     bool closed = false;
     uint16_t port = 0;
@@ -419,18 +421,28 @@ struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
         }
     }
 
-    void every(net::steady_timer& t, bool queries) {
-        t.expires_after(2s);
-        t.async_wait([self = shared_from_this(), &t, queries](boost::system::error_code ec) {
+    void everyQuery() {
+        queryTick.expires_after(2s);
+        queryTick.async_wait([self = shared_from_this()](boost::system::error_code ec) {
             // As the broadcaster's tick: nothing is re-armed once closed.
             if (ec || !self->sock.is_open()) return;
-            if (queries) {
-                if (!self->sendQueries()) return;
-            } else {
-                self->table.expireHosts(steady::now());
-            }
-            self->every(t, queries);
+            if (!self->sendQueries()) return;
+            self->everyQuery();
         });
+    }
+
+    // Until the stop: an expiry pass every `every`, at the clock's time.
+    void expire(std::stop_token stop, std::chrono::milliseconds every,
+                const std::function<steady::time_point()>& clock) {
+        try {
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock l(m);
+            while (!cv.wait_for(l, stop, every, [] { return false; }) && !stop.stop_requested())
+                table.expireHosts(clock());
+        } catch (const std::exception& e) {
+            log::Printf("[MP Discovery] expire panic: %v", e.what());
+        }
     }
 };
 
@@ -452,8 +464,10 @@ Result<std::unique_ptr<Discoverer>> Discoverer::New(DiscoveryNet netCfg) {
     p.targets.insert(p.targets.end(), sweep.begin(), sweep.end());
     p.port = p.sock.local_endpoint().port();
     p.receive();
-    if (p.sendQueries()) p.every(p.queryTick, true);
-    p.every(p.expireTick, false);
+    if (p.sendQueries()) p.everyQuery();
+    p.expirer = std::jthread([impl = d->p, every = netCfg.ExpireEvery, clock = netCfg.ExpireClock](std::stop_token st) {
+        impl->expire(st, every, clock);
+    });
     p.thread = std::jthread([impl = d->p] {
         try {
             impl->ioc.run();
@@ -475,9 +489,11 @@ void Discoverer::Close() {
     }
     net::post(p->ioc, [impl = p] {
         boost::system::error_code ignored;
-        impl->queryTick.cancel(), impl->expireTick.cancel();
+        impl->queryTick.cancel();
         impl->sock.close(ignored);
     });
+    p->expirer.request_stop();
+    if (p->expirer.joinable()) p->expirer.join();
     if (p->thread.joinable()) p->thread.join();
 }
 

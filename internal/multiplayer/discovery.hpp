@@ -79,6 +79,9 @@ struct DiscoveryNet {
     std::optional<std::vector<DiscoveryTarget>> Broadcast, Sweep;
     // Query answers at most this often (a token bucket of one second).
     int AnswersPerSecond = 16;
+    // The guest's expiry passes: how often, and the clock each one reads.
+    std::chrono::milliseconds ExpireEvery{2000};
+    std::function<std::chrono::steady_clock::time_point()> ExpireClock = std::chrono::steady_clock::now;
 };
 
 struct DiscoveredHost {

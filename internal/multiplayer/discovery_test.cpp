@@ -1,8 +1,10 @@
 #include <boost/asio/ip/udp.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,39 @@ TEST(Discovery, BroadcasterAndDiscovererFindEachOtherOnLoopback) {
     (*d)->Close();
     (*d)->Close();
     EXPECT_EQ((*d)->Hosts().size(), 1u);
+}
+
+// The expiry passes run on their own: they drop a silent host while the
+// listener hears, and a pass that fails ends them alone.
+TEST(Discovery, ExpiryRunsApartFromTheListener) {
+    data::Init();
+    hw::testing::LogCapture logged;
+    std::atomic<int> clockMode{0};  // 0 now, 1 ten seconds ahead, 2 failing
+    DiscoveryNet dn = loopback({});
+    dn.ExpireEvery = 10ms;
+    dn.ExpireClock = [&clockMode] {
+        if (clockMode == 2) throw std::runtime_error("clock gone");
+        return std::chrono::steady_clock::now() + (clockMode == 1 ? 10s : 0s);
+    };
+    auto d = Discoverer::New(dn);
+    ASSERT_TRUE(d.has_value()) << d.error().Message();
+    auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet",
+                              loopback({{ip("127.0.0.1"), (*d)->BoundPort()}}));
+    ASSERT_TRUE(b.has_value()) << b.error().Message();
+    auto waitFor = [](auto&& done) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return (*d)->Hosts().size() == 1; }));
+    clockMode = 1;
+    EXPECT_TRUE(waitFor([&] { return (*d)->Hosts().empty(); }));
+    clockMode = 2;
+    EXPECT_TRUE(waitFor([&] { return logged.count("[MP Discovery] expire panic: clock gone") == 1; }));
+    EXPECT_TRUE(waitFor([&] { return (*d)->Hosts().size() == 1; })) << "the listener goes on";
+    (*b)->Close();
+    (*d)->Close();
+    EXPECT_EQ(logged.count("[MP Discovery] listen panic"), 0u);
 }
 
 // A broadcast target the system refuses is logged on every round; the

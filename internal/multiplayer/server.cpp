@@ -219,7 +219,6 @@ struct Server::Impl : linkEngine {
         res->set(http::field::content_type, "text/plain; charset=utf-8");
         for (const auto& [k, v] : headers) res->set(k, v);
         res->body() = body.empty() ? std::string(http::obsolete_reason(st)) : std::move(body);
-        res->body() += "\n";
         res->keep_alive(false);
         res->prepare_payload();
         http::async_write(hs->stream, *res, [hs, res](beast::error_code, size_t) {
@@ -231,7 +230,7 @@ struct Server::Impl : linkEngine {
     void handleWS(const std::shared_ptr<httpSession>& hs) {
         const auto& req = hs->parser.get();
         const std::string_view target = sv(req.target());
-        if (pathOf(target) != "/ws") return refuse(hs, http::status::not_found, "404 page not found");
+        if (pathOf(target) != "/ws") return refuse(hs, http::status::not_found, "404 page not found\n");
         const auto originIt = req.find(http::field::origin);
         std::optional<std::string_view> origin;
         if (originIt != req.end()) origin = sv(originIt->value());
@@ -284,7 +283,7 @@ struct Server::Impl : linkEngine {
         }
         auto ticket = generateResumeTicket();
         if (!ticket) return refuse(hs, http::status::service_unavailable, "multiplayer session unavailable");
-        if (!websocket::is_upgrade(req)) return refuse(hs, http::status::bad_request, "Bad Request");
+        if (!websocket::is_upgrade(req)) return refuse(hs, http::status::bad_request, "Bad Request\n");
 
         auto lk = std::make_shared<link>(websocket::stream<beast::tcp_stream>(hs->stream.release_socket()), ioc);
         // Small messages go out at once rather than waiting on delayed ACKs.

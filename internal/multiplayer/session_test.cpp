@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "internal/multiplayer/admission.hpp"
+#include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/random.hpp"
 #include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/session_fixture.hpp"
@@ -31,6 +32,22 @@ TEST(Credentials, JoinCodeAndTicketForms) {
         ASSERT_TRUE(v.has_value());
         EXPECT_LT(*v, 10u);
     }
+}
+
+// The guest reads the grant off the host's answer; a dial without one has
+// nothing to read.
+TEST(Credentials, ResumeCredentialFromTheAnswer) {
+    const std::string ticket(64, 'c');
+    EXPECT_EQ(resumeCredential(nullptr, 0).error().Message(), "multiplayer host did not return handshake metadata");
+    handshakeMetadata ok{ticket, "3"};
+    auto got = resumeCredential(&ok, 2);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->first, ticket);
+    EXPECT_EQ(got->second, 3u);
+    for (const handshakeMetadata& bad : {handshakeMetadata{ticket, "2"}, handshakeMetadata{ticket, std::nullopt},
+                                         handshakeMetadata{std::nullopt, "3"}, handshakeMetadata{ticket, "3x"},
+                                         handshakeMetadata{std::string(62, 'c'), "3"}})
+        EXPECT_EQ(resumeCredential(&bad, 2).error().Message(), "multiplayer host returned an invalid resume credential");
 }
 
 TEST(JoinGuard, BackOffDoublesAndForgets) {

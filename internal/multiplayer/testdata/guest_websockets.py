@@ -28,7 +28,7 @@ def raw(path, headers=None):
         c.putheader(k, v)
     c.endheaders()
     r = c.getresponse()
-    body = r.read().decode().strip()
+    body = r.read().decode()
     c.close()
     return r.status, r, body
 

@@ -90,11 +90,13 @@ void ariaRoom::restoreSlots(const std::array<double, 4>& cooldowns, std::span<co
     for (const ARIADaCapoGate& g : gates) aria.daCapoGates.push_back(g);
 }
 void ariaRoom::takeSeatLoadout(const std::array<ARIAAbility, 4>& abilities, const data::StarUpgradeSet& upgrades,
-                               int64_t targetingSlot) const {
+                               int64_t targetingSlot, bool firewallPlacing, geom::Vec2 firewallStart) const {
     ariaState& aria = runPart->aria;
     aria.abilities = abilities;
     aria.upgrades = upgrades;
     aria.targetingSlot = targetingSlot;
+    aria.firewallPlacing = firewallPlacing;
+    aria.firewallStart = firewallStart;
 }
 void ariaRoom::takeSeatSlots(const std::array<ARIAAbility, 4>& abilities, int64_t targetingSlot) const {
     runPart->aria.abilities = abilities;

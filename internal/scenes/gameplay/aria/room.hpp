@@ -161,9 +161,9 @@ public:
                       std::span<const ARIADaCapoGate> gates) const;
 
     // A networked seat's loadout taken as the working one: its slots, its
-    // upgrades and its aimed slot.
+    // upgrades, its aimed slot and its firewall drag.
     void takeSeatLoadout(const std::array<ARIAAbility, 4>& abilities, const data::StarUpgradeSet& upgrades,
-                         int64_t targetingSlot) const;
+                         int64_t targetingSlot, bool firewallPlacing, geom::Vec2 firewallStart) const;
     // The acting seat's slots, with or without its aimed slot.
     void takeSeatSlots(const std::array<ARIAAbility, 4>& abilities, int64_t targetingSlot) const;
     void takeSeatAbilities(const std::array<ARIAAbility, 4>& abilities) const;

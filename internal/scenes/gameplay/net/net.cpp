@@ -411,9 +411,13 @@ Tower* placeForSeat(netRoom& s, const encounterCommand& c) {
     World& w = s.world();
     const uint32_t before = w.nextTowerID;
     int64_t cost = 0;
+    bool& applying = s.modes().mp.applyingNetworkPlacement;
     const bool ok = asSeat(s, c.seat, [&] {
         if (const data::TowerDef* def = data::GetTower(c.towerType)) cost = s.modifiedTowerCost(def);
-        return bool(applyRecordedCommand(s.commands(), c));
+        applying = true;
+        const bool placed = bool(applyRecordedCommand(s.commands(), c));
+        applying = false;
+        return placed;
     });
     Tower* t = ok && w.nextTowerID != before ? towerNumbered(w, w.nextTowerID) : nullptr;
     if (t != nullptr) s.modes().mp.undoByPlayer[c.seat] = {t->ID, w.time, cost, 3.0};
@@ -517,7 +521,6 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
         const std::optional<int64_t> cost = multiplayerUpgradeCost(s, c.seat, *t);
         if ((limit >= 0 && t->Level >= limit) || !cost || w.currency < *cost) return true;
         w.currency -= *cost;
-        w.match.currencySpent += *cost;
         Upgrade(*t, w.worldScale);
         t->UpgradeScaleTimer = 0.3;
         s.commands().port().devEvent("tower_upgrade", t->Def->ID);
@@ -1132,7 +1135,8 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     sel.placed = p.SelectedPlaced;
     sel.towers.assign(p.SelectedTowers.begin(), p.SelectedTowers.end());
     sel.showingUpgradeUI = p.ShowingUpgradeUI;
-    s.companion().takeSeatLoadout(p.AriaAbilities, p.AriaUpgrades, p.AriaTargetingSlot);
+    s.companion().takeSeatLoadout(p.AriaAbilities, p.AriaUpgrades, p.AriaTargetingSlot, p.AriaFirewallPlacing,
+                                  p.AriaFirewallStart);
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
     s.world().match.currencySpent = p.MatchCurrencySpent;
@@ -1156,6 +1160,8 @@ void syncToPlayer(netRoom s, int64_t seat) {
     p.AriaAbilities = s.aria().abilities;
     p.AriaUpgrades = s.aria().upgrades;
     p.AriaTargetingSlot = s.aria().targetingSlot;
+    p.AriaFirewallPlacing = s.aria().firewallPlacing;
+    p.AriaFirewallStart = s.aria().firewallStart;
     p.StarMods = m.starMods;
     p.MasteryPerks = s.world().match.masteryPerks;
     p.MatchCurrencySpent = s.world().match.currencySpent;
@@ -1407,8 +1413,10 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     h.WaveCooldown = wireBounded(s.waves().waveMgr.NextWaveTimer, 3600);
     const sceneModeStates& md = s.modes();
     const bool seats = seatsActive(md);
-    auto currencyOf = [&](size_t seat) {
-        return seats && md.mp.activePlayerID != int64_t(seat) ? md.mp.players[seat].Currency : w.currency;
+    // The acting seat's purse is the working one; no seats, no purses.
+    auto currencyOf = [&](size_t seat) -> int64_t {
+        if (!seats) return 0;
+        return md.mp.activePlayerID != int64_t(seat) ? md.mp.players[seat].Currency : w.currency;
     };
     h.P0Currency = wireInt<int32_t>(currencyOf(0));
     h.P1Currency = wireInt<int32_t>(currencyOf(1));

@@ -269,6 +269,18 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Currency, SceneDoor::modes(host.scene).mp.players[1].Currency);
 }
 
+// A host whose seats are not made yet has no purse to send: both read 0.
+TEST_F(netPair, AHostWithoutSeatsSendsNoCurrency) {
+    SceneDoor::world(host.scene).currency = 777;
+    SceneDoor::modes(host.scene).mp.seatsReady = false;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    const multiplayerState& gm = SceneDoor::modes(guest.scene).mp;
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->rejectedFrames, 0);
+    EXPECT_EQ(gm.players[0].Currency, 0);
+    EXPECT_EQ(gm.players[1].Currency, 0);
+}
+
 // A co-op wave start pays interest to every seat whose perks accrue it, each
 // from its own purse and capped; the working currency follows the acting seat.
 TEST_F(netPair, WaveStartInterestReachesEverySeat) {
@@ -580,12 +592,14 @@ TEST_F(netPair, AGuestsUpgradeIsPricedWithTheGuestsStars) {
     EXPECT_FALSE(validateRemoteAction(host.scene, 1, up)) << "the base price is not enough at twice the stars";
     m.players[1].StarMods.UpgradeCostMult = 0.5;
     m.players[1].Currency = base / 2;
+    const int64_t spent = m.players[1].MatchCurrencySpent;
     auto bytes = mp::EncodePayload(up);
     ASSERT_TRUE(bytes.has_value());
     hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
     ASSERT_TRUE(host.scene.Update());
     EXPECT_EQ(t->Level, 1) << "half the price at half the stars";
     EXPECT_EQ(m.players[1].Currency, 0) << "charged the seat's price";
+    EXPECT_EQ(m.players[1].MatchCurrencySpent, spent) << "a checked upgrade is not counted as spent";
     m.players[1].StarMods.UpgradeCostMult = std::numeric_limits<double>::infinity();
     m.players[1].Currency = 1'000'000;
     EXPECT_FALSE(validateRemoteAction(host.scene, 1, up)) << "an unusable factor prices nothing";
@@ -904,10 +918,16 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     const std::string atEntry = sel.tower;
     sel.tower = "rapid";
     sel.showingUpgradeUI = true;
+    ariaState& aria = SceneDoor::ariaRun(e.scene).aria;
+    aria.firewallPlacing = true;
+    aria.firewallStart = {640, 300};
     keys.keys = {"F5"};
     ASSERT_TRUE(e.scene.Update());
     EXPECT_EQ(m.activePlayerID, 1);
     EXPECT_EQ(m.players[0].Currency, 120) << "the seat that left keeps its purse";
+    EXPECT_TRUE(m.players[0].AriaFirewallPlacing) << "and its firewall drag";
+    EXPECT_FALSE(aria.firewallPlacing);
+    EXPECT_EQ(aria.firewallStart.X, 0);
     EXPECT_EQ(w.currency, 77);
     EXPECT_EQ(sel.tower, atEntry) << "the other seat keeps its own choice";
     EXPECT_FALSE(sel.showingUpgradeUI);
@@ -920,6 +940,9 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     EXPECT_EQ(w.currency, 120);
     EXPECT_EQ(sel.tower, "rapid");
     EXPECT_TRUE(sel.showingUpgradeUI);
+    EXPECT_TRUE(aria.firewallPlacing);
+    EXPECT_EQ(aria.firewallStart.X, 640);
+    EXPECT_EQ(aria.firewallStart.Y, 300);
     e.scene.SetInput(nullptr);
 }
 

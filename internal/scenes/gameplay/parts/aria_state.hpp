@@ -138,6 +138,9 @@ struct ariaState {
     data::StarUpgradeSet upgrades;
     bool hasUpgrades = false;  // roguelike encounters carry none
     int64_t targetingSlot = -1;
+    // A firewall being dragged out, and where the drag began.
+    bool firewallPlacing = false;
+    geom::Vec2 firewallStart;
     // Touch aiming: a finger holding a slot's aim (from the phone's fan when
     // touchPhoneFan), previewed while touchPreview.
     bool touchActive = false, touchPreview = false, touchPhoneFan = false;

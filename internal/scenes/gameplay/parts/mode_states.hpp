@@ -63,6 +63,8 @@ struct playerSeat {
     std::array<ARIAAbility, 4> AriaAbilities{};
     data::StarUpgradeSet AriaUpgrades;
     int64_t AriaTargetingSlot = -1;
+    bool AriaFirewallPlacing = false;
+    geom::Vec2 AriaFirewallStart;
     // Local two-seat play: the seat's own Reprise, swapped into the scene's
     // active one; a connected match shares the scene's.
     std::unique_ptr<::hw::gameplay::RepriseState> RepriseState;
@@ -108,6 +110,8 @@ struct multiplayerState {
     // The seat loaded into the working fields; above 1: none.
     int64_t activePlayerID = 0;
     std::array<seatUndoRecord, 2> undoByPlayer{};
+    // Set while a command from the network is placing a tower.
+    bool applyingNetworkPlacement = false;
     uint8_t tickCounter = 0;  // the host's frame cadence
     // The net room's own records (net/session.hpp): queues, frames, counts.
     std::shared_ptr<netSession> session;

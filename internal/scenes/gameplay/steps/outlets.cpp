@@ -330,6 +330,7 @@ Tower* Scene::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, 
     p.star = modes.starMods;
     p.profile = loadoutSource();
     p.rules = puzzleSkillRulesOf(modes);
+    p.networkAction = modes.mp.applyingNetworkPlacement;
     // With seats the acting seat places, with its own loadout where it has one.
     if (seatsActive(modes) && modes.mp.activePlayerID >= 0 && modes.mp.activePlayerID <= 1) {
         p.owner = uint8_t(modes.mp.activePlayerID);

@@ -112,6 +112,9 @@ struct towerPlacement {
     bool seatLoadoutDecides = false;
     const towerEncounterLoadout* seatLoadout = nullptr;
     bool coopMissionReserve = false;  // the co-op seat builds it only through its mission reserve
+    // A command that came over the network: the versus kit comes before any
+    // prepared loadout, and the seat's stars and veteran level apply in every mode.
+    bool networkAction = false;
 };
 // What a placed hero asks of the rest of the encounter: its set-up and deployment.
 class towerPlacementHooks {

@@ -90,8 +90,19 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     t->OwnerID = p.owner;
 
     t->XPLevelAchievements = world.match.achievements;
-    bool challenge = world.gameMode == ModeChallenge;
-    if (!challenge) {
+    const bool challenge = world.gameMode == ModeChallenge;
+    const bool remote = p.networkAction;
+    if (remote) {
+        if (versus) {
+            if (world.towerKit == nullptr || !world.towerKit->ApplyKit(t, 0)) return nullptr;
+        } else if (world.gameMode == ModeRoguelike && world.towerSide.runLoadouts.inForce) {
+            applyRunSkills(world, t, def->ID);
+        } else if (p.seatLoadoutDecides) {
+            applyTowerLoadout(t, p.seatLoadout != nullptr ? *p.seatLoadout : towerEncounterLoadout{});
+        } else if (!applyPreparedTowerLoadout(world, t, def->ID)) {
+            applyProfileDirectly(p, t, def);
+        }
+    } else if (!challenge) {
         if (world.gameMode == ModeRoguelike && world.towerSide.runLoadouts.inForce)
             applyRunSkills(world, t, def->ID);
         else if (p.seatLoadoutDecides)
@@ -110,7 +121,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     if (world.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;
 
     // The profile's star upgrades; the tutorial challenge and the hero showcase play without them.
-    if (challenge || world.gameMode == ModeHeroShowcase) {
+    if (!remote && (challenge || world.gameMode == ModeHeroShowcase)) {
         t->StarDamageMult = t->StarRangeMult = t->StarFireRateMult = 1;
     } else {
         const data::TowerStarMods& star = p.star;
@@ -126,9 +137,10 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     // The owner seat's perks where seats keep their own.
     t->OwnerID = p.owner;
     const data::MasteryPerkMods& perks = masteryPerksForTower(world, t);
-    if (!challenge && !versus) t->MasteryXPMult = perks.XPGainMult;
+    const bool tutorialRules = challenge && !remote;
+    if (!tutorialRules && (remote || !versus)) t->MasteryXPMult = perks.XPGainMult;
     recalculateStats(*t, world.worldScale);
-    if (!challenge && !versus && perks.VeteranStartLevel > 0 && t->XPLevel < perks.VeteranStartLevel)
+    if (!tutorialRules && !versus && perks.VeteranStartLevel > 0 && t->XPLevel < perks.VeteranStartLevel)
         AwardTowerXP(t, data::XPThreshold(perks.VeteranStartLevel, t->IsEndlessMode) - t->XP);
 
     if (t->Kind == towerKind::sentinel) {

@@ -5,6 +5,8 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
@@ -12,6 +14,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/parts/tower_kit.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versusrules/content.hpp"
 
 namespace hw::gameplay {
@@ -82,6 +85,39 @@ TEST_F(VersusTowerKitOnField, PlacementsBuildWithTheKitOrNotAtAll) {
     const Tower* t = world().towers.front();
     ASSERT_EQ(t->AvailableModeCount, int64_t(kit.ModeCount) + 1);
     EXPECT_EQ(t->availableModeBuf[1], ParseTowerMode(kit.ModeIDs[0]).first);
+}
+
+// A peer's placement takes the kit even where a prepared loadout of the
+// type would build otherwise.
+TEST_F(VersusTowerKitOnField, APeersPlacementTakesTheKitBeforeAPreparedLoadout) {
+    ASSERT_TRUE(e.scene.Update());
+    // The guest's placement builds in its own arena.
+    Scene& arena = *versusRoom(e.scene).part().production->opponent;
+    World& aw = SceneDoor::world(arena);
+    aw.towerSide.towerLoadouts["pulse"] = towerEncounterLoadout{{}, 0, {}, true, 0, 0};
+    geom::Vec2 at{-1, -1};
+    for (double y = 200; y < 900 && at.X < 0; y += 20)
+        for (double x = 400; x < 1700; x += 20)
+            if (canPlaceTowerForPlayer(aw, 1, x, y)) {
+                at = {x, y};
+                break;
+            }
+    ASSERT_GE(at.X, 0);
+    for (Scene* s : {&e.scene, &arena}) SceneDoor::modes(*s).mp.players[1].Currency = 100000;
+    multiplayer::ActionPayload p;
+    p.Type = replay::ActionPlace, p.TowerDefID = "pulse", p.PosX = at.X, p.PosY = at.Y;
+    auto bytes = multiplayer::EncodePayload(p);
+    ASSERT_TRUE(bytes.has_value());
+    hostConn.recv.TryPush(
+        multiplayer::Message{multiplayer::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    ASSERT_TRUE(e.scene.Update());
+    ASSERT_EQ(aw.towers.size(), 1u);
+    const Tower* t = aw.towers.front();
+    EXPECT_EQ(t->OwnerID, 1);
+    versus::ProductionVersusTowerKit kit;
+    ASSERT_TRUE(versus::ProductionVersusTowerKitFor("pulse", kit));
+    EXPECT_EQ(t->AvailableModeCount, int64_t(kit.ModeCount) + 1);
+    EXPECT_FALSE(t->ManualTargetUnlock);
 }
 
 // A finished mode change applies the kit for the new mode; a mode the kit
