@@ -112,6 +112,27 @@ TEST(RogueShopLayout, CostSizeShrinksForLongPricesAndTheGridFitsTheScreen) {
     EXPECT_EQ(fitShopCostTextSize(123456789012345, 10, 17), 8.5);  // the floor
 }
 
+// The buttons are touch-sized on the tablet and phone, and the grid and its
+// header stand in the safe area.
+TEST(RogueShopLayout, EachClassHasItsButtonHeightAndTheGridKeepsInsideTheInsets) {
+    struct row {
+        game::ScreenClass cls;
+        double button;
+    };
+    for (const row c : {row{game::ScreenClassDesktop, 36}, row{game::ScreenClassTablet, 44},
+                        row{game::ScreenClassPhone, 62}}) {
+        SCOPED_TRACE(int(c.cls));
+        const classScope sc(c.cls, 60, 30, 20, 40);
+        const double A = sc.H() - 30 - 40, usable = sc.W() - 60 - 20;
+        const shopLayout l = buildShopLayout({}, 18);
+        EXPECT_DOUBLE_EQ(l.buttonHeight, c.button);
+        EXPECT_NEAR(l.gridX, 60 + (usable - l.gridWidth) / 2, 1e-9);
+        EXPECT_DOUBLE_EQ(l.headerTop, 30 + std::max(20.0, A / 2 - 200));
+        const double area = std::max(230.0, A + 30 - (l.headerTop + 56) - c.button - 44);
+        EXPECT_DOUBLE_EQ(l.cardHeight, std::clamp((area - l.gap) / 2, 110.0, 150.0));
+    }
+}
+
 // A hero's firing mode with the description the stock gives it.
 ShopItem firingModeOffer() {
     ShopItem it;
