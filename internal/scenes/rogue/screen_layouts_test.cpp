@@ -44,6 +44,30 @@ struct classScope {
     double H() const { return double(game::Layout().ScreenHeight); }
 };
 
+// The tablet and phone take a touch-sized reroll button, the phone a wider
+// story text; every class lays out in its safe area.
+TEST(RogueEventLayout, EachClassHasItsRerollAndStoryWidthInsideTheInsets) {
+    struct row {
+        game::ScreenClass cls;
+        double rerollW, rerollH, descCap;
+    };
+    const std::vector<int64_t> two = {0, 1};
+    for (const row c : {row{game::ScreenClassDesktop, 220, 36, 560}, row{game::ScreenClassTablet, 260, 44, 560},
+                        row{game::ScreenClassPhone, 260, 62, 820}}) {
+        SCOPED_TRACE(int(c.cls));
+        const classScope sc(c.cls, 40, 24, 60, 30);
+        const double SW = sc.W() - 40 - 60;
+        const eventLayout l = buildEventLayout(eventWith(2), two, 18, 1);
+        EXPECT_DOUBLE_EQ(l.categoryY, 24 + 46);
+        EXPECT_DOUBLE_EQ(l.rerollWidth, c.rerollW);
+        EXPECT_DOUBLE_EQ(l.rerollHeight, c.rerollH);
+        EXPECT_DOUBLE_EQ(l.descWidth, std::min(SW - 80, c.descCap));
+        EXPECT_NEAR(l.rerollX + l.rerollWidth / 2, 40 + SW / 2, 1e-9);
+        EXPECT_NEAR(l.cardsX + (2 * l.cardWidth + l.cardGap) / 2, 40 + SW / 2, 1e-9);
+        EXPECT_LE(l.rerollY + l.rerollHeight, sc.H() - 30 - 24 + 1e-9);
+    }
+}
+
 TEST(RogueEventLayout, FourCardsKeepTheirWidthAndMoreAreCutNotFatal) {
     const std::vector<int64_t> four{0, 1, 2, 3}, six{0, 1, 2, 3, 4, 5};
     const eventLayout l = buildEventLayout(eventWith(4), four, 18, 2);
