@@ -580,5 +580,28 @@ TEST(RogueInventoryOverlay, TheTabletsKeysAndTapsCloseItOnce) {
     }
 }
 
+// A tablet's safe-area insets: the protocol screen centres on the safe area
+// and starts below its top, so START PROTOCOL is where the inset moved it.
+TEST(RogueArchetypeScreen, StartProtocolStandsInTheTabletsSafeArea) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::LayoutState& l = game::Layout();
+    l.SafeInsetLeft = 200, l.SafeInsetTop = 60;
+    const double safeW = double(l.ScreenWidth) - 200, safeH = double(l.ScreenHeight) - 60;
+    const double cx = 200 + safeW / 2;
+    const double cardH = std::min(safeH - 144 - 54, std::clamp(0.72 * safeH, 400.0, 720.0));
+    const double cy = std::max(60 + 80 + cardH / 2, std::min(60 + 0.45 * safeH, 60 + safeH - 54 - 64 - cardH / 2));
+    rig r;
+    r.scene->OnEnter();
+    r.tick();
+    ASSERT_EQ(r.scene->State(), StateArchetypeSelect);
+    // The button's right end and foot: outside where it stood without the insets.
+    r.in.x = cx + 145 - 4, r.in.y = cy + cardH / 2 + 20 + 54 - 4, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(r.scene->State(), StateStarterDraft);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 }  // namespace
 }  // namespace hw::roguescene
