@@ -603,5 +603,33 @@ TEST(RogueArchetypeScreen, StartProtocolStandsInTheTabletsSafeArea) {
     game::InitLayout();
 }
 
+// The starter draft's row is centred on a tablet's safe area and starts
+// below its top: a tap on the first card where the insets moved it takes it.
+TEST(RogueDraftScreen, TheRowStandsInTheTabletsSafeArea) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::LayoutState& gl = game::Layout();
+    gl.SafeInsetLeft = 300, gl.SafeInsetTop = 80;
+    const double safeW = double(gl.ScreenWidth) - 300, safeH = double(gl.ScreenHeight) - 80;
+    rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    while (r.scene->BriefingVisible()) r.press(r.k.enter);
+    ASSERT_EQ(r.scene->State(), StateStarterDraft);
+    const size_t n = r.scene->DraftChoices().size();
+    ASSERT_GE(n, 1u);
+    const std::string tower = r.scene->DraftChoices()[0].TowerID;
+    const draftCardMetrics m = draftCardLayout(n);
+    const double T4 = std::max(double(gl.MinTouchSize), 44.0);
+    const double top = std::min(80 + safeH / 2 - m.h / 2 + 20, double(gl.ScreenHeight) - T4 - 40 - m.h);
+    const double left = 300 + safeW / 2 - (double(n) * (m.w + m.gap) - m.gap) / 2;
+    r.in.x = left + 6, r.in.y = top + m.h - 6, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(r.scene->State(), StateMap);
+    EXPECT_EQ(r.scene->Run()->Towers.back(), tower);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 }  // namespace
 }  // namespace hw::roguescene
