@@ -22,6 +22,7 @@ struct screensTestDoor {
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
     static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
     static auto sideButtons(Scene& s) { return std::pair{s.archPrevBtnRect, s.archNextBtnRect}; }
+    static double dialogueBannerY(Scene& s, double bh) { return s.dialogueBannerYFor(bh); }
     static void drawArchetypeSelect(Scene& s, drovik::Image* d) { s.drawArchetypeSelect(d); }
     static void openShop(Scene& s) {
         s.generateShopItems();

@@ -631,5 +631,17 @@ TEST(RogueDraftScreen, TheRowStandsInTheTabletsSafeArea) {
     game::InitLayout();
 }
 
+// ARIA's banner keeps 10 above the safe area's foot, not the screen's.
+TEST(RogueDialogueBanner, TheBannerSitsAboveTheBottomInset) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().SafeInsetBottom = 50;
+    rig r;
+    r.scene->OnEnter();
+    EXPECT_DOUBLE_EQ(screensTestDoor::dialogueBannerY(*r.scene, 60), double(game::Layout().ScreenHeight) - 50 - 60 - 10);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 }  // namespace
 }  // namespace hw::roguescene
