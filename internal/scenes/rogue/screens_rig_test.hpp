@@ -17,6 +17,8 @@ namespace hw::roguescene {
 struct screensTestDoor {
     static void startMutationDraft(Scene& s) { s.startMutationDraft(); }
     static std::array<rogue::TowerMutation, 3>& mutationChoices(Scene& s) { return s.mutationChoices; }
+    static int64_t mutationHover(const Scene& s) { return s.mutationHover; }
+    static const std::string& mutationTower(const Scene& s) { return s.mutationTowerID; }
     static double& mapScroll(Scene& s) { return s.mapScrollY; }
     static double maxMapScroll(Scene& s) { return s.maxMapScroll(); }
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }

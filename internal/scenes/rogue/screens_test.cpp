@@ -643,5 +643,35 @@ TEST(RogueDialogueBanner, TheBannerSitsAboveTheBottomInset) {
     game::InitLayout();
 }
 
+// The tower picker's grid is centred in a tablet's safe width: the right
+// end of the first cell, where the insets moved it, picks the first tower.
+TEST(RogueMutationPicker, TheGridStandsInTheTabletsSafeWidth) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().SafeInsetLeft = 300;
+    const double safeW = double(game::Layout().ScreenWidth) - 300;
+    rig r;
+    r.onMap();
+    rogue::RunState& run = *r.scene->Run();
+    run.AddTower("beam");
+    run.AddTower("sniper");
+    const double n = double(run.Towers.size());
+    ASSERT_LE(n, 6);
+    screensTestDoor::startMutationDraft(*r.scene);
+    const double x = 300 + (safeW - (n * 230 - 10)) / 2 + 215;
+    double y = -1;
+    for (double py = 0; py < 1080 && y < 0; py += 2) {
+        r.in.x = x, r.in.y = py;
+        r.tick();
+        if (screensTestDoor::mutationHover(*r.scene) == 0) y = py;
+    }
+    ASSERT_GE(y, 0) << "no height where the first cell is under the pointer";
+    r.in.y = y + 4, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(screensTestDoor::mutationTower(*r.scene), run.Towers[0]);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 }  // namespace
 }  // namespace hw::roguescene
