@@ -24,6 +24,11 @@ struct screensTestDoor {
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
     static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
     static auto sideButtons(Scene& s) { return std::pair{s.archPrevBtnRect, s.archNextBtnRect}; }
+    // The heat box's width and its tooltip's, as the map lays them out now.
+    static std::pair<double, double> heatWidths(Scene& s) {
+        const auto* c = s.mapHeatPresentationForCurrentLayout();
+        return c ? std::pair{c->bounds.w, c->tooltipWidth} : std::pair{0.0, 0.0};
+    }
     static double dialogueBannerY(Scene& s, double bh) { return s.dialogueBannerYFor(bh); }
     static void drawArchetypeSelect(Scene& s, drovik::Image* d) { s.drawArchetypeSelect(d); }
     static void openShop(Scene& s) {

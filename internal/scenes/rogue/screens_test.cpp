@@ -234,6 +234,50 @@ TEST(RogueMapScreen, TheTabletsNodesReachFurtherOnTallerRows) {
     game::InitLayout();
 }
 
+// The phone's heat box and tooltip are narrower than the desktop's: the
+// layout is rebuilt for the class it is asked on.
+TEST(RogueMapScreen, ThePhoneHeatBoxAndTooltipTakeThePhonesLimits) {
+    rig r;
+    r.onMap();
+    r.scene->Run()->Heat = 9;
+    const auto [deskBox, deskTip] = screensTestDoor::heatWidths(*r.scene);
+    EXPECT_DOUBLE_EQ(deskTip, 640);
+    EXPECT_LE(deskBox, 620);
+    game::InitScreenClass(game::ScreenClassPhone);
+    game::InitLayout();
+    const double W = double(game::Layout().ScreenWidth);
+    const auto [box, tip] = screensTestDoor::heatWidths(*r.scene);
+    EXPECT_DOUBLE_EQ(tip, std::min(560.0, W - 24));
+    EXPECT_LE(box, std::min(430.0, W - 40));
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
+// The map's margins stand 200 beside the safe-area insets: a node is where
+// they put it, and the pointer finds it there.
+TEST(RogueMapScreen, TheMarginsStandBesideTheSafeAreaInsets) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().SafeInsetLeft = 300, game::Layout().SafeInsetRight = 20;
+    const double width = double(game::Layout().ScreenWidth) - 500 - 220;
+    rig r;
+    r.onMap();
+    r.tick(200);
+    ASSERT_EQ(r.scene->MapScrollY(), 0);
+    const rogue::RunState& run = *r.scene->Run();
+    const auto& rows = run.Map->Acts[0].Rows;
+    const rogue::Node& first = *run.Map->Find(rows[0][0]);
+    const double top = screensTestDoor::mapContentTop(*r.scene);
+    const roguescreens::MapPoint p = roguescreens::nodeScreenPos(first, rows, width, top, 130, 500);
+    const roguescreens::MapPoint old = roguescreens::nodeScreenPos(first, rows, 1520, top, 130);
+    ASSERT_GT(std::abs(p.x - old.x), 40);  // further than the reach: the old place misses it
+    r.in.x = p.x, r.in.y = p.y;
+    r.tick();
+    EXPECT_EQ(r.scene->MapHoverNode(), first.ID);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 TEST(RogueDialogueBanner, TheBriefingHoldsTheClockAndFramingComesFirstOnce) {
     rig r;
     r.save.seen.clear();
