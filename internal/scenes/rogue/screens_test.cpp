@@ -253,6 +253,30 @@ TEST(RogueMapScreen, ThePhoneHeatBoxAndTooltipTakeThePhonesLimits) {
     game::InitLayout();
 }
 
+// Pre-combat on a tablet's safe area: the panel's centre line and the
+// buttons' foot follow the insets, so ENGAGE is tapped where they put it.
+TEST(RoguePreCombatScreen, EngageStandsInTheTabletsSafeArea) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::LayoutState& gl = game::Layout();
+    gl.SafeInsetLeft = 240, gl.SafeInsetBottom = 60;
+    const double cx = 240 + double(gl.ScreenWidth - 240) / 2;
+    rig r;
+    r.onMap();
+    int64_t id = -1;
+    for (int64_t c : r.scene->ReachableNodes())
+        if (r.scene->Run()->Map->Find(c)->Type == rogue::NodeType::COMBAT) id = c;
+    ASSERT_GE(id, 0);
+    r.scene->enterNode(id);
+    r.tick(30);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    r.in.x = cx + 10 + 150, r.in.y = double(gl.ScreenHeight) - 60 - 164 + 4, r.in.click = true;
+    r.tick();
+    EXPECT_TRUE(r.scene->EncounterEngaged());
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 // The map's margins stand 200 beside the safe-area insets: a node is where
 // they put it, and the pointer finds it there.
 TEST(RogueMapScreen, TheMarginsStandBesideTheSafeAreaInsets) {
@@ -428,17 +452,27 @@ TEST(RoguePreCombatScreen, APhonesContractBoxAndButtonsAreTouchSized) {
     rig r;
     rogue::Node* n = enterFightWithAContract(r);
     ASSERT_NE(n, nullptr);
+    game::InitScreenClass(game::ScreenClassPhone);
+    game::InitLayout();
+    // A phone as tall as the reference screen, so every block fits; its bottom inset kept.
+    game::Layout().ScreenWidth = 1920, game::Layout().ScreenHeight = 1080;
+    const game::LayoutState phoneLayout = game::Layout();
+    const auto phoneBox = screensTestDoor::contractBox(*r.scene, *n);
+    ASSERT_TRUE(phoneBox.has_value());
+    const roguescreens::screenRect phone = *phoneBox;
+    // The desktop class on the phone's screen and insets.
+    game::Layout() = phoneLayout;
+    game::InitScreenClass(game::ScreenClassDesktop);
     const auto deskBox = screensTestDoor::contractBox(*r.scene, *n);
     ASSERT_TRUE(deskBox.has_value());
     const roguescreens::screenRect desk = *deskBox;
     game::InitScreenClass(game::ScreenClassPhone);
-    game::InitLayout();
-    const auto phoneBox = screensTestDoor::contractBox(*r.scene, *n);
-    ASSERT_TRUE(phoneBox.has_value());
-    const roguescreens::screenRect phone = *phoneBox;
     const double touch = game::CurrentLayoutMetrics().TouchTarget;
+    const double cx = double(phoneLayout.SafeInsetLeft) +
+                      double(phoneLayout.ScreenWidth - phoneLayout.SafeInsetLeft - phoneLayout.SafeInsetRight) / 2;
     // 50 below ENGAGE's top is outside the desktop's 44 but inside a finger's size.
-    r.in.x = 960 + 10 + 80, r.in.y = 1080 - 164 + 50, r.in.click = true;
+    r.in.x = cx + 10 + 80,
+    r.in.y = double(phoneLayout.ScreenHeight - phoneLayout.SafeInsetBottom) - 164 + 50, r.in.click = true;
     screensTestDoor::updatePreCombat(*r.scene);
     game::InitScreenClass(game::ScreenClassDesktop);
     game::InitLayout();
