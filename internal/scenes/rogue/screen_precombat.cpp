@@ -126,6 +126,12 @@ void drawInsetWrapped(drovik::Image* dst, std::string_view text, ui::RGBA c, dou
     }
 }
 
+// At 100 % in a window where no text grows, the tower list keeps its fixed
+// step; elsewhere the rows follow the grown lines.
+bool preCombatAtOwnSize() {
+    return ui::UIScalePercent() <= 100 && ui::TextGrowth(13) == 0 && ui::VaveTextGrowth(18) == 0;
+}
+
 heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
@@ -449,7 +455,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     // up. The summary never stands alone under the heading: with no room for a
     // row and, where more follow, the summary, the list is left out (the run
     // HUD names them).
-    const double rowStep = std::max(22.0, ui::TextHeight(17) + 2);
+    const double rowStep = preCombatAtOwnSize() ? 22 : std::max(22.0, ui::TextHeight(17) + 2);
     const double rowsEnd = preCombatButtons().first.y - 28.8 - 14 - 4;
     double y = v + 14 + ui::TextHeight(17) + 10;
     size_t firstRow = run.Towers.size(), lastRow = run.Towers.size();

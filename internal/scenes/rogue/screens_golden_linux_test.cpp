@@ -815,6 +815,38 @@ TEST_F(RogueScreensGolden720, PreCombatTowerMarksStandLevelWithTheirNames) {
     }
 }
 
+// At 100 % in the reference window, where no text grows, the tower rows
+// stand 22 apart.
+TEST_F(RogueScreensGolden720, PreCombatTowerRowsStand22ApartAtTheirOwnSize) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.onMap();
+    for (const char* t : {"beam", "sniper", "pulse"}) rig.scene->Run()->AddTower(t);
+    int64_t id = -1;
+    for (int64_t n : rig.scene->ReachableNodes())
+        if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) id = n;
+    ASSERT_GE(id, 0);
+    rig.scene->Run()->Map->Find(id)->Anomalies.clear();
+    rig.scene->Run()->Map->Find(id)->Contracts.clear();
+    rig.scene->enterNode(id);
+    rig.tick(30);
+    ui::LayoutCheck check;
+    drawChecked(rig, check, 1920, 1080, scale);
+    std::vector<double> ys;
+    for (const std::string& tower : rig.scene->Run()->Towers) {
+        const data::TowerDef* d = data::GetTower(tower);
+        ASSERT_NE(d, nullptr);
+        for (const ui::LayoutCheck::textRecord& t : check.Texts())
+            if (t.text == d->Name && t.box.X > 600 && t.box.X < 960) {
+                ys.push_back(t.box.Y);
+                break;
+            }
+    }
+    ASSERT_GE(ys.size(), 4u);
+    EXPECT_NEAR(ys.back() - ys.front(), 22 * double(ys.size() - 1), 0.5);
+    game::RecalcLayout(1280, 720);
+}
+
 // Pre-combat's tower list, as drawn: the rows in the run's order under the
 // heading, and a summary only below a row. The full elite node of a run with
 // thirteen towers, scrolled or not, leaves room at 150 % for one line at most

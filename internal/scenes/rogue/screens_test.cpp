@@ -2,9 +2,12 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/map.hpp"
+#include "internal/render/roguescreens/painters.hpp"
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
+#include "internal/ui/vave.hpp"
 
 namespace hw::roguescene {
 namespace {
