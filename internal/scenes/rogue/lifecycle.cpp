@@ -193,10 +193,10 @@ void Scene::OnExit() {
     // Otherwise the run stays loaded, so that it survives the fight in the gameplay scene.
     phoneInput = {};
     phone.gesture = {};
-    // A screen the console staged from this scene (its inventory too) is kept for the entry that follows.
-    if (devConsolePreserveState) return;
     resetRunPresentationCaches();
-    inventoryOpen = false;
+    // The inventory the console staged from this scene is kept for the entry
+    // that follows: closed here, its scenario would show the bare map.
+    if (!devConsolePreserveState) inventoryOpen = false;
 }
 
 bool Scene::keyPressed(int key) const { return keys != nullptr && key != 0 && keys->KeyJustPressed(key); }

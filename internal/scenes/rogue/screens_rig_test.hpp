@@ -24,6 +24,8 @@ struct screensTestDoor {
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
     static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
     static auto sideButtons(Scene& s) { return std::pair{s.archPrevBtnRect, s.archNextBtnRect}; }
+    static bool heatCached(const Scene& s) { return s.mapHeatDisplay.initialized; }
+    static bool inventoryOpen(const Scene& s) { return s.inventoryOpen; }
     // The heat box's width and its tooltip's, as the map lays them out now.
     static std::pair<double, double> heatWidths(Scene& s) {
         const auto* c = s.mapHeatPresentationForCurrentLayout();

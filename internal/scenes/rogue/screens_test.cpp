@@ -754,5 +754,23 @@ TEST(RogueMutationPicker, TheGridStandsInTheTabletsSafeWidth) {
     game::InitLayout();
 }
 
+// Leaving the scene drops its presentation caches also when the console
+// staged the screen; the staged inventory stays open for the entry that follows.
+TEST(RogueLifecycle, LeavingDropsTheCachesAndKeepsOnlyAStagedInventory) {
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged" : "plain");
+        rig r;
+        r.onMap();
+        if (staged) ASSERT_TRUE(r.scene->LaunchRogueScenario("inventory", "overture").has_value());
+        else r.press(r.k.keyI);
+        ASSERT_TRUE(screensTestDoor::inventoryOpen(*r.scene));
+        (void)screensTestDoor::heatWidths(*r.scene);
+        ASSERT_TRUE(screensTestDoor::heatCached(*r.scene));
+        r.scene->OnExit();
+        EXPECT_FALSE(screensTestDoor::heatCached(*r.scene));
+        EXPECT_EQ(screensTestDoor::inventoryOpen(*r.scene), staged);
+    }
+}
+
 }  // namespace
 }  // namespace hw::roguescene
