@@ -442,7 +442,9 @@ private:
     }
     void updateTooltipState(double seconds);
     void drawHoverTooltip(drovik::Image* dst);
-    bool justTapped(double& x, double& y) const;
+    // A press this tick at the pointer, in whole reference pixels; it also
+    // records where the press started.
+    bool justTapped(double& x, double& y);
     double wheelY() const;
     void playSound(int64_t sound);
     bool hovered(double x, double y, double w, double h) const;
@@ -580,6 +582,7 @@ private:
     uint64_t layoutRevision = 0;
     std::array<int64_t, 2> layoutTargetSize{};
     bool tapTracked = false, isDragging = false;
+    int64_t tapStartX = 0, tapStartY = 0;
     double scrollVelocity = 0;
 
     int64_t archetypeSelected = 0;

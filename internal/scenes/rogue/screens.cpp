@@ -40,15 +40,17 @@ std::pair<double, double> Scene::hoverPos() const {
     if (padCursorActive()) return {gamepad->CursorX, gamepad->CursorY};
     return keys != nullptr ? keys->CursorRef() : std::pair<double, double>{-1e9, -1e9};
 }
-bool Scene::justTapped(double& x, double& y) const {
+bool Scene::justTapped(double& x, double& y) {
     // The pad's confirm over its virtual cursor taps where the cursor is.
     if (padCursorActive() && gamepad->Confirm && actions != nullptr && actions->JustPressed(input::ActionConfirm)) {
         x = std::floor(gamepad->CursorX), y = std::floor(gamepad->CursorY);
-        return true;
+    } else {
+        if (keys == nullptr || !keys->LeftJustPressed()) return false;
+        auto [cx, cy] = keys->CursorRef();
+        x = std::floor(cx), y = std::floor(cy);
     }
-    if (keys == nullptr || !keys->LeftJustPressed()) return false;
-    auto [cx, cy] = keys->CursorRef();
-    x = std::floor(cx), y = std::floor(cy);
+    tapStartX = int64_t(x), tapStartY = int64_t(y);
+    tapTracked = true;
     return true;
 }
 bool Scene::actionPressed(int action) const {

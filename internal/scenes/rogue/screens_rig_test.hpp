@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/rogue/test_source.hpp"
@@ -25,6 +26,9 @@ struct screensTestDoor {
     static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
     static auto sideButtons(Scene& s) { return std::pair{s.archPrevBtnRect, s.archNextBtnRect}; }
     static bool heatCached(const Scene& s) { return s.mapHeatDisplay.initialized; }
+    static std::tuple<int64_t, int64_t, bool> tapStart(const Scene& s) {
+        return {s.tapStartX, s.tapStartY, s.tapTracked};
+    }
     static bool inventoryOpen(const Scene& s) { return s.inventoryOpen; }
     // The heat box's width and its tooltip's, as the map lays them out now.
     static std::pair<double, double> heatWidths(Scene& s) {

@@ -772,5 +772,16 @@ TEST(RogueLifecycle, LeavingDropsTheCachesAndKeepsOnlyAStagedInventory) {
     }
 }
 
+// A press records where it started, in whole reference pixels.
+TEST(RogueLifecycle, APressRecordsItsStart) {
+    rig r;
+    r.onMap();
+    r.tick(200);
+    EXPECT_FALSE(std::get<2>(screensTestDoor::tapStart(*r.scene)));
+    r.in.x = 40.75, r.in.y = 1000.5, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(screensTestDoor::tapStart(*r.scene), std::make_tuple(int64_t(40), int64_t(1000), true));
+}
+
 }  // namespace
 }  // namespace hw::roguescene
