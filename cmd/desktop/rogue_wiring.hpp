@@ -37,9 +37,10 @@ private:
     hw::stageselect::Scene& hub;
 };
 
-class rogueSaves final : public hw::roguescene::SaveManager {
+class rogueSaves final : public hw::roguescene::SaveManager, public hw::roguescene::photosensitiveSetting {
 public:
     explicit rogueSaves(std::shared_ptr<hw::save::Manager> m) : m(std::move(m)) {}
+    bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
     void AddRogueArchetypeMastery(int64_t a, int64_t xp) override { m->AddRogueArchetypeMastery(a, xp); }
     void AddRogueDataShards(int64_t n) override { m->AddRogueDataShards(n); }
     std::optional<int64_t> GetRogueDataShards() override { return m->GetRogueDataShards(); }

@@ -82,6 +82,14 @@ struct StagedReplay {
     int64_t ClearCount = 0;
 };
 
+// Optional on a SaveManager: the profile's photosensitive setting, which the
+// scene hands to the UI toolkit when it is given the manager.
+class photosensitiveSetting {
+public:
+    virtual ~photosensitiveSetting() = default;
+    virtual bool IsPhotosensitiveMode() = 0;
+};
+
 // The active profile's roguelike side, in the order the profile keeps it.
 class SaveManager {
 public:

@@ -7,6 +7,7 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::roguescene {
 
@@ -182,6 +183,11 @@ void Scene::OnEnter() {
     }
     phone.invalidate();
     if (audioManager != nullptr) audioManager->PlayMusic(1);
+}
+
+void Scene::SetSaveManager(SaveManager* s) {
+    saveManager = s;
+    if (auto* p = dynamic_cast<photosensitiveSetting*>(s)) ui::SetReducedMotion(p->IsPhotosensitiveMode());
 }
 
 void Scene::OnExit() {

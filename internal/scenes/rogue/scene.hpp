@@ -129,7 +129,8 @@ class Scene final : public game::Scene,
 public:
     Scene(SceneSetter* game, LevelSetter* gameplay);
 
-    void SetSaveManager(SaveManager* s) { saveManager = s; }
+    // Stores the manager; one that also offers the photosensitive setting sets the toolkit's flag from it.
+    void SetSaveManager(SaveManager* s);
     void SetAudioManager(AudioManager* a) { audioManager = a; }
     void SetKeys(KeyInput* k, const keyCodes& codes) { keys = k, keyCode = codes; }
     // The pad (its virtual cursor and prompt icons) and the game actions;

@@ -130,7 +130,7 @@ struct screensTestDoor {
 
 namespace hw::roguescene::screenstest {
 
-struct profile final : SaveManager {
+struct profile : SaveManager {
     std::optional<save::RogueSaveData> active;
     int saves = 0;
     std::set<std::string> seen{"rogue_framing_intro"};

@@ -783,5 +783,25 @@ TEST(RogueLifecycle, APressRecordsItsStart) {
     EXPECT_EQ(screensTestDoor::tapStart(*r.scene), std::make_tuple(int64_t(40), int64_t(1000), true));
 }
 
+// A profile that offers the photosensitive setting hands it to the toolkit
+// when the scene is given it; one without it leaves the flag alone.
+struct photosensitiveProfile final : screenstest::profile, photosensitiveSetting {
+    bool on = true;
+    bool IsPhotosensitiveMode() override { return on; }
+};
+
+TEST(RogueLifecycle, TheSaveManagersPhotosensitiveSettingReachesTheToolkit) {
+    ui::SetReducedMotion(false);
+    rig r;
+    EXPECT_FALSE(ui::ReducedMotion());
+    photosensitiveProfile p;
+    r.scene->SetSaveManager(&p);
+    EXPECT_TRUE(ui::ReducedMotion());
+    p.on = false;
+    r.scene->SetSaveManager(&p);
+    EXPECT_FALSE(ui::ReducedMotion());
+    r.scene->SetSaveManager(&r.save);
+}
+
 }  // namespace
 }  // namespace hw::roguescene
