@@ -460,6 +460,8 @@ private:
     void updateDraft();
     void drawDraft(drovik::Image* dst);
     bool isReachable(int64_t id) const;
+    // isReachable for the development agent, which at run start offers the current act only.
+    bool agentReachable(const rogue::Node& n) const;
     double mapContentTop();
     double maxMapScroll();
     void clampMapScroll();

@@ -88,6 +88,13 @@ bool Scene::isReachable(int64_t id) const {
     return rs::isReachableNode(*runState->Map, runState->CurrentNodeID, runState->Act, id);
 }
 
+bool Scene::agentReachable(const rogue::Node& n) const {
+    if (!isReachable(n.ID)) return false;
+    // Before the first node only the current act's first row: entering a
+    // later act's first would skip the acts before it.
+    return runState->CurrentNodeID >= 0 || n.Act == std::clamp<int64_t>(runState->Act, 0, 3);
+}
+
 const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayout() {
     if (!runState) return nullptr;
     const bool phone = game::IsPhone();
