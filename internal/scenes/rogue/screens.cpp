@@ -12,6 +12,7 @@
 #include "internal/draw/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/crisp.hpp"
@@ -164,7 +165,9 @@ void Scene::Draw(drovik::Image* dst) {
         const double f = transitionTimer < h ? transitionTimer / h : 1 - (transitionTimer - h) / h;
         // The queued text would otherwise land over the cover.
         ui::FlushReadableLayer(dst);
-        shapes::DrawRect(dst, {0, 0, 0, uint8_t(std::clamp(f, 0.0, 1.0) * 255)}, 0, 0, 1920, 1080);
+        // The whole screen: a wide window is wider than the reference.
+        const rogueScreen sc = currentRogueScreen();
+        shapes::DrawRect(dst, {0, 0, 0, uint8_t(std::clamp(f, 0.0, 1.0) * 255)}, 0, 0, sc.W, sc.H);
     }
     drawAchievementToasts(dst);
 }

@@ -815,6 +815,37 @@ TEST_F(RogueScreensGolden720, PreCombatTowerMarksStandLevelWithTheirNames) {
     }
 }
 
+// The fade between screens covers a wide window whole, the run HUD at its
+// right end too.
+std::vector<shapes::DrawnShape> fadeRects;
+void recordFade(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Surface && d.Colour.R == 0 && d.Colour.G == 0 && d.Colour.B == 0 && d.Colour.A >= 200 && d.W >= 1000)
+        fadeRects.push_back(d);
+}
+
+TEST_F(RogueScreensGolden720, TheFadeCoversAWideWindowWhole) {
+    game::RecalcLayout(2520, 1080);
+    ASSERT_EQ(game::Layout().ScreenWidth, 2520);
+    screenstest::rig rig;
+    rig.onMap();
+    rig.tick(200);
+    for (int64_t n : rig.scene->ReachableNodes())
+        if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+            rig.scene->enterNode(n);
+            break;
+        }
+    rig.tick(12);  // 0.2 s: the cover is whole
+    fadeRects.clear();
+    ui::LayoutCheck check;
+    drawChecked(rig, check, 1280, 549, 1280.0 / 2520, recordFade);
+    ASSERT_FALSE(fadeRects.empty());
+    const shapes::DrawnShape& f = fadeRects.back();
+    EXPECT_LE(f.X, 0);
+    EXPECT_GE(f.X + f.W, 2520);
+    EXPECT_GE(f.Y + f.H, 1080);
+    game::RecalcLayout(1280, 720);
+}
+
 // At 100 % in the reference window, where no text grows, the tower rows
 // stand 22 apart.
 TEST_F(RogueScreensGolden720, PreCombatTowerRowsStand22ApartAtTheirOwnSize) {
