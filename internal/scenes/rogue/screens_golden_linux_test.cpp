@@ -846,6 +846,28 @@ TEST_F(RogueScreensGolden720, TheFadeCoversAWideWindowWhole) {
     game::RecalcLayout(1280, 720);
 }
 
+// The rest screen and the results centre on a wide window's own middle.
+TEST_F(RogueScreensGolden720, RestAndResultsCentreOnAWideWindow) {
+    game::RecalcLayout(2520, 1080);
+    for (const bool rest : {true, false}) {
+        SCOPED_TRACE(rest ? "rest" : "results");
+        screenstest::rig rig;
+        rig.onMap();
+        if (rest) screensTestDoor::openRest(*rig.scene);
+        else rig.fightWon();
+        rig.tick(60);
+        ui::LayoutCheck check;
+        drawChecked(rig, check, 2520, 1080, 1);
+        const std::string_view title = rest ? "SYSTEM RECOVERY" : "";
+        const ui::LayoutCheck::textRecord* t = nullptr;
+        for (const ui::LayoutCheck::textRecord& r : check.Texts())
+            if (r.heading && (rest ? r.text == title : r.box.Y > 150) && !t) t = &r;
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->box.X + t->box.W / 2, 1260, 2) << t->text;
+    }
+    game::RecalcLayout(1280, 720);
+}
+
 // At 100 % in the reference window, where no text grows, the tower rows
 // stand 22 apart.
 TEST_F(RogueScreensGolden720, PreCombatTowerRowsStand22ApartAtTheirOwnSize) {
