@@ -37,9 +37,30 @@ private:
     hw::stageselect::Scene& hub;
 };
 
-class rogueSaves final : public hw::roguescene::SaveManager {
+class rogueSaves final : public hw::roguescene::SaveManager, public hw::roguescene::photosensitiveSetting {
 public:
     explicit rogueSaves(std::shared_ptr<hw::save::Manager> m) : m(std::move(m)) {}
+    bool IsPhotosensitiveMode() override { return m->IsPhotosensitiveMode(); }
+    int64_t GetCrystals() override { return m->GetCrystals(); }
+    std::unordered_map<int64_t, hw::save::RogueArchetypeStat> GetRogueArchetypeStats() override {
+        return m->GetRogueArchetypeStats();
+    }
+    std::optional<std::unordered_map<std::string, bool>> GetRogueCardsDiscovered() override {
+        return m->GetRogueCardsDiscovered();
+    }
+    std::vector<hw::save::RogueRunRecord> GetRogueRunHistory() override { return m->GetRogueRunHistory(); }
+    RogueStats GetRogueStats() override {
+        const auto s = m->GetRogueStats();
+        return {s.Runs, s.Wins, s.BestScore, s.BestAct};
+    }
+    std::unordered_map<std::string, int64_t> GetRogueUpgrades() override { return m->GetRogueUpgrades(); }
+    bool IsTowerUnlocked(const std::string& t) override { return m->IsTowerUnlocked(t); }
+    void SetRogueCrossoverAbility(const std::optional<hw::save::RogueCrossoverAbilitySel>& s) override {
+        m->SetRogueCrossoverAbility(s);
+    }
+    void SetRogueInheritedRelicID(const std::string& id) override { m->SetRogueInheritedRelicID(id); }
+    void SetRogueUpgradeLevel(const std::string& k, int64_t l) override { m->SetRogueUpgradeLevel(k, l); }
+    bool SpendRogueDataShards(int64_t n) override { return m->SpendRogueDataShards(n); }
     void AddRogueArchetypeMastery(int64_t a, int64_t xp) override { m->AddRogueArchetypeMastery(a, xp); }
     void AddRogueDataShards(int64_t n) override { m->AddRogueDataShards(n); }
     std::optional<int64_t> GetRogueDataShards() override { return m->GetRogueDataShards(); }

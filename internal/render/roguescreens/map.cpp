@@ -178,10 +178,10 @@ int towerShapeSides(int64_t shape) {
 }
 
 MapPoint nodeScreenPos(const rogue::Node& n, const std::vector<std::vector<int64_t>>& rows, double width,
-                       double originY, double rowHeight) {
+                       double originY, double rowHeight, double left) {
     if (n.Row < 0 || n.Row >= int64_t(rows.size())) return {-1000, -1000};
     const double count = double(rows[size_t(n.Row)].size());
-    const double x = count == 1 ? mapMarginLeft + 0.5 * width : mapMarginLeft + double(n.Col + 1) * width / (count + 1);
+    const double x = count == 1 ? left + 0.5 * width : left + double(n.Col + 1) * width / (count + 1);
     return {x, originY + rowHeight * double(n.Row)};
 }
 

@@ -60,7 +60,7 @@ struct MapPoint {
     double x = 0, y = 0;
 };
 MapPoint nodeScreenPos(const rogue::Node& n, const std::vector<std::vector<int64_t>>& rows, double width,
-                       double originY, double rowHeight = rogueRowHeight);
+                       double originY, double rowHeight = rogueRowHeight, double left = mapMarginLeft);
 
 // Whether the run may enter the node next.
 bool isReachableNode(const rogue::NodeMap& m, int64_t currentNodeID, int64_t runAct, int64_t id);

@@ -187,10 +187,9 @@ std::string Scene::MCPRogueStateJSON() {
         j["mutation_choices"] = d;
     }
     if (state == StateMap && run != nullptr && run->Map) {
-        const std::vector<int64_t> reach = ReachableNodes();
         json d = json::array();
         for (const rogue::Node& n : run->Map->AllNodes()) {
-            const bool r = !n.Visited && std::find(reach.begin(), reach.end(), n.ID) != reach.end();
+            const bool r = !n.Visited && agentReachable(n);
             d.push_back(json{{"id", n.ID},
                              {"type", nodeTypeName(n.Type)},
                              {"act", n.Act},
@@ -228,8 +227,7 @@ devbridge::Text Scene::MCPRogueEnterNode(int64_t id) {
     const rogue::Node* n = runState->Map->Find(id);
     if (n == nullptr) return Fail(Errorf("no node %d (see get_state map_nodes)", id));
     if (n->Visited) return Fail(Errorf("node %d already visited", id));
-    const std::vector<int64_t> reach = ReachableNodes();
-    if (std::find(reach.begin(), reach.end(), id) == reach.end())
+    if (!agentReachable(*n))
         return Fail(Errorf("node %d is not reachable from the current position (node %d)", id,
                            runState->CurrentNodeID));
     const char* type = nodeTypeName(n->Type);

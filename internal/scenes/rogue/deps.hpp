@@ -82,6 +82,14 @@ struct StagedReplay {
     int64_t ClearCount = 0;
 };
 
+// Optional on a SaveManager: the profile's photosensitive setting, which the
+// scene hands to the UI toolkit when it is given the manager.
+class photosensitiveSetting {
+public:
+    virtual ~photosensitiveSetting() = default;
+    virtual bool IsPhotosensitiveMode() = 0;
+};
+
 // The active profile's roguelike side, in the order the profile keeps it.
 class SaveManager {
 public:
@@ -126,6 +134,23 @@ public:
     virtual void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>&) {}
     // The active profile's slot, -1 with none; a loaded run belongs to the slot it came from.
     virtual int64_t ProfileSlot() { return 0; }
+
+    // The rest of the profile's roguelike side, which no screen of the scene
+    // reads or writes; a host without them answers empty.
+    struct RogueStats {
+        int64_t Runs = 0, Wins = 0, BestScore = 0, BestAct = 0;
+    };
+    virtual int64_t GetCrystals() { return 0; }
+    virtual std::unordered_map<int64_t, save::RogueArchetypeStat> GetRogueArchetypeStats() { return {}; }
+    virtual std::optional<std::unordered_map<std::string, bool>> GetRogueCardsDiscovered() { return std::nullopt; }
+    virtual std::vector<save::RogueRunRecord> GetRogueRunHistory() { return {}; }
+    virtual RogueStats GetRogueStats() { return {}; }
+    virtual std::unordered_map<std::string, int64_t> GetRogueUpgrades() { return {}; }
+    virtual bool IsTowerUnlocked(const std::string&) { return false; }
+    virtual void SetRogueCrossoverAbility(const std::optional<save::RogueCrossoverAbilitySel>&) {}
+    virtual void SetRogueInheritedRelicID(const std::string&) {}
+    virtual void SetRogueUpgradeLevel(const std::string&, int64_t) {}
+    virtual bool SpendRogueDataShards(int64_t) { return false; }
 };
 
 // The achievement manager as a run reports to it: its end, and an act reached on the way.

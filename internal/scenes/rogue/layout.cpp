@@ -29,6 +29,19 @@ cardRow scaledCardRow(int64_t n, double cardWidth, double gap, double margin) {
     return scaledCardRow(n, cardWidth, gap, margin, m.SafeX, m.SafeWidth);
 }
 
+rogueScreen currentRogueScreen() {
+    const game::LayoutState& l = game::Layout();
+    rogueScreen s;
+    s.cls = game::IsPhone()    ? roguescreens::ScreenClass::Phone
+            : game::IsTablet() ? roguescreens::ScreenClass::Tablet
+                               : roguescreens::ScreenClass::Desktop;
+    if (l.ScreenWidth > 0 && l.ScreenHeight > 0) s.W = double(l.ScreenWidth), s.H = double(l.ScreenHeight);
+    s.L = double(std::max<int64_t>(0, l.SafeInsetLeft)), s.T = double(std::max<int64_t>(0, l.SafeInsetTop));
+    s.R = double(std::max<int64_t>(0, l.SafeInsetRight)), s.B = double(std::max<int64_t>(0, l.SafeInsetBottom));
+    s.touch = double(l.MinTouchSize);
+    return s;
+}
+
 void Scene::LayoutChanged() {
     const game::UILayoutMetrics m = game::CurrentLayoutMetrics();
     const std::array<int64_t, 2> size = {int64_t(m.ScreenWidth), int64_t(m.ScreenHeight)};

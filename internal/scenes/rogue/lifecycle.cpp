@@ -7,6 +7,7 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::roguescene {
 
@@ -184,6 +185,11 @@ void Scene::OnEnter() {
     if (audioManager != nullptr) audioManager->PlayMusic(1);
 }
 
+void Scene::SetSaveManager(SaveManager* s) {
+    saveManager = s;
+    if (auto* p = dynamic_cast<photosensitiveSetting*>(s)) ui::SetReducedMotion(p->IsPhotosensitiveMode());
+}
+
 void Scene::OnExit() {
     if (phoneExitPending) {
         resetRunPresentationState();
@@ -193,10 +199,10 @@ void Scene::OnExit() {
     // Otherwise the run stays loaded, so that it survives the fight in the gameplay scene.
     phoneInput = {};
     phone.gesture = {};
-    // A screen the console staged from this scene (its inventory too) is kept for the entry that follows.
-    if (devConsolePreserveState) return;
     resetRunPresentationCaches();
-    inventoryOpen = false;
+    // The inventory the console staged from this scene is kept for the entry
+    // that follows: closed here, its scenario would show the bare map.
+    if (!devConsolePreserveState) inventoryOpen = false;
 }
 
 bool Scene::keyPressed(int key) const { return keys != nullptr && key != 0 && keys->KeyJustPressed(key); }

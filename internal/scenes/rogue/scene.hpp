@@ -129,7 +129,8 @@ class Scene final : public game::Scene,
 public:
     Scene(SceneSetter* game, LevelSetter* gameplay);
 
-    void SetSaveManager(SaveManager* s) { saveManager = s; }
+    // Stores the manager; one that also offers the photosensitive setting sets the toolkit's flag from it.
+    void SetSaveManager(SaveManager* s);
     void SetAudioManager(AudioManager* a) { audioManager = a; }
     void SetKeys(KeyInput* k, const keyCodes& codes) { keys = k, keyCode = codes; }
     // The pad (its virtual cursor and prompt icons) and the game actions;
@@ -442,7 +443,9 @@ private:
     }
     void updateTooltipState(double seconds);
     void drawHoverTooltip(drovik::Image* dst);
-    bool justTapped(double& x, double& y) const;
+    // A press this tick at the pointer, in whole reference pixels; it also
+    // records where the press started.
+    bool justTapped(double& x, double& y);
     double wheelY() const;
     void playSound(int64_t sound);
     bool hovered(double x, double y, double w, double h) const;
@@ -457,6 +460,8 @@ private:
     void updateDraft();
     void drawDraft(drovik::Image* dst);
     bool isReachable(int64_t id) const;
+    // isReachable for the development agent, which at run start offers the current act only.
+    bool agentReachable(const rogue::Node& n) const;
     double mapContentTop();
     double maxMapScroll();
     void clampMapScroll();
@@ -580,6 +585,7 @@ private:
     uint64_t layoutRevision = 0;
     std::array<int64_t, 2> layoutTargetSize{};
     bool tapTracked = false, isDragging = false;
+    int64_t tapStartX = 0, tapStartY = 0;
     double scrollVelocity = 0;
 
     int64_t archetypeSelected = 0;

@@ -608,6 +608,36 @@ TEST_F(RogueScene, EnteringANodeIsRefusedWithItsReason) {
     }
 }
 
+// After the act's boss is beaten, before the act advances, the agent can
+// enter that act's first row as the map can; a fresh run offers the
+// current act's first row only.
+TEST_F(RogueScene, TheAgentReachesAsTheMapDoesAfterTheBoss) {
+    fixture f;
+    f.onMap();
+    rogue::RunState& run = *f.scene->Run();
+    ASSERT_GE(run.Act, 0);
+    const auto& rows = run.Map->Acts[size_t(run.Act)].Rows;
+    ASSERT_GE(rows.size(), 2u);
+    if (run.Act + 1 < 4) {
+        const int64_t later = run.Map->Acts[size_t(run.Act) + 1].Rows.front().front();
+        const int64_t here = run.CurrentNodeID;
+        ASSERT_LT(here, 0);
+        auto r = f.scene->MCPRogueEnterNode(later);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().Message(),
+                  Sprintf("node %d is not reachable from the current position (node %d)", later, here));
+    }
+    rogue::Node* boss = run.Map->Find(rows.back().front());
+    ASSERT_NE(boss, nullptr);
+    ASSERT_EQ(boss->Type, rogue::NodeType::BOSS);
+    boss->Visited = true;
+    run.CurrentNodeID = boss->ID;
+    const int64_t first = rows.front().front();
+    ASSERT_FALSE(run.Map->Find(first)->Visited);
+    auto r = f.scene->MCPRogueEnterNode(first);
+    EXPECT_TRUE(r) << (r ? "" : r.error().Message());
+}
+
 struct fakeAchievements final : RunAchievements {
     std::vector<achievement::RogueRunResult> reports;
     std::vector<std::string> unlocked, pending;

@@ -12,6 +12,7 @@
 #include "internal/rogue/events/story.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/surface.hpp"
@@ -26,36 +27,41 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
-constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2;
-constexpr double T = 54;
 constexpr std::string_view startLabel = "START PROTOCOL";
 // The room beside START PROTOCOL's label, 10 on either side at 100 %, grows
 // with the scale as the label does.
 double startLabelRoom() { return 20 * ui::EffectiveTextSize(20) / ui::ReadableBaseSize(20); }
-// 290 wide at 100 %; a larger UI scale widens it by what its label and the
-// room beside it grow.
-double startButtonW() {
-    return std::min(screenW - 40, 290 + rs::vaveWidthGrowth(startLabel, 20) + startLabelRoom() - 20);
-}
-constexpr double C = safeW < 1400 ? 16 : 20;
 constexpr int64_t screenArchetypeSoundConfirm = 11;
 
-constexpr double cardW = std::min(std::max(safeW - 40, 0.0), std::clamp(0.38 * safeW, 300.0, 600.0));
-
-// The centre card's height, its centre and the start button's top. A UI
-// scale above 100 % grows the card with its text, up to the room the title
-// and the start button leave; at 100 % it keeps its size.
+// The screen's frame on the current layout: the safe area, the start
+// button's height T, the unit C and the centre card with its centre line and
+// the start button's top. A UI scale above 100 % grows the card with its
+// text, up to the room the title and the start button leave; at 100 % it
+// keeps its size.
 struct cardGeometry {
-    double cardH, centerY, startY;
+    double screenW = 0, left = 0, top = 0, right = 0, safeW = 0, safeH = 0, cx = 0, T = 0, C = 0;
+    double cardW = 0, cardH = 0, centerY = 0, startY = 0;
 };
 cardGeometry archetypeCardGeometry() {
+    const rogueScreen sc = currentRogueScreen();
+    cardGeometry g;
+    g.screenW = sc.W, g.left = sc.L, g.top = sc.T, g.right = sc.R;
+    g.safeW = sc.usableW(), g.safeH = sc.A(), g.cx = sc.cx();
+    g.T = std::max(sc.touch, 54.0);
+    g.C = g.safeW < 1400 ? 16 : 20;
+    g.cardW = std::min(std::max(g.safeW - 40, 0.0), std::clamp(0.38 * g.safeW, 300.0, 600.0));
     const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
-    const double cardH = std::min(std::max(safeH - 144 - T, 0.0), k * std::clamp(0.72 * safeH, 400.0, 720.0));
-    const double centerY = std::max(80 + cardH / 2, std::min(0.45 * safeH, safeH - T - 64 - cardH / 2));
-    return {cardH, centerY, centerY + cardH / 2 + 20};
+    g.cardH = std::min(std::max(g.safeH - 144 - g.T, 0.0), k * std::clamp(0.72 * g.safeH, 400.0, 720.0));
+    g.centerY = std::max(g.top + 80 + g.cardH / 2,
+                         std::min(g.top + 0.45 * g.safeH, g.top + g.safeH - g.T - 64 - g.cardH / 2));
+    g.startY = g.centerY + g.cardH / 2 + 20;
+    return g;
 }
-
+// 290 wide at 100 %; a larger UI scale widens it by what its label and the
+// room beside it grow.
+double startButtonW(const cardGeometry& g) {
+    return std::min(g.screenW - 40, 290 + rs::vaveWidthGrowth(startLabel, 20) + startLabelRoom() - 20);
+}
 
 int64_t masteryLevelFromXP(int64_t xp) {
     int64_t level = 0;
@@ -138,6 +144,7 @@ shapetype::ShapeType archetypeShape(const rogue::Archetype& a) {
 void Scene::updateArchetypeSelect() {
     const cardGeometry geo = archetypeCardGeometry();
     const double cardH = geo.cardH, centerY = geo.centerY, startY = geo.startY;
+    const double cx = geo.cx, cardW = geo.cardW, T = geo.T, safeH = geo.safeH;
     updateTooltipState(1.0 / 60);
     archetypeScrollY = std::clamp(archetypeScrollY - 30 * wheelY(), 0.0, std::max(0.0, archetypeContentH - (cardH - 36)));
     archetypeCarousel.Update(1.0 / 60);
@@ -177,7 +184,7 @@ void Scene::updateArchetypeSelect() {
     }
     double x = 0, y = 0;
     if (!justTapped(x, y)) return;
-    if (const double startW = startButtonW(); rect{cx - startW / 2, startY, startW, T}.contains(x, y)) {
+    if (const double startW = startButtonW(geo); rect{cx - startW / 2, startY, startW, T}.contains(x, y)) {
         playSound(screenArchetypeSoundConfirm);
         startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
         return;
@@ -201,16 +208,18 @@ void Scene::updateArchetypeSelect() {
 void Scene::drawArchetypeSelect(drovik::Image* dst) {
     const cardGeometry geo = archetypeCardGeometry();
     const double cardH = geo.cardH, centerY = geo.centerY, startY = geo.startY;
+    const double cx = geo.cx, cardW = geo.cardW, T = geo.T;
     resetTooltipHitRects();
     if (archetypeSelected < 0 || archetypeSelected > 4) archetypeSelected = 0;
     constexpr std::string_view title = "CHOOSE YOUR PROTOCOL";
-    const double ts = rs::fitVaveSize(title, safeW - 80, 24);
-    ui::DrawVaveText(dst, title, rs::cyan, cx - ui::MeasureVaveText(title, ts) / 2, 14, ts, 2);
+    const double ts = rs::fitVaveSize(title, geo.safeW - 80, 24);
+    ui::DrawVaveText(dst, title, rs::cyan, cx - ui::MeasureVaveText(title, ts) / 2, geo.top + 14, ts, 2);
     // A tablet's fingers need each side of a control to be a touch target.
     const bool tablet = game::IsTablet();
     const double touch = tablet ? double(game::Layout().MinTouchSize) : 0;
     // The side buttons widen by as much as the readable floor keeps their
     // labels from shrinking into them.
+    const double C = geo.C;
     const double labelS = 0.55 * C;
     const double bw0 = std::max(20 + C, touch), bh = std::max(30 + C, touch);
     ui::SurfaceStyle idle;
@@ -237,8 +246,8 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
         ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 4, labelS), 2);
     };
-    sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
-    sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
+    sideButton(std::max(cx - cardW / 2 - 8 - bw, geo.left + 8), "PREV");
+    sideButton(std::min(geo.screenW - geo.right - bw - 8, cx + cardW / 2 + 8), "NEXT");
     const rs::ariaAbilityKeys keys = abilityKeys();
     // The fixed gaps below are those of 100 %; a larger UI scale widens them
     // with the text, so a centred line keeps clear of the line above.
@@ -395,7 +404,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                               archetypeContentH, h - 2 * p);
     }
     const rogue::Archetype& sel = rogue::GetArchetype(rogue::ArchetypeID(archetypeSelected));
-    const double startW = startButtonW();
+    const double startW = startButtonW(geo);
     const double sx = cx - startW / 2;
     const ui::SurfaceRect in = ui::DrawControlSurface(dst, sx, startY, startW, T, rs::toRGBA(sel.Color),
                                                       surfaceState(true, false, hovered(sx, startY, startW, T)), time);

@@ -8,6 +8,7 @@
 #include "internal/draw/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/dialogue.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/scenes/rogue/screen_shared.hpp"
@@ -25,11 +26,20 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenBannerScreenW = roguescreens::referenceW, screenBannerScreenH = roguescreens::referenceH;
-constexpr double panelH = std::min(540.0, screenBannerScreenH - 40), panelY = (screenBannerScreenH - panelH) / 2;
-// 720 wide at 100 %; a larger UI scale widens it with its title and body.
-double briefingW() { return std::min(720.0 * ui::EffectiveTextSize(26) / 26, screenBannerScreenW - 40); }
-double briefingX() { return (screenBannerScreenW - briefingW()) / 2; }
+// The panel, centred in the safe area; 720 wide at 100 %, a larger UI scale
+// widens it with its title and body.
+double panelH() { return std::min(540.0, std::max(0.0, currentRogueScreen().A() - 40)); }
+double panelY() {
+    const rogueScreen sc = currentRogueScreen();
+    return sc.T + (sc.A() - panelH()) / 2;
+}
+double briefingW() {
+    return std::min(720.0 * ui::EffectiveTextSize(26) / 26, std::max(0.0, currentRogueScreen().usableW() - 40));
+}
+double briefingX() {
+    const rogueScreen sc = currentRogueScreen();
+    return sc.L + (sc.usableW() - briefingW()) / 2;
+}
 
 struct briefing {
     std::string_view title, subtitle, body;
@@ -55,7 +65,7 @@ bool briefingContent(const rogue::RunState* run, bool framing, briefing& out) {
     return true;
 }
 
-double ruleY() { return panelY + 20 + 1.35 * ui::EffectiveTextSize(26) + 10; }
+double ruleY() { return panelY() + 20 + 1.35 * ui::EffectiveTextSize(26) + 10; }
 
 struct bodyBounds {
     double x, y, w, h;
@@ -63,7 +73,7 @@ struct bodyBounds {
 bodyBounds briefingBody() {
     // Below the subtitle: its 12 + 18 + 12 at 100 %, and its measured line at a larger UI scale.
     const double by = ruleY() + std::max(42.0, 20 + 1.2 * ui::EffectiveTextSize(17));
-    return {briefingX() + 24, by, briefingW() - 48, std::max(panelY + panelH - by - 66, 3 * 1.2 * ui::EffectiveTextSize(17))};
+    return {briefingX() + 24, by, briefingW() - 48, std::max(panelY() + panelH() - by - 66, 3 * 1.2 * ui::EffectiveTextSize(17))};
 }
 
 // The body's text style: white on the content's accent, its scrollbar and
@@ -113,9 +123,10 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     briefing b;
     if (!briefingVisible || !briefingContent(runState.get(), briefingFraming, b)) return;
     ui::FlushReadableLayer(dst);
-    shapes::DrawRect(dst, {5, 10, 20, 240}, 0, 0, screenBannerScreenW, screenBannerScreenH);
+    const rogueScreen sc = currentRogueScreen();
+    shapes::DrawRect(dst, {5, 10, 20, 240}, 0, 0, sc.W, sc.H);
     // The backdrop all but hides the screen under it, as far as the layout check goes too.
-    ui::recordLayoutContainer(dst, 0, 0, screenBannerScreenW, screenBannerScreenH, true);
+    ui::recordLayoutContainer(dst, 0, 0, sc.W, sc.H, true);
     const double pulse = 0.75 + 0.25 * ui::GlowPulse(briefingPulse, 2.4);
     auto pa = [&](double base) { return uint8_t(std::clamp(base * pulse, 0.0, 255.0)); };
     ui::SurfaceStyle st;
@@ -126,9 +137,9 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     st.Depth = 5;
     st.Fixed = true;
     st.Time = briefingPulse;
-    ui::DrawSurface(dst, briefingX(), panelY, briefingW(), panelH, st);
+    ui::DrawSurface(dst, briefingX(), panelY(), briefingW(), panelH(), st);
     // A title longer than the panel shrinks to it instead of running out of it.
-    ui::DrawVaveText(dst, b.title, b.accent, briefingX() + 24, panelY + 20, rs::fitVaveSize(b.title, briefingW() - 48, 26), 2.5);
+    ui::DrawVaveText(dst, b.title, b.accent, briefingX() + 24, panelY() + 20, rs::fitVaveSize(b.title, briefingW() - 48, 26), 2.5);
     shapes::DrawRect(dst, {b.accent.R, b.accent.G, b.accent.B, 160}, briefingX() + 24, ruleY(), briefingW() - 48, 2);
     ui::DrawUITextSized(dst, b.subtitle, int(briefingX() + 24), int(ruleY() + 12),
                         ui::FitUIFontSize(b.subtitle, briefingW() - 48, 17, 9), b.accent);
@@ -141,11 +152,12 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     constexpr double size = 1.6 * 16 + 4;
     const double w = prompts::InlineWidth(prompts::ActionConfirm, label, promptSource().first, promptSource().second, size);
     prompts::DrawInline(dst, prompts::ActionConfirm, label, promptSource().first, promptSource().second, briefingX() + (briefingW() - w) / 2,
-                        panelY + panelH - 32 - 14.8, size, {0, 255, 255, pa(200)});
+                        panelY() + panelH() - 32 - 14.8, size, {0, 255, 255, pa(200)});
 }
 
 double Scene::dialogueBannerYFor(double bh) {
-    const double y = screenBannerScreenH - bh - 10;
+    const rogueScreen sc = currentRogueScreen();
+    const double y = sc.H - sc.B - bh - 10;
     // On the map and on the act card the line would sit over the prompt at its foot.
     if (state == StateMap) return std::min(y, mapFootTop() - 6 - bh);
     if (state == StateActTransition) return std::min(y, actCardPromptTop() - 6 - bh);
@@ -167,8 +179,9 @@ void Scene::drawDialogueBanner(drovik::Image* dst) {
     if (t < 0.2) a = int(t / 0.2 * 235);
     else if (d - t < 0.9) a = int(std::max(0.0, (d - t) / 0.9) * 235);
     const ui::RGBA acc = archetypeColor(runState.get());
-    const double bw = std::min(std::max(screenBannerScreenW - 40, 0.0), 900.0);
-    const double x = (screenBannerScreenW - bw) / 2;
+    const rogueScreen sc = currentRogueScreen();
+    const double bw = std::min(std::max(sc.usableW() - 40, 0.0), 900.0);
+    const double x = sc.L + (sc.usableW() - bw) / 2;
     const double lw = 28 + ui::MeasureText("ARIA", 16).first;
     std::string_view text = dialogueText;
     if (text.size() >= 6 && text.starts_with("ARIA: ")) text.remove_prefix(6);

@@ -12,6 +12,7 @@
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/draw/catalogue.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/surface.hpp"
@@ -26,9 +27,12 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenDraftScreenW = roguescreens::referenceW, screenDraftScreenH = roguescreens::referenceH;
-constexpr double screenDraftSafeW = screenDraftScreenW, screenDraftSafeH = screenDraftScreenH, screenDraftCx = screenDraftScreenW / 2, cy = screenDraftScreenH / 2;
-constexpr double T4 = 44;
+// The safe area's width, height and centre, and the button height T4.
+double screenDraftSafeW() { return currentRogueScreen().usableW(); }
+double screenDraftSafeH() { return currentRogueScreen().A(); }
+double screenDraftCx() { return currentRogueScreen().cx(); }
+double screenDraftCy() { return currentRogueScreen().cy(); }
+double draftT4() { return std::max(currentRogueScreen().touch, 44.0); }
 constexpr int64_t soundUpgrade = 7, screenDraftSoundConfirm = 11;
 constexpr ui::RGBA panelRGB{10, 15, 25, 255};
 
@@ -37,10 +41,13 @@ using cardLayout = draftCardMetrics;
 // The reroll button widens with the UI scale, as its label grows.
 double rerollWidth() { return 240 * std::max(1.0, double(ui::UIScalePercent()) / 100); }
 
-double draftCardsStartY(double h) { return std::min(cy - h / 2 + 20, screenDraftScreenH - T4 - 40 - h); }
+double draftCardsStartY(double h) {
+    const rogueScreen sc = currentRogueScreen();
+    return std::min(sc.cy() - h / 2 + 20, sc.H - sc.B - draftT4() - 40 - h);
+}
 
 double cardX(size_t n, size_t i, const cardLayout& l) {
-    return screenDraftCx - (double(n) * (l.w + l.gap) - l.gap) / 2 + double(i) * (l.w + l.gap);
+    return screenDraftCx() - (double(n) * (l.w + l.gap) - l.gap) / 2 + double(i) * (l.w + l.gap);
 }
 
 
@@ -162,9 +169,9 @@ draftCardMetrics draftCardLayout(size_t n) {
     const double count = double(std::max<size_t>(n, 1));
     const double d = 380 * count - 30;
     double scale = 1;
-    if (d > screenDraftSafeW - 40) scale = (screenDraftSafeW - 40) / d;
-    else if (const double p = 0.85 * screenDraftSafeW; d < p) scale = std::min(p / d, 1.4);
-    const double room = screenDraftSafeH - 160 - T4;
+    if (d > screenDraftSafeW() - 40) scale = (screenDraftSafeW() - 40) / d;
+    else if (const double p = 0.85 * screenDraftSafeW(); d < p) scale = std::min(p / d, 1.4);
+    const double room = screenDraftSafeH() - 160 - draftT4();
     if (room > 0 && 450 * scale > room) scale = room / 450;
     return {350 * scale, 450 * scale, 30 * scale};
 }
@@ -216,7 +223,7 @@ void Scene::updateDraft() {
         return;
     }
     if (left < 1) return;
-    if (tapped && rect{screenDraftCx - rerollWidth() / 2, top + l.h + 20, rerollWidth(), T4}.contains(tx, ty)) {
+    if (tapped && rect{screenDraftCx() - rerollWidth() / 2, top + l.h + 20, rerollWidth(), draftT4()}.contains(tx, ty)) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();
     }
@@ -224,21 +231,24 @@ void Scene::updateDraft() {
 
 // Below the run HUD's stats panel: at 40 the panel, drawn over the screen,
 // covered the title's top.
-double Scene::draftTitleTop() const { return runState ? std::max(40.0, runHUDStatsBottom(*runState) + 12) : 40; }
+double Scene::draftTitleTop() const {
+    const double t = currentRogueScreen().T;
+    return runState ? std::max(t + 40, runHUDStatsBottom(*runState) + 12) : t + 40;
+}
 
 void Scene::drawDraft(drovik::Image* dst) {
     const bool starter = state == StateStarterDraft;
     const std::string_view title = starter ? "CHOOSE STARTER TOWER" : "UPGRADE";
     const double titleTop = draftTitleTop();
-    ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2,
+    ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx() - ui::MeasureVaveText(title, 24) / 2,
                      titleTop, 24, 2);
     // Below the title however large the UI scale makes it, its letters clear
     // of the title's feet, whose stroke reaches below its line (at 45 they met).
     const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 8);
-    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(subtitleY),
+    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx()), int(subtitleY),
                                 rs::white, 16);
     if (draftChoices.empty()) {
-        ui::DrawUITextCenteredSized(dst, "No options available", int(screenDraftCx), int(cy), rs::white, 18);
+        ui::DrawUITextCenteredSized(dst, "No options available", int(screenDraftCx()), int(screenDraftCy()), rs::white, 18);
         return;
     }
     const size_t n = draftChoices.size();
@@ -291,9 +301,9 @@ void Scene::drawDraft(drovik::Image* dst) {
                                    : state == StateDraft ? runState->DraftRerollsLeft
                                                          : 0;
     const double by = top + l.h + 20;
-    const double bw = rerollWidth(), bx = screenDraftCx - bw / 2;
-    const ui::SurfaceRect in = ui::DrawControlSurface(dst, bx, by, bw, T4, rs::amber,
-                                                      surfaceState(left > 0, false, hovered(bx, by, bw, T4)), time);
+    const double bw = rerollWidth(), bx = screenDraftCx() - bw / 2;
+    const ui::SurfaceRect in = ui::DrawControlSurface(dst, bx, by, bw, draftT4(), rs::amber,
+                                                      surfaceState(left > 0, false, hovered(bx, by, bw, draftT4())), time);
     if (left < 1) {
         ui::DrawUITextInBoxSized(dst, "NO REROLLS", rs::dimColor(rs::white, 3), in.X, in.Y, in.W, in.H, 16);
     } else {

@@ -23,8 +23,6 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double W = rs::referenceW, H = rs::referenceH;
-constexpr double CX = W / 2;
 constexpr int64_t screenEventSoundUIConfirm = 11;
 constexpr ui::RGBA panel{10, 15, 25, 220}, halfCyan{0, 127, 127, 255};
 
@@ -56,18 +54,26 @@ double cardChrome(const eventCardText& t, double base) {
 eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const int64_t> visible, double base,
                              int64_t rerolls, double top) {
     eventLayout l;
-    constexpr double minSize = 8;
+    const rogueScreen sc = currentRogueScreen();
+    const double SW = sc.usableW(), SH = sc.A();
+    // The story text and the cards' descriptions keep their own floors per class.
+    const double descMin = sc.pick(11, 10, 8), minSize = sc.pick(10, 9, 8);
     l.count = std::min(visible.size(), maxEventCards);
-    l.categoryY = top;
-    l.rerollWidth = 220, l.rerollHeight = 36;
-    l.descWidth = std::min(W - 80, 560.0);
-    l.titleSize = rs::fitVaveSize(ev.Title, W - 80, base + 6);
+    l.categoryY = top < 0 ? sc.T + 46 : top;
+    if (sc.desktop())
+        l.rerollWidth = 220, l.rerollHeight = 36;
+    else
+        l.rerollWidth = 260, l.rerollHeight = sc.touch;
+    l.descWidth = std::min(SW - 80, sc.phone() ? 820.0 : 560.0);
+    l.titleSize = rs::fitVaveSize(ev.Title, SW - 80, base + 6);
     l.titleY = l.categoryY + ui::TextHeight(base - 2) + 12;
     // The cards widen with the UI scale where the row has room, as their text
     // grows; the description's room deepens with it, so its lines keep their size.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
     const auto [descSize, descHeight] =
-        rs::fitWrappedTextSize(ev.Desc, l.descWidth, std::min(0.18 * H, 120.0 * grow), base - 1, minSize);
+        rs::fitWrappedTextSize(ev.Desc, l.descWidth,
+                               sc.phone() ? std::min(0.22 * SH, 200.0 * grow) : std::min(0.18 * SH, 120.0 * grow),
+                               base - 1, descMin);
     l.descSize = descSize;
     l.descY = l.titleY + 1.35 * scaled(l.titleSize) + 18;
     // And where the readable floor keeps an effect line from shrinking to the
@@ -80,7 +86,7 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
         const double es = grow > 1 ? base - 3 : rs::fitTextSize(e, 240 * grow - 24, base - 3);
         cardW = std::max(cardW, ui::MeasureText(e, es).first + 24);
     }
-    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), cardW, 20, 20, 0, W);
+    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), cardW, 20, 20, sc.L, SW);
     l.cardWidth = row.cardWidth, l.cardGap = row.gap, l.cardsX = row.x;
     double wanted = 140;
     for (size_t k = 0; k < l.count; ++k) {
@@ -93,7 +99,7 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
         wanted = std::max(wanted, cardChrome(t, base) + ui::MeasureUITextWrapped(c.Desc, l.cardWidth - 24, base - 3));
     }
     l.cardsY = l.descY + descHeight + 26;
-    const double room = std::max(120.0, H - l.cardsY - (rerolls >= 1 ? l.rerollHeight + 24 : 0) - 24);
+    const double room = std::max(120.0, (sc.H - sc.B) - l.cardsY - (rerolls >= 1 ? l.rerollHeight + 24 : 0) - 24);
     l.cardHeight = std::min(wanted, room);
     for (size_t k = 0; k < l.count; ++k) {
         const int64_t i = visible[k];
@@ -103,7 +109,7 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
         t.descSize = rs::fitWrappedTextSize(ev.Choices[size_t(i)].Desc, l.cardWidth - 24, descRoom, base - 3, minSize)
                          .first;
     }
-    l.rerollX = CX - l.rerollWidth / 2;
+    l.rerollX = sc.cx() - l.rerollWidth / 2;
     l.rerollY = l.cardsY + l.cardHeight + 24;
     return l;
 }
@@ -111,8 +117,9 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
 eventLayout Scene::eventScreenLayout(int64_t rerolls) const {
     // The category line starts below the run HUD's stats panel, as the map's
     // title does: at 46 the panel, drawn over the screen, covered its top.
+    const double t = currentRogueScreen().T;
     const double top =
-        runState ? std::max(46.0, runHUDStatsBottom(*runState) + 12 + ui::TextHeight(16) / 2) : 46;
+        runState ? std::max(t + 46, runHUDStatsBottom(*runState) + 12 + ui::TextHeight(16) / 2) : t + 46;
     return buildEventLayout(*activeEvent, eventVisibleChoices, 18, rerolls, top);
 }
 
@@ -150,6 +157,8 @@ void Scene::drawEvent(drovik::Image* dst) {
     const int64_t rerolls = ev.IsStory || !runState ? 0 : runState->EventRerollsLeft;
     const eventLayout l = eventScreenLayout(rerolls);
     const ui::RGBA accent = categoryColor(ev.Category);
+    const rogueScreen sc = currentRogueScreen();
+    const double W = sc.W, H = sc.H, CX = sc.cx();
     shapes::DrawRect(dst, panel, 0, 0, W, H);
     ui::DrawUITextCenteredSized(dst, categoryLabel(ev.Category), int(CX), int(l.categoryY), accent,
                                 16);
@@ -214,6 +223,8 @@ void Scene::drawEvent(drovik::Image* dst) {
 }
 
 void Scene::drawEventOutcome(drovik::Image* dst, double base) {
+    const rogueScreen sc = currentRogueScreen();
+    const double W = sc.W, H = sc.H, CX = sc.cx();
     if (activeEvent != nullptr && eventOutcomeFlash > 0) {
         const double f = eventOutcomeFlash;
         ui::RGBA flash{0, 0, 0, 0};

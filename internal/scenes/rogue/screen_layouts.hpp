@@ -58,10 +58,10 @@ struct eventLayout {
 };
 
 // The event screen's layout for the visible choices (indices into the
-// event's choices), its category line at `top`. More than four are cut to
-// four: a layout never stops the program.
+// event's choices), its category line at `top` (below 0: 46 under the safe
+// area's top). More than four are cut to four: a layout never stops the program.
 eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const int64_t> visible, double base,
-                             int64_t rerolls, double top = 46);
+                             int64_t rerolls, double top = -1);
 
 // The draft row's card width, height and gap for n cards.
 struct draftCardMetrics {

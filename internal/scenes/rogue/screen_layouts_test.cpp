@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/draw/primitives.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
@@ -25,6 +26,46 @@ rogue::events::EventDef eventWith(size_t choices, std::string desc = "A short te
     ev.Desc = std::move(desc);
     for (size_t i = 0; i < choices; ++i) ev.Choices.push_back({"Label", "What it does", "+1 Credit", std::nullopt});
     return ev;
+}
+
+// The layout of one screen class with safe-area insets, back to the desktop after.
+struct classScope {
+    classScope(game::ScreenClass c, int64_t l, int64_t t, int64_t r, int64_t b) {
+        game::InitScreenClass(c);
+        game::InitLayout();
+        game::LayoutState& s = game::Layout();
+        s.SafeInsetLeft = l, s.SafeInsetTop = t, s.SafeInsetRight = r, s.SafeInsetBottom = b;
+    }
+    ~classScope() {
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
+    }
+    double W() const { return double(game::Layout().ScreenWidth); }
+    double H() const { return double(game::Layout().ScreenHeight); }
+};
+
+// The tablet and phone take a touch-sized reroll button, the phone a wider
+// story text; every class lays out in its safe area.
+TEST(RogueEventLayout, EachClassHasItsRerollAndStoryWidthInsideTheInsets) {
+    struct row {
+        game::ScreenClass cls;
+        double rerollW, rerollH, descCap;
+    };
+    const std::vector<int64_t> two = {0, 1};
+    for (const row c : {row{game::ScreenClassDesktop, 220, 36, 560}, row{game::ScreenClassTablet, 260, 44, 560},
+                        row{game::ScreenClassPhone, 260, 62, 820}}) {
+        SCOPED_TRACE(int(c.cls));
+        const classScope sc(c.cls, 40, 24, 60, 30);
+        const double SW = sc.W() - 40 - 60;
+        const eventLayout l = buildEventLayout(eventWith(2), two, 18, 1);
+        EXPECT_DOUBLE_EQ(l.categoryY, 24 + 46);
+        EXPECT_DOUBLE_EQ(l.rerollWidth, c.rerollW);
+        EXPECT_DOUBLE_EQ(l.rerollHeight, c.rerollH);
+        EXPECT_DOUBLE_EQ(l.descWidth, std::min(SW - 80, c.descCap));
+        EXPECT_NEAR(l.rerollX + l.rerollWidth / 2, 40 + SW / 2, 1e-9);
+        EXPECT_NEAR(l.cardsX + (2 * l.cardWidth + l.cardGap) / 2, 40 + SW / 2, 1e-9);
+        EXPECT_LE(l.rerollY + l.rerollHeight, sc.H() - 30 - 24 + 1e-9);
+    }
 }
 
 TEST(RogueEventLayout, FourCardsKeepTheirWidthAndMoreAreCutNotFatal) {
@@ -93,6 +134,27 @@ TEST(RogueShopLayout, CostSizeShrinksForLongPricesAndTheGridFitsTheScreen) {
     EXPECT_EQ(fitShopCostTextSize(80, 260, 17), 17);
     EXPECT_LT(fitShopCostTextSize(123456789012345, 100, 17), 17);
     EXPECT_EQ(fitShopCostTextSize(123456789012345, 10, 17), 8.5);  // the floor
+}
+
+// The buttons are touch-sized on the tablet and phone, and the grid and its
+// header stand in the safe area.
+TEST(RogueShopLayout, EachClassHasItsButtonHeightAndTheGridKeepsInsideTheInsets) {
+    struct row {
+        game::ScreenClass cls;
+        double button;
+    };
+    for (const row c : {row{game::ScreenClassDesktop, 36}, row{game::ScreenClassTablet, 44},
+                        row{game::ScreenClassPhone, 62}}) {
+        SCOPED_TRACE(int(c.cls));
+        const classScope sc(c.cls, 60, 30, 20, 40);
+        const double A = sc.H() - 30 - 40, usable = sc.W() - 60 - 20;
+        const shopLayout l = buildShopLayout({}, 18);
+        EXPECT_DOUBLE_EQ(l.buttonHeight, c.button);
+        EXPECT_NEAR(l.gridX, 60 + (usable - l.gridWidth) / 2, 1e-9);
+        EXPECT_DOUBLE_EQ(l.headerTop, 30 + std::max(20.0, A / 2 - 200));
+        const double area = std::max(230.0, A + 30 - (l.headerTop + 56) - c.button - 44);
+        EXPECT_DOUBLE_EQ(l.cardHeight, std::clamp((area - l.gap) / 2, 110.0, 150.0));
+    }
 }
 
 // A hero's firing mode with the description the stock gives it.
@@ -214,6 +276,45 @@ TEST(RogueRewardLayout, OneCardIsCentredAndSixAreCutFromALongerList) {
     EXPECT_EQ(one.firstX, 810);
     EXPECT_GE(one.cardHeight, 285);
     EXPECT_EQ(rewardCardLayout(seven, 18).count, 6u);
+}
+
+// Each class has its own card width, title height and rise to the cards,
+// all inside the safe area; the phone's row sits in the middle of its room.
+TEST(RogueRewardLayout, EachClassPlacesTheRowInItsSafeArea) {
+    const std::vector<RewardChoice> two(2, RewardChoice{0, 5, "", "", "", "", "+5 Credits", "Salvage"});
+    struct row {
+        game::ScreenClass cls;
+        double width, gap, rise, minHeight;
+    };
+    for (const row c : {row{game::ScreenClassTablet, 245, 22, 70, 225}, row{game::ScreenClassPhone, 220, 14, 58, 180},
+                        row{game::ScreenClassDesktop, 300, 30, 76, 285}}) {
+        SCOPED_TRACE(int(c.cls));
+        const classScope sc(c.cls, 30, 20, 50, 40);
+        const double A = sc.H() - 20 - 40, usable = sc.W() - 30 - 50;
+        const rewardLayout l = rewardCardLayout(two, 18);
+        const double row = std::min(2 * 245.0 + 22, usable - 2 * (c.cls == game::ScreenClassPhone ? 14 : 24));
+        if (c.cls == game::ScreenClassTablet) {
+            EXPECT_DOUBLE_EQ(l.cardWidth, 245);
+            EXPECT_DOUBLE_EQ(l.gap, 22);
+            EXPECT_DOUBLE_EQ(l.titleY, 20 + std::max(0.36 * A, 135.0));
+            EXPECT_DOUBLE_EQ(l.top, l.titleY + 70);
+            EXPECT_NEAR(l.firstX, 30 + (usable - row) / 2, 1e-9);
+        }
+        if (c.cls == game::ScreenClassPhone) {
+            EXPECT_LE(l.cardWidth, 220);
+            EXPECT_DOUBLE_EQ(l.titleY, 20 + 0.5 * A - 130);
+            const double room = std::max(120.0, sc.H() - (l.titleY + 58) - 70);
+            EXPECT_NEAR(l.top, l.titleY + 58 + std::max(0.0, (room - l.cardHeight) / 2), 1e-9);
+        }
+        if (c.cls == game::ScreenClassDesktop) {
+            EXPECT_DOUBLE_EQ(l.cardWidth, 300);
+            EXPECT_DOUBLE_EQ(l.titleY, 20 + std::max(0.38 * A, 135.0));
+            EXPECT_DOUBLE_EQ(l.top, l.titleY + 76);
+            EXPECT_NEAR(l.firstX + (2 * l.cardWidth + l.gap) / 2, 30 + usable / 2, 1e-9);
+        }
+        EXPECT_GE(l.cardHeight, std::min(c.minHeight, sc.H() - l.top - 70));
+        EXPECT_LE(l.top + l.cardHeight, sc.H() - 40 - 30 + 1e-9);
+    }
 }
 
 // A card that wants more than the screen holds ends 30 above its foot.

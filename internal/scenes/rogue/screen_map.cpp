@@ -13,6 +13,7 @@
 #include "internal/rogue/encounter/previews.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/crisp.hpp"
@@ -29,8 +30,14 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenMapScreenW = roguescreens::referenceW, screenMapScreenH = roguescreens::referenceH;
-constexpr double mapWidth = screenMapScreenW - rs::mapMarginLeft - rs::mapMarginRight;
+// The screen's size and the map's margins, 200 beside each safe-area inset.
+double screenMapScreenW() { return currentRogueScreen().W; }
+double screenMapScreenH() { return currentRogueScreen().H; }
+double mapLeft() { return rs::mapMarginLeft + currentRogueScreen().L; }
+double mapWidth() {
+    const rogueScreen sc = currentRogueScreen();
+    return sc.W - (rs::mapMarginLeft + sc.L) - (rs::mapMarginRight + sc.R);
+}
 constexpr ui::RGBA screenMapPanelRGB{10, 15, 25, 255};
 
 constexpr std::string_view heatExplanation =
@@ -42,27 +49,27 @@ using roguescreens::withAlpha;
 
 // The map's node radius, row pitch and pointer reach on the current screen
 // class: larger on the tablet, and never a reach below half a touch target.
-double nodeRadius() { return game::IsTablet() ? 28 : rs::rogueNodeRadius; }
-double rowHeight() { return game::IsTablet() ? 130 : rs::rogueRowHeight; }
+double nodeRadius() { return game::IsPhone() ? 34 : game::IsTablet() ? 28 : rs::rogueNodeRadius; }
+double rowHeight() { return game::IsPhone() ? 104 : game::IsTablet() ? 130 : rs::rogueRowHeight; }
 
 // From the heat box's foot to the first row.
 constexpr double mapContentGap = 48;
 
 // The inventory prompt's middle at the map's foot, and its top as its key
 // cap stands.
-constexpr double mapPromptLine = screenMapScreenH - 24;
-double mapPromptTop() { return mapPromptLine - prompts::InlineHeight(27) / 2; }
+double mapPromptLine() { return screenMapScreenH() - 24; }
+double mapPromptTop() { return mapPromptLine() - prompts::InlineHeight(27) / 2; }
 constexpr std::string_view scrollNote = "Scroll to see more";
 
 bool mapRowsOverflow(size_t rows, double contentTop) {
-    return rowHeight() * double(rows) > screenMapScreenH - contentTop - 50;
+    return rowHeight() * double(rows) > screenMapScreenH() - contentTop - 50;
 }
 
 // The scroll note's top: centred on 40 above the foot while it clears the
 // prompt under it, which at 40 its lower half overlapped.
 double mapScrollNoteTop() {
     const double h = ui::MeasureText(scrollNote, 15).second;
-    return std::min(screenMapScreenH - 40 - h / 2, mapPromptTop() - 3 - h);
+    return std::min(screenMapScreenH() - 40 - h / 2, mapPromptTop() - 3 - h);
 }
 double nodeHitRadius() { return std::max(0.5 * double(game::Layout().MinTouchSize), 1.25 * nodeRadius()); }
 
@@ -71,7 +78,7 @@ double nodeHitRadius() { return std::max(0.5 * double(game::Layout().MinTouchSiz
 // the pointer does not reach the nodes beneath it. The screen's foot when the
 // rows fit.
 double mapFootGroundTop(size_t rows, double contentTop) {
-    return mapRowsOverflow(rows, contentTop) ? mapScrollNoteTop() - 6 : screenMapScreenH;
+    return mapRowsOverflow(rows, contentTop) ? mapScrollNoteTop() - 6 : screenMapScreenH();
 }
 
 }  // namespace
@@ -81,20 +88,28 @@ bool Scene::isReachable(int64_t id) const {
     return rs::isReachableNode(*runState->Map, runState->CurrentNodeID, runState->Act, id);
 }
 
+bool Scene::agentReachable(const rogue::Node& n) const {
+    if (!isReachable(n.ID)) return false;
+    // Before the first node only the current act's first row: entering a
+    // later act's first would skip the acts before it.
+    return runState->CurrentNodeID >= 0 || n.Act == std::clamp<int64_t>(runState->Act, 0, 3);
+}
+
 const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayout() {
     if (!runState) return nullptr;
-    mapHeatPresentationKey key{runState->Heat, int64_t(screenMapScreenW), ui::UIScalePercent(), 18, mapTitleTop(), false,
+    const bool phone = game::IsPhone();
+    mapHeatPresentationKey key{runState->Heat, int64_t(screenMapScreenW()), ui::UIScalePercent(), 18, mapTitleTop(), phone,
                                !rs::RogueActSubtitle(runState->Act).empty(), ui::EffectiveTextSize(13)};
     mapHeatPresentationCache& c = mapHeatDisplay;
     if (c.initialized && c.key == key) return &c;
     c.key = key;
     c.statusText = rogue::HeatShortStatus(key.heat);
     c.impactText = rogue::HeatImpactSummary(key.heat);
-    const double W = screenMapScreenW;
+    const double W = screenMapScreenW();
     // The limit grows by what the lines grow above 100 % (or in a small
     // window), so a line that fits it at 100 % keeps to one line.
     const double grown = std::max(ui::TextWidthGrowth(c.statusText, 15), ui::TextWidthGrowth(c.impactText, 13));
-    const double M = std::min(620.0 + grown, W - 80);
+    const double M = phone ? std::min(430.0 + grown, W - 40) : std::min(620.0 + grown, W - 80);
     double w = std::min(M, std::max(ui::MeasureText(c.statusText, 15).first, ui::MeasureText(c.impactText, 13).first) + 24);
     if (w < 320) w = std::min(M, 320.0);
     c.statusImpactLines = rs::wrapMapUIText(c.impactText, w - 24, 13);
@@ -107,7 +122,7 @@ const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayou
     double y = key.titleTop + ui::VaveTextHeight(22) + 24;
     if (key.hasSubtitle) y += ui::TextHeight(17) + 4;
     c.bounds = {0.5 * (W - w), y, w, h};
-    c.tooltipWidth = std::min(640.0, W - 40);
+    c.tooltipWidth = phone ? std::min(560.0, W - 24) : std::min(640.0, W - 40);
     c.tooltipImpactLines = rs::wrapMapUIText(c.impactText, c.tooltipWidth - 24, 15);
     c.tooltipSystemLines = rs::wrapMapUIText(heatExplanation, c.tooltipWidth - 24, 15);
     c.tooltipHeight = 18 + ui::TextHeight(17) + 8 + rs::measureMapUITextLines(c.tooltipImpactLines, 15) + 8 +
@@ -145,7 +160,7 @@ double Scene::mapContentTop() {
 double Scene::maxMapScroll() {
     if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return 0;
     const auto& rows = runState->Map->Acts[size_t(runState->Act)].Rows;
-    return std::max(0.0, double(rows.size()) * rowHeight() + mapContentTop() - screenMapScreenH + 100);
+    return std::max(0.0, double(rows.size()) * rowHeight() + mapContentTop() - screenMapScreenH() + 100);
 }
 
 void Scene::clampMapScroll() { mapScrollY = std::clamp(mapScrollY, 0.0, std::max(0.0, maxMapScroll())); }
@@ -237,7 +252,7 @@ void Scene::updateMapInput() {
             for (int64_t id : row) {
                 const rogue::Node* n = m.Find(id);
                 if (!n) continue;
-                const rs::MapPoint p = rs::nodeScreenPos(*n, rows, mapWidth, originY, rowHeight());
+                const rs::MapPoint p = rs::nodeScreenPos(*n, rows, mapWidth(), originY, rowHeight(), mapLeft());
                 if (std::hypot(px - p.x, py - p.y) <= nodeHitRadius()) {
                     mapHoverNode = id;
                     break;
@@ -283,9 +298,9 @@ void Scene::drawMapHeatTooltip(drovik::Image* dst, const mapHeatPresentationCach
     const double T = l.tooltipWidth, V = l.tooltipHeight;
     double x = ax - T / 2;
     if (x < 12) x = 12;
-    if (x + T > screenMapScreenW - 12) x = screenMapScreenW - T - 12;
+    if (x + T > screenMapScreenW() - 12) x = screenMapScreenW() - T - 12;
     double y = ay;
-    if (y + V > screenMapScreenH - 12) y = screenMapScreenH - V - 12;
+    if (y + V > screenMapScreenH() - 12) y = screenMapScreenH() - V - 12;
     if (y < 12) y = 12;
     ui::FlushReadableRegion(dst, x - 5, y - 5, T + 15, V + 15);
     const ui::RGBA H = rs::heatColor(runState->Heat);
@@ -316,7 +331,7 @@ void Scene::drawMapBackdrop(drovik::Image* dst) {
     // The desktop screens (the tablet's too) draw on the reference canvas; the phone pages on their own.
     const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
     const bool phone = lm.Class == game::ScreenClassPhone;
-    const double W = phone ? lm.ScreenWidth : screenMapScreenW, H = phone ? lm.ScreenHeight : screenMapScreenH;
+    const double W = phone ? lm.ScreenWidth : screenMapScreenW(), H = phone ? lm.ScreenHeight : screenMapScreenH();
     shapes::DrawRect(dst, {5, 10, 20, 235}, 0, 0, W, H);
     if (shapes::AudioManager* band = audioManager ? audioManager->Waveform() : nullptr; mapWaveform && band)
         mapWaveform->Draw(dst, band, time);
@@ -341,23 +356,23 @@ void Scene::drawMap(drovik::Image* dst) {
     const ui::FrameText title = ui::FrameString(
         formatInto(titleBuf, "ACT %lld — %.*s", static_cast<long long>(act + 1), int(actName.size()), actName.data()));
     const double titleTop = mapTitleTop();
-    ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenMapScreenW - ui::MeasureVaveText(title, 22)), titleTop, 22, 2);
+    ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenMapScreenW() - ui::MeasureVaveText(title, 22)), titleTop, 22, 2);
     if (const std::string_view sub = rs::RogueActSubtitle(act); !sub.empty()) {
         const int y = int(titleTop + ui::VaveTextHeight(22) + 4);
-        ui::DrawUITextSized(dst, sub, int(0.5 * (screenMapScreenW - ui::MeasureText(sub, 17).first)), y, 17, rs::cyan);
+        ui::DrawUITextSized(dst, sub, int(0.5 * (screenMapScreenW() - ui::MeasureText(sub, 17).first)), y, 17, rs::cyan);
     }
     drawMapHeatStatus(dst);
     const double top = mapContentTop();
-    shapes::DrawLine(dst, {0, 255, 255, 64}, 18, top - 20.16, screenMapScreenW - 18, top - 20.16, 1);
+    shapes::DrawLine(dst, {0, 255, 255, 64}, 18, top - 20.16, screenMapScreenW() - 18, top - 20.16, 1);
     // While the map scrolls, its upper rows would pass under the title and the
     // heat box: the graph is cut at the box's foot, which at rest nothing of
     // the top row reaches.
     const double graphTop = top - mapContentGap;
     drovik::Image* graph =
-        clipView.Clip(dst, 0, graphTop, screenMapScreenW, screenMapScreenH - graphTop, shapes::LayoutScale());
+        clipView.Clip(dst, 0, graphTop, screenMapScreenW(), screenMapScreenH() - graphTop, shapes::LayoutScale());
     if (graph != nullptr) {
         const double originY = top - mapScrollY;
-        auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth, originY, rowHeight()); };
+        auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth(), originY, rowHeight(), mapLeft()); };
         for (const auto& row : rows)
             for (int64_t id : row) {
                 const rogue::Node* p = m.Find(id);
@@ -440,19 +455,19 @@ void Scene::drawMap(drovik::Image* dst) {
                 }
             }
     }
-    if (const double g = mapFootGroundTop(rows.size(), top); g < screenMapScreenH) {
-        const double e = rs::mapWaveformSideWidth(screenMapScreenW, false);
-        const double gx = e > 0 && screenMapScreenW > 2 * e ? e : 0;
-        shapes::DrawRect(dst, {5, 10, 20, 235}, gx, g, screenMapScreenW - 2 * gx, screenMapScreenH - g);
-        shapes::DrawLine(dst, {0, 255, 255, 64}, 18, g, screenMapScreenW - 18, g, 1);
+    if (const double g = mapFootGroundTop(rows.size(), top); g < screenMapScreenH()) {
+        const double e = rs::mapWaveformSideWidth(screenMapScreenW(), false);
+        const double gx = e > 0 && screenMapScreenW() > 2 * e ? e : 0;
+        shapes::DrawRect(dst, {5, 10, 20, 235}, gx, g, screenMapScreenW() - 2 * gx, screenMapScreenH() - g);
+        shapes::DrawLine(dst, {0, 255, 255, 64}, 18, g, screenMapScreenW() - 18, g, 1);
     }
     const ui::RGBA hint = rs::dimColor(rs::white, 3);
     const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
-    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenMapScreenW / 2 - iw / 2,
-                        mapPromptLine - 13.5, 27, hint);
+    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenMapScreenW() / 2 - iw / 2,
+                        mapPromptLine() - 13.5, 27, hint);
     if (mapRowsOverflow(rows.size(), top)) {
         const double noteTop = mapScrollNoteTop();
-        ui::DrawUITextCenteredSized(dst, scrollNote, int(screenMapScreenW / 2),
+        ui::DrawUITextCenteredSized(dst, scrollNote, int(screenMapScreenW() / 2),
                                     int(noteTop + ui::MeasureText(scrollNote, 15).second / 2), hint, 15);
     }
 }
@@ -504,10 +519,10 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     if (!n.Contracts.empty()) widen("CONTRACT: " + std::string(rs::contractName(n.Contracts[0].ID)));
     auto [px, py] = hoverPos();
     double x = px + 20, y = py - 60;
-    if (x + L > screenMapScreenW) x = px - L - 10;
+    if (x + L > screenMapScreenW()) x = px - L - 10;
     if (y < 0) y = py + 20;
     // Over a node near the window's foot it rises until its last line shows.
-    if (y + P > screenMapScreenH - 12) y = std::max(0.0, screenMapScreenH - 12 - P);
+    if (y + P > screenMapScreenH() - 12) y = std::max(0.0, screenMapScreenH() - 12 - P);
     ui::FlushReadableRegion(dst, x - 5, y - 5, L + 15, P + 15);
     const ui::RGBA T = rs::nodeTypeColor(n.Type);
     ui::SurfaceStyle st;

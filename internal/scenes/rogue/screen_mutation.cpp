@@ -8,6 +8,7 @@
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/draw/primitives.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -20,8 +21,6 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenMutationScreenW = roguescreens::referenceW, screenMutationScreenH = roguescreens::referenceH;
-constexpr double sw = screenMutationScreenW, sh = screenMutationScreenH;
 
 struct pickerLayout {
     double px, py, pw, ph;
@@ -33,22 +32,25 @@ struct pickerLayout {
 // screen, covered it at 40; the grid keeps below the title.
 double pickerTitleY(const rogue::RunState* run) {
     const double half = ui::TextHeight(24) / 2;
-    return std::max(40.0, run ? runHUDStatsBottom(*run) + 12 + half : 40);
+    const double t = currentRogueScreen().T;
+    return std::max(t + 40, run ? runHUDStatsBottom(*run) + 12 + half : t + 40);
 }
 
 pickerLayout mutationTowerPickerLayout(size_t n, double titleY) {
     pickerLayout l{};
-    const double top = std::max(100.0, titleY + ui::TextHeight(24) / 2 + 12);
+    const rogueScreen sc = currentRogueScreen();
+    const double sw = sc.usableW(), sh = sc.A();
+    const double top = std::max(sc.T + 100, titleY + ui::TextHeight(24) / 2 + 12);
     // 220 wide at 100 %; a larger UI scale widens the cells with their names.
-    const double cw0 = std::min(220.0 * std::max(1.0, ui::EffectiveTextSize(18) / 18), screenMutationScreenW - 40);
-    l.ch = 60;
+    const double cw0 = std::min(220.0 * std::max(1.0, ui::EffectiveTextSize(18) / 18), sc.W - 40);
+    l.ch = std::max(60.0, sc.touch);
     l.gap = 10;
-    l.px = 20, l.py = top, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sh - 20 - top);
+    l.px = sc.L + 20, l.py = top, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sc.T + sh - 20 - top);
     l.columns = std::max<int64_t>(1, std::min<int64_t>(int64_t((10 + l.pw) / (10 + cw0)), std::max<int64_t>(1, int64_t(n))));
     l.cw = std::min(cw0, std::max(0.0, (l.pw - double(l.columns - 1) * 10) / double(l.columns)));
     const int64_t rows = (int64_t(n) + l.columns - 1) / l.columns;
     const double content = std::max(0.0, double(rows) * (l.ch + 10) - 10);
-    l.gx = (sw - ((l.cw + 10) * double(l.columns) - 10)) / 2;
+    l.gx = sc.L + (sw - ((l.cw + 10) * double(l.columns) - 10)) / 2;
     l.gy = top + std::max(0.0, (l.ph - content) / 2);
     l.maxScroll = std::max(0.0, content - l.ph);
     return l;
@@ -64,6 +66,8 @@ struct mutationCardRow {
 };
 
 mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& choices, size_t n) {
+    const rogueScreen sc = currentRogueScreen();
+    const double sw = sc.usableW();
     const double count = double(std::max<size_t>(1, n));
     // 220 wide at 100 %; at a larger UI scale as much wider as its widest name grows.
     double grow = 0;
@@ -74,7 +78,7 @@ mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutati
     const double scale = total > avail ? avail / total : 1;
     mutationCardRow r{};
     r.cw = base * scale, r.gap = 20 * scale;
-    r.x0 = (sw - (count * r.cw + (count - 1) * r.gap)) / 2;
+    r.x0 = sc.L + (sw - (count * r.cw + (count - 1) * r.gap)) / 2;
     const double he = 14 + ui::TextHeight(s - 2) + 8, c = ui::TextHeight(s - 3), d = r.cw - 20;
     double f = 220;
     for (size_t k = 0; k < std::max<size_t>(1, n) && k < choices.size(); ++k) {
@@ -87,7 +91,7 @@ mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutati
         // grows until it holds it at its size, not fitted smaller than its neighbours'.
         f = std::max(f, rs::rogueMutationCardHeight(choices[k].Name, choices[k].Desc, r.cw, s));
     }
-    const double o = sh / 2 - 60, band = std::max(120.0, screenMutationScreenH - o - 30);
+    const double o = sc.cy() - 60, band = std::max(120.0, sc.H - o - (30 + sc.B));
     r.ch = std::min(f, band);
     r.y0 = o + std::max(0.0, (band - r.ch) / 2);
     return r;
@@ -151,10 +155,12 @@ void Scene::updateMutationDraft() {
 }
 
 void Scene::drawMutationDraft(drovik::Image* dst) {
-    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenMutationScreenW, screenMutationScreenH);
+    const rogueScreen sc = currentRogueScreen();
+    const double sw = sc.usableW();
+    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, sc.W, sc.H);
     if (!runState) return;
     if (mutationPickTower) {
-        ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sw / 2), int(pickerTitleY(runState.get())), rs::amber, 24);
+        ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sc.cx()), int(pickerTitleY(runState.get())), rs::amber, 24);
         const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size(), pickerTitleY(runState.get()));
         mutationScrollY = std::clamp(mutationScrollY, 0.0, l.maxScroll);
         drovik::Image* clip = inventoryClipImage(dst, l.px, l.py, l.pw, l.ph);
@@ -189,13 +195,13 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
             ui::DrawScrollbar(dst, l.px + l.pw - 4, l.py, 4, l.ph, mutationScrollY, l.maxScroll, l.ph + l.maxScroll, l.ph);
         return;
     }
-    const double ty = sh / 2 - 130;
-    ui::DrawUITextCenteredSized(dst, "CHOOSE MUTATION", int(sw / 2), int(ty), rs::amber, 24);
+    const double ty = sc.cy() - 130;
+    ui::DrawUITextCenteredSized(dst, "CHOOSE MUTATION", int(sc.cx()), int(ty), rs::amber, 24);
     const data::TowerDef* d = data::GetTower(mutationTowerID);
     const std::string sub = "for " + (d ? d->Name : std::string("Tower"));
     // Below the title's measured line where a large UI scale makes both taller.
     const double subY = ty + 26 + (ui::TextGrowth(24) + ui::TextGrowth(18)) / 2;
-    ui::DrawUITextCenteredSized(dst, sub, int(sw / 2), int(subY), rs::cyan, ui::FitUIFontSize(sub, sw - 40, 18, 9));
+    ui::DrawUITextCenteredSized(dst, sub, int(sc.cx()), int(subY), rs::cyan, ui::FitUIFontSize(sub, std::max(0.0, sw) - 40, 18, 9));
     const size_t n = offeredCount(mutationChoices);
     const mutationCardRow r = mutationCardLayout(18, mutationChoices, n);
     for (size_t k = 0; k < n; ++k) {

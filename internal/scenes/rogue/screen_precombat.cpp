@@ -13,6 +13,7 @@
 #include "internal/rogue/encounter/previews.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -27,14 +28,16 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenPrecombatScreenW = roguescreens::referenceW, screenPrecombatScreenH = roguescreens::referenceH;
-constexpr double screenPrecombatSafeW = screenPrecombatScreenW, screenPrecombatSafeH = screenPrecombatScreenH, safeCX = screenPrecombatScreenW / 2;
-constexpr double screenPrecombatPanelY = 50, screenPrecombatPanelH = screenPrecombatSafeH - 160;
+// The safe area, its centre line and the panel's top and height.
+double screenPrecombatSafeW() { return currentRogueScreen().usableW(); }
+double safeCX() { return currentRogueScreen().cx(); }
+double screenPrecombatPanelY() { return 50 + currentRogueScreen().T; }
+double screenPrecombatPanelH() { return currentRogueScreen().A() - 160; }
 
 // The panel: 650 wide at 100 %; a larger UI scale widens it with its text, so
 // the title, the names and the wrapped lines keep their sizes and rows.
-double preCombatW() { return std::min(650.0 * ui::EffectiveTextSize(16) / 16, screenPrecombatSafeW - 60); }
-double preCombatX() { return safeCX - preCombatW() / 2; }
+double preCombatW() { return std::min(650.0 * ui::EffectiveTextSize(16) / 16, screenPrecombatSafeW() - 60); }
+double preCombatX() { return safeCX() - preCombatW() / 2; }
 double preCombatC() { return preCombatX() + 24; }  // content left, width and right
 double preCombatO() { return preCombatW() - 48; }
 double preCombatR() { return preCombatX() + preCombatW() - 24; }
@@ -123,6 +126,12 @@ void drawInsetWrapped(drovik::Image* dst, std::string_view text, ui::RGBA c, dou
     }
 }
 
+// At 100 % in a window where no text grows, the tower list keeps its fixed
+// step; elsewhere the rows follow the grown lines.
+bool preCombatAtOwnSize() {
+    return ui::UIScalePercent() <= 100 && ui::TextGrowth(13) == 0 && ui::VaveTextGrowth(18) == 0;
+}
+
 heatRows heatInsetRows(const rogue::RunState& run) {
     heatRows r;
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
@@ -158,9 +167,10 @@ std::pair<rs::screenRect, rs::screenRect> preCombatButtons() {
     // bottom, which keeps its room above the panel's edge.
     const double grow = ui::VaveTextGrowth(20);
     const double h = (lm.Class == game::ScreenClassDesktop ? 44 : std::max(44.0, lm.TouchTarget)) + grow;
-    const double y = screenPrecombatScreenH - 164 - grow;
+    const rogueScreen sc = currentRogueScreen();
+    const double y = sc.H - sc.B - 164 - grow;
     const double w = 160 + std::max(rs::vaveWidthGrowth("ENGAGE", 20), rs::vaveWidthGrowth("BACK", 18));
-    return {rs::screenRect{safeCX + 10, y, w, h}, rs::screenRect{safeCX - 10 - w, y, w, h}};
+    return {rs::screenRect{safeCX() + 10, y, w, h}, rs::screenRect{safeCX() - 10 - w, y, w, h}};
 }
 
 bool phoneClass() { return game::CurrentLayoutMetrics().Class == game::ScreenClassPhone; }
@@ -221,7 +231,7 @@ preCombatLayout layPreCombat(const rogue::RunState& run, const rogue::Node& n, i
     preCombatLayout l;
     l.t = rs::fitVaveSize(preCombatTitle(run, n), preCombatO(), 24);
     // The title keeps clear of the run HUD's stats panel where a larger UI scale deepens it.
-    l.titleY = std::max(screenPrecombatPanelY + 24, runHUDStatsBottom(run) + 12);
+    l.titleY = std::max(screenPrecombatPanelY() + 24, runHUDStatsBottom(run) + 12);
     l.ty = l.titleY + ui::VaveTextHeight(l.t) + 16;
     l.barY = l.ty + ui::TextHeight(17) + 6;
     l.hy = l.barY + 24;
@@ -343,7 +353,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const rogue::Node& n = *np;
     const rogue::RunState& run = *runState;
     const ui::RGBA N = rs::nodeTypeColor(n.Type);
-    shapes::DrawRect(dst, {10, 15, 25, 235}, 0, 0, screenPrecombatScreenW, screenPrecombatScreenH);
+    shapes::DrawRect(dst, {10, 15, 25, 235}, 0, 0, currentRogueScreen().W, currentRogueScreen().H);
     {
         ui::SurfaceStyle st;
         st.Accent = withAlpha(N, 150);
@@ -352,12 +362,12 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         st.AccentSide = ui::AccentTop;
         st.Depth = 5;
         st.Time = time;
-        ui::DrawSurface(dst, preCombatX(), screenPrecombatPanelY, preCombatW(), screenPrecombatPanelH, st);
+        ui::DrawSurface(dst, preCombatX(), screenPrecombatPanelY(), preCombatW(), screenPrecombatPanelH(), st);
     }
     const preCombatLayout l = layPreCombat(run, n, preCombatFirstInset);
     const std::string title = preCombatTitle(run, n);
     const double t = l.t;
-    ui::DrawVaveText(dst, title, N, int(safeCX - ui::MeasureVaveText(title, t) / 2), l.titleY, t, 2);
+    ui::DrawVaveText(dst, title, N, int(safeCX() - ui::MeasureVaveText(title, t) / 2), l.titleY, t, 2);
     // Threat.
     const std::string role = rs::NormalizeNodePathRole(n);
     double est = rogue::encounter::EstimateDifficultyForPathRole(run.Act, n.Type, role, n.Progress);
@@ -431,7 +441,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         ui::DrawUITextSized(dst, more, int(preCombatC() + 10), int(l.summaryY), 16, rs::dimColor(rs::white, 2));
     const double H = l.H;
     const std::string waves = rogue::encounter::EstimateWaveCountForPathRole(run.Act, n.Type, role);
-    ui::DrawUITextSized(dst, waves, int(safeCX - ui::MeasureText(waves, 18).first / 2), int(H), 18, rs::white);
+    ui::DrawUITextSized(dst, waves, int(safeCX() - ui::MeasureText(waves, 18).first / 2), int(H), 18, rs::white);
     double v = H + ui::TextHeight(18) + 16;
     shapes::DrawLine(dst, withAlpha(N, 50), preCombatC(), v, preCombatR(), v, 1);
     ui::DrawUITextSized(dst, "EXPECTED THREATS", int(preCombatC()), int(v + 14), 17, rs::amber);
@@ -445,7 +455,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     // up. The summary never stands alone under the heading: with no room for a
     // row and, where more follow, the summary, the list is left out (the run
     // HUD names them).
-    const double rowStep = std::max(22.0, ui::TextHeight(17) + 2);
+    const double rowStep = preCombatAtOwnSize() ? 22 : std::max(22.0, ui::TextHeight(17) + 2);
     const double rowsEnd = preCombatButtons().first.y - 28.8 - 14 - 4;
     double y = v + 14 + ui::TextHeight(17) + 10;
     size_t firstRow = run.Towers.size(), lastRow = run.Towers.size();
@@ -491,7 +501,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const double py = engage.y - 28.8 - 14;
     const double w1 = prompts::InlineWidth(prompts::ActionBegin, "Engage", promptSource().first, promptSource().second, 28.8);
     const double w2 = prompts::InlineWidth(prompts::ActionBack, "Back", promptSource().first, promptSource().second, 28.8);
-    const double px = safeCX - (w1 + 48 + w2) / 2;
+    const double px = safeCX() - (w1 + 48 + w2) / 2;
     prompts::DrawInline(dst, prompts::ActionBegin, "Engage", promptSource().first, promptSource().second, px, py, 28.8, pc);
     prompts::DrawInline(dst, prompts::ActionBack, "Back", promptSource().first, promptSource().second, px + w1 + 48, py, 28.8, pc);
 }

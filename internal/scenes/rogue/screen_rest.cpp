@@ -12,6 +12,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/dialogue.hpp"
 #include "internal/rogue/heat.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/scenes/rogue/screen_shared.hpp"
@@ -26,8 +27,11 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenRestW = rs::referenceW, screenRestH = rs::referenceH;
-constexpr int screenRestCx = int(screenRestW / 2);
+// The layout's width and height (a wide window is wider than the
+// reference) and its centre line.
+double screenRestW() { return currentRogueScreen().W; }
+double screenRestH() { return currentRogueScreen().H; }
+int screenRestCx() { return int(screenRestW() / 2); }
 
 
 ui::RGBA screenRestWithAlpha(ui::RGBA c, double a) {
@@ -37,7 +41,7 @@ ui::RGBA screenRestWithAlpha(ui::RGBA c, double a) {
 
 void continuePrompt(drovik::Image* dst, std::pair<int, int> source, double y, ui::RGBA c) {
     const double w = prompts::InlineWidth(prompts::ActionContinue, "CONTINUE", source.first, source.second, 28.8);
-    prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", source.first, source.second, screenRestW / 2 - w / 2,
+    prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", source.first, source.second, screenRestW() / 2 - w / 2,
                         y - 14.4, 28.8, c);
 }
 
@@ -53,35 +57,35 @@ std::string_view archetypeTagline(rogue::ArchetypeID a) {
 }
 
 void Scene::drawRest(drovik::Image* dst) {
-    shapes::DrawRect(dst, {0, 0, 0, 220}, 0, 0, screenRestW, screenRestH);
+    shapes::DrawRect(dst, {0, 0, 0, 220}, 0, 0, screenRestW(), screenRestH());
     const std::string_view title = "SYSTEM RECOVERY";
     ui::DrawVaveText(dst, title, screenRestWithAlpha({100, 255, 180, 255}, std::min(restTimer / 0.3, 1.0) * 255),
-                     (screenRestW - ui::MeasureVaveText(title, 26)) / 2,
-                     screenRestH / 2 - 20 -
+                     (screenRestW() - ui::MeasureVaveText(title, 26)) / 2,
+                     screenRestH() / 2 - 20 -
                          std::max(60 + ui::VaveTextGrowth(26) + ui::TextGrowth(22) / 2,
                                   ui::VaveTextHeight(26) + ui::TextHeight(22) / 2 + 4),
                      26, 2);
     // The title rises and the lines below it part by what they grow, so each
     // keeps the room it has at 100 % as a larger UI scale makes it taller.
-    const double y = screenRestH / 2 - 20, livesY = y + 40 + (ui::TextGrowth(22) + ui::TextGrowth(20)) / 2,
+    const double y = screenRestH() / 2 - 20, livesY = y + 40 + (ui::TextGrowth(22) + ui::TextGrowth(20)) / 2,
                  heatY = livesY + 50 + (ui::TextGrowth(20) + ui::TextGrowth(17)) / 2;
     char buf[64];
     if (!restComplete) {
         const int64_t dots = int64_t(restTimer * 6) % 4;
-        ui::DrawUITextCenteredSized(dst, std::string_view("SCANNING...", size_t(8 + dots)), screenRestCx, int(y), rs::cyan, 18);
+        ui::DrawUITextCenteredSized(dst, std::string_view("SCANNING...", size_t(8 + dots)), screenRestCx(), int(y), rs::cyan, 18);
         return;
     }
     {
         const ui::PulsingText pulsing(180, 255);
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "+%lld LIVES", (long long)restHealAmount), screenRestCx, int(y),
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "+%lld LIVES", (long long)restHealAmount), screenRestCx(), int(y),
                                     screenRestWithAlpha(rs::green, int(180 + 75 * (0.5 + 0.5 * std::sin(6 * restTimer)))), 22);
     }
     const int64_t lives = runState ? runState->Lives : 0, heat = runState ? runState->Heat : 0;
-    ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), screenRestCx,
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), screenRestCx(),
                                 int(livesY), rs::cyan, 20);
     const std::string_view tier = rogue::HeatTierName(rogue::HeatTier(heat));
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "HEAT %lld // %.*s", (long long)heat, int(tier.size()), tier.data()),
-                                screenRestCx, int(heatY), rs::cyan, 17);
+                                screenRestCx(), int(heatY), rs::cyan, 17);
     const ui::PulsingText pulsing(120, 220);
     // Its key cap grows about the line's middle: the line steps down by half
     // of that too, so the cap keeps its 100 % room under the heat line.
@@ -93,13 +97,13 @@ void Scene::drawRest(drovik::Image* dst) {
 // what the title and its own line grow at a larger UI scale, so it keeps its
 // room under the title, and lower still where a small window makes the title
 // reach it, with the rows below moved down as much.
-double actCardPromptTop() { return screenRestH - 60 - prompts::InlineHeight(28.8) / 2; }
+double actCardPromptTop() { return screenRestH() - 60 - prompts::InlineHeight(28.8) / 2; }
 
 actCardRows actCardLayout() {
     actCardRows r;
-    r.titleY = screenRestH / 2 - 60;
+    r.titleY = screenRestH() / 2 - 60;
     r.titleBottom = r.titleY + ui::VaveTextHeight(28);
-    const double centre = screenRestH / 2 + 10;
+    const double centre = screenRestH() / 2 + 10;
     r.taglineY = std::max(centre + ui::VaveTextGrowth(28) + ui::TextGrowth(18) / 2,
                           r.titleBottom + 4 + ui::TextHeight(18) / 2);
     r.shift = r.taglineY - centre;
@@ -110,8 +114,8 @@ void Scene::drawActTransition(drovik::Image* dst) {
     if (!runState) return;
     const double t = actTransitionTimer;
     const ui::RGBA A = rs::toRGBA(rogue::GetArchetype(runState->Archetype).Color);
-    const double px = screenRestW / 2, py = screenRestH / 2 - 40;
-    shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, screenRestW, screenRestH);
+    const double px = screenRestW() / 2, py = screenRestH() / 2 - 40;
+    shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, screenRestW(), screenRestH());
     const double s = 0.5 + 0.5 * std::sin(3 * time);
     shapes::DrawCircleFilled(dst, screenRestWithAlpha(A, int(30 + 40 * s)), px, py, 120 + 30 * s);
     const ui::RGBA dot = screenRestWithAlpha(A, int(std::max(0.0, 160 - 50 * t)));
@@ -126,7 +130,7 @@ void Scene::drawActTransition(drovik::Image* dst) {
     const std::string_view title = formatInto(buf, "ACT %lld COMPLETE — %.*s", (long long)(actTransitionFromAct + 1),
                                           int(from.size()), from.data());
     const actCardRows rows = actCardLayout();
-    const double dy = rows.shift, nextY = screenRestH / 2 + 60 + dy + (ui::TextGrowth(18) + ui::TextGrowth(20)) / 2,
+    const double dy = rows.shift, nextY = screenRestH() / 2 + 60 + dy + (ui::TextGrowth(18) + ui::TextGrowth(20)) / 2,
                  lineY = nextY + 30 + (ui::TextGrowth(20) + ui::TextGrowth(17)) / 2,
                  introY = lineY + 35 + ui::TextGrowth(17);
     {
@@ -134,37 +138,37 @@ void Scene::drawActTransition(drovik::Image* dst) {
         // tagline in the archetype's colour would sit on a disc of the same.
         const double tw = ui::MeasureVaveText(title, 28) + 80, top = rows.titleY - 14;
         const double bottom = lineY + ui::TextHeight(17) / 2 + 10;
-        shapes::DrawRect(dst, {10, 15, 25, 215}, screenRestW / 2 - tw / 2, top, tw, bottom - top);
+        shapes::DrawRect(dst, {10, 15, 25, 215}, screenRestW() / 2 - tw / 2, top, tw, bottom - top);
     }
-    ui::DrawVaveText(dst, title, A, screenRestW / 2 - ui::MeasureVaveText(title, 28) / 2, rows.titleY, 28, 2.5);
+    ui::DrawVaveText(dst, title, A, screenRestW() / 2 - ui::MeasureVaveText(title, 28) / 2, rows.titleY, 28, 2.5);
     const std::string_view tagline = archetypeTagline(runState->Archetype);
-    ui::DrawUITextCenteredSized(dst, tagline, screenRestCx, int(rows.taglineY), A, ui::FitUIFontSize(tagline, screenRestW - 40, 18, 9));
+    ui::DrawUITextCenteredSized(dst, tagline, screenRestCx(), int(rows.taglineY), A, ui::FitUIFontSize(tagline, screenRestW() - 40, 18, 9));
     // The rows below part by half of what each pair grows, keeping the room
     // they have at 100 % as a larger UI scale makes them taller (dy above).
     if (t > 1) {
         const ui::RGBA c = screenRestWithAlpha(rs::cyan, 255 * std::min(2 * (t - 1), 1.0));
         const std::string_view to = rs::RogueActName(actTransitionToAct);
         const std::string_view next = formatInto(buf, "NEXT — %.*s", int(to.size()), to.data());
-        ui::DrawUITextCenteredSized(dst, next, screenRestCx, int(nextY), c, ui::FitUIFontSize(next, screenRestW - 40, 20, 10));
+        ui::DrawUITextCenteredSized(dst, next, screenRestCx(), int(nextY), c, ui::FitUIFontSize(next, screenRestW() - 40, 20, 10));
         if (const std::string_view line = rs::RogueActSubtitle(actTransitionToAct); !line.empty())
-            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(lineY), c, ui::FitUIFontSize(line, screenRestW - 40, 17, 9));
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx(), int(lineY), c, ui::FitUIFontSize(line, screenRestW() - 40, 17, 9));
     }
     if (const std::string_view intro = rogue::ArchetypeActLine(runState->Archetype, actTransitionToAct);
         t > 1.8 && !intro.empty()) {
         char quoted[256];
         const std::string_view line = formatInto(quoted, "\"%.*s\"", int(intro.size()), intro.data());
-        const double m = screenRestW - 80;
+        const double m = screenRestW() - 80;
         const double size = ui::FitUIFontSize(line, m, 17, 10);
         const ui::RGBA c = screenRestWithAlpha(A, 230 * std::min((t - 1.8) / 0.6, 1.0));
         if (ui::MeasureText(line, size).first <= m)
-            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(introY), c, size);
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx(), int(introY), c, size);
         else
-            ui::DrawUITextWrapped(dst, line, c, screenRestW / 2 - m / 2, introY, m, size);
+            ui::DrawUITextWrapped(dst, line, c, screenRestW() / 2 - m / 2, introY, m, size);
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));
         const ui::PulsingText pulsing(t <= 2.6 ? 120 : 180 + 75 * 0.1, t <= 2.6 ? 120 : 255);
-        continuePrompt(dst, promptSource(), screenRestH - 60, screenRestWithAlpha(rs::white, alpha));
+        continuePrompt(dst, promptSource(), screenRestH() - 60, screenRestWithAlpha(rs::white, alpha));
     }
 }
 

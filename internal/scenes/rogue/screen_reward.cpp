@@ -22,13 +22,16 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenRewardW = rs::referenceW, screenRewardH = rs::referenceH;
 constexpr int64_t screenRewardSoundUpgrade = 7;
 constexpr ui::RGBA screenRewardHalfCyan{0, 127, 127, 255};
 
 enum : int64_t { kindCredits = 0, kindLives = 1, kindRelic = 2, kindTower = 3, kindSkill = 4, kindMutation = 5, kindCard = 6 };
 
-double titleY() { return std::max(0.38 * screenRewardH, 135.0); }
+double titleY(const rogueScreen& sc) {
+    const double A = sc.A();
+    if (sc.phone()) return sc.T + 0.5 * A - 130;
+    return sc.T + std::max((sc.tablet() ? 0.36 : 0.38) * A, 135.0);
+}
 
 std::string_view kindWord(int64_t k) {
     switch (k) {
@@ -87,16 +90,18 @@ void cardFooter(std::string& out, const rogue::RogueCard* c) {
 
 rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     rewardLayout l;
-    constexpr double minDesc = 8;
+    const rogueScreen sc = currentRogueScreen();
+    const double minDesc = sc.pick(10, 9, 8);
     // More than six never reach here (a resumed save keeps six); were they to, the
     // row shows six rather than stopping the program.
     l.count = std::min(choices.size(), Scene::maxRewardChoices);
     // The cards widen with the UI scale where the row has room, as their text grows.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
-    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 300 * grow, 30, 40, 0, screenRewardW);
+    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), sc.pick(220, 245, 300) * grow,
+                                      sc.pick(14, 22, 30), sc.pick(14, 24, 40), sc.L, sc.usableW());
     l.cardWidth = row.cardWidth, l.gap = row.gap, l.firstX = row.x;
     const double head = ui::TextHeight(s - 2), hint = ui::TextHeight(s - 3), d = l.cardWidth - 20;
-    double wanted = std::max(140.0, 285.0);
+    double wanted = std::max(140.0, sc.pick(180, 225, 285));
     for (size_t i = 0; i < l.count; ++i) {
         const RewardChoice& c = choices[i];
         rewardCardText& t = l.cards[i];
@@ -107,9 +112,9 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
             if (const rogue::RogueCard* card = rogue::FindCard(c.CardID))
                 wanted = std::max(wanted, rs::inventoryRogueCardHeight(card, l.cardWidth, s, false));
     }
-    l.titleY = titleY();
-    l.top = l.titleY + 76;
-    const double room = std::max(120.0, screenRewardH - l.top - 30);
+    l.titleY = titleY(sc);
+    l.top = l.titleY + sc.pick(58, 70, 76);
+    const double room = std::max(120.0, sc.H - l.top - (30 + sc.B));
     l.cardHeight = std::min(wanted, room);
     for (size_t i = 0; i < l.count; ++i) {
         rewardCardText& t = l.cards[i];
@@ -118,6 +123,7 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
                      ui::TextHeight(minDesc));
         std::tie(t.descSize, t.descHeight) = rs::fitWrappedTextSize(choices[i].Desc, d, descRoom, s - 3, minDesc);
     }
+    if (sc.phone()) l.top += std::max(0.0, (room - l.cardHeight) / 2);
     return l;
 }
 
@@ -144,7 +150,7 @@ void Scene::updatePostCombatReward() {
 void Scene::drawPostCombatReward(drovik::Image* dst) {
     resetTooltipHitRects();
     const rewardLayout l = rewardCardLayout(rewardChoices, 18);
-    const int cx = int(screenRewardW / 2);
+    const int cx = int(currentRogueScreen().cx());
     ui::DrawUITextCenteredSized(dst, "CHOOSE YOUR REWARD", cx, int(l.titleY), rs::amber, 24);
     if (upgradeFallbackReward)
         ui::DrawUITextCenteredSized(dst, "ALL UPGRADES ACQUIRED", cx, int(l.titleY + 24), screenRewardHalfCyan, 17);

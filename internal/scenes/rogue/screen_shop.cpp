@@ -29,7 +29,6 @@ namespace {
 // inside the face, the face's inset and accent outside it.
 constexpr double shopHintSize = 14, shopHintMargin = 28;
 
-constexpr double screenShopW = rs::referenceW, screenShopH = rs::referenceH;
 constexpr int64_t screenShopSoundUIConfirm = 11;
 
 
@@ -115,16 +114,17 @@ double fitShopCostTextSize(int64_t cost, double width, double maxSize) {
 
 shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double widestHint) {
     shopLayout l;
-    constexpr double T = 0, A = screenShopH, minDesc = 8;
+    const rogueScreen sc = currentRogueScreen();
+    const double T = sc.T, A = sc.A(), minDesc = sc.pick(10, 9, 8);
     l.gap = 16;
-    l.buttonHeight = 36;
+    l.buttonHeight = sc.desktop() ? 36 : sc.touch;
     // The offers widen and deepen with the UI scale where the screen has room, as their text grows.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);
     // A hint a small window's floor draws wider than the card holds widens the cards for it.
-    const cardRow row = scaledCardRow(2, std::max(280 * grow, widestHint + shopHintMargin), 16, 20, 0, screenShopW);
+    const cardRow row = scaledCardRow(2, std::max(280 * grow, widestHint + shopHintMargin), 16, 20, sc.L, sc.usableW());
     l.cardWidth = row.cardWidth, l.gap = row.gap;
     l.gridWidth = 2 * l.cardWidth + l.gap;
-    l.gridX = (screenShopW - l.gridWidth) / 2;
+    l.gridX = sc.L + (sc.usableW() - l.gridWidth) / 2;
     l.headerTop = T + std::max(20.0, A / 2 - 200);
     const double contentTop = l.headerTop + 56;
     // ARIA's line along the bottom is taller at a larger UI scale: the buttons keep above it.
@@ -221,9 +221,10 @@ bool Scene::updateShopPointer() {
 
 void Scene::drawShop(drovik::Image* dst) {
     resetTooltipHitRects();
-    shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, screenShopW, screenShopH);
+    const rogueScreen sc = currentRogueScreen();
+    shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, sc.W, sc.H);
     const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
-    const int cx = int(screenShopW / 2);
+    const int cx = int(sc.cx());
     const int64_t currency = runState ? runState->Currency : 0;
     ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);
     char buf[64];

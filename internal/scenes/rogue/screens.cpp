@@ -12,6 +12,7 @@
 #include "internal/draw/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/crisp.hpp"
@@ -40,15 +41,17 @@ std::pair<double, double> Scene::hoverPos() const {
     if (padCursorActive()) return {gamepad->CursorX, gamepad->CursorY};
     return keys != nullptr ? keys->CursorRef() : std::pair<double, double>{-1e9, -1e9};
 }
-bool Scene::justTapped(double& x, double& y) const {
+bool Scene::justTapped(double& x, double& y) {
     // The pad's confirm over its virtual cursor taps where the cursor is.
     if (padCursorActive() && gamepad->Confirm && actions != nullptr && actions->JustPressed(input::ActionConfirm)) {
         x = std::floor(gamepad->CursorX), y = std::floor(gamepad->CursorY);
-        return true;
+    } else {
+        if (keys == nullptr || !keys->LeftJustPressed()) return false;
+        auto [cx, cy] = keys->CursorRef();
+        x = std::floor(cx), y = std::floor(cy);
     }
-    if (keys == nullptr || !keys->LeftJustPressed()) return false;
-    auto [cx, cy] = keys->CursorRef();
-    x = std::floor(cx), y = std::floor(cy);
+    tapStartX = int64_t(x), tapStartY = int64_t(y);
+    tapTracked = true;
     return true;
 }
 bool Scene::actionPressed(int action) const {
@@ -162,7 +165,9 @@ void Scene::Draw(drovik::Image* dst) {
         const double f = transitionTimer < h ? transitionTimer / h : 1 - (transitionTimer - h) / h;
         // The queued text would otherwise land over the cover.
         ui::FlushReadableLayer(dst);
-        shapes::DrawRect(dst, {0, 0, 0, uint8_t(std::clamp(f, 0.0, 1.0) * 255)}, 0, 0, 1920, 1080);
+        // The whole screen: a wide window is wider than the reference.
+        const rogueScreen sc = currentRogueScreen();
+        shapes::DrawRect(dst, {0, 0, 0, uint8_t(std::clamp(f, 0.0, 1.0) * 255)}, 0, 0, sc.W, sc.H);
     }
     drawAchievementToasts(dst);
 }

@@ -815,6 +815,91 @@ TEST_F(RogueScreensGolden720, PreCombatTowerMarksStandLevelWithTheirNames) {
     }
 }
 
+// The fade between screens covers a wide window whole, the run HUD at its
+// right end too.
+std::vector<shapes::DrawnShape> fadeRects;
+void recordFade(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.Kind == shapes::DrawnKind::Surface && d.Colour.R == 0 && d.Colour.G == 0 && d.Colour.B == 0 && d.Colour.A >= 200 && d.W >= 1000)
+        fadeRects.push_back(d);
+}
+
+TEST_F(RogueScreensGolden720, TheFadeCoversAWideWindowWhole) {
+    game::RecalcLayout(2520, 1080);
+    ASSERT_EQ(game::Layout().ScreenWidth, 2520);
+    screenstest::rig rig;
+    rig.onMap();
+    rig.tick(200);
+    for (int64_t n : rig.scene->ReachableNodes())
+        if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+            rig.scene->enterNode(n);
+            break;
+        }
+    rig.tick(12);  // 0.2 s: the cover is whole
+    fadeRects.clear();
+    ui::LayoutCheck check;
+    drawChecked(rig, check, 1280, 549, 1280.0 / 2520, recordFade);
+    ASSERT_FALSE(fadeRects.empty());
+    const shapes::DrawnShape& f = fadeRects.back();
+    EXPECT_LE(f.X, 0);
+    EXPECT_GE(f.X + f.W, 2520);
+    EXPECT_GE(f.Y + f.H, 1080);
+    game::RecalcLayout(1280, 720);
+}
+
+// The rest screen and the results centre on a wide window's own middle.
+TEST_F(RogueScreensGolden720, RestAndResultsCentreOnAWideWindow) {
+    game::RecalcLayout(2520, 1080);
+    for (const bool rest : {true, false}) {
+        SCOPED_TRACE(rest ? "rest" : "results");
+        screenstest::rig rig;
+        rig.onMap();
+        if (rest) screensTestDoor::openRest(*rig.scene);
+        else rig.fightWon();
+        rig.tick(60);
+        ui::LayoutCheck check;
+        drawChecked(rig, check, 2520, 1080, 1);
+        const std::string_view title = rest ? "SYSTEM RECOVERY" : "";
+        const ui::LayoutCheck::textRecord* t = nullptr;
+        for (const ui::LayoutCheck::textRecord& r : check.Texts())
+            if (r.heading && (rest ? r.text == title : r.box.Y > 150) && !t) t = &r;
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->box.X + t->box.W / 2, 1260, 2) << t->text;
+    }
+    game::RecalcLayout(1280, 720);
+}
+
+// At 100 % in the reference window, where no text grows, the tower rows
+// stand 22 apart.
+TEST_F(RogueScreensGolden720, PreCombatTowerRowsStand22ApartAtTheirOwnSize) {
+    sizeWindow(scale, 1920, 1080, 100);
+    screenstest::rig rig;
+    rig.onMap();
+    for (const char* t : {"beam", "sniper", "pulse"}) rig.scene->Run()->AddTower(t);
+    int64_t id = -1;
+    for (int64_t n : rig.scene->ReachableNodes())
+        if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) id = n;
+    ASSERT_GE(id, 0);
+    rig.scene->Run()->Map->Find(id)->Anomalies.clear();
+    rig.scene->Run()->Map->Find(id)->Contracts.clear();
+    rig.scene->enterNode(id);
+    rig.tick(30);
+    ui::LayoutCheck check;
+    drawChecked(rig, check, 1920, 1080, scale);
+    std::vector<double> ys;
+    for (const std::string& tower : rig.scene->Run()->Towers) {
+        const data::TowerDef* d = data::GetTower(tower);
+        ASSERT_NE(d, nullptr);
+        for (const ui::LayoutCheck::textRecord& t : check.Texts())
+            if (t.text == d->Name && t.box.X > 600 && t.box.X < 960) {
+                ys.push_back(t.box.Y);
+                break;
+            }
+    }
+    ASSERT_GE(ys.size(), 4u);
+    EXPECT_NEAR(ys.back() - ys.front(), 22 * double(ys.size() - 1), 0.5);
+    game::RecalcLayout(1280, 720);
+}
+
 // Pre-combat's tower list, as drawn: the rows in the run's order under the
 // heading, and a summary only below a row. The full elite node of a run with
 // thirteen towers, scrolled or not, leaves room at 150 % for one line at most

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/rogue/test_source.hpp"
@@ -17,11 +18,24 @@ namespace hw::roguescene {
 struct screensTestDoor {
     static void startMutationDraft(Scene& s) { s.startMutationDraft(); }
     static std::array<rogue::TowerMutation, 3>& mutationChoices(Scene& s) { return s.mutationChoices; }
+    static int64_t mutationHover(const Scene& s) { return s.mutationHover; }
+    static const std::string& mutationTower(const Scene& s) { return s.mutationTowerID; }
     static double& mapScroll(Scene& s) { return s.mapScrollY; }
     static double maxMapScroll(Scene& s) { return s.maxMapScroll(); }
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
     static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
     static auto sideButtons(Scene& s) { return std::pair{s.archPrevBtnRect, s.archNextBtnRect}; }
+    static bool heatCached(const Scene& s) { return s.mapHeatDisplay.initialized; }
+    static std::tuple<int64_t, int64_t, bool> tapStart(const Scene& s) {
+        return {s.tapStartX, s.tapStartY, s.tapTracked};
+    }
+    static bool inventoryOpen(const Scene& s) { return s.inventoryOpen; }
+    // The heat box's width and its tooltip's, as the map lays them out now.
+    static std::pair<double, double> heatWidths(Scene& s) {
+        const auto* c = s.mapHeatPresentationForCurrentLayout();
+        return c ? std::pair{c->bounds.w, c->tooltipWidth} : std::pair{0.0, 0.0};
+    }
+    static double dialogueBannerY(Scene& s, double bh) { return s.dialogueBannerYFor(bh); }
     static void drawArchetypeSelect(Scene& s, drovik::Image* d) { s.drawArchetypeSelect(d); }
     static void openShop(Scene& s) {
         s.generateShopItems();
@@ -116,7 +130,7 @@ struct screensTestDoor {
 
 namespace hw::roguescene::screenstest {
 
-struct profile final : SaveManager {
+struct profile : SaveManager {
     std::optional<save::RogueSaveData> active;
     int saves = 0;
     std::set<std::string> seen{"rogue_framing_intro"};

@@ -2,9 +2,12 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/map.hpp"
+#include "internal/render/roguescreens/painters.hpp"
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
+#include "internal/ui/vave.hpp"
 
 namespace hw::roguescene {
 namespace {
@@ -234,6 +237,74 @@ TEST(RogueMapScreen, TheTabletsNodesReachFurtherOnTallerRows) {
     game::InitLayout();
 }
 
+// The phone's heat box and tooltip are narrower than the desktop's: the
+// layout is rebuilt for the class it is asked on.
+TEST(RogueMapScreen, ThePhoneHeatBoxAndTooltipTakeThePhonesLimits) {
+    rig r;
+    r.onMap();
+    r.scene->Run()->Heat = 9;
+    const auto [deskBox, deskTip] = screensTestDoor::heatWidths(*r.scene);
+    EXPECT_DOUBLE_EQ(deskTip, 640);
+    EXPECT_LE(deskBox, 620);
+    game::InitScreenClass(game::ScreenClassPhone);
+    game::InitLayout();
+    const double W = double(game::Layout().ScreenWidth);
+    const auto [box, tip] = screensTestDoor::heatWidths(*r.scene);
+    EXPECT_DOUBLE_EQ(tip, std::min(560.0, W - 24));
+    EXPECT_LE(box, std::min(430.0, W - 40));
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
+// Pre-combat on a tablet's safe area: the panel's centre line and the
+// buttons' foot follow the insets, so ENGAGE is tapped where they put it.
+TEST(RoguePreCombatScreen, EngageStandsInTheTabletsSafeArea) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::LayoutState& gl = game::Layout();
+    gl.SafeInsetLeft = 240, gl.SafeInsetBottom = 60;
+    const double cx = 240 + double(gl.ScreenWidth - 240) / 2;
+    rig r;
+    r.onMap();
+    int64_t id = -1;
+    for (int64_t c : r.scene->ReachableNodes())
+        if (r.scene->Run()->Map->Find(c)->Type == rogue::NodeType::COMBAT) id = c;
+    ASSERT_GE(id, 0);
+    r.scene->enterNode(id);
+    r.tick(30);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    r.in.x = cx + 10 + 150, r.in.y = double(gl.ScreenHeight) - 60 - 164 + 4, r.in.click = true;
+    r.tick();
+    EXPECT_TRUE(r.scene->EncounterEngaged());
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
+// The map's margins stand 200 beside the safe-area insets: a node is where
+// they put it, and the pointer finds it there.
+TEST(RogueMapScreen, TheMarginsStandBesideTheSafeAreaInsets) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().SafeInsetLeft = 300, game::Layout().SafeInsetRight = 20;
+    const double width = double(game::Layout().ScreenWidth) - 500 - 220;
+    rig r;
+    r.onMap();
+    r.tick(200);
+    ASSERT_EQ(r.scene->MapScrollY(), 0);
+    const rogue::RunState& run = *r.scene->Run();
+    const auto& rows = run.Map->Acts[0].Rows;
+    const rogue::Node& first = *run.Map->Find(rows[0][0]);
+    const double top = screensTestDoor::mapContentTop(*r.scene);
+    const roguescreens::MapPoint p = roguescreens::nodeScreenPos(first, rows, width, top, 130, 500);
+    const roguescreens::MapPoint old = roguescreens::nodeScreenPos(first, rows, 1520, top, 130);
+    ASSERT_GT(std::abs(p.x - old.x), 40);  // further than the reach: the old place misses it
+    r.in.x = p.x, r.in.y = p.y;
+    r.tick();
+    EXPECT_EQ(r.scene->MapHoverNode(), first.ID);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 TEST(RogueDialogueBanner, TheBriefingHoldsTheClockAndFramingComesFirstOnce) {
     rig r;
     r.save.seen.clear();
@@ -384,17 +455,27 @@ TEST(RoguePreCombatScreen, APhonesContractBoxAndButtonsAreTouchSized) {
     rig r;
     rogue::Node* n = enterFightWithAContract(r);
     ASSERT_NE(n, nullptr);
+    game::InitScreenClass(game::ScreenClassPhone);
+    game::InitLayout();
+    // A phone as tall as the reference screen, so every block fits; its bottom inset kept.
+    game::Layout().ScreenWidth = 1920, game::Layout().ScreenHeight = 1080;
+    const game::LayoutState phoneLayout = game::Layout();
+    const auto phoneBox = screensTestDoor::contractBox(*r.scene, *n);
+    ASSERT_TRUE(phoneBox.has_value());
+    const roguescreens::screenRect phone = *phoneBox;
+    // The desktop class on the phone's screen and insets.
+    game::Layout() = phoneLayout;
+    game::InitScreenClass(game::ScreenClassDesktop);
     const auto deskBox = screensTestDoor::contractBox(*r.scene, *n);
     ASSERT_TRUE(deskBox.has_value());
     const roguescreens::screenRect desk = *deskBox;
     game::InitScreenClass(game::ScreenClassPhone);
-    game::InitLayout();
-    const auto phoneBox = screensTestDoor::contractBox(*r.scene, *n);
-    ASSERT_TRUE(phoneBox.has_value());
-    const roguescreens::screenRect phone = *phoneBox;
     const double touch = game::CurrentLayoutMetrics().TouchTarget;
+    const double cx = double(phoneLayout.SafeInsetLeft) +
+                      double(phoneLayout.ScreenWidth - phoneLayout.SafeInsetLeft - phoneLayout.SafeInsetRight) / 2;
     // 50 below ENGAGE's top is outside the desktop's 44 but inside a finger's size.
-    r.in.x = 960 + 10 + 80, r.in.y = 1080 - 164 + 50, r.in.click = true;
+    r.in.x = cx + 10 + 80,
+    r.in.y = double(phoneLayout.ScreenHeight - phoneLayout.SafeInsetBottom) - 164 + 50, r.in.click = true;
     screensTestDoor::updatePreCombat(*r.scene);
     game::InitScreenClass(game::ScreenClassDesktop);
     game::InitLayout();
@@ -578,6 +659,148 @@ TEST(RogueInventoryOverlay, TheTabletsKeysAndTapsCloseItOnce) {
         r.in.x = r.in.y = 0;
         r.tick();
     }
+}
+
+// A tablet's safe-area insets: the protocol screen centres on the safe area
+// and starts below its top, so START PROTOCOL is where the inset moved it.
+TEST(RogueArchetypeScreen, StartProtocolStandsInTheTabletsSafeArea) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::LayoutState& l = game::Layout();
+    l.SafeInsetLeft = 200, l.SafeInsetTop = 60;
+    const double safeW = double(l.ScreenWidth) - 200, safeH = double(l.ScreenHeight) - 60;
+    const double cx = 200 + safeW / 2;
+    const double cardH = std::min(safeH - 144 - 54, std::clamp(0.72 * safeH, 400.0, 720.0));
+    const double cy = std::max(60 + 80 + cardH / 2, std::min(60 + 0.45 * safeH, 60 + safeH - 54 - 64 - cardH / 2));
+    rig r;
+    r.scene->OnEnter();
+    r.tick();
+    ASSERT_EQ(r.scene->State(), StateArchetypeSelect);
+    // The button's right end and foot: outside where it stood without the insets.
+    r.in.x = cx + 145 - 4, r.in.y = cy + cardH / 2 + 20 + 54 - 4, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(r.scene->State(), StateStarterDraft);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
+// The starter draft's row is centred on a tablet's safe area and starts
+// below its top: a tap on the first card where the insets moved it takes it.
+TEST(RogueDraftScreen, TheRowStandsInTheTabletsSafeArea) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::LayoutState& gl = game::Layout();
+    gl.SafeInsetLeft = 300, gl.SafeInsetTop = 80;
+    const double safeW = double(gl.ScreenWidth) - 300, safeH = double(gl.ScreenHeight) - 80;
+    rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    while (r.scene->BriefingVisible()) r.press(r.k.enter);
+    ASSERT_EQ(r.scene->State(), StateStarterDraft);
+    const size_t n = r.scene->DraftChoices().size();
+    ASSERT_GE(n, 1u);
+    const std::string tower = r.scene->DraftChoices()[0].TowerID;
+    const draftCardMetrics m = draftCardLayout(n);
+    const double T4 = std::max(double(gl.MinTouchSize), 44.0);
+    const double top = std::min(80 + safeH / 2 - m.h / 2 + 20, double(gl.ScreenHeight) - T4 - 40 - m.h);
+    const double left = 300 + safeW / 2 - (double(n) * (m.w + m.gap) - m.gap) / 2;
+    r.in.x = left + 6, r.in.y = top + m.h - 6, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(r.scene->State(), StateMap);
+    EXPECT_EQ(r.scene->Run()->Towers.back(), tower);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
+// ARIA's banner keeps 10 above the safe area's foot, not the screen's.
+TEST(RogueDialogueBanner, TheBannerSitsAboveTheBottomInset) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().SafeInsetBottom = 50;
+    rig r;
+    r.scene->OnEnter();
+    EXPECT_DOUBLE_EQ(screensTestDoor::dialogueBannerY(*r.scene, 60), double(game::Layout().ScreenHeight) - 50 - 60 - 10);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
+// The tower picker's grid is centred in a tablet's safe width: the right
+// end of the first cell, where the insets moved it, picks the first tower.
+TEST(RogueMutationPicker, TheGridStandsInTheTabletsSafeWidth) {
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    game::Layout().SafeInsetLeft = 300;
+    const double safeW = double(game::Layout().ScreenWidth) - 300;
+    rig r;
+    r.onMap();
+    rogue::RunState& run = *r.scene->Run();
+    run.AddTower("beam");
+    run.AddTower("sniper");
+    const double n = double(run.Towers.size());
+    ASSERT_LE(n, 6);
+    screensTestDoor::startMutationDraft(*r.scene);
+    const double x = 300 + (safeW - (n * 230 - 10)) / 2 + 215;
+    double y = -1;
+    for (double py = 0; py < 1080 && y < 0; py += 2) {
+        r.in.x = x, r.in.y = py;
+        r.tick();
+        if (screensTestDoor::mutationHover(*r.scene) == 0) y = py;
+    }
+    ASSERT_GE(y, 0) << "no height where the first cell is under the pointer";
+    r.in.y = y + 4, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(screensTestDoor::mutationTower(*r.scene), run.Towers[0]);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
+// Leaving the scene drops its presentation caches also when the console
+// staged the screen; the staged inventory stays open for the entry that follows.
+TEST(RogueLifecycle, LeavingDropsTheCachesAndKeepsOnlyAStagedInventory) {
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged" : "plain");
+        rig r;
+        r.onMap();
+        if (staged) ASSERT_TRUE(r.scene->LaunchRogueScenario("inventory", "overture").has_value());
+        else r.press(r.k.keyI);
+        ASSERT_TRUE(screensTestDoor::inventoryOpen(*r.scene));
+        (void)screensTestDoor::heatWidths(*r.scene);
+        ASSERT_TRUE(screensTestDoor::heatCached(*r.scene));
+        r.scene->OnExit();
+        EXPECT_FALSE(screensTestDoor::heatCached(*r.scene));
+        EXPECT_EQ(screensTestDoor::inventoryOpen(*r.scene), staged);
+    }
+}
+
+// A press records where it started, in whole reference pixels.
+TEST(RogueLifecycle, APressRecordsItsStart) {
+    rig r;
+    r.onMap();
+    r.tick(200);
+    EXPECT_FALSE(std::get<2>(screensTestDoor::tapStart(*r.scene)));
+    r.in.x = 40.75, r.in.y = 1000.5, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(screensTestDoor::tapStart(*r.scene), std::make_tuple(int64_t(40), int64_t(1000), true));
+}
+
+// A profile that offers the photosensitive setting hands it to the toolkit
+// when the scene is given it; one without it leaves the flag alone.
+struct photosensitiveProfile final : screenstest::profile, photosensitiveSetting {
+    bool on = true;
+    bool IsPhotosensitiveMode() override { return on; }
+};
+
+TEST(RogueLifecycle, TheSaveManagersPhotosensitiveSettingReachesTheToolkit) {
+    ui::SetReducedMotion(false);
+    rig r;
+    EXPECT_FALSE(ui::ReducedMotion());
+    photosensitiveProfile p;
+    r.scene->SetSaveManager(&p);
+    EXPECT_TRUE(ui::ReducedMotion());
+    p.on = false;
+    r.scene->SetSaveManager(&p);
+    EXPECT_FALSE(ui::ReducedMotion());
+    r.scene->SetSaveManager(&r.save);
 }
 
 }  // namespace
