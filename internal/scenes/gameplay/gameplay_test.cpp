@@ -358,6 +358,20 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     EXPECT_NEAR(ticks, 240, 1);  // 4 s of simulation at speed 1
 }
 
+// A defeat tick breaks the streak of settled ticks like any other.
+TEST_F(GameplayScene, ADefeatTickResetsTheVictoryStreak) {
+    enter(ModeCampaign, 11);
+    SceneDoor::waves(scene).waves.clear();
+    scene.Update();
+    scene.Update();
+    auto& end = SceneDoor::endOfLevelRun(scene).endScreen;
+    ASSERT_EQ(end.victoryStableCount, 2);
+    SceneDoor::world(scene).lives = 0;
+    scene.Update();
+    EXPECT_EQ(end.victoryStableCount, 0);
+    EXPECT_GT(end.defeatDelayTimer, 0);
+}
+
 // A rewind that takes back a counting-down defeat lets the ending reached
 // afterwards settle in full: bonuses, frozen figures and the level's reward.
 TEST_F(GameplayScene, EndingAfterARewoundDefeatSettlesAnew) {

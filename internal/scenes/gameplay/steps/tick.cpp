@@ -347,7 +347,7 @@ void Scene::tickEncounter(double dt) {
         shellPart.inSimTick = false;
         return;
     }
-    if (!candidate && !defeatTick) {
+    if (!candidate) {
         end.endScreen.victoryStableCount = 0;
         if (end.endScreen.victoryDelayTimer > 0 && !end.rewardGiven) {
             end.endScreen.victoryDelayTimer = 0;
