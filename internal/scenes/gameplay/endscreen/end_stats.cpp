@@ -262,8 +262,7 @@ void finalizeStats(endOfLevelRoom s) {
     });
 
     computeZiziduStats(s, e.finalZiziduStats);
-    const std::vector<endSynergyProgress> progress = computeEndSynergyProgress(world);
-    e.finalSynergyProgress.assign(progress.begin(), progress.end());
+    computeEndSynergyProgress(world, e.finalSynergyProgress);
     buildEndScreenTextCache(s);
 }
 

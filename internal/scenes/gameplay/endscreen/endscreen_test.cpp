@@ -7,6 +7,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
@@ -244,6 +245,7 @@ TEST_F(EndScreenScene, FinalTowerFiguresHaveRoomForEveryGeneration) {
     const EncounterCapacityPlan& p = SceneDoor::world(enc.scene).capacityPlan;
     ASSERT_GT(p.TowerGenerations, p.Towers);
     EXPECT_GE(int64_t(es().finalTowerStats.capacity()), p.TowerGenerations);
+    EXPECT_GE(es().finalSynergyProgress.capacity(), data::SynergyDefs().size()) << "a row per synergy";
 }
 
 // A rewind takes back a settling outcome: its delay, the frozen figures and
