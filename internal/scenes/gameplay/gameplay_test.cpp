@@ -358,6 +358,26 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     EXPECT_NEAR(ticks, 240, 1);  // 4 s of simulation at speed 1
 }
 
+// A settled victory awards the hero's experience before the level's rewards;
+// the lifetime statistics follow the rewards, whose stars they count.
+TEST_F(GameplayScene, SettledVictoryAwardsHeroExperienceBeforeTheRewards) {
+    struct orderedSaves final : neutralSaveManager, heroXPStore {
+        std::vector<std::string> calls;
+        int64_t CompleteLevelAtDifficulty(int64_t, int64_t, int64_t) override { return calls.push_back("reward"), 0; }
+        void RecordMatchStats(const MatchStatsReport&) override { calls.push_back("stats"); }
+        int64_t GetHeroXP(std::string_view) override { return 0; }
+        void AddHeroXP(std::string_view, int64_t) override { calls.push_back("xp"); }
+    } ordered;
+    scene.SetSaveManager(&ordered);
+    enter(ModeCampaign, 11);
+    SceneDoor::world(scene).towerSide.heroXP = &ordered;
+    SceneDoor::world(scene).towerSide.heroXPBanked[0] = 5;  // a hero sold on the way
+    SceneDoor::waves(scene).waves.clear();
+    for (int i = 0; i < 3; ++i) scene.Update();
+    ASSERT_TRUE(SceneDoor::endOfLevelRun(scene).endScreen.settled);
+    EXPECT_EQ(ordered.calls, (std::vector<std::string>{"xp", "reward", "stats"}));
+}
+
 // A defeat tick breaks the streak of settled ticks like any other.
 TEST_F(GameplayScene, ADefeatTickResetsTheVictoryStreak) {
     enter(ModeCampaign, 11);

@@ -103,12 +103,13 @@ void Scene::processVictory() {
         if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeVersus && worldPart.gameMode != ModeCoop)
             hostPart.saveManager->MarkMusicHeard(track);
     }
-    if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);
-    if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr) triggerUpgradeTutorials(*this);
     if (!devRun().devConsolePerfTest) {
         awardHeroXP(worldPart, true);
         reportHeroLevel(*this, true);
     }
+    // Before the lifetime statistics: their report counts the stars the rewards award.
+    if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);
+    if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr) triggerUpgradeTutorials(*this);
     recordLifetimeStats(true);
 }
 
