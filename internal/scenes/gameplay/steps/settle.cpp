@@ -115,7 +115,8 @@ void Scene::processVictory() {
 
 void Scene::completeVictory() {
     shellPart.state = StateVictory;
-    // The replay holds the commands of the end delay too.
+    // Saved once the delay is over: a rewind during it takes the outcome back,
+    // and a replay saved when it settled would be cut short and mislabelled.
     finalizeReplay(*this, true);
     pushMcpEvent("victory");
     // The end screen's figures are final: the run's result is stored now, so
@@ -164,6 +165,7 @@ void Scene::processDefeat() {
 
 void Scene::completeDefeat() {
     shellPart.state = StateDefeat;
+    // After the delay, as a victory's: a rewind may still take the defeat back.
     finalizeReplay(*this, false);
     pushMcpEvent("defeat");
     if (worldPart.gameMode == ModeRoguelike) prepareRogueEndResult(*this);
