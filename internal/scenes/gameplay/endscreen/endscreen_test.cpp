@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -101,6 +102,11 @@ TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
     EXPECT_EQ(labels(), (std::vector<std::string_view>{"NEXT", "ABANDON"}));
     // R without a retry action does nothing.
     EXPECT_FALSE(performEndScreenAction(enc.scene, endActionRetry));
+    // The next stage's label is the one the start-up tables made.
+    world.gameMode = ModeCampaign, world.levelNum = 4;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[2].Label.data(), tables().stageLabels[5].data());
     world.gameMode = ModeCampaign, world.levelNum = 1, shell.state = StatePlaying;
 }
 
