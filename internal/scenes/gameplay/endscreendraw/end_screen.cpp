@@ -51,6 +51,7 @@ constexpr std::array<std::string_view, 5> tabNames{"OVERVIEW", "TOWERS", "TIMELI
 
 using kit::drawCard;
 using kit::fade;
+using kit::hovered;
 using kit::surface;
 
 RGBA rgb(data::Color c) { return {c.R, c.G, c.B, 255}; }
@@ -379,7 +380,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
     for (size_t i = 0; i < tabs.size(); ++i) {
         endScreenRect r{l.tabBar.x + double(i) * w, l.tabBar.y, w, l.tabBar.h};
         const bool on = tabs[i] == active;
-        const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
+        const bool hover = hovered(r);
         RGBA edge = fade(wellEdge, 150, o), face = fade(idleTabFace, 210, o), label = fade(mutedColor, 210, o);
         if (on) {
             edge = fade(accent, 245, o), face = fade(divided(accent, 6), 220, o), label = fade(white, 255, o);
@@ -424,7 +425,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                           roomySize(hint, 10, hintRight - (f.x + 16), f.y + f.h - 4 - hintY));
     for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
         const endScreenRect& r = l.buttonRects[i];
-        const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
+        const bool hover = hovered(r);
         const bool lit = hover || (t.footerFocused && int64_t(i) == t.focusedAction);
         auto [face, edge] = actionColors(actions[i].Accent, o);
         if (lit) face = lift(face, 30), edge = lift(edge, 40);

@@ -424,6 +424,47 @@ TEST_F(EndScreenGolden, AHoveredControlIsDrawnPressedWhileTheButtonIsHeld) {
     ui::SetPointer(nullptr);
 }
 
+// A tab or a button is hovered with its left and top edges inside and its
+// right and bottom edges outside: the pointer on the far edge lights none.
+TEST_F(EndScreenGolden, TheFarEdgesOfATabAndAButtonAreOutside) {
+    struct restingPointer final : ui::Pointer {
+        double x = -100, y = -100;
+        std::pair<double, double> LiveCursorPosition() const override { return {x, y}; }
+        bool IsMouseButtonPressed(int) const override { return false; }
+    } pointer;
+    ui::SetPointer(&pointer);
+    playToVictory();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());  // faded in
+    const auto actions = endScreenAvailableActions(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), int(actions.size()),
+                                                     endScreenButtonLabelGrowth(actions), endScreenButtonGlyphLift(actions));
+    const auto region = [&](endScreenRect r, double px, double py) {
+        pointer.x = px, pointer.y = py;
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        std::vector<uint8_t> out;
+        const auto all = drovik::testgl::pixels(finalImg.get());
+        for (int y = int(r.y) + 2; y < int(r.y + r.h) - 2; ++y)
+            for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; ++x)
+                for (int c = 0; c < 3; ++c) out.push_back(all[(size_t(y) * W + size_t(x)) * 4 + size_t(c)]);
+        return out;
+    };
+    const double tabW = l.tabBar.w / double(endScreenVisibleTabs(enc.scene).size());
+    const endScreenRect lastTab{l.tabBar.x + l.tabBar.w - tabW, l.tabBar.y, tabW, l.tabBar.h};
+    const endScreenRect button = l.buttonRects[0];
+    for (const auto& [name, r] : {std::pair{"the last tab", lastTab}, std::pair{"a button", button}}) {
+        SCOPED_TRACE(name);
+        const double right = r.x + r.w, bottom = r.y + r.h;
+        ASSERT_EQ(std::floor(right), right);
+        ASSERT_EQ(std::floor(bottom), bottom);
+        const auto idle = region(r, -100, -100);
+        EXPECT_NE(region(r, std::ceil(r.x), std::ceil(r.y)), idle) << "the top left corner is inside";
+        EXPECT_EQ(region(r, right, r.y + r.h / 2), idle) << "the right edge";
+        EXPECT_EQ(region(r, r.x + r.w / 2, bottom), idle) << "the bottom edge";
+    }
+    ui::SetPointer(nullptr);
+}
+
 // A run that ends with more lives than it began with (lives won back in
 // play) has lost none: the overview's LIVES LOST reads 0, not a negative count.
 TEST_F(EndScreenGolden, LivesWonBackLoseNone) {

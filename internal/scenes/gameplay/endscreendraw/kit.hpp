@@ -48,6 +48,13 @@ inline double roomySize(std::string_view text, double size, double maxW, double 
     return base > size && fits(base) ? base : size;
 }
 
+// A tab's or button's hover: left and top edges inside, right and bottom
+// outside, so two neighbours sharing an edge are never lit together.
+inline bool hovered(endScreenRect r) {
+    return r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h) && !ui::IsHovered(r.x + r.w, r.y, 0, r.h) &&
+           !ui::IsHovered(r.x, r.y + r.h, r.w, 0);
+}
+
 // A titled card: a raised, still surface with the accent on its left edge.
 inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o,
                      double titleSize = 12) {
