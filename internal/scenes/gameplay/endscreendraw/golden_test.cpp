@@ -424,6 +424,27 @@ TEST_F(EndScreenGolden, AHoveredControlIsDrawnPressedWhileTheButtonIsHeld) {
     ui::SetPointer(nullptr);
 }
 
+// The clipped view of a rectangle given from its far corner (a negative
+// width or height) is the same rectangle; one past the image is the image.
+TEST_F(EndScreenGolden, TheClippedViewOrdersItsCorners) {
+    struct Case {
+        const char* name;
+        endScreenRect r;
+        int x0, y0, x1, y1;
+    };
+    for (const Case& c : {Case{"plain", {20, 30, 40, 50}, 20, 30, 60, 80}, Case{"negative", {60, 80, -40, -50}, 20, 30, 60, 80},
+                          Case{"past the edge", {W - 10.0, -20, 40, 40}, W - 10, 0, W, 20}}) {
+        SCOPED_TRACE(c.name);
+        drovik::ImageView view;
+        drovik::Image* sub = endScreenClipImage(scene.get(), view, c.r);
+        ASSERT_NE(sub, scene.get());
+        const auto b = sub->Bounds();
+        EXPECT_EQ(std::tuple(b.Min.X, b.Min.Y, b.Max.X, b.Max.Y), std::tuple(c.x0, c.y0, c.x1, c.y1));
+    }
+    drovik::ImageView view;
+    EXPECT_EQ(endScreenClipImage(scene.get(), view, {W + 5.0, 10, 20, 20}), scene.get()) << "nothing of it on the image";
+}
+
 // A tab or a button is hovered with its left and top edges inside and its
 // right and bottom edges outside: the pointer on the far edge lights none.
 TEST_F(EndScreenGolden, TheFarEdgesOfATabAndAButtonAreOutside) {
