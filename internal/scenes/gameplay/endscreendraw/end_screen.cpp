@@ -168,7 +168,7 @@ double endScreenDrawer::opacityOf(const sceneView& s) {
     const bool victory = s.State() == StateVictory || e.victoryDelayTimer > 0;
     const bool defeat = !victory && (s.State() == StateDefeat || e.defeatDelayTimer > 0);
     double t = victory ? e.victoryDelayTimer : defeat ? e.defeatDelayTimer : 0;
-    // A shared-arena versus match counts its outcome's delay on its own clock.
+    // A shared-arena versus match counts its outcome's delay on its own surfaceTime.
     if (!(t > 0) && sharedVersusArenaView(s)) t = s.versus().resultDelayLeft();
     if (t > 0) return t > 2 ? 0 : ui::EaseOutCubic(1 - 0.5 * t);
     return victory || defeat ? 1 : 0;
@@ -195,6 +195,7 @@ void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s
 }
 
 void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o) {
+    surfaceTime = s.world().time;
     ui::FlushReadableLayer(dst);
     ui::TakePointerModal(s.pointerClaims(), &s.endScreen());
     s.openEndScreenTabs();
@@ -206,10 +207,10 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& 
                                                      endScreenButtonGlyphLift(actions));
     shapes::DrawRect(dst, fade(dimColor, 220, o), 0, 0, vp.width, vp.height);
     surface(dst, l.panel, fade(accent, 230, o), fade(panelFace, 246, o), ui::SurfaceFloating, ui::StateIdle,
-            ui::AccentTop, 5);
+            ui::AccentTop, 5, surfaceTime);
     for (const endScreenRect* r : {&l.header, &l.content, &l.footer})
         surface(dst, *r, fade(wellEdge, 150, o), fade(wellFace, 185, o), ui::SurfaceRecessed, ui::StateIdle,
-                ui::AccentLeft, 3);
+                ui::AccentLeft, 3, surfaceTime);
     drawHeader(dst, s, title, accent, o, l);
     drawTabs(dst, s, accent, o, l);
     switch (t.activeTab) {
@@ -366,7 +367,7 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         endScreenRect r{start + i * (cw + 10), hc.y + (hc.h - ch) / 2, cw, ch};
         const RGBA chip = chipColors[i];
         ui::SurfaceRect in = surface(dst, r, fade(chip, 120, o), fade(divided(chip, 8), 155, o),
-                                     ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
+                                     ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3, surfaceTime);
         const metricLook chipLook{8, 5, 3, 10, 7, values[i].View().size() >= 9 ? 16.0 : 20.0, 8};
         drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, chipLook, fade(labelColor, 210, o),
                    fade(white, 255, o), 1.3);
@@ -392,7 +393,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
                                      : on                       ? ui::StateSelected
                                      : hover                    ? ui::StateHover
                                                                 : ui::StateIdle,
-                                     ui::AccentBottom, 3);
+                                     ui::AccentBottom, 3, surfaceTime);
         const std::string_view name = tabNames[tabs[i] < 5 ? tabs[i] : 0];
         ui::DrawUITextInBoxSized(dst, name, label, in.X, in.Y, in.W, in.H, roomySize(name, 13, in.W - 16, in.H - 8));
     }
@@ -433,7 +434,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                                      hover ? (pointerLeftHeld() ? ui::StatePressed : ui::StateHover)
                                      : lit ? ui::StateFocused
                                            : ui::StateIdle,
-                                     ui::AccentBottom, 4);
+                                     ui::AccentBottom, 4, surfaceTime);
         drawButtonFace(dst, actions[i], in, o, pad);
     }
 }
@@ -486,7 +487,7 @@ void endScreenDrawer::drawButtonFace(drovik::Image* dst, const endScreenAction& 
 void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
                                      std::span<const std::string_view> labels, std::span<const std::string_view> values,
                                      int columns, endScreenRect r, double rowH, RGBA accent, double o) {
-    drawCard(dst, title, r, accent, o);
+    drawCard(dst, title, r, accent, o, surfaceTime);
     const int n = int(labels.size());
     if (n == 0) return;
     int cols = std::max(columns, 1);
@@ -499,7 +500,7 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
     for (int i = 0; i < n; ++i) {
         endScreenRect cell{r.x + 14 + (c + 8) * (i % cols), top + (i / cols) * rh, c, rh - 7};
         ui::SurfaceRect in = surface(dst, cell, fade(accent, 175, o), fade(idleTabFace, 145, o), ui::SurfaceRecessed,
-                                     ui::StateIdle, ui::AccentLeft, 3);
+                                     ui::StateIdle, ui::AccentLeft, 3, surfaceTime);
         drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, {7, 3, 2, 9, 9, 15, 15},
                    fade(labelColor, 205, o), fade(accent, 250, o), 1.15);
     }
@@ -621,7 +622,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             default: value = text.frameIntText("", hm.Score, " POINTS");
         }
         surface(dst, h, fade(c, 220, o), fade(divided(c, 7), 215, o), ui::SurfaceRaised, ui::StateSelected,
-                ui::AccentLeft, 4);
+                ui::AccentLeft, 4, surfaceTime);
         shapes::DrawRect(dst, fade(c, 245, o), h.x + 2, h.y + 2, 7, h.h - 4);
         shapes::DrawRect(dst, fade(c, 135, o), h.x + 9, h.y + 2, h.w - 11, 3);
         // The caption may take the 30 down to the headline, less a gap of 2.
@@ -671,10 +672,10 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                        52 + opts.tileGrow / opts.uiScale, accent, o);
     }
     if (w.gameMode == ModeCoop) {
-        drawCoopEndScreenContext(dst, coopResultView(coopResultInputsOf(s)), r.context, o);
+        drawCoopEndScreenContext(dst, coopResultView(coopResultInputsOf(s)), r.context, o, surfaceTime);
     } else {
         const endScreenRect& c = r.context;
-        drawCard(dst, "RUN CONTEXT", c, accent, o);
+        drawCard(dst, "RUN CONTEXT", c, accent, o, surfaceTime);
         const std::string_view name = modeName(w);
         // The line under the card's title steps down by what the title grows.
         const double dy = ui::VaveTextGrowth(12);
@@ -695,7 +696,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     }
     auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
         if (!(c.w > 0)) return;
-        drawCard(dst, title, c, colour, o);
+        drawCard(dst, title, c, colour, o, surfaceTime);
         const size_t a = body.find_first_not_of(" \t\n"), b = body.find_last_not_of(" \t\n");
         const std::string_view t = a == std::string_view::npos ? "Transmission archived." : body.substr(a, b - a + 1);
         // Lifted for a small window only where every wrapped line still fits the card, below
@@ -718,7 +719,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const maze::MazeMapDef* nextMaze = mazeNext ? maze::MazeMapByID(w.levelNum + 1) : nullptr;
         if (mazeNext && (nextMaze == nullptr || nextMaze->Cols <= 0 || nextMaze->Rows <= 0)) return;
         const RGBA green{50, 200, 100, 255};
-        surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4);
+        surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4,
+                surfaceTime);
         const double m = 15;
         const std::string_view title = mazeNext ? "NEXT MAZE" : "NEXT STAGE";
         const double tw = ui::MeasureVaveText(title, 24);
@@ -901,9 +903,9 @@ double showingReserve(hud::frameTextBuilder& text, int64_t total) {
 }
 
 // The title keeps clear of the "SHOWING" line at its right, when one is drawn.
-void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o,
+void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, double time,
                  double reserve = ledgerTitleReserve) {
-    surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
+    surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3, time);
     const double i = outlineInset(1.5);
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
@@ -947,11 +949,11 @@ void emptyState(drovik::Image* dst, std::string_view title, std::string_view mes
 }
 
 // Four figures side by side, each a label over its value.
-void metricStrip(drovik::Image* dst, RGBA c, endScreenRect r, double o, std::span<const std::string_view, 4> labels,
-                 std::span<const std::string_view, 4> values) {
+void metricStrip(drovik::Image* dst, RGBA c, endScreenRect r, double o, double time,
+                 std::span<const std::string_view, 4> labels, std::span<const std::string_view, 4> values) {
     ui::SurfaceStyle st;
     st.Accent = fade(c, 145, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRecessed;
-    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3;
+    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3, st.Time = time;
     const ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
     const double cw = in.W / 4;
     for (int i = 0; i < 4; ++i) {
@@ -1019,12 +1021,12 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
         const std::array<std::string_view, 4> values{text.frameIntText("", e.finalTotalTowers, ""),
                                                      text.frameIntText("", int64_t(types.size()), ""), dmg,
                                                      text.frameIntText("", kills, "")};
-        metricStrip(dst, accent, p.summary, o, labels, values);
+        metricStrip(dst, accent, p.summary, o, surfaceTime, labels, values);
     }
     if (types.empty()) {
         const endScreenRect r{p.master.x, p.master.y, p.detail.x + p.detail.w - p.master.x,
                               std::min(220.0, p.inner.y + p.inner.h - p.master.y)};
-        ledgerFrame(dst, "TOWER PERFORMANCE", accent, r, o);
+        ledgerFrame(dst, "TOWER PERFORMANCE", accent, r, o, surfaceTime);
         emptyState(dst, "NO TOWER DATA", "Place towers during the run to unlock a performance report.", r, accent, o);
         return;
     }
@@ -1032,7 +1034,7 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
     // DAMAGE BY TYPE
     {
         const endScreenRect& m = p.master;
-        ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
+        ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, surfaceTime);
         const int64_t n = int64_t(types.size());
         const double pitch = endScreenTypeRowHeight();
         const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerTypes, t.towerTypeScroll, m.h, 42, pitch, n);
@@ -1076,7 +1078,7 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
                                             std::span<const TowerTypeStats> types, RGBA accent, const endScreenRect& d,
                                             double total, double o) {
     if (types.empty()) {
-        ledgerFrame(dst, "TOWER DETAILS", accent, d, o);
+        ledgerFrame(dst, "TOWER DETAILS", accent, d, o, surfaceTime);
         emptyState(dst, "NO TOWER DATA", "Place towers during the run to see performance details.", d, accent, o);
         return;
     }
@@ -1084,7 +1086,7 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
     if (t.selectedTowerType < 0 || t.selectedTowerType >= int64_t(types.size())) s.selectEndTowerType(0);
     const TowerTypeStats& type = types[size_t(t.selectedTowerType)];
     const auto [name, c] = towerStyle(type.TowerID, accent);
-    ledgerFrame(dst, name, c, d, o);
+    ledgerFrame(dst, name, c, d, o, surfaceTime);
     {
         std::string& b = text.begin();
         hud::appendInt(b, type.Count);
@@ -1168,17 +1170,17 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         const std::array<std::string_view, 4> values{
             text.frameIntText("", leaks, ""), text.frameIntText("", int64_t(types.size()), ""),
             text.frameIntText("", lost, ""), text.frameIntText("", s.waveDirector().waveMgr.WaveNumber, "")};
-        metricStrip(dst, c, p.summary, o, labels, values);
+        metricStrip(dst, c, p.summary, o, surfaceTime, labels, values);
     }
     if (types.empty()) {
         const endScreenRect r{p.master.x, p.master.y, p.detail.x + p.detail.w - p.master.x,
                               std::min(220.0, p.inner.y + p.inner.h - p.master.y)};
         if (leaks > 0 || lost > 0) {
-            ledgerFrame(dst, "ZIZIDU REPORT", dangerRed, r, o);
+            ledgerFrame(dst, "ZIZIDU REPORT", dangerRed, r, o, surfaceTime);
             emptyState(dst, "NO ZIZIDU BREAKDOWN", "Life loss was recorded without a classified core-zizidu event.", r,
                        dangerRed, o);
         } else {
-            ledgerFrame(dst, "CORE INTEGRITY", successGreen, r, o);
+            ledgerFrame(dst, "CORE INTEGRITY", successGreen, r, o, surfaceTime);
             emptyState(dst, "NO CORE ZIZIDUES", "Your defenses stopped every enemy before it reached the core.", r,
                        successGreen, o);
         }
@@ -1188,7 +1190,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
     // ZIZIDUES BY TYPE
     {
         const endScreenRect& m = p.master;
-        ledgerFrame(dst, "ZIZIDUES BY TYPE", dangerRed, m, o);
+        ledgerFrame(dst, "ZIZIDUES BY TYPE", dangerRed, m, o, surfaceTime);
         const int64_t n = int64_t(types.size());
         const double pitch = endScreenTypeRowHeight();
         const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduTypes, t.ziziduTypeScroll, m.h, 42, pitch, n);
@@ -1237,7 +1239,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         std::string& b = text.begin();
         b += z.Name;
         b += " TIMELINE";
-        ledgerFrame(dst, text.finish(), zc, d, o);
+        ledgerFrame(dst, text.finish(), zc, d, o, surfaceTime);
     }
     ui::drawUITextTwinned(dst, text.frameIntText("", z.Count, " RECORDED CORE HITS"), fade(labelColor, 220, o),
                           std::trunc(d.x + 16), std::trunc(d.y + 44), roomyLine(10));
@@ -1566,13 +1568,13 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         const std::array<std::string_view, 4> labels{"TYPE DAMAGE", "COMBAT DPS", "DEPLOYED", "PEAK ACTIVE"};
         const std::array<std::string_view, 4> shown{values[0].View(), values[1].View(), values[2].View(),
                                                     values[3].View()};
-        metricStrip(dst, c, p.summary, o, labels, shown);
+        metricStrip(dst, c, p.summary, o, surfaceTime, labels, shown);
     }
 
     // The ledger.
     const endScreenRect& m = p.master;
     const int64_t n = int64_t(rows.size());
-    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, showingReserve(text, n));
+    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, surfaceTime, showingReserve(text, n));
     const endScreenRect list = endScreenRectBelowHeader(m, 42);
     // Rows deepen as the TOWERS rows do, for the name over its grown detail line.
     const double pitch = endScreenTypeRowHeight(), g = pitch - 48;
@@ -1632,8 +1634,8 @@ constexpr RGBA masteryOrange{255, 90, 0, 255}, bonusGold{255, 190, 60, 255}, cry
     seedCyan{0, 255, 255, 255};
 
 // A raised card with its colour on the left edge and its title in heading text.
-void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o) {
-    drawCard(dst, title, r, c, o);
+void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, double time) {
+    drawCard(dst, title, r, c, o, time);
 }
 
 // A card's room under its heading, by what the heading grows past its 100 % line.
@@ -1644,8 +1646,8 @@ endScreenRect underTitle(endScreenRect r, double grow) {
 
 // A card of rows; without any, one muted line says so.
 void progressListCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double titleGrow, double o,
-                      bool empty, std::string_view emptyText) {
-    progressCard(dst, title, c, r, o);
+                      double time, bool empty, std::string_view emptyText) {
+    progressCard(dst, title, c, r, o, time);
     if (empty)
         ui::drawUITextTwinned(dst, emptyText, fade(mutedColor, 200, o), std::trunc(r.x + 18),
                               std::trunc(r.y + titleGrow + 56), 11);
@@ -1686,7 +1688,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const bool credits = w.gameMode == ModeRoguelike && s.modeStates().rogue.hasEncounterCfg && s.endScreenVictory();
         const RGBA rc = credits ? successGreen : crystalGold;
         const std::string_view label = credits ? "CREDITS" : "CRYSTALS";
-        progressCard(dst, "REWARDS", rc, r.sections[progressReward], o);
+        progressCard(dst, "REWARDS", rc, r.sections[progressReward], o, surfaceTime);
         ui::FrameText value;
         if (credits) {
             std::string& b = text.begin();
@@ -1708,10 +1710,10 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, label, fade(labelColor, 220, o), std::trunc(vx + vw + 14),
                               std::trunc(c.y + 38 + (ih - lh) / 2), ls);
     }
-    if (has(progressCoop)) drawCoopProgressionCard(dst, coopFeedback, r.sections[progressCoop], o);
+    if (has(progressCoop)) drawCoopProgressionCard(dst, coopFeedback, r.sections[progressCoop], o, surfaceTime);
     if (has(progressMastery)) {
         const endScreenRect c = underTitle(r.sections[progressMastery], g.title);
-        progressCard(dst, "STAGE PROGRESS", accent, r.sections[progressMastery], o);
+        progressCard(dst, "STAGE PROGRESS", accent, r.sections[progressMastery], o, surfaceTime);
         const ui::FrameText stars = text.frameIntText("", end.starsAwarded, " / 3 STARS");
         const double ss = roomySize(stars, 12, 184, c.h - 51);
         ui::drawUITextTwinned(dst, stars, fade(starYellow, 245, o), std::trunc(c.x + 18), std::trunc(c.y + 45), ss);
@@ -1735,7 +1737,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     if (has(progressBonuses)) {
         const endScreenRect c = underTitle(r.sections[progressBonuses], g.title);
         const auto& bonuses = w.scoreSkill.endBreakdown;
-        progressListCard(dst, "SCORE BONUSES", accent, r.sections[progressBonuses], g.title, o, bonuses.empty(),
+        progressListCard(dst, "SCORE BONUSES", accent, r.sections[progressBonuses], g.title, o, surfaceTime, bonuses.empty(),
                          "No end-of-run score bonuses earned.");
         for (size_t i = 0; i < bonuses.size(); ++i) {
             const double R = c.y + 48 + (42 + g.bonusRow) * double(i);
@@ -1752,7 +1754,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     if (has(progressSynergy)) {
         const endScreenRect c = underTitle(r.sections[progressSynergy], g.title);
         const auto& rows = end.endScreen.finalSynergyProgress;
-        progressListCard(dst, "SYNERGY PROGRESS", successGreen, r.sections[progressSynergy], g.title, o, rows.empty(),
+        progressListCard(dst, "SYNERGY PROGRESS", successGreen, r.sections[progressSynergy], g.title, o, surfaceTime, rows.empty(),
                          "No synergy experience gained this run.");
         for (size_t i = 0; i < rows.size(); ++i) {
             const endSynergyProgress& g = rows[i];
@@ -1783,7 +1785,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const endScreenRect c = underTitle(r.sections[progressObjectives], g.title);
         const auto& def = s.modeStates().challenge.def;
         const size_t n = def ? def->Objectives.size() : 0;
-        progressListCard(dst, "CHALLENGE OBJECTIVES", accent, r.sections[progressObjectives], g.title, o, n == 0,
+        progressListCard(dst, "CHALLENGE OBJECTIVES", accent, r.sections[progressObjectives], g.title, o, surfaceTime, n == 0,
                          "No tracked objectives.");
         for (size_t i = 0; i < n; ++i) {
             const double R = c.y + 48 + 44 * double(i);
@@ -1797,7 +1799,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressHeroXP)) {
         const endScreenRect c = underTitle(r.sections[progressHeroXP], g.title);
-        progressCard(dst, "HERO PROGRESS", accent, r.sections[progressHeroXP], o);
+        progressCard(dst, "HERO PROGRESS", accent, r.sections[progressHeroXP], o, surfaceTime);
         const Tower* hero = w.heroTower;
         const data::TowerDef* def = hero != nullptr ? data::GetTower(hero->Def != nullptr ? hero->Def->ID : "") : nullptr;
         const ui::FrameText xp = text.frameIntText("+", hero != nullptr ? hero->HeroXPEarned : 0, " XP");
@@ -1811,7 +1813,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressNotes)) {
         const endScreenRect c = underTitle(r.sections[progressNotes], g.title);
-        progressCard(dst, "RUN NOTES", accent, r.sections[progressNotes], o);
+        progressCard(dst, "RUN NOTES", accent, r.sections[progressNotes], o, surfaceTime);
         double y = c.y + 51;
         auto note = [&](std::string_view label, std::string_view value) {
             ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(c.x + 18), std::trunc(y),
@@ -1824,7 +1826,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         if (r.noSynergyNote) note("SYNERGY XP", "NO XP GAINED");
     }
     const endScreenRect d = underTitle(r.sections[progressRunDetails], g.title);
-    progressCard(dst, "RUN DETAILS", accent, r.sections[progressRunDetails], o);
+    progressCard(dst, "RUN DETAILS", accent, r.sections[progressRunDetails], o, surfaceTime);
     {
         const ui::FrameText detail = contextDetail(s);
         std::string& b = text.begin();

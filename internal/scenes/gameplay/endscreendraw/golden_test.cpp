@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -422,6 +424,30 @@ TEST_F(EndScreenGolden, AHoveredControlIsDrawnPressedWhileTheButtonIsHeld) {
     EXPECT_TRUE(differs({l.tabBar.x + tabW, l.tabBar.y, tabW, l.tabBar.h}, end)) << "a tab";
     EXPECT_TRUE(differs(l.buttonRects[0], end)) << "a button";
     ui::SetPointer(nullptr);
+}
+
+// The focused footer button's frame pulses on the scene clock.
+TEST_F(EndScreenGolden, TheFocusedButtonsFrameFollowsTheSceneClock) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());  // faded in
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.footerFocused = true, tabs.focusedAction = 0;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), int(actions.size()),
+                                                     endScreenButtonLabelGrowth(actions), endScreenButtonGlyphLift(actions));
+    const endScreenRect r = l.buttonRects[0];
+    const auto at = [&](double time) {
+        SceneDoor::world(enc.scene).time = time;
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        std::vector<uint8_t> out;
+        const auto all = drovik::testgl::pixels(finalImg.get());
+        for (int y = int(r.y) - 5; y < int(r.y + r.h) + 5; ++y)
+            for (int x = int(r.x) - 5; x < int(r.x + r.w) + 5; ++x)
+                for (int c = 0; c < 3; ++c) out.push_back(all[(size_t(y) * W + size_t(x)) * 4 + size_t(c)]);
+        return out;
+    };
+    EXPECT_NE(at(0), at(std::numbers::pi / 6));
 }
 
 // The clipped view of a rectangle given from its far corner (a negative

@@ -25,11 +25,12 @@ inline constexpr RGBA wellFace{25, 30, 35, 255}, labelColor{150, 170, 200, 255},
 // Every colour of the screen fades by one number: alpha = nominal × opacity.
 inline RGBA fade(RGBA c, int alpha, double o) { return {c.R, c.G, c.B, hud::checkedChannel(double(alpha) * o)}; }
 
+// The surfaces animate on the scene clock (a focused one's frame).
 inline ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, RGBA face, uint8_t elevation,
-                               uint8_t state, uint8_t side, double depth) {
+                               uint8_t state, uint8_t side, double depth, double time) {
     ui::SurfaceStyle st;
     st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.State = state, st.AccentSide = side;
-    st.Depth = depth, st.Fixed = true;
+    st.Depth = depth, st.Fixed = true, st.Time = time;
     return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
 }
 
@@ -56,10 +57,11 @@ inline bool hovered(endScreenRect r) {
 }
 
 // A titled card: a raised, still surface with the accent on its left edge.
-inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o,
+inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o, double time,
                      double titleSize = 12) {
     if (!(r.w > 0 && r.h > 0)) return;
-    surface(dst, r, fade(accent, 190, o), fade(cardFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentLeft, 3);
+    surface(dst, r, fade(accent, 190, o), fade(cardFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentLeft, 3,
+            time);
     if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 245, o), r.x + 16, r.y + 14, titleSize, 1.2);
 }
 
