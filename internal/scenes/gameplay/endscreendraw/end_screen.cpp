@@ -1291,23 +1291,6 @@ std::pair<std::string_view, RGBA> timelineTowerStyle(std::string_view id, RGBA f
     return {id.empty() ? std::string_view("UNKNOWN TOWER") : id, fallback};
 }
 
-// An inset outline: the rectangle's border drawn half a line inside.
-void insetOutline(drovik::Image* dst, RGBA c, endScreenRect r, double width) {
-    shapes::DrawRectOutline(dst, c, r.x + width / 2, r.y + width / 2, r.w - width, r.h - width, width);
-}
-
-// A centred two-line notice in an empty chart.
-void drawEmptyState(drovik::Image* dst, std::string_view title, std::string_view message, endScreenRect r, RGBA c,
-                    double o) {
-    const double tw = ui::MeasureVaveText(title, 14);
-    ui::DrawVaveText(dst, title, fade(c, 235, o), r.x + (r.w - tw) / 2, r.y + r.h / 2 - 22 - ui::VaveTextGrowth(14), 14, 1.2);
-    const double ms = roomySize(message, 10, r.w - 24, r.h / 2 - 8);
-    const ui::FrameText m = ui::TruncateUIText(message, r.w - 24, ms);
-    const double mw = ui::MeasureText(m, ms).first;
-    ui::drawUITextTwinned(dst, m, fade(mutedColor, 200, o), std::trunc(r.x + (r.w - mw) / 2),
-                          std::trunc(r.y + r.h / 2 + 4), ms);
-}
-
 }  // namespace
 
 double niceEndScreenTimelineAxisMax(double x) {
@@ -1443,7 +1426,7 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
     shapes::DrawRect(dst, fade(wellFace, 190, o), r.x, r.y, r.w, r.h);
     shapes::DrawRect(dst, fade(cardFace, 205, o), r.x, r.y, r.w, m);
     shapes::DrawLine(dst, fade(c, 125, o), r.x + 1, r.y + m, r.x + r.w - 1, r.y + m, 1);
-    insetOutline(dst, fade(c, 150, o), r, 1.5);
+    outlineInside(dst, fade(c, 150, o), r.x, r.y, r.w, r.h, 1.5);
     const double L = drawTimelineLegend(dst, r, m, phone, o, c);
     {
         std::string& b = text.begin();
@@ -1480,16 +1463,16 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
             maxDamage = std::max(maxDamage, safeTime(x.CumulativeDamage));
         }
     if (!anySamples || !(plot.w > 0 && plot.h > 0)) {
-        insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
-        drawEmptyState(dst, "NO TYPE HISTORY", "NO TOWER DAMAGE WAS RECORDED DURING THE RUN", plot, c, o);
+        outlineInside(dst, fade(outlineSteel, 155, o), plot.x, plot.y, plot.w, plot.h, 1);
+        emptyState(dst, "NO TYPE HISTORY", "NO TOWER DAMAGE WAS RECORDED DURING THE RUN", plot, c, o);
         return;
     }
     if (!(maxDamage > 0)) {
-        insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
+        outlineInside(dst, fade(outlineSteel, 155, o), plot.x, plot.y, plot.w, plot.h, 1);
         const size_t placed = s.endScreenTimelinePlacementsForTowerType(selectedID).size();
         ui::FrameText msg(std::string_view("DEPLOYMENT HISTORY EXISTS, BUT NO TOWER DAMAGE WAS RECORDED"));
         if (placed > 0) msg = text.frameIntText("", int64_t(placed), " DEPLOYMENTS RECORDED  //  NO TOWER DAMAGE");
-        drawEmptyState(dst, "NO DAMAGE RECORDED", msg, plot, c, o);
+        emptyState(dst, "NO DAMAGE RECORDED", msg, plot, c, o);
         return;
     }
     if (!(D > 0)) D = 1;
@@ -1520,7 +1503,7 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
         drawTimelineStep(dst, v, plot, D, A, o, timelineTowerStyle(rows[i].TowerID, c).second, 72, 0, 1.15, 0, false);
     }
     drawTimelineStep(dst, s.endScreenTimelineForTowerType(selectedID), plot, D, A, o, c, 245, 52, 2.35, 6, true);
-    insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
+    outlineInside(dst, fade(outlineSteel, 155, o), plot.x, plot.y, plot.w, plot.h, 1);
 }
 
 void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {

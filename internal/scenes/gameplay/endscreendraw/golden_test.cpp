@@ -1144,6 +1144,19 @@ TEST_F(EndScreenGolden, EveryTab) {
     }
 }
 
+// A run settled before any tower dealt damage: the chart shows the empty
+// state over its outlined plot.
+TEST_F(EndScreenGolden, TheTimelineWithoutDamageShowsTheEmptyState) {
+    enc.scene.finalizeStats();
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    buildEndScreenTextCache(enc.scene);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());  // faded in
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true, tabs.activeTab = endTabTimeline;
+    frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+    expectGolden("end_timeline_no_damage");
+}
+
 // A tutorial challenge's PROGRESS tab lists its objectives, one met and one not.
 TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
     playToVictory();
