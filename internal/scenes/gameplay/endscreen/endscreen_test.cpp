@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -243,6 +244,20 @@ TEST_F(EndScreenScene, TheDefenceProfileReadsLiveFiguresUntilFinal) {
     EXPECT_EQ(endScreenOverviewLayoutOptions(enc.scene).snapshotTiles, 2) << "towers placed and core zizidues";
     enc.scene.finalizeStats();
     EXPECT_EQ(endScreenOverviewSnapshot(w, es()).towersPlaced, es().finalTotalTowers);
+}
+
+// The run highlight drawn before any finalisation builds the tower results
+// it ranks from the towers standing and keeps them.
+TEST_F(EndScreenScene, TheRunHighlightBuildsTheResultsItNeeds) {
+    enter();
+    Tower* t = placeTowerCore(enc.scene, data::GetTower("pulse"), 0, 420, 440);
+    ASSERT_NE(t, nullptr);
+    t->TotalDamage = 250;
+    ASSERT_TRUE(es().finalTowerResults.empty());
+    const endScreenHeroMoment hm = sceneOverlayView(enc.scene).endScreenHeroMomentNow();
+    EXPECT_EQ(hm.Kind, heroMomentTower);
+    EXPECT_EQ(hm.Tower.InstanceID, t->ID);
+    ASSERT_EQ(es().finalTowerResults.size(), 1u) << "kept as the final results";
 }
 
 // The per-tower figures have room for every tower the encounter can make.

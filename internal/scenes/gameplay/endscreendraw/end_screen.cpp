@@ -570,13 +570,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::FrameText value;
         std::string_view desc = "Final score recorded for this run.";
         ui::FrameText descText;
-        // The figures once final, else the live ones.
-        const bool fin = e.statsFinalized;
-        const endScreenHeroMoment hm = selectEndScreenHeroMoment(
-            e.finalTowerResults, s.endScreenVictory(),
-            int64_t(fin ? e.finalCoreZizidues.size() : w.coreZizidues.size()),
-            fin ? e.finalEnemiesKilled : w.enemiesKilled, s.waveDirector().waveMgr.WaveNumber,
-            fin ? e.finalScore : w.score);
+        const endScreenHeroMoment hm = s.endScreenHeroMomentNow();
         switch (hm.Kind) {
             case heroMomentTower: {
                 const endTowerResult& top = hm.Tower;
