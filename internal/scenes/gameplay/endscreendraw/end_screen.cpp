@@ -715,21 +715,29 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const RGBA green{50, 200, 100, 255};
         surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4,
                 surfaceTime);
-        const double m = 15;
+        // The phone's compact preview: tighter margins, smaller texts and a wrapped name.
+        const bool compact = s.endScreenView().screenClass == game::ScreenClassPhone;
+        const double m = compact ? 10 : 15, titleSize = compact ? 16 : 24;
         const std::string_view title = mazeNext ? "NEXT MAZE" : "NEXT STAGE";
-        const double tw = ui::MeasureVaveText(title, 24);
-        ui::DrawVaveTextGlow(dst, title, fade(green, 255, o), pv.x + (pv.w - tw) / 2, pv.y + m, 24, 2,
+        const double tw = ui::MeasureVaveText(title, titleSize);
+        ui::DrawVaveTextGlow(dst, title, fade(green, 255, o), pv.x + (pv.w - tw) / 2, pv.y + m, titleSize, 2,
                              fade({100, 255, 150, 255}, 200, o));
         const std::string_view name = s.endScreenText(mazeNext ? "maze_preview_name" : "preview_name");
-        const double nw = ui::MeasureVaveText(name, 16);
         // The name and the divider follow the scaled title and name; at 100 % the fixed steps hold them.
-        const double nameY = pv.y + m + std::max(24.0 + 15, ui::VaveTextHeight(24) + 6);
-        ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, nameY, 16, 1.3);
-        const double divY = nameY + std::max(28.0, ui::VaveTextHeight(16) + 4);
+        const double nameY = pv.y + m + std::max(titleSize + 15, ui::VaveTextHeight(titleSize) + 6);
+        double divY = 0;
+        if (compact) {
+            divY = nameY + ui::DrawUITextWrapped(dst, name, fade(white, 255, o), pv.x + m, nameY, pv.w - 2 * m, 12) + 8;
+        } else {
+            const double nw = ui::MeasureVaveText(name, 16);
+            ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, nameY, 16, 1.3);
+            divY = nameY + std::max(28.0, ui::VaveTextHeight(16) + 4);
+        }
         shapes::DrawLine(dst, fade(green, 100, o), pv.x + m, divY, pv.x + pv.w - m, divY, 1);
         const double boxTop = divY + 10, boxW = pv.w - 2 * m;
-        const double boxH = mazeNext ? std::max(80.0, pv.h - (boxTop - pv.y) - 60)
-                                     : std::max(95.0, pv.h - (boxTop - pv.y) - 180);
+        const double boxH = mazeNext ? std::max(80.0, pv.h - (boxTop - pv.y) - (compact ? 40 : 60))
+                                     : std::max(95.0, pv.h - (boxTop - pv.y) - (compact ? 96 : 180));
+        const double statsSize = compact ? 10 : 11;
         shapes::DrawRect(dst, fade({10, 20, 15, 255}, 255, o), pv.x + m, boxTop, boxW, boxH);
         shapes::DrawRectOutline(dst, fade({50, 150, 100, 255}, 255, o), pv.x + m, boxTop, boxW, boxH, 1);
         if (mazeNext) {
@@ -744,9 +752,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             cells(nextMaze->Spawns, {0, 200, 80, 255}, 180);
             cells(nextMaze->Cores, {0, 200, 255, 255}, 180);
             const std::string_view stats = s.endScreenText("maze_preview_stats");
-            const double sw = ui::MeasureVaveText(stats, 11);
+            const double sw = ui::MeasureVaveText(stats, statsSize);
             ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2,
-                             boxTop + boxH + 10, 11, 1);
+                             boxTop + boxH + 10, statsSize, 1);
             return;
         }
         // The next level's routes in miniature.
@@ -769,27 +777,28 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         if (next.CorePositions.empty()) core(next.CorePosition);
         for (const data::PathPoint& c : next.CorePositions) core(c);
         const std::string_view stats = s.endScreenText("preview_stats");
-        const double sw = ui::MeasureVaveText(stats, 11);
+        const double sw = ui::MeasureVaveText(stats, statsSize);
         const double statsY = boxTop + boxH + 15;
-        ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, 11, 1);
+        ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, statsSize, 1);
         // Below the stats by the 100 % step and what the stats line grows.
-        const double typesY = statsY + 20 + ui::VaveTextGrowth(11);
-        ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
+        const double typesY = statsY + 20 + ui::VaveTextGrowth(statsSize);
+        const double typesSize = compact ? 9 : 10;
+        ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, typesSize, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
         // The icons go down by twice the label's growth; grown at all, their
         // glow (17 above their centre) stands below the label's line, clear of its feet.
-        const double typesGrowth = ui::VaveTextGrowth(10);
+        const double typesGrowth = ui::VaveTextGrowth(typesSize);
         const double iconsY =
-            typesY + (typesGrowth > 0 ? std::max(2 * typesGrowth, ui::VaveTextHeight(10) - 26 + 17) : 0);
-        constexpr double spacing = 50;
+            typesY + (typesGrowth > 0 ? std::max(2 * typesGrowth, ui::VaveTextHeight(typesSize) - 26 + 17) : 0);
+        const double spacing = compact ? 42 : 50, iconSize = compact ? 9 : 10;
         const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
         const size_t shown = std::min(types.size(), fit);
         for (size_t i = 0; i < shown; ++i) {
             const data::EnemyDef* d = types[i];
             if (d == nullptr) continue;
             glowShape(dst, shapes::ShapeType(d->Shape), rgb(d->Color), rgb(d->GlowColor), false, pv.x + m + 10 + double(i) * spacing,
-                      iconsY + 26, 10, 0.3 * w.time, o);
+                      iconsY + 26, iconSize, 0.3 * w.time, o);
         }
         if (shown < types.size()) {
             char key[32];

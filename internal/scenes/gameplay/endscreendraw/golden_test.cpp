@@ -168,6 +168,40 @@ TEST_F(EndScreenGolden, ThePhonesHeaderChipsAreCompact) {
     EXPECT_NEAR(pitch(), 142, 1);
 }
 
+// On the phone the next-stage preview is compact: a smaller title, and the
+// stage's name wrapped in UI text across the card instead of a heading.
+TEST_F(EndScreenGolden, ThePhonesNextStagePreviewIsCompact) {
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    buildEndScreenTextCache(enc.scene);
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    const std::string name(endScreenText(enc.scene, "preview_name"));
+    ASSERT_FALSE(name.empty());
+    struct seen {
+        double titleH = -1;
+        bool nameHeading = false, nameSeen = false;
+    };
+    auto look = [&] {
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, 1);
+        seen got;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "NEXT STAGE") got.titleH = t.box.H;
+            if (!got.nameSeen && name.starts_with(t.text) && t.text.size() >= 5) got.nameSeen = true, got.nameHeading = t.heading;
+        }
+        return got;
+    };
+    const seen desk = look();
+    SceneDoor::host(enc.scene).screenClass = game::ScreenClassPhone;
+    const seen phone = look();
+    SceneDoor::host(enc.scene).screenClass = game::ScreenClassDesktop;
+    ASSERT_GT(desk.titleH, 0);
+    ASSERT_GT(phone.titleH, 0);
+    EXPECT_LT(phone.titleH, desk.titleH);
+    ASSERT_TRUE(desk.nameSeen && phone.nameSeen);
+    EXPECT_TRUE(desk.nameHeading);
+    EXPECT_FALSE(phone.nameHeading) << "wrapped UI text";
+}
+
 TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
     for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     ui::BeginEncounterTextPreparation();
