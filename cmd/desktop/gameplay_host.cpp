@@ -379,6 +379,27 @@ void gameplayScene::readGuidedInputs() {
         const auto [x, y] = deck.slotOrigin(0);
         g.hud.deckSlot0 = rect(x, y, deck.Slot, deck.Slot);
     }
+    // The compact classes' native text panel, and the strips it keeps clear of.
+    const auto& lay = hw::game::Layout();
+    const auto lm = hw::game::CurrentLayoutMetrics();
+    const bool compact = m.phone() || m.tablet();
+    g.screenClass = m.screenClass;
+    g.nativePanel = compact && lay.nativePanels;
+    g.panel = rect(lm.PanelX, lm.PanelY, lm.PanelWidth, lm.PanelHeight);
+    g.uiUnit = lm.NativeScaleValid ? lm.NativeScale : 0;
+    g.bottomSafeInset = double(lay.SafeInsetBottom), g.minTouch = m.minTouchTarget;
+    g.towerRail.reset(), g.singleUpgradePanel.reset();
+    if (m.phone()) {
+        g.phoneHudHeight = hw::gameplay::phoneHUDHeight(m);
+        g.actionBarTop = hw::gameplay::phoneActionBarTop(m);
+        const auto rail = hw::gameplay::currentPhoneTowerRailLayout(m).rail;
+        g.towerRail = rect(rail.X, rail.Y, rail.W, rail.H);
+    }
+    if (const hw::gameplay::Tower* t = frameIn.selectedTower;
+        compact && frameIn.upgradePanelOpen && t != nullptr && s.inputView().sel.towers.size() <= 1) {
+        const auto l = hud.upgradePanelPlace(s, *t);
+        g.singleUpgradePanel = rect(l.x, l.y, l.w, l.h);
+    }
 }
 
 void gameplayScene::readAriaInputs() {

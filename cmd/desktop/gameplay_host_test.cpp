@@ -503,6 +503,20 @@ TEST_F(GameplayHostFrame, TheGuidedCaptionLearnsTheOpenTowerPanels) {
     EXPECT_TRUE(entry.guidedIn.openPanels.empty());
 }
 
+// The desktop lays the spotlight's card out freely: it takes no native panel
+// even where the layout reports one.
+TEST_F(GameplayHostFrame, TheDesktopTakesNoNativeSpotlightPanel) {
+    auto& lay = hw::game::Layout();
+    const bool was = lay.nativePanels;
+    lay.nativePanels = true;
+    (void)entry.Update();
+    draw();
+    lay.nativePanels = was;
+    EXPECT_EQ(entry.guidedIn.screenClass, hw::game::ScreenClassDesktop);
+    EXPECT_FALSE(entry.guidedIn.nativePanel);
+    EXPECT_FALSE(entry.guidedIn.towerRail.has_value());
+}
+
 // The frame draws the upgrade panel only while the selection shows it: a
 // deselected tower's panel is gone at once, though its slide still runs down.
 // Asked straight, the panel entry still draws the closing panel.

@@ -359,6 +359,40 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     EXPECT_NEAR(ticks, 239, 1);  // 4 s of simulation at speed 1, the settling tick's included
 }
 
+// A settled victory awards the hero's experience before the level's rewards;
+// the lifetime statistics follow the rewards, whose stars they count.
+TEST_F(GameplayScene, SettledVictoryAwardsHeroExperienceBeforeTheRewards) {
+    struct orderedSaves final : neutralSaveManager, heroXPStore {
+        std::vector<std::string> calls;
+        int64_t CompleteLevelAtDifficulty(int64_t, int64_t, int64_t) override { return calls.push_back("reward"), 0; }
+        void RecordMatchStats(const MatchStatsReport&) override { calls.push_back("stats"); }
+        int64_t GetHeroXP(std::string_view) override { return 0; }
+        void AddHeroXP(std::string_view, int64_t) override { calls.push_back("xp"); }
+    } ordered;
+    scene.SetSaveManager(&ordered);
+    enter(ModeCampaign, 11);
+    SceneDoor::world(scene).towerSide.heroXP = &ordered;
+    SceneDoor::world(scene).towerSide.heroXPBanked[0] = 5;  // a hero sold on the way
+    SceneDoor::waves(scene).waves.clear();
+    for (int i = 0; i < 3; ++i) scene.Update();
+    ASSERT_TRUE(SceneDoor::endOfLevelRun(scene).endScreen.settled);
+    EXPECT_EQ(ordered.calls, (std::vector<std::string>{"xp", "reward", "stats"}));
+}
+
+// A defeat tick breaks the streak of settled ticks like any other.
+TEST_F(GameplayScene, ADefeatTickResetsTheVictoryStreak) {
+    enter(ModeCampaign, 11);
+    SceneDoor::waves(scene).waves.clear();
+    scene.Update();
+    scene.Update();
+    auto& end = SceneDoor::endOfLevelRun(scene).endScreen;
+    ASSERT_EQ(end.victoryStableCount, 2);
+    SceneDoor::world(scene).lives = 0;
+    scene.Update();
+    EXPECT_EQ(end.victoryStableCount, 0);
+    EXPECT_GT(end.defeatDelayTimer, 0);
+}
+
 // A rewind that takes back a counting-down defeat lets the ending reached
 // afterwards settle in full: bonuses, frozen figures and the level's reward.
 TEST_F(GameplayScene, EndingAfterARewoundDefeatSettlesAnew) {

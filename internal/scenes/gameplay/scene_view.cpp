@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 
 #include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/endscreen/end_stats.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -87,6 +88,9 @@ InputView* sceneOverlayView::input() const { return hostPart->input; }
 void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }
 std::span<const endScreenAction> sceneOverlayView::endScreenAvailableActions() const {
     return gameplay::endScreenAvailableActions(*mutableScene);
+}
+endScreenHeroMoment sceneOverlayView::endScreenHeroMomentNow() const {
+    return gameplay::currentEndScreenHeroMoment(*mutableScene);
 }
 endScreenTabPanes sceneOverlayView::endScreenTowerPanes(const endScreenLayout& l) const {
     return gameplay::endScreenTowerPanes(*mutableScene, l);

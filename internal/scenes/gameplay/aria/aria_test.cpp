@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -453,6 +454,34 @@ TEST_F(ariaFixture, AnUnmarkedLineCountsAsViewedOnlyWhenPressedThrough) {
     ASSERT_EQ(aria().overlayWordIdx, 3);
     EXPECT_EQ(got.viewed, 1);
     enc.scene.SetAchievements(nullptr);
+}
+
+// While the versus input block holds, neither a confirm nor a click moves a
+// shown line on; once it lifts they do.
+TEST_F(ariaFixture, TheVersusInputBlockHoldsTheTransmission) {
+    struct presses final : InputView {
+        bool confirm = false, click = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return confirm && a == "confirm"; }
+        bool MouseJustPressed() override { return click; }
+    };
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click ? "click" : "confirm");
+        enter(3);
+        presses in;
+        (click ? in.click : in.confirm) = true;
+        enc.scene.SetInput(&in);
+        queueAriaOverlay(enc.scene, "test_line", "one two three four five six seven", data::AriaEmotion::Explaining);
+        world().gameMode = ModeVersus;
+        versusRoom(enc.scene).part().inputBlock = true;
+        updateAriaOverlay(enc.scene, 1.0 / 60);
+        EXPECT_EQ(aria().overlayWordIdx, 0);
+        versusRoom(enc.scene).part().inputBlock = false;
+        updateAriaOverlay(enc.scene, 1.0 / 60);
+        EXPECT_EQ(aria().overlayWordIdx, 7);
+        enc.scene.SetInput(&input);
+        world().gameMode = ModeCampaign;
+    }
 }
 
 TEST_F(ariaFixture, ChainHoldsANewcomerUntilItEnds) {

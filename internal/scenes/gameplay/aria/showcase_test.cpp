@@ -505,6 +505,25 @@ TEST_F(Guided, ControlsLessonStartsWithAPulseAndCompletes) {
     EXPECT_FALSE(saves.lessons.back().deferred);
 }
 
+// A lesson ends by its own steps: a field with every wave out and no enemy
+// left does not settle the level's victory under it.
+TEST_F(Guided, ALessonsClearedFieldSettlesNoVictory) {
+    ASSERT_TRUE(s.SetTrainingLesson("controls"));
+    s.OnEnter();
+    auto& waves = SceneDoor::waves(s);
+    for (int i = 0; i < 10; ++i) {
+        waves.waveMgr.WaveNumber = int64_t(waves.waves.size());
+        waves.waveMgr.activeCount = 0;
+        w().enemies.clear();
+        tick();
+    }
+    const auto& end = SceneDoor::endOfLevelRun(s).endScreen;
+    EXPECT_EQ(end.victoryStableCount, 0);
+    EXPECT_EQ(end.victoryDelayTimer, 0);
+    EXPECT_FALSE(end.statsFinalized);
+    EXPECT_EQ(SceneDoor::shell(s).state, StatePlaying);
+}
+
 TEST_F(Guided, RestartingALessonKeepsItsPracticeAndRecordsOnce) {
     ASSERT_TRUE(s.SetTrainingLesson("controls"));
     s.OnEnter();

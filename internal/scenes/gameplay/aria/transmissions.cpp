@@ -8,6 +8,8 @@
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/endscreen/stage.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
@@ -267,9 +269,11 @@ void updateAriaOverlay(ariaRoom s, double dt) {
     // A bark lies in play: an overlay the last frame drew over it (the pause
     // menu) takes its keys, and its pointer where it covers the bark.
     const ui::PointerClaims* claims = s.host().pointer;
-    const bool confirm = in != nullptr && in->ActionPressed("confirm") && (!bark || ui::KeysReach(claims, &a));
+    // The opponent's view over a versus arena holds its presses.
+    const bool blocked = s.world().gameMode == ModeVersus && s.stage().stage().versusInputBlocked();
+    const bool confirm = !blocked && in != nullptr && in->ActionPressed("confirm") && (!bark || ui::KeysReach(claims, &a));
     // A bark counts a click only inside its own panel, which the drawing places.
-    bool click = !tap && in != nullptr && in->MouseJustPressed();
+    bool click = !blocked && !tap && in != nullptr && in->MouseJustPressed();
     if (click && bark) {
         const auto [px, py] = in->PointerPosition();
         click = views != nullptr && views->BarkContains(s.view(), px, py) && ui::PointerReaches(claims, &a, px, py);

@@ -47,6 +47,34 @@ void guidedHighlights::keepHudClear(const guidedDrawInputs& in) {
     }
 }
 
+// Without a native panel (the desktop) the panel is laid out freely, off the
+// HUD's bars; a compact class's native panel keeps clear of its strips.
+void guidedHighlights::prepareTutorialSpotlightLayout(const guidedDrawInputs& in) {
+    const bool phone = in.screenClass == game::ScreenClassPhone;
+    if (!(phone || in.screenClass == game::ScreenClassTablet) || !in.nativePanel) {
+        spot.SetNativeLayout({}, 0);
+        keepHudClear(in);
+        return;
+    }
+    const guidedRect& p = in.panel;
+    ui::SpotlightRect bounds;
+    bounds.X = p.X, bounds.Y = p.Y, bounds.W = p.W, bounds.H = p.H;
+    spot.SetNativeLayout(bounds, in.uiUnit);
+    auto avoid = [&](double x, double y, double w, double h) {
+        if (!(w > 0 && h > 0)) return;
+        ui::SpotlightRect r;
+        r.X = x, r.Y = y, r.W = w, r.H = h;
+        spot.AvoidRects.push_back(r);
+    };
+    if (phone && in.towerRail) avoid(in.towerRail->X, in.towerRail->Y, in.towerRail->W, in.towerRail->H);
+    const double top = phone ? in.phoneHudHeight : in.topBarHeight > 0 ? in.topBarHeight : 60;
+    avoid(p.X, p.Y, p.W, top);
+    const double bottom =
+        phone ? in.actionBarTop : in.screenH - in.bottomSafeInset - std::max(in.footerHeight, in.minTouch);
+    avoid(p.X, bottom, p.W, p.Y + p.H - bottom);
+    if (const auto& u = in.singleUpgradePanel) avoid(u->X, u->Y, u->W, u->H);
+}
+
 // The caption and the line under it stand centred under the top bar; an open
 // tower panel there keeps its text in sight: the lines step down past each
 // panel their measured boxes meet, and stay put when that leaves no room.
@@ -109,8 +137,6 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
         rects.clear();
         for (const guidedRect& r : plan.rects) rects.push_back(toSpot(r));
         spot.SetHighlight(rects, plan.text);
-        // The desktop lays the panel out freely; the native panel is the compact classes'.
-        spot.SetNativeLayout({}, 0);
         spot.NoDim = plan.noDim;
         spot.Emotion = int(plan.emotion);
         portraitEmotion = plan.emotion;
@@ -124,7 +150,7 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
             top.X = in.screenW / 2 - 220, top.Y = in.topBarHeight, top.W = 440, top.H = 46;
             spot.AvoidRects.push_back(top);
         }
-        keepHudClear(in);
+        prepareTutorialSpotlightLayout(in);
         s.markSpotlightShown();
         if (plan.framesOnly || plan.text.empty()) {
             spot.DrawBordersOnly(dst);

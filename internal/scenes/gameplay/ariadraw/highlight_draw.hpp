@@ -5,9 +5,11 @@
 // pass's text panel with ARIA's portrait. One painter per gameplay scene,
 // owned by the host; it keeps the toolkit's spotlight between frames.
 
+#include <optional>
 #include <vector>
 
 #include "fork/drovik/image.hpp"
+#include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/ui/spotlight.hpp"
 
@@ -27,6 +29,16 @@ struct guidedDrawInputs {
     // The tower panels drawn under the highlights this frame, whose text the
     // caption under the top bar keeps clear of.
     std::vector<guidedRect> openPanels;
+    // The compact classes' native text panel where the layout reports one
+    // (its rectangle and UI unit), and what that panel keeps clear of.
+    game::ScreenClass screenClass = game::ScreenClassDesktop;
+    bool nativePanel = false;
+    guidedRect panel;
+    double uiUnit = 0;
+    double phoneHudHeight = 0, actionBarTop = 0;  // the phone's
+    double bottomSafeInset = 0, minTouch = 0;
+    std::optional<guidedRect> towerRail;           // the phone's tower rail
+    std::optional<guidedRect> singleUpgradePanel;  // one selected tower's upgrade panel, open
 };
 
 // The panel's colour: the hero tower's, else the selected hero's, else the
@@ -49,6 +61,7 @@ public:
 private:
     void apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
     void keepHudClear(const guidedDrawInputs& in);
+    void prepareTutorialSpotlightLayout(const guidedDrawInputs& in);
     double captionDrop(const guidedDrawInputs& in) const;
     guidedHighlight plan;
     std::vector<ui::SpotlightRect> rects;

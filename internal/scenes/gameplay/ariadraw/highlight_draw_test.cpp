@@ -169,6 +169,54 @@ TEST_F(GuidedGolden, TheTutorialCardKeepsOffTheHudBars) {
     ui::SetUIScalePercent(100);
 }
 
+// On the tablet and the phone with a native panel the card lays out in the
+// layout's panel at its UI unit and keeps off the strips the class names; on
+// the desktop, or without a native panel, it has no native bounds.
+TEST_F(GuidedGolden, TheCompactClassesNativePanelAndItsStrips) {
+    enterTutorialAt(2, 8);
+    images(64, 64);
+    auto rect = [](double x, double y, double w, double h) {
+        guidedRect r;
+        r.X = x, r.Y = y, r.W = w, r.H = h;
+        return r;
+    };
+    auto avoids = [&](double x, double y, double w, double h) {
+        for (const ui::SpotlightRect& r : painter.spot.AvoidRects)
+            if (r.X == x && r.Y == y && r.W == w && r.H == h) return true;
+        return false;
+    };
+    auto draw = [&](const guidedDrawInputs& in) { frame([&] { painter.Draw(target.get(), enc.scene, in); }); };
+    guidedDrawInputs in;
+    in.nativePanel = true, in.panel = rect(40, 20, 1840, 1040), in.uiUnit = 1.5;
+    in.topBarHeight = 70, in.footerHeight = 72, in.minTouch = 88, in.bottomSafeInset = 20;
+    in.phoneHudHeight = 90, in.actionBarTop = 900;
+    in.towerRail = rect(1700, 90, 180, 800);
+    in.singleUpgradePanel = rect(300, 400, 320, 260);
+
+    in.screenClass = game::ScreenClassTablet;
+    draw(in);
+    EXPECT_EQ(painter.spot.nativeUnit, 1.5);
+    EXPECT_EQ(painter.spot.nativeBounds.W, 1840);
+    EXPECT_TRUE(avoids(40, 20, 1840, 70)) << "the top strip";
+    EXPECT_TRUE(avoids(40, 1080 - 20 - 88, 1840, 20 + 1040 - (1080 - 20 - 88))) << "the bottom strip";
+    EXPECT_TRUE(avoids(300, 400, 320, 260)) << "the upgrade panel";
+    EXPECT_FALSE(avoids(1700, 90, 180, 800)) << "the rail is the phone's";
+
+    in.screenClass = game::ScreenClassPhone;
+    draw(in);
+    EXPECT_TRUE(avoids(1700, 90, 180, 800)) << "the tower rail";
+    EXPECT_TRUE(avoids(40, 20, 1840, 90)) << "the HUD's height";
+    EXPECT_TRUE(avoids(40, 900, 1840, 160)) << "down from the action bar";
+
+    in.nativePanel = false;
+    draw(in);
+    EXPECT_EQ(painter.spot.nativeUnit, 0);
+    EXPECT_EQ(painter.spot.nativeBounds.W, 0);
+    in.nativePanel = true, in.screenClass = game::ScreenClassDesktop;
+    draw(in);
+    EXPECT_EQ(painter.spot.nativeUnit, 0);
+}
+
 // Level 1's tutorial watching the lane with the first tower's panel open, in
 // a 1280 by 720 window: "Watch the lane" under the top bar keeps off the
 // panel and its UPGRADE PREVIEW, stepping down past them only where they

@@ -24,27 +24,9 @@ namespace hw::gameplay {
 
 namespace {
 
-// "STAGE n" for every number up to the level count + 1, made once: the
-// footer's labels are views, so drawing composes nothing. The "MAZE n" labels
-// come with the package's start-up tables.
-struct nextLabels {
-    std::vector<std::string> stage;
-    nextLabels() {
-        const int64_t n = data::TotalLevels() + 1;
-        for (int64_t i = 0; i <= n; ++i) stage.push_back(Sprintf("STAGE %d", i));
-    }
-};
-
-const nextLabels& labels() {
-    static const nextLabels l;
-    return l;
-}
-
 int64_t mazeMapCount() { return int64_t(maze::MazeMaps().size()); }
 
 }  // namespace
-
-void prepareEndScreenLabels() { (void)labels(); }
 
 bool endScreenVictory(endOfLevelRoomView room) { return endScreenVictory(room.shell(), room.endOfLevel()); }
 bool endScreenDefeat(endOfLevelRoomView room) {
@@ -138,8 +120,8 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionLeave, endScreenExitLabel(room), "[ENTER]", 0, false);
         add(endActionRetry, "RETRY", "[R]", 2, false);
         if (endScreenHasNextLevel(room)) {
-            const auto& l = labels();
-            const auto& table = w.gameMode == ModeMaze ? tables().mazeLabels : l.stage;
+            // Views into the start-up tables: drawing composes nothing.
+            const auto& table = w.gameMode == ModeMaze ? tables().mazeLabels : tables().stageLabels;
             const size_t j = size_t(w.levelNum + 1);
             add(endActionNext, j < table.size() ? std::string_view(table[j]) : std::string_view("NEXT"), "[N]", 1,
                 true);

@@ -5,6 +5,7 @@
 
 #include "internal/data/bosses.hpp"
 #include "internal/data/enemies.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -57,6 +58,7 @@ void prepareEndScreenCapacity(endOfLevelRoom room, const EncounterCapacityPlan& 
     presize(e.finalCoreZizidues, B);
     presize(e.finalZiziduByType, E);
     presize(e.finalZiziduStats, E);
+    presize(e.finalSynergyProgress, int64_t(data::SynergyDefs().size()));  // a row per synergy at most
     e.finalTowerResultSpans.assign(size_t(T), {0, 0});
     // The text cache's row prefixes: one per type row, standing tower and leak row.
     presize(e.tsPrefixes, T);

@@ -153,6 +153,21 @@ std::span<const endTowerResult> endTowerResultsForType(endOfLevelRoom s, std::st
     return {e.finalTowerResultsByType.data() + first, size_t(n)};
 }
 
+endScreenHeroMoment currentEndScreenHeroMoment(endOfLevelRoom s) {
+    const World& w = s.world();
+    endScreenState& e = s.run().endScreen;
+    const bool standing = std::any_of(w.towers.begin(), w.towers.end(), [](const Tower* t) { return t != nullptr; });
+    if (e.finalTowerResults.empty() && (standing || !e.soldTowerResults.empty())) {
+        buildFinalEndTowerResults(e.finalTowerResults, w.towers, e.soldTowerResults, elapsedSeconds(s));
+        e.resultsGrouped = false;
+    }
+    const bool fin = e.statsFinalized;
+    return selectEndScreenHeroMoment(e.finalTowerResults, endScreenVictory(s),
+                                     int64_t(fin ? e.finalCoreZizidues.size() : w.coreZizidues.size()),
+                                     fin ? e.finalEnemiesKilled : w.enemiesKilled, s.waves().waveMgr.WaveNumber,
+                                     fin ? e.finalScore : w.score);
+}
+
 // Per type over the standing towers, and at the end the sold ones too, in
 // the fixed order, then sorted by damage descending and id.
 void fillTowerTypeStats(endOfLevelRoomView s, std::vector<TowerTypeStats>& out, bool withSold) {
@@ -262,8 +277,7 @@ void finalizeStats(endOfLevelRoom s) {
     });
 
     computeZiziduStats(s, e.finalZiziduStats);
-    const std::vector<endSynergyProgress> progress = computeEndSynergyProgress(world);
-    e.finalSynergyProgress.assign(progress.begin(), progress.end());
+    computeEndSynergyProgress(world, e.finalSynergyProgress);
     buildEndScreenTextCache(s);
 }
 

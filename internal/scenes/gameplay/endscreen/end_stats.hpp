@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 
 namespace hw::gameplay {
@@ -20,6 +21,9 @@ void fillTowerTypeStats(endOfLevelRoomView s, std::vector<TowerTypeStats>& out, 
 const std::vector<TowerTypeStats>& getTowerStatsByType(endOfLevelRoom s);
 void computeZiziduStats(endOfLevelRoomView s, std::vector<ziziduStat>& out);
 void finalizeStats(endOfLevelRoom s);
+// The overview's run highlight, from the final tower results; with none kept
+// yet while towers stand or were sold, they are built and kept first.
+endScreenHeroMoment currentEndScreenHeroMoment(endOfLevelRoom s);
 void recordLifetimeStats(endOfLevelRoom s, bool victory);
 
 }  // namespace hw::gameplay

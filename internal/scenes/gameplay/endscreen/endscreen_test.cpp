@@ -7,17 +7,20 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -100,6 +103,11 @@ TEST_F(EndScreenScene, ActionsByModeAndOutcome) {
     EXPECT_EQ(labels(), (std::vector<std::string_view>{"NEXT", "ABANDON"}));
     // R without a retry action does nothing.
     EXPECT_FALSE(performEndScreenAction(enc.scene, endActionRetry));
+    // The next stage's label is the one the start-up tables made.
+    world.gameMode = ModeCampaign, world.levelNum = 4;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[2].Label.data(), tables().stageLabels[5].data());
     world.gameMode = ModeCampaign, world.levelNum = 1, shell.state = StatePlaying;
 }
 
@@ -238,12 +246,27 @@ TEST_F(EndScreenScene, TheDefenceProfileReadsLiveFiguresUntilFinal) {
     EXPECT_EQ(endScreenOverviewSnapshot(w, es()).towersPlaced, es().finalTotalTowers);
 }
 
+// The run highlight drawn before any finalisation builds the tower results
+// it ranks from the towers standing and keeps them.
+TEST_F(EndScreenScene, TheRunHighlightBuildsTheResultsItNeeds) {
+    enter();
+    Tower* t = placeTowerCore(enc.scene, data::GetTower("pulse"), 0, 420, 440);
+    ASSERT_NE(t, nullptr);
+    t->TotalDamage = 250;
+    ASSERT_TRUE(es().finalTowerResults.empty());
+    const endScreenHeroMoment hm = sceneOverlayView(enc.scene).endScreenHeroMomentNow();
+    EXPECT_EQ(hm.Kind, heroMomentTower);
+    EXPECT_EQ(hm.Tower.InstanceID, t->ID);
+    ASSERT_EQ(es().finalTowerResults.size(), 1u) << "kept as the final results";
+}
+
 // The per-tower figures have room for every tower the encounter can make.
 TEST_F(EndScreenScene, FinalTowerFiguresHaveRoomForEveryGeneration) {
     enter();
     const EncounterCapacityPlan& p = SceneDoor::world(enc.scene).capacityPlan;
     ASSERT_GT(p.TowerGenerations, p.Towers);
     EXPECT_GE(int64_t(es().finalTowerStats.capacity()), p.TowerGenerations);
+    EXPECT_GE(es().finalSynergyProgress.capacity(), data::SynergyDefs().size()) << "a row per synergy";
 }
 
 // A rewind takes back a settling outcome: its delay, the frozen figures and

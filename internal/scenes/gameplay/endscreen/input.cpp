@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/parts/coop_result_view.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
@@ -409,6 +410,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     normalizeEndScreenTab(room);
     // The opponent's view in front of this arena holds the end screen still.
     if (w.gameMode == ModeVersus && room.stage().versusInputBlocked()) return;
+    // The stored run holds the latest result on every update.
+    if (w.gameMode == ModeRoguelike) prepareRogueEndResult(room.stage().rogueFight());
     // Something drawn over the end screen takes its presses.
     const bool reached = ui::KeysReach(host.pointer, &e);
     if (w.gameMode == ModeTutorial && endScreenVictory(room) && host.saveManager != nullptr && !e.tutorialMarked) {

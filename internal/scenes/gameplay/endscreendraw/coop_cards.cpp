@@ -40,9 +40,9 @@ void text(drovik::Image* dst, std::string_view s, double x, double y, double siz
 
 }  // namespace
 
-void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, endScreenRect r, double f) {
+void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, endScreenRect r, double f, double time) {
     if (dst == nullptr || !(r.w > 0 && r.h > 0)) return;
-    kit::drawCard(dst, cardTitle, r, cyan, f);
+    kit::drawCard(dst, cardTitle, r, cyan, f, time);
     // The lines under the card's title step down by what the title grows.
     const double dy = ui::VaveTextGrowth(12);
     ui::DrawVaveText(dst, cutHeading(v.title, 0.48 * r.w, 13), fade(cyan, 245, f), r.x + 16, r.y + 38 + dy, 13, 1.1);
@@ -72,12 +72,12 @@ void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, 
 }
 
 void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& fb, endScreenRect r,
-                             double f) {
+                             double f, double time) {
     if (dst == nullptr || !(r.w > 0 && r.h > 0)) return;
     // Each line, the title too, grows by the UI scale from what it reads at
     // 100 %, stepping down by what the lines above it grow; the card deepens
     // by as much.
-    kit::drawCard(dst, cardTitle, r, cyan, f, ui::ReadableBaseSize(12));
+    kit::drawCard(dst, cardTitle, r, cyan, f, time, ui::ReadableBaseSize(12));
     const double x = r.x + 18, tw = r.w - 36, titleDy = endScreenVaveScaleGrowth(12);
     const double headSize = ui::ReadableBaseSize(11), noteSize = ui::ReadableBaseSize(9);
     if (!fb) {

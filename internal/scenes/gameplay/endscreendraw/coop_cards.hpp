@@ -12,9 +12,10 @@
 
 namespace hw::gameplay::endscreen {
 
-// fade: the card's opacity, 0 to 1.
-void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, endScreenRect r, double fade);
+// fade: the card's opacity, 0 to 1; time: the scene clock the surfaces animate on.
+void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, endScreenRect r, double fade,
+                              double time);
 void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& f, endScreenRect r,
-                             double fade);
+                             double fade, double time);
 
 }  // namespace hw::gameplay::endscreen

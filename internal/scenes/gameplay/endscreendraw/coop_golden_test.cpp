@@ -62,9 +62,9 @@ public:
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
                                              [&] {
                                                  drawCoopEndScreenContext(scene.get(), coopResultView(in),
-                                                                          {20, 20, 960, 130}, 1);
+                                                                          {20, 20, 960, 130}, 1, 0);
                                                  drawCoopProgressionCard(scene.get(), coopProgressFeedback(in),
-                                                                         {20, 170, 720, 310}, 1);
+                                                                         {20, 170, 720, 310}, 1, 0);
                                              });
         }));
         expectCardsGoldenOf(name);
@@ -142,7 +142,7 @@ TEST_F(CoopCardsGolden, ProgressionLinesGrowFromTheirSmallWindowSize) {
         check.BeginFrame(W, H, 1, small);
         ASSERT_TRUE(drovik::testgl::frame([&] {
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
-                                             [&] { drawCoopProgressionCard(scene.get(), fb, card, 1); });
+                                             [&] { drawCoopProgressionCard(scene.get(), fb, card, 1, 0); });
         }));
         check.EndFrame();
         ui::SetLayoutCheck(nullptr);
@@ -211,7 +211,7 @@ TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
         check.BeginFrame(W, H, 1, window);
         ASSERT_TRUE(drovik::testgl::frame([&] {
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
-                                             [&] { drawCoopEndScreenContext(scene.get(), coopResultView(in), card, 1); });
+                                             [&] { drawCoopEndScreenContext(scene.get(), coopResultView(in), card, 1, 0); });
         }));
         check.EndFrame();
         ui::SetLayoutCheck(nullptr);
@@ -256,7 +256,7 @@ TEST_F(CoopCardsGolden, TheSeatsLineRunsPastTheStatusOnItsOwnRow) {
     check.BeginFrame(W, H, 1, 1);
     ASSERT_TRUE(drovik::testgl::frame([&] {
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
-                                         [&] { drawCoopEndScreenContext(scene.get(), v, {20, 20, 430, 130}, 1); });
+                                         [&] { drawCoopEndScreenContext(scene.get(), v, {20, 20, 430, 130}, 1, 0); });
     }));
     check.EndFrame();
     ui::SetLayoutCheck(nullptr);

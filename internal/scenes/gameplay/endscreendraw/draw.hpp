@@ -58,6 +58,7 @@ public:
 private:
     ui::ToastAnchor headerToasts;
     bool drewHeader = false;
+    double surfaceTime = 0;  // the scene clock of the frame drawn, which the surfaces animate on
     void drawHeader(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, ui::RGBA accent, double o,
                     const endScreenLayout& l);
     void drawTabs(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);

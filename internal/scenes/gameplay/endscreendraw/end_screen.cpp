@@ -51,6 +51,7 @@ constexpr std::array<std::string_view, 5> tabNames{"OVERVIEW", "TOWERS", "TIMELI
 
 using kit::drawCard;
 using kit::fade;
+using kit::hovered;
 using kit::surface;
 
 RGBA rgb(data::Color c) { return {c.R, c.G, c.B, 255}; }
@@ -167,7 +168,7 @@ double endScreenDrawer::opacityOf(const sceneView& s) {
     const bool victory = s.State() == StateVictory || e.victoryDelayTimer > 0;
     const bool defeat = !victory && (s.State() == StateDefeat || e.defeatDelayTimer > 0);
     double t = victory ? e.victoryDelayTimer : defeat ? e.defeatDelayTimer : 0;
-    // A shared-arena versus match counts its outcome's delay on its own clock.
+    // A shared-arena versus match counts its outcome's delay on its own surfaceTime.
     if (!(t > 0) && sharedVersusArenaView(s)) t = s.versus().resultDelayLeft();
     if (t > 0) return t > 2 ? 0 : ui::EaseOutCubic(1 - 0.5 * t);
     return victory || defeat ? 1 : 0;
@@ -194,6 +195,7 @@ void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s
 }
 
 void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o) {
+    surfaceTime = s.world().time;
     ui::FlushReadableLayer(dst);
     ui::TakePointerModal(s.pointerClaims(), &s.endScreen());
     s.openEndScreenTabs();
@@ -205,10 +207,10 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& 
                                                      endScreenButtonGlyphLift(actions));
     shapes::DrawRect(dst, fade(dimColor, 220, o), 0, 0, vp.width, vp.height);
     surface(dst, l.panel, fade(accent, 230, o), fade(panelFace, 246, o), ui::SurfaceFloating, ui::StateIdle,
-            ui::AccentTop, 5);
+            ui::AccentTop, 5, surfaceTime);
     for (const endScreenRect* r : {&l.header, &l.content, &l.footer})
         surface(dst, *r, fade(wellEdge, 150, o), fade(wellFace, 185, o), ui::SurfaceRecessed, ui::StateIdle,
-                ui::AccentLeft, 3);
+                ui::AccentLeft, 3, surfaceTime);
     drawHeader(dst, s, title, accent, o, l);
     drawTabs(dst, s, accent, o, l);
     switch (t.activeTab) {
@@ -365,7 +367,7 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         endScreenRect r{start + i * (cw + 10), hc.y + (hc.h - ch) / 2, cw, ch};
         const RGBA chip = chipColors[i];
         ui::SurfaceRect in = surface(dst, r, fade(chip, 120, o), fade(divided(chip, 8), 155, o),
-                                     ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
+                                     ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3, surfaceTime);
         const metricLook chipLook{8, 5, 3, 10, 7, values[i].View().size() >= 9 ? 16.0 : 20.0, 8};
         drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, chipLook, fade(labelColor, 210, o),
                    fade(white, 255, o), 1.3);
@@ -379,7 +381,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
     for (size_t i = 0; i < tabs.size(); ++i) {
         endScreenRect r{l.tabBar.x + double(i) * w, l.tabBar.y, w, l.tabBar.h};
         const bool on = tabs[i] == active;
-        const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
+        const bool hover = hovered(r);
         RGBA edge = fade(wellEdge, 150, o), face = fade(idleTabFace, 210, o), label = fade(mutedColor, 210, o);
         if (on) {
             edge = fade(accent, 245, o), face = fade(divided(accent, 6), 220, o), label = fade(white, 255, o);
@@ -391,7 +393,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
                                      : on                       ? ui::StateSelected
                                      : hover                    ? ui::StateHover
                                                                 : ui::StateIdle,
-                                     ui::AccentBottom, 3);
+                                     ui::AccentBottom, 3, surfaceTime);
         const std::string_view name = tabNames[tabs[i] < 5 ? tabs[i] : 0];
         ui::DrawUITextInBoxSized(dst, name, label, in.X, in.Y, in.W, in.H, roomySize(name, 13, in.W - 16, in.H - 8));
     }
@@ -424,7 +426,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                           roomySize(hint, 10, hintRight - (f.x + 16), f.y + f.h - 4 - hintY));
     for (size_t i = 0; i < n && i < size_t(l.buttonCount); ++i) {
         const endScreenRect& r = l.buttonRects[i];
-        const bool hover = r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h);
+        const bool hover = hovered(r);
         const bool lit = hover || (t.footerFocused && int64_t(i) == t.focusedAction);
         auto [face, edge] = actionColors(actions[i].Accent, o);
         if (lit) face = lift(face, 30), edge = lift(edge, 40);
@@ -432,7 +434,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                                      hover ? (pointerLeftHeld() ? ui::StatePressed : ui::StateHover)
                                      : lit ? ui::StateFocused
                                            : ui::StateIdle,
-                                     ui::AccentBottom, 4);
+                                     ui::AccentBottom, 4, surfaceTime);
         drawButtonFace(dst, actions[i], in, o, pad);
     }
 }
@@ -485,7 +487,7 @@ void endScreenDrawer::drawButtonFace(drovik::Image* dst, const endScreenAction& 
 void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
                                      std::span<const std::string_view> labels, std::span<const std::string_view> values,
                                      int columns, endScreenRect r, double rowH, RGBA accent, double o) {
-    drawCard(dst, title, r, accent, o);
+    drawCard(dst, title, r, accent, o, surfaceTime);
     const int n = int(labels.size());
     if (n == 0) return;
     int cols = std::max(columns, 1);
@@ -498,7 +500,7 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
     for (int i = 0; i < n; ++i) {
         endScreenRect cell{r.x + 14 + (c + 8) * (i % cols), top + (i / cols) * rh, c, rh - 7};
         ui::SurfaceRect in = surface(dst, cell, fade(accent, 175, o), fade(idleTabFace, 145, o), ui::SurfaceRecessed,
-                                     ui::StateIdle, ui::AccentLeft, 3);
+                                     ui::StateIdle, ui::AccentLeft, 3, surfaceTime);
         drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, {7, 3, 2, 9, 9, 15, 15},
                    fade(labelColor, 205, o), fade(accent, 250, o), 1.15);
     }
@@ -568,13 +570,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::FrameText value;
         std::string_view desc = "Final score recorded for this run.";
         ui::FrameText descText;
-        // The figures once final, else the live ones.
-        const bool fin = e.statsFinalized;
-        const endScreenHeroMoment hm = selectEndScreenHeroMoment(
-            e.finalTowerResults, s.endScreenVictory(),
-            int64_t(fin ? e.finalCoreZizidues.size() : w.coreZizidues.size()),
-            fin ? e.finalEnemiesKilled : w.enemiesKilled, s.waveDirector().waveMgr.WaveNumber,
-            fin ? e.finalScore : w.score);
+        const endScreenHeroMoment hm = s.endScreenHeroMomentNow();
         switch (hm.Kind) {
             case heroMomentTower: {
                 const endTowerResult& top = hm.Tower;
@@ -620,7 +616,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             default: value = text.frameIntText("", hm.Score, " POINTS");
         }
         surface(dst, h, fade(c, 220, o), fade(divided(c, 7), 215, o), ui::SurfaceRaised, ui::StateSelected,
-                ui::AccentLeft, 4);
+                ui::AccentLeft, 4, surfaceTime);
         shapes::DrawRect(dst, fade(c, 245, o), h.x + 2, h.y + 2, 7, h.h - 4);
         shapes::DrawRect(dst, fade(c, 135, o), h.x + 9, h.y + 2, h.w - 11, 3);
         // The caption may take the 30 down to the headline, less a gap of 2.
@@ -670,10 +666,10 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                        52 + opts.tileGrow / opts.uiScale, accent, o);
     }
     if (w.gameMode == ModeCoop) {
-        drawCoopEndScreenContext(dst, coopResultView(coopResultInputsOf(s)), r.context, o);
+        drawCoopEndScreenContext(dst, coopResultView(coopResultInputsOf(s)), r.context, o, surfaceTime);
     } else {
         const endScreenRect& c = r.context;
-        drawCard(dst, "RUN CONTEXT", c, accent, o);
+        drawCard(dst, "RUN CONTEXT", c, accent, o, surfaceTime);
         const std::string_view name = modeName(w);
         // The line under the card's title steps down by what the title grows.
         const double dy = ui::VaveTextGrowth(12);
@@ -694,7 +690,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     }
     auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
         if (!(c.w > 0)) return;
-        drawCard(dst, title, c, colour, o);
+        drawCard(dst, title, c, colour, o, surfaceTime);
         const size_t a = body.find_first_not_of(" \t\n"), b = body.find_last_not_of(" \t\n");
         const std::string_view t = a == std::string_view::npos ? "Transmission archived." : body.substr(a, b - a + 1);
         // Lifted for a small window only where every wrapped line still fits the card, below
@@ -717,22 +713,31 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const maze::MazeMapDef* nextMaze = mazeNext ? maze::MazeMapByID(w.levelNum + 1) : nullptr;
         if (mazeNext && (nextMaze == nullptr || nextMaze->Cols <= 0 || nextMaze->Rows <= 0)) return;
         const RGBA green{50, 200, 100, 255};
-        surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4);
-        const double m = 15;
+        surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4,
+                surfaceTime);
+        // The phone's compact preview: tighter margins, smaller texts and a wrapped name.
+        const bool compact = s.endScreenView().screenClass == game::ScreenClassPhone;
+        const double m = compact ? 10 : 15, titleSize = compact ? 16 : 24;
         const std::string_view title = mazeNext ? "NEXT MAZE" : "NEXT STAGE";
-        const double tw = ui::MeasureVaveText(title, 24);
-        ui::DrawVaveTextGlow(dst, title, fade(green, 255, o), pv.x + (pv.w - tw) / 2, pv.y + m, 24, 2,
+        const double tw = ui::MeasureVaveText(title, titleSize);
+        ui::DrawVaveTextGlow(dst, title, fade(green, 255, o), pv.x + (pv.w - tw) / 2, pv.y + m, titleSize, 2,
                              fade({100, 255, 150, 255}, 200, o));
         const std::string_view name = s.endScreenText(mazeNext ? "maze_preview_name" : "preview_name");
-        const double nw = ui::MeasureVaveText(name, 16);
         // The name and the divider follow the scaled title and name; at 100 % the fixed steps hold them.
-        const double nameY = pv.y + m + std::max(24.0 + 15, ui::VaveTextHeight(24) + 6);
-        ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, nameY, 16, 1.3);
-        const double divY = nameY + std::max(28.0, ui::VaveTextHeight(16) + 4);
+        const double nameY = pv.y + m + std::max(titleSize + 15, ui::VaveTextHeight(titleSize) + 6);
+        double divY = 0;
+        if (compact) {
+            divY = nameY + ui::DrawUITextWrapped(dst, name, fade(white, 255, o), pv.x + m, nameY, pv.w - 2 * m, 12) + 8;
+        } else {
+            const double nw = ui::MeasureVaveText(name, 16);
+            ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, nameY, 16, 1.3);
+            divY = nameY + std::max(28.0, ui::VaveTextHeight(16) + 4);
+        }
         shapes::DrawLine(dst, fade(green, 100, o), pv.x + m, divY, pv.x + pv.w - m, divY, 1);
         const double boxTop = divY + 10, boxW = pv.w - 2 * m;
-        const double boxH = mazeNext ? std::max(80.0, pv.h - (boxTop - pv.y) - 60)
-                                     : std::max(95.0, pv.h - (boxTop - pv.y) - 180);
+        const double boxH = mazeNext ? std::max(80.0, pv.h - (boxTop - pv.y) - (compact ? 40 : 60))
+                                     : std::max(95.0, pv.h - (boxTop - pv.y) - (compact ? 96 : 180));
+        const double statsSize = compact ? 10 : 11;
         shapes::DrawRect(dst, fade({10, 20, 15, 255}, 255, o), pv.x + m, boxTop, boxW, boxH);
         shapes::DrawRectOutline(dst, fade({50, 150, 100, 255}, 255, o), pv.x + m, boxTop, boxW, boxH, 1);
         if (mazeNext) {
@@ -747,9 +752,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             cells(nextMaze->Spawns, {0, 200, 80, 255}, 180);
             cells(nextMaze->Cores, {0, 200, 255, 255}, 180);
             const std::string_view stats = s.endScreenText("maze_preview_stats");
-            const double sw = ui::MeasureVaveText(stats, 11);
+            const double sw = ui::MeasureVaveText(stats, statsSize);
             ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2,
-                             boxTop + boxH + 10, 11, 1);
+                             boxTop + boxH + 10, statsSize, 1);
             return;
         }
         // The next level's routes in miniature.
@@ -772,27 +777,28 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         if (next.CorePositions.empty()) core(next.CorePosition);
         for (const data::PathPoint& c : next.CorePositions) core(c);
         const std::string_view stats = s.endScreenText("preview_stats");
-        const double sw = ui::MeasureVaveText(stats, 11);
+        const double sw = ui::MeasureVaveText(stats, statsSize);
         const double statsY = boxTop + boxH + 15;
-        ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, 11, 1);
+        ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, statsSize, 1);
         // Below the stats by the 100 % step and what the stats line grows.
-        const double typesY = statsY + 20 + ui::VaveTextGrowth(11);
-        ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
+        const double typesY = statsY + 20 + ui::VaveTextGrowth(statsSize);
+        const double typesSize = compact ? 9 : 10;
+        ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, typesSize, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
         // The icons go down by twice the label's growth; grown at all, their
         // glow (17 above their centre) stands below the label's line, clear of its feet.
-        const double typesGrowth = ui::VaveTextGrowth(10);
+        const double typesGrowth = ui::VaveTextGrowth(typesSize);
         const double iconsY =
-            typesY + (typesGrowth > 0 ? std::max(2 * typesGrowth, ui::VaveTextHeight(10) - 26 + 17) : 0);
-        constexpr double spacing = 50;
+            typesY + (typesGrowth > 0 ? std::max(2 * typesGrowth, ui::VaveTextHeight(typesSize) - 26 + 17) : 0);
+        const double spacing = compact ? 42 : 50, iconSize = compact ? 9 : 10;
         const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
         const size_t shown = std::min(types.size(), fit);
         for (size_t i = 0; i < shown; ++i) {
             const data::EnemyDef* d = types[i];
             if (d == nullptr) continue;
             glowShape(dst, shapes::ShapeType(d->Shape), rgb(d->Color), rgb(d->GlowColor), false, pv.x + m + 10 + double(i) * spacing,
-                      iconsY + 26, 10, 0.3 * w.time, o);
+                      iconsY + 26, iconSize, 0.3 * w.time, o);
         }
         if (shown < types.size()) {
             char key[32];
@@ -901,9 +907,9 @@ double showingReserve(hud::frameTextBuilder& text, int64_t total) {
 }
 
 // The title keeps clear of the "SHOWING" line at its right, when one is drawn.
-void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o,
+void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, double time,
                  double reserve = ledgerTitleReserve) {
-    surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3);
+    surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3, time);
     const double i = outlineInset(1.5);
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
@@ -947,11 +953,11 @@ void emptyState(drovik::Image* dst, std::string_view title, std::string_view mes
 }
 
 // Four figures side by side, each a label over its value.
-void metricStrip(drovik::Image* dst, RGBA c, endScreenRect r, double o, std::span<const std::string_view, 4> labels,
-                 std::span<const std::string_view, 4> values) {
+void metricStrip(drovik::Image* dst, RGBA c, endScreenRect r, double o, double time,
+                 std::span<const std::string_view, 4> labels, std::span<const std::string_view, 4> values) {
     ui::SurfaceStyle st;
     st.Accent = fade(c, 145, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRecessed;
-    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3;
+    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3, st.Time = time;
     const ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
     const double cw = in.W / 4;
     for (int i = 0; i < 4; ++i) {
@@ -1019,12 +1025,12 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
         const std::array<std::string_view, 4> values{text.frameIntText("", e.finalTotalTowers, ""),
                                                      text.frameIntText("", int64_t(types.size()), ""), dmg,
                                                      text.frameIntText("", kills, "")};
-        metricStrip(dst, accent, p.summary, o, labels, values);
+        metricStrip(dst, accent, p.summary, o, surfaceTime, labels, values);
     }
     if (types.empty()) {
         const endScreenRect r{p.master.x, p.master.y, p.detail.x + p.detail.w - p.master.x,
                               std::min(220.0, p.inner.y + p.inner.h - p.master.y)};
-        ledgerFrame(dst, "TOWER PERFORMANCE", accent, r, o);
+        ledgerFrame(dst, "TOWER PERFORMANCE", accent, r, o, surfaceTime);
         emptyState(dst, "NO TOWER DATA", "Place towers during the run to unlock a performance report.", r, accent, o);
         return;
     }
@@ -1032,7 +1038,7 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
     // DAMAGE BY TYPE
     {
         const endScreenRect& m = p.master;
-        ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
+        ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, surfaceTime);
         const int64_t n = int64_t(types.size());
         const double pitch = endScreenTypeRowHeight();
         const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerTypes, t.towerTypeScroll, m.h, 42, pitch, n);
@@ -1076,7 +1082,7 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
                                             std::span<const TowerTypeStats> types, RGBA accent, const endScreenRect& d,
                                             double total, double o) {
     if (types.empty()) {
-        ledgerFrame(dst, "TOWER DETAILS", accent, d, o);
+        ledgerFrame(dst, "TOWER DETAILS", accent, d, o, surfaceTime);
         emptyState(dst, "NO TOWER DATA", "Place towers during the run to see performance details.", d, accent, o);
         return;
     }
@@ -1084,7 +1090,7 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
     if (t.selectedTowerType < 0 || t.selectedTowerType >= int64_t(types.size())) s.selectEndTowerType(0);
     const TowerTypeStats& type = types[size_t(t.selectedTowerType)];
     const auto [name, c] = towerStyle(type.TowerID, accent);
-    ledgerFrame(dst, name, c, d, o);
+    ledgerFrame(dst, name, c, d, o, surfaceTime);
     {
         std::string& b = text.begin();
         hud::appendInt(b, type.Count);
@@ -1168,17 +1174,17 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         const std::array<std::string_view, 4> values{
             text.frameIntText("", leaks, ""), text.frameIntText("", int64_t(types.size()), ""),
             text.frameIntText("", lost, ""), text.frameIntText("", s.waveDirector().waveMgr.WaveNumber, "")};
-        metricStrip(dst, c, p.summary, o, labels, values);
+        metricStrip(dst, c, p.summary, o, surfaceTime, labels, values);
     }
     if (types.empty()) {
         const endScreenRect r{p.master.x, p.master.y, p.detail.x + p.detail.w - p.master.x,
                               std::min(220.0, p.inner.y + p.inner.h - p.master.y)};
         if (leaks > 0 || lost > 0) {
-            ledgerFrame(dst, "ZIZIDU REPORT", dangerRed, r, o);
+            ledgerFrame(dst, "ZIZIDU REPORT", dangerRed, r, o, surfaceTime);
             emptyState(dst, "NO ZIZIDU BREAKDOWN", "Life loss was recorded without a classified core-zizidu event.", r,
                        dangerRed, o);
         } else {
-            ledgerFrame(dst, "CORE INTEGRITY", successGreen, r, o);
+            ledgerFrame(dst, "CORE INTEGRITY", successGreen, r, o, surfaceTime);
             emptyState(dst, "NO CORE ZIZIDUES", "Your defenses stopped every enemy before it reached the core.", r,
                        successGreen, o);
         }
@@ -1188,7 +1194,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
     // ZIZIDUES BY TYPE
     {
         const endScreenRect& m = p.master;
-        ledgerFrame(dst, "ZIZIDUES BY TYPE", dangerRed, m, o);
+        ledgerFrame(dst, "ZIZIDUES BY TYPE", dangerRed, m, o, surfaceTime);
         const int64_t n = int64_t(types.size());
         const double pitch = endScreenTypeRowHeight();
         const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduTypes, t.ziziduTypeScroll, m.h, 42, pitch, n);
@@ -1237,7 +1243,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         std::string& b = text.begin();
         b += z.Name;
         b += " TIMELINE";
-        ledgerFrame(dst, text.finish(), zc, d, o);
+        ledgerFrame(dst, text.finish(), zc, d, o, surfaceTime);
     }
     ui::drawUITextTwinned(dst, text.frameIntText("", z.Count, " RECORDED CORE HITS"), fade(labelColor, 220, o),
                           std::trunc(d.x + 16), std::trunc(d.y + 44), roomyLine(10));
@@ -1287,23 +1293,6 @@ std::pair<std::string_view, RGBA> timelineTowerStyle(std::string_view id, RGBA f
     while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
     while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
     return {id.empty() ? std::string_view("UNKNOWN TOWER") : id, fallback};
-}
-
-// An inset outline: the rectangle's border drawn half a line inside.
-void insetOutline(drovik::Image* dst, RGBA c, endScreenRect r, double width) {
-    shapes::DrawRectOutline(dst, c, r.x + width / 2, r.y + width / 2, r.w - width, r.h - width, width);
-}
-
-// A centred two-line notice in an empty chart.
-void drawEmptyState(drovik::Image* dst, std::string_view title, std::string_view message, endScreenRect r, RGBA c,
-                    double o) {
-    const double tw = ui::MeasureVaveText(title, 14);
-    ui::DrawVaveText(dst, title, fade(c, 235, o), r.x + (r.w - tw) / 2, r.y + r.h / 2 - 22 - ui::VaveTextGrowth(14), 14, 1.2);
-    const double ms = roomySize(message, 10, r.w - 24, r.h / 2 - 8);
-    const ui::FrameText m = ui::TruncateUIText(message, r.w - 24, ms);
-    const double mw = ui::MeasureText(m, ms).first;
-    ui::drawUITextTwinned(dst, m, fade(mutedColor, 200, o), std::trunc(r.x + (r.w - mw) / 2),
-                          std::trunc(r.y + r.h / 2 + 4), ms);
 }
 
 }  // namespace
@@ -1441,7 +1430,7 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
     shapes::DrawRect(dst, fade(wellFace, 190, o), r.x, r.y, r.w, r.h);
     shapes::DrawRect(dst, fade(cardFace, 205, o), r.x, r.y, r.w, m);
     shapes::DrawLine(dst, fade(c, 125, o), r.x + 1, r.y + m, r.x + r.w - 1, r.y + m, 1);
-    insetOutline(dst, fade(c, 150, o), r, 1.5);
+    outlineInside(dst, fade(c, 150, o), r.x, r.y, r.w, r.h, 1.5);
     const double L = drawTimelineLegend(dst, r, m, phone, o, c);
     {
         std::string& b = text.begin();
@@ -1478,16 +1467,16 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
             maxDamage = std::max(maxDamage, safeTime(x.CumulativeDamage));
         }
     if (!anySamples || !(plot.w > 0 && plot.h > 0)) {
-        insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
-        drawEmptyState(dst, "NO TYPE HISTORY", "NO TOWER DAMAGE WAS RECORDED DURING THE RUN", plot, c, o);
+        outlineInside(dst, fade(outlineSteel, 155, o), plot.x, plot.y, plot.w, plot.h, 1);
+        emptyState(dst, "NO TYPE HISTORY", "NO TOWER DAMAGE WAS RECORDED DURING THE RUN", plot, c, o);
         return;
     }
     if (!(maxDamage > 0)) {
-        insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
+        outlineInside(dst, fade(outlineSteel, 155, o), plot.x, plot.y, plot.w, plot.h, 1);
         const size_t placed = s.endScreenTimelinePlacementsForTowerType(selectedID).size();
         ui::FrameText msg(std::string_view("DEPLOYMENT HISTORY EXISTS, BUT NO TOWER DAMAGE WAS RECORDED"));
         if (placed > 0) msg = text.frameIntText("", int64_t(placed), " DEPLOYMENTS RECORDED  //  NO TOWER DAMAGE");
-        drawEmptyState(dst, "NO DAMAGE RECORDED", msg, plot, c, o);
+        emptyState(dst, "NO DAMAGE RECORDED", msg, plot, c, o);
         return;
     }
     if (!(D > 0)) D = 1;
@@ -1518,7 +1507,7 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
         drawTimelineStep(dst, v, plot, D, A, o, timelineTowerStyle(rows[i].TowerID, c).second, 72, 0, 1.15, 0, false);
     }
     drawTimelineStep(dst, s.endScreenTimelineForTowerType(selectedID), plot, D, A, o, c, 245, 52, 2.35, 6, true);
-    insetOutline(dst, fade(outlineSteel, 155, o), plot, 1);
+    outlineInside(dst, fade(outlineSteel, 155, o), plot.x, plot.y, plot.w, plot.h, 1);
 }
 
 void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
@@ -1566,13 +1555,13 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
         const std::array<std::string_view, 4> labels{"TYPE DAMAGE", "COMBAT DPS", "DEPLOYED", "PEAK ACTIVE"};
         const std::array<std::string_view, 4> shown{values[0].View(), values[1].View(), values[2].View(),
                                                     values[3].View()};
-        metricStrip(dst, c, p.summary, o, labels, shown);
+        metricStrip(dst, c, p.summary, o, surfaceTime, labels, shown);
     }
 
     // The ledger.
     const endScreenRect& m = p.master;
     const int64_t n = int64_t(rows.size());
-    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, showingReserve(text, n));
+    ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o, surfaceTime, showingReserve(text, n));
     const endScreenRect list = endScreenRectBelowHeader(m, 42);
     // Rows deepen as the TOWERS rows do, for the name over its grown detail line.
     const double pitch = endScreenTypeRowHeight(), g = pitch - 48;
@@ -1632,8 +1621,8 @@ constexpr RGBA masteryOrange{255, 90, 0, 255}, bonusGold{255, 190, 60, 255}, cry
     seedCyan{0, 255, 255, 255};
 
 // A raised card with its colour on the left edge and its title in heading text.
-void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o) {
-    drawCard(dst, title, r, c, o);
+void progressCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, double time) {
+    drawCard(dst, title, r, c, o, time);
 }
 
 // A card's room under its heading, by what the heading grows past its 100 % line.
@@ -1644,8 +1633,8 @@ endScreenRect underTitle(endScreenRect r, double grow) {
 
 // A card of rows; without any, one muted line says so.
 void progressListCard(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double titleGrow, double o,
-                      bool empty, std::string_view emptyText) {
-    progressCard(dst, title, c, r, o);
+                      double time, bool empty, std::string_view emptyText) {
+    progressCard(dst, title, c, r, o, time);
     if (empty)
         ui::drawUITextTwinned(dst, emptyText, fade(mutedColor, 200, o), std::trunc(r.x + 18),
                               std::trunc(r.y + titleGrow + 56), 11);
@@ -1686,7 +1675,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const bool credits = w.gameMode == ModeRoguelike && s.modeStates().rogue.hasEncounterCfg && s.endScreenVictory();
         const RGBA rc = credits ? successGreen : crystalGold;
         const std::string_view label = credits ? "CREDITS" : "CRYSTALS";
-        progressCard(dst, "REWARDS", rc, r.sections[progressReward], o);
+        progressCard(dst, "REWARDS", rc, r.sections[progressReward], o, surfaceTime);
         ui::FrameText value;
         if (credits) {
             std::string& b = text.begin();
@@ -1708,10 +1697,10 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, label, fade(labelColor, 220, o), std::trunc(vx + vw + 14),
                               std::trunc(c.y + 38 + (ih - lh) / 2), ls);
     }
-    if (has(progressCoop)) drawCoopProgressionCard(dst, coopFeedback, r.sections[progressCoop], o);
+    if (has(progressCoop)) drawCoopProgressionCard(dst, coopFeedback, r.sections[progressCoop], o, surfaceTime);
     if (has(progressMastery)) {
         const endScreenRect c = underTitle(r.sections[progressMastery], g.title);
-        progressCard(dst, "STAGE PROGRESS", accent, r.sections[progressMastery], o);
+        progressCard(dst, "STAGE PROGRESS", accent, r.sections[progressMastery], o, surfaceTime);
         const ui::FrameText stars = text.frameIntText("", end.starsAwarded, " / 3 STARS");
         const double ss = roomySize(stars, 12, 184, c.h - 51);
         ui::drawUITextTwinned(dst, stars, fade(starYellow, 245, o), std::trunc(c.x + 18), std::trunc(c.y + 45), ss);
@@ -1735,7 +1724,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     if (has(progressBonuses)) {
         const endScreenRect c = underTitle(r.sections[progressBonuses], g.title);
         const auto& bonuses = w.scoreSkill.endBreakdown;
-        progressListCard(dst, "SCORE BONUSES", accent, r.sections[progressBonuses], g.title, o, bonuses.empty(),
+        progressListCard(dst, "SCORE BONUSES", accent, r.sections[progressBonuses], g.title, o, surfaceTime, bonuses.empty(),
                          "No end-of-run score bonuses earned.");
         for (size_t i = 0; i < bonuses.size(); ++i) {
             const double R = c.y + 48 + (42 + g.bonusRow) * double(i);
@@ -1752,7 +1741,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     if (has(progressSynergy)) {
         const endScreenRect c = underTitle(r.sections[progressSynergy], g.title);
         const auto& rows = end.endScreen.finalSynergyProgress;
-        progressListCard(dst, "SYNERGY PROGRESS", successGreen, r.sections[progressSynergy], g.title, o, rows.empty(),
+        progressListCard(dst, "SYNERGY PROGRESS", successGreen, r.sections[progressSynergy], g.title, o, surfaceTime, rows.empty(),
                          "No synergy experience gained this run.");
         for (size_t i = 0; i < rows.size(); ++i) {
             const endSynergyProgress& g = rows[i];
@@ -1783,7 +1772,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         const endScreenRect c = underTitle(r.sections[progressObjectives], g.title);
         const auto& def = s.modeStates().challenge.def;
         const size_t n = def ? def->Objectives.size() : 0;
-        progressListCard(dst, "CHALLENGE OBJECTIVES", accent, r.sections[progressObjectives], g.title, o, n == 0,
+        progressListCard(dst, "CHALLENGE OBJECTIVES", accent, r.sections[progressObjectives], g.title, o, surfaceTime, n == 0,
                          "No tracked objectives.");
         for (size_t i = 0; i < n; ++i) {
             const double R = c.y + 48 + 44 * double(i);
@@ -1797,7 +1786,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressHeroXP)) {
         const endScreenRect c = underTitle(r.sections[progressHeroXP], g.title);
-        progressCard(dst, "HERO PROGRESS", accent, r.sections[progressHeroXP], o);
+        progressCard(dst, "HERO PROGRESS", accent, r.sections[progressHeroXP], o, surfaceTime);
         const Tower* hero = w.heroTower;
         const data::TowerDef* def = hero != nullptr ? data::GetTower(hero->Def != nullptr ? hero->Def->ID : "") : nullptr;
         const ui::FrameText xp = text.frameIntText("+", hero != nullptr ? hero->HeroXPEarned : 0, " XP");
@@ -1811,7 +1800,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
     }
     if (has(progressNotes)) {
         const endScreenRect c = underTitle(r.sections[progressNotes], g.title);
-        progressCard(dst, "RUN NOTES", accent, r.sections[progressNotes], o);
+        progressCard(dst, "RUN NOTES", accent, r.sections[progressNotes], o, surfaceTime);
         double y = c.y + 51;
         auto note = [&](std::string_view label, std::string_view value) {
             ui::drawUITextTwinned(dst, label, fade(labelColor, 205, o), std::trunc(c.x + 18), std::trunc(y),
@@ -1824,7 +1813,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         if (r.noSynergyNote) note("SYNERGY XP", "NO XP GAINED");
     }
     const endScreenRect d = underTitle(r.sections[progressRunDetails], g.title);
-    progressCard(dst, "RUN DETAILS", accent, r.sections[progressRunDetails], o);
+    progressCard(dst, "RUN DETAILS", accent, r.sections[progressRunDetails], o, surfaceTime);
     {
         const ui::FrameText detail = contextDetail(s);
         std::string& b = text.begin();

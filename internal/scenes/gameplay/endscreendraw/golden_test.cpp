@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -164,6 +166,40 @@ TEST_F(EndScreenGolden, ThePhonesHeaderChipsAreCompact) {
     EXPECT_NEAR(pitch(), 162, 1);
     SceneDoor::host(enc.scene).screenClass = game::ScreenClassPhone;
     EXPECT_NEAR(pitch(), 142, 1);
+}
+
+// On the phone the next-stage preview is compact: a smaller title, and the
+// stage's name wrapped in UI text across the card instead of a heading.
+TEST_F(EndScreenGolden, ThePhonesNextStagePreviewIsCompact) {
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    buildEndScreenTextCache(enc.scene);
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    const std::string name(endScreenText(enc.scene, "preview_name"));
+    ASSERT_FALSE(name.empty());
+    struct seen {
+        double titleH = -1;
+        bool nameHeading = false, nameSeen = false;
+    };
+    auto look = [&] {
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, 1);
+        seen got;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "NEXT STAGE") got.titleH = t.box.H;
+            if (!got.nameSeen && name.starts_with(t.text) && t.text.size() >= 5) got.nameSeen = true, got.nameHeading = t.heading;
+        }
+        return got;
+    };
+    const seen desk = look();
+    SceneDoor::host(enc.scene).screenClass = game::ScreenClassPhone;
+    const seen phone = look();
+    SceneDoor::host(enc.scene).screenClass = game::ScreenClassDesktop;
+    ASSERT_GT(desk.titleH, 0);
+    ASSERT_GT(phone.titleH, 0);
+    EXPECT_LT(phone.titleH, desk.titleH);
+    ASSERT_TRUE(desk.nameSeen && phone.nameSeen);
+    EXPECT_TRUE(desk.nameHeading);
+    EXPECT_FALSE(phone.nameHeading) << "wrapped UI text";
 }
 
 TEST_F(EndScreenGolden, PauseMenuAndItsAllocations) {
@@ -421,6 +457,92 @@ TEST_F(EndScreenGolden, AHoveredControlIsDrawnPressedWhileTheButtonIsHeld) {
     const double tabW = l.tabBar.w / double(endScreenVisibleTabs(enc.scene).size());
     EXPECT_TRUE(differs({l.tabBar.x + tabW, l.tabBar.y, tabW, l.tabBar.h}, end)) << "a tab";
     EXPECT_TRUE(differs(l.buttonRects[0], end)) << "a button";
+    ui::SetPointer(nullptr);
+}
+
+// The focused footer button's frame pulses on the scene clock.
+TEST_F(EndScreenGolden, TheFocusedButtonsFrameFollowsTheSceneClock) {
+    playToVictory();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());  // faded in
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.footerFocused = true, tabs.focusedAction = 0;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), int(actions.size()),
+                                                     endScreenButtonLabelGrowth(actions), endScreenButtonGlyphLift(actions));
+    const endScreenRect r = l.buttonRects[0];
+    const auto at = [&](double time) {
+        SceneDoor::world(enc.scene).time = time;
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        std::vector<uint8_t> out;
+        const auto all = drovik::testgl::pixels(finalImg.get());
+        for (int y = int(r.y) - 5; y < int(r.y + r.h) + 5; ++y)
+            for (int x = int(r.x) - 5; x < int(r.x + r.w) + 5; ++x)
+                for (int c = 0; c < 3; ++c) out.push_back(all[(size_t(y) * W + size_t(x)) * 4 + size_t(c)]);
+        return out;
+    };
+    EXPECT_NE(at(0), at(std::numbers::pi / 6));
+}
+
+// The clipped view of a rectangle given from its far corner (a negative
+// width or height) is the same rectangle; one past the image is the image.
+TEST_F(EndScreenGolden, TheClippedViewOrdersItsCorners) {
+    struct Case {
+        const char* name;
+        endScreenRect r;
+        int x0, y0, x1, y1;
+    };
+    for (const Case& c : {Case{"plain", {20, 30, 40, 50}, 20, 30, 60, 80}, Case{"negative", {60, 80, -40, -50}, 20, 30, 60, 80},
+                          Case{"past the edge", {W - 10.0, -20, 40, 40}, W - 10, 0, W, 20}}) {
+        SCOPED_TRACE(c.name);
+        drovik::ImageView view;
+        drovik::Image* sub = endScreenClipImage(scene.get(), view, c.r);
+        ASSERT_NE(sub, scene.get());
+        const auto b = sub->Bounds();
+        EXPECT_EQ(std::tuple(b.Min.X, b.Min.Y, b.Max.X, b.Max.Y), std::tuple(c.x0, c.y0, c.x1, c.y1));
+    }
+    drovik::ImageView view;
+    EXPECT_EQ(endScreenClipImage(scene.get(), view, {W + 5.0, 10, 20, 20}), scene.get()) << "nothing of it on the image";
+}
+
+// A tab or a button is hovered with its left and top edges inside and its
+// right and bottom edges outside: the pointer on the far edge lights none.
+TEST_F(EndScreenGolden, TheFarEdgesOfATabAndAButtonAreOutside) {
+    struct restingPointer final : ui::Pointer {
+        double x = -100, y = -100;
+        std::pair<double, double> LiveCursorPosition() const override { return {x, y}; }
+        bool IsMouseButtonPressed(int) const override { return false; }
+    } pointer;
+    ui::SetPointer(&pointer);
+    playToVictory();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());  // faded in
+    const auto actions = endScreenAvailableActions(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), int(actions.size()),
+                                                     endScreenButtonLabelGrowth(actions), endScreenButtonGlyphLift(actions));
+    const auto region = [&](endScreenRect r, double px, double py) {
+        pointer.x = px, pointer.y = py;
+        frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+        std::vector<uint8_t> out;
+        const auto all = drovik::testgl::pixels(finalImg.get());
+        for (int y = int(r.y) + 2; y < int(r.y + r.h) - 2; ++y)
+            for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; ++x)
+                for (int c = 0; c < 3; ++c) out.push_back(all[(size_t(y) * W + size_t(x)) * 4 + size_t(c)]);
+        return out;
+    };
+    const double tabW = l.tabBar.w / double(endScreenVisibleTabs(enc.scene).size());
+    const endScreenRect lastTab{l.tabBar.x + l.tabBar.w - tabW, l.tabBar.y, tabW, l.tabBar.h};
+    const endScreenRect button = l.buttonRects[0];
+    for (const auto& [name, r] : {std::pair{"the last tab", lastTab}, std::pair{"a button", button}}) {
+        SCOPED_TRACE(name);
+        const double right = r.x + r.w, bottom = r.y + r.h;
+        ASSERT_EQ(std::floor(right), right);
+        ASSERT_EQ(std::floor(bottom), bottom);
+        const auto idle = region(r, -100, -100);
+        EXPECT_NE(region(r, std::ceil(r.x), std::ceil(r.y)), idle) << "the top left corner is inside";
+        EXPECT_EQ(region(r, right, r.y + r.h / 2), idle) << "the right edge";
+        EXPECT_EQ(region(r, r.x + r.w / 2, bottom), idle) << "the bottom edge";
+    }
     ui::SetPointer(nullptr);
 }
 
@@ -1054,6 +1176,19 @@ TEST_F(EndScreenGolden, EveryTab) {
         frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
         EXPECT_EQ(overlayAllocs, 0u);  // a steady end-screen frame allocates nothing
     }
+}
+
+// A run settled before any tower dealt damage: the chart shows the empty
+// state over its outlined plot.
+TEST_F(EndScreenGolden, TheTimelineWithoutDamageShowsTheEmptyState) {
+    enc.scene.finalizeStats();
+    SceneDoor::shell(enc.scene).state = StateVictory;
+    buildEndScreenTextCache(enc.scene);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());  // faded in
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true, tabs.activeTab = endTabTimeline;
+    frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
+    expectGolden("end_timeline_no_damage");
 }
 
 // A tutorial challenge's PROGRESS tab lists its objectives, one met and one not.

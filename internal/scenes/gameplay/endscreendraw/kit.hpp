@@ -25,11 +25,12 @@ inline constexpr RGBA wellFace{25, 30, 35, 255}, labelColor{150, 170, 200, 255},
 // Every colour of the screen fades by one number: alpha = nominal × opacity.
 inline RGBA fade(RGBA c, int alpha, double o) { return {c.R, c.G, c.B, hud::checkedChannel(double(alpha) * o)}; }
 
+// The surfaces animate on the scene clock (a focused one's frame).
 inline ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, RGBA face, uint8_t elevation,
-                               uint8_t state, uint8_t side, double depth) {
+                               uint8_t state, uint8_t side, double depth, double time) {
     ui::SurfaceStyle st;
     st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.State = state, st.AccentSide = side;
-    st.Depth = depth, st.Fixed = true;
+    st.Depth = depth, st.Fixed = true, st.Time = time;
     return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
 }
 
@@ -48,11 +49,19 @@ inline double roomySize(std::string_view text, double size, double maxW, double 
     return base > size && fits(base) ? base : size;
 }
 
+// A tab's or button's hover: left and top edges inside, right and bottom
+// outside, so two neighbours sharing an edge are never lit together.
+inline bool hovered(endScreenRect r) {
+    return r.w > 0 && r.h > 0 && ui::IsHovered(r.x, r.y, r.w, r.h) && !ui::IsHovered(r.x + r.w, r.y, 0, r.h) &&
+           !ui::IsHovered(r.x, r.y + r.h, r.w, 0);
+}
+
 // A titled card: a raised, still surface with the accent on its left edge.
-inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o,
+inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o, double time,
                      double titleSize = 12) {
     if (!(r.w > 0 && r.h > 0)) return;
-    surface(dst, r, fade(accent, 190, o), fade(cardFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentLeft, 3);
+    surface(dst, r, fade(accent, 190, o), fade(cardFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentLeft, 3,
+            time);
     if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 245, o), r.x + 16, r.y + 14, titleSize, 1.2);
 }
 

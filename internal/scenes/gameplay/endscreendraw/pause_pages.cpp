@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "internal/data/towers.hpp"
 #include "internal/draw/primitives.hpp"
@@ -93,8 +94,13 @@ void drawToggle(drovik::Image* dst, std::string_view label, bool on, bool select
 drovik::Image* endScreenClipImage(drovik::Image* dst, drovik::ImageView& view, endScreenRect r) {
     const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
     auto [iw, ih] = dst->Size();
-    const int x0 = std::max(0, int(std::floor(r.x * k))), y0 = std::max(0, int(std::floor(r.y * k)));
-    const int x1 = std::min(iw, int(std::ceil((r.x + r.w) * k))), y1 = std::min(ih, int(std::ceil((r.y + r.h) * k)));
+    double left = std::floor(r.x * k), top = std::floor(r.y * k);
+    double right = std::ceil((r.x + r.w) * k), bottom = std::ceil((r.y + r.h) * k);
+    // A negative width or height names the same rectangle from its other corner.
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const int x0 = int(std::clamp(left, 0.0, double(iw))), y0 = int(std::clamp(top, 0.0, double(ih)));
+    const int x1 = int(std::clamp(right, 0.0, double(iw))), y1 = int(std::clamp(bottom, 0.0, double(ih)));
     if (x1 <= x0 || y1 <= y0) return dst;
     drovik::Image* sub = dst->SubImageInto(&view, drovik::Rectangle::Rect(x0, y0, x1, y1));
     return sub != nullptr ? sub : dst;

@@ -64,7 +64,7 @@ void endScreenDrawer::drawMetricStrip(drovik::Image* dst, RGBA accent, endScreen
                                       const std::array<std::string_view, 4>& values) {
     ui::SurfaceStyle st;
     st.Accent = fade(accent, 145, o), st.Fill = fade(versusOverviewStripFace, 185, o), st.Elevation = ui::SurfaceRecessed;
-    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3;
+    st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3, st.Time = surfaceTime;
     const ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
     const double cw = in.W / 4;
     for (size_t i = 0; i < 4; ++i) {
@@ -113,7 +113,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     }
     drawMetricStrip(dst, accent, {L, c.y + 14, A, 74}, o, labels, values);
 
-    kit::drawCard(dst, "MATCH VERDICT", {L, T, V, cardH}, accent, o);
+    kit::drawCard(dst, "MATCH VERDICT", {L, T, V, cardH}, accent, o, surfaceTime);
     const versus::present::versusCareerPresentation* career = f.career;
     if (live && career != nullptr && career->ziziduVerdictGlow) {
         ui::DrawVaveTextGlow(dst, word, fade(wordColour, 255, o), L + 18, T + 58, 25, 2.4,
@@ -130,7 +130,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
                                           ? "The recorded compatibility match ended without a winner."
                                           : "This compatibility result follows the rules sealed into its original match contract.";
         ui::DrawUITextWrappedMaxLines(dst, body, fade(labelColor, 220, o), 4, L + 18, bodyY, V - 36, bodySize);
-        kit::drawCard(dst, "RECORDED FIELD SNAPSHOT", {Lc, T, Wc, cardH}, accent, o);
+        kit::drawCard(dst, "RECORDED FIELD SNAPSHOT", {Lc, T, Wc, cardH}, accent, o, surfaceTime);
         const double pw = std::max(0.0, Wc - 32);
         drawEndScreenMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o,
                                 accent);
@@ -174,7 +174,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
                               std::trunc(U + 19 + statusDy), ui::ReadableBaseSize(12));
         ui::SurfaceStyle st;
         st.Accent = fade(status, 180, o), st.Elevation = ui::SurfaceRecessed, st.State = ui::StateIdle;
-        st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Fixed = true;
+        st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Fixed = true, st.Time = surfaceTime;
         const ui::SurfaceRect bar = ui::DrawSurface(dst, L + 18, U + 42 + barDy, V - 36, 12, st);
         if (cr->persisted && bar.W > 0) {
             const double fill = rankProgress(cr->newRank, cr->newXP);
@@ -203,7 +203,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         }
     }
 
-    kit::drawCard(dst, "ISOLATED ARENAS", {Lc, T, Wc, cardH}, accent, o);
+    kit::drawCard(dst, "ISOLATED ARENAS", {Lc, T, Wc, cardH}, accent, o, surfaceTime);
     const double C = std::max(0.0, (Wc - 46) * 0.5);
     // Above 100 % the rows stand below the columns' titles by what those grow
     // past their 100 % line, keeping their 100 % gap under them.

@@ -33,6 +33,7 @@ namespace hw::gameplay {
 
 class Scene;
 struct World;
+struct endScreenHeroMoment;
 class InputView;
 struct phoneDecisionContent;
 struct sceneARIAState;
@@ -162,6 +163,7 @@ public:
     // The end screen's lazily built rows and actions.
     void normalizeEndScreenTab() const;
     std::span<const endScreenAction> endScreenAvailableActions() const;
+    endScreenHeroMoment endScreenHeroMomentNow() const;
     endScreenTabPanes endScreenTowerPanes(const endScreenLayout& l) const;
     endScreenTabPanes endScreenZiziduPanes(const endScreenLayout& l) const;
     std::span<const endTowerResult> selectedEndTowerResults() const;

@@ -188,7 +188,7 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
     r.LivesRemaining = w.lives;
     r.CurrencyEarned = rogueEncounterBaseCredits(w, m, end);
     r.ScoreEarned = end.endScreen.statsFinalized ? end.endScreen.finalScore : w.score;
-    r.EnemiesKilled = w.enemiesKilled;
+    r.EnemiesKilled = end.endScreen.statsFinalized ? end.endScreen.finalEnemiesKilled : w.enemiesKilled;
     r.HeroXPEarned = w.heroTower != nullptr ? w.heroTower->HeroXPEarned : 0;
     run.LastResult = r;
     // The charges the leaks left; the next fight of the act starts from them.

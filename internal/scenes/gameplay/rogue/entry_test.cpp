@@ -127,6 +127,27 @@ TEST_F(rogueEntry, TheEndScreensResultIsStoredWhenItOpens) {
     }
 }
 
+// Each update of the end screen stores the result again, with the figures
+// frozen when the fight was settled, though the field plays on under it.
+TEST_F(rogueEntry, TheEndScreenStoresTheSettledFiguresOnEveryUpdate) {
+    enter(config());
+    Scene& s = enc.scene;
+    World& w = SceneDoor::world(s);
+    SceneDoor::waves(s).waves.clear();
+    w.enemiesKilled = 12, w.score = 300;
+    for (int i = 0; i < 1000 && s.State() != StateVictory; ++i) s.Update();
+    ASSERT_EQ(s.State(), StateVictory);
+    w.enemiesKilled += 5, w.score += 500;
+    for (int i = 0; i < 2; ++i) {
+        profile.saved.reset();
+        s.Update();
+        ASSERT_TRUE(profile.saved) << "update " << i;
+        ASSERT_TRUE(profile.saved->LastResult);
+        EXPECT_EQ(profile.saved->LastResult->EnemiesKilled, 12);
+        EXPECT_EQ(profile.saved->LastResult->ScoreEarned, SceneDoor::endOfLevelRun(s).endScreen.finalScore);
+    }
+}
+
 TEST_F(rogueEntry, AutosaveKeepsTheBriefingAsTheScreenHalf) {
     rogue::RogueEncounterConfig c = config();
     c.ScreenHalf = rogue::RogueScreenHalf{4, 12, 17, true, 2};

@@ -103,18 +103,20 @@ void Scene::processVictory() {
         if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeVersus && worldPart.gameMode != ModeCoop)
             hostPart.saveManager->MarkMusicHeard(track);
     }
-    if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);
-    if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr) triggerUpgradeTutorials(*this);
     if (!devRun().devConsolePerfTest) {
         awardHeroXP(worldPart, true);
         reportHeroLevel(*this, true);
     }
+    // Before the lifetime statistics: their report counts the stars the rewards award.
+    if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);
+    if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr) triggerUpgradeTutorials(*this);
     recordLifetimeStats(true);
 }
 
 void Scene::completeVictory() {
     shellPart.state = StateVictory;
-    // The replay holds the commands of the end delay too.
+    // Saved once the delay is over: a rewind during it takes the outcome back,
+    // and a replay saved when it settled would be cut short and mislabelled.
     finalizeReplay(*this, true);
     pushMcpEvent("victory");
     // The end screen's figures are final: the run's result is stored now, so
@@ -163,6 +165,7 @@ void Scene::processDefeat() {
 
 void Scene::completeDefeat() {
     shellPart.state = StateDefeat;
+    // After the delay, as a victory's: a rewind may still take the defeat back.
     finalizeReplay(*this, false);
     pushMcpEvent("defeat");
     if (worldPart.gameMode == ModeRoguelike) prepareRogueEndResult(*this);

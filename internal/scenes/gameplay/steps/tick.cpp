@@ -324,7 +324,7 @@ void Scene::tickEncounter(double dt) {
     // End of the level.
     bool candidate = false, defeatTick = false;
     if (worldPart.lives > 0 || worldPart.crescendoActive) {
-        candidate = !rewind && !towerShowcaseRunning(*this) && modeCanBeWon() && wavesPart.waveMgr.WaveNumber >= int64_t(wavesPart.waves.size()) && worldPart.enemies.empty() &&
+        candidate = !rewind && !ariaRun().training.active && !towerShowcaseRunning(*this) && modeCanBeWon() && wavesPart.waveMgr.WaveNumber >= int64_t(wavesPart.waves.size()) && worldPart.enemies.empty() &&
                     wavesPart.waveMgr.activeCount == 0 && !worldPart.crescendoActive;
     } else {
         defeatTick = !rewind;
@@ -347,7 +347,7 @@ void Scene::tickEncounter(double dt) {
         shellPart.inSimTick = false;
         return;
     }
-    if (!candidate && !defeatTick) {
+    if (!candidate) {
         end.endScreen.victoryStableCount = 0;
         if (end.endScreen.victoryDelayTimer > 0 && !end.rewardGiven) {
             end.endScreen.victoryDelayTimer = 0;

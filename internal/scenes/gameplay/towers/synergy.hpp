@@ -109,8 +109,9 @@ void snapshotSynergyRunStartXP(World& s);
 void snapshotSynergyWaveDamage(World& s);
 void awardSynergyXP(World& s);
 void awardSynergyBossXP(World& s);
-// One end-screen row per synergy that gained XP, best first.
-std::vector<endSynergyProgress> computeEndSynergyProgress(World& s);
+// One end-screen row per synergy that gained XP, best first, into rows
+// (emptied first; it grows only past its capacity).
+void computeEndSynergyProgress(World& s, std::vector<endSynergyProgress>& rows);
 // The same rows from each synergy's XP before and after the run, by
 // definition index (a missing entry counts as 0).
 std::vector<endSynergyProgress> synergyProgressRows(std::span<const int64_t> before, std::span<const int64_t> after);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "internal/core/testing/alloc_counter.hpp"
+
 #include <memory>
 
 #include <algorithm>
@@ -578,11 +580,19 @@ TEST(Synergy, XPPerWaveAndBoss) {
     awardSynergyBossXP(f.s);
     EXPECT_EQ(p.xp["killzone"], 26 + 20);
 
-    auto rows = computeEndSynergyProgress(f.s);
+    std::vector<endSynergyProgress> rows;
+    computeEndSynergyProgress(f.s, rows);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].XPDelta, 46 - 19);
     EXPECT_EQ(rows[0].LevelBefore, 1);
     EXPECT_EQ(rows[0].LevelAfter, 2);
+    {  // the settling tick fills the presized rows without allocating
+        rows.clear();
+        hw::testing::AllocationCounter count;
+        computeEndSynergyProgress(f.s, rows);
+        EXPECT_EQ(count.Count(), 0u);
+        EXPECT_EQ(rows.size(), 1u);
+    }
 
     // Nothing is earned where the rules say so (a replay, co-op, the roguelike).
     synergyEncounterRules none = campaignRules(p);
@@ -591,7 +601,8 @@ TEST(Synergy, XPPerWaveAndBoss) {
     recalculateSynergies(f.s);
     awardSynergyBossXP(f.s);
     EXPECT_EQ(p.xp["killzone"], 46);
-    EXPECT_TRUE(computeEndSynergyProgress(f.s).empty());
+    computeEndSynergyProgress(f.s, rows);
+    EXPECT_TRUE(rows.empty());
 }
 
 // A nexus ultimate triples the aura it gives; the aura falls back when the

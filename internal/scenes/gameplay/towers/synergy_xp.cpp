@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "internal/data/evolution.hpp"
 #include "internal/data/synergies.hpp"
@@ -123,36 +124,51 @@ void snapshotSynergyWaveDamage(World& s) {
 void awardSynergyXP(World& s) { addXPToRecords(s, true, 0); }
 void awardSynergyBossXP(World& s) { addXPToRecords(s, false, 10); }
 
-std::vector<endSynergyProgress> computeEndSynergyProgress(World& s) {
+namespace {
+
+void addProgressRow(std::vector<endSynergyProgress>& rows, size_t i, int64_t start, int64_t end) {
+    if (end - start <= 0) return;
+    const data::SynergyDef* d = data::SynergyDefs()[i];
+    endSynergyProgress r;
+    r.ID = d->ID;
+    r.Name = d->Name;
+    r.XPDelta = end - start;
+    r.LevelBefore = synergyLevelFromXP(start);
+    r.LevelAfter = synergyLevelFromXP(end);
+    r.Color = {d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+    r.PlusUnlocked = r.LevelBefore < 5 && r.LevelAfter >= 5;
+    rows.push_back(r);
+}
+
+// Best first. An insertion sort: stable, and it takes no scratch storage on
+// the settling tick (a row per synergy at most).
+void sortProgressRows(std::vector<endSynergyProgress>& rows) {
+    auto before = [](const endSynergyProgress& a, const endSynergyProgress& b) {
+        if (a.LevelAfter != b.LevelAfter) return a.LevelAfter > b.LevelAfter;
+        if (a.XPDelta != b.XPDelta) return a.XPDelta > b.XPDelta;
+        return a.Name < b.Name;
+    };
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (size_t j = i; j > 0 && before(rows[j], rows[j - 1]); --j) std::swap(rows[j], rows[j - 1]);
+}
+
+}  // namespace
+
+void computeEndSynergyProgress(World& s, std::vector<endSynergyProgress>& rows) {
+    rows.clear();
     synergyState& st = s.towerSide.synergy;
-    if (!st.rules.earnsXP || st.rules.store == nullptr || !st.runStartTaken) return {};
-    std::vector<int64_t> after;
-    for (const data::SynergyDef* d : data::SynergyDefs()) after.push_back(st.rules.store->GetSynergyXP(d->ID));
-    return synergyProgressRows(st.runStartXP, after);
+    if (!st.rules.earnsXP || st.rules.store == nullptr || !st.runStartTaken) return;
+    const auto& defs = data::SynergyDefs();
+    for (size_t i = 0; i < defs.size(); ++i)
+        addProgressRow(rows, i, i < st.runStartXP.size() ? st.runStartXP[i] : 0, st.rules.store->GetSynergyXP(defs[i]->ID));
+    sortProgressRows(rows);
 }
 
 std::vector<endSynergyProgress> synergyProgressRows(std::span<const int64_t> before, std::span<const int64_t> after) {
     std::vector<endSynergyProgress> rows;
-    const auto& defs = data::SynergyDefs();
-    for (size_t i = 0; i < defs.size(); ++i) {
-        const int64_t start = i < before.size() ? before[i] : 0;
-        const int64_t end = i < after.size() ? after[i] : 0;
-        if (end - start <= 0) continue;
-        endSynergyProgress r;
-        r.ID = defs[i]->ID;
-        r.Name = defs[i]->Name;
-        r.XPDelta = end - start;
-        r.LevelBefore = synergyLevelFromXP(start);
-        r.LevelAfter = synergyLevelFromXP(end);
-        r.Color = {defs[i]->Color.R, defs[i]->Color.G, defs[i]->Color.B, defs[i]->Color.A};
-        r.PlusUnlocked = r.LevelBefore < 5 && r.LevelAfter >= 5;
-        rows.push_back(r);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const endSynergyProgress& a, const endSynergyProgress& b) {
-        if (a.LevelAfter != b.LevelAfter) return a.LevelAfter > b.LevelAfter;
-        if (a.XPDelta != b.XPDelta) return a.XPDelta > b.XPDelta;
-        return a.Name < b.Name;
-    });
+    for (size_t i = 0; i < data::SynergyDefs().size(); ++i)
+        addProgressRow(rows, i, i < before.size() ? before[i] : 0, i < after.size() ? after[i] : 0);
+    sortProgressRows(rows);
     return rows;
 }
 
