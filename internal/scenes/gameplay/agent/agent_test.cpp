@@ -1695,3 +1695,41 @@ TEST(seatReports, AVersusGuestsTickFollowsTheMatch) {
 
 }  // namespace
 }  // namespace hw::gameplay::agent
+
+namespace hw::gameplay::agent {
+namespace {
+class rewindingReprise final : public RepriseRewinder {
+public:
+    bool rewinding = false;
+    void SetUsesAndCooldown(int64_t, double) override {}
+    void StartRewind(int64_t, std::string_view) override {}
+    bool IsRewinding() override { return rewinding; }
+    void AdvanceRewind(double) override {}
+};
+
+// While the Reprise rewind holds the field the shared commands refuse: the
+// agent's answer says so, never "sold" or "undid" for what did not happen.
+TEST_F(agentFixture, ARefusedSellOrUndoIsNotReportedDone) {
+    rewindingReprise rep;
+    enc.scene.SetReprise(&rep);
+    ASSERT_TRUE(a.MCPPlaceTower("hero_overture", 670, 400));
+    const uint32_t id = world().towers.back()->ID;
+    const int64_t credits = world().currency;
+    rep.rewinding = true;
+    const std::vector<std::pair<std::string, Text>> tries = {
+        {"sell", a.MCPSellTower(id)},
+        {"undo", a.MCPUndoTower()},
+    };
+    for (const auto& [what, got] : tries) {
+        ASSERT_FALSE(got) << what << ": " << *got;
+        EXPECT_EQ(got.error().Message(), "the Reprise rewind holds the field") << what;
+    }
+    EXPECT_EQ(world().towers.size(), 1u);
+    EXPECT_EQ(world().currency, credits);
+    rep.rewinding = false;
+    EXPECT_TRUE(a.MCPSellTower(id));
+    enc.scene.SetReprise(nullptr);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::agent

@@ -156,7 +156,9 @@ Text Agent::MCPSellTower(uint32_t id) {
     if (t == nullptr) return fail(Sprintf("no tower with id %d (see get_state for placed towers)", id));
     int64_t value = towerSellValue(w, t);
     std::string type = typeOf(t);
-    (void)apply(towerCommand(commandKind::sell, id));
+    // The shared command may refuse (a rewind holds the field, another seat's tower): say so, not "sold".
+    if (auto out = apply(towerCommand(commandKind::sell, id)); !out) return fail(std::move(*out.refusal));
+    if (towerByID(id) != nullptr) return fail(Sprintf("%s (id %d) was not sold", type, id));
     return Sprintf("sold %s (id %d) for %d credits — %d credits total", type, id, value, w.currency);
 }
 
@@ -206,7 +208,7 @@ Text Agent::MCPActivateARIA(int64_t slot) {
     if (ab.IsChargeBased() && ab.Charges < 1) return fail(Sprintf("%s has no charges remaining", ab.Def->Name));
     if (!ab.IsChargeBased() && ab.Cooldown > 0)
         return fail(Sprintf("%s is on cooldown for %.1fs more", ab.Def->Name, ab.Cooldown));
-    apply(indexCommand(commandKind::ariaSlot, slot));
+    if (auto out = apply(indexCommand(commandKind::ariaSlot, slot)); !out) return fail(std::move(*out.refusal));
     if (s.ariaView().aria.targetingSlot == slot)
         return Sprintf("%s armed — call aria_target with world coordinates to cast", ab.Def->Name);
     return Sprintf("%s activated (cooldown %.0fs)", ab.Def->Name, ab.Cooldown);
@@ -285,7 +287,8 @@ Text Agent::MCPSetTargeting(uint32_t id, const std::string& mode, int64_t filter
     encounterCommand choice = towerCommand(commandKind::targetMode, id);
     choice.index = int64_t(*m);
     choice.filter = int8_t(filter);
-    (void)apply(choice);
+    // A refused choice is neither reported as set nor kept for the next tower of the type.
+    if (auto out = apply(choice); !out) return fail(std::move(*out.refusal));
     // The next tower of the type starts with this choice, as the player's does.
     if (s.world().gameMode != ModeRoguelike && !s.run().devConsolePerfTest)
         if (auto* store = dynamic_cast<targetingChoiceStore*>(s.host().saveManager))
@@ -344,7 +347,9 @@ Text Agent::MCPUndoTower() {
     if (w.tickTime - u.placedTime >= 3) return fail(Sprintf("undo window expired (%.0fs after placement)", 3.0));
     std::string type = typeOf(u.tower.get());
     uint32_t id = u.tower->ID;
-    (void)apply(towerCommand(commandKind::undo, id));
+    // The undo rules may still refuse (a rewind, an upgraded tower, its ultimate running): say so, not "undid".
+    if (auto out = apply(towerCommand(commandKind::undo, id)); !out) return fail(std::move(*out.refusal));
+    if (towerByID(id) != nullptr) return fail(Sprintf("the placement of %s (id %d) was not undone", type, id));
     return Sprintf("undid placement of %s (id %d) — full refund", type, id);
 }
 
