@@ -264,7 +264,11 @@ struct Server::Impl : linkEngine {
         bool matchedCurrent = false;
         if (fresh) {
             if (hasTicket || hasEpoch) return refuse(hs, http::status::unauthorized, "");
-            const std::string remote = beast::get_lowest_layer(hs->stream).socket().remote_endpoint().address().to_string();
+            // A peer already gone has no address: its key is "unknown", where a throw here ended the
+            // server's one network thread and the room stopped taking guests while shown open.
+            beast::error_code gone;
+            const auto ep = beast::get_lowest_layer(hs->stream).socket().remote_endpoint(gone);
+            const std::string remote = gone ? std::string("unknown") : ep.address().to_string();
             const int st = guard.authorizeJoin(remote, queryValue(target, "code"), joinCode, now);
             if (st == 429) return refuse(hs, http::status::too_many_requests, "", {{"Retry-After", "1"}});
             if (st != 0) return refuse(hs, http::status::unauthorized, "");
