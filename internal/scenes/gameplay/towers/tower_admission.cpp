@@ -179,13 +179,11 @@ void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan) {
 
 Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, double x, double y) {
     if (!s.capacityFrozen) {
-        auto* t = new Tower();
-        initializeTowerWithMods(t, def, mods, x, y, s.worldScale);
+        Tower* t = s.towerSide.ownedTowers.emplace_back(NewTowerWithMods(def, mods, x, y, s.worldScale)).get();
         if (isTempo(t)) {
             t->pulseOwn.assign(size_t(std::max<int64_t>(512, int64_t(s.towers.capacity()))), nullptr);
             t->PulsedTowers.bind(t->pulseOwn.data(), int(t->pulseOwn.size()));
         }
-        s.towerSide.ownedTowers.emplace_back(t);
         return t;
     }
     bool room = int64_t(s.towers.size()) < s.capacityPlan.Towers &&
