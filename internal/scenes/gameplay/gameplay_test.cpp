@@ -980,6 +980,9 @@ TEST_F(GameplayScene, ReleaseAndRemoveTower) {
         SceneDoor::world(scene).towers.push_back(ts[i]);
     }
     SceneDoor::world(scene).towerArenaUsed = 3;
+    // Its pointers into the enemy pool go with it.
+    Enemy* held = SceneDoor::world(scene).pools.getEnemy();
+    ts[0]->CorruptFixationTarget = ts[0]->XPPerkBeamLockTarget = ts[0]->SentinelPinTarget = held;
     EXPECT_EQ(scene.removeRuntimeTowerAt(-1), nullptr);
     EXPECT_EQ(scene.removeRuntimeTowerAt(3), nullptr);
     EXPECT_EQ(scene.removeRuntimeTowerAt(0), ts[0]);
@@ -988,6 +991,10 @@ TEST_F(GameplayScene, ReleaseAndRemoveTower) {
     EXPECT_EQ(SceneDoor::world(scene).towers[1], ts[2]);
     EXPECT_EQ(ts[0]->stats.InstanceID, 1u);
     EXPECT_EQ(ts[0]->stats.live, nullptr);
+    EXPECT_EQ(ts[0]->CorruptFixationTarget, nullptr);
+    EXPECT_EQ(ts[0]->XPPerkBeamLockTarget, nullptr);
+    EXPECT_EQ(ts[0]->SentinelPinTarget, nullptr);
+    SceneDoor::world(scene).pools.returnEnemy(held);
     EXPECT_TRUE(SceneDoor::world(scene).towerGridDirty);
     SceneDoor::world(scene).ensureTowerSpatialGrid();
     EXPECT_EQ(SceneDoor::world(scene).towerGridCount, 2);

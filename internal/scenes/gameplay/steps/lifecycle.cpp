@@ -32,6 +32,10 @@ static void releaseTowerEncounterReferences(gameplayPools& pools, Tower* t) {
         t->statsSource->live = nullptr;
     }
     t->Target = {};
+    // The enemies go back to their pool: a detached tower keeps no pointer into it.
+    t->CorruptFixationTarget = nullptr;
+    t->XPPerkBeamLockTarget = nullptr;
+    t->SentinelPinTarget = nullptr;
     t->ChainTargets.fill({});
     t->TeslaChainTargets.fill({});
     t->NexusBuffedTowers.clear();
