@@ -8,6 +8,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/render/roguescreens/tooltips.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 
@@ -48,9 +49,10 @@ game::MCPUIState Scene::MCPUIState() {
     s.Scene = "rogue";
     s.View = std::string(SceneStateName(state));
     if (const size_t n = draftChoices.size(); n > 0) {
+        // Where the draft draws and takes its cards, as fractions of the layout's own screen.
         const draftCardMetrics l = draftCardLayout(n);
-        const double W = roguescreens::referenceW, H = roguescreens::referenceH;
-        const double x0 = (W - (double(n) * (l.w + l.gap) - l.gap)) / 2;
+        const rogueScreen sc = currentRogueScreen();
+        const double W = sc.W, H = sc.H, top = draftRowTop(l);
         for (size_t i = 0; i < n; ++i) {
             const rogue::DraftChoice& c = draftChoices[i];
             const int64_t k = int64_t(i + 1);
@@ -59,8 +61,7 @@ game::MCPUIState Scene::MCPUIState() {
                                                      : Sprintf("choice_%d", k);
             const bool focused = int64_t(i) == draftSelected;
             if (focused) s.Focus = label;
-            s.Items.push_back({std::move(label), "card", (double(i) * (l.w + l.gap) + x0) / W,
-                               (20 + (H - l.h) / 2) / H, l.w / W, l.h / H, focused});
+            s.Items.push_back({std::move(label), "card", draftCardLeft(n, i, l) / W, top / H, l.w / W, l.h / H, focused});
         }
         s.Hint = Sprintf("press_key 1-%d picks a card directly; left/right + enter also works", int64_t(n));
     } else if (state == StateMap) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/game/layout.hpp"
+#include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/phone_rig_test.hpp"
 
 namespace hw::roguescene {
@@ -94,6 +96,29 @@ TEST(RogueAgentUI, DraftCardsWithTheirPlacesAndTheHints) {
     j = json::parse(r.scene->MCPUIState().JSON());
     EXPECT_EQ(j["view"], SceneStateName(StateShop));
     EXPECT_EQ(j["hint"], "drive with press_key/click; structured run state via get_state");
+}
+
+// In a window wider than 16:9 the draft row stands on the layout's own width:
+// the reported card is where the draft takes a click.
+TEST(RogueAgentUI, ADraftCardIsReportedWhereAWideWindowDrawsIt) {
+    game::RecalcLayout(2520, 1080);
+    screenstest::rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    while (r.scene->BriefingVisible()) r.press(r.k.enter);
+    r.tick(60);
+    const std::string first = phoneTestDoor::drafts(*r.scene)[0].TowerID;
+    const json it = json::parse(r.scene->MCPUIState().JSON())["items"][0];
+    const rogueScreen sc = currentRogueScreen();
+    ASSERT_GT(sc.W, 1920) << "a layout wider than the reference";
+    r.in.x = (it["x"].get<double>() + it["w"].get<double>() / 10) * sc.W;  // near its left edge
+    r.in.y = (it["y"].get<double>() + it["h"].get<double>() / 2) * sc.H;
+    r.in.click = true;
+    r.tick();
+    game::RecalcLayout(1920, 1080);
+    EXPECT_NE(r.scene->State(), StateStarterDraft) << "the click at the reported card took nothing";
+    ASSERT_FALSE(r.scene->Run()->Towers.empty());
+    EXPECT_EQ(r.scene->Run()->Towers.back(), first);
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
 
 }  // namespace
 
+double draftCardLeft(size_t n, size_t i, const draftCardMetrics& l) { return cardX(n, i, l); }
+double draftRowTop(const draftCardMetrics& l) { return draftCardsStartY(l.h); }
+
 draftCardMetrics draftCardLayout(size_t n) {
     const double count = double(std::max<size_t>(n, 1));
     const double d = 380 * count - 30;

@@ -68,6 +68,9 @@ struct draftCardMetrics {
     double w = 0, h = 0, gap = 0;
 };
 draftCardMetrics draftCardLayout(size_t n);
+// Card i's left edge and the row's top, where the draft draws and hit-tests them.
+double draftCardLeft(size_t n, size_t i, const draftCardMetrics& l);
+double draftRowTop(const draftCardMetrics& l);
 
 struct shopOfferText {
     double labelSize = 0, descSize = 0, costSize = 0;
