@@ -1090,6 +1090,15 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         w.towerSide.mirrored.clear();
         w.towerSide.mirrored.reserve(200);
         w.towerSide.mirrorVisuals = true;
+        // The frame's record lists and its compression buffer at their caps, once per encounter:
+        // a frame then only copies into them.
+        netSession& ns = session(s);
+        ns.enemyScratch.reserve(mp::MaxFrameEnemies);
+        ns.towerScratch.reserve(mp::MaxFrameTowers);
+        ns.projScratch.reserve(mp::MaxFrameProjectiles);
+        ns.cloudScratch.reserve(mp::MaxFrameClouds);
+        ns.eventScratch.reserve(mp::MaxFrameEvents);
+        if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
     }
     m.mp.seatsReady = true;
     if (m.mp.conn == nullptr) {

@@ -2530,6 +2530,18 @@ TEST_F(netPair, OnlyTheHostBuildsAFrame) {
     EXPECT_GT(*built, 0u);
 }
 
+// The host's frame lists and compression buffer are made at entry at their
+// caps: building a frame then allocates nothing of its own.
+TEST_F(netPair, TheHostsFrameListsAreMadeAtEntry) {
+    const netSession& ns = *SceneDoor::modes(host.scene).mp.session;
+    EXPECT_GE(ns.enemyScratch.capacity(), mp::MaxFrameEnemies);
+    EXPECT_GE(ns.towerScratch.capacity(), mp::MaxFrameTowers);
+    EXPECT_GE(ns.projScratch.capacity(), mp::MaxFrameProjectiles);
+    EXPECT_GE(ns.cloudScratch.capacity(), mp::MaxFrameClouds);
+    EXPECT_GE(ns.eventScratch.capacity(), mp::MaxFrameEvents);
+    EXPECT_GE(ns.sendBytes.size(), mp::MaxCompressedFrameBytes);
+}
+
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     auto frame = [](uint32_t number, int64_t lives) {
         mp::FrameHeader h;
