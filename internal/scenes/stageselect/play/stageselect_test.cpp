@@ -83,6 +83,26 @@ TEST_F(HubTest, WithoutASaveManagerEveryCardIsLocked) {
     EXPECT_TRUE(A::grids(*hub).status(hub->pageHub(), TabStages, 0, playGridCards()[0]).empty());
 }
 
+// Pages cached on the old profile's revision are rebuilt for a new profile,
+// also one whose own revision number happens to be the same.
+TEST_F(HubTest, ANewSaveManagerNeverReusesAPageRevision) {
+    save.revision = 7;
+    hubServices& h = hub->pageHub();
+    const std::optional<uint64_t> before = h.phonePageRevision();
+    ASSERT_TRUE(before.has_value());
+    fakeSave other;
+    other.revision = 7;
+    hub->SetSaveManager(&other);
+    const std::optional<uint64_t> after = h.phonePageRevision();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(*after, *before);
+    EXPECT_EQ(h.presentationRevision(), after);
+    other.revision = 8;
+    EXPECT_EQ(*h.phonePageRevision(), *after + 1);
+    hub->SetSaveManager(&save);
+    EXPECT_GT(*h.phonePageRevision(), *after + 1);
+}
+
 TEST_F(HubTest, PlayAndExperimentalGridsAreCentredRows) {
     hub->OnEnter();
     std::vector<gridCardRect> r;
