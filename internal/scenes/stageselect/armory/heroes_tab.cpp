@@ -70,8 +70,8 @@ UIRect heroesPage::tryAllButton(hubServices& hub) const {
             cardWidth(hub), 40 + buttonGrowth()};
 }
 
-// The limit reaches the TRY ALL HEROES button too, so that a short screen can
-// scroll it into view.
+// The limit reaches the TRY ALL HEROES button too: one that stopped at the
+// last card would leave the button below a short pane, never reachable.
 double heroesPage::scrollLimit(hubServices& hub) {
     double H = cardHeight();
     return std::max(0.0, heroCount * (H + heroCardSpacing) + 56 + buttonGrowth() - listBounds(hub).H);
