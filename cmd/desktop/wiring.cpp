@@ -117,10 +117,17 @@ public:
     double EstimateVRAMUsageMB() override { return g.EstimateVRAMUsageMB(); }
     int64_t GetAAMode() override { return g.GetAAMode(); }
     int64_t GetBloomQuality() override { return g.GetBloomQuality(); }
+    int64_t GetColorblindMode() override { return g.GetColorblindMode(); }
+    int64_t GetEmissiveBloomBrightness() override { return g.GetEmissiveBloomBrightness(); }
+    int64_t GetEmissiveBloomDarkness() override { return g.GetEmissiveBloomDarkness(); }
+    int64_t GetHDRBrightness() override { return g.GetHDRBrightness(); }
+    int64_t GetHDRDarkness() override { return g.GetHDRDarkness(); }
     int64_t GetMetalFXQuality() override { return g.GetMetalFXQuality(); }
     bool IsBloomEnabled() override { return g.IsBloomEnabled(); }
     bool IsChromaticAberrationEnabled() override { return g.IsChromaticAberrationEnabled(); }
     bool IsDualThresholdBloomEnabled() override { return g.IsDualThresholdBloomEnabled(); }
+    bool IsEmissiveBloomEnabled() override { return g.IsEmissiveBloomEnabled(); }
+    bool IsFXAAEnabled() override { return g.IsFXAAEnabled(); }
     bool IsRCASEnabled() override { return g.IsRCASEnabled(); }
     bool IsScanlinesEnabled() override { return g.IsScanlinesEnabled(); }
     void SetAAMode(int64_t m) override { g.SetAAMode(m); }
@@ -129,7 +136,10 @@ public:
     void SetChromaticAberrationEnabled(bool on) override { g.SetChromaticAberrationEnabled(on); }
     void SetColorblindMode(int64_t m) override { g.SetColorblindMode(m); }
     void SetDualThresholdBloomEnabled(bool on) override { g.SetDualThresholdBloomEnabled(on); }
+    void SetEmissiveBloomBrightness(int64_t v) override { g.SetEmissiveBloomBrightness(v); }
+    void SetEmissiveBloomDarkness(int64_t v) override { g.SetEmissiveBloomDarkness(v); }
     void SetEmissiveBloomEnabled(bool on) override { g.SetEmissiveBloomEnabled(on); }
+    void SetFXAAEnabled(bool on) override { g.SetFXAAEnabled(on); }
     void SetHDR(bool on) override { g.SetHDR(on); }
     void SetHDRBrightness(int64_t v) override { g.SetHDRBrightness(v); }
     void SetHDRDarkness(int64_t v) override { g.SetHDRDarkness(v); }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/data/ids.hpp"
 #include "internal/game/layout.hpp"
@@ -114,6 +115,14 @@ void drawCardGround(drovik::Image* dst, double x, double y, double w, double h, 
 // own, or at a larger UI scale the largest below it that fits, never below
 // what `size` reads at 100 % (which may not fit either).
 double grownToFit(std::string_view text, double size, double maxW);
+
+// A text word-wrapped into at most maxLines lines of width at a UI text size.
+// Words left over after the last line join it, and that line is cut to the
+// width with "..". A lone word wider than the width stands on its own line.
+std::vector<std::string> wrapUITextLinesClamped(std::string_view text, int maxLines, double width, double size);
+// The same into lines kept from an earlier call.
+void wrapUITextLinesClampedInto(std::vector<std::string>& out, std::string_view text, int maxLines, double width,
+                                double size);
 
 // The difficulty tiers' names and colours; any other value reads as NORMAL.
 std::string_view tierName(int64_t t);

@@ -756,6 +756,27 @@ TEST_F(agentFixture, StagedTransmissionIsFullyRevealedAndCaptureOnly) {
     enc.scene.SetAriaOverlay(nullptr);
 }
 
+// The answer says what became of the line: held behind a running chain it
+// types out later, and with no overlay service nothing shows at all.
+TEST_F(agentFixture, StagedTransmissionAnswerSaysWhatShows) {
+    ariaTransmissions overlay{enc.scene};
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
+    enc.scene.SetAriaOverlay(&overlay);
+    ASSERT_TRUE(queueNarrativeOverlay(enc.scene, "tutorial_welcome"));
+    auto held = a.MCPShowTransmission("upgrade_tut_hero_skills", "Hold the line here.");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(*held, "transmission \"upgrade_tut_hero_skills\" held until the running ARIA chain ends, then typed out "
+                     "as a normal line (4 words)");
+    EXPECT_EQ(aria.overlayID, "tutorial_welcome");
+    EXPECT_FALSE(aria.overlayCaptureOnly);
+    aria.overlayActive = aria.pendingSet = false;
+    enc.scene.SetAriaOverlay(nullptr);
+    auto none = a.MCPShowTransmission("upgrade_tut_hero_skills", "");
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().Message(), "transmission \"upgrade_tut_hero_skills\" was not staged: this scene shows no ARIA overlay");
+    EXPECT_FALSE(aria.overlayActive);
+}
+
 TEST_F(agentFixture, ContinuePressAnswersATransmission) {
     ariaTransmissions overlay{enc.scene};
     enc.scene.SetAriaOverlay(&overlay);

@@ -371,14 +371,23 @@ Text Agent::MCPShowTransmission(const std::string& id, const std::string& textOv
         in = !sp;
     }
     if (auto* q = s.host().ariaOverlay) q->QueueOverlay(tr->ID, body, int64_t(tr->Emotion));
+    ariaState& a = s.companion().run().aria;
     // A staged line is for a capture: shown whole at once, and closing it
     // marks nothing seen and sets off none of the line's reactions.
-    if (ariaState& a = s.companion().run().aria; a.overlayActive && a.overlayID == tr->ID) {
+    if (a.overlayActive && a.overlayID == tr->ID && a.overlayText == body) {
         a.overlayCaptureOnly = true;
         a.overlayTimer = 0.12;
         a.overlayWordIdx = int64_t(a.overlayWords.size());
+        return Sprintf("transmission %q staged and fully revealed (%d words)", tr->ID, words);
     }
-    return Sprintf("transmission %q staged and fully revealed (%d words)", tr->ID, words);
+    // A running chain holds the line for its turn: it then types out as any
+    // line does, so the answer must not claim it is on screen whole.
+    if (a.pendingSet && a.pendingID == tr->ID)
+        return Sprintf("transmission %q held until the running ARIA chain ends, then typed out as a normal line (%d "
+                       "words)",
+                       tr->ID, words);
+    // Nothing took the line: not reported as staged.
+    return fail(Sprintf("transmission %q was not staged: this scene shows no ARIA overlay", tr->ID));
 }
 
 std::string Agent::MCPSetFrozen(bool frozen) {

@@ -70,8 +70,8 @@ UIRect heroesPage::tryAllButton(hubServices& hub) const {
             cardWidth(hub), 40 + buttonGrowth()};
 }
 
-// The limit reaches the TRY ALL HEROES button too, so that a short screen can
-// scroll it into view.
+// The limit reaches the TRY ALL HEROES button too: one that stopped at the
+// last card would leave the button below a short pane, never reachable.
 double heroesPage::scrollLimit(hubServices& hub) {
     double H = cardHeight();
     return std::max(0.0, heroCount * (H + heroCardSpacing) + 56 + buttonGrowth() - listBounds(hub).H);
@@ -259,7 +259,10 @@ void heroesPage::drawCard(drovik::Image* dst, hubServices& hub, int index, std::
     drawProgressWell(dst, time, track, c, {in.X + a + tw + 10, ly + 2, ww, 10}, levelProgress(xp, level));
     if (!phone && isSaved) {
         auto [sw, sh] = ui::MeasureText("SELECTED", s);
-        double cw = sw + 2 * labelInset(6) + 2, ch = sh + 12;  // the word keeps its room from the chip's sides
+        // 12 beside the word; where a smaller window widens the inset for the
+        // word's 4 window pixels, 2 more for the surface's own edge.
+        const double inset = labelInset(6);
+        double cw = sw + 2 * inset + (inset > 6 ? 2 : 0), ch = sh + 12;
         ui::SurfaceStyle cs;
         cs.Accent = c, cs.Fill = divided(c, 4, 200), cs.Elevation = ui::SurfaceRaised, cs.Time = time;
         auto ci = ui::DrawSurface(dst, in.X + in.W - cw - 10, in.Y + (in.H - ch) / 2, cw, ch, cs);

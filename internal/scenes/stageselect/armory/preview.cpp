@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
@@ -14,6 +17,57 @@
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
+
+void wrapUITextLinesClampedInto(std::vector<std::string>& out, std::string_view text, int maxLines, double width,
+                                double size) {
+    size_t pos = 0;
+    auto nextWord = [&](std::string_view& w) {
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])) != 0) ++pos;
+        const size_t from = pos;
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])) == 0) ++pos;
+        w = text.substr(from, pos - from);
+        return !w.empty();
+    };
+    std::string_view w;
+    if (maxLines <= 0 || !nextWord(w)) {
+        out.clear();
+        return;
+    }
+    // The lines already held are written over: a steady frame allocates nothing.
+    size_t n = 0;
+    auto open = [&](std::string_view first) {
+        if (out.size() <= n) out.emplace_back();
+        out[n++].assign(first);
+    };
+    open(w);
+    bool rest = false;
+    while (nextWord(w)) {
+        std::string& line = out[n - 1];
+        const size_t keep = line.size();
+        line += ' ', line += w;
+        if (ui::MeasureText(line, size).first <= width) continue;
+        if (int(n) == maxLines) {
+            rest = true;
+            break;
+        }
+        line.resize(keep);
+        open(w);
+    }
+    if (rest) {
+        std::string& last = out[n - 1];
+        while (nextWord(w)) last += ' ', last += w;
+        const ui::FrameText cut = ui::TruncateUIText(last, width, size);
+        if (const std::string_view v = cut.View(); v.data() != last.data()) last.assign(v.data(), v.size());
+        else last.resize(v.size());
+    }
+    out.resize(n);
+}
+
+std::vector<std::string> wrapUITextLinesClamped(std::string_view text, int maxLines, double width, double size) {
+    std::vector<std::string> lines;
+    wrapUITextLinesClampedInto(lines, text, maxLines, width, size);
+    return lines;
+}
 
 namespace {
 

@@ -829,6 +829,25 @@ TEST_F(Progression, TheChosenHerosRedLinesReadOnTheirRedFaces) {
     }
 }
 
+// In the reference window the saved hero's card chip is the word and 12.
+TEST_F(Progression, TheSavedHerosChipIsItsWordAndTwelveWide) {
+    profile->SetSelectedHero("hero_overture");
+    openArmoryCard(2);
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) {
+        hub->settleForPicture();
+        hub->Draw(img);
+    });
+    const double cardRight = hub->pageHub().contentPanel().X + 620;
+    bool seen = false;
+    for (const auto& t : check.Texts()) {
+        if (t.text != "SELECTED" || t.box.X > cardRight) continue;
+        seen = true;
+        EXPECT_NEAR(t.container.W, ui::MeasureText("SELECTED", 16).first + 12, 0.01);
+    }
+    EXPECT_TRUE(seen);
+}
+
 // The profile's lines, from UNIQUE MECHANIC down, stand one under another
 // with the LEVEL SCALING rows apart as their text grows, and all end above
 // the action row with every hero's four perks; at 100 % nothing gives way.

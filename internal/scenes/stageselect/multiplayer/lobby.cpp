@@ -592,6 +592,15 @@ void lanLobby::cancelMultiplayer() {
     st = std::move(kept);
 }
 
+void lanLobby::leaveJoinFlow() {
+    st.joining = st.inputFocus = st.enteringJoinCode = false;
+    st.addrInput.clear(), st.joinCodeInput.clear(), st.joinAddr.clear();
+    st.joinMatchKind = 0;
+    st.status.clear();
+    if (st.discoverer) st.discoverer->Close();
+    st.discoverer.reset();
+}
+
 void lanLobby::resetStaleMultiplayerState() {
     if (st.connected && !st.mpServer && !st.mpClient) return clearRecord();
     if (st.mpServer && !st.mpServer->Connected() && !st.hosting) {

@@ -206,6 +206,9 @@ public:
     // polls and the dial worker. Returns a finished hand-shake.
     std::optional<lobbyHandoff> poll();
     void cancelMultiplayer();
+    // The keypad's CANCEL: out of the join flow only, the lobby's other
+    // choices (a training bot, the network, the match kind) kept.
+    void leaveJoinFlow();
     void resetStaleMultiplayerState();
 
     std::vector<localAddr> getLocalAddrs() const;

@@ -315,11 +315,7 @@ bool lobbyPage::handleKeypadTap(hubServices& hub, int x, int y) {
         return true;
     }
     if (lobbyTabHit(x, y, l.kx, l.ky + 250 * k, 192 * k, 44 * k)) {
-        st.joining = st.inputFocus = st.enteringJoinCode = false;
-        st.addrInput.clear(), st.joinCodeInput.clear(), st.joinAddr.clear();
-        st.joinMatchKind = 0;
-        st.status.clear();
-        L.cancelMultiplayer();
+        L.leaveJoinFlow();
         return true;
     }
     return false;

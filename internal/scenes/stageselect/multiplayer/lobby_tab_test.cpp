@@ -300,6 +300,30 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     EXPECT_NE(gl.discoveryPort(), 0);
 }
 
+// The keypad's CANCEL leaves the join flow and closes its listener; the
+// lobby's other choices stay as they were.
+TEST_F(LobbyTab, KeypadCancelLeavesOnlyTheJoinFlow) {
+    auto& gl = guest.hub->Lobby();
+    gl.st.selectedVersusBot = 2, gl.st.versusTrainingFocus = 1, gl.st.hostBindIP = "10.0.0.5";
+    gl.st.selectedMatchKind = 1;
+    guest.key(drovik::KeyJ);
+    guest.lockSuite();
+    ASSERT_NE(gl.discoveryPort(), 0);
+    auto l = lobbyTabAccess::layout(*guest.hub);
+    guest.tap(l.cx, l.y1 + 38 + 20);  // ENTER IP MANUALLY under an empty list
+    ASSERT_TRUE(gl.st.inputFocus);
+    guest.tap(l.kx + 5, l.ky + 5);  // keypad "1"
+    ASSERT_EQ(gl.st.addrInput, "1");
+    guest.tap(l.kx + 5, l.ky + 250 + 5);  // keypad CANCEL
+    EXPECT_FALSE(gl.st.joining || gl.st.inputFocus || gl.st.enteringJoinCode);
+    EXPECT_TRUE(gl.st.addrInput.empty() && gl.st.joinAddr.empty() && gl.st.status.empty());
+    EXPECT_EQ(gl.discoveryPort(), 0) << "the listener is closed";
+    EXPECT_EQ(gl.st.selectedVersusBot, 2);
+    EXPECT_EQ(gl.st.versusTrainingFocus, 1);
+    EXPECT_EQ(gl.st.hostBindIP, "10.0.0.5");
+    EXPECT_EQ(gl.st.selectedMatchKind, 1);
+}
+
 TEST_F(LobbyTab, SuiteScreenSelectsCyclesAndContinuesToTheActivities) {
     auto& st = host.hub->Lobby().st;
     auto l = lobbyTabAccess::layout(*host.hub);

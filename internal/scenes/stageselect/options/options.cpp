@@ -352,7 +352,10 @@ void optionsControls::cycleRenderScale(int s) {
     i += s;
     i = i < 0 ? 2 : i > 2 ? 0 : i;
     optSettings->SetRenderScale(scales[i]);
-    applyHostRenderScale(scales[i]);
+    // The cycle always hands the host its scale and a layout pass; only the
+    // preset's row is pushed where it differs.
+    game::SetSSAARenderScale(scales[i]);
+    game::MarkLayoutDirty();
 }
 
 // The host renders at the new supersampling factor from the next layout pass.

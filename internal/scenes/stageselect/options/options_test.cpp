@@ -80,10 +80,17 @@ struct fakeBloom final : BloomController {
     double EstimateVRAMUsageMB() override { return 412; }
     int64_t GetAAMode() override { return aa; }
     int64_t GetBloomQuality() override { return quality; }
+    int64_t GetColorblindMode() override { return 0; }
+    int64_t GetEmissiveBloomBrightness() override { return 0; }
+    int64_t GetEmissiveBloomDarkness() override { return 0; }
+    int64_t GetHDRBrightness() override { return 0; }
+    int64_t GetHDRDarkness() override { return 0; }
     int64_t GetMetalFXQuality() override { return mfx; }
     bool IsBloomEnabled() override { return bloomOn; }
     bool IsChromaticAberrationEnabled() override { return ca; }
     bool IsDualThresholdBloomEnabled() override { return dual; }
+    bool IsEmissiveBloomEnabled() override { return false; }
+    bool IsFXAAEnabled() override { return false; }
     bool IsRCASEnabled() override { return rcas; }
     bool IsScanlinesEnabled() override { return scan; }
     void SetAAMode(int64_t v) override { aa = v; }
@@ -92,7 +99,10 @@ struct fakeBloom final : BloomController {
     void SetChromaticAberrationEnabled(bool v) override { ca = v; }
     void SetColorblindMode(int64_t) override {}
     void SetDualThresholdBloomEnabled(bool v) override { dual = v; }
+    void SetEmissiveBloomBrightness(int64_t) override {}
+    void SetEmissiveBloomDarkness(int64_t) override {}
     void SetEmissiveBloomEnabled(bool) override {}
+    void SetFXAAEnabled(bool) override {}
     void SetHDR(bool) override {}
     void SetHDRBrightness(int64_t) override {}
     void SetHDRDarkness(int64_t) override {}
@@ -333,6 +343,21 @@ TEST_F(Options, RenderScaleReachesTheHostAtOnce) {
     const double row = manager->GetRenderScale();
     EXPECT_DOUBLE_EQ(game::SSAARenderScale(), row);
     EXPECT_EQ(game::Layout().layoutDirty, row != 1);
+}
+
+// The Render Scale cycle raises the layout refresh also where the host
+// already renders at the new scale.
+TEST_F(Options, RenderScaleCycleAlwaysRaisesTheLayoutRefresh) {
+    struct restoreScale {
+        ~restoreScale() { game::SetSSAARenderScale(1), game::Layout().layoutDirty = false; }
+    } restore;
+    manager->SetRenderScale(1);
+    game::SetSSAARenderScale(1.5);
+    game::Layout().layoutDirty = false;
+    optionsA::activate(*hub, 6);
+    EXPECT_DOUBLE_EQ(manager->GetRenderScale(), 1.5);
+    EXPECT_DOUBLE_EQ(game::SSAARenderScale(), 1.5);
+    EXPECT_TRUE(game::Layout().layoutDirty);
 }
 
 TEST(OptionsCatalogue, ResolutionListsOfTheWorkedDisplays) {

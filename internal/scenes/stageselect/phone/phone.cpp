@@ -33,6 +33,20 @@ bool phoneInRect(const UIRect& r, double x, double y) { return x >= r.X && x <= 
 
 double phoneLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
 
+// Clamped lines at line(size) steps, or the drawn text's own height where
+// the readable floor grows it (else the lines would touch). A lone word
+// wider than the box is cut at its edge, where whole it would run over the
+// panel's border.
+void drawClampedLines(drovik::Image* dst, const std::vector<std::string>& lines, RGBA c, double x, double y, double w,
+                      double size) {
+    const double step = std::max(phoneLineH(size), ui::TextHeight(size));
+    for (size_t j = 0; j < lines.size(); ++j) {
+        const ui::FrameText cut = ui::TruncateUIText(lines[j], w, size);
+        if (!cut.View().empty())
+            ui::drawUITextTwinned(dst, cut.View(), c, std::trunc(x), std::trunc(y + double(j) * step), size);
+    }
+}
+
 void label(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
@@ -378,14 +392,16 @@ void phoneStageOverlays::drawStage(drovik::Image* dst, hubServices& hub, stageSe
     label(col, "NOTES", nb.X + 12, nb.Y + 10, 12);
     double m = p.hasMastery ? 38 : 0;
     int lines = std::max(1, int(std::floor((nb.H - 34 - m) / phoneLineH(10))));
-    ui::DrawUITextWrappedMaxLines(col, p.notes, palette::text, lines, nb.X + 12, nb.Y + 28, nb.W - 24, 10);
+    wrapUITextLinesClampedInto(noteLines, p.notes, lines, nb.W - 24, 10);
+    drawClampedLines(col, noteLines, palette::text, nb.X + 12, nb.Y + 28, nb.W - 24, 10);
     if (p.hasMastery) {
         double my = nb.Bottom() - 38;
         shapes::DrawLine(col, rgb(divider, 120), nb.X + 10, my, nb.Right() - 10, my, 1);
         shapes::DrawGlowShape(col, 5, palette::deepOrange, l.MasteryCompleted, nb.X + 18, my + 20, 6, 0.5 * spin,
                               palette::orange);
-        ui::DrawUITextWrappedMaxLines(col, p.mastery, l.MasteryCompleted ? palette::gold : palette::muted, 2,
-                                      nb.X + 30, my + 7, nb.W - 40, 9);
+        wrapUITextLinesClampedInto(masteryLines, p.mastery, 2, nb.W - 40, 9);
+        drawClampedLines(col, masteryLines, l.MasteryCompleted ? palette::gold : palette::muted, nb.X + 30, my + 7,
+                         nb.W - 40, 9);
     }
 
     // Difficulty.

@@ -6,7 +6,9 @@
 // one overlay is open; they share one body scroll.
 
 #include <cstddef>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "fork/drovik/image.hpp"
 #include "internal/game/layout.hpp"
@@ -80,6 +82,8 @@ private:
     bool stage = false, challenge = false, gauntlet = false;
     double bodyScroll = 0, bodyScrollLimit = 0;
     drovik::ImageView bodyView, columnView;
+    // The notes' and mastery's wrapped lines, kept from frame to frame.
+    std::vector<std::string> noteLines, masteryLines;
 };
 
 }  // namespace hw::stageselect

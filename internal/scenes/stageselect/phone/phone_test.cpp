@@ -112,6 +112,30 @@ TEST_F(PhoneHub, StageOverlayGeometryFollowsPanelAndTouchSize) {
     }
 }
 
+// Notes longer than their box end on a last line that takes the rest and
+// shows it is cut, where the lines past the box were dropped unmarked.
+TEST_F(PhoneHub, StagePreviewNotesMarkTheirCutLastLine) {
+    openStage(1);
+    std::string notes;
+    for (int i = 0; i < 12; ++i) notes += "alpha bravo charlie delta echo foxtrot golf hotel ";
+    hubTestAccess::presentations(*hub)[1].notes = notes;
+    const auto o = phoneStagePreviewIn(hub->pageHub().phonePanel());
+    ui::LayoutCheck check;
+    layoutCheckFrame(check, 1920, 1080, [&](drovik::Image* img) {
+        hub->Draw(img);
+        hub->DrawOverlay(img);
+    });
+    std::vector<std::string> lines;
+    for (const auto& t : check.Texts())
+        if (std::abs(t.box.X - (o.notes.X + 12)) < 1 && t.box.Y >= o.notes.Y + 20 && t.box.Y < o.notes.Bottom())
+            lines.push_back(t.text);
+    const double m = hubTestAccess::presentations(*hub)[1].hasMastery ? 38 : 0;
+    const int n = std::max(1, int(std::floor((o.notes.H - 34 - m) / (10 * 1.2))));
+    ASSERT_EQ(int(lines.size()), n) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines.back().ends_with("..")) << lines.back();
+    for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(lines[i].ends_with("..")) << lines[i];
+}
+
 TEST_F(PhoneHub, CardControlsWideAndNarrow) {
     struct Case {
         const char* name;

@@ -168,6 +168,9 @@ void hubGates::connect(SaveManager* m) {
     revisions = dynamic_cast<presentationRevisionReader*>(m);
     counter = dynamic_cast<towerSkillCounter*>(m);
     readersReady = true, countValid = false;
+    // A new profile counts from past every revision handed out so far: a page
+    // cached at the old profile's number never passes for the new one's.
+    if (revisions != nullptr) revisionShift = highestRevision + 1 - revisions->PresentationRevision();
 }
 
 void hubGates::ready() {
@@ -202,7 +205,9 @@ int64_t hubGates::skills() {
 std::optional<uint64_t> hubGates::revision() {
     ready();
     if (revisions == nullptr) return std::nullopt;
-    return revisions->PresentationRevision();
+    const uint64_t r = revisions->PresentationRevision() + revisionShift;
+    highestRevision = std::max(highestRevision, r);
+    return r;
 }
 
 }  // namespace hw::stageselect

@@ -65,6 +65,7 @@ private:
     bool readersReady = false, countValid = false;
     int64_t count = 0;
     uint64_t countRevision = 0;
+    uint64_t revisionShift = 0, highestRevision = 0;
 };
 
 }  // namespace hw::stageselect

@@ -83,6 +83,65 @@ TEST_F(HubTest, WithoutASaveManagerEveryCardIsLocked) {
     EXPECT_TRUE(A::grids(*hub).status(hub->pageHub(), TabStages, 0, playGridCards()[0]).empty());
 }
 
+// Pages cached on the old profile's revision are rebuilt for a new profile,
+// also one whose own revision number happens to be the same.
+TEST_F(HubTest, ANewSaveManagerNeverReusesAPageRevision) {
+    save.revision = 7;
+    hubServices& h = hub->pageHub();
+    const std::optional<uint64_t> before = h.phonePageRevision();
+    ASSERT_TRUE(before.has_value());
+    fakeSave other;
+    other.revision = 7;
+    hub->SetSaveManager(&other);
+    const std::optional<uint64_t> after = h.phonePageRevision();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(*after, *before);
+    EXPECT_EQ(h.presentationRevision(), after);
+    other.revision = 8;
+    EXPECT_EQ(*h.phonePageRevision(), *after + 1);
+    hub->SetSaveManager(&save);
+    EXPECT_GT(*h.phonePageRevision(), *after + 1);
+}
+
+// Leftover words join the last line, which is then cut with "..".
+TEST_F(HubTest, ClampedWrapJoinsLeftoverWordsIntoACutLastLine) {
+    const double w4 = ui::MeasureText("four words in line", 10).first;
+    const double wWord = ui::MeasureText("words", 10).first;
+    struct Case {
+        const char* name;
+        std::string_view text;
+        int lines;
+        double width;
+        std::vector<std::string> want;  // "~" ends: cut with ".."
+    };
+    const Case cases[] = {
+        {"no lines", "four words in line", 0, w4, {}},
+        {"no words", "  \t ", 3, w4, {}},
+        {"all fit", "four words in line", 2, w4, {"four words in line"}},
+        {"wraps", "four words in line", 4, wWord + 1, {"four", "words", "in", "line"}},
+        {"lone wide word", "four words", 3, 1, {"four", "words"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wrapUITextLinesClamped(c.text, c.lines, c.width, 10), c.want);
+    }
+    // Four words into one line narrower than the whole text: one cut line.
+    const auto one = wrapUITextLinesClamped("four words in line", 1, w4 - 10, 10);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0].ends_with("..")) << one[0];
+    EXPECT_LE(ui::MeasureText(one[0], 10).first, w4 - 10);
+    // Two lines: the second takes the rest and is cut.
+    const auto two = wrapUITextLinesClamped("four words in line", 2, wWord + 1, 10);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], "four");
+    EXPECT_TRUE(two[1].ends_with("..")) << two[1];
+    EXPECT_EQ(two[1].rfind("wor", 0), 0u) << two[1];
+    // Lines kept from an earlier call are written over.
+    std::vector<std::string> kept{"old", "old", "old", "old", "old"};
+    wrapUITextLinesClampedInto(kept, "four words in line", 2, w4, 10);
+    EXPECT_EQ(kept, std::vector<std::string>{"four words in line"});
+}
+
 TEST_F(HubTest, PlayAndExperimentalGridsAreCentredRows) {
     hub->OnEnter();
     std::vector<gridCardRect> r;
