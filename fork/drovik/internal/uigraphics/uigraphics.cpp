@@ -185,6 +185,7 @@ hw::Result<void> framePipeline::EndFrame(LoopDriver& d) { return atlas::EndFrame
 hw::Result<void> framePipeline::SwapBuffers(LoopDriver& d) { return atlas::SwapBuffers(device(d)); }
 hw::Result<void> framePipeline::EndUnseenFrame(LoopDriver& d) { return atlas::EndFrameWithoutPresent(device(d)); }
 bool framePipeline::StartupShadersReady() { return atlas::StartupShadersReady(); }
+bool framePipeline::GPUResourcesSaved() { return atlas::IsSuspended(); }
 
 void framePipeline::SetVsyncEnabled(bool enabled, LoopDriver& d) {
     graphicscommand::SetVsyncEnabled(enabled, device(d));

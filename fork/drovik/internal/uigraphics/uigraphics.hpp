@@ -94,6 +94,8 @@ public:
     hw::Result<void> SwapBuffers(LoopDriver& driver) override;
     hw::Result<void> EndUnseenFrame(LoopDriver& driver) override;
     bool StartupShadersReady() override;
+    // The atlas's saved phase: the loop starts no frame while it holds.
+    bool GPUResourcesSaved() override;
     void SetVsyncEnabled(bool enabled, LoopDriver& driver) override;
     void FinishRenderThread(LoopDriver& driver) override;
     void SetRenderThread(thread::Thread* t) override;

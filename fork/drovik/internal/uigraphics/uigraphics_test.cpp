@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "fork/drovik/internal/atlas/atlas.hpp"
 #include "fork/drovik/internal/uigraphics/windowdemo/scene.hpp"
 #include "fork/drovik/internal/winsys/winsys.hpp"
 #include "fork/drovik/input.hpp"
@@ -74,6 +75,18 @@ TEST(DriverCreator, RefusalsAndFallbackTexts) {
     auto viaLoop = ui::newGraphicsDriver(plain, ui::GraphicsLibraryOpenGL);
     ASSERT_FALSE(viaLoop);
     EXPECT_EQ(viaLoop.error().Message(), gl.error().Message());
+}
+
+// The loop asks the frame pipeline before it starts a frame: it holds off
+// exactly while the atlas has its resources saved.
+TEST(FramePipeline, SuspendedWhileTheAtlasHoldsItsResourcesSaved) {
+    framePipeline pipeline;
+    const int before = atlas::gpuResourcesPhaseForTest();
+    for (auto [phase, saved] : {std::pair{0, false}, {1, false}, {2, true}, {3, false}}) {
+        atlas::setGPUResourcesPhaseForTest(phase);
+        EXPECT_EQ(pipeline.GPUResourcesSaved(), saved) << "phase " << phase;
+    }
+    atlas::setGPUResourcesPhaseForTest(before);
 }
 
 // The real loop on the offscreen video driver: a few frames of the scene

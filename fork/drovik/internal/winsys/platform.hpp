@@ -5,6 +5,11 @@
 
 #include "fork/drovik/internal/winsys/winsys.hpp"
 
+namespace drovik::winsys {
+// The scancode and key tables, which each platform's init builds.
+void createKeyTables();
+}  // namespace drovik::winsys
+
 namespace drovik::winsys::platform {
 
 hw::Result<void> init();

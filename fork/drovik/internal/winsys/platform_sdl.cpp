@@ -312,6 +312,7 @@ void handle(const SDL_Event& e) {
 }  // namespace
 
 hw::Result<void> init() {
+    createKeyTables();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return hw::Fail(sdlError("SDL_Init"));
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);

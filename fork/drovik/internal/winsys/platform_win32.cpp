@@ -292,6 +292,7 @@ hw::Result<void> init() {
                                     &library());
     if (!inst) return hw::Fail(inst.error());
     s.instance = *inst;
+    createKeyTables();
     if (auto e = updateKeyNamesWin32(); !e) return e;
     if (IsWindows10CreatorsUpdateOrGreater()) {
         (void)_SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);

@@ -44,6 +44,20 @@ hw::Error invalid(ErrorCode c, std::string_view format, const A&... args) {
     return hw::Errorf(format, args..., CodeError(c));
 }
 
+void defaultWindowHints() {
+    state.hints.context = ctxconfig{};
+    state.hints.window = wndconfig{};
+    state.hints.framebuffer = fbconfig{};
+    state.hints.refreshRate = -1;
+}
+
+template <class T>
+void eraseFrom(std::vector<T*>& v, T* p) {
+    v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
+
+}  // namespace
+
 void createKeyTables() {
     state.keycodes.fill(-1);
     state.scancodes.fill(-1);
@@ -74,20 +88,6 @@ void createKeyTables() {
         if (state.keycodes[sc] > 0) state.scancodes[state.keycodes[sc]] = sc;
     }
 }
-
-void defaultWindowHints() {
-    state.hints.context = ctxconfig{};
-    state.hints.window = wndconfig{};
-    state.hints.framebuffer = fbconfig{};
-    state.hints.refreshRate = -1;
-}
-
-template <class T>
-void eraseFrom(std::vector<T*>& v, T* p) {
-    v.erase(std::remove(v.begin(), v.end(), p), v.end());
-}
-
-}  // namespace
 
 std::string ErrorMessage(std::uint32_t code) {
     if (code >= NotInitialized && code <= NoWindowContext) return messages[code - NotInitialized];
@@ -121,7 +121,6 @@ void splitBPP(int bpp, int& red, int& green, int& blue) {
 
 hw::Result<void> Init() {
     if (state.initialized) return hw::Ok();
-    createKeyTables();
     auto r = platform::init();
     if (r) r = platform::createContextSlot();
     if (!r) {
@@ -159,6 +158,7 @@ hw::Result<void> Terminate() {
     // A failure of this run's window procedure is no answer for the next
     // run's polls.
     state.windowProcErrors.clear();
+    // Its owner is gone by a later Init, whose first monitor poll would call it dangling.
     state.monitorConfigCallback = nullptr;
     return platform::destroyContextSlot();
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fork/drovik/internal/winsys/platform.hpp"
+
 namespace drovik::winsys {
 namespace {
 
@@ -63,6 +65,27 @@ TEST(Winsys, ContextValidation) {
     c = ctxconfig{};
     c.client = 7;
     EXPECT_TRUE(checkValidContextConfig(c).error().Is(Code(InvalidEnum)));
+}
+
+// The platform's own start builds the key tables (on Windows once it has
+// the module it runs in).
+TEST(Winsys, ThePlatformStartBuildsTheKeyTables) {
+    if (Initialized()) GTEST_SKIP() << "needs the window system shut";
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto& lib = library();
+    lib.keycodes.fill(0);
+    lib.scancodes.fill(0);
+    auto r = platform::init();
+    ASSERT_TRUE(r) << r.error().Message();
+    EXPECT_EQ(lib.keycodes[0x01E], 65);
+    EXPECT_EQ(lib.keycodes[0x054], -1);
+    EXPECT_EQ(lib.scancodes[65], 0x01E);
+    // What Terminate drops before the platform's own shut-down.
+    for (Monitor* m : lib.monitors) delete m;
+    lib.monitors.clear();
+    for (Monitor* m : lib.goneMonitors) delete m;
+    lib.goneMonitors.clear();
+    EXPECT_TRUE(platform::terminate());
 }
 
 class WinsysLive : public ::testing::Test {

@@ -62,6 +62,7 @@ static_assert(sizeof(glyph) <= 64);
 
 struct shapedRun {
     int32_t advance = 0;  // 26.6
+    int32_t size = 0;     // the size it was shaped at, 26.6
     bool rightToLeft = false;
     size_t firstGlyph = 0, glyphCount = 0;
 };
@@ -169,6 +170,9 @@ private:
 };
 
 uint64_t sizeKey(double size);
+// The ISO 15924 code of a BCP 47 tag's script: the one it names, else its
+// language's most likely one (by its region where that differs), else "Zzzz".
+std::string likelyScript(std::string_view tag);
 // The language tag the shaper is given for a face's Language, as the shaper
 // reads it back; empty when it is given none.
 std::string shapingLanguageForTesting(std::string_view language);

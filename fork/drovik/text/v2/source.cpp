@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -166,22 +165,12 @@ void registerTrimHookOnce() {
     (void)done;
 }
 
-// The most likely script of a language where it is not Latin.
-std::string likelyScript(std::string_view lang) {
-    std::string_view base = lang.substr(0, lang.find_first_of("-_"));
-    static const std::map<std::string_view, std::string_view> table = {
-        {"ar", "Arab"}, {"fa", "Arab"}, {"ur", "Arab"}, {"he", "Hebr"}, {"yi", "Hebr"}, {"ru", "Cyrl"},
-        {"uk", "Cyrl"}, {"bg", "Cyrl"}, {"sr", "Cyrl"}, {"el", "Grek"}, {"ja", "Jpan"}, {"ko", "Kore"},
-        {"zh", "Hani"}, {"th", "Thai"}, {"hi", "Deva"}, {"bn", "Beng"}, {"ka", "Geor"}, {"hy", "Armn"},
-    };
-    if (base.empty()) return "Zzzz";
-    if (auto it = table.find(base); it != table.end()) return std::string(it->second);
-    static const std::string_view latin[] = {"en", "de", "fr", "es", "it", "pt", "nl", "sv", "da", "no",
-                                             "nb", "fi", "pl", "cs", "sk", "hu", "ro", "tr", "vi", "id"};
-    for (auto l : latin) {
-        if (base == l) return "Latn";
-    }
-    return "Zzzz";
+// The shaper's script for a face: its Script, or its language's most likely.
+hb_script_t gScript(const FlowTextFace& face) {
+    const std::string code = face.Script.empty() ? likelyScript(face.Language) : face.Script;
+    const hb_script_t s = hb_script_from_string(code.c_str(), int(code.size()));
+    if (s == HB_SCRIPT_INVALID) hw::panicf("text: invalid script code %q", code);
+    return s;
 }
 
 // The BCP 47 text of the tag as it is: an empty one gives the shaper no
@@ -331,9 +320,7 @@ struct FlowTextFaceSource::impl {
         int32_t size = int32_t(face.Size * 64);
         hb_font_set_scale(hb, size, size);
 
-        std::string scriptCode = face.Script.empty() ? likelyScript(face.Language) : face.Script;
-        hb_script_t faceScript = hb_script_from_string(scriptCode.c_str(), int(scriptCode.size()));
-        if (faceScript == HB_SCRIPT_INVALID) hw::panicf("text: invalid script code %q", scriptCode);
+        const hb_script_t faceScript = gScript(face);
 
         // Runs of one bidi level and one script, in visual order.
         size_t n = runes.size();
@@ -438,6 +425,7 @@ struct FlowTextFaceSource::impl {
             clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
 
             shapedRun sr;
+            sr.size = size;
             sr.rightToLeft = r.level % 2;
             sr.firstGlyph = out.glyphs.size();
             sr.glyphCount = count;

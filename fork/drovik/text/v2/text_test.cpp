@@ -321,6 +321,25 @@ TEST_F(FontTest, MixedDirectionRunOrder) {
     auto r = rtl.Source->shape("ab \xD7\x90\xD7\x91", rtl);
     ASSERT_GE(r->outputs.size(), 2u);
     EXPECT_EQ(r->glyphs.front().startIndex, 5);  // the line reads from its right end
+
+    // Every run keeps the size it was shaped at, in 26.6 cut toward zero.
+    FlowTextFace odd = face;
+    odd.Size = 12.999;
+    for (const shapedRun& run : odd.Source->shape("ab \xD7\x90\xD7\x91 cd", odd)->outputs) EXPECT_EQ(run.size, 831);
+}
+
+// A face without a script of its own takes its language's most likely one:
+// the script the tag names, its region's where that differs, else the
+// language's; an unknown or undetermined language has none.
+TEST(Shaping, LikelyScriptOfALanguageTag) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en-US", "Latn"}, {"ca", "Latn"},      {"hr", "Latn"},      {"sw", "Latn"},        {"lt", "Latn"},
+        {"ru", "Cyrl"},    {"ka", "Geor"},      {"am", "Ethi"},      {"zh", "Hans"},        {"zh-TW", "Hant"},
+        {"zh_hk", "Hant"}, {"sr", "Cyrl"},      {"sr-Latn", "Latn"}, {"SR-latn-RS", "Latn"}, {"pa-PK", "Arab"},
+        {"pa", "Guru"},    {"und-JP", "Jpan"},  {"iw", "Hebr"},      {"ja", "Jpan"},        {"", "Zzzz"},
+        {"und", "Zzzz"},   {"qaa", "Zzzz"},     {"x-private", "Zzzz"}, {"en-x-Arab", "Latn"},
+    };
+    for (auto [tag, want] : cases) EXPECT_EQ(likelyScript(tag), want) << tag;
 }
 
 TEST_F(FontTest, ShapingCacheExpiryAndTrim) {

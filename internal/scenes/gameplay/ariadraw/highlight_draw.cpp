@@ -140,11 +140,7 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
         spot.NoDim = plan.noDim;
         spot.Emotion = int(plan.emotion);
         portraitEmotion = plan.emotion;
-        // The panel keeps room for the portrait only once the pictures are on the device.
-        aria::EnsureGPUUploaded();
-        const bool pic = aria::Portrait(int(portraitEmotion)) != nullptr;
-        spot.PortraitW = pic ? 300 * portraitScale : 0;
-        spot.PortraitH = pic ? 450 * portraitScale : 0;
+        aria::EnsureGPUUploaded();  // the portrait drawer finds the pictures once they are decoded
         if (plan.avoidTop) {
             ui::SpotlightRect top;
             top.X = in.screenW / 2 - 220, top.Y = in.topBarHeight, top.W = 440, top.H = 46;

@@ -99,6 +99,9 @@ public:
     guidedHighlights painter;
 };
 
+// The card keeps ARIA's portrait room (150 by 225) from its first frame, also
+// before her pictures are decoded (none are here), so its text never jumps
+// when they arrive.
 TEST_F(GuidedGolden, TowerShowcaseSpotlight) {
     images(1920, 1080);
     enterShowcase();
@@ -109,6 +112,11 @@ TEST_F(GuidedGolden, TowerShowcaseSpotlight) {
         painter.Draw(target.get(), enc.scene, in);
         painter.DrawPanel(target.get(), enc.scene, in);
     });
+    const ui::Spotlight& sp = painter.spot;
+    EXPECT_EQ(sp.PortraitW, 150);
+    EXPECT_EQ(sp.PortraitH, 225);
+    EXPECT_EQ(sp.panelPortraitSection, 150 + sp.panelTextPad);
+    EXPECT_GE(sp.panelH, 225 + 2 * sp.panelTextPad);
     EXPECT_TRUE(SceneDoor::ariaRun(enc.scene).guided.spotlightActive);
     EXPECT_FALSE(SceneDoor::ariaRun(enc.scene).guided.spotlightPanelPending);  // the panel pass took it
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "guided_showcase", pixels(), W, H);

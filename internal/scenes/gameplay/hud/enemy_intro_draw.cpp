@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/pointer/claims.hpp"
+#include "internal/ui/spotlight.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -98,7 +99,8 @@ void enemyIntroDrawer::draw(drovik::Image* dst, const sceneView& s, const hudMet
         const double cx = r.X + r.W / 2, cy = r.Y + r.H / 2;
         const double dx = cx - ex, dy = cy - ey, d = std::hypot(dx, dy);
         if (d > 1) {
-            const double ax = std::clamp(ex, r.X, r.X + r.W), ay = std::clamp(ey, r.Y, r.Y + r.H);
+            // An enemy under the card still gets its line from the card's edge.
+            const auto [ax, ay] = ui::ClosestPointOnRect(ex, ey, r.X, r.Y, r.W, r.H);
             const double bx = ex + R * dx / d, by = ey + R * dy / d;
             shapes::DrawLine(dst, tinted(def->Color, 60 * e), ax, ay, bx, by, 3);
             shapes::DrawLine(dst, tinted(def->Color, 180 * e), ax, ay, bx, by, 1.25);

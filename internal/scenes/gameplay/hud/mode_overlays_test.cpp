@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "internal/data/enemies.hpp"
 #include "internal/data/escalation.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -86,6 +88,18 @@ TEST_F(ModeOverlays, EnemyIntroCardRingsTheEnemyThenAsksToContinue) {
     in.targetGen = target->Generation + 1;
     drawFrame([&] { card.draw(scene.get(), enc.scene, currentHUDMetrics(), {}, false); });
     EXPECT_LT(brightness(pixels()), clear);
+
+    // An enemy under the card: the leader starts at the card's nearest edge
+    // (the bottom, a few pixels below), not on the enemy inside it.
+    in.targetGen = target->Generation;
+    const_cast<Enemy*>(target)->Pos = {700, double(H) - 48};
+    drawFrame([&] { card.draw(scene.get(), enc.scene, currentHUDMetrics(), {}, false); });
+    const auto px = pixels();
+    const auto lum = [&](int x, int y) {
+        const size_t i = (size_t(y) * W + size_t(x)) * 4;
+        return int(px[i]) + px[i + 1] + px[i + 2];
+    };
+    EXPECT_LT(std::abs(lum(700, H - 48) - lum(660, H - 48)), 40);  // the card's face at the enemy
 }
 
 }  // namespace
