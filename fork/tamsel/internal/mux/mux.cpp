@@ -143,9 +143,8 @@ public:
     std::atomic<bool> publishedPlaying{false};
     std::atomic<int64_t> publishedBufferedSize{0};
     std::atomic<int> publishedState{0};
-    // The feed's wake-up check and fill read this instead of taking the lock,
-    // so a block the driver reads meanwhile never finds a player that wants
-    // nothing held by the feed.
+    // The feed's wake-up check reads this instead of taking the lock, so the
+    // check never holds a player the driver's block is waiting for.
     std::atomic<bool> publishedWantsData{false};
     bool reusable = false;
     pool::Buffer readScratch;
@@ -326,7 +325,8 @@ int playerImpl::readSourceToBuffer() {
     std::unique_lock lk(*this);
     if (err || state == playerState::closed) return 0;
     if (reusable && state != playerState::playing) return 0;
-    if (buf.len >= static_cast<size_t>(bufferSize)) return 0;
+    // Another thread's read in flight stands for this one: reads take turns.
+    if (buf.len >= static_cast<size_t>(bufferSize) || reading) return 0;
     pool::Buffer tmp;
     bool stale = false;
     auto r = readOnce(tmp, stale);
@@ -458,8 +458,8 @@ struct decodeInt16 {
 // The samples the player added to the block.
 size_t playerImpl::readBufferAndAdd(std::span<float> dst) {
     // A player another thread holds is waited for rather than dropped from
-    // the block. Nobody holds it across long work: non-reusable sources are
-    // read and sought with it released, reusable ones are in memory.
+    // the block. Non-reusable sources are read with it released; only a
+    // seek holds it across the source's own work.
     std::unique_lock lk(*this);
     if (state != playerState::playing) return 0;
     const size_t ch = static_cast<size_t>(mux->channelCount);
@@ -582,9 +582,9 @@ void Mux::loop(std::stop_token stop) {
             fillPlayersBuf.assign(players.begin(), players.end());
         }
         int total = 0;
-        // Only a player that wants data is locked, as in the wake-up check.
-        for (auto& p : fillPlayersBuf)
-            if (p->publishedWantsData.load(std::memory_order_acquire)) total += p->readSourceToBuffer();
+        // Every player is offered a read, also one that has ended: its source
+        // may have more by now.
+        for (auto& p : fillPlayersBuf) total += p->readSourceToBuffer();
         fillPlayersBuf.clear();
         if (total == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -631,38 +631,23 @@ void Player::Pause() {
 
 hw::Result<int64_t> Player::Seek(int64_t offset, int whence) {
     std::unique_lock lk(*p);
+    // A read in flight finishes first: a seek landing between its source call
+    // and its append would lose the bytes it read from either position.
+    while (p->reading) {
+        p->unlock();
+        std::this_thread::yield();
+        p->lock();
+    }
     const bool wasPlaying = p->state == playerState::playing;
     if (p->state != playerState::closed) {
         p->state = playerState::paused;
         p->dropBuffered();
         p->eof = false;
     }
-    hw::Result<int64_t> res = int64_t{0};
-    if (p->seeker == nullptr) {
-        res = hw::Fail(hw::Error("mux: the source must be seekable"));
-    } else if (p->reusable) {
-        res = p->seeker->Seek(offset, whence);
-    } else {
-        // A stream's seek may decode: it runs with the player released, as its
-        // reads do, so the mix never waits for it (the player is paused).
-        while (p->reading) {
-            p->unlock();
-            std::this_thread::yield();
-            p->lock();
-        }
-        p->reading = true;
-        p->unlock();
-        res = p->seeker->Seek(offset, whence);
-        p->lock();
-        p->reading = false;
-        if (p->state != playerState::closed) {
-            // A read that was started meanwhile saw the old position.
-            p->dropBuffered();
-            p->eof = false;
-        }
-    }
+    hw::Result<int64_t> res = p->seeker != nullptr
+                                  ? p->seeker->Seek(offset, whence)
+                                  : hw::Result<int64_t>(hw::Fail(hw::Error("mux: the source must be seekable")));
     if (wasPlaying) p->playImpl();
-    if (!res) return res;
     return res;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -232,6 +233,90 @@ TEST(Mux, ABusyPlayerIsWaitedFor) {
     m.ReadFloat32s(out);
     seeker.join();
     EXPECT_EQ(out, (std::vector<float>{0.5f, 0.6f, 0.7f, 0.8f}));
+}
+
+// A seek runs the source's own seek with the player held: every release of
+// the lock publishes, so while the source seeks the published state is still
+// the one from before the seek.
+TEST(Mux, SeekHoldsThePlayerAcrossTheSourceSeek) {
+    class watching : public seekSource {
+    public:
+        using seekSource::seekSource;
+        hw::Result<int64_t> Seek(int64_t off, int whence) override {
+            sawPlaying = player->IsPlaying();
+            sawBuffered = player->BufferedSize();
+            return seekSource::Seek(off, whence);
+        }
+        Player* player = nullptr;
+        bool sawPlaying = false;
+        int64_t sawBuffered = -1;
+    };
+    Mux m(48000, 2, FormatFloat32);
+    auto src = std::make_shared<watching>(ramp8());
+    auto p = NewPlayer(m, src);
+    src->player = &p;
+    p.Play();
+    ASSERT_EQ(*p.Seek(16, SeekStart), 16);
+    EXPECT_TRUE(src->sawPlaying);
+    EXPECT_EQ(src->sawBuffered, 32);
+    std::vector<float> out(2);
+    m.ReadFloat32s(out);
+    EXPECT_EQ(out, (std::vector<float>{0.5f, 0.6f}));
+}
+
+// The feed offers a read to every player, also one whose source has ended: a
+// source that has more by then is read again.
+TEST(Mux, AnEndedPlayerIsReadAgain) {
+    class growing : public Reader {
+    public:
+        ReadResult Read(std::span<std::byte> p) override {
+            std::lock_guard lk(mu);
+            const size_t n = std::min(p.size(), data.size() - pos);
+            if (n > 0) std::memcpy(p.data(), data.data() + pos, n);
+            pos += n;
+            return pos == data.size() ? ReadEOF(n) : ReadOK(n);
+        }
+        void Add(const std::vector<std::byte>& more) {
+            std::lock_guard lk(mu);
+            data.insert(data.end(), more.begin(), more.end());
+        }
+        std::mutex mu;
+        std::vector<std::byte> data;
+        size_t pos = 0;
+    };
+    struct endless : Reader {
+        std::atomic<int> reads{0};
+        ReadResult Read(std::span<std::byte> p) override {
+            const size_t n = std::min<size_t>(p.size(), 64);
+            std::memset(p.data(), 0, n);
+            ++reads;
+            return ReadOK(n);
+        }
+    };
+    Mux m(48000, 2, FormatFloat32);
+    auto ended = std::make_shared<growing>();
+    ended->Add(constFloats(4, 0.5f));
+    auto a = NewPlayer(m, ended);
+    a.Play();  // the whole source and its end in the buffer
+    std::vector<float> out(16);
+    m.ReadFloat32s(out);
+    ASSERT_FALSE(a.IsPlaying());  // drained after the end
+    ended->Add(constFloats(8, 0.25f));
+
+    auto wanting = std::make_shared<endless>();
+    auto b = NewPlayer(m, wanting);
+    b.SetBufferSize(4096);
+    b.Play();  // primed to the target: b wants data only after a block
+    const int before = wanting->reads.load();
+    m.ReadFloat32s(out);  // takes from b, waking the feed
+    // One pass reads the players in registration order, a before b.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (wanting->reads.load() == before && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(wanting->reads.load(), before);
+    EXPECT_EQ(a.BufferedSize(), 32);
+    EXPECT_FALSE(a.IsPlaying());
+    (void)b.Close();
 }
 
 TEST(Mux, SeekWithoutSeekerKeepsPlayingFromReader) {
