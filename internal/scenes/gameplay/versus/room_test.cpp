@@ -820,6 +820,23 @@ TEST_F(versusHost, TheResultPlaysTheLocalOutcomesMusicOnce) {
     }
 }
 
+// An arena whose core falls leaves the outcome to the match: it starts no
+// defeat delay of its own and settles no defeat (bonuses, hero XP, music).
+TEST_F(versusHost, AFallenArenaSettlesNothingBeforeTheMatchDecides) {
+    musicLog audio;
+    e.scene.SetAudio(&audio);
+    update(2);
+    audio.played.clear();
+    SceneDoor::world(e.scene).lives = 0;
+    update(1);
+    ASSERT_EQ(pair().competitive().result, 2);
+    const auto& end = SceneDoor::endOfLevelRun(e.scene).endScreen;
+    EXPECT_EQ(end.defeatDelayTimer, 0);
+    EXPECT_FALSE(end.settled);
+    EXPECT_EQ(audio.played, std::vector<std::string>{"defeat"}) << "the match's music alone";
+    e.scene.SetAudio(nullptr);
+}
+
 // The host's music travels in its own arena's frame, which the guest's
 // opponent arena takes; the guest's root plays it all the same, so the
 // guest's music goes on past its first track with the host's next.
