@@ -1054,7 +1054,9 @@ public:
     double ActualFPS() override { return fps; }
     double ActualTPS() override { return tps; }
     double LastGPUFrameSeconds() override { return gpu; }
+    std::pair<uint64_t, uint64_t> DrawCallTotals() override { return totals; }
     bool IsFullscreen() override { return fullscreen; }
+    std::pair<uint64_t, uint64_t> totals{0, 0};
 };
 
 class fakeRenderHost final : public AdaptiveRenderController {
@@ -1091,6 +1093,22 @@ TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
     }
     EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
+}
+
+// A frame's draw calls are the growth of the engine's totals since they last changed.
+TEST_F(AdaptiveQuality, DrawCallsAreTheTotalsGrowth) {
+    struct row {
+        uint64_t calls, batched;
+        int64_t frame, batchedFrame;
+    };
+    const row rows[] = {
+        {100, 40, 100, 40}, {150, 60, 50, 20}, {150, 60, 50, 20} /* unchanged: kept */, {30, 10, 30, 10} /* restarted */};
+    for (const row& r : rows) {
+        engine.totals = {r.calls, r.batched};
+        updateAdaptiveQuality(s, 1.0 / 60);
+        EXPECT_EQ(SceneDoor::world(s).perf.drawCallsThisFrame, r.frame) << r.calls;
+        EXPECT_EQ(SceneDoor::world(s).perf.drawCallsBatchedFrame, r.batchedFrame) << r.calls;
+    }
 }
 
 TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {

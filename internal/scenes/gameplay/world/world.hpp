@@ -83,6 +83,7 @@ struct perfState {
     // Per-frame event counts the enemy phase keeps.
     int64_t enemyDeathsThisFrame = 0, enemyReachedCoreFrame = 0, enemySpawnedThisFrame = 0;
     int64_t drawCallsThisFrame = 0, drawCallsBatchedFrame = 0;
+    uint64_t drawCallsTotalSeen = 0, drawCallsBatchedTotalSeen = 0;  // the engine's totals last read
     int64_t prevGCTarget = 0;
     bool gcPolicyOn = false;
 };
