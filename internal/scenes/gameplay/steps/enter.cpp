@@ -436,7 +436,7 @@ void Scene::OnEnter() {
 
     // Roster: "pulse" unless the unlocked list names a first type.
     selectionState& sel = inputRun().sel;
-    sel = {};
+    zeroSelectionKeepingStorage(sel);
     // A long press of the last encounter neither holds input nor swallows a tap here.
     longPressState& longPress = inputRun().longPress;
     longPress.active = longPress.suppressTap = false;
