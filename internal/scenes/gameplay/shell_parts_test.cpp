@@ -807,6 +807,35 @@ public:
     void Prepare(const EncounterCapacityPlan&) override { ++prepares; }
 };
 
+// The entry sizes the route cache by the routes a maze spawns on: one spawn
+// path over two routes takes one layer, as the frames draw it.
+TEST_F(ShellParts, TheEntrysRouteCacheTakesAMazesSpawnPaths) {
+    growBuffer a, b;
+    fixedCanvas canvas;
+    countingRoutes routes;
+    scene.SetRouteTargets(&a, &b, &canvas, &routes);
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.OnEnter();
+    World& w = SceneDoor::world(scene);
+    ASSERT_FALSE(w.paths.empty());
+    w.paths.resize(2, w.paths[0]);
+    struct row {
+        int64_t mode, spawnPaths;
+        bool depth;
+    };
+    const row rows[] = {{ModeMaze, 1, false}, {ModeMaze, 0, true}, {ModeMaze, 2, true}, {ModeCampaign, 1, true}};
+    for (const row& r : rows) {
+        w.gameMode = r.mode;
+        w.enemySide.maze.numSpawnPaths = r.spawnPaths;
+        prepareEncounterCapacity(scene);
+        EXPECT_EQ(bool(SceneDoor::presentation(scene).pathDepthCache), r.depth) << r.mode << " " << r.spawnPaths;
+    }
+    w.gameMode = ModeCampaign;
+    scene.OnExit();
+    scene.SetRouteTargets(nullptr, nullptr, nullptr, nullptr);  // the buffers go with this test
+}
+
 TEST_F(ShellParts, RouteCacheFollowsCanvasAndLayers) {
     growBuffer a, b;
     fixedCanvas canvas;

@@ -297,4 +297,13 @@ struct World {
 inline double encounterCanvasWidth(const World& w) { return w.canvasW; }
 inline double encounterCanvasHeight(const World& w) { return w.canvasH; }
 
+// The route cache's layers: one per route, or a maze's spawn paths where fewer,
+// and never fewer than the omega boss's routes.
+inline int64_t routeCacheLayerCount(const World& w) {
+    auto layers = int64_t(w.paths.size());
+    const int64_t spawn = w.enemySide.maze.numSpawnPaths;
+    if (w.gameMode == ModeMaze && spawn > 0 && spawn < layers) layers = spawn;
+    return layers > w.capacityPlan.OmegaPaths ? layers : w.capacityPlan.OmegaPaths;
+}
+
 }  // namespace hw::gameplay
