@@ -681,6 +681,33 @@ TEST_F(versusHost, BothArenasStandStillOnceTheMatchIsDecided) {
     EXPECT_GT(SceneDoor::world(e.scene).lives, 0) << "the winner's core as the decision left it";
 }
 
+// The opponent's arena enters with the root's seats and link, before the
+// root's own capacity is frozen and its encounter reported ready.
+struct rootFreezeAtReady final : log::Writer {
+    Scene* root = nullptr;
+    std::vector<bool> frozen;
+    Result<size_t> Write(std::string_view line) override {
+        if (line.find("[SCENE] encounter ready") != std::string_view::npos)
+            frozen.push_back(SceneDoor::world(*root).capacityFrozen);
+        return line.size();
+    }
+};
+
+TEST_F(versusHost, TheOpponentArenaEntersBeforeTheRootFreezes) {
+    e.scene.OnExit();
+    hostConn.sent.clear();
+    hostConn.closed = false;
+    rootFreezeAtReady seen;
+    seen.root = &e.scene;
+    log::SetOutput(&seen);
+    SetUp();
+    log::SetOutput(nullptr);
+    ASSERT_EQ(seen.frozen.size(), 2u);
+    EXPECT_FALSE(seen.frozen[0]) << "the opponent arena is ready first";
+    EXPECT_TRUE(seen.frozen[1]);
+    EXPECT_TRUE(pair().paired());
+}
+
 // The next match on the same scene starts undecided and plays.
 TEST_F(versusHost, TheNextMatchStartsUndecided) {
     SceneDoor::world(opponent()).lives = 0;
