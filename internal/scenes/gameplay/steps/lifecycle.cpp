@@ -363,6 +363,7 @@ void Scene::releaseEncounterState() {
         m.towerTypes = std::move(types);
         m.achievements = outlet, m.savedAchievements = saved;
     }
+    achievementToasts.clear();  // the display stays; its items go with the encounter
 
     devRun().sfxDrainBuf.clear();
 
