@@ -218,9 +218,9 @@ int runGame() {
         hw::save::SetHermetic(true);
         hw::data::SetCustomLevelsReadOnly();
         hw::log::Print("[AGENT] HALCYONWARDE_AGENT set: hermetic run — no profile/settings reads, no implicit writes");
-    } else if (auto r = hw::desktopapp::InitCrashLog(); !r) {
-        // Said on standard error: a crash log that failed in silence would hide why no log exists.
-        hw::log::Printf("[LOG] crash log disabled: %v", r.error());
+    } else {
+        // A crash log that cannot be made leaves the lines on standard error alone.
+        (void)hw::desktopapp::InitCrashLog();
     }
     // 2. The fullscreen presentation is restored after the host closes, also
     // when a fault unwinds the run.

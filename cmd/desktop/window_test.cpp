@@ -242,6 +242,52 @@ struct windowedGame {
     std::filesystem::path crashLog() const { return home / "data" / "Halcyonwarde" / "crash.log"; }
 };
 
+// A data folder that cannot be made leaves the game without a crash log and
+// says nothing about it: the start-up goes on to the layout in silence.
+TEST(GameStart, ACrashLogThatCannotBeMadeIsSilent) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("hw-crashlog-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "data") << "a file where the data folder would be";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    child game;
+    game.pid = fork();
+    ASSERT_GE(game.pid, 0);
+    if (game.pid == 0) {
+        close(out[0]);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        unsetenv("DISPLAY");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        setenv("HALCYONWARDE_FREEZE_WATCHDOG", "0", 1);
+        unsetenv("HALCYONWARDE_AGENT");
+        unsetenv("HALCYONWARDE_QUIET");
+        execl(HW_GAME_PATH, "halcyonwarde", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (text.find("[LAYOUT]") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buf[512];
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+    }
+    close(out[0]);
+    game.stop(SIGKILL);
+    std::filesystem::remove_all(home);
+    ASSERT_NE(text.find("[LAYOUT]"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, text.find("[LAYOUT]")).find("crash log"), std::string::npos) << text;
+}
+
 TEST(GameWindow, MainMenuAndProfileSelection) {
     windowedGame run;
     if (std::string why = run.start(); !why.empty()) {

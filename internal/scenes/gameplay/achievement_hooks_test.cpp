@@ -353,6 +353,16 @@ TEST(AchievementHooks, GrantsBecomeToastsForTheirTime) {
     EXPECT_EQ(r.audio.count(soundUpgrade), 1);
 }
 
+// Leaving the encounter empties the toasts it was showing.
+TEST(AchievementHooks, LeavingEmptiesTheToasts) {
+    reportingScene r;
+    r.got.pending = {"first_wall"};
+    ASSERT_TRUE(r.scene.Update().has_value());
+    ASSERT_EQ(r.scene.AchievementToasts().size(), 1u);
+    r.scene.OnExit();
+    EXPECT_TRUE(r.scene.AchievementToasts().empty());
+}
+
 // A platform that shows its own notifications takes the grants without toasts;
 // a mode that grants nothing leaves them with the manager, and its entry
 // empties the toasts shown.

@@ -30,6 +30,17 @@ void updateAdaptiveQuality(shellStepRoom room, double s) {
     const sceneHostServices& host = room.host();
     double g = host.engine != nullptr ? host.engine->LastGPUFrameSeconds() : 0;
     if (g > 0) w.perf.gpuFrameTimeAvg = w.perf.gpuFrameTimeAvg > 0 ? 0.1 * g + 0.9 * w.perf.gpuFrameTimeAvg : g;
+    if (host.engine != nullptr) {
+        const auto [calls, batched] = host.engine->DrawCallTotals();
+        if (calls != w.perf.drawCallsTotalSeen || batched != w.perf.drawCallsBatchedTotalSeen) {
+            // A total below the remembered one was restarted: it counts from 0,
+            // where the unsigned difference would wrap to a huge count.
+            w.perf.drawCallsThisFrame = int64_t(calls >= w.perf.drawCallsTotalSeen ? calls - w.perf.drawCallsTotalSeen : calls);
+            w.perf.drawCallsBatchedFrame =
+                int64_t(batched >= w.perf.drawCallsBatchedTotalSeen ? batched - w.perf.drawCallsBatchedTotalSeen : batched);
+            w.perf.drawCallsTotalSeen = calls, w.perf.drawCallsBatchedTotalSeen = batched;
+        }
+    }
 
     if (host.saveManager == nullptr || !host.saveManager->IsAdaptiveQualityEnabled()) {
         w.perf.adaptivePressure = w.perf.adaptiveTarget = 0;

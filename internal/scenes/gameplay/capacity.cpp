@@ -41,8 +41,7 @@ void prepareEncounterCapacity(shellStepRoom s) {
     s.player().reserveUnlockedTowerLists();
     s.player().reserveTouchBuffers(16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);
-    // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
-    ensurePathCacheForCount(s, std::max(int64_t(world.paths.size()), p.OmegaPaths));
+    ensurePathCacheForCount(s, routeCacheLayerCount(world));
     resetEnemyIntroForLevel(s);
 
     prepareWorldCapacity(world, director, p, s.capacityHost());

@@ -359,8 +359,9 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     EXPECT_NEAR(ticks, 239, 1);  // 4 s of simulation at speed 1, the settling tick's included
 }
 
-// A settled victory awards the hero's experience before the level's rewards;
-// the lifetime statistics follow the rewards, whose stars they count.
+// A settled victory awards the hero's experience with the final figures,
+// before the victory music and the level's rewards; the lifetime statistics
+// follow the rewards, whose stars they count.
 TEST_F(GameplayScene, SettledVictoryAwardsHeroExperienceBeforeTheRewards) {
     struct orderedSaves final : neutralSaveManager, heroXPStore {
         std::vector<std::string> calls;
@@ -369,6 +370,12 @@ TEST_F(GameplayScene, SettledVictoryAwardsHeroExperienceBeforeTheRewards) {
         int64_t GetHeroXP(std::string_view) override { return 0; }
         void AddHeroXP(std::string_view, int64_t) override { calls.push_back("xp"); }
     } ordered;
+    struct orderedAudio final : neutralAudio {
+        std::vector<std::string>* calls = nullptr;
+        void PlayVictoryMusic(int64_t) override { calls->push_back("music"); }
+    } music;
+    music.calls = &ordered.calls;
+    scene.SetAudio(&music);
     scene.SetSaveManager(&ordered);
     enter(ModeCampaign, 11);
     SceneDoor::world(scene).towerSide.heroXP = &ordered;
@@ -376,7 +383,8 @@ TEST_F(GameplayScene, SettledVictoryAwardsHeroExperienceBeforeTheRewards) {
     SceneDoor::waves(scene).waves.clear();
     for (int i = 0; i < 3; ++i) scene.Update();
     ASSERT_TRUE(SceneDoor::endOfLevelRun(scene).endScreen.settled);
-    EXPECT_EQ(ordered.calls, (std::vector<std::string>{"xp", "reward", "stats"}));
+    EXPECT_EQ(ordered.calls, (std::vector<std::string>{"xp", "music", "reward", "stats"}));
+    scene.SetAudio(&audio);
 }
 
 // A defeat tick breaks the streak of settled ticks like any other.

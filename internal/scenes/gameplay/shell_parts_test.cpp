@@ -522,6 +522,16 @@ TEST_F(ShellParts, ClearingTheTowersDropsEveryHoldOnThem) {
     syn.buckets.push_back({"pulse", {t}});
     syn.badge.towers.push_back(t);
     w.towerSide.pulsedSet.push_back(t);
+    in.sel.hoveredTower = in.sel.sentinelAimTower = in.sel.sellArmedTower = t;
+    in.sel.sentinelAimOriginalAiming = true;
+    in.sel.sentinelAimOriginalFacing = 1.5;
+    SceneDoor::presentation(scene).uiAnim.upgradePanelTower = t;
+    playerSeat& seat = SceneDoor::modes(scene).mp.players[1];
+    seat.SelectedPlaced = t;
+    seat.SelectedTowers = {t};
+    sceneARIAState& guided = SceneDoor::ariaRun(scene);
+    guided.heroShowcase.preplacedTower = t;
+    guided.towerShowcase.towers = {t};
     scene.clearRuntimeTowerRoots();
     EXPECT_TRUE(w.towers.empty());
     EXPECT_EQ(in.sel.placed.T, nullptr);
@@ -533,6 +543,50 @@ TEST_F(ShellParts, ClearingTheTowersDropsEveryHoldOnThem) {
     for (const synergyTypeBucket& b : syn.buckets) EXPECT_TRUE(b.towers.empty());
     EXPECT_TRUE(syn.badge.towers.empty());
     EXPECT_TRUE(w.towerSide.pulsedSet.empty());
+    EXPECT_EQ(in.sel.hoveredTower.T, nullptr);
+    EXPECT_EQ(in.sel.sentinelAimTower.T, nullptr);
+    EXPECT_EQ(in.sel.sellArmedTower.T, nullptr);
+    EXPECT_FALSE(in.sel.sentinelAimOriginalAiming);
+    EXPECT_EQ(in.sel.sentinelAimOriginalFacing, 0);
+    EXPECT_EQ(SceneDoor::presentation(scene).uiAnim.upgradePanelTower.T, nullptr);
+    EXPECT_EQ(seat.SelectedPlaced.T, nullptr);
+    EXPECT_TRUE(seat.SelectedTowers.empty());
+    EXPECT_EQ(guided.heroShowcase.preplacedTower, nullptr) << "no raw pointer into the cleared arena";
+    EXPECT_TRUE(guided.towerShowcase.towers.empty());
+}
+
+// Leaving the encounter returns its records to zero: the selection (its
+// tower list keeping its room), the level's tallies and omega workspace,
+// the replay's desync report and the console's pending continue.
+TEST_F(ShellParts, TheReleaseZeroesTheEncountersRecords) {
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.OnEnter();
+    World& w = SceneDoor::world(scene);
+    selectionState& sel = SceneDoor::inputRun(scene).sel;
+    sel.towers.reserve(64);
+    const size_t room = sel.towers.capacity();
+    sel.panelScroll = 40;
+    sel.isDragging = true;
+    sel.hoveredPanelTower = "pulse";
+    ASSERT_FALSE(w.ziziduByType.empty());
+    w.enemySide.omegaPaths.maxPaths = 3;
+    SceneDoor::replayRun(scene).replayDesyncs = 2;
+    SceneDoor::replayRun(scene).replayFirstDesync = "tick 9";
+    SceneDoor::dev(scene).mcpPressContinue = true;
+    scene.OnExit();
+    EXPECT_EQ(sel.panelScroll, 0);
+    EXPECT_FALSE(sel.isDragging);
+    EXPECT_TRUE(sel.hoveredPanelTower.empty());
+    EXPECT_GE(sel.towers.capacity(), room) << "emptied, its storage kept";
+    EXPECT_TRUE(w.ziziduByType.empty());
+    const size_t emptyBuckets = std::unordered_map<std::string, int64_t>().bucket_count();
+    EXPECT_EQ(w.ziziduByType.bucket_count(), emptyBuckets) << "dropped";
+    EXPECT_TRUE(w.enemyKillsByType.empty());
+    EXPECT_EQ(w.enemySide.omegaPaths.maxPaths, 0);
+    EXPECT_EQ(SceneDoor::replayRun(scene).replayDesyncs, 0);
+    EXPECT_TRUE(SceneDoor::replayRun(scene).replayFirstDesync.empty());
+    EXPECT_FALSE(SceneDoor::dev(scene).mcpPressContinue);
 }
 
 TEST_F(ShellParts, EscalationPickerInput) {
@@ -752,6 +806,35 @@ public:
     bool Prepared() override { return true; }
     void Prepare(const EncounterCapacityPlan&) override { ++prepares; }
 };
+
+// The entry sizes the route cache by the routes a maze spawns on: one spawn
+// path over two routes takes one layer, as the frames draw it.
+TEST_F(ShellParts, TheEntrysRouteCacheTakesAMazesSpawnPaths) {
+    growBuffer a, b;
+    fixedCanvas canvas;
+    countingRoutes routes;
+    scene.SetRouteTargets(&a, &b, &canvas, &routes);
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    scene.OnEnter();
+    World& w = SceneDoor::world(scene);
+    ASSERT_FALSE(w.paths.empty());
+    w.paths.resize(2, w.paths[0]);
+    struct row {
+        int64_t mode, spawnPaths;
+        bool depth;
+    };
+    const row rows[] = {{ModeMaze, 1, false}, {ModeMaze, 0, true}, {ModeMaze, 2, true}, {ModeCampaign, 1, true}};
+    for (const row& r : rows) {
+        w.gameMode = r.mode;
+        w.enemySide.maze.numSpawnPaths = r.spawnPaths;
+        prepareEncounterCapacity(scene);
+        EXPECT_EQ(bool(SceneDoor::presentation(scene).pathDepthCache), r.depth) << r.mode << " " << r.spawnPaths;
+    }
+    w.gameMode = ModeCampaign;
+    scene.OnExit();
+    scene.SetRouteTargets(nullptr, nullptr, nullptr, nullptr);  // the buffers go with this test
+}
 
 TEST_F(ShellParts, RouteCacheFollowsCanvasAndLayers) {
     growBuffer a, b;
@@ -1054,7 +1137,9 @@ public:
     double ActualFPS() override { return fps; }
     double ActualTPS() override { return tps; }
     double LastGPUFrameSeconds() override { return gpu; }
+    std::pair<uint64_t, uint64_t> DrawCallTotals() override { return totals; }
     bool IsFullscreen() override { return fullscreen; }
+    std::pair<uint64_t, uint64_t> totals{0, 0};
 };
 
 class fakeRenderHost final : public AdaptiveRenderController {
@@ -1091,6 +1176,22 @@ TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
     }
     EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
+}
+
+// A frame's draw calls are the growth of the engine's totals since they last changed.
+TEST_F(AdaptiveQuality, DrawCallsAreTheTotalsGrowth) {
+    struct row {
+        uint64_t calls, batched;
+        int64_t frame, batchedFrame;
+    };
+    const row rows[] = {
+        {100, 40, 100, 40}, {150, 60, 50, 20}, {150, 60, 50, 20} /* unchanged: kept */, {30, 10, 30, 10} /* restarted */};
+    for (const row& r : rows) {
+        engine.totals = {r.calls, r.batched};
+        updateAdaptiveQuality(s, 1.0 / 60);
+        EXPECT_EQ(SceneDoor::world(s).perf.drawCallsThisFrame, r.frame) << r.calls;
+        EXPECT_EQ(SceneDoor::world(s).perf.drawCallsBatchedFrame, r.batchedFrame) << r.calls;
+    }
 }
 
 TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {

@@ -254,7 +254,8 @@ void Scene::placePadCursor() {
         return;
     }
     // The pad's cursor stands on the focused card when the pad takes over
-    // and when the focus moves; the stick is free between.
+    // and when the focus moves (else it lights one card while the focus is
+    // on another); the stick is free between.
     if (padCursorSlot == selectedSlot) return;
     padCursorSlot = selectedSlot;
     const auto r = cardRect(selectedSlot);

@@ -316,6 +316,8 @@ public:
     virtual double ActualTPS() = 0;
     // Seconds of the last frame on the graphics device; 0 or less when unmeasured.
     virtual double LastGPUFrameSeconds() = 0;
+    // The engine's running draw-call and batched draw-call totals; 0 when uncounted.
+    virtual std::pair<uint64_t, uint64_t> DrawCallTotals() { return {0, 0}; }
     virtual bool IsFullscreen() = 0;
     // Gives graphics memory back when a scene is left.
     virtual void TrimGraphicsMemory() {}

@@ -53,6 +53,8 @@ RGBA flashColor(RGBA base, double timer) {
 }  // namespace
 
 std::span<const double> encounterNumericPrewarmSizes() {
+    // The heading sizes and the HUD's own 9, 15 and 18: those left out would
+    // rasterise their digits on the first frame that draws them, mid-fight.
     static constexpr double sizes[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20};
     return sizes;
 }

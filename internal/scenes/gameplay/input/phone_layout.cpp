@@ -195,7 +195,7 @@ void refreshLayoutPresentation(inputRoom s, const layoutMetrics& m, layoutPresen
     repositionTabletOverlay(s, m);
     if (caches != nullptr) caches->RefreshVersusLayout();
     const World& w = s.world();
-    s.ensurePathCacheForCount(std::max(int64_t(w.paths.size()), w.capacityPlan.OmegaPaths));
+    s.ensurePathCacheForCount(routeCacheLayerCount(w));
     if (caches != nullptr) caches->RefreshLayoutCaches(w);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -76,6 +77,17 @@ bool targetingCapable(const World& w, const Tower* t) {
 void keepEnemyInfoPanel(inputRoom s, double x, double y, double w, double h) {
     double* r = s.run().sel.enemyInfoPanelRect;
     r[0] = x, r[1] = y, r[2] = w, r[3] = h;
+}
+
+void zeroSelectionKeepingStorage(selectionState& sel) {
+    auto towers = std::move(sel.towers);
+    auto active = std::move(sel.activeTouchBuf);
+    auto ids = std::move(sel.touchIDBuf);
+    towers.clear(), active.clear(), ids.clear();
+    sel = {};
+    sel.towers = std::move(towers);
+    sel.activeTouchBuf = std::move(active);
+    sel.touchIDBuf = std::move(ids);
 }
 
 void forgetTower(selectionState& sel, const Tower* t) {

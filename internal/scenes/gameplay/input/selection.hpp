@@ -33,6 +33,9 @@ void keepEnemyInfoPanel(inputRoom s, double x, double y, double w, double h);
 
 // Drops every reference the selection holds to a tower leaving the field.
 void forgetTower(selectionState& sel, const Tower* t);
+// Every field back to its zero value; the tower and touch lists are emptied
+// with their storage kept.
+void zeroSelectionKeepingStorage(selectionState& sel);
 
 void selectTower(inputRoom s, Tower* t);
 void selectTowersInRect(inputRoom s, double x1, double y1, double x2, double y2);

@@ -1100,6 +1100,17 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         ns.eventScratch.reserve(mp::MaxFrameEvents);
         if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
     }
+    // The guest's decoded frame and its replica lists, made at entry for a
+    // usual field; the first frames then decode into room already there.
+    if (m.mp.conn != nullptr && !m.mp.isHost) {
+        netSession& ns = session(s);
+        if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
+        ns.enemies.reserve(512);
+        ns.projectiles.reserve(256);
+        ns.towers.reserve(64);
+        ns.clouds.reserve(mp::MaxFrameClouds);
+        ns.events.reserve(mp::MaxFrameEvents);
+    }
     m.mp.seatsReady = true;
     if (m.mp.conn == nullptr) {
         // The plan was made before the seats: the rings they own share its

@@ -2542,6 +2542,17 @@ TEST_F(netPair, TheHostsFrameListsAreMadeAtEntry) {
     EXPECT_GE(ns.sendBytes.size(), mp::MaxCompressedFrameBytes);
 }
 
+// The guest's decoded frame and replica lists are made at entry, before any frame.
+TEST_F(netPair, TheGuestsFrameStorageIsMadeAtEntry) {
+    const netSession& ns = *SceneDoor::modes(guest.scene).mp.session;
+    EXPECT_GE(ns.frameBytes.size(), mp::MaxFrameBytes);
+    EXPECT_GE(ns.enemies.capacity(), 512u);
+    EXPECT_GE(ns.projectiles.capacity(), 256u);
+    EXPECT_GE(ns.towers.capacity(), 64u);
+    EXPECT_GE(ns.clouds.capacity(), mp::MaxFrameClouds);
+    EXPECT_GE(ns.events.capacity(), mp::MaxFrameEvents);
+}
+
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     auto frame = [](uint32_t number, int64_t lives) {
         mp::FrameHeader h;

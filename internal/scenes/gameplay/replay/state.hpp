@@ -88,6 +88,10 @@ public:
     }
     // The encounter goes on as live play.
     void stopPlayback() { run.replayMode = false; }
+    void clearDesyncs() {
+        run.replayDesyncs = 0;
+        run.replayFirstDesync.clear();
+    }
     void dropRecording() { run.recorder.reset(); }
 
 private:

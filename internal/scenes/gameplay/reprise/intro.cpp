@@ -59,7 +59,8 @@ void updateRepriseIntroSlowMo(repriseRoom s) {
     rs.repriseSlowMoTimer += slowMoStep;
     const double t = rs.repriseSlowMoTimer;
     // Playback takes the recorded speeds; the prompt still comes up when it
-    // did, for the recorded answer to clear.
+    // did, for the recorded answer to clear (without it the answer would
+    // replay as a fresh rewind request and the replay leave its recording).
     if (s.replay().playing()) {
         if (t >= holdUntil) rs.reprisePromptActive = true;
         return;

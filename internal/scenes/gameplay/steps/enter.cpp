@@ -436,7 +436,7 @@ void Scene::OnEnter() {
 
     // Roster: "pulse" unless the unlocked list names a first type.
     selectionState& sel = inputRun().sel;
-    sel = {};
+    zeroSelectionKeepingStorage(sel);
     // A long press of the last encounter neither holds input nor swallows a tap here.
     longPressState& longPress = inputRun().longPress;
     longPress.active = longPress.suppressTap = false;
@@ -516,6 +516,10 @@ void Scene::OnEnter() {
         sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
         ++presentationPart.uiAnim.towerSidebarRevision;
     }
+    // With the seats and the link: the opponent's arena enters as a versus scene of its own.
+    if (worldPart.gameMode == ModeVersus && modesPart.mp.conn != nullptr && !worldPart.versusArenaChild)
+        if (auto r = initVersusProductionArena(*this); !r)
+            log::Printf("[VS] opponent arena initialization failed: %v", r.error());
     // Started only now, so no worker ever sees storage being resized.
     if (worldPart.workers.count > 1) startTowerWorkers(worldPart);
 
@@ -545,10 +549,6 @@ void Scene::OnEnter() {
 
     gameplay::armEncounterCapacityFreeze(worldPart, shellPart, capacityView());
     log::Printf("[SCENE] encounter ready: level %d mode %d seed %d", worldPart.levelNum, worldPart.gameMode, worldPart.simRNGSeed);
-    // Last: the opponent's arena enters as a versus scene of its own.
-    if (worldPart.gameMode == ModeVersus && modesPart.mp.conn != nullptr && !worldPart.versusArenaChild)
-        if (auto r = initVersusProductionArena(*this); !r)
-            log::Printf("[VS] opponent arena initialization failed: %v", r.error());
 }
 
 }  // namespace hw::gameplay

@@ -25,7 +25,7 @@ namespace hw::gameplay {
 
 // Detaches one tower from the encounter; detaching twice does no harm and
 // keeps the figures frozen the first time.
-static void releaseTowerEncounterReferences(gameplayPools& pools, Tower* t) {
+static void releaseTowerEncounterReferences(World& w, Tower* t) {
     if (t == nullptr) return;
     if (t->statsSource != nullptr && t->statsSource->live == t) {
         captureTowerStats(*t);
@@ -40,9 +40,10 @@ static void releaseTowerEncounterReferences(gameplayPools& pools, Tower* t) {
     t->TeslaChainTargets.fill({});
     t->NexusBuffedTowers.clear();
     t->PulsedTowers.clear();
-    for (int i = 0; i < t->Drones.size(); ++i) pools.returnTowerDrone(t->Drones[i]);
+    for (int i = 0; i < t->Drones.size(); ++i) w.pools.returnTowerDrone(t->Drones[i]);
     t->droneStorage.fill(nullptr);
     t->Drones.bind(t->droneStorage.data(), 16);
+    returnOvertureOrbitalBuffer(w, t);
     // The frost map belongs to the scene; the tower only lets go of it.
     if (t->HeroFrostStacks != nullptr) t->HeroFrostStacks->clear();
     t->HeroFrostStacks = nullptr;
@@ -84,13 +85,26 @@ void Scene::clearRuntimeCombatEntities() {
 }
 
 void Scene::clearRuntimeTowerRoots() {
-    for (Tower* t : worldPart.towers) returnOvertureOrbitalBuffer(worldPart, t);
     // Nothing keeps pointing at a tower of the cleared field: the selection, the
     // long press, the undo records, the synergy lists and the badge's towers let go of them.
     for (Tower* t : worldPart.towers) forgetTower(inputRun().sel, t);
     inputRun().sel.placed = {};
     inputRun().sel.towers.clear();
     inputRun().sel.showingUpgradeUI = false;
+    {
+        selectionState& sel = inputRun().sel;
+        sel.sentinelAimTower = sel.hoveredTower = sel.sellArmedTower = sel.targetingTower = {};
+        sel.sentinelAimDragging = sel.sentinelAimOriginalAiming = false;
+        sel.sentinelAimOriginalFacing = 0;
+    }
+    presentationPart.uiAnim.upgradePanelTower = {};
+    for (playerSeat& p : modesPart.mp.players) {
+        p.SelectedPlaced = {};
+        p.SelectedTowers.clear();
+    }
+    // The showcases' towers are of the cleared field too.
+    ariaRun().heroShowcase.preplacedTower = nullptr;
+    ariaRun().towerShowcase.towers.clear();
     inputRun().longPress.tower = {};
     worldPart.towerSide.undo = undoRecord{};
     modesPart.mp.undoByPlayer = {};
@@ -104,11 +118,11 @@ void Scene::clearRuntimeTowerRoots() {
     // A card on screen runs its course: zeroed, a card that had halted the game would leave it halted.
     syn.badge.towers.clear();
     worldPart.towerSide.pulsedSet.clear();
-    for (Tower* t : worldPart.towers) releaseTowerEncounterReferences(worldPart.pools, t);
+    for (Tower* t : worldPart.towers) releaseTowerEncounterReferences(worldPart, t);
     worldPart.towers.clear();
     for (int64_t i = 0; i < worldPart.towerArenaUsed && size_t(i) < worldPart.towerArena.size(); ++i) {
         Tower& t = worldPart.towerArena[size_t(i)];
-        releaseTowerEncounterReferences(worldPart.pools, &t);
+        releaseTowerEncounterReferences(worldPart, &t);
         t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Kind = towerKind::none, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
         t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlash = 0, t.UpgradeScale = 0, t.StaccatoFireFX = 0;
         t.stats = {};
@@ -133,8 +147,7 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     forgetTower(inputRun().sel, t);
     if (worldPart.towerSide.undo.tower == t) worldPart.towerSide.undo = undoRecord{};
     bankHeroXP(worldPart, t);
-    returnOvertureOrbitalBuffer(worldPart, t);
-    releaseTowerEncounterReferences(worldPart.pools, t);
+    releaseTowerEncounterReferences(worldPart, t);
     worldPart.towerGridDirty = true;
     // A removed support tower stops pulsing and shaping shots.
     std::erase(worldPart.tempoTowers, t);
@@ -150,8 +163,9 @@ void Scene::releaseEncounterLevelState() {
     worldPart.hazards.clear();
     wavesPart.waves.clear();
     worldPart.pathCacheDirty = true;
-    worldPart.ziziduByType.clear();
-    worldPart.enemyKillsByType.clear();
+    worldPart.enemySide.omegaPaths = {};  // the next entry prepares it for its own routes
+    decltype(worldPart.ziziduByType)().swap(worldPart.ziziduByType);
+    decltype(worldPart.enemyKillsByType)().swap(worldPart.enemyKillsByType);
     if (presentationPart.pathCache && hostPart.pathTargets[0] != nullptr) hostPart.pathTargets[0]->ClearTransparent();
     if (presentationPart.pathDepthCache && hostPart.pathTargets[1] != nullptr) hostPart.pathTargets[1]->ClearTransparent();
 }
@@ -326,10 +340,7 @@ void Scene::releaseEncounterState() {
         inputRun().phone = {};
         inputRun().phone.towerPanel.holdTower = std::move(hold);
     }
-    selectionState& sel = inputRun().sel;
-    sel.cachedUnlocked.clear();
-    sel.tower.clear();
-    sel.previewActive = false;
+    zeroSelectionKeepingStorage(inputRun().sel);
     {
         // The record is zeroed; the tower-type map keeps its buckets.
         auto types = std::move(worldPart.scoreSkill.towerTypes);
@@ -352,6 +363,7 @@ void Scene::releaseEncounterState() {
         m.towerTypes = std::move(types);
         m.achievements = outlet, m.savedAchievements = saved;
     }
+    achievementToasts.clear();  // the display stays; its items go with the encounter
 
     devRun().sfxDrainBuf.clear();
 
@@ -362,6 +374,7 @@ void Scene::releaseEncounterState() {
     shellPart.visualRNG = Rand(0);
 
     replayPart.stopPlayback();
+    replayPart.clearDesyncs();
     worldPart.replayTick = 0;
     worldPart.tickTime = 0;
     shellPart.inSimTick = false;
@@ -382,6 +395,7 @@ void Scene::releaseEncounterState() {
     worldPart.damageAmp = 1;
     devRun().devEditPaused = false;
     worldPart.mcpFrozen = false;
+    devRun().mcpPressContinue = false;
     devRun().devConsolePerfTest = false;
     devRun().mcpScenarioID.clear();  // the next entry takes its pending one
     ariaRun().tutorial = {};

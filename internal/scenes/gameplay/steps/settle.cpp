@@ -89,6 +89,10 @@ void Scene::processVictory() {
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
+    if (!devRun().devConsolePerfTest) {
+        awardHeroXP(worldPart, true);
+        reportHeroLevel(*this, true);
+    }
     endRun().endScreen.victoryAngle = 2 * std::numbers::pi * worldPart.simRNG.Float64();
     if (worldPart.gameMode == ModeCampaign && worldPart.levelNum == 75) {
         // The quote is the final's text after its last blank line.
@@ -102,10 +106,6 @@ void Scene::processVictory() {
         hostPart.audio->PlayVictoryMusic(track);
         if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeVersus && worldPart.gameMode != ModeCoop)
             hostPart.saveManager->MarkMusicHeard(track);
-    }
-    if (!devRun().devConsolePerfTest) {
-        awardHeroXP(worldPart, true);
-        reportHeroLevel(*this, true);
     }
     // Before the lifetime statistics: their report counts the stars the rewards award.
     if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);

@@ -347,6 +347,15 @@ void Scene::tickEncounter(double dt) {
         shellPart.inSimTick = false;
         return;
     }
+    // A paired arena or an arena child leaves its result to the match: no
+    // delay of its own starts and no defeat or victory is settled here.
+    if (worldPart.gameMode == ModeVersus && (versusPart.paired() || worldPart.versusArenaChild)) {
+        if (candidate && ++end.endScreen.victoryStableCount >= 3) end.endScreen.victoryStableCount = 0;
+        if (!candidate) end.endScreen.victoryStableCount = 0;
+        tellWorldReports(worldPart, outlet);
+        shellPart.inSimTick = false;
+        return;
+    }
     if (!candidate) {
         end.endScreen.victoryStableCount = 0;
         if (end.endScreen.victoryDelayTimer > 0 && !end.rewardGiven) {

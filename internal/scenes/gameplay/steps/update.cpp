@@ -60,6 +60,11 @@ Result<void> Scene::updateProductionFrame() {
     ++worldPart.perf.frames;
     worldPart.perf.warpImpulsesThisFrame = 0;
 
+    // Proposals and previews run on control ticks, in every state (a
+    // development freeze included), ahead of the peer's messages: one that
+    // runs out now is gone before an answer read in this update could take it.
+    if (worldPart.gameMode == ModeCoop) advanceCoopControlTick(*this);
+
     worldPart.projectilesSpawnedThisFrame = 0;
     beginProjectileAdmissionFrame(worldPart);
 
@@ -69,11 +74,6 @@ Result<void> Scene::updateProductionFrame() {
         hostPart.audio->DrainRecentSounds(devRun().sfxDrainBuf);
         for (std::string_view name : devRun().sfxDrainBuf) mcpEmitSFX(name);
     }
-
-    // Proposals and previews run on control ticks, in every state (a
-    // development freeze included), ahead of the peer's messages: one that
-    // runs out now is gone before an answer read in this update could take it.
-    if (worldPart.gameMode == ModeCoop) advanceCoopControlTick(*this);
 
     if (devRun().devEditPaused || worldPart.mcpFrozen) {
         worldPart.markTowerSpatialDirty();

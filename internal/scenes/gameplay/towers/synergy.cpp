@@ -663,12 +663,17 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     st.hookQuery.clear();
     st.hookQuery.reserve(size_t(std::max<int64_t>(plan.QueryResults, 64)));
     size_t towers = size_t(std::max<int64_t>(plan.Towers, 16));
-    for (std::string_view id : data::TowerOrder()) {
+    auto prepareBucket = [&](std::string_view id) {
         synergyTypeBucket* b = bucketOf(st, id);
         if (b == nullptr) b = &st.buckets.emplace_back(synergyTypeBucket{id, {}});
         b->towers.clear();
         b->towers.reserve(towers);
-    }
+    };
+    for (std::string_view id : data::TowerOrder()) prepareBucket(id);
+    // A tower already standing of a definition outside the roster has its
+    // bucket too: frozen play would leave it out of every synergy.
+    for (const Tower* t : s.towers)
+        if (std::string_view id = typeOf(t); !id.empty() && bucketOf(st, id) == nullptr) prepareBucket(id);
     st.nexusContributions.clear();
     st.nexusContributions.reserve(std::max<size_t>(3 * towers, size_t(std::max<int64_t>(plan.NexusContributions, 0))));
     st.nexusContributionCounts.clear();
@@ -686,8 +691,8 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     st.plusActiveCount = 0;
     st.plusKeys = {};
     s.gravityTrapActive = false;
-    st.badge.towers.clear();
-    st.badge.towers.reserve(16);
+    // A card on screen keeps the towers it shows.
+    st.badge.towers.reserve(std::max<size_t>(16, st.badge.towers.size()));
     st.pending.clear();
     st.pending.reserve(2 * defs);
     st.waveDmgSnapshot.reserve(towers);

@@ -474,6 +474,31 @@ TEST(Synergy, NexusBuffedCapacityFollowsTheLists) {
     EXPECT_EQ(nexusBuffedCapacity(f.s), 0);
 }
 
+// The preparation gives a bucket to the definition of every tower standing,
+// and a discovery card on screen keeps the towers it shows.
+TEST(Synergy, PreparationCoversStandingTowersAndKeepsTheCardsTowers) {
+    synergyField f;
+    data::TowerDef odd = *data::GetTower("rapid");
+    odd.ID = "rapid_variant";
+    f.s.towerArena = std::vector<Tower>(2);
+    Tower& t = f.s.towerArena[0];
+    initializeTowerWithMods(&t, &odd, data::NeutralModifier(), 500, 500, 1);
+    t.ID = 1;
+    f.s.towers.push_back(&t);
+    f.s.towerSide.synergy.badge.towers.push_back(&t);
+    EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
+    prepareSynergyCapacity(f.s, plan);
+    const synergyState& st = f.s.towerSide.synergy;
+    EXPECT_TRUE(std::any_of(st.buckets.begin(), st.buckets.end(),
+                            [](const synergyTypeBucket& b) { return b.type == "rapid_variant"; }));
+    EXPECT_EQ(st.badge.towers.size(), 1u);
+    f.s.capacityFrozen = true;
+    recalculateSynergies(f.s);
+    EXPECT_EQ(st.admissionSkipped, 0) << "the standing tower found its bucket";
+    f.s.towerSide.synergy.badge.towers.clear();
+    f.s.towers.clear();
+}
+
 // In frozen play a nexus lists every tower it buffs, however many: its
 // experience trickles by that count.
 TEST(Synergy, AFrozenNexusListsEveryTargetItBuffs) {

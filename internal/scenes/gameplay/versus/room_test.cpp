@@ -681,6 +681,33 @@ TEST_F(versusHost, BothArenasStandStillOnceTheMatchIsDecided) {
     EXPECT_GT(SceneDoor::world(e.scene).lives, 0) << "the winner's core as the decision left it";
 }
 
+// The opponent's arena enters with the root's seats and link, before the
+// root's own capacity is frozen and its encounter reported ready.
+struct rootFreezeAtReady final : log::Writer {
+    Scene* root = nullptr;
+    std::vector<bool> frozen;
+    Result<size_t> Write(std::string_view line) override {
+        if (line.find("[SCENE] encounter ready") != std::string_view::npos)
+            frozen.push_back(SceneDoor::world(*root).capacityFrozen);
+        return line.size();
+    }
+};
+
+TEST_F(versusHost, TheOpponentArenaEntersBeforeTheRootFreezes) {
+    e.scene.OnExit();
+    hostConn.sent.clear();
+    hostConn.closed = false;
+    rootFreezeAtReady seen;
+    seen.root = &e.scene;
+    log::SetOutput(&seen);
+    SetUp();
+    log::SetOutput(nullptr);
+    ASSERT_EQ(seen.frozen.size(), 2u);
+    EXPECT_FALSE(seen.frozen[0]) << "the opponent arena is ready first";
+    EXPECT_TRUE(seen.frozen[1]);
+    EXPECT_TRUE(pair().paired());
+}
+
 // The next match on the same scene starts undecided and plays.
 TEST_F(versusHost, TheNextMatchStartsUndecided) {
     SceneDoor::world(opponent()).lives = 0;
@@ -818,6 +845,23 @@ TEST_F(versusHost, TheResultPlaysTheLocalOutcomesMusicOnce) {
         EXPECT_EQ(audio.played, once);
         e.scene.SetAudio(nullptr);
     }
+}
+
+// An arena whose core falls leaves the outcome to the match: it starts no
+// defeat delay of its own and settles no defeat (bonuses, hero XP, music).
+TEST_F(versusHost, AFallenArenaSettlesNothingBeforeTheMatchDecides) {
+    musicLog audio;
+    e.scene.SetAudio(&audio);
+    update(2);
+    audio.played.clear();
+    SceneDoor::world(e.scene).lives = 0;
+    update(1);
+    ASSERT_EQ(pair().competitive().result, 2);
+    const auto& end = SceneDoor::endOfLevelRun(e.scene).endScreen;
+    EXPECT_EQ(end.defeatDelayTimer, 0);
+    EXPECT_FALSE(end.settled);
+    EXPECT_EQ(audio.played, std::vector<std::string>{"defeat"}) << "the match's music alone";
+    e.scene.SetAudio(nullptr);
 }
 
 // The host's music travels in its own arena's frame, which the guest's

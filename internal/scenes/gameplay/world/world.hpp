@@ -83,6 +83,7 @@ struct perfState {
     // Per-frame event counts the enemy phase keeps.
     int64_t enemyDeathsThisFrame = 0, enemyReachedCoreFrame = 0, enemySpawnedThisFrame = 0;
     int64_t drawCallsThisFrame = 0, drawCallsBatchedFrame = 0;
+    uint64_t drawCallsTotalSeen = 0, drawCallsBatchedTotalSeen = 0;  // the engine's totals last read
     int64_t prevGCTarget = 0;
     bool gcPolicyOn = false;
 };
@@ -295,5 +296,14 @@ struct World {
 
 inline double encounterCanvasWidth(const World& w) { return w.canvasW; }
 inline double encounterCanvasHeight(const World& w) { return w.canvasH; }
+
+// The route cache's layers: one per route, or a maze's spawn paths where fewer,
+// and never fewer than the omega boss's routes.
+inline int64_t routeCacheLayerCount(const World& w) {
+    auto layers = int64_t(w.paths.size());
+    const int64_t spawn = w.enemySide.maze.numSpawnPaths;
+    if (w.gameMode == ModeMaze && spawn > 0 && spawn < layers) layers = spawn;
+    return layers > w.capacityPlan.OmegaPaths ? layers : w.capacityPlan.OmegaPaths;
+}
 
 }  // namespace hw::gameplay
