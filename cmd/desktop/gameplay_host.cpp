@@ -33,6 +33,7 @@
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -200,9 +201,7 @@ void gameplayScene::readFrameInputs() {
     // NEW THREAT card, the escalation picker) takes the scene's hover as a
     // modal does: nothing under it lights up.
     const bool covered = !hw::ui::PointerReaches(s.view().pointerClaims(), nullptr, cx, cy);
-    // A full transmission holds every input as a modal does.
-    frameIn.modal = p.pauseMenuOpen || s.State() == hw::gameplay::StateVictory ||
-                    s.State() == hw::gameplay::StateDefeat || covered || fullTransmissionHolds(s.view());
+    frameIn.modal = hw::gameplay::gameplayModalFocusOpen(s) || covered;
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <tuple>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -761,37 +762,45 @@ TEST_F(GameplayHostFrame, TheEconomyTooltipOpensUnderTheTutorialsFrames) {
 
 // The HUD's own layers end with the top bar's tooltips, the footer and then
 // ARIA's deck; the layers the host draws over the HUD (here the key-binding
-// card) come after all of them.
+// card, a modal: under it the tooltip stays shut) come after all of them.
 TEST_F(GameplayHostFrame, TheDeckAndTooltipsCloseTheHUD) {
     auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
     aria.hudVisible = true;
     aria.overlayActive = false;
     for (auto& a : aria.abilities) a.Type = hw::data::ARIAAbilityType::Fortissimo;
-    hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim.showKeybindHelp = true;
     entry.cursorSource = [] { return std::pair<double, double>{100, 30}; };  // over the economy box
-    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
-    hw::ui::SetLayoutCheck(&check);
-    check.BeginFrame(W, H, 1);
-    draw();
-    check.EndFrame();
-    hw::ui::SetLayoutCheck(nullptr);
     const auto deck = hw::gameplay::ariaHUDLayout(hw::gameplay::hud::currentHUDMetrics(), false);
     const size_t none = SIZE_MAX;
     size_t tooltip = none, footer = none, firstCard = none, lastCard = 0, card = none;
-    for (const auto& r : check.Texts()) {
-        const bool onDeck = r.box.X >= deck.X && r.box.X < deck.X + deck.W && r.box.Y >= deck.Y - 2 &&
-                            r.box.Y < deck.Y + deck.Slot;
-        if (r.text == "ECONOMY" && tooltip == none) tooltip = r.order;
-        if (r.box.Y >= deck.Y - 10 && r.box.X + r.box.W < deck.X && footer == none) footer = r.order;
-        if (onDeck) firstCard = std::min(firstCard, r.order), lastCard = std::max(lastCard, r.order);
-        if (r.text == "Press / or click anywhere to dismiss") card = r.order;
-    }
+    const auto frame = [&] {
+        tooltip = footer = firstCard = card = none, lastCard = 0;
+        hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+        hw::ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1);
+        draw();
+        check.EndFrame();
+        hw::ui::SetLayoutCheck(nullptr);
+        for (const auto& r : check.Texts()) {
+            const bool onDeck = r.box.X >= deck.X && r.box.X < deck.X + deck.W && r.box.Y >= deck.Y - 2 &&
+                                r.box.Y < deck.Y + deck.Slot;
+            if (r.text == "ECONOMY" && tooltip == none) tooltip = r.order;
+            if (r.box.Y >= deck.Y - 10 && r.box.X + r.box.W < deck.X && footer == none) footer = r.order;
+            if (onDeck) firstCard = std::min(firstCard, r.order), lastCard = std::max(lastCard, r.order);
+            if (r.text == "Press / or click anywhere to dismiss") card = r.order;
+        }
+    };
+    frame();
     ASSERT_NE(tooltip, none) << "no economy tooltip drawn";
     ASSERT_NE(footer, none) << "no footer text drawn";
     ASSERT_NE(firstCard, none) << "no deck drawn";
-    ASSERT_NE(card, none) << "no key-binding card drawn";
     EXPECT_LT(tooltip, footer);
     EXPECT_LT(footer, firstCard);
+
+    hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim.showKeybindHelp = true;
+    frame();
+    ASSERT_NE(firstCard, none) << "no deck drawn";
+    ASSERT_NE(card, none) << "no key-binding card drawn";
+    EXPECT_EQ(tooltip, none) << "the tooltip opened under the key-binding card";
     EXPECT_LT(lastCard, card);
 }
 
@@ -1272,6 +1281,38 @@ TEST_F(GameplayHostFrame, TheTargetingModalHoversWithTheFlagItFound) {
             EXPECT_GT(changed, 0u);
     }
     hw::ui::SetHoverInteractionsSuppressed(false);
+}
+
+// Every modal that owns the pointer keeps the towers under it dark, not only
+// the pause menu and the result screens.
+TEST_F(GameplayHostFrame, NoTowerLightsUnderAnyModal) {
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    static std::pair<double, double> at;
+    at = {t->Pos.X, t->Pos.Y};
+    entry.cursorSource = [] { return at; };
+    draw();
+    ASSERT_EQ(entry.renderer.stats.hoveredTower, t);
+    auto& anim = hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim;
+    auto& modes = hw::gameplay::SceneDoor::modes(enc.scene);
+    auto& waves = hw::gameplay::SceneDoor::waves(enc.scene);
+    auto& end = hw::gameplay::SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> modals = {
+        {"targeting modal", [&](bool on) { anim.targetingSlide = on ? 0.5 : 0; }},
+        {"key help", [&](bool on) { anim.showKeybindHelp = on; }},
+        {"pause fade", [&](bool on) { anim.pauseFadeAlpha = on ? 0.5 : 0; }},
+        {"boss entrance", [&](bool on) { waves.bossEntrance = on; }},
+        {"crescendo choice", [&](bool on) { modes.crescendo.choiceUI = on; }},
+        {"defeat delay", [&](bool on) { end.defeatDelayTimer = on ? 1 : 0; }},
+    };
+    for (const auto& [name, set] : modals) {
+        SCOPED_TRACE(name);
+        set(true);
+        draw();
+        EXPECT_EQ(entry.renderer.stats.hoveredTower, nullptr);
+        set(false);
+    }
+    draw();
+    EXPECT_EQ(entry.renderer.stats.hoveredTower, t);
 }
 
 // The achievement toasts close the frame's UI section: the time they take to
