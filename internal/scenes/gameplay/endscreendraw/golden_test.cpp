@@ -1097,6 +1097,29 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
     }
 }
 
+// The run highlight's stripes sit inside its 2 px outline at every layout
+// scale: 2 at 1, wider where the device line rounds up to a whole pixel.
+TEST(EndScreenHeroCard, StripesTakeTheOutlinesInset) {
+    const endScreenRect card{100, 200, 600, 150};
+    const struct {
+        double scale, inset;
+    } cases[] = {{1, 2}, {2.0 / 3, 2.5}, {4.0 / 3, 1.75}, {2, 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        shapes::SetLayoutScaleSource(&c.scale);
+        const endScreenHeroStripeRects r = endScreenHeroStripes(card);
+        shapes::SetLayoutScaleSource(nullptr);
+        EXPECT_DOUBLE_EQ(r.bar.x, 100 + c.inset);
+        EXPECT_DOUBLE_EQ(r.bar.y, 200 + c.inset);
+        EXPECT_DOUBLE_EQ(r.bar.w, 7);
+        EXPECT_DOUBLE_EQ(r.bar.h, 150 - 2 * c.inset);
+        EXPECT_DOUBLE_EQ(r.top.x, 107 + c.inset);
+        EXPECT_DOUBLE_EQ(r.top.y, 200 + c.inset);
+        EXPECT_DOUBLE_EQ(r.top.x + r.top.w, 700 - c.inset);  // to the inner right edge
+        EXPECT_DOUBLE_EQ(r.top.h, 3);
+    }
+}
+
 // The four key forms name their prompts; any other key text stays text, and
 // a button without one centres its label from 14. At the reference window
 // the label fits from 16 and the glyph takes what the face leaves, 14 to 22.
