@@ -406,7 +406,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
                                      : on                       ? ui::StateSelected
                                      : hover                    ? ui::StateHover
                                                                 : ui::StateIdle,
-                                     ui::AccentBottom, 3, surfaceTime);
+                                     ui::AccentBottom, 3, surfaceTime, false);
         const std::string_view name = tabNames[tabs[i] < 5 ? tabs[i] : 0];
         ui::DrawUITextInBoxSized(dst, name, label, in.X, in.Y, in.W, in.H, roomySize(name, 13, in.W - 16, in.H - 8));
     }
@@ -447,7 +447,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                                      hover ? (pointerLeftHeld() ? ui::StatePressed : ui::StateHover)
                                      : lit ? ui::StateFocused
                                            : ui::StateIdle,
-                                     ui::AccentBottom, 4, surfaceTime);
+                                     ui::AccentBottom, 4, surfaceTime, false);
         drawButtonFace(dst, actions[i], in, o, pad);
     }
 }
