@@ -477,7 +477,9 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
         hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
     }
     renderer.extendUISection(std::chrono::steady_clock::now() - toastStart);
-    keepDrawTimings();
+    // An early-stopped frame (the briefing) keeps the last draw time, which
+    // the toasts would otherwise grow on every frame of it.
+    if (renderer.frameTimed()) keepDrawTimings();
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
     if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());

@@ -1325,6 +1325,16 @@ TEST_F(GameplayHostFrame, AchievementToastsCountInTheFramesDrawTime) {
     const auto drawn = perf.timeDraw;
     ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
     EXPECT_GT(perf.timeDraw, drawn);
+    // The briefing's frame stops under its screen: it measures no draw time,
+    // and its toasts add none to the last one.
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StateBriefing;
+    const auto kept = perf.timeDraw;
+    for (int i = 0; i < 3; ++i) {
+        draw();
+        ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    }
+    EXPECT_EQ(perf.timeDraw, kept);
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StatePlaying;
     toasts.clear();
 }
 
