@@ -697,6 +697,8 @@ void gameplayScene::withOwnCrispFrame(drovik::Image* screen, const std::function
 }
 
 void gameplayScene::prepareFrame() {
+    // The entry makes the waveform renderer the save names, not the first frame.
+    renderer.settings.waveformRenderer = readFrameSettings(save).display.waveformRenderer;
     renderer.prepareEncounter(s.world());
     // Each encounter's particles follow from its seed, so a replay shows the same bursts.
     particles.ClearParticles();

@@ -239,6 +239,21 @@ TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// The entry makes the renderer the save names, so no frame has to make it.
+TEST_F(GameplayHostFrame, TheEntryMakesTheWaveformTheSaveNames) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hw_waveform_entry_" + std::to_string(std::random_device{}()));
+    auto save = hw::save::Manager::NewHermeticManagerWithDir(dir.string());
+    entry.SetSaveManager(save.get());
+    save->SetWaveformRenderer(1);
+    entry.prepareFrame();
+    EXPECT_NE(entry.renderer.waveformBuffered, nullptr);
+    entry.SetSaveManager(nullptr);
+    save.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // The half-scale waveform is rendered into its buffer by the update, which
 // the frame then shows without rendering it again.
 TEST_F(GameplayHostFrame, TheUpdatePreparesTheWaveform) {

@@ -237,8 +237,11 @@ public:
     // After a layout change: the screen-sized caches made anew before the next frame.
     void refreshLayoutCaches(const World& w);
     // The backdrop's waveform renderer of the kind the settings name, made anew
-    // when they name another.
-    void ensureWaveform();
+    // when they name another; an entry also tries again after a failed
+    // creation and sizes a kept renderer for the screen.
+    void ensureWaveform(bool entering = false);
+    // The buffered renderer's storage for the largest screen and the current one.
+    void reserveWaveformCapacity();
     // This update's waveform into the buffer the draw stretches: the scene's
     // update calls it with the music (none: the draw prepares it itself).
     void prepareWaveformCache(shapes::AudioManager* audio, double time);
