@@ -30,6 +30,9 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
@@ -320,18 +323,50 @@ void gameplayScene::readGuidedInputs() {
         r.X = x, r.Y = y, r.W = w, r.H = h;
         return r;
     };
+    const auto control = [&](const hw::gameplay::phoneControlRect& c) { return rect(c.X, c.Y, c.W, c.H); };
     const auto grid = ui::currentTowerGridLayout(m, s.inputView().sel.cachedUnlocked);
     g.hud = {};
-    g.hud.towerPanel = rect(grid.panel.X, grid.panel.Y, grid.panel.W, grid.panel.H);
-    const auto tb = ui::desktopWaveTelemetryBounds(m);
-    g.hud.waveTelemetry = rect(tb.X, tb.Y, tb.W, tb.H);
-    if (const auto c = ui::desktopWaveControlsRectLayout(m); c.ok) {
+    // The phone frames its own controls: the rail's icons and the HUD band's.
+    if (m.phone())
+        g.hud.towerPanel = control(hw::gameplay::phoneTowerPanelIconsRect(s, m));
+    else
+        g.hud.towerPanel = rect(grid.panel.X, grid.panel.Y, grid.panel.W, grid.panel.H);
+    if (const auto z = hw::gameplay::phoneHUDWaveZoneBounds(m); m.phone() && z.W > 0 && z.H > 0) {
+        g.hud.waveTelemetry = control(z);
+    } else if (m.phone()) {
+        // No wave zone laid out: the band from the rail to the right safe inset.
+        const double left = hw::gameplay::currentPhoneTowerRailLayout(m).rail.Right();
+        g.hud.waveTelemetry = rect(left, m.insetTop, std::max(0.0, m.screenW - m.insetRight - left),
+                                   hw::gameplay::phoneHUDHeight(m));
+    } else {
+        const auto tb = ui::desktopWaveTelemetryBounds(m);
+        g.hud.waveTelemetry = rect(tb.X, tb.Y, tb.W, tb.H);
+    }
+    const auto footer = m.tablet() ? hw::gameplay::tabletFooterControlsRects(m) : hw::gameplay::tabletFooterControls{};
+    if (m.phone()) {
+        const double band = hw::gameplay::phoneHUDHeight(m);
+        const auto c = hw::gameplay::phoneHUDControlLayout(m, m.screenW, band);
+        g.hud.waveButton = rect(c.waveX, c.y, c.wWave, c.h);
+        g.hud.autoButton = control(hw::gameplay::phoneHUDAutoButtonBounds(m, m.screenW, band));
+        g.hud.speedArea = rect(c.speedX, c.y, c.wSmall, c.h);
+    } else if (footer.ok) {
+        g.hud.waveButton = control(footer.wave);
+        g.hud.autoButton = control(footer.autoToggle);
+        g.hud.speedArea = control(footer.speedMenu);
+    } else if (const auto c = ui::desktopWaveControlsRectLayout(m); c.ok) {
         g.hud.waveButton = rect(c.waveButton.X, c.waveButton.Y, c.waveButton.W, c.waveButton.H);
         g.hud.autoButton = rect(c.autoButton.X, c.autoButton.Y, c.autoButton.W, c.autoButton.H);
     }
     if (const hw::gameplay::Tower* t = frameIn.selectedTower; frameIn.upgradePanelOpen && t != nullptr) {
-        const auto l = hud.upgradePanelPlace(s, *t);
-        g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
+        // The phone's docked panel's first UPGRADE action (none frames nothing);
+        // the tablet draws the desktop's panel, so its button is framed there.
+        if (m.phone()) {
+            if (const auto r = hw::gameplay::phoneUpgradeActionRect(s, m, t, hw::gameplay::phoneUpgradeActionKind::upgrade))
+                g.hud.upgradeButton = control(*r);
+        } else {
+            const auto l = hud.upgradePanelPlace(s, *t);
+            g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
+        }
     }
     // The group panel's first command is its UPGRADE ALL.
     if (const auto& sel = s.inputView().sel; !m.phone() && sel.showingUpgradeUI && sel.towers.size() >= 2) {

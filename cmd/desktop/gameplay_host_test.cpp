@@ -46,6 +46,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
@@ -744,6 +745,47 @@ TEST_F(GameplayHostFrame, TheTutorialFramesTheControlsItsStepsName) {
     EXPECT_GE(rects[0].X, std::min(ax, 10.0));
     const auto tb = hw::gameplay::hud::desktopWaveTelemetryBounds(m);
     EXPECT_FALSE(same(rects[0], tb.X, tb.Y, tb.W, tb.H)) << "the telemetry framed, not its preview";
+}
+
+// On the phone the tutorial frames the phone's own controls: the rail's
+// icons, the HUD band's wave information and its WAVE, AUTO and speed buttons.
+TEST_F(GameplayHostFrame, ThePhonesTutorialFramesItsOwnControls) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    enc.scene.SetMode(hw::gameplay::ModeTutorial);
+    enc.scene.SetLevel(1);
+    entry.OnEnter();
+    auto& t = hw::gameplay::SceneDoor::ariaRun(enc.scene).tutorial;
+    entry.cursorSource = [] { return std::pair<double, double>{-50, -50}; };
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    const double band = hw::gameplay::phoneHUDHeight(m);
+    const auto c = hw::gameplay::phoneHUDControlLayout(m, m.screenW, band);
+    const auto rail = hw::gameplay::phoneTowerPanelIconsRect(enc.scene, m);
+    const auto autoBtn = hw::gameplay::phoneHUDAutoButtonBounds(m, m.screenW, band);
+    const auto wave = hw::gameplay::phoneHUDWaveZoneBounds(m);
+    ASSERT_GT(wave.W, 0);
+    const struct {
+        int64_t step;
+        double x, y, w, h;
+    } cases[] = {{2, rail.X, rail.Y, rail.W, rail.H},
+                 {5, wave.X, wave.Y, wave.W, wave.H},
+                 {11, c.waveX, c.y, c.wWave, c.h},
+                 {12, autoBtn.X, autoBtn.Y, autoBtn.W, autoBtn.H},
+                 {13, c.speedX, c.y, c.wSmall, c.h}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        t.step = k.step, t.pendingStep = 0;
+        hw::gameplay::SceneDoor::ariaRun(enc.scene).aria.overlayActive = false;
+        draw();
+        const auto& rects = entry.guided.spot.Rects;
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_DOUBLE_EQ(rects[0].X, k.x);
+        EXPECT_DOUBLE_EQ(rects[0].Y, k.y);
+        EXPECT_DOUBLE_EQ(rects[0].W, k.w);
+        EXPECT_DOUBLE_EQ(rects[0].H, k.h);
+    }
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
 }
 
 // The tutorial frames the tower panel while the pointer holds the economy
