@@ -368,8 +368,8 @@ void gameplayScene::readGuidedInputs() {
             g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
         }
     }
-    // The group panel's first command is its UPGRADE ALL.
-    if (const auto& sel = s.inputView().sel; !m.phone() && sel.showingUpgradeUI && sel.towers.size() >= 2) {
+    // The group panel's first command is its UPGRADE ALL (the phone draws the same panel).
+    if (const auto& sel = s.inputView().sel; sel.showingUpgradeUI && sel.towers.size() >= 2) {
         const auto l = hw::gameplay::multiUpgradePanelLayout(m);
         g.hud.upgradeAll = rect(l.buttonX, l.upgradeRowY, l.buttonW, l.buttonH);
     }

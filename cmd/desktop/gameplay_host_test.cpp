@@ -748,7 +748,8 @@ TEST_F(GameplayHostFrame, TheTutorialFramesTheControlsItsStepsName) {
 }
 
 // On the phone the tutorial frames the phone's own controls: the rail's
-// icons, the HUD band's wave information and its WAVE, AUTO and speed buttons.
+// icons, the HUD band's wave information, its WAVE, AUTO and speed buttons
+// and the group panel's UPGRADE ALL.
 TEST_F(GameplayHostFrame, ThePhonesTutorialFramesItsOwnControls) {
     hw::game::InitScreenClass(hw::game::ScreenClassPhone);
     hw::game::InitLayout();
@@ -784,6 +785,24 @@ TEST_F(GameplayHostFrame, ThePhonesTutorialFramesItsOwnControls) {
         EXPECT_DOUBLE_EQ(rects[0].W, k.w);
         EXPECT_DOUBLE_EQ(rects[0].H, k.h);
     }
+    // The group panel's UPGRADE ALL, as the phone draws it.
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    const auto* pulse = hw::data::GetTower("pulse");
+    for (double x = 300; x < 1600 && w.towers.size() < 2; x += 80)
+        for (double y = 200; y < 900 && w.towers.size() < 2; y += 80)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) hw::gameplay::placeTowerCore(enc.scene, pulse, 0, x, y);
+    ASSERT_EQ(w.towers.size(), 2u);
+    sel.towers.assign(w.towers.begin(), w.towers.end());
+    sel.showingUpgradeUI = true;
+    t.step = 10, t.pendingStep = 0;
+    draw();
+    const auto group = hw::gameplay::multiUpgradePanelLayout(m);
+    ASSERT_EQ(entry.guided.spot.Rects.size(), 1u) << "no UPGRADE ALL framed";
+    EXPECT_DOUBLE_EQ(entry.guided.spot.Rects[0].Y, group.upgradeRowY);
+    EXPECT_DOUBLE_EQ(entry.guided.spot.Rects[0].H, group.buttonH);
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
 }
