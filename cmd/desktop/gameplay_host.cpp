@@ -566,6 +566,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.world().gameMode == hw::gameplay::ModeRoguelike)
         hw::gameplay::hud::drawRogueAscensionBadge(
             screen, hw::gameplay::hud::rogueBadgesOf(s.modeStates().rogue.encounterCfg.get()));
+    hud.drawPhoneOverModeHUDs(screen, s, hudIn);
     const auto& sel = s.inputView().sel;
     const auto& anim = s.presentation().uiAnim;
     // The panels slide on the update's clocks; a closing one is still drawn.

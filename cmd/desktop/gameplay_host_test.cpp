@@ -1593,6 +1593,44 @@ TEST_F(GameplayHostFrame, ThePhonesTargetingRowsTakeTheirTaps) {
     hw::game::InitLayout();
 }
 
+// On the phone a long press's tower facts come after the mode HUDs the frame
+// draws over the phone's own (here the roguelike's heat badge), not under them.
+TEST_F(GameplayHostFrame, ThePhonesTowerFactsComeOverTheModeHUDs) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    auto& rogue = hw::gameplay::SceneDoor::modes(enc.scene).rogue;
+    auto cfg = std::make_shared<hw::rogue::RogueEncounterConfig>();
+    cfg->HeatMods.Level = 3;
+    rogue.encounterCfg = cfg;
+    const auto mode = w.gameMode;
+    w.gameMode = hw::gameplay::ModeRoguelike;
+    auto& press = hw::gameplay::SceneDoor::inputRun(enc.scene).longPress;
+    press.active = true;
+    press.tower = w.towers[2];
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    std::string first;
+    hw::gameplay::appendPhoneTowerTooltipLine(first, *w.towers[2], 0);
+    size_t badge = SIZE_MAX, facts = 0;
+    for (const auto& r : check.Texts()) {
+        if (r.text == "HEAT 3") badge = std::min(badge, r.order);
+        if (r.text == first) facts = std::max(facts, r.order);
+    }
+    press.active = false;
+    w.gameMode = mode;
+    rogue.encounterCfg.reset();
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+    ASSERT_NE(badge, SIZE_MAX) << "no heat badge drawn";
+    ASSERT_GT(facts, 0u) << "no tower facts drawn";
+    EXPECT_GT(facts, badge);
+}
+
 // On the phone the open escalation sheet is drawn over ARIA's transmission
 // and her portrait: what the sheet covers reads the same with or without one.
 TEST_F(GameplayHostFrame, ThePhonesEscalationSheetLiesOverTheTransmission) {
