@@ -767,6 +767,7 @@ void gameplayScene::OnExit() {
 }
 
 hw::Result<void> gameplayScene::Update() {
+    renderer.prepareRouteCache(s.world());
     auto r = s.Update();
     if (s.endOfLevel().stageReentries != seenReentries) prepareFrame();  // retried or moved on in place
     // A versus pair's arenas share one snapshot of the music a frame: their

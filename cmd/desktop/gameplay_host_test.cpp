@@ -255,6 +255,23 @@ TEST_F(GameplayHostFrame, TheEntryMakesTheWaveformTheSaveNames) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// A route moved is drawn into the route images by the next update, before
+// any frame needs them.
+TEST_F(GameplayHostFrame, TheUpdateRedrawsMovedRoutes) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    draw();
+    const int64_t renders = entry.renderer.routeCacheRenders;
+    ASSERT_TRUE(entry.Update());
+    EXPECT_EQ(entry.renderer.routeCacheRenders, renders) << "unchanged routes drawn again";
+    ASSERT_FALSE(w.paths.empty());
+    ASSERT_FALSE(w.paths[0].empty());
+    w.paths[0][0].Y += 7;
+    ASSERT_TRUE(entry.Update());
+    EXPECT_EQ(entry.renderer.routeCacheRenders, renders + 1);
+    draw();
+    EXPECT_EQ(entry.renderer.routeCacheRenders, renders + 1) << "the frame drew them again";
+}
+
 // The half-scale waveform is rendered into its buffer by the update, which
 // the frame then shows without rendering it again.
 TEST_F(GameplayHostFrame, TheUpdatePreparesTheWaveform) {
