@@ -30,9 +30,13 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_upgrade.hpp"
+#include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -200,9 +204,7 @@ void gameplayScene::readFrameInputs() {
     // NEW THREAT card, the escalation picker) takes the scene's hover as a
     // modal does: nothing under it lights up.
     const bool covered = !hw::ui::PointerReaches(s.view().pointerClaims(), nullptr, cx, cy);
-    // A full transmission holds every input as a modal does.
-    frameIn.modal = p.pauseMenuOpen || s.State() == hw::gameplay::StateVictory ||
-                    s.State() == hw::gameplay::StateDefeat || covered || fullTransmissionHolds(s.view());
+    frameIn.modal = hw::gameplay::gameplayModalFocusOpen(s) || covered;
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
@@ -321,21 +323,53 @@ void gameplayScene::readGuidedInputs() {
         r.X = x, r.Y = y, r.W = w, r.H = h;
         return r;
     };
+    const auto control = [&](const hw::gameplay::phoneControlRect& c) { return rect(c.X, c.Y, c.W, c.H); };
     const auto grid = ui::currentTowerGridLayout(m, s.inputView().sel.cachedUnlocked);
     g.hud = {};
-    g.hud.towerPanel = rect(grid.panel.X, grid.panel.Y, grid.panel.W, grid.panel.H);
-    const auto tb = ui::desktopWaveTelemetryBounds(m);
-    g.hud.waveTelemetry = rect(tb.X, tb.Y, tb.W, tb.H);
-    if (const auto c = ui::desktopWaveControlsRectLayout(m); c.ok) {
+    // The phone frames its own controls: the rail's icons and the HUD band's.
+    if (m.phone())
+        g.hud.towerPanel = control(hw::gameplay::phoneTowerPanelIconsRect(s, m));
+    else
+        g.hud.towerPanel = rect(grid.panel.X, grid.panel.Y, grid.panel.W, grid.panel.H);
+    if (const auto z = hw::gameplay::phoneHUDWaveZoneBounds(m); m.phone() && z.W > 0 && z.H > 0) {
+        g.hud.waveTelemetry = control(z);
+    } else if (m.phone()) {
+        // No wave zone laid out: the band from the rail to the right safe inset.
+        const double left = hw::gameplay::currentPhoneTowerRailLayout(m).rail.Right();
+        g.hud.waveTelemetry = rect(left, m.insetTop, std::max(0.0, m.screenW - m.insetRight - left),
+                                   hw::gameplay::phoneHUDHeight(m));
+    } else {
+        const auto tb = ui::desktopWaveTelemetryBounds(m);
+        g.hud.waveTelemetry = rect(tb.X, tb.Y, tb.W, tb.H);
+    }
+    const auto footer = m.tablet() ? hw::gameplay::tabletFooterControlsRects(m) : hw::gameplay::tabletFooterControls{};
+    if (m.phone()) {
+        const double band = hw::gameplay::phoneHUDHeight(m);
+        const auto c = hw::gameplay::phoneHUDControlLayout(m, m.screenW, band);
+        g.hud.waveButton = rect(c.waveX, c.y, c.wWave, c.h);
+        g.hud.autoButton = control(hw::gameplay::phoneHUDAutoButtonBounds(m, m.screenW, band));
+        g.hud.speedArea = rect(c.speedX, c.y, c.wSmall, c.h);
+    } else if (footer.ok) {
+        g.hud.waveButton = control(footer.wave);
+        g.hud.autoButton = control(footer.autoToggle);
+        g.hud.speedArea = control(footer.speedMenu);
+    } else if (const auto c = ui::desktopWaveControlsRectLayout(m); c.ok) {
         g.hud.waveButton = rect(c.waveButton.X, c.waveButton.Y, c.waveButton.W, c.waveButton.H);
         g.hud.autoButton = rect(c.autoButton.X, c.autoButton.Y, c.autoButton.W, c.autoButton.H);
     }
     if (const hw::gameplay::Tower* t = frameIn.selectedTower; frameIn.upgradePanelOpen && t != nullptr) {
-        const auto l = hud.upgradePanelPlace(s, *t);
-        g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
+        // The phone's docked panel's first UPGRADE action (none frames nothing);
+        // the tablet draws the desktop's panel, so its button is framed there.
+        if (m.phone()) {
+            if (const auto r = hw::gameplay::phoneUpgradeActionRect(s, m, t, hw::gameplay::phoneUpgradeActionKind::upgrade))
+                g.hud.upgradeButton = control(*r);
+        } else {
+            const auto l = hud.upgradePanelPlace(s, *t);
+            g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
+        }
     }
-    // The group panel's first command is its UPGRADE ALL.
-    if (const auto& sel = s.inputView().sel; !m.phone() && sel.showingUpgradeUI && sel.towers.size() >= 2) {
+    // The group panel's first command is its UPGRADE ALL (the phone draws the same panel).
+    if (const auto& sel = s.inputView().sel; sel.showingUpgradeUI && sel.towers.size() >= 2) {
         const auto l = hw::gameplay::multiUpgradePanelLayout(m);
         g.hud.upgradeAll = rect(l.buttonX, l.upgradeRowY, l.buttonW, l.buttonH);
     }
@@ -478,7 +512,9 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
         hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
     }
     renderer.extendUISection(std::chrono::steady_clock::now() - toastStart);
-    keepDrawTimings();
+    // An early-stopped frame (the briefing) keeps the last draw time, which
+    // the toasts would otherwise grow on every frame of it.
+    if (renderer.frameTimed()) keepDrawTimings();
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
     if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
@@ -530,6 +566,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.world().gameMode == hw::gameplay::ModeRoguelike)
         hw::gameplay::hud::drawRogueAscensionBadge(
             screen, hw::gameplay::hud::rogueBadgesOf(s.modeStates().rogue.encounterCfg.get()));
+    hud.drawPhoneOverModeHUDs(screen, s, hudIn);
     const auto& sel = s.inputView().sel;
     const auto& anim = s.presentation().uiAnim;
     // The panels slide on the update's clocks; a closing one is still drawn.
@@ -696,6 +733,8 @@ void gameplayScene::withOwnCrispFrame(drovik::Image* screen, const std::function
 }
 
 void gameplayScene::prepareFrame() {
+    // The entry makes the waveform renderer the save names, not the first frame.
+    renderer.settings.waveformRenderer = readFrameSettings(save).display.waveformRenderer;
     renderer.prepareEncounter(s.world());
     // Each encounter's particles follow from its seed, so a replay shows the same bursts.
     particles.ClearParticles();
@@ -728,6 +767,7 @@ void gameplayScene::OnExit() {
 }
 
 hw::Result<void> gameplayScene::Update() {
+    renderer.prepareRouteCache(s.world());
     auto r = s.Update();
     if (s.endOfLevel().stageReentries != seenReentries) prepareFrame();  // retried or moved on in place
     // A versus pair's arenas share one snapshot of the music a frame: their

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <tuple>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -45,6 +46,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
@@ -236,6 +238,38 @@ TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
     save.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// The entry makes the renderer the save names, so no frame has to make it.
+TEST_F(GameplayHostFrame, TheEntryMakesTheWaveformTheSaveNames) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hw_waveform_entry_" + std::to_string(std::random_device{}()));
+    auto save = hw::save::Manager::NewHermeticManagerWithDir(dir.string());
+    entry.SetSaveManager(save.get());
+    save->SetWaveformRenderer(1);
+    entry.prepareFrame();
+    EXPECT_NE(entry.renderer.waveformBuffered, nullptr);
+    entry.SetSaveManager(nullptr);
+    save.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// A route moved is drawn into the route images by the next update, before
+// any frame needs them.
+TEST_F(GameplayHostFrame, TheUpdateRedrawsMovedRoutes) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    draw();
+    const int64_t renders = entry.renderer.routeCacheRenders;
+    ASSERT_TRUE(entry.Update());
+    EXPECT_EQ(entry.renderer.routeCacheRenders, renders) << "unchanged routes drawn again";
+    ASSERT_FALSE(w.paths.empty());
+    ASSERT_FALSE(w.paths[0].empty());
+    w.paths[0][0].Y += 7;
+    ASSERT_TRUE(entry.Update());
+    EXPECT_EQ(entry.renderer.routeCacheRenders, renders + 1);
+    draw();
+    EXPECT_EQ(entry.renderer.routeCacheRenders, renders + 1) << "the frame drew them again";
 }
 
 // The half-scale waveform is rendered into its buffer by the update, which
@@ -730,6 +764,66 @@ TEST_F(GameplayHostFrame, TheTutorialFramesTheControlsItsStepsName) {
     EXPECT_FALSE(same(rects[0], tb.X, tb.Y, tb.W, tb.H)) << "the telemetry framed, not its preview";
 }
 
+// On the phone the tutorial frames the phone's own controls: the rail's
+// icons, the HUD band's wave information, its WAVE, AUTO and speed buttons
+// and the group panel's UPGRADE ALL.
+TEST_F(GameplayHostFrame, ThePhonesTutorialFramesItsOwnControls) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    enc.scene.SetMode(hw::gameplay::ModeTutorial);
+    enc.scene.SetLevel(1);
+    entry.OnEnter();
+    auto& t = hw::gameplay::SceneDoor::ariaRun(enc.scene).tutorial;
+    entry.cursorSource = [] { return std::pair<double, double>{-50, -50}; };
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    const double band = hw::gameplay::phoneHUDHeight(m);
+    const auto c = hw::gameplay::phoneHUDControlLayout(m, m.screenW, band);
+    const auto rail = hw::gameplay::phoneTowerPanelIconsRect(enc.scene, m);
+    const auto autoBtn = hw::gameplay::phoneHUDAutoButtonBounds(m, m.screenW, band);
+    const auto wave = hw::gameplay::phoneHUDWaveZoneBounds(m);
+    ASSERT_GT(wave.W, 0);
+    const struct {
+        int64_t step;
+        double x, y, w, h;
+    } cases[] = {{2, rail.X, rail.Y, rail.W, rail.H},
+                 {5, wave.X, wave.Y, wave.W, wave.H},
+                 {11, c.waveX, c.y, c.wWave, c.h},
+                 {12, autoBtn.X, autoBtn.Y, autoBtn.W, autoBtn.H},
+                 {13, c.speedX, c.y, c.wSmall, c.h}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        t.step = k.step, t.pendingStep = 0;
+        hw::gameplay::SceneDoor::ariaRun(enc.scene).aria.overlayActive = false;
+        draw();
+        const auto& rects = entry.guided.spot.Rects;
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_DOUBLE_EQ(rects[0].X, k.x);
+        EXPECT_DOUBLE_EQ(rects[0].Y, k.y);
+        EXPECT_DOUBLE_EQ(rects[0].W, k.w);
+        EXPECT_DOUBLE_EQ(rects[0].H, k.h);
+    }
+    // The group panel's UPGRADE ALL, as the phone draws it.
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    const auto* pulse = hw::data::GetTower("pulse");
+    for (double x = 300; x < 1600 && w.towers.size() < 2; x += 80)
+        for (double y = 200; y < 900 && w.towers.size() < 2; y += 80)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) hw::gameplay::placeTowerCore(enc.scene, pulse, 0, x, y);
+    ASSERT_EQ(w.towers.size(), 2u);
+    sel.towers.assign(w.towers.begin(), w.towers.end());
+    sel.showingUpgradeUI = true;
+    t.step = 10, t.pendingStep = 0;
+    draw();
+    const auto group = hw::gameplay::multiUpgradePanelLayout(m);
+    ASSERT_EQ(entry.guided.spot.Rects.size(), 1u) << "no UPGRADE ALL framed";
+    EXPECT_DOUBLE_EQ(entry.guided.spot.Rects[0].Y, group.upgradeRowY);
+    EXPECT_DOUBLE_EQ(entry.guided.spot.Rects[0].H, group.buttonH);
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+}
+
 // The tutorial frames the tower panel while the pointer holds the economy
 // tooltip open under the top bar: the tooltip is drawn whole with the HUD,
 // and the tutorial's frames, drawn over the HUD, come after it.
@@ -761,37 +855,45 @@ TEST_F(GameplayHostFrame, TheEconomyTooltipOpensUnderTheTutorialsFrames) {
 
 // The HUD's own layers end with the top bar's tooltips, the footer and then
 // ARIA's deck; the layers the host draws over the HUD (here the key-binding
-// card) come after all of them.
+// card, a modal: under it the tooltip stays shut) come after all of them.
 TEST_F(GameplayHostFrame, TheDeckAndTooltipsCloseTheHUD) {
     auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
     aria.hudVisible = true;
     aria.overlayActive = false;
     for (auto& a : aria.abilities) a.Type = hw::data::ARIAAbilityType::Fortissimo;
-    hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim.showKeybindHelp = true;
     entry.cursorSource = [] { return std::pair<double, double>{100, 30}; };  // over the economy box
-    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
-    hw::ui::SetLayoutCheck(&check);
-    check.BeginFrame(W, H, 1);
-    draw();
-    check.EndFrame();
-    hw::ui::SetLayoutCheck(nullptr);
     const auto deck = hw::gameplay::ariaHUDLayout(hw::gameplay::hud::currentHUDMetrics(), false);
     const size_t none = SIZE_MAX;
     size_t tooltip = none, footer = none, firstCard = none, lastCard = 0, card = none;
-    for (const auto& r : check.Texts()) {
-        const bool onDeck = r.box.X >= deck.X && r.box.X < deck.X + deck.W && r.box.Y >= deck.Y - 2 &&
-                            r.box.Y < deck.Y + deck.Slot;
-        if (r.text == "ECONOMY" && tooltip == none) tooltip = r.order;
-        if (r.box.Y >= deck.Y - 10 && r.box.X + r.box.W < deck.X && footer == none) footer = r.order;
-        if (onDeck) firstCard = std::min(firstCard, r.order), lastCard = std::max(lastCard, r.order);
-        if (r.text == "Press / or click anywhere to dismiss") card = r.order;
-    }
+    const auto frame = [&] {
+        tooltip = footer = firstCard = card = none, lastCard = 0;
+        hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+        hw::ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1);
+        draw();
+        check.EndFrame();
+        hw::ui::SetLayoutCheck(nullptr);
+        for (const auto& r : check.Texts()) {
+            const bool onDeck = r.box.X >= deck.X && r.box.X < deck.X + deck.W && r.box.Y >= deck.Y - 2 &&
+                                r.box.Y < deck.Y + deck.Slot;
+            if (r.text == "ECONOMY" && tooltip == none) tooltip = r.order;
+            if (r.box.Y >= deck.Y - 10 && r.box.X + r.box.W < deck.X && footer == none) footer = r.order;
+            if (onDeck) firstCard = std::min(firstCard, r.order), lastCard = std::max(lastCard, r.order);
+            if (r.text == "Press / or click anywhere to dismiss") card = r.order;
+        }
+    };
+    frame();
     ASSERT_NE(tooltip, none) << "no economy tooltip drawn";
     ASSERT_NE(footer, none) << "no footer text drawn";
     ASSERT_NE(firstCard, none) << "no deck drawn";
-    ASSERT_NE(card, none) << "no key-binding card drawn";
     EXPECT_LT(tooltip, footer);
     EXPECT_LT(footer, firstCard);
+
+    hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim.showKeybindHelp = true;
+    frame();
+    ASSERT_NE(firstCard, none) << "no deck drawn";
+    ASSERT_NE(card, none) << "no key-binding card drawn";
+    EXPECT_EQ(tooltip, none) << "the tooltip opened under the key-binding card";
     EXPECT_LT(lastCard, card);
 }
 
@@ -1274,6 +1376,38 @@ TEST_F(GameplayHostFrame, TheTargetingModalHoversWithTheFlagItFound) {
     hw::ui::SetHoverInteractionsSuppressed(false);
 }
 
+// Every modal that owns the pointer keeps the towers under it dark, not only
+// the pause menu and the result screens.
+TEST_F(GameplayHostFrame, NoTowerLightsUnderAnyModal) {
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    static std::pair<double, double> at;
+    at = {t->Pos.X, t->Pos.Y};
+    entry.cursorSource = [] { return at; };
+    draw();
+    ASSERT_EQ(entry.renderer.stats.hoveredTower, t);
+    auto& anim = hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim;
+    auto& modes = hw::gameplay::SceneDoor::modes(enc.scene);
+    auto& waves = hw::gameplay::SceneDoor::waves(enc.scene);
+    auto& end = hw::gameplay::SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> modals = {
+        {"targeting modal", [&](bool on) { anim.targetingSlide = on ? 0.5 : 0; }},
+        {"key help", [&](bool on) { anim.showKeybindHelp = on; }},
+        {"pause fade", [&](bool on) { anim.pauseFadeAlpha = on ? 0.5 : 0; }},
+        {"boss entrance", [&](bool on) { waves.bossEntrance = on; }},
+        {"crescendo choice", [&](bool on) { modes.crescendo.choiceUI = on; }},
+        {"defeat delay", [&](bool on) { end.defeatDelayTimer = on ? 1 : 0; }},
+    };
+    for (const auto& [name, set] : modals) {
+        SCOPED_TRACE(name);
+        set(true);
+        draw();
+        EXPECT_EQ(entry.renderer.stats.hoveredTower, nullptr);
+        set(false);
+    }
+    draw();
+    EXPECT_EQ(entry.renderer.stats.hoveredTower, t);
+}
+
 // The achievement toasts close the frame's UI section: the time they take to
 // draw in the overlay pass joins the frame's draw time.
 TEST_F(GameplayHostFrame, AchievementToastsCountInTheFramesDrawTime) {
@@ -1284,6 +1418,16 @@ TEST_F(GameplayHostFrame, AchievementToastsCountInTheFramesDrawTime) {
     const auto drawn = perf.timeDraw;
     ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
     EXPECT_GT(perf.timeDraw, drawn);
+    // The briefing's frame stops under its screen: it measures no draw time,
+    // and its toasts add none to the last one.
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StateBriefing;
+    const auto kept = perf.timeDraw;
+    for (int i = 0; i < 3; ++i) {
+        draw();
+        ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    }
+    EXPECT_EQ(perf.timeDraw, kept);
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StatePlaying;
     toasts.clear();
 }
 
@@ -1464,6 +1608,44 @@ TEST_F(GameplayHostFrame, ThePhonesTargetingRowsTakeTheirTaps) {
     enc.scene.SetInput(nullptr);
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
+}
+
+// On the phone a long press's tower facts come after the mode HUDs the frame
+// draws over the phone's own (here the roguelike's heat badge), not under them.
+TEST_F(GameplayHostFrame, ThePhonesTowerFactsComeOverTheModeHUDs) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    auto& rogue = hw::gameplay::SceneDoor::modes(enc.scene).rogue;
+    auto cfg = std::make_shared<hw::rogue::RogueEncounterConfig>();
+    cfg->HeatMods.Level = 3;
+    rogue.encounterCfg = cfg;
+    const auto mode = w.gameMode;
+    w.gameMode = hw::gameplay::ModeRoguelike;
+    auto& press = hw::gameplay::SceneDoor::inputRun(enc.scene).longPress;
+    press.active = true;
+    press.tower = w.towers[2];
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    std::string first;
+    hw::gameplay::appendPhoneTowerTooltipLine(first, *w.towers[2], 0);
+    size_t badge = SIZE_MAX, facts = 0;
+    for (const auto& r : check.Texts()) {
+        if (r.text == "HEAT 3") badge = std::min(badge, r.order);
+        if (r.text == first) facts = std::max(facts, r.order);
+    }
+    press.active = false;
+    w.gameMode = mode;
+    rogue.encounterCfg.reset();
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+    ASSERT_NE(badge, SIZE_MAX) << "no heat badge drawn";
+    ASSERT_GT(facts, 0u) << "no tower facts drawn";
+    EXPECT_GT(facts, badge);
 }
 
 // On the phone the open escalation sheet is drawn over ARIA's transmission

@@ -147,7 +147,11 @@ ariaTextViewportBounds ariaOverlayDrawer::currentAriaTextViewportBounds(const sc
 
 void ariaOverlayDrawer::ResetOverlayView(bool scroll) {
     overlayViewport.Page = 0;
-    if (scroll) overlayViewport.ScrollOffset = 0;
+    if (!scroll) return;
+    overlayViewport.ScrollOffset = 0;
+    // A new transmission's clock starts at 0: the scan line flickers from there.
+    scanlineCacheReady = false;
+    scanlineCacheT = 0;
 }
 
 void ariaOverlayDrawer::UpkeepOverlayView(const sceneView& s, double wheelY) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,30 @@ TEST_F(AriaOverlayDraw, ScanLineGrowsFromWhatItReadsAt100InASmallWindow) {
                               << "\"";
     }
     EXPECT_GE(scan[1], 1.5 * scan[0] - 0.5);
+}
+
+// A new transmission's scan line flickers from its own start, however long
+// the one before it was shown.
+TEST_F(AriaOverlayDraw, TheNextTransmissionsScanLineFlickersFromItsStart) {
+    const auto scanAt = [&](double t) {
+        aria().overlayTimer = t;
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        const hud::testing::scopedLayoutCheck checking{check};
+        check.BeginFrame(W, H, 1);
+        frame([&] { drawer.drawAriaOverlay(target.get(), enc.scene); });
+        check.EndFrame();
+        for (const auto& r : check.Texts())
+            if (r.text.size() > 20 && r.text.find_first_not_of("=-~+*:.|#01") == std::string::npos) return r.text;
+        return std::string();
+    };
+    show("intro_3", longText, 10);
+    ASSERT_FALSE(scanAt(10).empty());
+    show("intro_4", longText, 0.2);
+    std::vector<std::string> lines;
+    for (const double t : {0.2, 0.3, 0.4, 0.5}) lines.push_back(scanAt(t));
+    ASSERT_FALSE(lines[0].empty());
+    EXPECT_NE(std::count(lines.begin(), lines.end(), lines[0]), std::ptrdiff_t(lines.size()))
+        << "the scan line stood still";
 }
 
 // The objective lines stand aside while the missile lesson or a tower

@@ -299,6 +299,8 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
     if (up || down) {
         row = up ? (row + l.count - 1) % l.count : (row + 1) % l.count;
         pr.pause.selected = pauseMenuRowID(room, row);
+        // The row under a resting pointer waits until it moves: else its hover
+        // would undo every key step on the next frame.
         if (host.input != nullptr) {
             pr.pause.keyFocus = true;
             std::tie(pr.pause.keyFocusX, pr.pause.keyFocusY) = host.input->PointerPosition();

@@ -125,6 +125,14 @@ private:
 
 // The header's title: a training lesson's "LESSON COMPLETE" or "PRACTICE
 // ENDED", else the caller's, upper-cased unless it is "VICTORY" or "DEFEAT".
+// The inset that keeps a line of the width inside its rectangle at the layout scale.
+double endScreenOutlineInset(double width);
+// The run highlight card's left bar and top strip, inset as its 2 px outline.
+struct endScreenHeroStripeRects {
+    endScreenRect bar, top;
+};
+endScreenHeroStripeRects endScreenHeroStripes(endScreenRect h);
+
 ui::FrameText endScreenTitle(const sceneView& s, std::string_view title, hud::frameTextBuilder& text);
 
 // The image clipped to a rectangle in reference pixels (start rounded down,

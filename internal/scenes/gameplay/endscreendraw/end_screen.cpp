@@ -161,6 +161,19 @@ std::string_view difficultyName(int64_t d) {
 
 }  // namespace
 
+// The inset that keeps a line of the width inside its rectangle at the layout scale.
+double endScreenOutlineInset(double width) {
+    const double s = shapes::LayoutScale();
+    const double device = std::max(1.0, width * s);
+    return s == 0 ? device / 2 + 1 : (device / 2 + 1) / s;
+}
+
+endScreenHeroStripeRects endScreenHeroStripes(endScreenRect h) {
+    const double d = endScreenOutlineInset(2);
+    const double ih = std::max(0.0, h.h - 2 * d);
+    return {{h.x + d, h.y + d, 7, ih}, {h.x + d + 7, h.y + d, std::max(0.0, h.w - 2 * d - 7), 3}};
+}
+
 double endScreenDrawer::opacityOf(const sceneView& s) {
     const endScreenState& e = s.endOfLevel().endScreen;
     // Victory before defeat; the screen fades in over its delay's last two
@@ -393,7 +406,7 @@ void endScreenDrawer::drawTabs(drovik::Image* dst, const sceneOverlayView& s, RG
                                      : on                       ? ui::StateSelected
                                      : hover                    ? ui::StateHover
                                                                 : ui::StateIdle,
-                                     ui::AccentBottom, 3, surfaceTime);
+                                     ui::AccentBottom, 3, surfaceTime, false);
         const std::string_view name = tabNames[tabs[i] < 5 ? tabs[i] : 0];
         ui::DrawUITextInBoxSized(dst, name, label, in.X, in.Y, in.W, in.H, roomySize(name, 13, in.W - 16, in.H - 8));
     }
@@ -434,7 +447,7 @@ void endScreenDrawer::drawFooter(drovik::Image* dst, const sceneOverlayView& s, 
                                      hover ? (pointerLeftHeld() ? ui::StatePressed : ui::StateHover)
                                      : lit ? ui::StateFocused
                                            : ui::StateIdle,
-                                     ui::AccentBottom, 4, surfaceTime);
+                                     ui::AccentBottom, 4, surfaceTime, false);
         drawButtonFace(dst, actions[i], in, o, pad);
     }
 }
@@ -617,8 +630,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         }
         surface(dst, h, fade(c, 220, o), fade(divided(c, 7), 215, o), ui::SurfaceRaised, ui::StateSelected,
                 ui::AccentLeft, 4, surfaceTime);
-        shapes::DrawRect(dst, fade(c, 245, o), h.x + 2, h.y + 2, 7, h.h - 4);
-        shapes::DrawRect(dst, fade(c, 135, o), h.x + 9, h.y + 2, h.w - 11, 3);
+        const endScreenHeroStripeRects stripes = endScreenHeroStripes(h);
+        shapes::DrawRect(dst, fade(c, 245, o), stripes.bar.x, stripes.bar.y, stripes.bar.w, stripes.bar.h);
+        shapes::DrawRect(dst, fade(c, 135, o), stripes.top.x, stripes.top.y, stripes.top.w, stripes.top.h);
         // The caption may take the 30 down to the headline, less a gap of 2.
         ui::drawUITextTwinned(dst, caption, fade(c, 235, o), std::trunc(h.x + 20), std::trunc(h.y + 15),
                               roomySize(caption, 10, h.w - 40, 28));
@@ -823,21 +837,14 @@ constexpr RGBA rowFace{20, 35, 55, 255}, stripFace{30, 40, 50, 255}, ledgerFace{
     successGreen{0, 255, 100, 255}, starYellow{255, 255, 0, 255};
 
 
-// The inset that keeps a line of the width inside its rectangle at the layout scale.
-double outlineInset(double width) {
-    const double s = shapes::LayoutScale();
-    const double device = std::max(1.0, width * s);
-    return s == 0 ? device / 2 + 1 : (device / 2 + 1) / s;
-}
-
 void outlineInside(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double width) {
-    const double i = outlineInset(width);
+    const double i = endScreenOutlineInset(width);
     const double iw = std::max(0.0, w - 2 * i), ih = std::max(0.0, h - 2 * i);
     if (iw > 0 && ih > 0) shapes::DrawRectOutline(dst, c, x + i, y + i, iw, ih, width);
 }
 
 void sectionDivider(drovik::Image* dst, RGBA c, double x, double w, double lineY, double o) {
-    const double i = outlineInset(1.5);
+    const double i = endScreenOutlineInset(1.5);
     if (w <= 2 * i) return;
     shapes::DrawLine(dst, fade(c, 145, o), x + i, lineY, x + w - i, lineY, 1);
 }
@@ -910,7 +917,7 @@ double showingReserve(hud::frameTextBuilder& text, int64_t total) {
 void ledgerFrame(drovik::Image* dst, std::string_view title, RGBA c, endScreenRect r, double o, double time,
                  double reserve = ledgerTitleReserve) {
     surface(dst, r, fade(c, 155, o), fade(ledgerFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 3, time);
-    const double i = outlineInset(1.5);
+    const double i = endScreenOutlineInset(1.5);
     shapes::DrawRect(dst, fade(divided(c, 8), 180, o), r.x + i, r.y + i, std::max(0.0, r.w - 2 * i),
                      std::max(0.0, 42 - i));
     sectionDivider(dst, c, r.x, r.w, r.y + 42, o);

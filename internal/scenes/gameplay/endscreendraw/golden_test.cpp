@@ -460,6 +460,57 @@ TEST_F(EndScreenGolden, AHoveredControlIsDrawnPressedWhileTheButtonIsHeld) {
     ui::SetPointer(nullptr);
 }
 
+// The controls move as raised controls do: a hovered pause row or end-screen
+// tab lifts, and sinks while the button is held over it.
+TEST_F(EndScreenGolden, HoveredControlsLiftAndPressedOnesSink) {
+    struct heldPointer final : ui::Pointer {
+        double x = -100, y = -100;
+        bool held = false;
+        std::pair<double, double> LiveCursorPosition() const override { return {x, y}; }
+        bool IsMouseButtonPressed(int b) const override { return b == 0 && held; }
+    } pointer;
+    ui::SetPointer(&pointer);
+    // The top of the label drawn inside r: away, hovered, and held.
+    const auto labelTops = [&](endScreenRect r, const std::function<void()>& draw) {
+        std::array<double, 3> tops{};
+        for (int k = 0; k < 3; ++k) {
+            pointer.x = k == 0 ? -100 : r.x + r.w / 2, pointer.y = k == 0 ? -100 : r.y + r.h / 2;
+            pointer.held = k == 2;
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            checkedFrame(check, 1, draw);
+            tops[size_t(k)] = -1;
+            for (const auto& t : check.Texts())
+                if (t.box.X >= r.x && t.box.X + t.box.W <= r.x + r.w && t.box.Y >= r.y - 2 && t.box.Y < r.y + r.h)
+                    tops[size_t(k)] = t.box.Y;
+        }
+        pointer.held = false;
+        return tops;
+    };
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    const auto row = labelTops(currentPauseMenuLayout(enc.scene).row(1, 0),
+                               [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+    dismissPauseMenu(enc.scene);
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    buildEndScreenTextCache(enc.scene);
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true;
+    tabs.activeTab = endTabOverview;
+    const auto actions = endScreenAvailableActions(enc.scene);
+    const endScreenLayout l = currentEndScreenLayout(endScreenView(enc.scene), int(actions.size()),
+                                                     endScreenButtonLabelGrowth(actions), endScreenButtonGlyphLift(actions));
+    const double tabW = l.tabBar.w / double(endScreenVisibleTabs(enc.scene).size());
+    const auto tab = labelTops({l.tabBar.x + tabW, l.tabBar.y, tabW, l.tabBar.h},
+                               [&] { drawer.drawForScene(scene.get(), enc.scene); });
+    ui::SetPointer(nullptr);
+    for (const auto& [name, tops] : {std::pair{"pause row", row}, std::pair{"tab", tab}}) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(tops[0], 0) << "no label drawn";
+        EXPECT_LT(tops[1], tops[0]) << "hovered, not lifted";
+        EXPECT_GT(tops[2], tops[0]) << "pressed, not sunk";
+    }
+}
+
 // The focused footer button's frame pulses on the scene clock.
 TEST_F(EndScreenGolden, TheFocusedButtonsFrameFollowsTheSceneClock) {
     playToVictory();
@@ -1094,6 +1145,29 @@ TEST_F(EndScreenGolden, ZiziduCountKeepsClearOfTheRowsInEveryWindow) {
             ++rows;
         }
         EXPECT_EQ(rows, 3u);
+    }
+}
+
+// The run highlight's stripes sit inside its 2 px outline at every layout
+// scale: 2 at 1, wider where the device line rounds up to a whole pixel.
+TEST(EndScreenHeroCard, StripesTakeTheOutlinesInset) {
+    const endScreenRect card{100, 200, 600, 150};
+    const struct {
+        double scale, inset;
+    } cases[] = {{1, 2}, {2.0 / 3, 2.5}, {4.0 / 3, 1.75}, {2, 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        shapes::SetLayoutScaleSource(&c.scale);
+        const endScreenHeroStripeRects r = endScreenHeroStripes(card);
+        shapes::SetLayoutScaleSource(nullptr);
+        EXPECT_DOUBLE_EQ(r.bar.x, 100 + c.inset);
+        EXPECT_DOUBLE_EQ(r.bar.y, 200 + c.inset);
+        EXPECT_DOUBLE_EQ(r.bar.w, 7);
+        EXPECT_DOUBLE_EQ(r.bar.h, 150 - 2 * c.inset);
+        EXPECT_DOUBLE_EQ(r.top.x, 107 + c.inset);
+        EXPECT_DOUBLE_EQ(r.top.y, 200 + c.inset);
+        EXPECT_DOUBLE_EQ(r.top.x + r.top.w, 700 - c.inset);  // to the inner right edge
+        EXPECT_DOUBLE_EQ(r.top.h, 3);
     }
 }
 

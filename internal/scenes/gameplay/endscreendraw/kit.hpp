@@ -25,12 +25,14 @@ inline constexpr RGBA wellFace{25, 30, 35, 255}, labelColor{150, 170, 200, 255},
 // Every colour of the screen fades by one number: alpha = nominal × opacity.
 inline RGBA fade(RGBA c, int alpha, double o) { return {c.R, c.G, c.B, hud::checkedChannel(double(alpha) * o)}; }
 
-// The surfaces animate on the scene clock (a focused one's frame).
+// The surfaces animate on the scene clock (a focused one's frame). Panels
+// and cards stand still; the controls (tabs, buttons) lift under the pointer
+// and sink when pressed.
 inline ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, RGBA face, uint8_t elevation,
-                               uint8_t state, uint8_t side, double depth, double time) {
+                               uint8_t state, uint8_t side, double depth, double time, bool still = true) {
     ui::SurfaceStyle st;
     st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.State = state, st.AccentSide = side;
-    st.Depth = depth, st.Fixed = true, st.Time = time;
+    st.Depth = depth, st.Fixed = still, st.Time = time;
     return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
 }
 

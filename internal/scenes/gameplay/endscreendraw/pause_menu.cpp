@@ -72,7 +72,7 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& 
         ui::SurfaceStyle st;
         st.Accent = withAlpha(c, 255 * e);
         st.Fill = withAlpha({uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), 255}, (selected ? 200 : 150) * e);
-        st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom, st.Depth = 4, st.Fixed = true;
+        st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom, st.Depth = 4;
         st.State = pauseMenuSurfaceState(selected, hovered);
         ui::SurfaceRect in = ui::DrawSurface(body, r.x, r.y, r.w, r.h, st);
         ui::DrawVaveTextInBox(body, s.pauseMenuLabel(id), withAlpha(c, 255 * e), in.X, in.Y, in.W, in.H, 14, 1.5);

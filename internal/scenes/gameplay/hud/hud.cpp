@@ -618,9 +618,16 @@ void gameplayHUD::drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudI
                              in.rogue ? &*in.rogue : nullptr);
     if (hintPanel != nullptr) hintPanel->DrawARIAHintPanel(dst, s, m);
     phone.drawPhoneBossHealthBar(dst, s, pin);
-    phone.drawPhoneTowerTooltip(dst, s, pin);
     // The open escalation sheet is drawn among the frame's overlays, over
-    // ARIA's transmission; the match's dialog covers the controls.
+    // ARIA's transmission.
+}
+
+void gameplayHUD::drawPhoneOverModeHUDs(drovik::Image* dst, const sceneView& s, const hudInputs& in) {
+    const hudMetrics m = currentHUDMetrics();
+    if (!m.phone()) return;
+    const phoneDrawInputs pin{m, in.groupedBars, in.photosensitive, in.showFPS, hintPanel};
+    phone.drawPhoneTowerTooltip(dst, s, pin);
+    // The match's dialog covers the controls, the tooltip among them.
     drawPhoneMultiplayerDialog(dst, s, m);
 }
 

@@ -234,6 +234,10 @@ public:
     // action bar, the group panel or the chips' tooltip, the alerts, the threat
     // roster, ARIA's hint panel and the boss bar, in that order.
     void drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m);
+    // The phone's long-press tower facts, then its match dialog: drawn after
+    // the mode HUDs (co-op, Switchyard, versus, the roguelike badge), which
+    // would otherwise cover the facts.
+    void drawPhoneOverModeHUDs(drovik::Image* dst, const sceneView& s, const hudInputs& in);
 
     // Where the single-tower upgrade panel of a tower sits; input hit-tests it.
     upgradePanelLayout upgradePanelPlace(const sceneView& s, const Tower& t);

@@ -76,6 +76,7 @@ public:
                                                  allocs.Reset();
                                                  hud.refreshWavePreviewEntries(enc.scene);
                                                  hud.drawPhoneUI(scene.get(), enc.scene, in, m);
+                                                 hud.drawPhoneOverModeHUDs(scene.get(), enc.scene, in);
                                                  drawPhoneEscalation(scene.get(), enc.scene, m);  // the frame's overlay
                                                  drawAllocs = allocs.Count();
                                              });

@@ -135,8 +135,9 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
 
     if (heroFree) out.push_back(hero);
     for (const std::string& id : source) {
-        // Every hero is unlocked on the profile; only the chosen one is built:
-        // listing the others would let a second hero onto the field.
+        // Every hero is unlocked on the profile; only the chosen one is built.
+        // Listed, the last hero would take the panel's one hero cell from the
+        // chosen one, and the tower keys would pick heroes never chosen.
         if (namesHero(id)) continue;
         if (id == "missile" && !flyersSeen) continue;
         if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), id) == allowed->end()) continue;

@@ -35,10 +35,23 @@ int64_t healthBarLinesFor(const EncounterCapacityPlan& plan) {
 
 }  // namespace
 
-void battlefieldRenderer::ensureWaveform() {
+void battlefieldRenderer::reserveWaveformCapacity() {
+    if (waveformBuffered == nullptr) return;
+    const auto [cw, ch] = game::MobileRenderCapacity();
+    waveformBuffered->ReserveForScreen(int(cw), int(ch));
+    const auto& l = game::Layout();
+    waveformBuffered->EnsureBufferForScreen(int(l.ScreenWidth), int(l.ScreenHeight));
+}
+
+void battlefieldRenderer::ensureWaveform(bool entering) {
     const int64_t kind = settings.waveformRenderer == 1 ? 1 : 0;
-    if (kind == waveformKind) return;
-    waveformKind = kind;  // a failure is logged once, not every frame
+    if (kind == waveformKind && (waveform || !entering)) {
+        if (entering) reserveWaveformCapacity();
+        return;
+    }
+    // The setting changed (the pause menu's SETTINGS reach it in play), or an
+    // entry tries again after a failure, which a frame logs only once.
+    waveformKind = kind;
     waveform.reset();
     waveformBuffered = nullptr;
     const auto& l = game::Layout();
@@ -46,8 +59,7 @@ void battlefieldRenderer::ensureWaveform() {
     if (kind == 1) {
         if (auto wf = shapes::NewWaveformOffscreenShader(int(l.ScreenWidth), int(l.ScreenHeight)); wf) {
             waveformBuffered = wf->get();
-            const auto [cw, ch] = game::MobileRenderCapacity();
-            waveformBuffered->ReserveForScreen(int(cw), int(ch));
+            reserveWaveformCapacity();
             made = std::unique_ptr<shapes::WaveformRenderer>(std::move(*wf));
         } else {
             made = hw::Fail(wf.error());
@@ -96,7 +108,7 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
         cues > 0 && (!forwardCueBatch || forwardCueBatch->maxLines < cues))
         forwardCueBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(cues)));
     if (!depthPlate) depthPlate = shapes::NewAtmosphericDepthPlate();
-    ensureWaveform();
+    ensureWaveform(true);
     if (auto* tints = shapes::StatusEffects()) tintDropsAtEntry = tints->Dropped();
     stats.tintedDrawsRefused = 0;
     queryScratch.reserve(size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)));
@@ -241,6 +253,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
 
     frameStart = sectionStart = std::chrono::steady_clock::now();
     sectionClock = in.showProfiling;
+    timedFrame = false;
     frameCtx f{*this, dst, w, p, in, currentGameArea()};
     const interpClockTime now = in.now == interpClockTime{} ? std::chrono::steady_clock::now() : in.now;
     f.alpha = interp.frameInterpAlpha = computeInterpAlpha(interp, now);
@@ -389,9 +402,11 @@ void battlefieldRenderer::drawModalOverlays(drovik::Image* dst, const World& w, 
 void battlefieldRenderer::finishFrameTimings() {
     sectionMark(&drawTimings::ui);
     stats.timings.total = std::chrono::steady_clock::now() - frameStart;
+    timedFrame = true;
 }
 
 void battlefieldRenderer::extendUISection(std::chrono::nanoseconds d) {
+    if (!timedFrame) return;
     if (sectionClock) stats.timings.ui += d;
     stats.timings.total += d;
 }

@@ -221,6 +221,9 @@ public:
     // Time drawn in the UI section after it closed (the toasts of the overlay
     // pass), added to it and to the total.
     void extendUISection(std::chrono::nanoseconds d);
+    // Whether this frame reached its end: the briefing and the rewind view
+    // stop early, and their frames keep the last measured draw time.
+    bool frameTimed() const { return timedFrame; }
     // The level-end transition under the end screen while a delay timer t
     // runs: kind 0 victory, 1 defeat; the flat accessible form in
     // photosensitive mode.
@@ -233,9 +236,15 @@ public:
     void sectionMark(std::chrono::nanoseconds drawTimings::*field);
     // After a layout change: the screen-sized caches made anew before the next frame.
     void refreshLayoutCaches(const World& w);
+    // At the start of each update: the route images made again where the
+    // routes or their look changed, so the frame finds them ready.
+    void prepareRouteCache(const World& w) { ensureRouteCache(w); }
     // The backdrop's waveform renderer of the kind the settings name, made anew
-    // when they name another.
-    void ensureWaveform();
+    // when they name another; an entry also tries again after a failed
+    // creation and sizes a kept renderer for the screen.
+    void ensureWaveform(bool entering = false);
+    // The buffered renderer's storage for the largest screen and the current one.
+    void reserveWaveformCapacity();
     // This update's waveform into the buffer the draw stretches: the scene's
     // update calls it with the music (none: the draw prepares it itself).
     void prepareWaveformCache(shapes::AudioManager* audio, double time);
@@ -307,6 +316,7 @@ private:
 
     std::chrono::steady_clock::time_point frameStart{}, sectionStart{};
     bool sectionClock = false;
+    bool timedFrame = false;
 };
 
 }  // namespace hw::gameplay::render

@@ -12,12 +12,7 @@ void battlefieldRenderer::refreshLayoutCaches(const World& w) {
     if (routeCache) ensureRouteCache(w);
     if (w.gameMode == ModeMaze && mazeGridCache) ensureMazeGridCache(*this, w);
     // Only a waveform drawn through its own buffer has one to size.
-    if (auto* buffered = waveformBuffered) {
-        const auto [cw, ch] = game::MobileRenderCapacity();
-        buffered->ReserveForScreen(int(cw), int(ch));
-        const auto& l = game::Layout();
-        buffered->EnsureBufferForScreen(int(l.ScreenWidth), int(l.ScreenHeight));
-    }
+    reserveWaveformCapacity();
 }
 
 }  // namespace hw::gameplay::render
