@@ -532,7 +532,7 @@ private:
     bool updateEventPointer(int64_t rerolls);
     void drawEventOutcome(drovik::Image* dst, double base);
     double widestShopHint();
-    bool updateShopPointer();
+    void updateShopPointer();
     void updatePostCombat();
     void drawAnimatedPostCombat(drovik::Image* dst);
     void updatePostCombatReward();

@@ -189,7 +189,7 @@ double Scene::widestShopHint() {
     return widest;
 }
 
-bool Scene::updateShopPointer() {
+void Scene::updateShopPointer() {
     const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
     const size_t n = std::min<size_t>(shopItems.size(), 4);
     auto [hx, hy] = hoverPos();
@@ -198,25 +198,23 @@ bool Scene::updateShopPointer() {
         for (size_t i = 0; i < n; ++i)
             if (l.card(i).contains(hx, hy)) shopHover = int64_t(i);
     double tx = 0, ty = 0;
-    if (!justTapped(tx, ty)) return false;
-    for (size_t i = 0; i < n; ++i)
+    if (!justTapped(tx, ty)) return;
+    bool onCard = false;
+    for (size_t i = 0; i < n && !onCard; ++i)
         if (l.card(i).contains(tx, ty)) {
             purchaseShopItem(int64_t(i));
-            return true;
+            onCard = true;
         }
-    shopSelected = -1;
+    if (!onCard) shopSelected = -1;
     if (l.reroll().contains(tx, ty)) {
         rerollShop();
         shopSelected = -1;
         playSound(screenShopSoundUIConfirm);
-        return true;
     }
     if (l.leave().contains(tx, ty)) {
         startTransition(StateMap);
         persistRun();
-        return true;
     }
-    return false;
 }
 
 void Scene::drawShop(drovik::Image* dst) {

@@ -186,7 +186,8 @@ void Scene::updateShop() {
         return;
     }
     refreshShopItemLocks();
-    if (updateShopPointer()) return;
+    // A tap and a digit in one tick both act: the keys follow the tap.
+    updateShopPointer();
     // Digits 1 to 4 buy in grid order.
     for (int64_t i = 0; i < std::min<int64_t>(int64_t(shopItems.size()), 4); ++i)
         if (keyPressed(keyCode.digits[size_t(i)])) {
