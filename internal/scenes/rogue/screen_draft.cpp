@@ -217,15 +217,18 @@ void Scene::updateDraft() {
         draftSelected < int64_t(n))
         return take(draftSelected);
     const bool starter = state == StateStarterDraft;
-    const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
-                                   : state == StateDraft ? runState->DraftRerollsLeft
-                                                         : 0;
-    if ((keyPressed(keyCode.keyR) || actionPressed(input::ActionSubtabPrev)) && left > 0) {
+    auto rerollsLeft = [&]() -> int64_t {
+        return !runState ? 0 : starter ? runState->StarterRerollsLeft
+                         : state == StateDraft ? runState->DraftRerollsLeft
+                                               : 0;
+    };
+    // The key's reroll does not end the tick: a tap on the button then rerolls
+    // again while rerolls are left.
+    if ((keyPressed(keyCode.keyR) || actionPressed(input::ActionSubtabPrev)) && rerollsLeft() > 0) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();
-        return;
     }
-    if (left < 1) return;
+    if (rerollsLeft() < 1) return;
     if (tapped && rect{screenDraftCx() - rerollWidth() / 2, top + l.h + 20, rerollWidth(), draftT4()}.contains(tx, ty)) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();

@@ -223,6 +223,23 @@ TEST(RogueRunScreensKeys, EnterTakesOnlyTheKeyboardPick) {
     EXPECT_EQ(r.scene->Run()->Towers.back(), first);
 }
 
+// R rerolls and the tick goes on: a tap on the reroll button in the same tick
+// rerolls again while one is left, and not once none is.
+TEST(RogueRunScreensKeys, RAndATapOnTheRerollInOneTickRerollWhileRerollsAreLeft) {
+    for (const auto& [rerolls, want] : {std::pair<int64_t, int64_t>{2, 0}, {1, 0}, {3, 1}}) {
+        rig r;
+        r.scene->OnEnter();
+        r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+        for (int i = 0; i < 5 && r.scene->BriefingVisible(); ++i) r.press(r.k.enter);
+        ASSERT_EQ(r.scene->State(), StateStarterDraft);
+        r.scene->Run()->StarterRerollsLeft = rerolls;
+        const draftCardMetrics l = draftCardLayout(r.scene->DraftChoices().size());
+        r.in.x = 960, r.in.y = draftRowTop(l) + l.h + 20 + 10, r.in.click = true;
+        r.press(r.k.keyR);
+        EXPECT_EQ(r.scene->Run()->StarterRerollsLeft, want) << rerolls;
+    }
+}
+
 // The shop restocks on the draft's reroll key, as its button does.
 TEST(RogueRunScreensKeys, TheShopRerollsOnR) {
     rig r;
