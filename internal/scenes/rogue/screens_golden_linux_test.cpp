@@ -288,6 +288,28 @@ std::vector<std::uint8_t> drawChecked(screenstest::rig& rig, ui::LayoutCheck& ch
     return drovik::testgl::pixels(img.get());
 }
 
+// A mutation card's description fades in with its card: while the first card
+// is still coming in its lines stand at the card's alpha, not at full.
+TEST_F(RogueScreensGolden, AMutationCardsDescriptionFadesInWithItsCard) {
+    r.onMap();
+    r.scene->Run()->AddTower("beam");
+    screensTestDoor::startMutationDraft(*r.scene);
+    r.press(r.k.digits[1]);  // the second tower: its cards start coming in
+    ASSERT_EQ(r.scene->State(), StateMutationDraft);
+    r.tick();
+    const std::string desc = screensTestDoor::mutationChoices(*r.scene)[0].Desc;
+    ui::LayoutCheck check;
+    drawChecked(r, check, 1920, 1080, 1);
+    int lines = 0;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts())
+        if (t.text.size() > 3 && desc.find(t.text) != std::string::npos) {
+            ++lines;
+            EXPECT_GT(t.colour.A, 0) << t.text;
+            EXPECT_LT(t.colour.A, 200) << t.text << " stands out over its card still fading in";
+        }
+    EXPECT_GE(lines, 1);
+}
+
 // ARIA's banner runs its clock per drawn frame: ticks alone do not age it,
 // sixty frames age it a second, and it is gone once its time is up.
 TEST_F(RogueScreensGolden, TheDialogueBannersClockRunsPerDrawnFrame) {
