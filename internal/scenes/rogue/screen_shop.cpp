@@ -57,7 +57,7 @@ ui::RGBA offerColor(const ShopItem& it) {
 // drawing: the label and description from the card's top, the price, the
 // mode line and the synergy hint from its foot (all centres but the
 // description's top).
-double offerLabelY(double labelSize) { return std::max(14.0, ui::TextHeight(labelSize) / 2 + 4); }
+double offerLabelY(double labelSize) { return 14 + ui::TextGrowth(labelSize) / 2; }
 
 double offerDescTop(double labelSize) {
     return std::max(38.0, offerLabelY(labelSize) + ui::TextHeight(labelSize) / 2 + 8);

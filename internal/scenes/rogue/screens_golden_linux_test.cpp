@@ -310,6 +310,41 @@ TEST_F(RogueScreensGolden, AMutationCardsDescriptionFadesInWithItsCard) {
     EXPECT_GE(lines, 1);
 }
 
+// A shop offer's name is centred 14 below its card's inner top and its text
+// starts 38 below it, also while the cards rise in: the name's centre, drawn at
+// a whole pixel, stays 24 to 25 above the description's first line.
+TEST_F(RogueScreensGolden, AShopOffersNameStands24AboveItsDescription) {
+    r.onMap();
+    r.scene->Run()->Currency = 900;
+    screensTestDoor::openShop(*r.scene);
+    std::vector<ShopItem>& stock = screensTestDoor::shop(*r.scene);
+    ASSERT_FALSE(stock.empty());
+    stock.resize(1);
+    stock[0] = {};
+    stock[0].Type = ShopItemHeal;
+    stock[0].Label = "+2 Lives";
+    stock[0].Desc = "Minor system repair";
+    stock[0].HealAmount = 2;
+    stock[0].Cost = 55;
+    int seen = 0;
+    for (int t = 1; t <= 16; ++t) {
+        r.tick();
+        ui::LayoutCheck check;
+        drawChecked(r, check, 1920, 1080, 1);
+        const ui::LayoutCheck::textRecord *name = nullptr, *desc = nullptr;
+        for (const ui::LayoutCheck::textRecord& rec : check.Texts()) {
+            if (rec.text == "+2 Lives") name = &rec;
+            if (rec.text == "Minor system repair") desc = &rec;
+        }
+        if (name == nullptr || desc == nullptr) continue;
+        ++seen;
+        const double gap = desc->box.Y - (name->box.Y + name->box.H / 2);
+        EXPECT_GE(gap, 24 - 1e-6) << "tick " << t;
+        EXPECT_LT(gap, 25) << "tick " << t;
+    }
+    EXPECT_GE(seen, 8);
+}
+
 // ARIA's banner runs its clock per drawn frame: ticks alone do not age it,
 // sixty frames age it a second, and it is gone once its time is up.
 TEST_F(RogueScreensGolden, TheDialogueBannersClockRunsPerDrawnFrame) {
