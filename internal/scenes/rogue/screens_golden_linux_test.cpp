@@ -23,6 +23,9 @@
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/render/roguescreens/painters.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/uitest_rig.hpp"
 
@@ -343,6 +346,26 @@ TEST_F(RogueScreensGolden, AShopOffersNameStands24AboveItsDescription) {
         EXPECT_LT(gap, 25) << "tick " << t;
     }
     EXPECT_GE(seen, 8);
+}
+
+// The archetype screen's PREV and NEXT stand at 0.55 x C (11 at the
+// reference) inside their buttons, which widen to hold them whole.
+TEST_F(RogueScreensGolden, TheSideButtonsLabelsStandAtTheirSizeInsideTheButtons) {
+    r.scene->OnEnter();
+    r.tick(30);
+    ui::LayoutCheck check;
+    drawChecked(r, check, 1920, 1080, 1);
+    const auto [prev, next] = screensTestDoor::sideButtons(*r.scene);
+    int seen = 0;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+        if (t.text != "PREV" && t.text != "NEXT") continue;
+        ++seen;
+        const roguescreens::screenRect& b = t.text == "PREV" ? prev : next;
+        EXPECT_NEAR(t.box.W, ui::MeasureVaveText(t.text, 11), 0.01) << t.text;
+        EXPECT_GE(t.box.X, b.x) << t.text;
+        EXPECT_LE(t.box.X + t.box.W, b.x + b.w) << t.text;
+    }
+    EXPECT_EQ(seen, 2);
 }
 
 // ARIA's banner runs its clock per drawn frame: ticks alone do not age it,
