@@ -23,11 +23,9 @@
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
-#include "internal/ui/vave.hpp"
-#include "internal/ui/surface.hpp"
-#include "internal/render/roguescreens/painters.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/uitest_rig.hpp"
+#include "internal/ui/vave.hpp"
 
 namespace hw::roguescene {
 namespace {
