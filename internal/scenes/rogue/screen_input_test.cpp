@@ -199,6 +199,24 @@ TEST(RogueRunScreensPad, DraftSelectionMovesWithTheNavigationActions) {
     EXPECT_EQ(r.scene->Run()->Towers.size(), towers + 1);
 }
 
+// The briefing closes on the pad's A, which its prompt names, and not on B.
+TEST(RogueRunScreensPad, TheBriefingClosesOnConfirmNotOnCancel) {
+    padRig r;
+    r.save.seen.clear();
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    ASSERT_TRUE(r.scene->BriefingVisible());
+    r.action(input::ActionCancel);
+    EXPECT_TRUE(r.scene->BriefingVisible());
+    EXPECT_FALSE(r.save.seen.contains("rogue_framing_intro")) << "B passed the framing transmission";
+    r.padConfirm();  // the framing transmission
+    EXPECT_TRUE(r.save.seen.contains("rogue_framing_intro"));
+    r.action(input::ActionCancel);
+    EXPECT_TRUE(r.scene->BriefingVisible());
+    r.padConfirm();  // the archetype's briefing
+    EXPECT_FALSE(r.scene->BriefingVisible());
+}
+
 // Enter takes the keys' pick only: with the pointer resting on a card and
 // nothing picked it takes nothing; once the arrows pick, it takes that card.
 TEST(RogueRunScreensKeys, EnterTakesOnlyTheKeyboardPick) {
