@@ -91,6 +91,13 @@ struct ShopItem {
     std::string Label, Desc;
 };
 
+// The synergy hints the shop's offers show: the widest as measured, and bit i
+// set where offer i shows one.
+struct shopHintRoom {
+    double widest = 0;
+    unsigned hinted = 0;
+};
+
 // What the results screen counts up to.
 struct postCombatCounters {
     int64_t livesBefore = 0, livesAfter = 0, creditsBefore = 0, creditsAfter = 0, killsBefore = 0, killsAfter = 0;
@@ -531,7 +538,7 @@ private:
     eventLayout eventScreenLayout(int64_t rerolls) const;
     bool updateEventPointer(int64_t rerolls);
     void drawEventOutcome(drovik::Image* dst, double base);
-    double widestShopHint();
+    shopHintRoom shopHints();
     void updateShopPointer();
     void updatePostCombat();
     void drawAnimatedPostCombat(drovik::Image* dst);

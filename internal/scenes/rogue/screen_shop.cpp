@@ -92,11 +92,12 @@ double offerHintAboveCost(double costSize, double hintSize, bool mode) {
 }
 
 // How far above the card's foot the lines under the description reach, a
-// synergy hint at its largest size counted in.
-double offerFootHeight(const shopOfferText& t) {
+// synergy hint at its largest size counted in where the offer shows one.
+double offerFootHeight(const shopOfferText& t, bool hinted) {
     const double cost = offerCostRise(t.costSize);
     double top = cost + ui::TextHeight(t.costSize) / 2;
     if (!t.modeID.empty()) top = std::max(top, cost + offerModeAboveCost(t.costSize) + ui::TextHeight(15) / 2);
+    if (!hinted) return top;
     return std::max(top, cost + offerHintAboveCost(t.costSize, 14, !t.modeID.empty()) + ui::TextHeight(14) / 2);
 }
 
@@ -112,7 +113,7 @@ double fitShopCostTextSize(int64_t cost, double width, double maxSize) {
     return floor;
 }
 
-shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double widestHint) {
+shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double widestHint, unsigned hinted) {
     shopLayout l;
     const rogueScreen sc = currentRogueScreen();
     const double T = sc.T, A = sc.A(), minDesc = sc.pick(10, 9, 8);
@@ -161,7 +162,7 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double wid
             t.descSize = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc).first;
             continue;
         }
-        const double around = offerDescTop(t.labelSize) + descGap + offerFootHeight(t);
+        const double around = offerDescTop(t.labelSize) + descGap + offerFootHeight(t, (hinted >> i & 1) != 0);
         if (grow > 1) room = std::max(room, tallest - around);
         const auto [size, height] = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc);
         t.descSize = size;
@@ -177,20 +178,23 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double wid
     return l;
 }
 
-double Scene::widestShopHint() {
-    if (!runState) return 0;
-    double widest = 0;
+shopHintRoom Scene::shopHints() {
+    shopHintRoom h;
+    if (!runState) return h;
     for (size_t i = 0; i < shopItems.size() && i < 4; ++i) {
         const ShopItem& it = shopItems[i];
         if (it.Sold || it.Locked) continue;
         const rs::SynergyHints syn = synergyHints.ForTowerChoice(runState->Towers, it.TowerID);
-        if (!syn.hints.empty()) widest = std::max(widest, ui::MeasureText(syn.hints.front().Label, shopHintSize).first);
+        if (syn.hints.empty()) continue;
+        h.widest = std::max(h.widest, ui::MeasureText(syn.hints.front().Label, shopHintSize).first);
+        h.hinted |= 1u << i;
     }
-    return widest;
+    return h;
 }
 
 void Scene::updateShopPointer() {
-    const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
+    const shopHintRoom hints = shopHints();
+    const shopLayout l = buildShopLayout(shopItems, 18, hints.widest, hints.hinted);
     const size_t n = std::min<size_t>(shopItems.size(), 4);
     auto [hx, hy] = hoverPos();
     shopHover = -1;
@@ -221,7 +225,8 @@ void Scene::drawShop(drovik::Image* dst) {
     resetTooltipHitRects();
     const rogueScreen sc = currentRogueScreen();
     shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, sc.W, sc.H);
-    const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
+    const shopHintRoom hints = shopHints();
+    const shopLayout l = buildShopLayout(shopItems, 18, hints.widest, hints.hinted);
     const int cx = int(sc.cx());
     const int64_t currency = runState ? runState->Currency : 0;
     ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);

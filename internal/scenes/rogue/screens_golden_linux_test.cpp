@@ -346,6 +346,37 @@ TEST_F(RogueScreensGolden, AShopOffersNameStands24AboveItsDescription) {
     EXPECT_GE(seen, 8);
 }
 
+// An offer that shows no synergy hint keeps no room for one: at the reference
+// a description reaching into that room but clear of the price keeps the
+// cards at 150.
+TEST_F(RogueScreensGolden, AShopCardKeepsItsHeightForAHintItDoesNotShow) {
+    const std::string desc = "Restores two lives and steadies the core for the next fight across the whole of this act while the network holds its line Restores two lives and steadies the core for the next fight across the whole of this act while the network holds its line";
+    r.onMap();
+    r.scene->Run()->Currency = 900;
+    screensTestDoor::openShop(*r.scene);
+    std::vector<ShopItem>& stock = screensTestDoor::shop(*r.scene);
+    stock.resize(1);
+    stock[0] = {};
+    stock[0].Type = ShopItemHeal;
+    stock[0].Label = "+2 Lives";
+    stock[0].Desc = desc;
+    stock[0].HealAmount = 2;
+    stock[0].Cost = 55;
+    r.tick(60);
+    ui::LayoutCheck check;
+    drawChecked(r, check, 1920, 1080, 1);
+    const roguescreens::TooltipHitList& hits = screensTestDoor::tooltips(*r.scene);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].h, 150);
+    double lastLine = 0, price = -1;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+        if (t.text == "55 credits") price = t.box.Y;
+        else if (t.text.size() > 3 && desc.find(t.text) != std::string::npos) lastLine = std::max(lastLine, t.box.Y + t.box.H);
+    }
+    ASSERT_GT(price, 0);
+    EXPECT_LE(lastLine, price) << "the description runs into the price";
+}
+
 // The archetype screen's PREV and NEXT stand at 0.55 x C (11 at the
 // reference) inside their buttons, which widen to hold them whole.
 TEST_F(RogueScreensGolden, TheSideButtonsLabelsStandAtTheirSizeInsideTheButtons) {
