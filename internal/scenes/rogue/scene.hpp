@@ -554,7 +554,7 @@ private:
     bool confirmOrTap();
     // The action just pressed on its key or pad binding; the pad's confirm
     // over its virtual cursor is a tap, not a confirm.
-    bool actionPressed(int action) const;
+    bool actionsJustPressed(int action) const;
     bool padCursorActive() const;
     // The prompt icons' source and controller family.
     std::pair<int, int> promptSource() const;

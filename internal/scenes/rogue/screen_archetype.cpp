@@ -152,11 +152,13 @@ void Scene::updateArchetypeSelect() {
         archetypeScrollY = archetypeContentH = 0;
         archetypeSelected = archetypeCarousel.SelectedIndex;
     }
-    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowLeft) || keyPressed(keyCode.keyA) || actionPressed(input::ActionNavLeft)))
-        archetypeCarousel.Navigate(-1);
-    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD) || actionPressed(input::ActionNavRight)))
-        archetypeCarousel.Navigate(1);
-    if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) {
+    const bool left =
+        keyPressed(keyCode.arrowLeft) || keyPressed(keyCode.keyA) || actionsJustPressed(input::ActionNavLeft);
+    if (left && !archetypeCarousel.IsAnimating()) archetypeCarousel.Navigate(-1);
+    const bool right =
+        keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD) || actionsJustPressed(input::ActionNavRight);
+    if (right && !archetypeCarousel.IsAnimating()) archetypeCarousel.Navigate(1);
+    if (keyPressed(keyCode.enter) || actionsJustPressed(input::ActionConfirm)) {
         playSound(screenArchetypeSoundConfirm);
         startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
         return;
@@ -177,8 +179,8 @@ void Scene::updateArchetypeSelect() {
         if (saveManager != nullptr) saveManager->SetRogueSelectedAscension(level);
     };
     if (maxAscension > 0) {
-        const bool down = keyPressed(keyCode.bracketLeft) || actionPressed(input::ActionSubtabPrev);
-        const bool up = keyPressed(keyCode.bracketRight) || actionPressed(input::ActionSubtabNext);
+        const bool down = keyPressed(keyCode.bracketLeft) || actionsJustPressed(input::ActionSubtabPrev);
+        const bool up = keyPressed(keyCode.bracketRight) || actionsJustPressed(input::ActionSubtabNext);
         if (down && selectedAscension > 0) setAscension(selectedAscension - 1);
         if (up && selectedAscension < maxAscension) setAscension(selectedAscension + 1);
     }

@@ -108,7 +108,7 @@ void Scene::updateBriefingOverlay() {
     double x = 0, y = 0;
     // The pad's confirm too: the overlay's prompt names gamepad A.
     if (keyPressed(keyCode.space) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) || justTapped(x, y) ||
-        actionPressed(input::ActionConfirm))
+        actionsJustPressed(input::ActionConfirm))
         dismissBriefingOverlay();
 }
 

@@ -51,7 +51,7 @@ void Scene::openInventory() {
 
 void Scene::updateInventory() {
     if (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab) || keyPressed(keyCode.escape) ||
-        actionPressed(input::ActionCancel)) {
+        actionsJustPressed(input::ActionCancel)) {
         inventoryOpen = false;
         return;
     }

@@ -214,10 +214,10 @@ void Scene::updateMapInput() {
         cancelMapIntroScroll();
         clampMapScroll();
     }
-    const bool navL = keyPressed(keyCode.arrowLeft) || actionPressed(input::ActionNavLeft),
-               navR = keyPressed(keyCode.arrowRight) || actionPressed(input::ActionNavRight),
-               navU = keyPressed(keyCode.arrowUp) || actionPressed(input::ActionNavUp),
-               navD = keyPressed(keyCode.arrowDown) || actionPressed(input::ActionNavDown);
+    const bool navL = keyPressed(keyCode.arrowLeft) || actionsJustPressed(input::ActionNavLeft),
+               navR = keyPressed(keyCode.arrowRight) || actionsJustPressed(input::ActionNavRight),
+               navU = keyPressed(keyCode.arrowUp) || actionsJustPressed(input::ActionNavUp),
+               navD = keyPressed(keyCode.arrowDown) || actionsJustPressed(input::ActionNavDown);
     const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
     const std::pair<double, double> pointer = hoverPos();
     // The keyboard's focus stays until the pointer moves: decided by a still
@@ -270,7 +270,7 @@ void Scene::updateMapInput() {
     };
     double tx = 0, ty = 0;
     if (justTapped(tx, ty) && tryEnter()) return;
-    if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) tryEnter();
+    if (keyPressed(keyCode.enter) || actionsJustPressed(input::ActionConfirm)) tryEnter();
 }
 
 void Scene::drawMapHeatStatus(drovik::Image* dst) {

@@ -326,9 +326,9 @@ void Scene::togglePreCombatContract(const rogue::Node* n) {
 void Scene::updatePreCombat() {
     const rogue::Node* n = runState && runState->Map ? runState->Map->Find(preCombatNodeID) : nullptr;
     const auto [engage, back] = preCombatButtons();
-    if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) return leavePreCombat();
+    if (keyPressed(keyCode.escape) || actionsJustPressed(input::ActionCancel)) return leavePreCombat();
     if (n != nullptr && keyPressed(keyCode.keyC)) return togglePreCombatContract(n);
-    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm))
+    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionsJustPressed(input::ActionConfirm))
         return engagePreCombat();
     if (n != nullptr) {
         const double d = wheelY();

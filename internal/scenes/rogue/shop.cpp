@@ -180,7 +180,7 @@ void Scene::rerollShop() {
 
 void Scene::updateShop() {
     updateTooltipState(1.0 / 60);
-    if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) {
+    if (keyPressed(keyCode.escape) || actionsJustPressed(input::ActionCancel)) {
         startTransition(StateMap);
         persistRun();
         return;
@@ -195,7 +195,7 @@ void Scene::updateShop() {
             return;
         }
     // The draft's reroll key restocks here as the button does.
-    if (keyPressed(keyCode.keyR) || actionPressed(input::ActionSubtabPrev)) {
+    if (keyPressed(keyCode.keyR) || actionsJustPressed(input::ActionSubtabPrev)) {
         rerollShop();
         shopSelected = -1;
         playSound(11);  // ui_confirm, as the button plays
