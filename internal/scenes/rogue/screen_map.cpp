@@ -569,8 +569,8 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
         pen += step + section("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)),
                             rs::eliteDirectiveColor(directive), rs::eliteDirectiveDetail(directive));
     if (anomaly) {
-        const double h =
-            section("ANOMALY: " + std::string(rs::anomalyName(anomaly->ID)), rs::anomalyColor(anomaly->ID), anomalyText);
+        const std::string heading = "ANOMALY: " + std::string(rs::anomalyName(anomaly->ID));
+        const double h = section(heading, rs::anomalyColor(anomaly->ID), anomalyText);
         if (contract) pen += step + h;
     }
     if (contract) section("CONTRACT: " + std::string(rs::contractName(contract->ID)), rs::amber, contractText);
