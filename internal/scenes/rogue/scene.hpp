@@ -476,6 +476,7 @@ private:
     bool updateMapIntroScroll();
     void cancelMapIntroScroll();
     void updateMapInput();
+    void updateMapInputDesktop(const rogue::NodeMap& m, const std::vector<std::vector<int64_t>>& rows);
     void drawMap(drovik::Image* dst);
     // The plain fills, with the waveform in the side strips when the audio offers one.
     void drawMapBackdrop(drovik::Image* dst);

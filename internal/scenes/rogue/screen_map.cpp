@@ -223,6 +223,11 @@ void Scene::updateMapInput() {
         cancelMapIntroScroll();
         clampMapScroll();
     }
+    updateMapInputDesktop(m, rows);
+}
+
+// Hover (the keys' and pad's focus, else the pointer's node) and entry.
+void Scene::updateMapInputDesktop(const rogue::NodeMap& m, const std::vector<std::vector<int64_t>>& rows) {
     const bool navL = keyPressed(keyCode.arrowLeft) || actionsJustPressed(input::ActionNavLeft),
                navR = keyPressed(keyCode.arrowRight) || actionsJustPressed(input::ActionNavRight),
                navU = keyPressed(keyCode.arrowUp) || actionsJustPressed(input::ActionNavUp),
