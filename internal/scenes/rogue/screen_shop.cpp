@@ -160,6 +160,13 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double wid
                                ui::TextHeight(minDesc));
         if (it.Type == ShopItemRelic) {
             t.descSize = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc).first;
+            // The chip's text box holds its text: where a small window's floor
+            // draws it taller, the cards deepen, else it ran over the price.
+            const double lift = std::max(0.0, ui::TextGrowth(t.costSize) - rs::rogueRelicChipBandGrowth(s));
+            const double least =
+                rs::rogueRelicChipLeastHeight(rogue::FindRelic(it.RelicID), it.Label, it.Desc, l.cardWidth, s) + lift;
+            need = std::max(need, least);
+            touching = std::max(touching, least);
             continue;
         }
         const double around = offerDescTop(t.labelSize) + descGap + offerFootHeight(t, (hinted >> i & 1) != 0);

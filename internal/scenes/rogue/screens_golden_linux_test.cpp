@@ -1704,6 +1704,43 @@ TEST_F(RogueScreensGolden720, MutationDescriptionsKeepOneSizeAboveTheirHints) {
         recordDescriptionEdge);
 }
 
+// A relic offer's text stays inside its chip's box, above its price, in
+// either window at either scale: where the floor draws it taller the cards
+// deepen for it.
+TEST_F(RogueScreensGolden720, AShopRelicsTextKeepsAboveItsPrice) {
+    const rogue::Relic* relic = rogue::FindRelic("adaptive_matrix");
+    ASSERT_NE(relic, nullptr);
+    atEitherScaleInTwoWindows(
+        scale,
+        [&](screenstest::rig& rig) {
+            rig.scene->Run()->Currency = 900;
+            screensTestDoor::openShop(*rig.scene);
+            std::vector<ShopItem>& stock = screensTestDoor::shop(*rig.scene);
+            stock.resize(1);
+            stock[0] = {};
+            stock[0].Type = ShopItemRelic;
+            stock[0].RelicID = relic->ID;
+            stock[0].Label = relic->Name;
+            stock[0].Desc = relic->Description;
+            stock[0].Cost = 120;
+            rig.tick(60);
+        },
+        [&](const ui::LayoutCheck& check, int, int) {
+            double lastLine = 0, price = -1;
+            int lines = 0;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text == "120 credits") price = t.box.Y;
+                else if (t.text.size() > 3 && relic->Description.find(t.text) != std::string::npos) {
+                    ++lines;
+                    lastLine = std::max(lastLine, t.box.Y + t.box.H);
+                }
+            }
+            ASSERT_GT(price, 0);
+            EXPECT_GE(lines, 1);
+            EXPECT_LE(lastLine, price + 0.5) << "the relic's text runs into its price";
+        });
+}
+
 TEST_F(RogueScreensGolden720At150, ActCard) {
     r.onMap();
     screensTestDoor::openActCard(*r.scene, 0);
