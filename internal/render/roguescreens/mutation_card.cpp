@@ -107,7 +107,7 @@ RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::strin
     shapes::DrawRect(dst, RGBA{10, 15, 25, uint8_t(155 * a)}, dx, dy, tw, dh);
     shapes::DrawRectOutline(dst, faded(magenta, 150 * a), dx, dy, tw, dh, 1);
     const double size = fitWrappedTextSize(description, tw - 12, std::max(dh - 12, ui::TextHeight(7)), s - 3, 7).first;
-    ui::DrawUITextWrapped(dst, description, white, dx + 6, dy + 6, tw - 12, size);
+    ui::DrawUITextWrapped(dst, description, faded(white, 255 * a), dx + 6, dy + 6, tw - 12, size);
     if (selected) shapes::DrawRectOutline(dst, faded(amber, 255 * a), ix + 4, iy + 4, iw - 8, ih - 8, 1);
     return magenta;
 }

@@ -169,6 +169,31 @@ RelicChipMetrics relicChipMetrics(double w) {
     return m;
 }
 
+// The chip's badge and title: the badge widens to its label where the
+// readable floor keeps the label from fitting, leftwards into the title's
+// band; above 100 % it grows with its label, up to half the chip, and deepens
+// by the label's growth. The title's line grows down from its fixed top at a
+// larger UI scale: the rule under it, its two struts and the text box below
+// move down as far (grow).
+struct chipHeader {
+    double labelSize = 0, badgeW = 0, badgeH = 0, titleSize = 0, grow = 0;
+};
+chipHeader relicChipHeader(const rogue::Relic* relic, std::string_view title, double w, double s,
+                           const RelicChipMetrics& m) {
+    chipHeader h;
+    std::string_view label = rogueRelicTierBadgeLabel(relic);
+    const double room = ui::UIScalePercent() > 100 ? std::max(m.badgeW, 0.5 * w) : m.badgeW;
+    h.labelSize = ui::FitUIFontSize(label, room - 8, s - 5, 7);
+    h.badgeW = std::min(std::max(m.badgeW, ui::MeasureText(label, h.labelSize).first + 8), 0.5 * w);
+    h.badgeH = 24 + (ui::UIScalePercent() > 100 ? ui::TextGrowth(h.labelSize) : 0);
+    const double bx = w - m.cut - h.badgeW - 8;
+    double tw = bx - 22 - 8;
+    if (tw < 0.48 * (w - 42)) tw = 0.72 * (w - 42);
+    h.titleSize = ui::FitUIFontSize(title, tw, s, 8);
+    h.grow = ui::TextGrowth(h.titleSize);
+    return h;
+}
+
 RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::string_view title,
                             std::string_view body, bool hl, double x, double y, double w, double h, double s,
                             double a) {
@@ -194,23 +219,11 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
         if (ty + 7 > y + h - 12) break;
         shapes::DrawRect(dst, withAlpha(white, alphaOf(90, a)), x + m.stripW / 4, ty, m.stripW / 2, 7);
     }
-    // The badge widens to its label where the readable floor keeps the label
-    // from fitting, leftwards into the title's band; above 100 % it grows with
-    // its label, up to half the chip, and deepens by the label's growth.
+    const chipHeader hd = relicChipHeader(relic, title, w, s, m);
+    const double ls = hd.labelSize, badgeW = hd.badgeW, badgeH = hd.badgeH, ts = hd.titleSize, grow = hd.grow;
     std::string_view label = rogueRelicTierBadgeLabel(relic);
-    const double room = ui::UIScalePercent() > 100 ? std::max(m.badgeW, 0.5 * w) : m.badgeW;
-    const double ls = ui::FitUIFontSize(label, room - 8, s - 5, 7);
-    const double badgeW = std::min(std::max(m.badgeW, ui::MeasureText(label, ls).first + 8), 0.5 * w);
-    const double badgeH = 24 + (ui::UIScalePercent() > 100 ? ui::TextGrowth(ls) : 0);
     const double bx = x + w - m.cut - badgeW - 8;
-    double tw = bx - (x + 22) - 8;
-    if (tw < 0.48 * (w - 42)) tw = 0.72 * (w - 42);
-    const double ts = ui::FitUIFontSize(title, tw, s, 8);
-    // The title's line grows down from its fixed top at a larger UI scale: the
-    // rule under it, its two struts and the text box below move down as far.
-    // Below the title's line, descenders and all: at 100 % a title of 16 or
-    // more reaches past 44, where the rule would strike through its letters.
-    const double grow = ui::TextGrowth(ts), ry = std::max(y + 44 + grow, y + 28 + ui::TextHeight(ts) + 2);
+    const double ry = std::max(y + 44 + grow, y + 28 + ui::TextHeight(ts) + 2);
     const double strutEnd = std::min(ry + 18, y + 62 + grow);
     // The band under the text box holds a caller's line of size s - 3 (a key
     // hint, a price); it deepens as that line grows, its rule rising with
@@ -234,6 +247,16 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
 }
 
 double rogueRelicChipBandGrowth(double s) { return ui::TextGrowth(s - 3); }
+
+double rogueRelicChipLeastHeight(const rogue::Relic* relic, std::string_view title, std::string_view body, double w,
+                                 double s) {
+    if (relic && title.empty()) title = relic->Name;
+    if (relic && body.empty()) body = relic->Description;
+    const chipHeader hd = relicChipHeader(relic, title, w, s, relicChipMetrics(w));
+    // The text box's 98 around it and its 14 of padding, the text at its smallest size.
+    const double text = ui::MeasureUITextWrapped(body, w - 54, 7);
+    return 98 + hd.grow + rogueRelicChipBandGrowth(s) + std::max(46.0, text + 14);
+}
 
 RGBA heatColor(int64_t heat) {
     switch (rogue::HeatTier(std::clamp<int64_t>(heat, 0, rogue::heatCap))) {

@@ -56,6 +56,10 @@ RGBA drawRogueRelicChipCard(drovik::Image* dst, const rogue::Relic* relic, std::
 // How much deeper the chip's band under its text box stands than at 100 %:
 // it holds a line of baseSize - 3 and grows as that line does.
 double rogueRelicChipBandGrowth(double baseSize);
+// The least height at which the chip's text box holds its text at the
+// smallest size it is fitted to.
+double rogueRelicChipLeastHeight(const rogue::Relic* relic, std::string_view title, std::string_view body, double w,
+                                 double baseSize);
 
 RGBA heatColor(int64_t heat);
 double fitVaveSize(std::string_view text, double width, double maxSize);

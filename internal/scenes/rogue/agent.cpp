@@ -210,14 +210,12 @@ std::string Scene::MCPRogueStateJSON() {
     }
 }
 
-// A tool acts only where a player's press would: during a fade the switch to
-// its target would overwrite what the action set, and an open overlay holds
-// the input the screen under it would otherwise take.
+// During a fade the switch to its target would overwrite what the action set
+// (a node entered, its screen lost). An open briefing or inventory stays over
+// the new view and closes as usual.
 std::optional<Error> Scene::mcpInputRefusal() const {
     if (transitioning)
         return Errorf("the view is fading to %s; act once it has ended", SceneStateName(transitionTo));
-    if (briefingVisible) return Error("the archetype briefing is open; enter closes it");
-    if (inventoryOpen) return Error("the inventory is open; escape closes it");
     return std::nullopt;
 }
 

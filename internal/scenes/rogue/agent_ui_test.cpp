@@ -11,21 +11,23 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// The server's picks wait while the screen takes no input: under the
-// archetype briefing and during a fade, as the player's keys do.
-TEST(RogueAgentUI, PicksWaitForTheBriefingAndTheFade) {
+// The server's picks act under the archetype briefing, which stays over the
+// new view and closes as usual, and wait during a fade, whose switch would
+// overwrite what they set.
+TEST(RogueAgentUI, PicksActUnderTheBriefingAndWaitForTheFade) {
     screenstest::rig r;
     r.scene->OnEnter();
     r.scene->startRun(rogue::ArchetypeID::OVERTURE);
     ASSERT_TRUE(r.scene->BriefingVisible());
     EXPECT_TRUE(json::parse(r.scene->MCPRogueStateJSON())["briefing"].get<bool>());
-    auto refused = r.scene->MCPRogueChoose(1);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().Message(), "the archetype briefing is open; enter closes it");
-    while (r.scene->BriefingVisible()) r.press(r.k.enter);
+    const size_t owned = r.scene->Run()->Towers.size();
     ASSERT_TRUE(r.scene->MCPRogueChoose(1));
+    EXPECT_EQ(r.scene->Run()->Towers.size(), owned + 1);
     r.tick(30);
     ASSERT_EQ(r.scene->State(), StateMap);
+    EXPECT_TRUE(r.scene->BriefingVisible());
+    while (r.scene->BriefingVisible()) r.press(r.k.enter);
+    EXPECT_EQ(r.scene->State(), StateMap);
     screensTestDoor::openDraft(*r.scene);
     ASSERT_EQ(phoneTestDoor::drafts(*r.scene).size(), 3u);
     const size_t towers = r.scene->Run()->Towers.size();
@@ -47,6 +49,23 @@ TEST(RogueAgentUI, PicksWaitForTheBriefingAndTheFade) {
     r.tick(30);
     EXPECT_FALSE(r.scene->Transitioning());
     EXPECT_FALSE(json::parse(r.scene->MCPRogueStateJSON()).contains("transitioning"));
+}
+
+// A node entered with the inventory open: the inventory stays over the node's
+// screen, and its key closes it there.
+TEST(RogueAgentUI, ANodeEnteredUnderTheInventoryOpensItsScreen) {
+    screenstest::rig r;
+    r.onMap();
+    r.press(r.k.keyI);
+    ASSERT_TRUE(screensTestDoor::inventoryOpen(*r.scene));
+    const std::vector<int64_t> nodes = r.scene->ReachableNodes();
+    ASSERT_FALSE(nodes.empty());
+    ASSERT_TRUE(r.scene->MCPRogueEnterNode(nodes.front()));
+    r.tick(30);
+    EXPECT_NE(r.scene->State(), StateMap);
+    EXPECT_TRUE(screensTestDoor::inventoryOpen(*r.scene));
+    r.press(r.k.keyI);
+    EXPECT_FALSE(screensTestDoor::inventoryOpen(*r.scene));
 }
 
 // The desktop answer: one item per held draft card, where the draft screen

@@ -100,7 +100,7 @@ void Scene::updatePhoneRun() {
         else c.listScroll = std::clamp(c.listScroll - amount, 0.0, g->listMax);
     }
     auto pressed = [&](int key, int action) {
-        return keyPressed(key) || (action >= 0 && actionPressed(action));
+        return keyPressed(key) || (action >= 0 && actionsJustPressed(action));
     };
     if (pressed(keyCode.escape, input::ActionCancel)) {
         phoneRunActivate(phoneRunActionBack);
@@ -113,7 +113,7 @@ void Scene::updatePhoneRun() {
     if (pressed(keyCode.arrowUp, input::ActionNavUp)) phoneNavigate(-1, phone.layout);
     if (pressed(keyCode.arrowDown, input::ActionNavDown)) phoneNavigate(+1, phone.layout);
     for (const int dir : {-1, +1}) {
-        if (!actionPressed(dir < 0 ? input::ActionNavLeft : input::ActionNavRight)) continue;
+        if (!actionsJustPressed(dir < 0 ? input::ActionNavLeft : input::ActionNavRight)) continue;
         const phoneRunGeometry& l = measurePhoneRun();
         if (phone.page.rewardView || phoneEncounterVisible() || phoneResultsVisible()) {
             phoneNavigate(dir, l);
@@ -124,7 +124,7 @@ void Scene::updatePhoneRun() {
             cc.detailScroll = std::clamp(cc.detailScroll + dir * 0.7 * l.detail.h, 0.0, l.detailMax);
         }
     }
-    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm))
+    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionsJustPressed(input::ActionConfirm))
         phoneRunActivate(phoneRunActionPrimary);
     if (keyPressed(keyCode.keyR)) phoneRunActivate(phoneRunActionReroll);
     updateRogueAchievementToasts();

@@ -32,7 +32,7 @@ void Scene::updateRest() {
     }
     // The numbers rise twice as fast here: the tick has aged them once already.
     ageFloatingNumbers();
-    const bool input = confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel);
+    const bool input = confirmOrTap() || keyPressed(keyCode.escape) || actionsJustPressed(input::ActionCancel);
     if (restComplete && (restTimer >= 2 || input)) {
         startTransition(StateMap);
         persistRun();
@@ -41,7 +41,8 @@ void Scene::updateRest() {
 
 void Scene::updateActTransition() {
     actTransitionTimer += 1.0 / 60;
-    if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)))
+    if (actTransitionTimer > 0.5 &&
+        (confirmOrTap() || keyPressed(keyCode.escape) || actionsJustPressed(input::ActionCancel)))
         finishActTransition();
 }
 

@@ -91,6 +91,13 @@ struct ShopItem {
     std::string Label, Desc;
 };
 
+// The synergy hints the shop's offers show: the widest as measured, and bit i
+// set where offer i shows one.
+struct shopHintRoom {
+    double widest = 0;
+    unsigned hinted = 0;
+};
+
 // What the results screen counts up to.
 struct postCombatCounters {
     int64_t livesBefore = 0, livesAfter = 0, creditsBefore = 0, creditsAfter = 0, killsBefore = 0, killsAfter = 0;
@@ -469,6 +476,7 @@ private:
     bool updateMapIntroScroll();
     void cancelMapIntroScroll();
     void updateMapInput();
+    void updateMapInputDesktop(const rogue::NodeMap& m, const std::vector<std::vector<int64_t>>& rows);
     void drawMap(drovik::Image* dst);
     // The plain fills, with the waveform in the side strips when the audio offers one.
     void drawMapBackdrop(drovik::Image* dst);
@@ -531,8 +539,8 @@ private:
     eventLayout eventScreenLayout(int64_t rerolls) const;
     bool updateEventPointer(int64_t rerolls);
     void drawEventOutcome(drovik::Image* dst, double base);
-    double widestShopHint();
-    bool updateShopPointer();
+    shopHintRoom shopHints();
+    void updateShopPointer();
     void updatePostCombat();
     void drawAnimatedPostCombat(drovik::Image* dst);
     void updatePostCombatReward();
@@ -547,7 +555,7 @@ private:
     bool confirmOrTap();
     // The action just pressed on its key or pad binding; the pad's confirm
     // over its virtual cursor is a tap, not a confirm.
-    bool actionPressed(int action) const;
+    bool actionsJustPressed(int action) const;
     bool padCursorActive() const;
     // The prompt icons' source and controller family.
     std::pair<int, int> promptSource() const;

@@ -152,11 +152,13 @@ void Scene::updateArchetypeSelect() {
         archetypeScrollY = archetypeContentH = 0;
         archetypeSelected = archetypeCarousel.SelectedIndex;
     }
-    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowLeft) || keyPressed(keyCode.keyA) || actionPressed(input::ActionNavLeft)))
-        archetypeCarousel.Navigate(-1);
-    if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD) || actionPressed(input::ActionNavRight)))
-        archetypeCarousel.Navigate(1);
-    if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) {
+    const bool left =
+        keyPressed(keyCode.arrowLeft) || keyPressed(keyCode.keyA) || actionsJustPressed(input::ActionNavLeft);
+    if (left && !archetypeCarousel.IsAnimating()) archetypeCarousel.Navigate(-1);
+    const bool right =
+        keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD) || actionsJustPressed(input::ActionNavRight);
+    if (right && !archetypeCarousel.IsAnimating()) archetypeCarousel.Navigate(1);
+    if (keyPressed(keyCode.enter) || actionsJustPressed(input::ActionConfirm)) {
         playSound(screenArchetypeSoundConfirm);
         startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
         return;
@@ -177,8 +179,8 @@ void Scene::updateArchetypeSelect() {
         if (saveManager != nullptr) saveManager->SetRogueSelectedAscension(level);
     };
     if (maxAscension > 0) {
-        const bool down = keyPressed(keyCode.bracketLeft) || actionPressed(input::ActionSubtabPrev);
-        const bool up = keyPressed(keyCode.bracketRight) || actionPressed(input::ActionSubtabNext);
+        const bool down = keyPressed(keyCode.bracketLeft) || actionsJustPressed(input::ActionSubtabPrev);
+        const bool up = keyPressed(keyCode.bracketRight) || actionsJustPressed(input::ActionSubtabNext);
         if (down && selectedAscension > 0) setAscension(selectedAscension - 1);
         if (up && selectedAscension < maxAscension) setAscension(selectedAscension + 1);
     }
@@ -217,8 +219,9 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     // A tablet's fingers need each side of a control to be a touch target.
     const bool tablet = game::IsTablet();
     const double touch = tablet ? double(game::Layout().MinTouchSize) : 0;
-    // The side buttons widen by as much as the readable floor keeps their
-    // labels from shrinking into them.
+    // The labels stand at 0.55 x C; a button whose inner box is narrower than
+    // its label at that size widens by as much, so the label is never cut
+    // nor shrunk below it (at the reference "PREV" is wider than 20 + C).
     const double C = geo.C;
     const double labelS = 0.55 * C;
     const double bw0 = std::max(20 + C, touch), bh = std::max(30 + C, touch);
@@ -227,19 +230,10 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     idle.AccentSide = ui::AccentBottom;
     idle.Depth = 4;
     const double inner0 = ui::resolveSurface(0, 0, bw0, bh, idle, true).W - 4;
-    // Above 100 % they take their labels whole.
-    const bool scaled = ui::UIScalePercent() > 100;
     double past = 0;
-    bool held = false;
-    for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")}) {
-        const double fitted = scaled ? labelS : rs::fitVaveSize(label, inner0, labelS);
-        held = held || (!scaled && fitted < ui::ReadableTextSize());
-        past = std::max(past, ui::MeasureVaveText(label, fitted) - inner0);
-    }
-    // Else only in a window smaller than the reference or where the floor
-    // holds the labels from fitting: at the reference the buttons keep their
-    // own width.
-    const double bw = (scaled || shapes::WindowScale() < 1 || held) && past > 0 ? bw0 + past + 2 : bw0;
+    for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")})
+        past = std::max(past, ui::MeasureVaveText(label, labelS) - inner0);
+    const double bw = past > 0 ? bw0 + past + 2 : bw0;
     auto sideButton = [&](double x, std::string_view label) {
         (label == "PREV" ? archPrevBtnRect : archNextBtnRect) = {x, centerY - bh / 2, bw, bh};
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,

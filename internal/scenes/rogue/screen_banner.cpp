@@ -106,8 +106,9 @@ void Scene::updateBriefingOverlay() {
         updateBriefingViewport(b.body, b.accent);
     }
     double x = 0, y = 0;
+    // The pad's confirm too: the overlay's prompt names gamepad A.
     if (keyPressed(keyCode.space) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) || justTapped(x, y) ||
-        actionPressed(input::ActionConfirm) || actionPressed(input::ActionCancel))
+        actionsJustPressed(input::ActionConfirm))
         dismissBriefingOverlay();
 }
 

@@ -204,28 +204,31 @@ void Scene::updateDraft() {
         for (size_t i = 0; i < n; ++i)
             if (rect{cardX(n, i, l), top, l.w, l.h}.contains(tx, ty)) return take(int64_t(i));
     if (const int64_t d = digitPressed(std::min<int64_t>(int64_t(n), 3)); d >= 0) return take(d);
-    if (keyPressed(keyCode.arrowLeft) || actionPressed(input::ActionNavLeft)) {
+    if (keyPressed(keyCode.arrowLeft) || actionsJustPressed(input::ActionNavLeft)) {
         draftSelected = draftSelected <= 0 ? int64_t(n) - 1 : draftSelected - 1;
         playSound(screenDraftSoundConfirm);
     }
-    if (keyPressed(keyCode.arrowRight) || actionPressed(input::ActionNavRight)) {
+    if (keyPressed(keyCode.arrowRight) || actionsJustPressed(input::ActionNavRight)) {
         draftSelected = draftSelected < 0 ? 0 : (draftSelected + 1) % int64_t(n);
         playSound(screenDraftSoundConfirm);
     }
     // Confirm takes the keys' pick only; the pointer takes a card by clicking it.
-    if ((keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) && draftSelected >= 0 &&
+    if ((keyPressed(keyCode.enter) || actionsJustPressed(input::ActionConfirm)) && draftSelected >= 0 &&
         draftSelected < int64_t(n))
         return take(draftSelected);
     const bool starter = state == StateStarterDraft;
-    const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
-                                   : state == StateDraft ? runState->DraftRerollsLeft
-                                                         : 0;
-    if ((keyPressed(keyCode.keyR) || actionPressed(input::ActionSubtabPrev)) && left > 0) {
+    auto rerollsLeft = [&]() -> int64_t {
+        return !runState ? 0 : starter ? runState->StarterRerollsLeft
+                         : state == StateDraft ? runState->DraftRerollsLeft
+                                               : 0;
+    };
+    // The key's reroll does not end the tick: a tap on the button then rerolls
+    // again while rerolls are left.
+    if ((keyPressed(keyCode.keyR) || actionsJustPressed(input::ActionSubtabPrev)) && rerollsLeft() > 0) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();
-        return;
     }
-    if (left < 1) return;
+    if (rerollsLeft() < 1) return;
     if (tapped && rect{screenDraftCx() - rerollWidth() / 2, top + l.h + 20, rerollWidth(), draftT4()}.contains(tx, ty)) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();

@@ -199,6 +199,24 @@ TEST(RogueRunScreensPad, DraftSelectionMovesWithTheNavigationActions) {
     EXPECT_EQ(r.scene->Run()->Towers.size(), towers + 1);
 }
 
+// The briefing closes on the pad's A, which its prompt names, and not on B.
+TEST(RogueRunScreensPad, TheBriefingClosesOnConfirmNotOnCancel) {
+    padRig r;
+    r.save.seen.clear();
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    ASSERT_TRUE(r.scene->BriefingVisible());
+    r.action(input::ActionCancel);
+    EXPECT_TRUE(r.scene->BriefingVisible());
+    EXPECT_FALSE(r.save.seen.contains("rogue_framing_intro")) << "B passed the framing transmission";
+    r.padConfirm();  // the framing transmission
+    EXPECT_TRUE(r.save.seen.contains("rogue_framing_intro"));
+    r.action(input::ActionCancel);
+    EXPECT_TRUE(r.scene->BriefingVisible());
+    r.padConfirm();  // the archetype's briefing
+    EXPECT_FALSE(r.scene->BriefingVisible());
+}
+
 // Enter takes the keys' pick only: with the pointer resting on a card and
 // nothing picked it takes nothing; once the arrows pick, it takes that card.
 TEST(RogueRunScreensKeys, EnterTakesOnlyTheKeyboardPick) {
@@ -221,6 +239,23 @@ TEST(RogueRunScreensKeys, EnterTakesOnlyTheKeyboardPick) {
     r.press(r.k.enter);
     ASSERT_EQ(r.scene->Run()->Towers.size(), owned + 1);
     EXPECT_EQ(r.scene->Run()->Towers.back(), first);
+}
+
+// R rerolls and the tick goes on: a tap on the reroll button in the same tick
+// rerolls again while one is left, and not once none is.
+TEST(RogueRunScreensKeys, RAndATapOnTheRerollInOneTickRerollWhileRerollsAreLeft) {
+    for (const auto& [rerolls, want] : {std::pair<int64_t, int64_t>{2, 0}, {1, 0}, {3, 1}}) {
+        rig r;
+        r.scene->OnEnter();
+        r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+        for (int i = 0; i < 5 && r.scene->BriefingVisible(); ++i) r.press(r.k.enter);
+        ASSERT_EQ(r.scene->State(), StateStarterDraft);
+        r.scene->Run()->StarterRerollsLeft = rerolls;
+        const draftCardMetrics l = draftCardLayout(r.scene->DraftChoices().size());
+        r.in.x = 960, r.in.y = draftRowTop(l) + l.h + 20 + 10, r.in.click = true;
+        r.press(r.k.keyR);
+        EXPECT_EQ(r.scene->Run()->StarterRerollsLeft, want) << rerolls;
+    }
 }
 
 // The shop restocks on the draft's reroll key, as its button does.

@@ -50,13 +50,13 @@ void Scene::openInventory() {
 }
 
 void Scene::updateInventory() {
-    updateTooltipState(1.0 / 60);
     if (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab) || keyPressed(keyCode.escape) ||
-        actionPressed(input::ActionCancel)) {
+        actionsJustPressed(input::ActionCancel)) {
         inventoryOpen = false;
         return;
     }
     ensureInventoryPresentation();
+    updateTooltipState(1.0 / 60);
     const rs::inventoryScreen screen = inventoryScreenNow();
     const rs::screenRect panel = rs::inventoryPanelBounds(screen), close = rs::inventoryCloseButton(panel, screen);
     double x = 0, y = 0;

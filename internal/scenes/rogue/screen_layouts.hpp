@@ -91,8 +91,10 @@ struct shopLayout {
     roguescreens::screenRect leave() const { return {leaveX, leaveY, leaveWidth, buttonHeight}; }
 };
 
-// widestHint: the widest synergy hint an offer shows, as measured at its size.
-shopLayout buildShopLayout(std::span<const ShopItem> items, double base, double widestHint = 0);
+// widestHint: the widest synergy hint an offer shows, as measured at its size;
+// hinted: bit i set where offer i shows a synergy hint (its room kept under
+// the description).
+shopLayout buildShopLayout(std::span<const ShopItem> items, double base, double widestHint = 0, unsigned hinted = 0xF);
 // The size at which a cost's drawn text (its digits and " credits") fits.
 double fitShopCostTextSize(int64_t cost, double width, double maxSize);
 

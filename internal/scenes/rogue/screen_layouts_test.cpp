@@ -213,6 +213,20 @@ TEST(RogueShopScreen, TapsBuyAnOfferRestockAndLeave) {
     EXPECT_TRUE(r.scene->Transitioning());
 }
 
+// The digit keys follow the tap in the same tick: a restock tapped with 1 held
+// down buys the fresh stock's first offer.
+TEST(RogueShopScreen, ADigitInTheTapsTickStillBuys) {
+    rig r;
+    r.onMap();
+    r.scene->Run()->Currency = 900;
+    screensTestDoor::openShop(*r.scene);
+    const shopLayout l = buildShopLayout(r.scene->ShopItems(), 18);
+    r.in.pressed.insert(r.k.digits[0]);
+    centre(r, l.reroll());
+    EXPECT_EQ(r.scene->ShopFreeRerolls(), 0);
+    EXPECT_TRUE(r.scene->ShopItems()[0].Sold);
+}
+
 struct sounds final : AudioManager {
     std::vector<int64_t> played;
     void PlayMusic(int64_t) override {}

@@ -16,6 +16,7 @@
 #include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -33,10 +34,18 @@ namespace {
 // The screen's size and the map's margins, 200 beside each safe-area inset.
 double screenMapScreenW() { return currentRogueScreen().W; }
 double screenMapScreenH() { return currentRogueScreen().H; }
-double mapLeft() { return rs::mapMarginLeft + currentRogueScreen().L; }
-double mapWidth() {
+// The map's left and right margins: 200 and the safe inset on each side.
+struct margins {
+    double left = 0, right = 0;
+};
+margins mapMargins() {
     const rogueScreen sc = currentRogueScreen();
-    return sc.W - (rs::mapMarginLeft + sc.L) - (rs::mapMarginRight + sc.R);
+    return {rs::mapMarginLeft + sc.L, rs::mapMarginRight + sc.R};
+}
+double mapLeft() { return mapMargins().left; }
+double mapWidth() {
+    const margins m = mapMargins();
+    return currentRogueScreen().W - m.left - m.right;
 }
 constexpr ui::RGBA screenMapPanelRGB{10, 15, 25, 255};
 
@@ -214,10 +223,15 @@ void Scene::updateMapInput() {
         cancelMapIntroScroll();
         clampMapScroll();
     }
-    const bool navL = keyPressed(keyCode.arrowLeft) || actionPressed(input::ActionNavLeft),
-               navR = keyPressed(keyCode.arrowRight) || actionPressed(input::ActionNavRight),
-               navU = keyPressed(keyCode.arrowUp) || actionPressed(input::ActionNavUp),
-               navD = keyPressed(keyCode.arrowDown) || actionPressed(input::ActionNavDown);
+    updateMapInputDesktop(m, rows);
+}
+
+// Hover (the keys' and pad's focus, else the pointer's node) and entry.
+void Scene::updateMapInputDesktop(const rogue::NodeMap& m, const std::vector<std::vector<int64_t>>& rows) {
+    const bool navL = keyPressed(keyCode.arrowLeft) || actionsJustPressed(input::ActionNavLeft),
+               navR = keyPressed(keyCode.arrowRight) || actionsJustPressed(input::ActionNavRight),
+               navU = keyPressed(keyCode.arrowUp) || actionsJustPressed(input::ActionNavUp),
+               navD = keyPressed(keyCode.arrowDown) || actionsJustPressed(input::ActionNavDown);
     const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
     const std::pair<double, double> pointer = hoverPos();
     // The keyboard's focus stays until the pointer moves: decided by a still
@@ -270,7 +284,7 @@ void Scene::updateMapInput() {
     };
     double tx = 0, ty = 0;
     if (justTapped(tx, ty) && tryEnter()) return;
-    if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) tryEnter();
+    if (keyPressed(keyCode.enter) || actionsJustPressed(input::ActionConfirm)) tryEnter();
 }
 
 void Scene::drawMapHeatStatus(drovik::Image* dst) {
@@ -425,8 +439,8 @@ void Scene::drawMap(drovik::Image* dst) {
                 }
                 if (n->Type == rogue::NodeType::BOSS) shapes::DrawCircleOutline(graph, B, p.x, p.y, r + 4, 1);
                 rs::drawNodeIconSized(graph, n->Type, n->Visited ? withAlpha(T, 180) : B, p.x, p.y, r);
-                if (!n->Visited && !n->Anomalies.empty()) {
-                    const ui::RGBA ac = rs::anomalyColor(n->Anomalies.front().ID);
+                if (const rogue::AnomalyInstance* an = nodeFirstAnomaly(*n); !n->Visited && an != nullptr) {
+                    const ui::RGBA ac = rs::anomalyColor(an->ID);
                     shapes::DrawFilledPolygon(graph, ac, p.x + 0.62 * r, p.y - 0.62 * r, 0.22 * r, 4, pi / 4);
                     shapes::DrawCircleOutline(graph, withAlpha(ac, 180), p.x + 0.62 * r, p.y - 0.62 * r, 0.3 * r, 1);
                 }
@@ -492,19 +506,21 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     // Its widths are those of 100 %, widened with the text at a larger UI scale.
     double L = (fight ? 280 : 200) * k, P = (fight ? 10 + 68 * k : 10 + 48 * k) + 12;
     if (fight && !rs::PathRoleDescription(role).empty()) P += step + wrappedH(rs::PathRoleDescription(role), L);
-    const std::string directive = n.EliteDirective ? n.EliteDirective->ID : std::string();
-    const std::string anomalyText =
-        n.Anomalies.empty() ? std::string() : rogue::AnomalyDetail(n.Anomalies[0].ID, n.Anomalies[0].Intensity);
-    const std::string contractText = n.Contracts.empty() ? std::string() : rs::contractRewardDetail(n.Contracts[0]);
-    if (n.EliteDirective) {
+    const rogue::EliteDirectiveInstance* elite = nodeEliteDirective(n);
+    const rogue::AnomalyInstance* anomaly = nodeFirstAnomaly(n);
+    const rogue::ContractInstance* contract = nodeFirstContract(n);
+    const std::string directive = elite ? elite->ID : std::string();
+    const std::string anomalyText = anomaly ? rogue::AnomalyDetail(anomaly->ID, anomaly->Intensity) : std::string();
+    const std::string contractText = contract ? rs::contractRewardDetail(*contract) : std::string();
+    if (elite) {
         L = std::max(L, 285 * k);
         P += wrappedH(rs::eliteDirectiveDetail(directive), L) + step;
     }
-    if (!n.Anomalies.empty()) {
+    if (anomaly) {
         L = std::max(L, 275 * k);
         P += wrappedH(anomalyText, L) + step - 4;
     }
-    if (!n.Contracts.empty()) {
+    if (contract) {
         L = std::max(L, 285 * k);
         P += wrappedH(contractText, L) + step;
     }
@@ -514,9 +530,9 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
         L = std::max(L, ui::MeasureText(label, ui::FitUIFontSize(label, L - 20, S - 3, 8)).first + 20);
     };
     if (fight && runState && !rs::PathRoleName(role).empty()) widen("ROUTE: " + std::string(rs::PathRoleName(role)));
-    if (n.EliteDirective) widen("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)));
-    if (!n.Anomalies.empty()) widen("ANOMALY: " + std::string(rs::anomalyName(n.Anomalies[0].ID)));
-    if (!n.Contracts.empty()) widen("CONTRACT: " + std::string(rs::contractName(n.Contracts[0].ID)));
+    if (elite) widen("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)));
+    if (anomaly) widen("ANOMALY: " + std::string(rs::anomalyName(anomaly->ID)));
+    if (contract) widen("CONTRACT: " + std::string(rs::contractName(contract->ID)));
     auto [px, py] = hoverPos();
     double x = px + 20, y = py - 60;
     if (x + L > screenMapScreenW()) x = px - L - 10;
@@ -554,16 +570,15 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
             pen += step + section("ROUTE: " + std::string(rs::PathRoleName(role)), rs::pathRoleColor(role),
                                 rs::PathRoleDescription(role));
     }
-    if (n.EliteDirective)
+    if (elite)
         pen += step + section("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)),
                             rs::eliteDirectiveColor(directive), rs::eliteDirectiveDetail(directive));
-    if (!n.Anomalies.empty()) {
-        const double h = section("ANOMALY: " + std::string(rs::anomalyName(n.Anomalies[0].ID)),
-                                 rs::anomalyColor(n.Anomalies[0].ID), anomalyText);
-        if (!n.Contracts.empty()) pen += step + h;
+    if (anomaly) {
+        const std::string heading = "ANOMALY: " + std::string(rs::anomalyName(anomaly->ID));
+        const double h = section(heading, rs::anomalyColor(anomaly->ID), anomalyText);
+        if (contract) pen += step + h;
     }
-    if (!n.Contracts.empty())
-        section("CONTRACT: " + std::string(rs::contractName(n.Contracts[0].ID)), rs::amber, contractText);
+    if (contract) section("CONTRACT: " + std::string(rs::contractName(contract->ID)), rs::amber, contractText);
 }
 
 void Scene::drawMapOverlays(drovik::Image* dst) {

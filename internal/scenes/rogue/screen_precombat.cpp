@@ -15,6 +15,7 @@
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -69,14 +70,12 @@ std::vector<inset> preCombatInsets(const rogue::Node& n) {
     if (!role.empty())
         out.push_back({"ROUTE PRESSURE", rs::pathRoleColor(role), std::string(rs::PathRoleName(role)),
                        std::string(rs::PathRoleDescription(role))});
-    if (n.EliteDirective)
-        out.push_back({"ELITE DIRECTIVE", rs::eliteDirectiveColor(n.EliteDirective->ID),
-                       std::string(rs::eliteDirectiveName(n.EliteDirective->ID)),
-                       std::string(rs::eliteDirectiveDetail(n.EliteDirective->ID))});
-    if (!n.Anomalies.empty())
-        out.push_back({"ENCOUNTER ANOMALY", rs::anomalyColor(n.Anomalies[0].ID),
-                       std::string(rs::anomalyName(n.Anomalies[0].ID)),
-                       rogue::AnomalyDetail(n.Anomalies[0].ID, n.Anomalies[0].Intensity)});
+    if (const rogue::EliteDirectiveInstance* d = nodeEliteDirective(n))
+        out.push_back({"ELITE DIRECTIVE", rs::eliteDirectiveColor(d->ID), std::string(rs::eliteDirectiveName(d->ID)),
+                       std::string(rs::eliteDirectiveDetail(d->ID))});
+    if (const rogue::AnomalyInstance* a = nodeFirstAnomaly(n))
+        out.push_back({"ENCOUNTER ANOMALY", rs::anomalyColor(a->ID), std::string(rs::anomalyName(a->ID)),
+                       rogue::AnomalyDetail(a->ID, a->Intensity)});
     return out;
 }
 
@@ -326,9 +325,9 @@ void Scene::togglePreCombatContract(const rogue::Node* n) {
 void Scene::updatePreCombat() {
     const rogue::Node* n = runState && runState->Map ? runState->Map->Find(preCombatNodeID) : nullptr;
     const auto [engage, back] = preCombatButtons();
-    if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) return leavePreCombat();
+    if (keyPressed(keyCode.escape) || actionsJustPressed(input::ActionCancel)) return leavePreCombat();
     if (n != nullptr && keyPressed(keyCode.keyC)) return togglePreCombatContract(n);
-    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm))
+    if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionsJustPressed(input::ActionConfirm))
         return engagePreCombat();
     if (n != nullptr) {
         const double d = wheelY();

@@ -177,7 +177,7 @@ void Scene::updateRunComplete() {
     }
     double tx = 0, ty = 0;
     if (justTapped(tx, ty) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) ||
-        actionPressed(input::ActionConfirm) || actionPressed(input::ActionCancel))
+        actionsJustPressed(input::ActionConfirm) || actionsJustPressed(input::ActionCancel))
         leaveRunComplete();
 }
 

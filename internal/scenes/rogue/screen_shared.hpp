@@ -10,6 +10,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/cards.hpp"
 #include "internal/rogue/events/events.hpp"
+#include "internal/rogue/map.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/rogue/run_state.hpp"
 #include "internal/ui/vave2/rgba.hpp"
@@ -39,5 +40,17 @@ std::string_view relicTierName(rogue::RelicTier t);
 
 // The ascension level's effect chips as texts, in the archetype screen's order.
 std::vector<std::string> rogueAscensionEffectLabels(const rogue::AscensionMods& m);
+
+// A node's first anomaly, first contract and elite directive; null where it
+// has none.
+inline const rogue::AnomalyInstance* nodeFirstAnomaly(const rogue::Node& n) {
+    return n.Anomalies.empty() ? nullptr : &n.Anomalies.front();
+}
+inline const rogue::ContractInstance* nodeFirstContract(const rogue::Node& n) {
+    return n.Contracts.empty() ? nullptr : &n.Contracts.front();
+}
+inline const rogue::EliteDirectiveInstance* nodeEliteDirective(const rogue::Node& n) {
+    return n.EliteDirective ? &*n.EliteDirective : nullptr;
+}
 
 }  // namespace hw::roguescene

@@ -57,7 +57,7 @@ ui::RGBA offerColor(const ShopItem& it) {
 // drawing: the label and description from the card's top, the price, the
 // mode line and the synergy hint from its foot (all centres but the
 // description's top).
-double offerLabelY(double labelSize) { return std::max(14.0, ui::TextHeight(labelSize) / 2 + 4); }
+double offerLabelY(double labelSize) { return 14 + ui::TextGrowth(labelSize) / 2; }
 
 double offerDescTop(double labelSize) {
     return std::max(38.0, offerLabelY(labelSize) + ui::TextHeight(labelSize) / 2 + 8);
@@ -92,11 +92,12 @@ double offerHintAboveCost(double costSize, double hintSize, bool mode) {
 }
 
 // How far above the card's foot the lines under the description reach, a
-// synergy hint at its largest size counted in.
-double offerFootHeight(const shopOfferText& t) {
+// synergy hint at its largest size counted in where the offer shows one.
+double offerFootHeight(const shopOfferText& t, bool hinted) {
     const double cost = offerCostRise(t.costSize);
     double top = cost + ui::TextHeight(t.costSize) / 2;
     if (!t.modeID.empty()) top = std::max(top, cost + offerModeAboveCost(t.costSize) + ui::TextHeight(15) / 2);
+    if (!hinted) return top;
     return std::max(top, cost + offerHintAboveCost(t.costSize, 14, !t.modeID.empty()) + ui::TextHeight(14) / 2);
 }
 
@@ -112,7 +113,7 @@ double fitShopCostTextSize(int64_t cost, double width, double maxSize) {
     return floor;
 }
 
-shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double widestHint) {
+shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double widestHint, unsigned hinted) {
     shopLayout l;
     const rogueScreen sc = currentRogueScreen();
     const double T = sc.T, A = sc.A(), minDesc = sc.pick(10, 9, 8);
@@ -159,9 +160,16 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double wid
                                ui::TextHeight(minDesc));
         if (it.Type == ShopItemRelic) {
             t.descSize = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc).first;
+            // The chip's text box holds its text: where a small window's floor
+            // draws it taller, the cards deepen, else it ran over the price.
+            const double lift = std::max(0.0, ui::TextGrowth(t.costSize) - rs::rogueRelicChipBandGrowth(s));
+            const double least =
+                rs::rogueRelicChipLeastHeight(rogue::FindRelic(it.RelicID), it.Label, it.Desc, l.cardWidth, s) + lift;
+            need = std::max(need, least);
+            touching = std::max(touching, least);
             continue;
         }
-        const double around = offerDescTop(t.labelSize) + descGap + offerFootHeight(t);
+        const double around = offerDescTop(t.labelSize) + descGap + offerFootHeight(t, (hinted >> i & 1) != 0);
         if (grow > 1) room = std::max(room, tallest - around);
         const auto [size, height] = rs::fitWrappedTextSize(it.Desc, l.cardWidth - 20, room, s - 3, minDesc);
         t.descSize = size;
@@ -177,20 +185,23 @@ shopLayout buildShopLayout(std::span<const ShopItem> items, double s, double wid
     return l;
 }
 
-double Scene::widestShopHint() {
-    if (!runState) return 0;
-    double widest = 0;
+shopHintRoom Scene::shopHints() {
+    shopHintRoom h;
+    if (!runState) return h;
     for (size_t i = 0; i < shopItems.size() && i < 4; ++i) {
         const ShopItem& it = shopItems[i];
         if (it.Sold || it.Locked) continue;
         const rs::SynergyHints syn = synergyHints.ForTowerChoice(runState->Towers, it.TowerID);
-        if (!syn.hints.empty()) widest = std::max(widest, ui::MeasureText(syn.hints.front().Label, shopHintSize).first);
+        if (syn.hints.empty()) continue;
+        h.widest = std::max(h.widest, ui::MeasureText(syn.hints.front().Label, shopHintSize).first);
+        h.hinted |= 1u << i;
     }
-    return widest;
+    return h;
 }
 
-bool Scene::updateShopPointer() {
-    const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
+void Scene::updateShopPointer() {
+    const shopHintRoom hints = shopHints();
+    const shopLayout l = buildShopLayout(shopItems, 18, hints.widest, hints.hinted);
     const size_t n = std::min<size_t>(shopItems.size(), 4);
     auto [hx, hy] = hoverPos();
     shopHover = -1;
@@ -198,32 +209,31 @@ bool Scene::updateShopPointer() {
         for (size_t i = 0; i < n; ++i)
             if (l.card(i).contains(hx, hy)) shopHover = int64_t(i);
     double tx = 0, ty = 0;
-    if (!justTapped(tx, ty)) return false;
-    for (size_t i = 0; i < n; ++i)
+    if (!justTapped(tx, ty)) return;
+    bool onCard = false;
+    for (size_t i = 0; i < n && !onCard; ++i)
         if (l.card(i).contains(tx, ty)) {
             purchaseShopItem(int64_t(i));
-            return true;
+            onCard = true;
         }
-    shopSelected = -1;
+    if (!onCard) shopSelected = -1;
     if (l.reroll().contains(tx, ty)) {
         rerollShop();
         shopSelected = -1;
         playSound(screenShopSoundUIConfirm);
-        return true;
     }
     if (l.leave().contains(tx, ty)) {
         startTransition(StateMap);
         persistRun();
-        return true;
     }
-    return false;
 }
 
 void Scene::drawShop(drovik::Image* dst) {
     resetTooltipHitRects();
     const rogueScreen sc = currentRogueScreen();
     shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, sc.W, sc.H);
-    const shopLayout l = buildShopLayout(shopItems, 18, widestShopHint());
+    const shopHintRoom hints = shopHints();
+    const shopLayout l = buildShopLayout(shopItems, 18, hints.widest, hints.hinted);
     const int cx = int(sc.cx());
     const int64_t currency = runState ? runState->Currency : 0;
     ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);

@@ -54,7 +54,7 @@ bool Scene::justTapped(double& x, double& y) {
     tapTracked = true;
     return true;
 }
-bool Scene::actionPressed(int action) const {
+bool Scene::actionsJustPressed(int action) const {
     if (actions == nullptr || !actions->JustPressed(action)) return false;
     return !(action == input::ActionConfirm && padCursorActive() && gamepad->Confirm);
 }
@@ -89,7 +89,7 @@ std::vector<int64_t> Scene::ReachableNodes() const {
 bool Scene::confirmOrTap() {
     double x = 0, y = 0;
     return justTapped(x, y) || keyPressed(keyCode.enter) || keyPressed(keyCode.space) ||
-           actionPressed(input::ActionConfirm);
+           actionsJustPressed(input::ActionConfirm);
 }
 
 roguescreens::ariaAbilityKeys Scene::abilityKeys() const {

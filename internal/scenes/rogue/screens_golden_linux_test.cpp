@@ -25,6 +25,7 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/uitest_rig.hpp"
+#include "internal/ui/vave.hpp"
 
 namespace hw::roguescene {
 namespace {
@@ -286,6 +287,114 @@ std::vector<std::uint8_t> drawChecked(screenstest::rig& rig, ui::LayoutCheck& ch
     ui::SetLayoutCheck(nullptr);
     ui::SetUIScalePercent(100);
     return drovik::testgl::pixels(img.get());
+}
+
+// A mutation card's description fades in with its card: while the first card
+// is still coming in its lines stand at the card's alpha, not at full.
+TEST_F(RogueScreensGolden, AMutationCardsDescriptionFadesInWithItsCard) {
+    r.onMap();
+    r.scene->Run()->AddTower("beam");
+    screensTestDoor::startMutationDraft(*r.scene);
+    r.press(r.k.digits[1]);  // the second tower: its cards start coming in
+    ASSERT_EQ(r.scene->State(), StateMutationDraft);
+    r.tick();
+    const std::string desc = screensTestDoor::mutationChoices(*r.scene)[0].Desc;
+    ui::LayoutCheck check;
+    drawChecked(r, check, 1920, 1080, 1);
+    int lines = 0;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts())
+        if (t.text.size() > 3 && desc.find(t.text) != std::string::npos) {
+            ++lines;
+            EXPECT_GT(t.colour.A, 0) << t.text;
+            EXPECT_LT(t.colour.A, 200) << t.text << " stands out over its card still fading in";
+        }
+    EXPECT_GE(lines, 1);
+}
+
+// A shop offer's name is centred 14 below its card's inner top and its text
+// starts 38 below it, also while the cards rise in: the name's centre, drawn at
+// a whole pixel, stays 24 to 25 above the description's first line.
+TEST_F(RogueScreensGolden, AShopOffersNameStands24AboveItsDescription) {
+    r.onMap();
+    r.scene->Run()->Currency = 900;
+    screensTestDoor::openShop(*r.scene);
+    std::vector<ShopItem>& stock = screensTestDoor::shop(*r.scene);
+    ASSERT_FALSE(stock.empty());
+    stock.resize(1);
+    stock[0] = {};
+    stock[0].Type = ShopItemHeal;
+    stock[0].Label = "+2 Lives";
+    stock[0].Desc = "Minor system repair";
+    stock[0].HealAmount = 2;
+    stock[0].Cost = 55;
+    int seen = 0;
+    for (int t = 1; t <= 16; ++t) {
+        r.tick();
+        ui::LayoutCheck check;
+        drawChecked(r, check, 1920, 1080, 1);
+        const ui::LayoutCheck::textRecord *name = nullptr, *desc = nullptr;
+        for (const ui::LayoutCheck::textRecord& rec : check.Texts()) {
+            if (rec.text == "+2 Lives") name = &rec;
+            if (rec.text == "Minor system repair") desc = &rec;
+        }
+        if (name == nullptr || desc == nullptr) continue;
+        ++seen;
+        const double gap = desc->box.Y - (name->box.Y + name->box.H / 2);
+        EXPECT_GE(gap, 24 - 1e-6) << "tick " << t;
+        EXPECT_LT(gap, 25) << "tick " << t;
+    }
+    EXPECT_GE(seen, 8);
+}
+
+// An offer that shows no synergy hint keeps no room for one: at the reference
+// a description reaching into that room but clear of the price keeps the
+// cards at 150.
+TEST_F(RogueScreensGolden, AShopCardKeepsItsHeightForAHintItDoesNotShow) {
+    const std::string desc = "Restores two lives and steadies the core for the next fight across the whole of this act while the network holds its line Restores two lives and steadies the core for the next fight across the whole of this act while the network holds its line";
+    r.onMap();
+    r.scene->Run()->Currency = 900;
+    screensTestDoor::openShop(*r.scene);
+    std::vector<ShopItem>& stock = screensTestDoor::shop(*r.scene);
+    stock.resize(1);
+    stock[0] = {};
+    stock[0].Type = ShopItemHeal;
+    stock[0].Label = "+2 Lives";
+    stock[0].Desc = desc;
+    stock[0].HealAmount = 2;
+    stock[0].Cost = 55;
+    r.tick(60);
+    ui::LayoutCheck check;
+    drawChecked(r, check, 1920, 1080, 1);
+    const roguescreens::TooltipHitList& hits = screensTestDoor::tooltips(*r.scene);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].h, 150);
+    double lastLine = 0, price = -1;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+        if (t.text == "55 credits") price = t.box.Y;
+        else if (t.text.size() > 3 && desc.find(t.text) != std::string::npos) lastLine = std::max(lastLine, t.box.Y + t.box.H);
+    }
+    ASSERT_GT(price, 0);
+    EXPECT_LE(lastLine, price) << "the description runs into the price";
+}
+
+// The archetype screen's PREV and NEXT stand at 0.55 x C (11 at the
+// reference) inside their buttons, which widen to hold them whole.
+TEST_F(RogueScreensGolden, TheSideButtonsLabelsStandAtTheirSizeInsideTheButtons) {
+    r.scene->OnEnter();
+    r.tick(30);
+    ui::LayoutCheck check;
+    drawChecked(r, check, 1920, 1080, 1);
+    const auto [prev, next] = screensTestDoor::sideButtons(*r.scene);
+    int seen = 0;
+    for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+        if (t.text != "PREV" && t.text != "NEXT") continue;
+        ++seen;
+        const roguescreens::screenRect& b = t.text == "PREV" ? prev : next;
+        EXPECT_NEAR(t.box.W, ui::MeasureVaveText(t.text, 11), 0.01) << t.text;
+        EXPECT_GE(t.box.X, b.x) << t.text;
+        EXPECT_LE(t.box.X + t.box.W, b.x + b.w) << t.text;
+    }
+    EXPECT_EQ(seen, 2);
 }
 
 // ARIA's banner runs its clock per drawn frame: ticks alone do not age it,
@@ -1593,6 +1702,43 @@ TEST_F(RogueScreensGolden720, MutationDescriptionsKeepOneSizeAboveTheirHints) {
             }
         },
         recordDescriptionEdge);
+}
+
+// A relic offer's text stays inside its chip's box, above its price, in
+// either window at either scale: where the floor draws it taller the cards
+// deepen for it.
+TEST_F(RogueScreensGolden720, AShopRelicsTextKeepsAboveItsPrice) {
+    const rogue::Relic* relic = rogue::FindRelic("adaptive_matrix");
+    ASSERT_NE(relic, nullptr);
+    atEitherScaleInTwoWindows(
+        scale,
+        [&](screenstest::rig& rig) {
+            rig.scene->Run()->Currency = 900;
+            screensTestDoor::openShop(*rig.scene);
+            std::vector<ShopItem>& stock = screensTestDoor::shop(*rig.scene);
+            stock.resize(1);
+            stock[0] = {};
+            stock[0].Type = ShopItemRelic;
+            stock[0].RelicID = relic->ID;
+            stock[0].Label = relic->Name;
+            stock[0].Desc = relic->Description;
+            stock[0].Cost = 120;
+            rig.tick(60);
+        },
+        [&](const ui::LayoutCheck& check, int, int) {
+            double lastLine = 0, price = -1;
+            int lines = 0;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                if (t.text == "120 credits") price = t.box.Y;
+                else if (t.text.size() > 3 && relic->Description.find(t.text) != std::string::npos) {
+                    ++lines;
+                    lastLine = std::max(lastLine, t.box.Y + t.box.H);
+                }
+            }
+            ASSERT_GT(price, 0);
+            EXPECT_GE(lines, 1);
+            EXPECT_LE(lastLine, price + 0.5) << "the relic's text runs into its price";
+        });
 }
 
 TEST_F(RogueScreensGolden720At150, ActCard) {

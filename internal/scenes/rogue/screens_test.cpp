@@ -370,6 +370,22 @@ TEST(RogueTooltips, TheScreensWithTooltipsClearALongPressEveryTick) {
     EXPECT_TRUE(screensTestDoor::longPressCleared(*r.scene));
 }
 
+// The inventory clears the long press each tick it stays open; the tick its
+// key closes it, it stops there and leaves the state alone.
+TEST(RogueTooltips, TheInventoryClearsALongPressOnlyWhileItStaysOpen) {
+    rig r;
+    r.onMap();
+    r.press(r.k.keyI);
+    ASSERT_TRUE(screensTestDoor::inventoryOpen(*r.scene));
+    screensTestDoor::holdLongPress(*r.scene);
+    r.tick();
+    EXPECT_TRUE(screensTestDoor::longPressCleared(*r.scene));
+    screensTestDoor::holdLongPress(*r.scene);
+    r.press(r.k.keyI);
+    ASSERT_FALSE(screensTestDoor::inventoryOpen(*r.scene));
+    EXPECT_FALSE(screensTestDoor::longPressCleared(*r.scene));
+}
+
 TEST(RogueTooltips, AnEmptyClipRectangleGivesTheWholeTarget) {
     rig r;
     auto img = drovik::NewImage(200, 200);

@@ -180,13 +180,14 @@ void Scene::rerollShop() {
 
 void Scene::updateShop() {
     updateTooltipState(1.0 / 60);
-    if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) {
+    if (keyPressed(keyCode.escape) || actionsJustPressed(input::ActionCancel)) {
         startTransition(StateMap);
         persistRun();
         return;
     }
     refreshShopItemLocks();
-    if (updateShopPointer()) return;
+    // A tap and a digit in one tick both act: the keys follow the tap.
+    updateShopPointer();
     // Digits 1 to 4 buy in grid order.
     for (int64_t i = 0; i < std::min<int64_t>(int64_t(shopItems.size()), 4); ++i)
         if (keyPressed(keyCode.digits[size_t(i)])) {
@@ -194,7 +195,7 @@ void Scene::updateShop() {
             return;
         }
     // The draft's reroll key restocks here as the button does.
-    if (keyPressed(keyCode.keyR) || actionPressed(input::ActionSubtabPrev)) {
+    if (keyPressed(keyCode.keyR) || actionsJustPressed(input::ActionSubtabPrev)) {
         rerollShop();
         shopSelected = -1;
         playSound(11);  // ui_confirm, as the button plays

@@ -47,7 +47,7 @@ void Scene::updateTabletRunResults() {
     const uint64_t run = runState ? runSerial : 0;
     dispatchPhoneRunPointer(pollPhoneRunInput(), g);
     if (phoneExitPending || state != StateRunComplete || (runState ? runSerial : 0) != run) return;
-    auto act = [&](int a) { return actions != nullptr && actionPressed(a); };
+    auto act = [&](int a) { return actions != nullptr && actionsJustPressed(a); };
     applyTabletRunResultNavigation(act(input::ActionNavLeft) || act(input::ActionNavUp),
                                    act(input::ActionNavRight) || act(input::ActionNavDown),
                                    act(input::ActionConfirm) || keyPressed(keyCode.enter) || keyPressed(keyCode.space),
