@@ -25,10 +25,12 @@ def hello(n):
 
 async def main():
     url = f"ws://127.0.0.1:{port}/ws?code={code}&content={content}&v=8"
-    async with websockets.connect(url, max_size=None, open_timeout=10) as ws:
+    # The host may close the link while the hello is still being sent: that
+    # is the refusal too, not a failure of the guest.
+    async with websockets.connect(url, max_size=None, open_timeout=10, close_timeout=2) as ws:
         m = {"type": 10, "pid": 1, "payload": base64.b64encode(hello(size)).decode()}
-        await ws.send(json.dumps(m, separators=(",", ":")))
         try:
+            await ws.send(json.dumps(m, separators=(",", ":")))
             while True:
                 got = json.loads(await asyncio.wait_for(ws.recv(), 15))
                 print(got["type"])
