@@ -196,6 +196,13 @@ void Scene::resetEncounterRenderState() {
 
 namespace {
 
+// Emptied into the fresh record, keeping the room play fills without allocating.
+template <class T>
+void keepEmptied(T& from, T& to) {
+    from.clear();
+    to = std::move(from);
+}
+
 // The showcases, the missile tutorial and the spotlight let go of the encounter: no step or
 // tower of it waits for the next entry. The showcase keeps its skip choice,
 // a development tool's showcase for the next entry and the host's overrides.
@@ -224,24 +231,19 @@ void releaseGuidedPlay(sceneARIAState& a) {
 void Scene::resetEncounterARIAState() {
     ariaState& a = ariaRun().aria;
     ariaState fresh;
-    // Emptied, each keeping the room play fills without allocating.
-    auto keep = [](auto& from, auto& to) {
-        from.clear();
-        to = std::move(from);
-    };
-    keep(a.daCapoGates, fresh.daCapoGates);
-    keep(a.firewalls, fresh.firewalls);
-    keep(a.briefingWords, fresh.briefingWords);
-    keep(a.briefingWordEnds, fresh.briefingWordEnds);
-    keep(a.briefingConfirmWords, fresh.briefingConfirmWords);
-    keep(a.briefingConfirmEnds, fresh.briefingConfirmEnds);
-    keep(a.overlayWords, fresh.overlayWords);
-    keep(a.overlayWordEnds, fresh.overlayWordEnds);
-    keep(a.heroScrollTouches, fresh.heroScrollTouches);
+    keepEmptied(a.daCapoGates, fresh.daCapoGates);
+    keepEmptied(a.firewalls, fresh.firewalls);
+    keepEmptied(a.briefingWords, fresh.briefingWords);
+    keepEmptied(a.briefingWordEnds, fresh.briefingWordEnds);
+    keepEmptied(a.briefingConfirmWords, fresh.briefingConfirmWords);
+    keepEmptied(a.briefingConfirmEnds, fresh.briefingConfirmEnds);
+    keepEmptied(a.overlayWords, fresh.overlayWords);
+    keepEmptied(a.overlayWordEnds, fresh.overlayWordEnds);
+    keepEmptied(a.heroScrollTouches, fresh.heroScrollTouches);
     for (auto [from, to] : {std::pair{&a.overlayText, &fresh.overlayText}, {&a.pendingText, &fresh.pendingText},
                             {&a.overlayID, &fresh.overlayID}, {&a.pendingID, &fresh.pendingID},
                             {&a.briefingText, &fresh.briefingText}, {&a.briefingConfirmText, &fresh.briefingConfirmText}})
-        keep(*from, *to);
+        keepEmptied(*from, *to);
     worldPart.ariaBoostZones.clear();
     // The host's services and the development server's briefing skip are configuration.
     fresh.profile = a.profile;
@@ -254,15 +256,11 @@ void Scene::resetEncounterARIAState() {
 void Scene::resetEncounterTextCache() {
     threatRosterState& r = worldPart.enemySide.roster;
     threatRosterState fresh;
-    auto keep = [](auto& from, auto& to) {
-        from.clear();
-        to = std::move(from);
-    };
-    keep(r.threatSeen, fresh.threatSeen);
-    keep(r.threatIDs, fresh.threatIDs);
-    keep(r.activeThreatIcons, fresh.activeThreatIcons);
-    keep(r.currentWaveComp, fresh.currentWaveComp);
-    keep(r.currentWaveMap, fresh.currentWaveMap);
+    keepEmptied(r.threatSeen, fresh.threatSeen);
+    keepEmptied(r.threatIDs, fresh.threatIDs);
+    keepEmptied(r.activeThreatIcons, fresh.activeThreatIcons);
+    keepEmptied(r.currentWaveComp, fresh.currentWaveComp);
+    keepEmptied(r.currentWaveMap, fresh.currentWaveMap);
     // Rebuilt on first use.
     fresh.threatIconsDirty = fresh.threatDetailsDirty = true;
     r = std::move(fresh);
