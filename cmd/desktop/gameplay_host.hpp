@@ -69,6 +69,7 @@ public:
     double ActualFPS() override { return drovik::ActualFPS(); }
     double ActualTPS() override { return drovik::ActualTPS(); }
     double LastGPUFrameSeconds() override { return 0; }  // not measured here
+    std::pair<uint64_t, uint64_t> DrawCallTotals() override { return drovik::DrawCallStats(); }
     bool IsFullscreen() override { return drovik::IsFullscreen(); }
     void TrimGraphicsMemory() override { drovik::RequestGraphicsMemoryTrim(); }
 };

@@ -295,6 +295,7 @@ void RequestGraphicsMemoryTrim() { images().TrimGraphicsMemory(); }
 
 double ActualFPS() { return clock::ActualFPS(); }
 double ActualTPS() { return clock::ActualTPS(); }
+std::pair<std::uint64_t, std::uint64_t> DrawCallStats() { return engine().DrawCallStats(); }
 bool RunEnded() { return runEnded.load(); }
 
 ui::UserInterface& engineForRootPackage() { return engine(); }

@@ -3,6 +3,7 @@
 // The engine's front door: RunGameWithOptions drives the game on the
 // engine's threads until it ends.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,6 +136,8 @@ void ReleaseMetalFXResources();
 void RequestGraphicsMemoryTrim();
 double ActualFPS();
 double ActualTPS();
+// The driver's running totals of draw calls issued and batched; 0, 0 where it counts none.
+std::pair<std::uint64_t, std::uint64_t> DrawCallStats();
 // Whether RunGameWithOptions has returned.
 bool RunEnded();
 
