@@ -106,19 +106,29 @@ void report(benchmark::State& st, hw::bench::Samples& ticks, uint64_t allocs, co
     st.SetLabel(label);
 }
 
-// One full simulation tick (every phase) at full capacity.
+// One full simulation tick (every phase) at full capacity. pool_wait_pct:
+// the share of the helpers' time over the ticks that they spent outside
+// the passes' blocks, waiting for work.
 void BM_FullCapacityTick(benchmark::State& st) {
     fullEncounter f(st.range(0));
     for (int i = 0; i < 900; ++i) (void)f.scene.Update();  // warm-up: the projectile list fills
     hw::bench::Samples ticks(100000);
+    const gameplay::workerPool& pool = f.scene.world().workers.pool;
+    const auto worked = pool.helperWork();
+    std::chrono::nanoseconds wall{0};
     uint64_t before = allocations.Count();
     for (auto _ : st) {
         ticks.Start();
+        const auto t0 = std::chrono::steady_clock::now();
         (void)f.scene.Update();
+        wall += std::chrono::steady_clock::now() - t0;
         ticks.Stop(1e3);
     }
     uint64_t allocs = allocations.Count() - before - 0;
     report(st, ticks, allocs, f.scene);
+    if (const int64_t helpers = pool.slotTotal() - 1; helpers > 0 && wall.count() > 0)
+        st.counters["pool_wait_pct"] =
+            100 * (1 - double((pool.helperWork() - worked).count()) / (double(helpers) * double(wall.count())));
 }
 BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
 

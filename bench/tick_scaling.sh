@@ -14,10 +14,11 @@
 #
 # Writes one line a run to tick_scaling.log in the working folder (round,
 # cores, check before and after in ns, build, workers, median ms, checksum,
-# allocations a tick), then prints for each build its medians, its speed-ups
-# on 2 and 4 workers over its own 1-worker tick in the same round (the runs
-# that kept one cache, then every run), and each build's ratio to the first
-# round by round.
+# allocations a tick, the helpers' wait share in percent), then prints for
+# each build its medians, its speed-ups on 2 and 4 workers over its own
+# 1-worker tick in the same round (the runs that kept one cache, then every
+# run), its median wait share, and each build's ratio to the first round by
+# round.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: bash bench/tick_scaling.sh ROUNDS BENCH [BENCH ...]" >&2; exit 2; }
 rounds="$1"; shift
@@ -51,8 +52,9 @@ for ((r = 1; r <= rounds; ++r)); do
       median=$(echo "$out" | grep -oE '(^|[^_a-z])median_ms=[0-9.]*' | head -1 | cut -d= -f2)
       field=$(echo "$out" | grep -o 'field [0-9a-f]*' | cut -d' ' -f2)
       allocs=$(echo "$out" | grep -o 'allocs_per_tick=[0-9.a-z]*' | cut -d= -f2)
+      wait=$(echo "$out" | grep -o 'pool_wait_pct=[0-9.]*' | cut -d= -f2 || true)  # none on 1 worker
       # A check that printed nothing counts as split.
-      echo "$r $cores ${before:-99} ${after:-99} $b $w ${median:-none} ${field:-none} ${allocs:-none}" >>"$log"
+      echo "$r $cores ${before:-99} ${after:-99} $b $w ${median:-none} ${field:-none} ${allocs:-none} ${wait:-none}" >>"$log"
     done
   done
 done
@@ -63,14 +65,17 @@ from collections import defaultdict
 log, builds = sys.argv[1], sys.argv[2:]
 LIMIT = 4.0
 runs = defaultdict(dict)  # (round, build) -> workers -> (ms, kept one cache)
+waits = defaultdict(list)  # (build, workers) -> wait shares, every run
 fields, allocs = set(), set()
 for line in open(log):
-    r, cores, before, after, b, w, ms, field, alloc = line.split()
+    r, cores, before, after, b, w, ms, field, alloc, wait = (line.split() + ["none"])[:10]
     if ms == "none":
         continue
     kept = float(before) < LIMIT and float(after) < LIMIT
     runs[(int(r), b)][int(w)] = (float(ms), kept)
     fields.add(field), allocs.add(alloc)
+    if wait != "none":
+        waits[(b, int(w))].append(float(wait))
 print("checksums:", " ".join(sorted(fields)), "| allocations a tick:", " ".join(sorted(allocs)))
 
 def spread(v):
@@ -91,6 +96,9 @@ for b in builds:
               % (w, "%.4f" % st.median(ms) if ms else "-", spread(kept), target, sum(x >= target for x in kept), len(kept)))
         print("  %d workers, every run: speed-up %s, %.1fx or more in %d of %d"
               % (w, spread(every), target, sum(x >= target for x in every), len(every)))
+        if waits[(b, w)]:
+            print("  %d workers: the helpers wait %.1f %% of their time (median of %d runs)"
+                  % (w, st.median(waits[(b, w)]), len(waits[(b, w)])))
 for b in builds[1:]:
     for w in (1, 2, 4):
         ratio = [runs[(r, b)][w][0] / runs[(r, builds[0])][w][0] for (r, bb) in runs if bb == b

@@ -119,7 +119,25 @@ void workerPool::runBlock(int64_t worker, int64_t b) {
 
 void workerPool::runBlocks(int64_t worker) {
     int64_t b = 0;
-    while (take(worker, b)) runBlock(worker, b);
+    if (worker == 0) {
+        while (take(worker, b)) runBlock(worker, b);
+        return;
+    }
+    // A helper reads the clock only once it holds a block, so timing never
+    // delays its first take.
+    if (!take(worker, b)) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    do runBlock(worker, b);
+    while (take(worker, b));
+    std::atomic<int64_t>& mine = workedNs[size_t(worker)].count;
+    const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0);
+    mine.store(mine.load(std::memory_order_relaxed) + spent.count(), std::memory_order_relaxed);
+}
+
+std::chrono::nanoseconds workerPool::helperWork() const {
+    int64_t sum = 0;
+    for (const slotDone& s : workedNs) sum += s.count.load(std::memory_order_relaxed);
+    return std::chrono::nanoseconds{sum};
 }
 
 bool workerPool::runOwnBlock() {

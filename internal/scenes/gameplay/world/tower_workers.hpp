@@ -123,6 +123,11 @@ public:
     void rouse();
     void rest();
 
+    // The time the helpers have spent running blocks, summed over every
+    // pass since the start: against the ticks' wall time, the share of
+    // their time they wait for work, which the benchmarks report.
+    std::chrono::nanoseconds helperWork() const;
+
     int waiting(const workQueue& q) const;
     int64_t pending(const doneQueue& d) const;
     void attach(workQueue& q, doneQueue& d) { q.pool = this, d.pool = this; }
@@ -155,6 +160,9 @@ private:
     int64_t doneSum() const;
     std::array<slotRun, maxWorkers> runs;
     std::array<slotDone, maxWorkers> finishedBlocks;
+    // Per helper, nanoseconds in blocks; apart from its done line, which the
+    // game thread polls.
+    std::array<slotDone, maxWorkers> workedNs;
     // Bumped once a pass's runs are set: what an idle helper watches.
     alignas(64) std::atomic<uint32_t> pass{0};
     // The open pass; written by the game thread only while no block of any

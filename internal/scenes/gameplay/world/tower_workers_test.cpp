@@ -248,5 +248,37 @@ TEST(WorkerPool, EachPassEndsOnlyWithItsOwnBlocksDone) {
     }
 }
 
+int64_t rigHelpers = 0;
+
+// Each block holds its slot for 2 ms; the game thread starts its own only
+// once a helper holds one, so the helper cannot be left without a block.
+std::atomic<bool> helperHolds{false};
+void holdTwoMilliseconds(World&, int64_t worker, int64_t, int64_t, double) {
+    if (worker != 0) helperHolds.store(true);
+    else if (rigHelpers > 0) pollFor([] { return helperHolds.load(); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+// The helpers' work time counts their blocks and none of the game thread's,
+// so a pass run on the game thread alone leaves it at 0.
+TEST(WorkerPool, HelperWorkCountsOnlyTheHelpersBlocks) {
+    for (int64_t workers : {1, 2}) {
+        SCOPED_TRACE(workers);
+        rigHelpers = workers - 1, helperHolds = false;
+        poolRig rig(&holdTwoMilliseconds, workers, 2);
+        auto& [w, pool, q, d] = rig;
+        pool.run(q, d, 2, 0, std::chrono::seconds(60), "test");
+        const auto worked = pool.helperWork();
+        pool.stop();
+        if (workers == 1) {
+            EXPECT_EQ(worked.count(), 0);
+        } else {
+            EXPECT_TRUE(helperHolds.load());
+            EXPECT_GE(worked, std::chrono::milliseconds(2));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay
