@@ -359,7 +359,7 @@ struct Server::Impl : linkEngine {
         armReadDeadline(lk, lk->firstRead && lk->freshJoin ? freshReadDeadline : readDeadline);
         lk->ws.async_read(lk->readBuf, [self = me(), lk](beast::error_code ec, size_t) {
             self->guardRead(lk, [&] {
-                lk->readTimer.cancel();
+                self->stopReadDeadline(lk);
                 if (lk->ended) return;
                 if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
                 const bool binary = lk->ws.got_binary();
