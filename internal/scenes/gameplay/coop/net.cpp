@@ -122,7 +122,8 @@ public:
                 break;
             }
             case replay::ActionCurrencyTransfer: c.kind = commandKind::coopTransfer, c.index = p.SpeedIndex; break;
-            case replay::ActionPostgameVote: c.kind = commandKind::coopVote, c.index = p.SpeedIndex; break;
+            // The vote is the speed field's low 8 bits.
+            case replay::ActionPostgameVote: c.kind = commandKind::coopVote, c.index = p.SpeedIndex & 0xff; break;
             case replay::ActionFinishBriefing: c.kind = commandKind::coopBriefing, c.proposal = 0; break;
             default:
                 c.kind = commandKind::coopRoute, c.index = p.Type, c.proposal = 0;

@@ -446,6 +446,11 @@ void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
 
 // The simulation speed is never taken from the peer, and a game speed
 // outside co-op only up to index 4.
+// Targeting a tower that is gone needs nothing: it is never refused.
+bool targetsNoTower(const netRoom& s, const encounterCommand& c) {
+    return c.kind == commandKind::targetMode && towerNumbered(s.world(), c.tower) == nullptr;
+}
+
 bool refusedFromPeer(const netRoom& s, const encounterCommand& c) {
     if (c.kind == commandKind::simSpeed) return true;
     return c.kind == commandKind::speed && s.world().gameMode != ModeCoop && (c.index < 0 || c.index > 4);
@@ -459,6 +464,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     const mp::ActionPayload& p = pc.payload;
     const encounterCommand& c = pc.cmd;
     if (refusedFromPeer(s, c)) return false;
+    if (targetsNoTower(s, c)) return true;
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
         const uint32_t before = w.nextTowerID;
@@ -488,13 +494,11 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     // A connected guest takes ARIA from the host's ARIA state, not from its commands.
     if (c.kind == commandKind::ariaSlot || c.kind == commandKind::ariaTarget) return true;
-    if (c.kind == commandKind::reprise) {
-        repriseRoom r = s.rewinds();
-        if (r.run().repriseState == nullptr) return false;
-        r.run().repriseActivatingPlayer = c.seat;
-        startRepriseRewindNetworked(r, false);
-        return true;
-    }
+    // The seat's uses and cooldown, the shared state's rewind and snapshot:
+    // a rewind that did not start is refused, as on the host.
+    if (c.kind == commandKind::reprise) return seatMayReprise(s, c.seat) && startSeatReprise(s, c.seat);
+    // The Switchyard's routes reach a connected guest in the director's state.
+    if (c.kind == commandKind::coopRoute) return true;
     if (c.kind == commandKind::sell) {
         const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
         if (ok) forgetSoldUndo(s, c);
@@ -539,6 +543,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
 bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     const encounterCommand& c = pc.cmd;
     if (refusedFromPeer(s, c)) return false;
+    if (targetsNoTower(s, c)) return true;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)

@@ -1693,6 +1693,43 @@ TEST_F(netReprisePair, GuestsRepriseChargesItsSeatOnceAtTheRestore) {
     EXPECT_EQ(mirror.RepriseUsesRemaining, 1) << "the guest's own view agrees";
 }
 
+// The host's word on the guest: a targeting of a tower the guest does not
+// have needs nothing and is taken; a Reprise the guest's seat could not
+// start (no uses, a cooldown, no snapshot) is refused.
+TEST_F(netReprisePair, TheGuestJudgesTheHostsTargetingAndRepriseAsTheHostWould) {
+    sceneRepriseState& gr = SceneDoor::repriseRun(guest.scene);
+    gr.own = NewRepriseState(1);
+    gr.repriseState = gr.own.get();
+    playerSeat& seat0 = SceneDoor::modes(guest.scene).mp.players[0];
+    struct Case {
+        const char* name;
+        uint8_t type;
+        int64_t uses;
+        double cooldown;
+        int64_t snapshots;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"targeting a tower that is not there", replay::ActionTargeting, 1, 0, 0, false},
+        {"Reprise of a seat without uses", replay::ActionReprise, 0, 0, 1, true},
+        {"Reprise of a seat on cooldown", replay::ActionReprise, 1, 5, 1, true},
+        {"Reprise without a snapshot", replay::ActionReprise, 1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        hw::testing::LogCapture log;
+        seat0.RepriseUsesRemaining = c.uses, seat0.RepriseCooldown = c.cooldown;
+        gr.repriseState->Count = c.snapshots;
+        mp::ActionPayload p;
+        p.Type = c.type, p.PlayerID = 0, p.TowerID = 9999, p.TargetingMode = 1;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes) << c.name;
+        ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+        ASSERT_TRUE(guest.scene.Update());
+        EXPECT_EQ(log.Has("rejected authoritative action type=" + std::to_string(c.type)), c.refused) << c.name;
+        EXPECT_FALSE(gr.repriseState->RewindActive) << c.name;
+    }
+}
+
 // The pad's pulses as the host's encounter asks for them.
 struct pulseLog final : presentationControls {
     bool WaveButtonClick(inputRoom, double, double) override { return false; }
