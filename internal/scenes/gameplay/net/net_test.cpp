@@ -2089,6 +2089,74 @@ TEST_F(netPair, TheHostsAimNeedsADirectionOnTheGuest) {
     EXPECT_NEAR(t->SentinelFacing, std::acos(0.0), 1e-6);
 }
 
+// The host names a pin only by a sentinel with pin time left: its pin timer,
+// or the rest of its ultimate when that holds no pin target.
+TEST_F(netPair, TheHostsFrameCarriesASentinelsPinOnlyWithTimeLeft) {
+    auto [x, y] = freeSpot();
+    auto [x2, y2] = freeSpot(6);
+    World& hw = SceneDoor::world(host.scene);
+    Tower* sentinel = placeTowerCore(host.scene, data::GetTower("sentinel"), 0, x, y);
+    Tower* pulse = placeTowerCore(host.scene, data::GetTower("pulse"), 0, x2, y2);
+    ASSERT_NE(sentinel, nullptr);
+    ASSERT_NE(pulse, nullptr);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+    ASSERT_TRUE(ok);
+    const data::EnemyDef* grunt = nullptr;
+    data::ForEachEnemy([&](const data::EnemyDef& d) {
+        if (grunt == nullptr && !d.IsBoss) grunt = &d;
+    });
+    Enemy* e = adm.newEnemyWithExactSwarm(grunt, 0, x + 40, y, 1, hw.rules.mods, 0);
+    ASSERT_NE(e, nullptr);
+    hw.commitEnemy(admitToEnemies, e);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Tower* by;
+        double pin;
+        bool ult, target;
+        double ultLeft;
+        uint16_t ref;
+        float sent;
+    };
+    const Case cases[] = {
+        {"the pin timer", sentinel, 1.5, false, false, 0, 1, 1.5f},
+        {"the ultimate's rest without a pin target", sentinel, 0, true, false, 2.5, 1, 2.5f},
+        {"the pin timer while the ultimate holds a target", sentinel, 0.75, true, true, 2.5, 1, 0.75f},
+        {"no time left", sentinel, 0, false, false, 0, 0, 0},
+        {"a timer that is not a number", sentinel, nan, false, false, 0, 0, 0},
+        {"a pin past the cap", sentinel, 5000, false, false, 0, 1, 3600},
+        {"pinned by a tower that is no sentinel", pulse, 1.5, false, false, 0, 0, 0},
+    };
+    netRoom room(host.scene);
+    for (const Case& c : cases) {
+        e->SentinelPinned = true, e->SentinelPinnedBy = c.by;
+        c.by->SentinelPinTimer = c.pin, c.by->UltActive = c.ult, c.by->UltDuration = c.ultLeft;
+        c.by->SentinelPinTarget = c.target ? e : nullptr;
+        mp::EnemyWire r{};
+        netdetail::packSentinelPin(room, *e, r);
+        EXPECT_EQ(r.SentinelPinnedByTowerRef, c.ref) << c.name;
+        EXPECT_EQ(r.SentinelPinTimer, c.sent) << c.name;
+    }
+}
+
+// Visual timers go out as bytes of their full length, rounded to the
+// nearest; a value that is not finite is 0.
+TEST_F(netPair, VisualFractionsAreRoundedAndNotFiniteIsZero) {
+    auto [x, y] = freeSpot();
+    Tower* pulse = placeTowerCore(host.scene, data::GetTower("pulse"), 0, x, y);
+    ASSERT_NE(pulse, nullptr);
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, uint8_t> cases[] = {{0.5, 128}, {0.25, 64}, {1, 255}, {2, 255}, {0, 0}, {-1, 0}, {inf, 0},
+                                                {std::numeric_limits<double>::quiet_NaN(), 0}};
+    netRoom room(host.scene);
+    for (const auto& [v, want] : cases) {
+        pulse->ChargeProgress = v;
+        mp::TowerVisWire r{};
+        netdetail::packTowerTransients(room, *pulse, r);
+        EXPECT_EQ(int(r.PulseChargePct), int(want)) << v;
+    }
+}
+
 TEST_F(netPair, AGuestsSentinelPinEndsOnItsOwnClock) {
     auto [x, y] = freeSpot();
     for (Scene* sc : {&host.scene, &guest.scene}) ASSERT_NE(placeTowerCore(*sc, data::GetTower("sentinel"), 0, x, y), nullptr);

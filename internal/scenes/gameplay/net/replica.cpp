@@ -52,10 +52,12 @@ constexpr uint8_t lastCorruptionEffect = uint8_t(corruptionEffect::displacement)
 constexpr uint8_t projMissile = 1 << 0, projHoming = 1 << 1, projSpray = 1 << 2, projSingularity = 1 << 3,
                   projClusterMini = 1 << 4, projPrism = 1 << 5, projHeavyGravity = 1 << 6;
 
-// A timer as a byte of its full length; NaN and negatives give 0.
+// A timer as a byte of its full length, rounded; NaN, infinities and
+// negatives give 0.
 uint8_t visualFraction(double v, double full) {
-    if (!(full > 0) || !(v > 0)) return 0;
-    return wireInt<uint8_t>(std::min(1.0, v / full) * 255);
+    if (!(full > 0) || !std::isfinite(v) || !(v > 0)) return 0;
+    const double r = v / full;
+    return r >= 1 ? 255 : wireRound<uint8_t>(255 * r);
 }
 
 double scaleOf(const World& w) { return std::isfinite(w.worldScale) && w.worldScale > 0 ? w.worldScale : 1; }
@@ -456,8 +458,13 @@ void packSentinelPin(netRoom& s, const Enemy& e, mp::EnemyWire& r) {
         if (t == nullptr) continue;
         if (p >= mp::MaxFrameTowers) return;
         if (t == e.SentinelPinnedBy) {
+            if (t->Def == nullptr || t->Kind != towerKind::sentinel) return;
+            // An active ultimate without a pin target holds its enemies for the rest of the ultimate.
+            const double left = t->UltActive && t->SentinelPinTarget == nullptr ? t->UltDuration : t->SentinelPinTimer;
+            const float pin = wireBounded(left, 3600);
+            if (!(pin > 0)) return;
             r.SentinelPinnedByTowerRef = uint16_t(p + 1);
-            r.SentinelPinTimer = float(std::clamp(t->SentinelPinTimer, 0.0, 3600.0));
+            r.SentinelPinTimer = pin;
             return;
         }
         ++p;
