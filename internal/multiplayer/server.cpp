@@ -287,7 +287,10 @@ struct Server::Impl : linkEngine {
         }
         auto ticket = generateResumeTicket();
         if (!ticket) return refuse(hs, http::status::service_unavailable, "multiplayer session unavailable");
-        if (!websocket::is_upgrade(req)) return refuse(hs, http::status::bad_request, "Bad Request\n");
+        if (!websocket::is_upgrade(req)) {
+            log::Printf("[MP Server] upgrade error: %v", hw::ErrorText(beast::error_code(websocket::error::no_upgrade)));
+            return refuse(hs, http::status::bad_request, "Bad Request\n");
+        }
 
         auto lk = std::make_shared<link>(websocket::stream<beast::tcp_stream>(hs->stream.release_socket()), ioc);
         // Small messages go out at once rather than waiting on delayed ACKs.
