@@ -198,7 +198,7 @@ struct Client::Impl : linkEngine {
                                    h == res->end() ? std::string("unknown") : std::string(h->value()), contentHash));
             }
             if (st != 0) return Fail(Error(refusalText(st)));
-            return Fail(Errorf("multiplayer: dial %s: %v", addr, hw::ErrorText(err)));
+            return Fail(Error(hw::ErrorText(err)));  // no answer: the dial's own error
         }
         dialResult out;
         handshakeMetadata meta;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/core/syserror.hpp"
 #include "internal/core/testing/log_capture.hpp"
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/match/recovery.hpp"
@@ -485,7 +486,7 @@ TEST(ClientErrors, NobodyListeningIsADialError) {
     Client guest{"hash"};
     auto r = guest.ConnectWithJoinCode(address, "ABCDEF");
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().Message().starts_with("multiplayer: dial " + address + ": ")) << r.error().Message();
+    EXPECT_EQ(r.error().Message(), hw::ErrorText(boost::asio::error::make_error_code(boost::asio::error::connection_refused)));
 }
 
 }  // namespace
