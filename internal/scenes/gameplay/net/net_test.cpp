@@ -2069,7 +2069,7 @@ TEST_F(netPair, TheHostsAimNeedsADirectionOnTheGuest) {
     auto [x, y] = freeSpot();
     Tower* t = placeTowerCore(guest.scene, data::GetTower("sentinel"), 0, x, y);
     ASSERT_NE(t, nullptr);
-    const multiplayer::match::CanonicalFrame f = canonicalFrameOf(SceneDoor::modes(guest.scene).mp);
+    const multiplayer::match::CanonicalFrame f = canonicalFrameOf(SceneDoor::modes(guest.scene).mp, SceneDoor::world(guest.scene));
     auto aim = [&](double tx, double ty) {
         const multiplayer::match::Point c = f.ToCanonical({tx, ty});
         mp::ActionPayload p;
@@ -2155,6 +2155,26 @@ TEST_F(netPair, VisualFractionsAreRoundedAndNotFiniteIsZero) {
         netdetail::packTowerTransients(room, *pulse, r);
         EXPECT_EQ(int(r.PulseChargePct), int(want)) << v;
     }
+}
+
+// A field whose axis scales are unusable (a game area of no width or height)
+// maps the network's points by its world scale, not by 1.
+TEST_F(netPair, AnUnusableAxisScaleFallsBackToTheWorldScale) {
+    auto [x, y] = freeSpot();
+    Tower* t = placeTowerCore(guest.scene, data::GetTower("sentinel"), 0, x, y);
+    ASSERT_NE(t, nullptr);
+    SceneDoor::world(guest.scene).worldScale = 0.5;
+    multiplayerState& m = SceneDoor::modes(guest.scene).mp;
+    m.worldScaleX = 0, m.worldScaleY = std::numeric_limits<double>::quiet_NaN();
+    // The canonical point of the world point 100 below the tower, at scale 0.5.
+    mp::ActionPayload p;
+    p.Type = replay::ActionSentinelAim, p.PlayerID = 0, p.TowerID = t->ID;
+    p.TargetPosX = 300 + (t->Pos.X - m.worldOriginX) / 0.5, p.TargetPosY = 70 + (t->Pos.Y + 100 - m.worldOriginY) / 0.5;
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_NEAR(t->SentinelFacing, std::acos(0.0), 1e-6) << "straight down from the tower";
 }
 
 TEST_F(netPair, AGuestsSentinelPinEndsOnItsOwnClock) {

@@ -302,7 +302,7 @@ void applyAuthoritativeTowerProgression(netRoom& s, Tower* t, int64_t level, int
 
 void packReplicaProjectiles(netRoom& s, std::vector<mp::ProjWire>& out) {
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const double scale = scaleOf(w);
     const mp::TowerDefTable& defs = session(s).towerDefs;
     out.clear();
@@ -325,7 +325,7 @@ void packReplicaProjectiles(netRoom& s, std::vector<mp::ProjWire>& out) {
 
 void packReplicaClouds(netRoom& s, std::vector<mp::CloudWire>& out) {
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     out.clear();
     for (const PoisonCloud* c : w.poisonClouds) {
         if (out.size() >= mp::MaxFrameClouds) break;
@@ -351,7 +351,7 @@ void packBossEntrance(netRoom& s, mp::FrameHeader& h) {
 void packTowerTransients(netRoom& s, const Tower& t, mp::TowerVisWire& r) {
     if (t.Def == nullptr) return;
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const std::string_view id = t.Def->ID;
     if (id == "pulse") {
         r.PulseChargePct = visualFraction(t.ChargeProgress, 1);
@@ -389,7 +389,7 @@ void packTowerTransients(netRoom& s, const Tower& t, mp::TowerVisWire& r) {
 }
 
 void packVisualEvents(netRoom& s, std::vector<mp::EventWire>& out) {
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     out.clear();
     for (const towerVisualEvent& ev : s.world().towerSide.mirrored) {
         if (out.size() >= mp::MaxFrameEvents) break;
@@ -401,7 +401,7 @@ void packVisualEvents(netRoom& s, std::vector<mp::EventWire>& out) {
 void playVisualEvents(netRoom& s, std::span<const mp::EventWire> events) {
     World& w = s.world();
     towerEffectSink* fx = s.presentation().effects.towers;
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const bool reduced = w.perf.qualityLevel >= 1;
     const remoteRailVisuals& rail = s.host().railVisuals;
     const data::TowerDef* sniper = data::GetTower("sniper");
@@ -527,7 +527,7 @@ void applyRepriseVisualState(netRoom& s, const mp::FrameHeader& h) {
 void applyReplicaProjectiles(netRoom& s, std::span<const mp::ProjWire> records) {
     World& w = s.world();
     netSession& ns = session(s);
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const double scale = scaleOf(w);
     size_t n = records.size();
     if (n > w.projectiles.size() && !admitProjectileGroup(w, int64_t(n - w.projectiles.size()), 0))
@@ -579,7 +579,7 @@ void applyReplicaProjectiles(netRoom& s, std::span<const mp::ProjWire> records) 
 
 void applyReplicaClouds(netRoom& s, std::span<const mp::CloudWire> records) {
     World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     size_t n = records.size();
     // A frozen field holds no more clouds than its plan made room for.
     if (w.capacityFrozen) n = std::min(n, size_t(std::max<int64_t>(0, w.capacityPlan.PoisonClouds)));
@@ -625,7 +625,7 @@ void applyTowerTransientVisualState(netRoom& s, Tower& t, const mp::TowerVisWire
                                     std::span<const mp::TowerVisWire> records) {
     if (t.Def == nullptr) return;
     World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const std::string_view id = t.Def->ID;
     if (id == "pulse") {
         t.ChargeProgress = double(r.PulseChargePct) / 255;
