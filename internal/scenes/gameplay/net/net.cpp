@@ -445,13 +445,13 @@ void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
     if (u.tower == c.tower) u = {};
 }
 
-// The simulation speed is never taken from the peer, and a game speed
-// outside co-op only up to index 4.
 // Targeting a tower that is gone needs nothing: it is never refused.
 bool targetsNoTower(const netRoom& s, const encounterCommand& c) {
     return c.kind == commandKind::targetMode && towerNumbered(s.world(), c.tower) == nullptr;
 }
 
+// The simulation speed is never taken from the peer, and a game speed
+// outside co-op only up to index 4.
 bool refusedFromPeer(const netRoom& s, const encounterCommand& c) {
     if (c.kind == commandKind::simSpeed) return true;
     return c.kind == commandKind::speed && s.world().gameMode != ModeCoop && (c.index < 0 || c.index > 4);
