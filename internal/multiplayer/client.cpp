@@ -198,7 +198,7 @@ struct Client::Impl : linkEngine {
                                    h == res->end() ? std::string("unknown") : std::string(h->value()), contentHash));
             }
             if (st != 0) return Fail(Error(refusalText(st)));
-            return Fail(Errorf("multiplayer: dial %s: %v", addr, hw::ErrorText(err)));
+            return Fail(Error(hw::ErrorText(err)));  // no answer: the dial's own error
         }
         dialResult out;
         handshakeMetadata meta;
@@ -235,7 +235,7 @@ struct Client::Impl : linkEngine {
         armReadDeadline(lk, phase == 2 ? playReadDeadline : startReadDeadline);
         lk->ws.async_read(lk->readBuf, [self = me(), lk, phase](beast::error_code ec, size_t n) {
             self->guardRead(lk, [&] {
-                lk->readTimer.cancel();
+                self->stopReadDeadline(lk);
                 if (lk->ended) return;
                 if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
                 serverInbound in{phase, {}, false};

@@ -32,14 +32,25 @@ void linkEngine::endLink(const std::shared_ptr<link>& lk, const std::string& why
 }
 
 void linkEngine::armReadDeadline(const std::shared_ptr<link>& lk, std::chrono::steady_clock::duration d) {
+    lk->readDeadlineMoved = false;  // this arming's own wait replaces a moved one
     lk->readTimer.expires_after(d);
     waitReadDeadline(lk);
 }
 
+void linkEngine::stopReadDeadline(const std::shared_ptr<link>& lk) {
+    lk->readDeadlineMoved = false;
+    lk->readTimer.cancel();
+}
+
 void linkEngine::waitReadDeadline(const std::shared_ptr<link>& lk) {
     lk->readTimer.async_wait([self = shared_from_this(), lk](beast::error_code ec) {
-        if (lk->ended || ec == net::error::operation_aborted) return;
-        // A pong moved the expiry on: wait for the new one.
+        if (lk->ended) return;
+        if (ec == net::error::operation_aborted) {
+            // Cancelled by a pong's move: wait for the new expiry, once.
+            if (std::exchange(lk->readDeadlineMoved, false)) self->waitReadDeadline(lk);
+            return;
+        }
+        // The expiry moved after this wait had run out: wait for the new one.
         if (lk->readTimer.expiry() > std::chrono::steady_clock::now()) return self->waitReadDeadline(lk);
         self->endLink(lk, "read error: i/o timeout");
     });
@@ -47,8 +58,11 @@ void linkEngine::waitReadDeadline(const std::shared_ptr<link>& lk) {
 
 void linkEngine::watchPongs(const std::shared_ptr<link>& lk) {
     // The stream keeps the callback: a weak hold, or the link would own itself.
-    lk->ws.control_callback([w = std::weak_ptr<link>(lk)](websocket::frame_type kind, beast::string_view) {
-        if (auto l = w.lock(); l && kind == websocket::frame_type::pong) l->readTimer.expires_after(pongReadDeadline);
+    lk->ws.control_callback([w = std::weak_ptr<link>(lk), d = pongDeadline](websocket::frame_type kind, beast::string_view) {
+        auto l = w.lock();
+        if (!l || kind != websocket::frame_type::pong) return;
+        // Moving the expiry cancels the wait under way; its handler waits again.
+        if (l->readTimer.expires_after(d) > 0) l->readDeadlineMoved = true;
     });
 }
 

@@ -52,6 +52,9 @@ struct link {
     std::string ticket;  // host: the ticket this link was handed
     uint64_t epochBefore = 0;  // host: the epoch before this fresh join
     bool firstRead = true;
+    // A pong moved the read deadline and so cancelled the wait under way:
+    // that wait's handler waits once more, for the new expiry.
+    bool readDeadlineMoved = false;
     bool leaveHeard = false;  // the peer's leave message, its last word on this link
     std::string outText;
     std::vector<uint8_t> outBinary;
@@ -83,6 +86,8 @@ public:
     BoundedQueue<Message> sendCh{256}, recvCh{64}, stateCh{1}, presenceSendCh{1}, presenceRecvCh{1};
     // The host writes message 8 from stateCh; the guest receives it there.
     bool stateOutbound = false;
+    // How far each pong pushes the read deadline; shorter in tests.
+    std::chrono::steady_clock::duration pongDeadline = pongReadDeadline;
 
     void clearQueues();
     // Ends the link once (socket closed without a close frame); the
@@ -93,6 +98,8 @@ public:
 
     // The read deadline, pushed on by every pong.
     void armReadDeadline(const std::shared_ptr<link>& lk, std::chrono::steady_clock::duration d);
+    // No read deadline until the next arming (a read completed).
+    void stopReadDeadline(const std::shared_ptr<link>& lk);
     void watchPongs(const std::shared_ptr<link>& lk);
     void schedulePing(const std::shared_ptr<link>& lk);
     // The writer: one write at a time; an immediate leave first, then the

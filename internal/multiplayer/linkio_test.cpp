@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "internal/core/log.hpp"
 
@@ -159,6 +160,38 @@ TEST(LinkReader, AFailureInTheReaderEndsTheLinkAndIsLogged) {
         EXPECT_NE(logs.text.find(host ? "[MP Server] readPump panic: bad read" : "[MP Client] readPump panic: bad read"),
                   std::string::npos)
             << logs.text;
+    }
+}
+
+// A pong moves the read deadline on; it must not leave the link without one.
+// The link's own deadline is far off, so only the pong's can drop it here.
+TEST(LinkReader, APeerSilentAfterAPongIsDroppedByThePongsDeadline) {
+    for (const bool host : {true, false}) {
+        for (const int pongs : {1, 3}) {
+            SCOPED_TRACE(std::string(host ? "host" : "guest") + " pongs " + std::to_string(pongs));
+            logCapture logs;
+            linkPair pair(host);
+            ASSERT_TRUE(pair.lk);
+            pair.engine->pongDeadline = 200ms;
+            pair.engine->watchPongs(pair.lk);
+            pair.engine->armReadDeadline(pair.lk, 1h);
+            pair.lk->ws.async_read(pair.lk->readBuf, [](beast::error_code, size_t) {});
+            int ponged = 0;
+            for (int i = 0; i < pongs; ++i) {
+                bool sent = false;
+                pair.peer.async_pong({}, [&](beast::error_code ec) {
+                    ASSERT_FALSE(ec) << ec.message();
+                    sent = true;
+                });
+                ASSERT_TRUE(pair.runUntil([&] { return sent; }));
+                ++ponged;
+            }
+            ASSERT_EQ(ponged, pongs);
+            ASSERT_TRUE(pair.runUntil([&] { return pair.lk->ended.load(); })) << "no read deadline after the pong";
+            EXPECT_NE(logs.text.find(host ? "[MP Server] read error: i/o timeout" : "[MP Client] read error: i/o timeout"),
+                      std::string::npos)
+                << logs.text;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // A real host and guest in one process over 127.0.0.1.
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/core/syserror.hpp"
 #include "internal/core/testing/log_capture.hpp"
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/match/recovery.hpp"
@@ -325,6 +328,26 @@ TEST(ServerBadJoiner, ABadFirstFrameLeavesTheCodeOpen) {
     }
 }
 
+// A request with the code that asks no upgrade is answered by the upgrade's
+// own refusal, and the host says so.
+TEST(ServerUpgrade, ARequestWithoutAnUpgradeIsLoggedAndRefused) {
+    hw::testing::LogCapture logs;
+    Server host{"hash"};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket sock(io);
+    sock.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+    const std::string req = "GET /ws?code=" + host.JoinCode() + "&content=hash&v=8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    boost::asio::write(sock, boost::asio::buffer(req));
+    std::string got(12, '\0');
+    boost::system::error_code ec;
+    boost::asio::read(sock, boost::asio::buffer(got), ec);
+    EXPECT_EQ(got, "HTTP/1.1 400");
+    EXPECT_TRUE(eventually([&] { return logs.Has("[MP Server] upgrade error: "); })) << logs.Text();
+    EXPECT_EQ(host.SessionEpoch(), 0u) << "no ticket went out";
+}
+
 // A log output that holds the host's line about a link's read failing until
 // the test lets it go: the host stays between the link's end and the clean-up
 // that follows it.
@@ -463,7 +486,7 @@ TEST(ClientErrors, NobodyListeningIsADialError) {
     Client guest{"hash"};
     auto r = guest.ConnectWithJoinCode(address, "ABCDEF");
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().Message().starts_with("multiplayer: dial " + address + ": ")) << r.error().Message();
+    EXPECT_EQ(r.error().Message(), hw::ErrorText(boost::asio::error::make_error_code(boost::asio::error::connection_refused)));
 }
 
 }  // namespace

@@ -287,7 +287,10 @@ struct Server::Impl : linkEngine {
         }
         auto ticket = generateResumeTicket();
         if (!ticket) return refuse(hs, http::status::service_unavailable, "multiplayer session unavailable");
-        if (!websocket::is_upgrade(req)) return refuse(hs, http::status::bad_request, "Bad Request\n");
+        if (!websocket::is_upgrade(req)) {
+            log::Printf("[MP Server] upgrade error: %v", hw::ErrorText(beast::error_code(websocket::error::no_upgrade)));
+            return refuse(hs, http::status::bad_request, "Bad Request\n");
+        }
 
         auto lk = std::make_shared<link>(websocket::stream<beast::tcp_stream>(hs->stream.release_socket()), ioc);
         // Small messages go out at once rather than waiting on delayed ACKs.
@@ -359,7 +362,7 @@ struct Server::Impl : linkEngine {
         armReadDeadline(lk, lk->firstRead && lk->freshJoin ? freshReadDeadline : readDeadline);
         lk->ws.async_read(lk->readBuf, [self = me(), lk](beast::error_code ec, size_t) {
             self->guardRead(lk, [&] {
-                lk->readTimer.cancel();
+                self->stopReadDeadline(lk);
                 if (lk->ended) return;
                 if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
                 const bool binary = lk->ws.got_binary();

@@ -486,6 +486,28 @@ TEST_F(switchyardLink, TheGuestSendsOnlyTheRouteRequestsTheRulesAllow) {
     EXPECT_EQ(routesSent(), 1u) << "the Architect's request goes to the host";
 }
 
+// A connected guest takes the routes from the host's director state: the
+// host's route request alone changes nothing on it, and is not refused.
+TEST_F(switchyardLink, TheHostsRouteRequestLeavesTheGuestsRoutesToTheDirector) {
+    hw::testing::LogCapture log;
+    coop::coopRuntime& g = rt(guest.scene);
+    ASSERT_EQ(coop::switchyardArchitect(g), 0);
+    const auto before = g.Switchyard.Wire;
+    mp::ActionPayload p;
+    p.Type = replay::ActionRoutePropose, p.PlayerID = 0, p.RouteGate = before.ActiveGate;
+    p.RouteChoice = before.Choices[size_t(before.ActiveGate)] == 0 ? 1 : 0;
+    p.RouteRevision = before.Revision, p.RouteEncounter = SceneDoor::modes(guest.scene).mp.encounterSerial;
+    const coop::routeAction a{p.Type, p.RouteGate, p.RouteChoice, p.RouteRevision, p.RouteEncounter};
+    ASSERT_TRUE(coop::validateRouteAction(g, 0, a, {StatePlaying, p.RouteEncounter, false})) << "a request the rules take";
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(g.Switchyard.Wire.Revision, before.Revision);
+    EXPECT_EQ(g.Switchyard.Wire.Preview.ID, before.Preview.ID);
+    EXPECT_FALSE(log.Has("rejected authoritative action")) << log.Text();
+}
+
 // Paused, the host applies the guest's answers in its network step; the
 // control tick runs first, so a proposal that runs out on this tick is gone
 // before the guest's acceptance could take it.

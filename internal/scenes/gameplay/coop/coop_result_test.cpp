@@ -14,6 +14,8 @@
 #include "internal/data/coop.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/multiplayer/coopwire.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
@@ -396,6 +398,60 @@ TEST_F(coopResult, AnAgreedNextOperationCarriesTheResultIntoBothSessionProfiles)
     }
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.seed, SceneDoor::modes(host.scene).mp.seed);
     EXPECT_NE(SceneDoor::modes(host.scene).mp.seed, 5);
+}
+
+// The vote is the low 8 bits of the speed field: the host's 258 is a vote for
+// the next operation on the guest.
+TEST_F(coopResult, AVoteIsTheSpeedFieldsLowEightBits) {
+    win(host.scene);
+    for (int u = 0; u < 4; ++u) update();
+    ASSERT_TRUE(coopTerminalSettled(guest.scene));
+    hw::testing::LogCapture log;
+    mp::ActionPayload p;
+    p.Type = replay::ActionPostgameVote, p.PlayerID = 0, p.SpeedIndex = 256 + 2;
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_FALSE(log.Has("rejected authoritative action")) << log.Text();
+    EXPECT_EQ(rt(guest.scene).Proposal.Kind, coop::coopProposalKind::Postgame);
+    EXPECT_EQ(rt(guest.scene).Proposal.Parameter, 2);
+}
+
+// With staged seat profiles the host's placement takes the seat's own
+// loadout: a type the seat has no loadout for is refused, never built bare.
+TEST_F(coopResult, TheHostsPlacementNeedsTheSeatsLoadoutForItsType) {
+    const auto& own = SceneDoor::modes(guest.scene).mp.players[0].TowerLoadouts;
+    ASSERT_FALSE(own.empty());
+    std::string outside;
+    for (const char* id : {"sniper", "tesla", "gravity", "prism", "nexus", "beam", "pulse", "missile"})
+        if (!own.contains(id)) {
+            outside = id;
+            break;
+        }
+    ASSERT_FALSE(outside.empty());
+    World& gw = SceneDoor::world(guest.scene);
+    double x = 0, y = 0;
+    for (double yy = 120; yy < 1000 && x == 0; yy += 40)
+        for (double xx = 340; xx < 1860 && x == 0; xx += 40)
+            if (canPlaceTowerForPlayer(gw, 0, xx, yy)) x = xx, y = yy;
+    ASSERT_NE(x, 0);
+    for (const std::string& type : {outside, own.begin()->first}) {
+        SCOPED_TRACE(type);
+        hw::testing::LogCapture log;
+        const size_t before = gw.towers.size();
+        mp::ActionPayload p;
+        p.Type = replay::ActionPlace, p.PlayerID = 0, p.TowerDefID = type, p.PosX = x, p.PosY = y;
+        p.TowerID = uint32_t(40 + before);
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+        ASSERT_TRUE(guest.scene.Update());
+        const bool ownType = type != outside;
+        EXPECT_EQ(gw.towers.size(), before + (ownType ? 1 : 0));
+        EXPECT_EQ(log.Has("rejected authoritative action type=0"), !ownType) << log.Text();
+        x += 200;
+    }
 }
 
 TEST_F(coopResult, RefusedResultsLeaveTheGuestAsItWas) {

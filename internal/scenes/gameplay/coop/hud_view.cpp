@@ -139,6 +139,7 @@ coopPresenceMark coopPresenceMarkOf(coopRoom room, const layoutMetrics& m) {
         multiplayer::match::CanonicalFrame f;
         f.worldOriginX = modes.mp.worldOriginX, f.worldOriginY = modes.mp.worldOriginY;
         f.worldScaleX = modes.mp.worldScaleX, f.worldScaleY = modes.mp.worldScaleY;
+        f.phoneWorldScale = room.world().worldScale;
         const auto w = f.FromCanonical({p->sample.CursorX, p->sample.CursorY});
         if (w.x >= m.gameAreaX && w.x <= m.gameAreaX + m.gameAreaW && w.y >= m.gameAreaY && w.y <= m.gameAreaY + m.gameAreaH) {
             out.cursor = true, out.cursorX = w.x, out.cursorY = w.y;

@@ -80,7 +80,7 @@ public:
                 const int64_t kind = a.SpeedIndex & 0xff;
                 if (!playingOrPaused || !mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY) || kind < 1 || kind > 5)
                     return 0;
-                const mm::Point at = canonicalFrameOf(s.modes().mp).FromCanonical({a.TargetPosX, a.TargetPosY});
+                const mm::Point at = canonicalFrameOf(s.modes().mp, s.world()).FromCanonical({a.TargetPosX, a.TargetPosY});
                 return mm::insideLayout(at, mm::CanonicalScreenW, mm::CanonicalScreenH);
             }
             case replay::ActionCurrencyTransfer:
@@ -116,13 +116,14 @@ public:
             case replay::ActionUnison: c.kind = commandKind::coopUnison; break;
             case replay::ActionPing: {
                 if (!mm::finiteNetworkPoint(p.TargetPosX, p.TargetPosY)) return true;  // nothing to apply
-                const mm::Point at = canonicalFrameOf(s.modes().mp).FromCanonical({p.TargetPosX, p.TargetPosY});
+                const mm::Point at = canonicalFrameOf(s.modes().mp, s.world()).FromCanonical({p.TargetPosX, p.TargetPosY});
                 c.kind = commandKind::coopPing, c.index = p.SpeedIndex, c.x = at.x, c.y = at.y;
                 c.proposal = 0;
                 break;
             }
             case replay::ActionCurrencyTransfer: c.kind = commandKind::coopTransfer, c.index = p.SpeedIndex; break;
-            case replay::ActionPostgameVote: c.kind = commandKind::coopVote, c.index = p.SpeedIndex; break;
+            // The vote is the speed field's low 8 bits.
+            case replay::ActionPostgameVote: c.kind = commandKind::coopVote, c.index = p.SpeedIndex & 0xff; break;
             case replay::ActionFinishBriefing: c.kind = commandKind::coopBriefing, c.proposal = 0; break;
             default:
                 c.kind = commandKind::coopRoute, c.index = p.Type, c.proposal = 0;
@@ -333,7 +334,7 @@ mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<st
                                             t->OwnerID == md.localPlayerID)
         p.SelectedTowerID = t->ID;
     if (!pointer || gameplayModalFocusOpen(ariaRoomView(room.companion()))) return p;
-    const mm::Point at = canonicalFrameOf(md.mp).ToCanonical({pointer->first, pointer->second});
+    const mm::Point at = canonicalFrameOf(md.mp, room.world()).ToCanonical({pointer->first, pointer->second});
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x < presenceMinX || at.x > presenceMaxX ||
         at.y < presenceMinY || at.y > presenceMaxY)
         return p;

@@ -974,6 +974,7 @@ void coopWorldHooks::ApplyLinks(World& w) {
     multiplayer::match::CanonicalFrame f;
     f.worldOriginX = mp->worldOriginX, f.worldOriginY = mp->worldOriginY;
     f.worldScaleX = mp->worldScaleX, f.worldScaleY = mp->worldScaleY;
+    f.phoneWorldScale = w.worldScale;
     for (Tower* t : w.towers) {
         if (t == nullptr) continue;
         const auto p = f.ToCanonical({t->Pos.X, t->Pos.Y});

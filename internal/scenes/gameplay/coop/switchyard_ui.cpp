@@ -278,7 +278,7 @@ bool switchyardOverlayOf(coopRoom room, switchyardOverlay& o) {
     if (wire.Choices[gate] <= 2) route(3 * int64_t(gate) + wire.Choices[gate], o.chosen);
     if (previewExists(rt) && wire.Preview.Gate <= 1 && wire.Preview.Choice <= 2)
         route(3 * int64_t(wire.Preview.Gate) + wire.Preview.Choice, o.preview);
-    const mm::CanonicalFrame f = canonicalFrameOf(room.modes().mp);
+    const mm::CanonicalFrame f = canonicalFrameOf(room.modes().mp, room.world());
     auto world = [&](double x, double y) {
         const mm::Point p = f.FromCanonical({x, y});
         return geom::Vec2{p.x, p.y};

@@ -65,6 +65,7 @@ gameAreaScales transformLevelToGameArea(World& w, double left, double top, doubl
     // Levels are authored for the desktop game area.
     const double sx = width / 1600, sy = height / 990, k = 0.5 * (sx + sy);
     w.worldScale = k;
+    w.fieldScaleX = sx, w.fieldScaleY = sy;
     auto move = [&](double& x, double& y) {
         x = (x - 300) * sx + left;
         y = (y - 70) * sy + top;

@@ -35,7 +35,7 @@ mm::Point worldOf(const mm::CanonicalFrame& f, double x, double y) { return f.Fr
 mp::ARIAStatePayload nextAuthoritativeARIAState(netRoom s) {
     netSession& ns = session(s);
     const sceneModeStates& md = s.modes();
-    const mm::CanonicalFrame f = frameOf(md.mp);
+    const mm::CanonicalFrame f = frameOf(md.mp, s.world());
     ns.ariaRevision = mm::nextARIARevision(ns.ariaRevision);
     mp::ARIAStatePayload p;
     p.Revision = ns.ariaRevision;
@@ -105,7 +105,7 @@ bool applyAuthoritativeARIAState(netRoom s, bool force, const mp::ARIAStatePaylo
     ctx.routeCount = w.paths.size();
     if (!mm::acceptARIAState(p, force, ns.ariaRevision, ctx)) return false;
 
-    const mm::CanonicalFrame f = frameOf(md.mp);
+    const mm::CanonicalFrame f = frameOf(md.mp, s.world());
     const ariaRoom companion = s.companion();
     std::vector<ARIAFirewall> firewalls;
     firewalls.reserve(p.Firewalls.size());

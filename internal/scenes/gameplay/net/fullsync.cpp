@@ -218,7 +218,7 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
     World& w = s.world();
     const data::TowerDef* def = data::GetTower(r.DefID);
     if (def == nullptr) return "tower capacity changed during install";
-    const mm::Point pos = frameOf(s.modes().mp).FromCanonical({r.PosX, r.PosY});
+    const mm::Point pos = frameOf(s.modes().mp, s.world()).FromCanonical({r.PosX, r.PosY});
     Tower* t = acquireTower(w, def, s.world().rules.mods, pos.x, pos.y);
     if (t == nullptr || (w.capacityFrozen && w.towers.size() >= w.towers.capacity()))
         return "tower capacity changed during install";
@@ -274,7 +274,7 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
 
 std::vector<mp::TowerSync> authoritativeTowerSync(netRoom s) {
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     std::vector<mp::TowerSync> out;
     out.reserve(w.towers.size());
     for (const Tower* t : w.towers) {

@@ -112,10 +112,11 @@ netRoom actorArenaOf(netRoom& s, uint8_t actor) {
     return s;
 }
 
-mm::CanonicalFrame frameOf(const multiplayerState& m) {
+mm::CanonicalFrame frameOf(const multiplayerState& m, const World& w) {
     mm::CanonicalFrame f;
     f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
     f.worldScaleX = m.worldScaleX, f.worldScaleY = m.worldScaleY;
+    f.phoneWorldScale = w.worldScale;
     return f;
 }
 
@@ -179,7 +180,7 @@ void playUISound(netRoom& s, int64_t sound) {
 
 mp::ActionPayload payloadOf(netRoom& s, const replay::Action& a) {
     const multiplayerState& m = s.modes().mp;
-    const mm::CanonicalFrame f = frameOf(m);
+    const mm::CanonicalFrame f = frameOf(m, s.world());
     mp::ActionPayload p;
     p.Type = a.Type;
     p.PlayerID = uint8_t(s.modes().localPlayerID);
@@ -204,7 +205,7 @@ std::vector<encounterCommand> commandsOfPayload(netRoom& s, const mp::ActionPayl
     std::vector<encounterCommand> out;
     if (netSession* ns = s.modes().mp.session.get(); ns != nullptr && ns->rules != nullptr)
         if (ns->rules->commandsOf(s, p, seat, out)) return out;
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     replay::Action a;
     a.Type = p.Type;
     a.TowerDefID = p.TowerDefID;
@@ -341,7 +342,7 @@ bool validateRemotePlacement(netRoom s, uint8_t seat, const mp::ActionPayload& a
     if (w.nextTowerID >= lastNetworkTowerNumber ||
         versusSeatTowerCapReached(w.gameMode, w.towers, seat, w.rules.versusTowersPerSeat))
         return false;
-    const mm::Point p = frameOf(s.modes().mp).FromCanonical({a.PosX, a.PosY});
+    const mm::Point p = frameOf(s.modes().mp, s.world()).FromCanonical({a.PosX, a.PosY});
     if (!mm::finiteNetworkPoint(p.x, p.y)) return false;
     const std::optional<int64_t> cost = multiplayerTowerCost(s, seat, *def);
     if (!cost || seatCurrency(s, seat) < *cost) return false;
@@ -444,6 +445,11 @@ void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
     if (u.tower == c.tower) u = {};
 }
 
+// Targeting a tower that is gone needs nothing: it is never refused.
+bool targetsNoTower(const netRoom& s, const encounterCommand& c) {
+    return c.kind == commandKind::targetMode && towerNumbered(s.world(), c.tower) == nullptr;
+}
+
 // The simulation speed is never taken from the peer, and a game speed
 // outside co-op only up to index 4.
 bool refusedFromPeer(const netRoom& s, const encounterCommand& c) {
@@ -459,6 +465,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     const mp::ActionPayload& p = pc.payload;
     const encounterCommand& c = pc.cmd;
     if (refusedFromPeer(s, c)) return false;
+    if (targetsNoTower(s, c)) return true;
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
         const uint32_t before = w.nextTowerID;
@@ -488,13 +495,11 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     // A connected guest takes ARIA from the host's ARIA state, not from its commands.
     if (c.kind == commandKind::ariaSlot || c.kind == commandKind::ariaTarget) return true;
-    if (c.kind == commandKind::reprise) {
-        repriseRoom r = s.rewinds();
-        if (r.run().repriseState == nullptr) return false;
-        r.run().repriseActivatingPlayer = c.seat;
-        startRepriseRewindNetworked(r, false);
-        return true;
-    }
+    // The seat's uses and cooldown, the shared state's rewind and snapshot:
+    // a rewind that did not start is refused, as on the host.
+    if (c.kind == commandKind::reprise) return seatMayReprise(s, c.seat) && startSeatReprise(s, c.seat);
+    // The Switchyard's routes reach a connected guest in the director's state.
+    if (c.kind == commandKind::coopRoute) return true;
     if (c.kind == commandKind::sell) {
         const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
         if (ok) forgetSoldUndo(s, c);
@@ -539,6 +544,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
 bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     const encounterCommand& c = pc.cmd;
     if (refusedFromPeer(s, c)) return false;
+    if (targetsNoTower(s, c)) return true;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)
@@ -639,7 +645,7 @@ int64_t replicaSwarmDrones(const data::EnemyDef* def, int64_t bossPhase) {
 
 void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uint32_t bossMaxHealth) {
     World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const mp::EnemyDefTable& defs = session(s).enemyDefs;
     size_t n = records.size();
     if (n > w.enemies.size()) {
@@ -876,7 +882,7 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
 
 bool seatsActive(const sceneModeStates& m) { return m.mp.seatsReady; }
 
-mm::CanonicalFrame canonicalFrameOf(const multiplayerState& m) { return netdetail::frameOf(m); }
+mm::CanonicalFrame canonicalFrameOf(const multiplayerState& m, const World& w) { return netdetail::frameOf(m, w); }
 
 seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type) {
     if (w.gameMode != ModeCoop || !m.mp.profilesConfigured || !seatsActive(m)) return {};
@@ -1303,7 +1309,7 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
         case replay::ActionARIATarget: {
             const int64_t slot = seatTargetingSlot(s, seat);
             if (!mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY) || slot < 0 || slot > 3) return false;
-            const mm::Point p = frameOf(m.mp).FromCanonical({a.TargetPosX, a.TargetPosY});
+            const mm::Point p = frameOf(m.mp, s.world()).FromCanonical({a.TargetPosX, a.TargetPosY});
             return mm::insideLayout(p, mm::CanonicalScreenW, mm::CanonicalScreenH) &&
                    abilityCastable(seatAbilities(s, seat)[size_t(slot)]);
         }
@@ -1328,7 +1334,7 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
         case replay::ActionSentinelAim: {
             if (!ownedBy(t, seat) || t->Def->ID != "sentinel" || !mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY))
                 return false;
-            const mm::Point p = frameOf(m.mp).FromCanonical({a.TargetPosX, a.TargetPosY});
+            const mm::Point p = frameOf(m.mp, s.world()).FromCanonical({a.TargetPosX, a.TargetPosY});
             const double dx = p.x - t->Pos.X, dy = p.y - t->Pos.Y;
             return mm::insideLayout(p, mm::CanonicalScreenW, mm::CanonicalScreenH) && dx * dx + dy * dy > 1e-6;
         }
@@ -1415,7 +1421,7 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     if (m.conn == nullptr || !m.isHost || !m.conn->Connected()) return size_t(0);
     netSession& ns = session(s);
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(m);
+    const mm::CanonicalFrame f = frameOf(m, w);
     mp::FrameHeader h;
     // Every frame built gets the next number, sent or not; a versus pair
     // numbers both arenas' frames itself.

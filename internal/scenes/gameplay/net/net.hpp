@@ -225,7 +225,7 @@ struct seatLoadoutChoice {
     const towerEncounterLoadout* loadout = nullptr;
 };
 // The battlefield's canonical frame, in which the seats exchange points.
-multiplayer::match::CanonicalFrame canonicalFrameOf(const multiplayerState& m);
+multiplayer::match::CanonicalFrame canonicalFrameOf(const multiplayerState& m, const World& w);
 seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type);
 void syncFromPlayer(netRoom s, int64_t seat);
 void syncToPlayer(netRoom s, int64_t seat);

@@ -1693,6 +1693,43 @@ TEST_F(netReprisePair, GuestsRepriseChargesItsSeatOnceAtTheRestore) {
     EXPECT_EQ(mirror.RepriseUsesRemaining, 1) << "the guest's own view agrees";
 }
 
+// The host's word on the guest: a targeting of a tower the guest does not
+// have needs nothing and is taken; a Reprise the guest's seat could not
+// start (no uses, a cooldown, no snapshot) is refused.
+TEST_F(netReprisePair, TheGuestJudgesTheHostsTargetingAndRepriseAsTheHostWould) {
+    sceneRepriseState& gr = SceneDoor::repriseRun(guest.scene);
+    gr.own = NewRepriseState(1);
+    gr.repriseState = gr.own.get();
+    playerSeat& seat0 = SceneDoor::modes(guest.scene).mp.players[0];
+    struct Case {
+        const char* name;
+        uint8_t type;
+        int64_t uses;
+        double cooldown;
+        int64_t snapshots;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"targeting a tower that is not there", replay::ActionTargeting, 1, 0, 0, false},
+        {"Reprise of a seat without uses", replay::ActionReprise, 0, 0, 1, true},
+        {"Reprise of a seat on cooldown", replay::ActionReprise, 1, 5, 1, true},
+        {"Reprise without a snapshot", replay::ActionReprise, 1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        hw::testing::LogCapture log;
+        seat0.RepriseUsesRemaining = c.uses, seat0.RepriseCooldown = c.cooldown;
+        gr.repriseState->Count = c.snapshots;
+        mp::ActionPayload p;
+        p.Type = c.type, p.PlayerID = 0, p.TowerID = 9999, p.TargetingMode = 1;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes) << c.name;
+        ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+        ASSERT_TRUE(guest.scene.Update());
+        EXPECT_EQ(log.Has("rejected authoritative action type=" + std::to_string(c.type)), c.refused) << c.name;
+        EXPECT_FALSE(gr.repriseState->RewindActive) << c.name;
+    }
+}
+
 // The pad's pulses as the host's encounter asks for them.
 struct pulseLog final : presentationControls {
     bool WaveButtonClick(inputRoom, double, double) override { return false; }
@@ -2032,7 +2069,7 @@ TEST_F(netPair, TheHostsAimNeedsADirectionOnTheGuest) {
     auto [x, y] = freeSpot();
     Tower* t = placeTowerCore(guest.scene, data::GetTower("sentinel"), 0, x, y);
     ASSERT_NE(t, nullptr);
-    const multiplayer::match::CanonicalFrame f = canonicalFrameOf(SceneDoor::modes(guest.scene).mp);
+    const multiplayer::match::CanonicalFrame f = canonicalFrameOf(SceneDoor::modes(guest.scene).mp, SceneDoor::world(guest.scene));
     auto aim = [&](double tx, double ty) {
         const multiplayer::match::Point c = f.ToCanonical({tx, ty});
         mp::ActionPayload p;
@@ -2050,6 +2087,94 @@ TEST_F(netPair, TheHostsAimNeedsADirectionOnTheGuest) {
     aim(t->Pos.X, t->Pos.Y + 100);
     EXPECT_FALSE(t->SentinelAiming);
     EXPECT_NEAR(t->SentinelFacing, std::acos(0.0), 1e-6);
+}
+
+// The host names a pin only by a sentinel with pin time left: its pin timer,
+// or the rest of its ultimate when that holds no pin target.
+TEST_F(netPair, TheHostsFrameCarriesASentinelsPinOnlyWithTimeLeft) {
+    auto [x, y] = freeSpot();
+    auto [x2, y2] = freeSpot(6);
+    World& hw = SceneDoor::world(host.scene);
+    Tower* sentinel = placeTowerCore(host.scene, data::GetTower("sentinel"), 0, x, y);
+    Tower* pulse = placeTowerCore(host.scene, data::GetTower("pulse"), 0, x2, y2);
+    ASSERT_NE(sentinel, nullptr);
+    ASSERT_NE(pulse, nullptr);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+    ASSERT_TRUE(ok);
+    const data::EnemyDef* grunt = nullptr;
+    data::ForEachEnemy([&](const data::EnemyDef& d) {
+        if (grunt == nullptr && !d.IsBoss) grunt = &d;
+    });
+    Enemy* e = adm.newEnemyWithExactSwarm(grunt, 0, x + 40, y, 1, hw.rules.mods, 0);
+    ASSERT_NE(e, nullptr);
+    hw.commitEnemy(admitToEnemies, e);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Tower* by;
+        double pin;
+        bool ult, target;
+        double ultLeft;
+        uint16_t ref;
+        float sent;
+    };
+    const Case cases[] = {
+        {"the pin timer", sentinel, 1.5, false, false, 0, 1, 1.5f},
+        {"the ultimate's rest without a pin target", sentinel, 0, true, false, 2.5, 1, 2.5f},
+        {"the pin timer while the ultimate holds a target", sentinel, 0.75, true, true, 2.5, 1, 0.75f},
+        {"no time left", sentinel, 0, false, false, 0, 0, 0},
+        {"a timer that is not a number", sentinel, nan, false, false, 0, 0, 0},
+        {"a pin past the cap", sentinel, 5000, false, false, 0, 1, 3600},
+        {"pinned by a tower that is no sentinel", pulse, 1.5, false, false, 0, 0, 0},
+    };
+    netRoom room(host.scene);
+    for (const Case& c : cases) {
+        e->SentinelPinned = true, e->SentinelPinnedBy = c.by;
+        c.by->SentinelPinTimer = c.pin, c.by->UltActive = c.ult, c.by->UltDuration = c.ultLeft;
+        c.by->SentinelPinTarget = c.target ? e : nullptr;
+        mp::EnemyWire r{};
+        netdetail::packSentinelPin(room, *e, r);
+        EXPECT_EQ(r.SentinelPinnedByTowerRef, c.ref) << c.name;
+        EXPECT_EQ(r.SentinelPinTimer, c.sent) << c.name;
+    }
+}
+
+// Visual timers go out as bytes of their full length, rounded to the
+// nearest; a value that is not finite is 0.
+TEST_F(netPair, VisualFractionsAreRoundedAndNotFiniteIsZero) {
+    auto [x, y] = freeSpot();
+    Tower* pulse = placeTowerCore(host.scene, data::GetTower("pulse"), 0, x, y);
+    ASSERT_NE(pulse, nullptr);
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, uint8_t> cases[] = {{0.5, 128}, {0.25, 64}, {1, 255}, {2, 255}, {0, 0}, {-1, 0}, {inf, 0},
+                                                {std::numeric_limits<double>::quiet_NaN(), 0}};
+    netRoom room(host.scene);
+    for (const auto& [v, want] : cases) {
+        pulse->ChargeProgress = v;
+        mp::TowerVisWire r{};
+        netdetail::packTowerTransients(room, *pulse, r);
+        EXPECT_EQ(int(r.PulseChargePct), int(want)) << v;
+    }
+}
+
+// A field whose axis scales are unusable (a game area of no width or height)
+// maps the network's points by its world scale, not by 1.
+TEST_F(netPair, AnUnusableAxisScaleFallsBackToTheWorldScale) {
+    auto [x, y] = freeSpot();
+    Tower* t = placeTowerCore(guest.scene, data::GetTower("sentinel"), 0, x, y);
+    ASSERT_NE(t, nullptr);
+    SceneDoor::world(guest.scene).worldScale = 0.5;
+    multiplayerState& m = SceneDoor::modes(guest.scene).mp;
+    m.worldScaleX = 0, m.worldScaleY = std::numeric_limits<double>::quiet_NaN();
+    // The canonical point of the world point 100 below the tower, at scale 0.5.
+    mp::ActionPayload p;
+    p.Type = replay::ActionSentinelAim, p.PlayerID = 0, p.TowerID = t->ID;
+    p.TargetPosX = 300 + (t->Pos.X - m.worldOriginX) / 0.5, p.TargetPosY = 70 + (t->Pos.Y + 100 - m.worldOriginY) / 0.5;
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(guestConn.recv.TryPush(mp::Message{mp::MsgType::Action, 0, {bytes->begin(), bytes->end()}}));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_NEAR(t->SentinelFacing, std::acos(0.0), 1e-6) << "straight down from the tower";
 }
 
 TEST_F(netPair, AGuestsSentinelPinEndsOnItsOwnClock) {

@@ -52,10 +52,12 @@ constexpr uint8_t lastCorruptionEffect = uint8_t(corruptionEffect::displacement)
 constexpr uint8_t projMissile = 1 << 0, projHoming = 1 << 1, projSpray = 1 << 2, projSingularity = 1 << 3,
                   projClusterMini = 1 << 4, projPrism = 1 << 5, projHeavyGravity = 1 << 6;
 
-// A timer as a byte of its full length; NaN and negatives give 0.
+// A timer as a byte of its full length, rounded; NaN, infinities and
+// negatives give 0.
 uint8_t visualFraction(double v, double full) {
-    if (!(full > 0) || !(v > 0)) return 0;
-    return wireInt<uint8_t>(std::min(1.0, v / full) * 255);
+    if (!(full > 0) || !std::isfinite(v) || !(v > 0)) return 0;
+    const double r = v / full;
+    return r >= 1 ? 255 : wireRound<uint8_t>(255 * r);
 }
 
 double scaleOf(const World& w) { return std::isfinite(w.worldScale) && w.worldScale > 0 ? w.worldScale : 1; }
@@ -300,7 +302,7 @@ void applyAuthoritativeTowerProgression(netRoom& s, Tower* t, int64_t level, int
 
 void packReplicaProjectiles(netRoom& s, std::vector<mp::ProjWire>& out) {
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const double scale = scaleOf(w);
     const mp::TowerDefTable& defs = session(s).towerDefs;
     out.clear();
@@ -323,7 +325,7 @@ void packReplicaProjectiles(netRoom& s, std::vector<mp::ProjWire>& out) {
 
 void packReplicaClouds(netRoom& s, std::vector<mp::CloudWire>& out) {
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     out.clear();
     for (const PoisonCloud* c : w.poisonClouds) {
         if (out.size() >= mp::MaxFrameClouds) break;
@@ -349,7 +351,7 @@ void packBossEntrance(netRoom& s, mp::FrameHeader& h) {
 void packTowerTransients(netRoom& s, const Tower& t, mp::TowerVisWire& r) {
     if (t.Def == nullptr) return;
     const World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const std::string_view id = t.Def->ID;
     if (id == "pulse") {
         r.PulseChargePct = visualFraction(t.ChargeProgress, 1);
@@ -387,7 +389,7 @@ void packTowerTransients(netRoom& s, const Tower& t, mp::TowerVisWire& r) {
 }
 
 void packVisualEvents(netRoom& s, std::vector<mp::EventWire>& out) {
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     out.clear();
     for (const towerVisualEvent& ev : s.world().towerSide.mirrored) {
         if (out.size() >= mp::MaxFrameEvents) break;
@@ -399,7 +401,7 @@ void packVisualEvents(netRoom& s, std::vector<mp::EventWire>& out) {
 void playVisualEvents(netRoom& s, std::span<const mp::EventWire> events) {
     World& w = s.world();
     towerEffectSink* fx = s.presentation().effects.towers;
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const bool reduced = w.perf.qualityLevel >= 1;
     const remoteRailVisuals& rail = s.host().railVisuals;
     const data::TowerDef* sniper = data::GetTower("sniper");
@@ -456,8 +458,13 @@ void packSentinelPin(netRoom& s, const Enemy& e, mp::EnemyWire& r) {
         if (t == nullptr) continue;
         if (p >= mp::MaxFrameTowers) return;
         if (t == e.SentinelPinnedBy) {
+            if (t->Def == nullptr || t->Kind != towerKind::sentinel) return;
+            // An active ultimate without a pin target holds its enemies for the rest of the ultimate.
+            const double left = t->UltActive && t->SentinelPinTarget == nullptr ? t->UltDuration : t->SentinelPinTimer;
+            const float pin = wireBounded(left, 3600);
+            if (!(pin > 0)) return;
             r.SentinelPinnedByTowerRef = uint16_t(p + 1);
-            r.SentinelPinTimer = float(std::clamp(t->SentinelPinTimer, 0.0, 3600.0));
+            r.SentinelPinTimer = pin;
             return;
         }
         ++p;
@@ -520,7 +527,7 @@ void applyRepriseVisualState(netRoom& s, const mp::FrameHeader& h) {
 void applyReplicaProjectiles(netRoom& s, std::span<const mp::ProjWire> records) {
     World& w = s.world();
     netSession& ns = session(s);
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const double scale = scaleOf(w);
     size_t n = records.size();
     if (n > w.projectiles.size() && !admitProjectileGroup(w, int64_t(n - w.projectiles.size()), 0))
@@ -572,7 +579,7 @@ void applyReplicaProjectiles(netRoom& s, std::span<const mp::ProjWire> records) 
 
 void applyReplicaClouds(netRoom& s, std::span<const mp::CloudWire> records) {
     World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     size_t n = records.size();
     // A frozen field holds no more clouds than its plan made room for.
     if (w.capacityFrozen) n = std::min(n, size_t(std::max<int64_t>(0, w.capacityPlan.PoisonClouds)));
@@ -618,7 +625,7 @@ void applyTowerTransientVisualState(netRoom& s, Tower& t, const mp::TowerVisWire
                                     std::span<const mp::TowerVisWire> records) {
     if (t.Def == nullptr) return;
     World& w = s.world();
-    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     const std::string_view id = t.Def->ID;
     if (id == "pulse") {
         t.ChargeProgress = double(r.PulseChargePct) / 255;

@@ -36,7 +36,9 @@ struct netSession;
 namespace netdetail {
 
 netSession& session(netRoom& s);
-multiplayer::match::CanonicalFrame frameOf(const multiplayerState& m);
+// The frame of this machine's field: the origin and axis scales, with the
+// world scale as their fallback.
+multiplayer::match::CanonicalFrame frameOf(const multiplayerState& m, const World& w);
 using gameplay::towerNumbered;
 void send(netRoom& s, multiplayer::MsgType type, uint8_t pid, std::string_view payload);
 // One state frame into the session's send buffer; answers its length.

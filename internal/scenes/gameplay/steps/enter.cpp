@@ -327,6 +327,7 @@ void Scene::OnEnter() {
     (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, 1));
     enterCoopOperation(*this);
     worldPart.worldScale = 1;
+    worldPart.fieldScaleX = worldPart.fieldScaleY = 0;
     modesPart.mp.worldOriginX = 300;
     modesPart.mp.worldOriginY = 70;
     modesPart.mp.worldScaleX = 0;

@@ -511,7 +511,8 @@ Result<std::vector<uint8_t>> buildVersusDualStatePayload(versusRoom root) {
         auto f = buildStateFrame(*s, 0);
         const netSession* ns = versusRoom(*s).modes().mp.session.get();
         numbers[a] = ns != nullptr ? ns->frameNum : 0;
-        if (!f) {
+        // An arena that built nothing (not linked) has no frame to pair.
+        if (!f || f->empty()) {
             if (!first) first = Errorf("missing production arena %d state frame", int64_t(a));
             continue;
         }

@@ -83,7 +83,9 @@ double seatBonusMult(const World& s, const Tower* t) {
     return m > 0 ? m : 1;
 }
 
-bool withinRadius(const Tower* a, const Tower* b, double r2) { return synergyDistanceSquared(a->Pos, b->Pos) <= r2; }
+bool withinRadius(const World& s, const Tower* a, const Tower* b, double r2) {
+    return synergyDistanceSquared(s, a->Pos, b->Pos) <= r2;
+}
 
 // Byte arithmetic of the link glow: every step truncates to a whole byte.
 uint8_t mixByte(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
@@ -177,7 +179,7 @@ void findPairs(World& s, size_t defIndex, double r2) {
     if (A == nullptr || B == nullptr) return;
     for (Tower* a : A->towers)
         for (Tower* b : B->towers)
-            if (a != b && withinRadius(a, b, r2)) {
+            if (a != b && withinRadius(s, a, b, r2)) {
                 Tower* const m[] = {a, b};
                 formRecord(s, defIndex, formKind::pair, m);
             }
@@ -192,24 +194,24 @@ void findTrios(World& s, size_t defIndex, double r2) {
     if (A == nullptr || B == nullptr || C == nullptr) return;
     for (Tower* a : A->towers)
         for (Tower* b : B->towers) {
-            if (a == b || !withinRadius(a, b, r2)) continue;
+            if (a == b || !withinRadius(s, a, b, r2)) continue;
             for (Tower* c : C->towers)
-                if (c != a && c != b && withinRadius(a, c, r2) && withinRadius(b, c, r2)) {
+                if (c != a && c != b && withinRadius(s, a, c, r2) && withinRadius(s, b, c, r2)) {
                     Tower* const m[] = {a, b, c};
                     formRecord(s, defIndex, formKind::trio, m);
                 }
         }
 }
 
-bool pickGroup(synergyState& st, size_t slots, size_t depth, double r2) {
+bool pickGroup(const World& s, synergyState& st, size_t slots, size_t depth, double r2) {
     if (depth == slots) return true;
     for (const auto& [t, slot] : st.candidates) {
         if (size_t(slot) != depth) continue;
         bool ok = true;
-        for (size_t k = 0; k < depth && ok; ++k) ok = st.picked[k] != t && withinRadius(st.picked[k], t, r2);
+        for (size_t k = 0; k < depth && ok; ++k) ok = st.picked[k] != t && withinRadius(s, st.picked[k], t, r2);
         if (!ok) continue;
         st.picked[depth] = t;
-        if (pickGroup(st, slots, depth + 1, r2)) return true;
+        if (pickGroup(s, st, slots, depth + 1, r2)) return true;
     }
     return false;
 }
@@ -270,7 +272,7 @@ void findGroup(World& s, size_t defIndex, double r2) {
         }
         st.picked.resize(slots, nullptr);
     }
-    if (!pickGroup(st, slots, 0, r2)) return;
+    if (!pickGroup(s, st, slots, 0, r2)) return;
     // Groups go through the same steps as pairs; the members are the picked slots.
     const size_t before = st.records.size();
     formRecord(s, defIndex, formKind::group, std::span<Tower* const>(st.picked.data(), slots));
@@ -325,7 +327,7 @@ bool corruptWildcardPairValid(const World& s, const Tower* t, const Tower* partn
     if (t == nullptr || partner == nullptr || t == partner || partner->CorruptionEffect != corruptionEffect::none) return false;
     if (def == nullptr || def->TowerTypes.size() != 2 || !wildcardTypesAndModesMatch(t, partner, def)) return false;
     const double r = authoritativeSynergyRadiusMult(s) * def->Radius;
-    return synergyDistanceSquared(t->Pos, partner->Pos) <= r * r;
+    return synergyDistanceSquared(s, t->Pos, partner->Pos) <= r * r;
 }
 
 int64_t countCorruptWildcardCandidates(const World& s, const Tower* t) {
@@ -431,8 +433,11 @@ const data::MasteryPerkMods& masteryPerksForTower(const World& s, const Tower* t
     return s.match.masteryPerks;
 }
 
-double synergyDistanceSquared(geom::Vec2 a, geom::Vec2 b) {
-    double dx = a.X - b.X, dy = a.Y - b.Y;
+double synergyDistanceSquared(const World& s, geom::Vec2 a, geom::Vec2 b) {
+    const auto usable = [](double v) { return std::isfinite(v) && v > 0; };
+    const double w = usable(s.worldScale) ? s.worldScale : 1;
+    const double sx = usable(s.fieldScaleX) ? s.fieldScaleX : w, sy = usable(s.fieldScaleY) ? s.fieldScaleY : w;
+    const double dx = (a.X - b.X) / sx, dy = (a.Y - b.Y) / sy;
     return dx * dx + dy * dy;
 }
 

@@ -34,7 +34,9 @@ void recalculateSynergies(World& s);
 void applySynergyEffects(Tower& t, const data::SynergyDef& def, double x);
 // The multiplier of every definition's radius: the mastery perk's, else 1.
 double authoritativeSynergyRadiusMult(const World& s);
-double synergyDistanceSquared(geom::Vec2 a, geom::Vec2 b);
+// The squared distance in authored units: each axis divided by the field's
+// scale (a scale that is not usable falls back to the world scale, then 1).
+double synergyDistanceSquared(const World& s, geom::Vec2 a, geom::Vec2 b);
 // The strength a synergy level gives: 1 up to level 1, 1.5 from level 5.
 double synergyLevelBonusFor(int64_t level);
 // 1 plus one for each XP threshold reached (20, 50, ..., 1100): 1 to 10.

@@ -23,7 +23,7 @@ bool partnerOf(const Tower* t, std::string_view type) {
     return D != nullptr && t->CorruptionEffect == corruptionEffect::none && D->ID == type;
 }
 
-bool inReach(geom::Vec2 a, geom::Vec2 b, double r2) { return synergyDistanceSquared(a, b) <= r2; }
+bool inReach(const World& s, geom::Vec2 a, geom::Vec2 b, double r2) { return synergyDistanceSquared(s, a, b) <= r2; }
 
 }  // namespace
 
@@ -43,15 +43,15 @@ size_t synergyPreviewLines(const World& s, std::string_view type, geom::Vec2 at,
         if (types.size() == 2) {
             const std::string_view other = types[1 - j];
             for (const Tower* t : s.towers)
-                if (partnerOf(t, other) && inReach(at, t->Pos, r2)) sink.add(at, t->Pos, c);
+                if (partnerOf(t, other) && inReach(s, at, t->Pos, r2)) sink.add(at, t->Pos, c);
             continue;
         }
         // The other two slots in slot order.
         const std::string_view A = types[j == 0 ? 1 : 0], B = types[j == 2 ? 1 : 2];
         for (const Tower* a : s.towers) {
-            if (!partnerOf(a, A) || !inReach(at, a->Pos, r2)) continue;
+            if (!partnerOf(a, A) || !inReach(s, at, a->Pos, r2)) continue;
             for (const Tower* b : s.towers) {
-                if (b == a || !partnerOf(b, B) || !inReach(at, b->Pos, r2) || !inReach(a->Pos, b->Pos, r2)) continue;
+                if (b == a || !partnerOf(b, B) || !inReach(s, at, b->Pos, r2) || !inReach(s, a->Pos, b->Pos, r2)) continue;
                 sink.add(at, a->Pos, c);
                 sink.add(at, b->Pos, c);
                 sink.add(a->Pos, b->Pos, c);

@@ -70,6 +70,33 @@ TEST(Synergy, PairRadiusBoundary) {
     }
 }
 
+// On a field fitted into another game area the radius is in authored units:
+// each axis of the gap is divided by the field's scale on that axis, and an
+// unusable axis scale falls back to the world scale.
+TEST(Synergy, AFittedFieldMeasuresPairsInAuthoredUnits) {
+    struct {
+        const char* name;
+        double sx, sy, world, dx, dy;
+        bool forms;
+    } cases[] = {
+        {"authored layout", 0, 0, 1, 140, 0, true},
+        {"half-size field, 70 across is 140", 0.5, 0.6, 0.55, 70, 0, true},
+        {"half-size field, 71 across is past 140", 0.5, 0.6, 0.55, 71, 0, false},
+        {"the y scale for a gap down", 0.5, 0.6, 0.55, 0, 84, true},
+        {"the y scale for a gap down, past", 0.5, 0.6, 0.55, 0, 84.1, false},
+        {"no y scale: the world scale", 0.5, 0, 0.5, 0, 70, true},
+        {"no y scale: the world scale, past", 0.5, 0, 0.5, 0, 70.1, false},
+    };
+    for (auto c : cases) {
+        synergyField f;
+        f.s.fieldScaleX = c.sx, f.s.fieldScaleY = c.sy, f.s.worldScale = c.world;
+        f.tower("rapid", 500, 500);
+        f.tower("slowing", 500 + c.dx, 500 + c.dy);
+        recalculateSynergies(f.s);
+        EXPECT_EQ(f.records("killzone"), c.forms ? 1u : 0u) << c.name;
+    }
+}
+
 // In co-op and versus both seats form at the smaller seat radius, and each
 // tower takes its owner seat's crit and strength perks.
 TEST(Synergy, SeatPerksInTwoSeatModes) {

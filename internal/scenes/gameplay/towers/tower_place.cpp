@@ -98,7 +98,9 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         } else if (world.gameMode == ModeRoguelike && world.towerSide.runLoadouts.inForce) {
             applyRunSkills(world, t, def->ID);
         } else if (p.seatLoadoutDecides) {
-            applyTowerLoadout(t, p.seatLoadout != nullptr ? *p.seatLoadout : towerEncounterLoadout{});
+            // The peer's tower needs the seat's own loadout entry for its type.
+            if (p.seatLoadout == nullptr) return nullptr;
+            applyTowerLoadout(t, *p.seatLoadout);
         } else if (!applyPreparedTowerLoadout(world, t, def->ID)) {
             applyProfileDirectly(p, t, def);
         }

@@ -132,7 +132,7 @@ Result<void> installPlanOf(uint32_t stateFrame, const installPlan& plan) {
     const mp::VersusArenaFullSync& b = *plan.block;
     clearArena(s);
     w.nextTowerID = b.NextTowerID;
-    const mm::CanonicalFrame frame = netdetail::frameOf(md.mp);
+    const mm::CanonicalFrame frame = netdetail::frameOf(md.mp, w);
     netRoom room(s);
     for (const mp::TowerSync& r : towersOf(b)) {
         const data::TowerDef* def = data::GetTower(r.DefID);

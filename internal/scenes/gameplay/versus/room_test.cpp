@@ -518,6 +518,17 @@ TEST_F(versusHost, DualFrameRefusesArenaCountersThatDisagreeOrWrap) {
     EXPECT_EQ(wrapped.error().Message(), "production arena frame counter exhausted");
 }
 
+// An arena that builds an empty frame leaves the pair without it: refused.
+TEST_F(versusHost, DualFrameRefusesAnArenaThatBuiltNothing) {
+    const int64_t arena = versusArenaForSeat(versusRoom(e.scene), 1) == &opponent() ? 1 : 0;
+    multiplayer::Conn* link = SceneDoor::modes(opponent()).mp.conn;
+    SceneDoor::modes(opponent()).mp.conn = nullptr;
+    auto dual = buildVersusDualStatePayload(versusRoom(e.scene));
+    SceneDoor::modes(opponent()).mp.conn = link;
+    ASSERT_FALSE(dual);
+    EXPECT_EQ(dual.error().Message(), "missing production arena " + std::to_string(arena) + " state frame");
+}
+
 TEST_F(versusHost, BothArenasStepAndEveryThirdTickSendsOneDualFrame) {
     const uint64_t opponentBefore = SceneDoor::world(opponent()).replayTick;
     update(6);

@@ -167,6 +167,9 @@ struct World {
     bool crescendoActive = false;   // the last boss's scripted finale runs (the mode owns the rest)
     bool towerShowcaseActive = false;  // a tower showcase runs: set by the tick from the showcase's step
     double worldScale = 1;
+    // The axis scales of a field fitted into another game area (0 on the
+    // authored layout): synergy distances are measured in authored units.
+    double fieldScaleX = 0, fieldScaleY = 0;
     double damageAmp = 1;
     double ariaRelicMult = 0;  // a roguelike relic's share added to ARIA's damage
     encounterRules rules;
