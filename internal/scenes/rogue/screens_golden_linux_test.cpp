@@ -334,6 +334,20 @@ TEST_F(RogueScreensGolden720, ArchetypeSelection) {
     expect("archetype_select_720");
 }
 
+// In the small window PREV and NEXT keep a player's four pixels each side
+// in their buttons.
+TEST_F(RogueScreensGolden720, PrevAndNextHaveRoomInTheirButtons) {
+    r.scene->OnEnter();
+    r.tick(30);
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    drawChecked(r, check, 1280, 720, scale);
+    int found = 0;
+    for (const auto& t : check.Texts()) found += t.text == "PREV" || t.text == "NEXT";
+    EXPECT_EQ(found, 2);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.Text == "PREV" || f.Text == "NEXT") ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " " << f.Text << " " << f.Other;
+}
+
 TEST_F(RogueScreensGolden720, BriefingOverlay) {
     r.save.seen.clear();
     r.scene->OnEnter();
