@@ -1242,6 +1242,21 @@ TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
     expect("mutation_pick_720_150");
 }
 
+// The tower picker's keys keep a player's four pixels from their cards' edge.
+TEST_F(RogueScreensGolden720At150, MutationTowerPickersKeysHaveRoom) {
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("mutation_pick", "overture").has_value());
+    r.tick(40);
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetUIScalePercent(150);
+    drawChecked(r, check, 1280, 720, scale);
+    int keys = 0;
+    for (const auto& t : check.Texts()) keys += t.text == "[1]";
+    EXPECT_EQ(keys, 1);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What == ui::LayoutFinding::Crowded && f.Text.starts_with("[")) ADD_FAILURE() << f.Text << " " << f.Other;
+}
+
 // The act card at either scale: its centred lines, from the title to ARIA's
 // line, keep apart as they grow.
 // A screen's title and the line under it read as two lines in either window
