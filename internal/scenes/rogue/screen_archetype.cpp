@@ -226,14 +226,14 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     idle.Elevation = ui::SurfaceRaised;
     idle.AccentSide = ui::AccentBottom;
     idle.Depth = 4;
-    // Two pixels each side of a label at the reference; in a smaller window,
-    // where the buttons widen, four window pixels, so it reads as set in its
-    // button.
-    const double ws = shapes::WindowScale();
-    const double margin = ws < 1 ? std::max(2.0, 4 / std::max(ws, 1e-3)) : 2;
-    const double inner0 = ui::resolveSurface(0, 0, bw0, bh, idle, true).W - 2 * margin;
     // Above 100 % they take their labels whole.
     const bool scaled = ui::UIScalePercent() > 100;
+    // Two pixels each side of a label at the reference; in a smaller window
+    // or above 100 %, where the buttons widen, four window pixels, so it
+    // reads as set in its button.
+    const double ws = shapes::WindowScale();
+    const double margin = ws < 1 || scaled ? std::max(2.0, 4 / std::max(ws, 1e-3)) : 2;
+    const double inner0 = ui::resolveSurface(0, 0, bw0, bh, idle, true).W - 2 * margin;
     double past = 0;
     bool held = false;
     for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")}) {

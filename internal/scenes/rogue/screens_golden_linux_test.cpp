@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/achievement/catalogue.hpp"
@@ -334,18 +335,26 @@ TEST_F(RogueScreensGolden720, ArchetypeSelection) {
     expect("archetype_select_720");
 }
 
-// In the small window PREV and NEXT keep a player's four pixels each side
-// in their buttons.
+// In the small window, and above 100 % in the reference one, PREV and NEXT
+// keep a player's four pixels each side in their widened buttons.
 TEST_F(RogueScreensGolden720, PrevAndNextHaveRoomInTheirButtons) {
-    r.scene->OnEnter();
-    r.tick(30);
-    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
-    drawChecked(r, check, 1280, 720, scale);
-    int found = 0;
-    for (const auto& t : check.Texts()) found += t.text == "PREV" || t.text == "NEXT";
-    EXPECT_EQ(found, 2);
-    for (const ui::LayoutFinding& f : check.Report())
-        if (f.Text == "PREV" || f.Text == "NEXT") ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " " << f.Text << " " << f.Other;
+    for (auto [w, h, percent] : {std::tuple{1280, 720, 100}, {1920, 1080, 150}}) {
+        SCOPED_TRACE(std::to_string(w) + " at " + std::to_string(percent) + " %");
+        game::RecalcLayout(w, h);
+        scale = double(w) / 1920;
+        screenstest::rig rig;
+        rig.scene->OnEnter();
+        rig.tick(30);
+        ui::SetUIScalePercent(percent);
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        drawChecked(rig, check, w, h, scale);
+        int found = 0;
+        for (const auto& t : check.Texts()) found += t.text == "PREV" || t.text == "NEXT";
+        EXPECT_EQ(found, 2);
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == "PREV" || f.Text == "NEXT")
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " " << f.Text << " " << f.Other;
+    }
 }
 
 TEST_F(RogueScreensGolden720, BriefingOverlay) {
