@@ -83,7 +83,7 @@ Game::~Game() {
 }
 
 void Game::EnableLayoutCheck() {
-    if (!layoutCheck) layoutCheck = std::make_unique<ui::LayoutCheck>(ui::LayoutCheck::Player);
+    if (!layoutCheck) layoutCheck = std::make_unique<ui::LayoutCheck>(ui::LayoutCheck::Eyes);
     ui::SetLayoutCheck(layoutCheck.get());
 }
 

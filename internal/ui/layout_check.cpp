@@ -97,8 +97,11 @@ bool descends(std::string_view text) {
            std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// Whether the segment, widened by half its width, passes through r.
-bool segmentMeets(const LayoutCheck::shapeRecord& s, const LayoutRect& r) {
+// Whether the segment, widened by half its width, passes through the part
+// of r its clip lets it be drawn over.
+bool segmentMeets(const LayoutCheck::shapeRecord& s, const LayoutRect& at) {
+    const LayoutRect r = intersect(at, s.clip);
+    if (!(r.W > 0) || !(r.H > 0)) return false;
     const double hw = s.w / 2;
     const double x0 = r.X - hw, y0 = r.Y - hw, x1 = r.X + r.W + hw, y1 = r.Y + r.H + hw;
     double t0 = 0, t1 = 1;
@@ -255,6 +258,7 @@ void LayoutCheck::Shape(drovik::Image* dst, const shapes::DrawnShape& d) {
     const LayoutRect seen = intersect(s.box, clip);
     if (!(seen.W > 0) || !(seen.H > 0)) return;
     if (d.Kind != shapes::DrawnKind::Line) s.box = seen;
+    s.clip = clip;
     s.order = order++;
     drawn.push_back(s);
 }
@@ -284,7 +288,7 @@ void LayoutCheck::wholeShape(drovik::Image* dst, const shapes::DrawnShape& d) {
     if (!clipOf(dst, clip)) return;
     const LayoutRect seen = intersect({x0, y0, x1 - x0, y1 - y0}, clip);
     if (!(seen.W > 0) || !(seen.H > 0)) return;
-    drawn.push_back({shapes::DrawnKind::Icon, seen, x0, y0, x1, y1, 0, d.Colour, order++});
+    drawn.push_back({shapes::DrawnKind::Icon, seen, x0, y0, x1, y1, 0, d.Colour, order++, -1, false, clip});
 }
 
 void LayoutCheck::Picture(drovik::Image* dst, drovik::Image* img, const drovik::GeoM& m, double alpha, bool queued) {
@@ -319,7 +323,7 @@ void LayoutCheck::Picture(drovik::Image* dst, drovik::Image* img, const drovik::
     }
     // Its alpha scales what each cell covers: the colour's alpha says how much.
     const uint8_t a = uint8_t(std::clamp(alpha, 0.0, 1.0) * 255);
-    shapeRecord r{shapes::DrawnKind::Icon, box, x0, y0, x1, y1, 0, RGBA{255, 255, 255, a}, order++, k, queued};
+    shapeRecord r{shapes::DrawnKind::Icon, box, x0, y0, x1, y1, 0, RGBA{255, 255, 255, a}, order++, k, queued, clip};
     drawn.push_back(r);
 }
 
@@ -329,7 +333,9 @@ void LayoutCheck::Flush(double x, double y, double w, double h) {
 }
 
 // Whether an image's cells that cover (not only tint) pass through r.
-bool LayoutCheck::pictureMeets(const shapeRecord& s, const LayoutRect& r) const {
+bool LayoutCheck::pictureMeets(const shapeRecord& s, const LayoutRect& at) const {
+    const LayoutRect r = intersect(at, s.clip);
+    if (!(r.W > 0) || !(r.H > 0)) return false;
     const pictureMask& p = pictures[size_t(s.picture)];
     const double cw = s.box.W / pictureGrid, ch = s.box.H / pictureGrid;
     for (int j = 0; j < pictureGrid; ++j) {
@@ -778,7 +784,7 @@ void LayoutCheck::linesThrough(const textRecord& t, const LayoutRect& ink,
                    lx1 <= r.X + r.W + 1 && lx0 >= r.X - 1 && ly1 <= r.Y + r.H + 1 && ly0 >= r.Y - 1;
         }
         if (edge) continue;
-        const LayoutRect met = intersect(inner, l.box);
+        const LayoutRect met = intersect(intersect(inner, l.box), l.clip);
         bool knocked = false;
         for (auto g = it + 1; g != later && !knocked; ++g)
             knocked = g->kind == shapes::DrawnKind::Surface && g->picture < 0 && g->colour.A >= groundAlpha &&
@@ -807,7 +813,8 @@ void LayoutCheck::acrossEdge(const textRecord& t, const LayoutRect& ink,
         const shapeRecord& l = *it;
         if (l.kind != shapes::DrawnKind::Line || std::abs(l.y1 - l.y0) > 0.5) continue;
         const double e = (l.y0 + l.y1) / 2, lx0 = std::min(l.x0, l.x1), lx1 = std::max(l.x0, l.x1);
-        if (e <= top || e >= ink.Y + ink.H - margin || overlap1(ink.X, ink.X + ink.W, lx0, lx1) <= 2)
+        if (e <= top || e >= ink.Y + ink.H - margin || e < l.clip.Y || e > l.clip.Y + l.clip.H ||
+            overlap1(ink.X, ink.X + ink.W, std::max(lx0, l.clip.X), std::min(lx1, l.clip.X + l.clip.W)) <= 2)
             continue;
         // The box it outlines: a filled rectangle drawn just before its four sides.
         const shapeRecord* box = nullptr;

@@ -134,6 +134,7 @@ public:
         size_t order = 0;
         int picture = -1;     // a crisp image: its coverage, in pictures
         bool queued = false;  // a crisp image drawn down after the other draws
+        LayoutRect clip{};    // what its target lets be drawn: outside it, it meets nothing
     };
     // The frame's text draws as recorded, in drawing order.
     std::span<const textRecord> Texts() const { return texts; }

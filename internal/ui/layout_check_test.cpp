@@ -922,6 +922,15 @@ TEST_F(LayoutCheckTest, FindsWhatAPlayerReadsAsWrong) {
              shapes::DrawLine(s, {80, 200, 255, 200}, 40, 80, 60, 140, 1.5);
              DrawUIText(s, "beside it.", 20, 100, white);
          }, "covered beside it. / line;"},
+        {"a list's line drawn over a footer", [&] {
+             DrawUIText(s, "[ESC] Back", 20, 120, white);
+             shapes::DrawLine(s, {120, 120, 120, 255}, 30, 0, 30, 200, 1);
+         }, "covered [ESC] Back / line;"},
+        {"the same line clipped to its list above the footer", [&] {
+             DrawUIText(s, "[ESC] Back", 20, 120, white);
+             shapes::DrawLine(s->SubImage(drovik::Rectangle::Rect(0, 0, 300, 110)), {120, 120, 120, 255}, 30, 0, 30,
+                              200, 1);
+         }, ""},
         {"a subtitle touching its title", [&] { subtitle(1); }, "overlap Aggressive / OVERTURE;"},
         {"a subtitle clear of its title", [&] { subtitle(5); }, ""},
         {"a label filling its button", [&] { button(1); }, "crowded HOST / margin 1.0 px of 4;"},

@@ -184,6 +184,55 @@ RGBA surfaceMixRGB(RGBA c, RGBA d, double t, uint8_t alpha) {
     return RGBA{f(c.R, d.R), f(c.G, d.G), f(c.B, d.B), alpha};
 }
 
+double ColourContrast(RGBA a, RGBA b) {
+    auto lum = [](RGBA c) {
+        auto lin = [](uint8_t v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.R) + 0.7152 * lin(c.G) + 0.0722 * lin(c.B);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+RGBA ScaledToContrast(RGBA c, double least, RGBA ground, double ratio) {
+    auto scaled = [&](int k) {
+        auto f = [k](uint8_t v) { return uint8_t(v * k / 256); };
+        return RGBA{f(c.R), f(c.G), f(c.B), c.A};
+    };
+    int lo = std::clamp(int(std::ceil(least * 256)), 0, 256), hi = 256;
+    if (ColourContrast(scaled(lo), ground) >= ratio) return scaled(lo);
+    if (ColourContrast(c, ground) < ratio) return c;
+    // Brighter reads better on the dark faces this serves: the least part
+    // that reaches the ratio, by halving.
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (ColourContrast(scaled(mid), ground) >= ratio ? hi : lo) = mid;
+    }
+    return scaled(hi);
+}
+
+RGBA LiftedToContrast(RGBA c, RGBA ground, double ratio) {
+    auto lifted = [&](int k) {
+        auto f = [k](uint8_t v) { return uint8_t(v + (255 - v) * k / 256); };
+        return RGBA{f(c.R), f(c.G), f(c.B), c.A};
+    };
+    auto reads = [&](RGBA x) {
+        auto seen = [&](uint8_t top, uint8_t under) { return uint8_t(std::lround(under + (double(top) - under) * c.A / 255.0)); };
+        return ColourContrast({seen(x.R, ground.R), seen(x.G, ground.G), seen(x.B, ground.B), 255}, ground) >= ratio;
+    };
+    if (reads(c) || !reads(lifted(256))) return c;
+    int lo = 0, hi = 256;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (reads(lifted(mid)) ? hi : lo) = mid;
+    }
+    return lifted(hi);
+}
+
+RGBA ControlFaceIdle() { return surfaceLighten(defaultFill, 0.12, 255); }
+
 uint8_t surfaceScaleAlpha(uint8_t a, int k) { return uint8_t(std::clamp((k * int(a) + 127) / 255, 0, 255)); }
 
 double resolveSurfaceDepth(uint8_t elevation, double depth) {

@@ -43,6 +43,18 @@ RGBA surfaceLighten(RGBA c, double t, uint8_t alpha);
 RGBA surfaceDarken(RGBA c, double t, uint8_t alpha);
 RGBA surfaceMixRGB(RGBA c, RGBA d, double t, uint8_t alpha);
 uint8_t surfaceScaleAlpha(uint8_t a, int k);
+// The contrast ratio of two colours (their R, G, B), 1 to 21.
+double ColourContrast(RGBA a, RGBA b);
+// c's channels scaled by the least part, from least up to 1, that reads at
+// ratio against ground (c itself when none does); alpha kept.
+RGBA ScaledToContrast(RGBA c, double least, RGBA ground, double ratio);
+// c mixed toward white by the least part that reads at ratio against
+// ground, seen at its alpha over it (c itself when it reads already): the
+// same hue, lighter.
+RGBA LiftedToContrast(RGBA c, RGBA ground, double ratio);
+// The idle face of a control surface with the default fill, at its lightest
+// corner: what a label drawn on it is read against.
+RGBA ControlFaceIdle();
 double resolveSurfaceDepth(uint8_t elevation, double depth);
 SurfaceRect resolveSurface(double x, double y, double w, double h, const SurfaceStyle& st, bool steady);
 uint8_t surfaceFocusAlpha(double time, bool steady);

@@ -229,7 +229,13 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     idle.Elevation = ui::SurfaceRaised;
     idle.AccentSide = ui::AccentBottom;
     idle.Depth = 4;
-    const double inner0 = ui::resolveSurface(0, 0, bw0, bh, idle, true).W - 4;
+    const bool scaled = ui::UIScalePercent() > 100;
+    // Two pixels each side of a label at the reference; in a smaller window
+    // or above 100 %, where the buttons widen, four window pixels, so it
+    // reads as set in its button.
+    const double ws = shapes::WindowScale();
+    const double margin = ws < 1 || scaled ? std::max(2.0, 4 / std::max(ws, 1e-3)) : 2;
+    const double inner0 = ui::resolveSurface(0, 0, bw0, bh, idle, true).W - 2 * margin;
     double past = 0;
     for (std::string_view label : {std::string_view("PREV"), std::string_view("NEXT")})
         past = std::max(past, ui::MeasureVaveText(label, labelS) - inner0);
@@ -238,7 +244,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
         (label == "PREV" ? archPrevBtnRect : archNextBtnRect) = {x, centerY - bh / 2, bw, bh};
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
-        ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 4, labelS), 2);
+        ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 2 * margin, labelS), 2);
     };
     sideButton(std::max(cx - cardW / 2 - 8 - bw, geo.left + 8), "PREV");
     sideButton(std::min(geo.screenW - geo.right - bw - 8, cx + cardW / 2 + 8), "NEXT");

@@ -184,12 +184,17 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
             // The name stays centred; where it would reach the key in the corner,
             // whose "[k]" it was drawn over, it keeps to the width between the
             // key and its mirror on the right.
+            // The key stands 5 in from the corner; in a small window, a
+            // player's four window pixels and a half, and the pixel its
+            // whole-pixel place may give up.
+            const double ws = shapes::WindowScale();
+            const double keyIn = ws < 1 ? std::max(5.0, 4.5 / std::max(ws, 1e-3) + 1) : 5;
             double nx = in.X, nw = in.W, size = rs::fitTextSize(label, l.cw - 30, 18);
-            if (const double clear = ui::MeasureText(key, 15).first + 8;
+            if (const double clear = ui::MeasureText(key, 15).first + 3 + keyIn;
                 i < 6 && (in.W - ui::MeasureText(label, size).first) / 2 < clear)
                 nx += clear, nw = std::max(0.0, nw - 2 * clear), size = rs::fitTextSize(label, nw, 18);
             ui::DrawUITextInBoxSized(clip, label, col, nx, in.Y, nw, in.H, size);
-            if (i < 6) ui::DrawUITextSized(clip, key, int(in.X + 5), int(in.Y + 5), 15, {0, 127, 127, 255});
+            if (i < 6) ui::DrawUITextSized(clip, key, int(in.X + keyIn), int(in.Y + 5), 15, {0, 127, 127, 255});
         }
         if (l.maxScroll > 0)
             ui::DrawScrollbar(dst, l.px + l.pw - 4, l.py, 4, l.ph, mutationScrollY, l.maxScroll, l.ph + l.maxScroll, l.ph);

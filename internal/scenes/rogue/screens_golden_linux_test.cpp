@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/achievement/catalogue.hpp"
@@ -441,6 +442,28 @@ TEST_F(RogueScreensGolden720, ArchetypeSelection) {
     r.press(r.k.arrowRight);
     r.tick(30);
     expect("archetype_select_720");
+}
+
+// In the small window, and above 100 % in the reference one, PREV and NEXT
+// keep a player's four pixels each side in their widened buttons.
+TEST_F(RogueScreensGolden720, PrevAndNextHaveRoomInTheirButtons) {
+    for (auto [w, h, percent] : {std::tuple{1280, 720, 100}, {1920, 1080, 150}}) {
+        SCOPED_TRACE(std::to_string(w) + " at " + std::to_string(percent) + " %");
+        game::RecalcLayout(w, h);
+        scale = double(w) / 1920;
+        screenstest::rig rig;
+        rig.scene->OnEnter();
+        rig.tick(30);
+        ui::SetUIScalePercent(percent);
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        drawChecked(rig, check, w, h, scale);
+        int found = 0;
+        for (const auto& t : check.Texts()) found += t.text == "PREV" || t.text == "NEXT";
+        EXPECT_EQ(found, 2);
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == "PREV" || f.Text == "NEXT")
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " " << f.Text << " " << f.Other;
+    }
 }
 
 TEST_F(RogueScreensGolden720, BriefingOverlay) {
@@ -1335,6 +1358,21 @@ TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
     ASSERT_TRUE(r.scene->LaunchRogueScenario("mutation_pick", "overture").has_value());
     r.tick(40);
     expect("mutation_pick_720_150");
+}
+
+// The tower picker's keys keep a player's four pixels from their cards' edge.
+TEST_F(RogueScreensGolden720At150, MutationTowerPickersKeysHaveRoom) {
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("mutation_pick", "overture").has_value());
+    r.tick(40);
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetUIScalePercent(150);
+    drawChecked(r, check, 1280, 720, scale);
+    int keys = 0;
+    for (const auto& t : check.Texts()) keys += t.text == "[1]";
+    EXPECT_EQ(keys, 1);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What == ui::LayoutFinding::Crowded && f.Text.starts_with("[")) ADD_FAILURE() << f.Text << " " << f.Other;
 }
 
 // The act card at either scale: its centred lines, from the title to ARIA's

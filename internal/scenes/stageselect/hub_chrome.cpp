@@ -10,6 +10,7 @@
 #include "internal/render/gridbg/gridbg.hpp"
 #include "internal/draw/catalogue.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/ui/surface.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/crisp.hpp"
@@ -162,7 +163,9 @@ void hubSidebar::draw(drovik::Image* dst, const look& k, SaveManager* m) {
         bool hov = ui::IsHovered(bx, by, bw, h);
         uint8_t state = hov && k.leftDown ? ui::StatePressed : hov ? ui::StateHover : ui::StateIdle;
         auto face = ui::DrawControlSurface(dst, bx, by, bw, h, gc, state, time);
-        RGBA lc = hov ? gc : RGBA{uint8_t(gc.R / 2), uint8_t(gc.G / 2), uint8_t(gc.B / 2), gc.A};
+        // Not hovered, its group's colour dimmed: halved, or as little less
+        // than that as reads at 3:1 on the control's face.
+        RGBA lc = hov ? gc : ui::ScaledToContrast(gc, 0.5, ui::ControlFaceIdle(), 3);
         ui::DrawUITextCenteredSized(dst, "BACK", int(face.X + face.W / 2), int(face.Y + face.H / 2), lc, 18);
     }
     count.draw(dst, m);

@@ -225,7 +225,8 @@ void ariaOverlayDrawer::drawHeroCards(drovik::Image* dst, const sceneView& s) {
                ui::AccentNone, t);
     ui::DrawVaveTextInBox(dst, isProfileHero ? "SELECTED" : "SELECT", white, r.X, r.Y, r.W, r.H, narrow ? 12 : 14, 1);
     const bool touchHint = m.screenClass != game::ScreenClassDesktop && !in.padCursor && !in.keyboardHints;
-    textCentred(dst, touchHint ? "Tap PREV / NEXT to browse" : "[A/D] or [LEFT/RIGHT] to browse", withAlpha(white, 80),
+    // White at the least alpha that reads at 3:1 on the dimmed screen (80 reads under it).
+    textCentred(dst, touchHint ? "Tap PREV / NEXT to browse" : "[A/D] or [LEFT/RIGHT] to browse", withAlpha(white, 90),
                 L + sw / 2, sel.Y + sel.H + 12, 10);
 }
 

@@ -515,7 +515,7 @@ void endScreenDrawer::drawMetricGrid(drovik::Image* dst, std::string_view title,
         ui::SurfaceRect in = surface(dst, cell, fade(accent, 175, o), fade(idleTabFace, 145, o), ui::SurfaceRecessed,
                                      ui::StateIdle, ui::AccentLeft, 3, surfaceTime);
         drawMetric(dst, labels[size_t(i)], values[size_t(i)], {in.X, in.Y, in.W, in.H}, {7, 3, 2, 9, 9, 15, 15},
-                   fade(labelColor, 205, o), fade(accent, 250, o), 1.15);
+                   fade(labelColor, 205, o), kit::onCard(accent, 250, o), 1.15);
     }
 }
 
@@ -687,7 +687,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const std::string_view name = modeName(w);
         // The line under the card's title steps down by what the title grows.
         const double dy = ui::VaveTextGrowth(12);
-        ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42 + dy, 13, 1.1);
+        ui::DrawVaveText(dst, name, kit::onCard(accent, 245, o), c.x + 16, c.y + 42 + dy, 13, 1.1);
         const ui::FrameText detail = contextDetail(s);
         if (c.w < 620) {
             // A narrow card puts the detail under the mode's name, in two lines at most.

@@ -792,6 +792,24 @@ TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsTheWaveReached) {
     }
 }
 
+// A defeat's red reads at a player's 3:1 on its cards: their titles and the
+// metric grid's values, lifted toward white from the red as far as that needs.
+TEST_F(EndScreenGolden, ADefeatsCardTitlesAndValuesReadOnTheirCards) {
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 3;
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    buildEndScreenTextCache(enc.scene);
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true;
+    tabs.activeTab = endTabOverview;
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    checkedEndScreen(check, 1);
+    const auto& texts = check.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto& t) { return t.text == "BATTLE AT A GLANCE"; }));
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What == ui::LayoutFinding::Contrast && f.OtherBox.W > 200)
+            ADD_FAILURE() << "\"" << f.Text << "\" against " << f.Other;
+}
+
 // In a small window, at 100 % and above, the TIMELINE chart's time labels
 // keep apart from the caption under them.
 TEST_F(EndScreenGolden, TheTimelinesTimeLabelsKeepApartFromTheCaptionInASmallWindow) {

@@ -58,13 +58,22 @@ inline bool hovered(endScreenRect r) {
            !ui::IsHovered(r.x, r.y + r.h, r.w, 0);
 }
 
+// The accent as a card's title or value reads it at alpha: lifted toward
+// white as far as 3:1 on the card's face at its lightest corner needs (a
+// defeat's red reads under it).
+inline RGBA onCard(RGBA accent, int alpha, double o) {
+    const RGBA seen = ui::LiftedToContrast({accent.R, accent.G, accent.B, uint8_t(alpha)},
+                                           ui::surfaceLighten(cardFace, 0.12, 255), 3);
+    return fade(seen, alpha, o);
+}
+
 // A titled card: a raised, still surface with the accent on its left edge.
 inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o, double time,
                      double titleSize = 12) {
     if (!(r.w > 0 && r.h > 0)) return;
     surface(dst, r, fade(accent, 190, o), fade(cardFace, 185, o), ui::SurfaceRaised, ui::StateIdle, ui::AccentLeft, 3,
             time);
-    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 245, o), r.x + 16, r.y + 14, titleSize, 1.2);
+    if (!title.empty()) ui::DrawVaveText(dst, title, onCard(accent, 245, o), r.x + 16, r.y + 14, titleSize, 1.2);
 }
 
 // Heading size that fits the box, from the start size down in half steps.

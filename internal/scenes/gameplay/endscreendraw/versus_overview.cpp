@@ -116,10 +116,10 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     kit::drawCard(dst, "MATCH VERDICT", {L, T, V, cardH}, accent, o, surfaceTime);
     const versus::present::versusCareerPresentation* career = f.career;
     if (live && career != nullptr && career->ziziduVerdictGlow) {
-        ui::DrawVaveTextGlow(dst, word, fade(wordColour, 255, o), L + 18, T + 58, 25, 2.4,
+        ui::DrawVaveTextGlow(dst, word, kit::onCard(wordColour, 255, o), L + 18, T + 58, 25, 2.4,
                              fade(frameGlow(career->frame, wordColour), 150, o));
     } else {
-        ui::DrawVaveText(dst, word, fade(wordColour, 255, o), L + 18, T + 58, 25, 1.5);
+        ui::DrawVaveText(dst, word, kit::onCard(wordColour, 255, o), L + 18, T + 58, 25, 1.5);
     }
     // The verdict's lines start below the word by what the word grows; in a
     // small window they keep the reference window's size, the card has the room.

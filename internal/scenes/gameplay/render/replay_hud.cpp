@@ -35,7 +35,19 @@ void drawReplayHUD(drovik::Image* dst, const replayHUDView& v, GameState state, 
     // At 100 % the speed sits in the label line's lower room; where the label
     // grows, the speed goes under its whole line instead.
     const double under = gh > 0 ? std::max(0.0, 4 + ui::TextHeight(labelSize) - (22 + gh)) : 0;
-    const auto in = ui::DrawSurface(dst, W - 104 - gw, 4, 96 + gw, 42 + gh + under + ui::TextGrowth(speedSize), badge);
+    double bw = 96 + gw, bh = 42 + gh + under + ui::TextGrowth(speedSize);
+    // In a window smaller than the reference the label keeps four window
+    // pixels to the badge's right edge and the speed line stays above its
+    // foot: the badge grows left and down by what they lack.
+    {
+        const double ws = std::max(shapes::WindowScale(), 1e-3);
+        const ui::SurfaceRect in0 = ui::resolveSurface(W - 8 - bw, 4, bw, bh, badge, true);
+        const double labelW = ui::MeasureText("REPLAY", labelSize).first;
+        const double speedH = ui::MeasureText("1x", speedSize).second;
+        bw += std::max(0.0, 14 + labelW + 4 / ws + 1 - in0.W);
+        bh += std::max(0.0, 22 + gh + under + speedH - in0.H);
+    }
+    const auto in = ui::DrawSurface(dst, W - 8 - bw, 4, bw, bh, badge);
     {
         const ui::PulsingText pulsing((0.4 + 0.6 * ui::GlowPulseLow()) * 200, 200);
         ui::drawUITextTwinned(dst, "REPLAY", {255, 60, 60, a}, std::trunc(in.X + 14), std::trunc(in.Y + 4), labelSize);

@@ -13,6 +13,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/draw/primitives.hpp"
 
 namespace hw::gameplay::render {
 namespace {
@@ -80,6 +81,29 @@ TEST_F(ReplayHUD, BadgeAtUIScale150KeepsItsLinesApart) {
     // The badge's pulse takes "REPLAY" down to a dim red at its low.
     for (const ui::LayoutFinding& f : check.Report())
         if (f.What != ui::LayoutFinding::Contrast || f.Text != "REPLAY")
+            ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+}
+
+// In a 1280 by 720 window the badge grows by what its lifted lines need:
+// "REPLAY" keeps four window pixels to its right edge and the speed stays
+// inside it.
+TEST_F(ReplayHUD, BadgeHoldsItsLinesInASmallWindow) {
+    static const double small = 2.0 / 3;
+    shapes::SetWindowScaleSource(&small);
+    struct reset {
+        ~reset() { shapes::SetWindowScaleSource(nullptr), ui::SetLayoutCheck(nullptr); }
+    } guard;
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(hudW, hudH, 1, small);
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff}, [&] {
+            drawReplayHUD(scene.get(), replayHUDView{.active = true, .speed = 1, .progress = 0.5, .playerName = ""}, StatePlaying, 1.25);
+        });
+    }));
+    check.EndFrame();
+    for (const ui::LayoutFinding& f : check.Report())
+        if ((f.Text == "REPLAY" && f.What != ui::LayoutFinding::Contrast) || (f.Text == "1x" && f.What != ui::LayoutFinding::Overlap))
             ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
 }
 

@@ -690,6 +690,26 @@ TEST_F(ProgressionPicture, TheSkillTreeCutsNoHubTextUnderIt) {
         }
 }
 
+// A fresh tree's locked nodes read as locked lines do, at 2:1 on their face
+// (their tags, descriptions and REQUIRES TIER lines as much as their names),
+// and the open nodes' STAT tags at 3:1.
+TEST_F(ProgressionPicture, TheSkillTreesLockedNodesReadAsLocked) {
+    hub->OnEnter();
+    hubTestAccess::pages(*hub).skillsTab.open("splash");
+    size_t locked = 0;
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) {
+            hub->settleForPicture();
+            hub->Draw(img);
+        });
+        for (const auto& t : check.Texts()) locked += t.muted && t.text.starts_with("REQUIRES TIER");
+        for (const ui::LayoutFinding& f : check.Report())
+            EXPECT_NE(f.What, ui::LayoutFinding::Contrast) << w << ": \"" << f.Text << "\" " << f.Other;
+    }
+    EXPECT_GT(locked, 0u);
+}
+
 // Above 100 % a node's description stands below its grown name and its foot
 // line inside the card, the stats bar below the grown tower name and the
 // targeting line above its bar: no text of the tree runs into another, out of

@@ -11,6 +11,7 @@
 #include "internal/scenes/stageselect/armory/progression_controls.hpp"
 #include "internal/scenes/stageselect/armory/skills_page.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -22,6 +23,12 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA gain{80, 255, 120, 255}, loss{255, 160, 60, 255}, unlitTrace{30, 40, 55, 70};
+// A locked node's tag, description and status: white at the least alpha
+// that still reads at 2:1 on the locked face (35, 40 and 50 read under it).
+constexpr int lockedAlpha = 58;
+// An open node's STAT tag: white at the least alpha that reads at 3:1 on the
+// open faces, a selected one's too (80 reads under it).
+constexpr int statTagAlpha = 104;
 constexpr RGBA pathColors[4] = {{255, 80, 80, 255}, {0, 200, 255, 255}, {80, 255, 120, 255}, {255, 255, 0, 255}};
 
 RGBA pathColor(int idx) { return idx >= 0 && idx < 3 ? pathColors[idx] : pathColors[3]; }
@@ -192,19 +199,21 @@ void skillsPage::drawNode(drovik::Image* dst, hubServices& hub, int node, bool s
     const data::SkillDef* def = data::GetSkillDef(n.SkillID);
     if (def == nullptr) return;
     bool locked = s == 0;
+    // A locked node's lines are read as locked ones, just bright enough for that.
+    const ui::LayoutMutedText lockedLines(locked);
     textBuf.assign(def->Name);
     fitName(textBuf, in.W - 56, 16);
     ui::drawUITextTwinned(dst, textBuf, skillsDrawAlpha(white, locked ? 70 : 255), in.X + 8, in.Y + 8, 16);
     if (int(def->Type) >= 0 && int(def->Type) <= 2) {
         std::string_view tag = typeTag(def->Type);
-        RGBA tcol = locked ? skillsDrawAlpha(white, 35)
-                    : def->Type == data::SkillType::StatBoost ? skillsDrawAlpha(white, 80)
+        RGBA tcol = locked ? skillsDrawAlpha(white, lockedAlpha)
+                    : def->Type == data::SkillType::StatBoost ? skillsDrawAlpha(white, statTagAlpha)
                                                               : skillsDrawAlpha(typeColor(def->Type), 160);
         ui::drawUITextTwinned(dst, tag, tcol, in.X + in.W - 8 - ui::MeasureText(tag, 14).first, in.Y + 9, 14);
     }
     // Above 100 % the description stands below the name by what the name's
     // line grows, and the foot line rises by what its own grows.
-    ui::DrawUITextWrapped(dst, def->Description, skillsDrawAlpha(white, locked ? 40 : 150), in.X + 8,
+    ui::DrawUITextWrapped(dst, def->Description, skillsDrawAlpha(white, locked ? lockedAlpha : 150), in.X + 8,
                           in.Y + 29 + ui::TextGrowth(16), in.W - 16, 13);
     textBuf.clear();
     RGBA sc;
@@ -219,7 +228,7 @@ void skillsPage::drawNode(drovik::Image* dst, hubServices& hub, int node, bool s
             textBuf = "REQUIRES TIER ";
             appendFixed(textBuf, double(def->Tier - 1), 0);
         }
-        sc = skillsDrawAlpha(white, 50);
+        sc = skillsDrawAlpha(white, lockedAlpha);
         break;
     case 1:
         appendFixed(textBuf, double(def->Cost), 0);

@@ -355,7 +355,8 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
         if (!deleteConfirm) {
             button(versus ? "WATCH VS" : "WATCH", {50, 255, 50, 255}, versus ? RGBA{14, 42, 58, 230} : RGBA{20, 50, 35, 220},
                    versus ? RGBA{0, 255, 255, 255} : RGBA{50, 255, 50, 255}, false, m + 10);
-            button("DELETE", red, {40, 20, 20, 220}, rgb(red, 180), false, second);
+            // Its red at the least alpha that reads at 3:1 on its dark red face (180 reads under it).
+            button("DELETE", red, {40, 20, 20, 220}, rgb(red, 231), false, second);
             if (versus) ui::drawUITextTwinned(dst, "LOCKSTEP V4 // VERIFIED ON LOAD", amber, after, by + 8, 15);
             if (noticeIndex == selIndex && !notice.empty()) ui::drawUITextTwinned(dst, notice, red, after, by + 8, 15);
         } else {

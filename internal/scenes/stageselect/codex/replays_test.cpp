@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -425,6 +426,22 @@ TEST_F(Replays, TheTitleStandsClearOfTheColumnHeadings) {
                     ADD_FAILURE() << percent << " % in " << w << "x" << h << ": " << ui::LayoutFindingKindName(f.What)
                                   << " \"" << f.Text << "\" " << f.Other;
         }
+}
+
+// A selected row's DELETE and the sidebar's BACK read at a player's 3:1 on
+// their own faces.
+TEST_F(Replays, TheSelectedRowsDeleteAndTheBackButtonRead) {
+    openReplays();
+    hubTestAccess::pages(*hub).replaysTab.select(0, 0);
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+        for (std::string_view label : {"DELETE", "BACK"}) {
+            EXPECT_TRUE(std::ranges::any_of(check.Texts(), [&](const auto& t) { return t.text == label; })) << label;
+            for (const ui::LayoutFinding& f : check.Report())
+                if (f.Text == label && f.What == ui::LayoutFinding::Contrast) ADD_FAILURE() << w << ": " << label << " " << f.Other;
+        }
+    }
 }
 
 TEST_F(Replays, Picture) {
