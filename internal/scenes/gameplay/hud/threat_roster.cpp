@@ -164,15 +164,20 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
     if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, amber, whole(l.visible.empty() ? u : u + 14), ty, label());
     icons->Draw(dst);
     icons->Reset();
-    // New types wear a badge over their icon.
+    // New types wear a badge over their icon. Where the readable floor or the
+    // UI scale grows its "?", the disc grows with it, so its outline stays round
+    // the mark, and it leans onto the icon so it keeps off the name beside it.
+    const double grow = std::max(1.0, ui::EffectiveTextSize(8) / 8);
+    const double r = 5 * grow;
     u = first;
     for (size_t i = 0; i < l.visible.size(); ++i) {
         const auto& icon = l.visible[i];
         if (badgeLeft(s, icon.enemyID) > 0) {
             const uint8_t a = checkedChannel(int(55 * ui::GlowPulse(time, 5)) + 200);
-            shapes::DrawCircleFilled(dst, {amber.R, amber.G, amber.B, a}, u + 11, mid - 6, 5);
-            shapes::DrawCircleOutline(dst, {255, 255, 255, a}, u + 11, mid - 6, 5, 1);
-            ui::DrawUITextCenteredSized(dst, "?", whole(u + 11), whole(mid - 10), {12, 16, 24, 255}, 8);
+            const double bx = std::min(u + 11, u + 17 - r), by = mid - 6;
+            shapes::DrawCircleFilled(dst, {amber.R, amber.G, amber.B, a}, bx, by, r);
+            shapes::DrawCircleOutline(dst, {255, 255, 255, a}, bx, by, r, 1);
+            ui::DrawUITextCenteredSized(dst, "?", whole(bx), whole(by - 4 * grow), {12, 16, 24, 255}, 8);
         }
         u += iconWidth(icon) + 14;
     }
