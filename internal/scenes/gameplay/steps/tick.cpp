@@ -164,7 +164,11 @@ void Scene::tickEncounter(double dt) {
         return;
     }
     if (presentationPart.bossDeathAnimation) {
-        advanceScreenShake(dt);
+        // A held call draws nothing from the simulation: the fall's shake
+        // plays out on the display's generator (frozen, it would hold the
+        // screen off centre for the whole sequence).
+        worldPart.shake.Update(dt, shellPart.visualRNG);
+        postTickEvent(shakeEvent(worldPart.shake));
         updateBossDeathAnimation(*this, dt);
         return;
     }
