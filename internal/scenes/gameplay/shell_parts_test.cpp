@@ -55,8 +55,9 @@ public:
     std::vector<std::string> seen, completed;
     std::vector<MatchStatsReport> reports;
     int64_t crystals = 0;
-    bool photosensitive = false;
+    bool photosensitive = false, perfLogging = false;
     std::vector<std::string> unlocked{"pulse", "missile"};
+    bool IsPerfLoggingEnabled() override { return perfLogging; }
     std::vector<std::string> GetUnlockedTowers() override { return unlocked; }
     std::string GetSelectedHero() override { return hero; }
     int64_t GetHeroLevel(std::string_view) override { return heroLevel; }
@@ -762,6 +763,16 @@ TEST_F(ShellParts, SlowFramesAndDropCooldown) {
     eng.fps = 0;  // not measured yet: neither slow nor reported
     scene.Update();
     EXPECT_EQ(SceneDoor::world(scene).perf.slowFrames, 10u);
+    EXPECT_EQ(out.writes.size(), 1u);
+    // Logging on reports at any rate, a fast one included, and a fast frame is not slow.
+    saves.perfLogging = true;
+    eng.fps = 60;
+    SceneDoor::world(scene).perf.lastLogTime = {};
+    out.writes.clear();
+    for (int i = 0; i < 3; ++i) scene.Update();
+    EXPECT_EQ(out.writes.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).perf.slowFrames, 10u);
+    saves.perfLogging = false;
     log::SetOutput(nullptr);
     scene.OnExit();
 }
