@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/encounter/step.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/enemy_outcomes.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -110,6 +111,9 @@ void Scene::updatePresentationAfterTick(double s) {
         rebuildThreatIcons(worldPart, wavesPart);
         roster.lastActiveWaveCount = wavesPart.waveMgr.activeCount;
     }
+    // The phone's heads-up details close on the tick's step: a pause or a
+    // hit-stop holds them open, a faster game closes them sooner.
+    updatePhoneHUDDetails(*this, s);
     if (wavesPart.waveBlockedTimer > 0) {
         wavesPart.waveBlockedTimer -= s;
         if (wavesPart.waveBlockedTimer <= 0) wavesPart.waveBlockedText = {};

@@ -299,6 +299,8 @@ Result<void> Scene::updateProductionFrame() {
         // plays its seat: the briefing, then its player's commands.
         updateGuest(*this);
         takeSharedVersusGuestFrame(*this, dt);
+        // A guest runs no tick: its own phone details close on the frame step.
+        updatePhoneHUDDetails(*this, dt);
         if (shellPart.state == StateBriefing) {
             worldPart.perf.soundsThisFrame = 0;
             updateBriefing(*this, dt);
