@@ -123,11 +123,13 @@ void Scene::updatePresentationAfterTick(double s) {
 
 void Scene::updatePlaying(double dt) {
     worldPart.posted.clear(postedFamily::tick);
+    const uint64_t tickBefore = worldPart.replayTick;
     tickEncounter(dt);
     tellWorldReports(worldPart, outlet);
     settleAfterTick();
     takeCombatVisuals();
-    if (modesPart.mp.conn != nullptr) sendStateSync(*this);
+    // The state frame goes out every third tick: a held call is no tick.
+    if (modesPart.mp.conn != nullptr && worldPart.replayTick != tickBefore) sendStateSync(*this);
     if (ariaRun().towerShowcase.reenterPending) reenterAfterTowerShowcase();
 }
 
