@@ -1067,10 +1067,24 @@ TEST_F(ShellParts, LastLevelVictoryQuote) {
     ASSERT_EQ(scene.State(), StateVictory);
     std::string_view text = data::Victory75().Text;
     size_t cut = text.rfind("\n\n");
-    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).victoryQuote, cut == std::string_view::npos ? text : text.substr(cut + 2));
+    const std::string& quote = SceneDoor::endOfLevelRun(scene).victoryQuote;
+    EXPECT_EQ(quote, cut == std::string_view::npos ? text : text.substr(cut + 2));
+    // Its words come with it: every word, no white space in any, joined they give the quote's letters.
+    const std::vector<std::string>& words = SceneDoor::endOfLevelRun(scene).victoryQuoteWords;
+    ASSERT_GT(words.size(), 1u);
+    std::string joined, letters;
+    for (const std::string& w : words) {
+        EXPECT_FALSE(w.empty());
+        EXPECT_EQ(w.find_first_of(" \t\n"), std::string::npos) << w;
+        joined += w;
+    }
+    for (char c : quote)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') letters += c;
+    EXPECT_EQ(joined, letters);
     EXPECT_NE(std::find(saves.seen.begin(), saves.seen.end(), "victory_75"), saves.seen.end());
     scene.OnExit();
     EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).victoryQuote.empty());
+    EXPECT_TRUE(words.empty());
 }
 
 TEST_F(ShellParts, ConsoleStartWave) {
