@@ -365,6 +365,8 @@ TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
     // and six bursts of 25 fall on the way, the last on the final step.
     fx.explosions.clear();
     const uint64_t tick = w.replayTick;
+    ASSERT_GT(w.shake.Timer, 0) << "the fall shakes the screen";
+    Rand simBefore = w.simRNG;
     int steps = 0, lastBurst = -1;
     while (p.bossDeathAnimation && steps < 1000) {
         const size_t before = fx.explosions.size();
@@ -376,6 +378,9 @@ TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
     EXPECT_EQ(lastBurst, steps);
     EXPECT_NEAR(steps, 144, 1);
     EXPECT_EQ(w.replayTick, tick);
+    // The shake plays out on the way, drawing nothing from the simulation.
+    EXPECT_EQ(w.shake.Timer, 0);
+    EXPECT_EQ(simBefore.Uint64(), Rand(w.simRNG).Uint64()) << "the held calls drew from the simulation generator";
     scene.updatePlaying(dt);
     EXPECT_EQ(w.replayTick, tick + 1);
     scene.SetEffectSinks(nullptr, nullptr, nullptr);

@@ -241,7 +241,7 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"aria.overlay_word_ends", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.ariaView().aria.overlayWordEnds)); }},
         {"aria.overlay_layout", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::ariaOverlayLayout)); }},
         {"aria.overlay_visible_layout", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(presentationFigure(s, &presentationStorageFigures::ariaOverlayVisibleLayout)); }},
-        {"aria.victory_quote_words", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"aria.victory_quote_words", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.endOfLevel().victoryQuoteWords)); }},
         {"rogue.sell_auras", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
         {"maze.predecessors", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.world().enemySide.maze.pred)); }},
         {"maze.distances", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.world().enemySide.maze.dist)); }},

@@ -914,6 +914,23 @@ TEST_F(GameplayScene, ReleaseEndsTheGuidedPlay) {
 // The release zeroes ARIA's record, the threat roster's texts and the match's
 // frame cadence: nothing of the last encounter's slots, lines or icons waits for the next entry; the
 // lists keep their room and the host's services stay.
+TEST_F(GameplayScene, HeldCallsCountNoStateFrame) {
+    enter(ModeCampaign, 3);
+    dummyConn conn;
+    scene.SetMultiplayerConn(&conn, true, 1, 0);
+    uint8_t& counter = SceneDoor::modes(scene).mp.tickCounter;
+    counter = 0;
+    scenePresentation& p = SceneDoor::presentation(scene);
+    p.bossDeathAnimation = true, p.bossDeathTimer = 100;  // the sequence holds every call
+    for (int i = 0; i < 5; ++i) scene.updatePlaying(1.0 / 60);
+    EXPECT_EQ(counter, 0);
+    EXPECT_TRUE(conn.sent.empty());
+    p.bossDeathAnimation = false;
+    scene.updatePlaying(1.0 / 60);
+    EXPECT_EQ(counter, 1);
+    scene.SetMultiplayerConn(nullptr, false, 0, 0);
+}
+
 TEST_F(GameplayScene, ReleaseZeroesARIATheTextCacheAndTheFrameCadence) {
     enter(ModeCampaign, 51);
     ariaState& a = SceneDoor::ariaRun(scene).aria;

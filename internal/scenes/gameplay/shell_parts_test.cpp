@@ -55,8 +55,9 @@ public:
     std::vector<std::string> seen, completed;
     std::vector<MatchStatsReport> reports;
     int64_t crystals = 0;
-    bool photosensitive = false;
+    bool photosensitive = false, perfLogging = false;
     std::vector<std::string> unlocked{"pulse", "missile"};
+    bool IsPerfLoggingEnabled() override { return perfLogging; }
     std::vector<std::string> GetUnlockedTowers() override { return unlocked; }
     std::string GetSelectedHero() override { return hero; }
     int64_t GetHeroLevel(std::string_view) override { return heroLevel; }
@@ -762,6 +763,16 @@ TEST_F(ShellParts, SlowFramesAndDropCooldown) {
     eng.fps = 0;  // not measured yet: neither slow nor reported
     scene.Update();
     EXPECT_EQ(SceneDoor::world(scene).perf.slowFrames, 10u);
+    EXPECT_EQ(out.writes.size(), 1u);
+    // Logging on reports at any rate, a fast one included, and a fast frame is not slow.
+    saves.perfLogging = true;
+    eng.fps = 60;
+    SceneDoor::world(scene).perf.lastLogTime = {};
+    out.writes.clear();
+    for (int i = 0; i < 3; ++i) scene.Update();
+    EXPECT_EQ(out.writes.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).perf.slowFrames, 10u);
+    saves.perfLogging = false;
     log::SetOutput(nullptr);
     scene.OnExit();
 }
@@ -1056,10 +1067,24 @@ TEST_F(ShellParts, LastLevelVictoryQuote) {
     ASSERT_EQ(scene.State(), StateVictory);
     std::string_view text = data::Victory75().Text;
     size_t cut = text.rfind("\n\n");
-    EXPECT_EQ(SceneDoor::endOfLevelRun(scene).victoryQuote, cut == std::string_view::npos ? text : text.substr(cut + 2));
+    const std::string& quote = SceneDoor::endOfLevelRun(scene).victoryQuote;
+    EXPECT_EQ(quote, cut == std::string_view::npos ? text : text.substr(cut + 2));
+    // Its words come with it: every word, no white space in any, joined they give the quote's letters.
+    const std::vector<std::string>& words = SceneDoor::endOfLevelRun(scene).victoryQuoteWords;
+    ASSERT_GT(words.size(), 1u);
+    std::string joined, letters;
+    for (const std::string& w : words) {
+        EXPECT_FALSE(w.empty());
+        EXPECT_EQ(w.find_first_of(" \t\n"), std::string::npos) << w;
+        joined += w;
+    }
+    for (char c : quote)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') letters += c;
+    EXPECT_EQ(joined, letters);
     EXPECT_NE(std::find(saves.seen.begin(), saves.seen.end(), "victory_75"), saves.seen.end());
     scene.OnExit();
     EXPECT_TRUE(SceneDoor::endOfLevelRun(scene).victoryQuote.empty());
+    EXPECT_TRUE(words.empty());
 }
 
 TEST_F(ShellParts, ConsoleStartWave) {

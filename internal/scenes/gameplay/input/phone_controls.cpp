@@ -453,7 +453,6 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
         updatePhoneLongPress(s, in, m, dt);
         updatePhoneTowerPanelScroll(s, in, m);
         updatePhoneActionBar(s, m, dt);
-        updatePhoneHUDDetails(s, dt);
     }
     updatePhoneUpgradePanelScroll(s, in, m);
     std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;

@@ -513,6 +513,20 @@ TEST_F(PhoneControls, BandTaps) {
     s.SetPresentationControls(nullptr);
 }
 
+TEST_F(PhoneControls, DetailsCloseOnTheTicksStep) {
+    phoneHUDDetails& d = SceneDoor::inputRun(enc.scene).phone.details;
+    d.showWavePreview = true, d.wavePreviewDismiss = 5;
+    // Touch frames without a tick (a pause) hold the preview open.
+    for (int i = 0; i < 400; ++i) frame({});
+    EXPECT_TRUE(d.showWavePreview);
+    // At 2x the five seconds run out in half the ticks.
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 3)));
+    for (int i = 0; i < 148; ++i) s.updatePlaying(1.0 / 60);
+    EXPECT_TRUE(d.showWavePreview);
+    for (int i = 0; i < 4; ++i) s.updatePlaying(1.0 / 60);
+    EXPECT_FALSE(d.showWavePreview);
+}
+
 TEST_F(PhoneControls, OpenThreatDetailsSwallowTheNextTouch) {
     SceneDoor::inputRun(enc.scene).phone.details.showThreatDetails = true;
     SceneDoor::inputRun(enc.scene).phone.details.threatDetailDismiss = 5;

@@ -1789,6 +1789,15 @@ TEST_F(netReprisePair, SeatCooldownsHoldDuringAHitStop) {
     EXPECT_LT(guests->RepriseCooldown, 10);
 }
 
+TEST_F(netReprisePair, SeatsCountTheCooldownsInPlaceOfTheShared) {
+    hosts->RepriseCooldown = 10;
+    shared->Cooldown = 10, shared->FlashTimer = 1;
+    for (int i = 0; i < 6; ++i) exchange();
+    EXPECT_LT(hosts->RepriseCooldown, 10);
+    EXPECT_EQ(shared->Cooldown, 10) << "the seats' cooldowns are counted, not the shared one";
+    EXPECT_LT(shared->FlashTimer, 1) << "the flash fades all the same";
+}
+
 void startCoopWave(Scene& host) {
     ASSERT_TRUE(submitCommand(host, encounterCommand{commandKind::sendWave}));
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);

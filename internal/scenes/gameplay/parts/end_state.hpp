@@ -99,6 +99,7 @@ struct sceneEndOfLevelState {
     std::chrono::nanoseconds levelElapsedTime{0};
     std::chrono::steady_clock::time_point levelStartTime;
     std::string victoryQuote;  // the companion's closing words after the last level
+    std::vector<std::string> victoryQuoteWords;  // the last level's quote split at white space
     uint64_t stageReentries = 0;  // retry and next re-enter in place; the host re-prepares on a change
     // The timeline's flat stores: 720 samples and G placements per tower type.
     std::vector<endScreenTimelineSample> timelineSampleArena;

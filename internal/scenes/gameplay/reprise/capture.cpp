@@ -250,10 +250,10 @@ void captureRepriseSnapshot(repriseRoom s) {
     if (st->Count < st->MaxSnapshots) ++st->Count;
 }
 
-void countDownReprise(repriseRoom s, double scaled) {
+void countDownReprise(repriseRoom s, double scaled, bool sceneCooldown) {
     RepriseState* st = s.run().repriseState;
     if (st == nullptr) return;
-    st->Cooldown = std::max(0.0, st->Cooldown - scaled);
+    if (sceneCooldown) st->Cooldown = std::max(0.0, st->Cooldown - scaled);
     if (st->FlashTimer > 0) st->FlashTimer = std::max(0.0, st->FlashTimer - scaled);
 }
 

@@ -132,7 +132,8 @@ void setupEncounterReprise(repriseRoom s);
 
 // Capture, once per simulation tick; then the cooldowns count down.
 void captureRepriseSnapshot(repriseRoom s);
-void countDownReprise(repriseRoom s, double scaled);
+// The scene's cooldown falls only where no seat counts its own.
+void countDownReprise(repriseRoom s, double scaled, bool sceneCooldown);
 
 // Restore.
 bool repriseEnemyRestoreFits(repriseRoom s, const GameSnapshot* snap);

@@ -398,6 +398,7 @@ void Scene::releaseEncounterState() {
     devRun().mcpScenarioID.clear();  // the next entry takes its pending one
     ariaRun().tutorial = {};
     endRun().victoryQuote.clear();
+    endRun().victoryQuoteWords.clear();  // its room kept for the next victory
     clearScreenShake();
     presentationPart.hitstopTimer = 0;
 

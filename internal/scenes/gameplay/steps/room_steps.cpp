@@ -14,10 +14,11 @@ namespace hw::gameplay {
 void Scene::captureSnapshot() {
     worldPart.traceStep("captureSnapshot");
     captureRepriseSnapshot(*this);
-    // The seats' cooldowns and the scene's fall on the tick's step, which a
-    // hit-stop holds at 0.
+    // The seats' cooldowns, or in play without networked seats the scene's,
+    // fall on the tick's step, which a hit-stop holds at 0.
+    const bool seatCooldowns = modesPart.mp.conn != nullptr && seatsActive(modesPart);
     tickSeatReprise(*this, worldPart.lastStepS);
-    countDownReprise(*this, worldPart.lastStepS);
+    countDownReprise(*this, worldPart.lastStepS, !seatCooldowns);
     updateRepriseIntroSlowMo(*this);
 }
 

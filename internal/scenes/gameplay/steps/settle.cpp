@@ -1,6 +1,7 @@
 // The shell's settlement after a tick: what the tick's end-of-encounter
 // events ask of the rewards, the saves, the music and the replay.
 
+#include <algorithm>
 #include <numbers>
 
 #include "internal/data/narrative.hpp"
@@ -17,6 +18,21 @@
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
+
+namespace {
+
+// The words of a text between runs of white space, into storage kept across victories.
+void splitQuoteWords(std::string_view text, std::vector<std::string>& words) {
+    words.clear();
+    constexpr std::string_view space = " \t\n\r\v\f";
+    for (size_t at = text.find_first_not_of(space); at != std::string_view::npos; at = text.find_first_not_of(space, at)) {
+        const size_t end = std::min(text.find_first_of(space, at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+}
+
+}  // namespace
 
 void Scene::settleAfterTick() {
     worldPart.posted.drainTick([this](const tickEvent& e) {
@@ -99,6 +115,7 @@ void Scene::processVictory() {
         std::string_view text = data::Victory75().Text;
         size_t cut = text.rfind("\n\n");
         endRun().victoryQuote.assign(cut == std::string_view::npos ? text : text.substr(cut + 2));
+        splitQuoteWords(endRun().victoryQuote, endRun().victoryQuoteWords);
     }
     if (devRun().devConsolePerfTest) endRun().rewardGiven = true;
     if (hostPart.audio != nullptr && worldPart.levelNum != 75) {

@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/encounter/step.hpp"
+#include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/enemy_outcomes.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -110,6 +111,9 @@ void Scene::updatePresentationAfterTick(double s) {
         rebuildThreatIcons(worldPart, wavesPart);
         roster.lastActiveWaveCount = wavesPart.waveMgr.activeCount;
     }
+    // The phone's heads-up details close on the tick's step: a pause or a
+    // hit-stop holds them open, a faster game closes them sooner.
+    updatePhoneHUDDetails(*this, s);
     if (wavesPart.waveBlockedTimer > 0) {
         wavesPart.waveBlockedTimer -= s;
         if (wavesPart.waveBlockedTimer <= 0) wavesPart.waveBlockedText = {};
@@ -119,11 +123,13 @@ void Scene::updatePresentationAfterTick(double s) {
 
 void Scene::updatePlaying(double dt) {
     worldPart.posted.clear(postedFamily::tick);
+    const uint64_t tickBefore = worldPart.replayTick;
     tickEncounter(dt);
     tellWorldReports(worldPart, outlet);
     settleAfterTick();
     takeCombatVisuals();
-    if (modesPart.mp.conn != nullptr) sendStateSync(*this);
+    // The state frame goes out every third tick: a held call is no tick.
+    if (modesPart.mp.conn != nullptr && worldPart.replayTick != tickBefore) sendStateSync(*this);
     if (ariaRun().towerShowcase.reenterPending) reenterAfterTowerShowcase();
 }
 
@@ -164,7 +170,11 @@ void Scene::tickEncounter(double dt) {
         return;
     }
     if (presentationPart.bossDeathAnimation) {
-        advanceScreenShake(dt);
+        // A held call draws nothing from the simulation: the fall's shake
+        // plays out on the display's generator (frozen, it would hold the
+        // screen off centre for the whole sequence).
+        worldPart.shake.Update(dt, shellPart.visualRNG);
+        postTickEvent(shakeEvent(worldPart.shake));
         updateBossDeathAnimation(*this, dt);
         return;
     }

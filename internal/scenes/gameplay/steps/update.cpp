@@ -103,17 +103,16 @@ Result<void> Scene::updateProductionFrame() {
         rogueAutosaveTick(*this, dt);
     }
 
-    // Slow-frame watch: below 25 fps a report at most every cooldown, between
-    // 25 and 55 only with performance logging on.
+    // Slow-frame watch: frames below 55 fps are counted; a report goes out at
+    // most every cooldown, at any rate with performance logging on, else below
+    // 25 fps (a rate not measured yet is no drop).
     if (hostPart.engine != nullptr) {
         double f = hostPart.engine->ActualFPS();
-        if (f > 0 && f < 55) {
-            ++worldPart.perf.slowFrames;
-            auto now = std::chrono::steady_clock::now();
-            if ((isPerfLoggingEnabled() || f < 25) && now - worldPart.perf.lastLogTime >= worldPart.perf.logCooldown) {
-                worldPart.perf.lastLogTime = now;
-                gameplay::logPerformanceDrop(*this, f);
-            }
+        if (f > 0 && f < 55) ++worldPart.perf.slowFrames;
+        auto now = std::chrono::steady_clock::now();
+        if ((isPerfLoggingEnabled() || (f > 0 && f < 25)) && now - worldPart.perf.lastLogTime >= worldPart.perf.logCooldown) {
+            worldPart.perf.lastLogTime = now;
+            gameplay::logPerformanceDrop(*this, f);
         }
     }
 
@@ -222,9 +221,9 @@ Result<void> Scene::updateProductionFrame() {
     if (replayPart.playing()) {
         // Playback keeps the recorded speeds: a viewer's pace is the replay's own speed keys.
     } else if ((shellPart.state < StateVictory || shellPart.state == StatePaused)) {
-        // Local requests never reach the development speeds, and follow the tutorial's gates.
+        // The request refuses the development speeds and follows the tutorial's gates.
         if (pressed("speed_down") && shellPart.gameSpeedIndex > 0) (void)requestGameSpeedFromLocalInput(*this, shellPart.gameSpeedIndex - 1);
-        if (pressed("speed_up") && shellPart.gameSpeedIndex < std::min<int64_t>(4, maxAllowedGameSpeedIndex()))
+        if (pressed("speed_up") && shellPart.gameSpeedIndex < maxAllowedGameSpeedIndex())
             (void)requestGameSpeedFromLocalInput(*this, shellPart.gameSpeedIndex + 1);
     } else if ((shellPart.state == StateVictory || shellPart.state == StateDefeat) && worldPart.gameMode != ModeCoop &&
                worldPart.gameMode != ModeVersus) {
@@ -234,9 +233,9 @@ Result<void> Scene::updateProductionFrame() {
         if (pressed("speed_up")) (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, shellPart.gameSpeedIndex + 1));
     }
 
-    // Slash opens the controls straight from play (not on phones); Tab is the dispatcher's.
-    if (!menuTookControls && hostPart.screenClass != game::ScreenClassPhone && hostPart.input != nullptr &&
-        (shellPart.state < StateVictory || shellPart.state == StatePaused)) {
+    // Slash opens the controls (not on phones), which refuses outside play and
+    // pause; Tab is the dispatcher's.
+    if (!menuTookControls && hostPart.screenClass != game::ScreenClassPhone && hostPart.input != nullptr) {
         if (hostPart.input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
 
@@ -300,6 +299,8 @@ Result<void> Scene::updateProductionFrame() {
         // plays its seat: the briefing, then its player's commands.
         updateGuest(*this);
         takeSharedVersusGuestFrame(*this, dt);
+        // A guest runs no tick: its own phone details close on the frame step.
+        updatePhoneHUDDetails(*this, dt);
         if (shellPart.state == StateBriefing) {
             worldPart.perf.soundsThisFrame = 0;
             updateBriefing(*this, dt);

@@ -644,6 +644,7 @@ TEST(HeroWaves, ClearedWaveGrowsCrescendoPulse) {
     Tower* overture = place("hero_overture", 420, 440);
     ASSERT_NE(crescendo, nullptr);
     ASSERT_NE(overture, nullptr);
+    crescendo->IsHero = overture->IsHero = true;  // the hero set-up's mark, which this field's hooks leave out
 
     struct waveCase {
         GameMode mode;

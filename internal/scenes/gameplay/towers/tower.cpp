@@ -116,7 +116,6 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
     t->TeslaChainRadius = 120 * worldScale;
     t->GravityPushbackDist = 80 * worldScale;
     t->AvailableModeCount = 0;
-    t->IsHero = def != nullptr && def->IsHero;
     initMultipliers(*t);
     recalculateStats(*t, worldScale);
     return t;

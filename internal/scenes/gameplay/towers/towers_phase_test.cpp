@@ -189,8 +189,10 @@ TEST(TowerStats, NewTowerChaosEffectIsZeroAndTheChainBonusWhole) {
     static_assert(std::is_same_v<decltype(Tower::SynergyPulseChainBonus), int64_t>);
     Tower t;
     t.HeroChaosEffectType = 3;
+    t.IsHero = true;
     initializeTowerWithMods(&t, data::GetTower("hero_cacophony"), data::NeutralModifier(), 100, 200, 1);
     EXPECT_EQ(t.HeroChaosEffectType, 0);
+    EXPECT_FALSE(t.IsHero) << "a hero's tower becomes a hero in the hero set-up, not at its making";
 }
 
 // The definition's choice of ground or flying targets, and the choice the
