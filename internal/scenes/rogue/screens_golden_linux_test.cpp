@@ -1217,8 +1217,8 @@ TEST_F(RogueScreensGolden720, DraftStatBarsStandLevelWithTheirLabels) {
 }
 
 // The upgrade draft's tower card (Cryo Star, with a synergy hint under its
-// icon) in either window at either scale: the bars start past "Fire Rate:"
-// by a room that grows as the label does, and the tower's icon stands clear
+// icon) in either window at either scale: the bars start 100 in, or past a
+// wider "Fire Rate:" by a room that grows as the label does, and the tower's icon stands clear
 // below the Cost bar.
 std::vector<shapes::DrawnShape> statShapes;
 void recordStatShape(drovik::Image*, const shapes::DrawnShape& d) {
@@ -1248,6 +1248,11 @@ TEST_F(RogueScreensGolden720, ADraftTowerCardsStatsKeepApartAtEitherScale) {
             // The tower's solid shape, with no glow around it.
             ASSERT_EQ(icons.size(), 1u) << "the tower's icon";
             const double room = bars[2].X - (label->box.X + label->box.W);
+            // In the full-size window at 100 % "Fire Rate:" fits within the
+            // bars' 100, so they start there with their whole width.
+            if (w == 1920 && percent == 100) {
+                EXPECT_NEAR(bars[2].X - label->box.X, 100, 1);
+            }
             if (percent == 100) roomAt100[w] = room;
             else EXPECT_GE(room, 1.5 * roomAt100[w] - 1) << "the bars crowd their labels";
             EXPECT_GE(icons[0].Y, bars[3].Y + bars[3].H + 5.5) << "the icon meets the Cost bar";
