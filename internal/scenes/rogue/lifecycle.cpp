@@ -140,6 +140,7 @@ void Scene::startTransition(int64_t to) {
 void Scene::OnEnter() {
     phoneExitPending = false;
     phoneInput = {};
+    phone.invalidate();
     phone.gesture = {};
     if (game::IsPhone() && state == StateArchetypeSelect) phone.cursors[0].selected = archetypeSelected;
     time = 0;
@@ -181,7 +182,6 @@ void Scene::OnEnter() {
             selectedAscension = saveManager != nullptr ? saveManager->GetRogueSelectedAscension() : 0;
         }
     }
-    phone.invalidate();
     if (audioManager != nullptr) audioManager->PlayMusic(1);
 }
 
