@@ -236,6 +236,31 @@ TEST_F(RogueScreensGolden, MutationDraft) {
     expect("mutation_draft");
 }
 
+// Both mutation screens are drawn over the frame's clear, as every other run
+// screen is: neither lays an opaque ground of its own over the whole window.
+std::vector<shapes::DrawnShape> wholeWindowShapes;
+void recordWholeWindowShape(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.X <= 0 && d.Y <= 0 && d.X + d.W >= W && d.Y + d.H >= H && d.Colour.A == 255) wholeWindowShapes.push_back(d);
+}
+
+TEST_F(RogueScreensGolden, TheMutationScreensLayNoGroundOfTheirOwn) {
+    r.onMap();
+    r.scene->Run()->AddTower("beam");
+    r.scene->Run()->AddTower("sniper");
+    screensTestDoor::startMutationDraft(*r.scene);
+    for (bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "the draft" : "the tower picker");
+        if (picked) r.press(r.k.digits[1]);
+        r.tick(40);
+        ASSERT_EQ(r.scene->State(), StateMutationDraft);
+        wholeWindowShapes.clear();
+        shapes::SetDrawObserver(recordWholeWindowShape);
+        frame();
+        shapes::SetDrawObserver(nullptr);
+        EXPECT_TRUE(wholeWindowShapes.empty());
+    }
+}
+
 // A mutation card's helix: five crossings 0.25 x (aw - 24) apart, the first
 // 12 in from the art box's left, each 0.125 x aw long.
 std::vector<shapes::DrawnShape> helixLines;
