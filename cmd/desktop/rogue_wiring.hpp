@@ -79,12 +79,6 @@ public:
     std::optional<hw::save::RogueSaveData> GetActiveRogueRun() override { return m->GetActiveRogueRun(); }
     int64_t GetRogueArchetypeMastery(int64_t a) override { return m->GetRogueArchetypeMastery(a); }
     int64_t GetRogueArchetypeStoryStep(int64_t a) override { return m->GetRogueArchetypeStoryStep(a); }
-    std::optional<hw::save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t a) override {
-        auto stats = m->GetRogueArchetypeStats();
-        auto it = stats.find(a);
-        if (it == stats.end()) return std::nullopt;
-        return it->second;
-    }
     int64_t GetRogueAscensionLevel() override { return m->GetRogueAscensionLevel(); }
     std::vector<hw::save::RogueSavedSeed> GetRogueSavedSeeds() override { return m->GetRogueSavedSeeds(); }
     void SetRogueSavedSeeds(const std::vector<hw::save::RogueSavedSeed>& s) override { m->SetRogueSavedSeeds(s); }

@@ -382,7 +382,8 @@ double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::
     for (size_t i = 0; i < c.abilityCount; ++i) h += abilityCardHeight(c.abilities[i], w) + 8;
     h += 15 + hdr;
     if (c.towerCount == 0) h += emptyLineStep();
-    for (size_t i = 0; i < c.towerCount; ++i) h += towerCardMetrics(c.towers[i].skills, w, 18, screen.cls).height + 6;
+    for (size_t i = 0; i < c.towerCount; ++i)
+        h += inventoryTowerCardHeightForSkills(c.towers[i].skills, w, 18, screen.cls) + 6;
     h += 15 + hdr;
     if (c.relicCount == 0) h += emptyLineStep();
     for (size_t i = 0; i < c.relicCount; ++i) h += relicCardHeight(c.relics[i].relic, w) + 6;

@@ -91,8 +91,13 @@ public:
 };
 
 // The active profile's roguelike side, in the order the profile keeps it.
+// The operations no screen of the scene calls answer empty on a host without them.
 class SaveManager {
 public:
+    struct RogueStats {
+        int64_t Runs = 0, Wins = 0, BestScore = 0, BestAct = 0;
+    };
+
     virtual ~SaveManager() = default;
     virtual void AddRogueArchetypeMastery(int64_t archetype, int64_t xp) = 0;
     virtual void AddRogueDataShards(int64_t amount) = 0;
@@ -103,54 +108,48 @@ public:
     virtual void DiscoverRogueCard(const std::string& id) = 0;
     virtual void DiscoverRogueRelic(const std::string& id) = 0;
     virtual std::optional<save::RogueSaveData> GetActiveRogueRun() = 0;
+    virtual int64_t GetCrystals() { return 0; }
     virtual int64_t GetRogueArchetypeMastery(int64_t archetype) = 0;
-    // The archetype's lifetime statistics, null when it has none.
-    virtual std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t archetype) = 0;
+    // A copy of the per-archetype run totals; an archetype with none is absent.
+    virtual std::unordered_map<int64_t, save::RogueArchetypeStat> GetRogueArchetypeStats() = 0;
     virtual int64_t GetRogueArchetypeStoryStep(int64_t archetype) = 0;
     virtual int64_t GetRogueAscensionLevel() = 0;
+    virtual std::optional<std::unordered_map<std::string, bool>> GetRogueCardsDiscovered() { return std::nullopt; }
     virtual std::optional<save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() = 0;
+    // The profile's data shards; a host without one answers nothing.
+    virtual std::optional<int64_t> GetRogueDataShards() { return std::nullopt; }
     virtual std::string GetRogueInheritedRelicID() = 0;
+    // The length of the chain of continued runs.
+    virtual int64_t GetRogueOuroborosAsc() { return 0; }
     // Null when no relic was ever discovered.
     virtual std::optional<std::unordered_map<std::string, bool>> GetRogueRelicsDiscovered() = 0;
+    virtual std::vector<save::RogueRunRecord> GetRogueRunHistory() { return {}; }
+    // The bookmarked seeds; a profile without them keeps none.
+    virtual std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() { return {}; }
     virtual int64_t GetRogueSelectedAscension() = 0;
+    virtual RogueStats GetRogueStats() { return {}; }
     virtual int64_t GetRogueUpgradeLevel(const std::string& key) = 0;
+    virtual std::unordered_map<std::string, int64_t> GetRogueUpgrades() { return {}; }
     virtual bool HasRogueAscensionMilestone(int64_t level) = 0;
+    virtual bool IsTowerUnlocked(const std::string&) { return false; }
     virtual bool IsTransmissionSeen(const std::string& id) = 0;
+    virtual void MarkTransmissionSeen(const std::string&) {}
     virtual void RecordMatchStats(const save::MatchStatsReport& r) = 0;
     virtual void RecordRogueRun(const save::RogueRunRecord& r) = 0;
     virtual void SaveActiveRogueRun(const save::RogueSaveData& run) = 0;
     virtual void SetRogueArchetypeStoryStep(int64_t archetype, int64_t step) = 0;
     virtual void SetRogueAscensionLevel(int64_t level) = 0;
-    virtual void SetRogueSelectedAscension(int64_t level) = 0;
-    virtual void MarkTransmissionSeen(const std::string&) {}
-    // The length of the chain of continued runs.
-    virtual int64_t GetRogueOuroborosAsc() { return 0; }
-    virtual void SetRogueOuroborosAsc(int64_t) {}
-    // The profile's data shards; a host without one answers nothing.
-    virtual std::optional<int64_t> GetRogueDataShards() { return std::nullopt; }
-    virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
-    // The bookmarked seeds; a profile without them keeps none.
-    virtual std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() { return {}; }
-    virtual void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>&) {}
-    // The active profile's slot, -1 with none; a loaded run belongs to the slot it came from.
-    virtual int64_t ProfileSlot() { return 0; }
-
-    // The rest of the profile's roguelike side, which no screen of the scene
-    // reads or writes; a host without them answers empty.
-    struct RogueStats {
-        int64_t Runs = 0, Wins = 0, BestScore = 0, BestAct = 0;
-    };
-    virtual int64_t GetCrystals() { return 0; }
-    virtual std::unordered_map<int64_t, save::RogueArchetypeStat> GetRogueArchetypeStats() { return {}; }
-    virtual std::optional<std::unordered_map<std::string, bool>> GetRogueCardsDiscovered() { return std::nullopt; }
-    virtual std::vector<save::RogueRunRecord> GetRogueRunHistory() { return {}; }
-    virtual RogueStats GetRogueStats() { return {}; }
-    virtual std::unordered_map<std::string, int64_t> GetRogueUpgrades() { return {}; }
-    virtual bool IsTowerUnlocked(const std::string&) { return false; }
     virtual void SetRogueCrossoverAbility(const std::optional<save::RogueCrossoverAbilitySel>&) {}
     virtual void SetRogueInheritedRelicID(const std::string&) {}
+    virtual void SetRogueOuroborosAsc(int64_t) {}
+    virtual void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>&) {}
+    virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void SetRogueUpgradeLevel(const std::string&, int64_t) {}
     virtual bool SpendRogueDataShards(int64_t) { return false; }
+    virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;
+
+    // The active profile's slot, -1 with none; a loaded run belongs to the slot it came from.
+    virtual int64_t ProfileSlot() { return 0; }
 };
 
 // The achievement manager as a run reports to it: its end, and an act reached on the way.

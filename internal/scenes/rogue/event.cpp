@@ -24,9 +24,17 @@ int64_t Scene::storyStep() const {
     return saveManager->GetRogueArchetypeStoryStep(int64_t(runState->Archetype));
 }
 
+std::optional<save::RogueArchetypeStat> Scene::archetypeStat(int64_t archetype) const {
+    if (saveManager == nullptr) return std::nullopt;
+    const auto stats = saveManager->GetRogueArchetypeStats();
+    const auto it = stats.find(archetype);
+    if (it == stats.end()) return std::nullopt;
+    return it->second;
+}
+
 int64_t Scene::archetypeWins() const {
-    if (!runState || saveManager == nullptr) return 0;
-    const auto stat = saveManager->GetRogueArchetypeStat(int64_t(runState->Archetype));
+    if (!runState) return 0;
+    const auto stat = archetypeStat(int64_t(runState->Archetype));
     return stat ? stat->Wins : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "internal/game/layout.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/text.hpp"
 
@@ -140,6 +141,7 @@ void Scene::startTransition(int64_t to) {
 void Scene::OnEnter() {
     phoneExitPending = false;
     phoneInput = {};
+    phone.invalidate();
     phone.gesture = {};
     if (game::IsPhone() && state == StateArchetypeSelect) phone.cursors[0].selected = archetypeSelected;
     time = 0;
@@ -181,7 +183,6 @@ void Scene::OnEnter() {
             selectedAscension = saveManager != nullptr ? saveManager->GetRogueSelectedAscension() : 0;
         }
     }
-    phone.invalidate();
     if (audioManager != nullptr) audioManager->PlayMusic(1);
 }
 
@@ -245,7 +246,9 @@ Result<void> Scene::Update() {
         updateInventory();
         return Ok();
     }
-    if (keyPressed(keyCode.escape) && (state == StateMap || state == StateArchetypeSelect)) {
+    // The pad's B is these screens' Escape, as on every other run screen.
+    if ((keyPressed(keyCode.escape) || actionsJustPressed(input::ActionCancel)) &&
+        (state == StateMap || state == StateArchetypeSelect)) {
         if (state == StateMap) persistRun();
         if (game != nullptr) {
             game->SetReturnToRogue();

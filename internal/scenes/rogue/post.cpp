@@ -346,7 +346,7 @@ void Scene::finalizeRun(bool victory) {
     if (saveManager != nullptr) {
         const int64_t level = rogue::MasteryLevelForXP(saveManager->GetRogueArchetypeMastery(a));
         if (level > 0) shards += rogue::GetMasteryMods(run.Archetype, level).BonusShards;
-        const auto stat = saveManager->GetRogueArchetypeStat(a);
+        const auto stat = archetypeStat(a);
         if (!stat || stat->Runs == 0) shards += 15;  // the archetype's first recorded run
     }
     runEndShards = shards;

@@ -376,6 +376,8 @@ private:
     void showEvent(const rogue::events::EventDef* e);
     int64_t storyStep() const;
     int64_t archetypeWins() const;
+    // The archetype's lifetime run totals, null when it has none (or no save manager).
+    std::optional<save::RogueArchetypeStat> archetypeStat(int64_t archetype) const;
     void updateEvent();
     int64_t shopPrice(int64_t base) const;
     void generateShopItems();

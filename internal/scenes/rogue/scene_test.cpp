@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "internal/achievement/catalogue.hpp"
 #include "internal/core/format.hpp"
@@ -63,9 +64,12 @@ struct fakeSave final : SaveManager {
     void DiscoverRogueCard(const std::string& id) override { cardsFound.push_back(id); }
     void DiscoverRogueRelic(const std::string& id) override { relicsFound.push_back(id); }
     int64_t GetRogueArchetypeStoryStep(int64_t) override { return storyStep; }
-    std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t) override {
-        if (runs == 0 && wins == 0) return std::nullopt;
-        return save::RogueArchetypeStat{.Runs = runs, .Wins = wins};
+    // Every archetype holds the same totals; none is listed while they are empty.
+    std::unordered_map<int64_t, save::RogueArchetypeStat> GetRogueArchetypeStats() override {
+        std::unordered_map<int64_t, save::RogueArchetypeStat> m;
+        if (runs == 0 && wins == 0) return m;
+        for (int64_t a = 0; a < 16; ++a) m[a] = save::RogueArchetypeStat{.Runs = runs, .Wins = wins};
+        return m;
     }
     int64_t runs = 0, ascension = 0, masteryXP = 0, shards = 0;
     std::vector<int64_t> claimed;

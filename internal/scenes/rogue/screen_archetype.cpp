@@ -336,7 +336,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             shapes::DrawRect(clip, rs::dimColor(A, 3), ix, pen, x + w - p - ix, 1);
             const int64_t id = int64_t(a.ID);
             const int64_t level = saveManager ? masteryLevelFromXP(saveManager->GetRogueArchetypeMastery(id)) : 0;
-            const auto stat = saveManager ? saveManager->GetRogueArchetypeStat(id) : std::nullopt;
+            const auto stat = archetypeStat(id);
             const int64_t wins = stat && stat->Runs > 0 ? stat->Wins : 0;
             const int64_t step = saveManager ? saveManager->GetRogueArchetypeStoryStep(id) : 0;
             const std::string mastery = level >= 10 ? "MASTERY MAX" : "MASTERY Lv " + std::to_string(level);

@@ -62,11 +62,12 @@ double statMax(std::string_view label) {
 
 void drawStat(drovik::Image* dst, std::string_view label, double x, double y, double value, double size, double bw) {
     ui::DrawUITextSized(dst, ui::frameStringJoin(label, ":"), int(x), int(y), size, rs::white);
-    // The bars start past the longest label, which a larger UI scale widens,
-    // by a room that grows as the label does, and keep level with their
-    // label's middle as its line grows.
-    const double room = 8 * ui::TextHeight(size) / (1.2 * ui::ReadableBaseSize(size));
-    const double lead = std::max(100.0, ui::MeasureText("Fire Rate:", size).first + room);
+    // The bars start 100 in, where the longest label leaves them about 4 of
+    // room; past a wider label (a larger UI scale) by a room that grows as the
+    // label does, on a whole pixel. They keep level with their label's middle
+    // as its line grows.
+    const double room = 4 * ui::TextHeight(size) / (1.2 * ui::ReadableBaseSize(size));
+    const double lead = std::max(100.0, std::floor(ui::MeasureText("Fire Rate:", size).first + room));
     bw = std::max(bw - (lead - 100), 30.0);
     const double by = y + 3 + ui::TextGrowth(size) / 2;
     shapes::DrawRect(dst, {panelRGB.R, panelRGB.G, panelRGB.B, 180}, x + lead, by, bw, 10);

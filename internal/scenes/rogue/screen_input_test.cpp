@@ -199,6 +199,26 @@ TEST(RogueRunScreensPad, DraftSelectionMovesWithTheNavigationActions) {
     EXPECT_EQ(r.scene->Run()->Towers.size(), towers + 1);
 }
 
+// The pad's B leaves the map and the archetype selection for the hub, as
+// Escape does; the run on the map is saved first.
+TEST(RogueRunScreensPad, CancelLeavesTheMapAndTheArchetypeSelection) {
+    {
+        padRig r;
+        r.onMap();
+        const int saves = r.save.saves;
+        r.action(input::ActionCancel);
+        ASSERT_FALSE(r.game.scenes.empty());
+        EXPECT_EQ(r.game.scenes.back(), game::SceneStageSelect);
+        EXPECT_GT(r.save.saves, saves);
+    }
+    padRig r;
+    r.scene->OnEnter();
+    ASSERT_EQ(r.scene->State(), StateArchetypeSelect);
+    r.action(input::ActionCancel);
+    ASSERT_FALSE(r.game.scenes.empty());
+    EXPECT_EQ(r.game.scenes.back(), game::SceneStageSelect);
+}
+
 // The briefing closes on the pad's A, which its prompt names, and not on B.
 TEST(RogueRunScreensPad, TheBriefingClosesOnConfirmNotOnCancel) {
     padRig r;

@@ -35,7 +35,7 @@ void Scene::ensureInventoryPresentation() {
     int64_t step = 0, wins = 0;
     if (runState && saveManager != nullptr) {
         step = saveManager->GetRogueArchetypeStoryStep(int64_t(runState->Archetype));
-        if (auto st = saveManager->GetRogueArchetypeStat(int64_t(runState->Archetype))) wins = st->Wins;
+        if (auto st = archetypeStat(int64_t(runState->Archetype))) wins = st->Wins;
     }
     rs::refreshInventoryPresentation(c, runState.get(), runSerial, step, wins, abilityKeys());
 }

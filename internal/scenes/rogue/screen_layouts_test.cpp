@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/draw/primitives.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/rogue/events/events.hpp"
@@ -289,7 +290,9 @@ TEST(RogueRewardLayout, OneCardIsCentredAndSixAreCutFromALongerList) {
     EXPECT_EQ(one.cardWidth, 300);
     EXPECT_EQ(one.firstX, 810);
     EXPECT_GE(one.cardHeight, 285);
+    hw::testing::LogCapture logs;
     EXPECT_EQ(rewardCardLayout(seven, 18).count, 6u);
+    EXPECT_TRUE(logs.Has("rogue: reward layout choice capacity exceeded"));
 }
 
 // Each class has its own card width, title height and rise to the cards,

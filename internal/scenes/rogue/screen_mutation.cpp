@@ -157,7 +157,6 @@ void Scene::updateMutationDraft() {
 void Scene::drawMutationDraft(drovik::Image* dst) {
     const rogueScreen sc = currentRogueScreen();
     const double sw = sc.usableW();
-    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, sc.W, sc.H);
     if (!runState) return;
     if (mutationPickTower) {
         ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sc.cx()), int(pickerTitleY(runState.get())), rs::amber, 24);

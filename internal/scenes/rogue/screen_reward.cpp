@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "internal/core/log.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/roguescreens/painters.hpp"
@@ -94,6 +95,7 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     const double minDesc = sc.pick(10, 9, 8);
     // More than six never reach here (a resumed save keeps six); were they to, the
     // row shows six rather than stopping the program.
+    if (choices.size() > Scene::maxRewardChoices) log::Print("rogue: reward layout choice capacity exceeded");
     l.count = std::min(choices.size(), Scene::maxRewardChoices);
     // The cards widen with the UI scale where the row has room, as their text grows.
     const double grow = std::max(1.0, double(ui::UIScalePercent()) / 100);

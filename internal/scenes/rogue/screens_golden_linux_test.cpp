@@ -237,6 +237,31 @@ TEST_F(RogueScreensGolden, MutationDraft) {
     expect("mutation_draft");
 }
 
+// Both mutation screens are drawn over the frame's clear, as every other run
+// screen is: neither lays an opaque ground of its own over the whole window.
+std::vector<shapes::DrawnShape> wholeWindowShapes;
+void recordWholeWindowShape(drovik::Image*, const shapes::DrawnShape& d) {
+    if (d.X <= 0 && d.Y <= 0 && d.X + d.W >= W && d.Y + d.H >= H && d.Colour.A == 255) wholeWindowShapes.push_back(d);
+}
+
+TEST_F(RogueScreensGolden, TheMutationScreensLayNoGroundOfTheirOwn) {
+    r.onMap();
+    r.scene->Run()->AddTower("beam");
+    r.scene->Run()->AddTower("sniper");
+    screensTestDoor::startMutationDraft(*r.scene);
+    for (bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "the draft" : "the tower picker");
+        if (picked) r.press(r.k.digits[1]);
+        r.tick(40);
+        ASSERT_EQ(r.scene->State(), StateMutationDraft);
+        wholeWindowShapes.clear();
+        shapes::SetDrawObserver(recordWholeWindowShape);
+        frame();
+        shapes::SetDrawObserver(nullptr);
+        EXPECT_TRUE(wholeWindowShapes.empty());
+    }
+}
+
 // A mutation card's helix: five crossings 0.25 x (aw - 24) apart, the first
 // 12 in from the art box's left, each 0.125 x aw long.
 std::vector<shapes::DrawnShape> helixLines;
@@ -1240,8 +1265,8 @@ TEST_F(RogueScreensGolden720, DraftStatBarsStandLevelWithTheirLabels) {
 }
 
 // The upgrade draft's tower card (Cryo Star, with a synergy hint under its
-// icon) in either window at either scale: the bars start past "Fire Rate:"
-// by a room that grows as the label does, and the tower's icon stands clear
+// icon) in either window at either scale: the bars start 100 in, or past a
+// wider "Fire Rate:" by a room that grows as the label does, and the tower's icon stands clear
 // below the Cost bar.
 std::vector<shapes::DrawnShape> statShapes;
 void recordStatShape(drovik::Image*, const shapes::DrawnShape& d) {
@@ -1271,6 +1296,11 @@ TEST_F(RogueScreensGolden720, ADraftTowerCardsStatsKeepApartAtEitherScale) {
             // The tower's solid shape, with no glow around it.
             ASSERT_EQ(icons.size(), 1u) << "the tower's icon";
             const double room = bars[2].X - (label->box.X + label->box.W);
+            // In the full-size window at 100 % "Fire Rate:" fits within the
+            // bars' 100, so they start there with their whole width.
+            if (w == 1920 && percent == 100) {
+                EXPECT_NEAR(bars[2].X - label->box.X, 100, 1);
+            }
             if (percent == 100) roomAt100[w] = room;
             else EXPECT_GE(room, 1.5 * roomAt100[w] - 1) << "the bars crowd their labels";
             EXPECT_GE(icons[0].Y, bars[3].Y + bars[3].H + 5.5) << "the icon meets the Cost bar";

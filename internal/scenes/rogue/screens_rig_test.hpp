@@ -165,7 +165,7 @@ struct profile : SaveManager {
     void SetRogueOuroborosAsc(int64_t n) override { chain = n; }
     void ClaimRogueAscensionMilestone(int64_t) override {}
     void DiscoverRogueCard(const std::string&) override {}
-    std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t) override { return std::nullopt; }
+    std::unordered_map<int64_t, save::RogueArchetypeStat> GetRogueArchetypeStats() override { return {}; }
     int64_t GetRogueArchetypeStoryStep(int64_t) override { return 0; }
     bool HasRogueAscensionMilestone(int64_t) override { return false; }
     void RecordMatchStats(const save::MatchStatsReport&) override {}
