@@ -313,8 +313,11 @@ void recordLifetimeStats(endOfLevelRoom s, bool victory) {
     for (const auto& [id, n] : world.enemyKillsByType) {
         const data::EnemyDef* d = data::GetEnemy(id);
         if (d == nullptr) continue;
-        // Every type met keeps its row, a type at 0 kills included; only bosses need a kill to count.
-        if (d->IsBoss && n > 0) r.BossesDefeated += n;
+        // The map holds every type at 0 from the entry, so it never allocates in
+        // play: only a type killed has a row, else every match would write a
+        // row for each type the player never met.
+        if (n <= 0) continue;
+        if (d->IsBoss) r.BossesDefeated += n;
         r.EnemyKills[d->Name] += n;
     }
     host.saveManager->RecordMatchStats(r);
