@@ -823,7 +823,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     };
     preview();
     // The scrollbar last, over the column's cards.
-    if (probe.contentHeight > p.master.h && p.master.h > 0) {
+    // A pane too short for the track's 6 px insets draws no bar.
+    if (probe.contentHeight > p.master.h && p.master.h > 0 && probe.main.h - 12 > 0) {
         const endScreenRect& m = probe.main;
         ui::DrawScrollbar(full, m.x + m.w - 5, m.y + 6, 3, m.h - 12, t.overviewScroll, probe.contentHeight - p.master.h,
                           probe.contentHeight, p.master.h);
