@@ -318,6 +318,7 @@ void gameplayScene::readGuidedInputs() {
     g.screenW = m.screenW, g.screenH = m.screenH, g.topBarHeight = m.barHeight(), g.footerHeight = m.footerHeight;
     g.time = s.world().time;
     g.cleanCapture = s.cleanCapture();
+    g.profileHero = save != nullptr ? hw::data::GetTower(save->GetSelectedHero()) : nullptr;
     auto rect = [](double x, double y, double w, double h) {
         hw::gameplay::guidedRect r;
         r.X = x, r.Y = y, r.W = w, r.H = h;
