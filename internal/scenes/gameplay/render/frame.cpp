@@ -128,7 +128,15 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     ensureRouteCache(w);
 }
 
-void battlefieldRenderer::releaseEncounter() { routeRenderer.deallocate(); }
+void battlefieldRenderer::releaseEncounter() {
+    routeRenderer.deallocate();
+    // A maze's grid image and water mask hold graphics memory past its encounter otherwise.
+    if (mazeGridCache) mazeGridCache->Deallocate();
+    mazeGridCache.reset();
+    mazeFingerprint = 0;
+    if (mazeWater) mazeWater->Deallocate();
+    mazeWater.reset();
+}
 
 void battlefieldRenderer::useWorkers(int threads) {
     if (std::clamp(threads, 1, frameWorkers::most) == workers.count()) return;
