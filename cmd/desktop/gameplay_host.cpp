@@ -205,6 +205,7 @@ void gameplayScene::readFrameInputs() {
     // modal does: nothing under it lights up.
     const bool covered = !hw::ui::PointerReaches(s.view().pointerClaims(), nullptr, cx, cy);
     frameIn.modal = hw::gameplay::gameplayModalFocusOpen(s) || covered;
+    frameIn.hoveredTower = s.TakeFrameHover(cx, cy, frameIn.modal);
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);

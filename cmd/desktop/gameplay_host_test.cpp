@@ -1385,6 +1385,9 @@ TEST_F(GameplayHostFrame, NoTowerLightsUnderAnyModal) {
     entry.cursorSource = [] { return at; };
     draw();
     ASSERT_EQ(entry.renderer.stats.hoveredTower, t);
+    // The scene holds the frame's hovered tower too, for the HUD and the agents.
+    const auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    EXPECT_TRUE(sel.hoveredTower.is(t));
     auto& anim = hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim;
     auto& modes = hw::gameplay::SceneDoor::modes(enc.scene);
     auto& waves = hw::gameplay::SceneDoor::waves(enc.scene);
@@ -1402,6 +1405,7 @@ TEST_F(GameplayHostFrame, NoTowerLightsUnderAnyModal) {
         set(true);
         draw();
         EXPECT_EQ(entry.renderer.stats.hoveredTower, nullptr);
+        EXPECT_FALSE(sel.hoveredTower);
         set(false);
     }
     draw();

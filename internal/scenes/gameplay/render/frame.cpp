@@ -273,7 +273,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     f.placingKind = towerKindOf(in.placing);
 
     // Hovered tower: the first whose body holds the cursor, unless a modal owns the pointer.
-    const Tower* hovered = in.modal ? nullptr : hoveredTowerAt(w, in.cursorX, in.cursorY);
+    const Tower* hovered =
+        in.hoveredTower ? *in.hoveredTower : in.modal ? nullptr : hoveredTowerAt(w, in.cursorX, in.cursorY);
     stats.hoveredTower = hovered;
 
     auto& sprites = *res.spriteBatch;
