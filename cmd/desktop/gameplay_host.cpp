@@ -152,6 +152,17 @@ gameplayScene::~gameplayScene() {
     s.SetRenderCapacityPreparer(nullptr);
 }
 
+void gameplayScene::PrewarmEncounterText() {
+    hud.prepareEncounter();
+    // Empties the text caches first, then the Reprise's and ARIA's texts, the HUD's and the level's transmissions.
+    hw::gameplay::hud::prewarmEncounterUIText(s, hw::gameplay::replayHUDOf(s), &aria,
+                                              [this] { hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s); });
+    hw::gameplay::endscreen::prewarmPauseMenuText();
+    // The encounter's heading numbers, so no first count on screen builds glyphs in play.
+    static constexpr double headingNumberSizes[] = {8, 10, 11, 12, 13, 14, 16, 20};
+    hw::ui::PrewarmNumericUIText(headingNumberSizes);
+}
+
 void gameplayScene::PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) {
     renderer.prepareRenderCapacity(plan);
     if (drawScratchHost != nullptr)
@@ -205,6 +216,7 @@ void gameplayScene::readFrameInputs() {
     // modal does: nothing under it lights up.
     const bool covered = !hw::ui::PointerReaches(s.view().pointerClaims(), nullptr, cx, cy);
     frameIn.modal = hw::gameplay::gameplayModalFocusOpen(s) || covered;
+    frameIn.hoveredTower = s.TakeFrameHover(cx, cy, frameIn.modal);
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
@@ -318,6 +330,7 @@ void gameplayScene::readGuidedInputs() {
     g.screenW = m.screenW, g.screenH = m.screenH, g.topBarHeight = m.barHeight(), g.footerHeight = m.footerHeight;
     g.time = s.world().time;
     g.cleanCapture = s.cleanCapture();
+    g.profileHero = save != nullptr ? hw::data::GetTower(save->GetSelectedHero()) : nullptr;
     auto rect = [](double x, double y, double w, double h) {
         hw::gameplay::guidedRect r;
         r.X = x, r.Y = y, r.W = w, r.H = h;
@@ -741,14 +754,6 @@ void gameplayScene::prepareFrame() {
     particles.PrepareWarpGrid();
     particles.Reseed(s.SimSeed() ^ 0x5eed);
     if (const hw::shapes::ExplosionCache* c = hw::shapes::Explosions()) s.SetExplosionStripDuration(c->Duration());
-    hud.prepareEncounter();
-    // Empties the text caches first, then the Reprise's and ARIA's texts, the HUD's and the level's transmissions.
-    hw::gameplay::hud::prewarmEncounterUIText(s, hw::gameplay::replayHUDOf(s), &aria,
-                                              [this] { hw::gameplay::render::prepareReprisePresentation(renderer.rewind, s); });
-    hw::gameplay::endscreen::prewarmPauseMenuText();
-    // The encounter's heading numbers, so no first count on screen builds glyphs in play.
-    static constexpr double headingNumberSizes[] = {8, 10, 11, 12, 13, 14, 16, 20};
-    hw::ui::PrewarmNumericUIText(headingNumberSizes);
     hw::gameplay::endscreen::prewarmEndScreenText();
     seenReentries = s.endOfLevel().stageReentries;
     versusPair.forget();

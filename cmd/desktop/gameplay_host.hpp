@@ -129,6 +129,8 @@ public:
     void TickStarting(hw::gameplay::World& w) override;
     // Called by the scene's entry right after it compiles the plan.
     void PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) override;
+    // Called by the scene's entry first in its preparation, before the freeze.
+    void PrewarmEncounterText() override;
     std::pair<double, double> ScreenShakeOffset() override;
     void LayoutChanged() override;
     // Over an enemy the pointer would select, the host shows its selectable cursor.

@@ -100,6 +100,25 @@ public:
     std::unique_ptr<drovik::Image> screen;
 };
 
+// The HUD's text caches are made in the entry's preparation, before the
+// freeze is armed: the first frames and ticks of play grow none of them.
+TEST_F(GameplayHostFrame, TheEntrysTextCachesAreInTheFreezesBaseline) {
+    for (int i = 0; i < 3; ++i) {
+        draw();
+        ASSERT_TRUE(enc.scene.Update());
+    }
+    const auto& freeze = hw::gameplay::SceneDoor::shell(enc.scene).capacityFreeze;
+    ASSERT_TRUE(freeze.armed);
+    int textGauges = 0;
+    for (size_t i = 0; i < hw::gameplay::sceneCapacityGauges().size(); ++i) {
+        const auto& g = hw::gameplay::sceneCapacityGauges()[i];
+        if (!g.name.starts_with("text.")) continue;
+        ++textGauges;
+        EXPECT_LE(freeze.highWater.values[i], freeze.baseline.values[i]) << g.name;
+    }
+    EXPECT_GT(textGauges, 0);
+}
+
 TEST_F(GameplayHostFrame, LevelOneBattlefieldAndHUD) {
     draw();
     EXPECT_FALSE(hw::ui::crispFrameOpen());  // the frame's text was drawn and the frame closed
@@ -1385,6 +1404,9 @@ TEST_F(GameplayHostFrame, NoTowerLightsUnderAnyModal) {
     entry.cursorSource = [] { return at; };
     draw();
     ASSERT_EQ(entry.renderer.stats.hoveredTower, t);
+    // The scene holds the frame's hovered tower too, for the HUD and the agents.
+    const auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    EXPECT_TRUE(sel.hoveredTower.is(t));
     auto& anim = hw::gameplay::SceneDoor::presentation(enc.scene).uiAnim;
     auto& modes = hw::gameplay::SceneDoor::modes(enc.scene);
     auto& waves = hw::gameplay::SceneDoor::waves(enc.scene);
@@ -1402,6 +1424,7 @@ TEST_F(GameplayHostFrame, NoTowerLightsUnderAnyModal) {
         set(true);
         draw();
         EXPECT_EQ(entry.renderer.stats.hoveredTower, nullptr);
+        EXPECT_FALSE(sel.hoveredTower);
         set(false);
     }
     draw();

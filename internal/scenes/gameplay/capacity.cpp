@@ -28,6 +28,7 @@ void prepareEncounterCapacity(shellStepRoom s) {
     sceneModeStates& modes = s.modes();
     sceneWaveDirector& director = s.waves();
     scenePresentation& look = s.presentation();
+    if (RenderCapacityPreparer* r = s.host().renderCapacity; r != nullptr) r->PrewarmEncounterText();
     world.capacityPlan =
         compileWorldCapacityPlan(world, encounterWavePlan(director), modes.pendingEndlessSnapshotTowers,
                                  repriseSeatCount(modes.mp));

@@ -7,12 +7,15 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
@@ -989,6 +992,88 @@ TEST_F(GameplayScene, ReleaseZeroesARIATheTextCacheAndTheFrameCadence) {
     EXPECT_TRUE(r.threatIDs.empty());
     EXPECT_EQ(r.threatIDs.capacity(), ids);
     EXPECT_EQ(r.lastActiveWaveCount, 0);
+}
+
+// The release ends the encounter's loadouts, upgraded synergies, synergy XP
+// records and discovery card: none is readable between an exit and the next entry.
+TEST_F(GameplayScene, ReleaseClearsTheLoadoutsAndSynergyRecords) {
+    enter(ModeCampaign, 51);
+    World& w = SceneDoor::world(scene);
+    synergyState& syn = w.towerSide.synergy;
+    ASSERT_FALSE(w.towerSide.towerLoadouts.empty());
+    ASSERT_FALSE(syn.plusActive.empty());
+    syn.plusActive[0] = true;
+    syn.plusActiveCount = 1;
+    syn.waveDmgSnapshot[3] = 120;
+    syn.runStartXP.assign(syn.plusActive.size(), 40);
+    syn.runStartTaken = true;
+    syn.badge.active = true;
+    syn.badge.synergy = data::SynergyDefs().front();
+    syn.badge.timer = 2, syn.badge.preSpeed = 2;
+    const size_t badgeRoom = syn.badge.towers.capacity();
+    scene.releaseEncounterState();
+    EXPECT_TRUE(w.towerSide.towerLoadouts.empty());
+    EXPECT_FALSE(syn.plusActive[0]);
+    EXPECT_EQ(syn.plusActiveCount, 0);
+    EXPECT_TRUE(syn.waveDmgSnapshot.empty());
+    EXPECT_TRUE(syn.runStartXP.empty());
+    EXPECT_FALSE(syn.runStartTaken);
+    EXPECT_FALSE(syn.badge.active);
+    EXPECT_EQ(syn.badge.synergy, nullptr);
+    EXPECT_EQ(syn.badge.timer, 0);
+    EXPECT_EQ(syn.badge.preSpeed, 0);
+    EXPECT_EQ(syn.badge.towers.capacity(), badgeRoom);
+}
+
+// The release lets the host's frame storage go and starts the transfer count
+// over; the next networked entry makes the storage again before its first frame.
+TEST_F(GameplayScene, ReleaseDropsTheFrameStorageTheNextEntryMakesAgain) {
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    scene.SetMultiplayerConn(&hostConn, true, 5, 0);
+    auto enterCoop = [&] {
+        SceneDoor::ariaRun(scene).aria.mcpSkipBriefing = true;
+        scene.SetMode(ModeCoop);
+        scene.SetLevel(1);
+        scene.OnEnter();
+    };
+    enterCoop();
+    ASSERT_NE(SceneDoor::modes(scene).mp.session, nullptr);
+    netSession& ns = *SceneDoor::modes(scene).mp.session;
+    auto held = [&] {
+        return ns.sendBytes.size() + ns.enemyScratch.capacity() + ns.towerScratch.capacity() +
+               ns.projScratch.capacity() + ns.cloudScratch.capacity() + ns.eventScratch.capacity() +
+               ns.soundEvents.capacity() + ns.damageEvents.capacity();
+    };
+    ASSERT_GE(ns.sendBytes.size(), multiplayer::MaxCompressedFrameBytes);
+    ASSERT_GE(ns.enemyScratch.capacity(), multiplayer::MaxFrameEnemies);
+    EXPECT_GE(ns.soundEvents.capacity(), 60u);
+    EXPECT_GE(ns.damageEvents.capacity(), 150u);
+    // A frame carries the sounds, then the damage numbers, then the effects.
+    World& w = SceneDoor::world(scene);
+    w.towerSide.mirrored.push_back({.Type = 5, .Data = 8});
+    ns.soundEvents.push_back(7);
+    ns.damageEvents.push_back({.X = 400, .Y = 300, .Amount = 12, .Flags = 1});
+    netRoom room(scene);
+    netdetail::packVisualEvents(room, ns.eventScratch);
+    ASSERT_EQ(ns.eventScratch.size(), 3u);
+    EXPECT_EQ(ns.eventScratch[0].Type, 1);
+    EXPECT_EQ(ns.eventScratch[0].Data, 7);
+    EXPECT_EQ(ns.eventScratch[1].Type, 2);
+    EXPECT_EQ(ns.eventScratch[1].Data, 1);
+    EXPECT_EQ(ns.eventScratch[2].Type, 5);
+    ASSERT_TRUE(sendStateFrame(scene));
+    EXPECT_TRUE(ns.soundEvents.empty() && ns.damageEvents.empty() && w.towerSide.mirrored.empty());
+    ns.fullSyncTransferID = 3;
+    scene.releaseEncounterState();
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(ns.frameBytes.capacity(), 0u);
+    EXPECT_EQ(ns.fullSyncTransferID, 0u);
+    enterCoop();
+    EXPECT_GE(ns.sendBytes.size(), multiplayer::MaxCompressedFrameBytes);
+    EXPECT_GE(ns.enemyScratch.capacity(), multiplayer::MaxFrameEnemies);
+    EXPECT_GE(ns.eventScratch.capacity(), multiplayer::MaxFrameEvents);
+    EXPECT_TRUE(sendStateFrame(scene));
 }
 
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {

@@ -25,6 +25,7 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/parts/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay {
@@ -286,6 +287,22 @@ void Scene::SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t loca
     // A new connection starts its co-op session afresh, named after its seed.
     coopRoom(*this).network() = {};
     modesPart.mp.coopSessionID = Sprintf("duet-%016x", uint64_t(seed));
+}
+
+const Tower* Scene::TakeFrameHover(double x, double y, bool modal) {
+    towerRef& hovered = inputRun().sel.hoveredTower;
+    hovered = {};
+    if (modal) return nullptr;
+    for (Tower* t : worldPart.towers) {
+        const data::TowerDef* d = towerDef(t);
+        if (d == nullptr) continue;
+        const double dx = t->Pos.X - x, dy = t->Pos.Y - y;
+        if (dx * dx + dy * dy < d->Size * d->Size) {
+            hovered = t;
+            break;
+        }
+    }
+    return hovered.get();
 }
 
 void Scene::SetMultiplayerProfiles(const std::array<multiplayer::ProfileSnapshot, 2>& p) { setMultiplayerProfiles(*this, p); }

@@ -291,6 +291,9 @@ public:
     // The build list and the tower picked from it, as the panel shows them.
     void SetBuildList(std::vector<std::string> towers) { inputRun().sel.cachedUnlocked = std::move(towers); }
     void SetBuildTower(std::string id) { inputRun().sel.tower = std::move(id); }
+    // The frame's hovered tower, worked out at its start for the tower layers and
+    // the HUD: the first whose body holds the cursor; none while a modal holds the pointer.
+    const Tower* TakeFrameHover(double x, double y, bool modal);
     // A performance test places what the build list would refuse: the list is
     // widened for that one placement (true when the tower was added) and narrowed after.
     bool WidenBuildList(const std::string& id);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/geom/segment.hpp"
@@ -126,7 +127,9 @@ void enterARIAEncounter(ariaRoom s) {
     // Tower showcases replace the level's own briefing until they are done.
     const bool showcase = enterGuidedPlay(s);
     initTrainingLesson(s);
-    if (!showcase) startStageBriefing(s);
+    // Taken whether or not a briefing follows: a showcase would leave it to skip the next entry's.
+    const bool skip = std::exchange(a.mcpSkipBriefing, false);
+    if (!showcase) startStageBriefing(s, skip);
 }
 
 bool ariaSlotHoldsReprise(const ariaState& a, int64_t slot) {

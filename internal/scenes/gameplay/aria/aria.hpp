@@ -83,8 +83,8 @@ int64_t ariaRevealTarget(double timer, int64_t tokens);
 // --- briefing ---
 
 // Runs at entry for a campaign stage: state 5 with the stage's briefing, or
-// the stage intro at once when it has none.
-void startStageBriefing(ariaRoom s);
+// the stage intro at once when it has none; skip (the development request) runs neither.
+void startStageBriefing(ariaRoom s, bool skip = false);
 void updateBriefing(ariaRoom s, double dt);
 void finishBriefing(ariaRoom s);
 void finishBriefingLocal(ariaRoom s);

@@ -251,10 +251,9 @@ bool startCoopMissionBriefing(ariaRoom s, const data::CoopMissionDef* m) {
 
 }  // namespace
 
-void startStageBriefing(ariaRoom s) {
+void startStageBriefing(ariaRoom s, bool skip) {
     World& w = s.world();
     ariaState& a = s.run().aria;
-    const bool skip = std::exchange(a.mcpSkipBriefing, false);
     if (w.gameMode == ModeCoop) {
         if (!s.replay().playing() && !s.run().training.active && !skip)
             (void)startCoopMissionBriefing(s, s.coopMission());

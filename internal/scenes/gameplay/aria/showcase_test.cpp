@@ -8,6 +8,7 @@
 
 #include "internal/data/difficulty.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/narrative.hpp"
 #include "internal/data/tower_showcase.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
@@ -267,6 +268,32 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     SceneDoor::dev(s).skipTowerShowcase = true;
     enter(ModeCampaign, splash->UnlockLevel, 2);
     EXPECT_EQ(show().step, 0);
+}
+
+// The development request to skip a briefing is spent by the entry that takes
+// it, a showcase entry too: the level proper, entered next, is introduced.
+TEST_F(Guided, ASkipBriefingRequestEndsWithTheShowcaseEntry) {
+    struct briefedProfile final : ariaProfile {
+        bool IsTransmissionSeen(std::string_view) override { return false; }
+        data::StarUpgradeSet GetStarUpgradesMap() override { return {}; }
+        std::array<data::ARIAAbilityType, 4> GetARIASlots() override { return {}; }
+        void SetARIASlot(int, data::ARIAAbilityType) override {}
+        void SetSelectedHero(std::string_view) override {}
+    } profile;
+    ariaState& a = SceneDoor::ariaRun(s).aria;
+    a.profile = &profile;
+    const int64_t level = data::GetTower("splash")->UnlockLevel;
+    s.SetSkipBriefing(true);
+    enter(ModeCampaign, level, 1);
+    ASSERT_EQ(show().step, 3);
+    EXPECT_FALSE(a.mcpSkipBriefing);
+    saves.showcasesSeen.insert("splash");
+    enter(ModeCampaign, level, 1);
+    ASSERT_EQ(show().step, 0);
+    // Its stage intro, which this level has in place of a briefing, is shown.
+    ASSERT_EQ(data::GetBriefing(level), nullptr);
+    ASSERT_NE(data::GetStageIntro(level), nullptr);
+    EXPECT_TRUE(a.overlayActive || a.pendingSet);
 }
 
 // The showcase's fight is not the level's: its kills, score, damage and core

@@ -105,6 +105,20 @@ TEST_F(Tutorial, WelcomeAnswersConfirmWhenTheWindowStartsUnfocused) {
     EXPECT_EQ(s.State(), StatePaused);
 }
 
+// The development purse and lives come after the guided start: they replace
+// the tutorial's own, where the tutorial would otherwise set its economy over them.
+TEST_F(Tutorial, ADevelopmentPurseAndLivesReplaceTheTutorialsEconomy) {
+    SceneDoor::dev(s).devCurrencyOverride = 4321;
+    SceneDoor::dev(s).devLivesOverride = 7;
+    s.OnEnter();
+    ASSERT_EQ(w().gameMode, ModeTutorial);
+    EXPECT_EQ(w().currency, 4321);
+    EXPECT_EQ(w().lives, 7);
+    EXPECT_EQ(w().startingLives, 7);
+    EXPECT_FALSE(SceneDoor::dev(s).devCurrencyOverride.has_value());
+    EXPECT_FALSE(SceneDoor::dev(s).devLivesOverride.has_value());
+}
+
 TEST_F(Tutorial, FullPathToCompletion) {
     ASSERT_EQ(tut().step, 1);
     EXPECT_EQ(w().currency, 500);

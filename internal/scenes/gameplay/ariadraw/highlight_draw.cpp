@@ -126,10 +126,12 @@ guidedHighlights::guidedHighlights() {
     };
 }
 
-ui::RGBA spotlightPanelColor(const sceneOverlayView& s) {
-    if (const Tower* h = s.world().heroTower; h != nullptr && h->Def != nullptr) return toRGBA(h->Def->Color);
-    if (const data::TowerDef* d = data::GetTower(s.modeStates().selectedHeroID)) return toRGBA(d->Color);
-    return accent;
+ui::RGBA spotlightPanelColor(const sceneOverlayView& s, const data::TowerDef* profileHero) {
+    ui::RGBA c = accent;
+    if (const data::TowerDef* d = data::GetTower(s.modeStates().selectedHeroID)) c = toRGBA(d->Color);
+    if (const Tower* h = s.world().heroTower; c == accent && h != nullptr && h->Def != nullptr) c = toRGBA(h->Def->Color);
+    if (c == accent && profileHero != nullptr) c = toRGBA(profileHero->Color);
+    return c;
 }
 
 void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
@@ -171,7 +173,7 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
 void guidedHighlights::Draw(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
     s.setSpotlightPanelPending(false);
     spot.Time = in.time;
-    spot.PanelColor = spotlightPanelColor(s);
+    spot.PanelColor = spotlightPanelColor(s, in.profileHero);
     if (in.cleanCapture) return;
     if (towerShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (missileTutorialHighlight(s, plan)) apply(dst, s, in);

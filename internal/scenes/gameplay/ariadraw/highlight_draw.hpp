@@ -13,6 +13,10 @@
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/ui/spotlight.hpp"
 
+namespace hw::data {
+struct TowerDef;
+}
+
 namespace hw::gameplay {
 class sceneOverlayView;
 }
@@ -39,11 +43,12 @@ struct guidedDrawInputs {
     double bottomSafeInset = 0, minTouch = 0;
     std::optional<guidedRect> towerRail;           // the phone's tower rail
     std::optional<guidedRect> singleUpgradePanel;  // one selected tower's upgrade panel, open
+    const data::TowerDef* profileHero = nullptr;    // the save's selected hero, where it names one
 };
 
-// The panel's colour: the hero tower's, else the selected hero's, else the
-// interface accent.
-ui::RGBA spotlightPanelColor(const sceneOverlayView& s);
+// The panel's colour: the selected hero's, else the hero tower's, else the
+// save's selected hero's, else the interface accent.
+ui::RGBA spotlightPanelColor(const sceneOverlayView& s, const data::TowerDef* profileHero = nullptr);
 
 class guidedHighlights {
 public:

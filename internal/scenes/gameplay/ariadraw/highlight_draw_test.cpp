@@ -122,26 +122,28 @@ TEST_F(GuidedGolden, TowerShowcaseSpotlight) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "guided_showcase", pixels(), W, H);
 }
 
-// The panel takes the hero's colour: the placed hero's, else the selected
-// one's, else the accent.
+// The panel takes the hero's colour: the selected hero's, else the placed
+// hero's, else the save's selected hero's, else the accent.
 TEST_F(GuidedGolden, PanelColourFollowsTheHero) {
     enterShowcase();
     EXPECT_EQ(spotlightPanelColor(enc.scene), (ui::RGBA{0, 255, 255, 255}));
     const data::TowerDef* overture = data::GetTower("hero_overture");
     const data::TowerDef* adagio = data::GetTower("hero_adagio");
-    ASSERT_TRUE(overture && adagio);
-    SceneDoor::modes(enc.scene).selectedHeroID = "hero_overture";
-    const ui::RGBA o{overture->Color.R, overture->Color.G, overture->Color.B, overture->Color.A};
-    EXPECT_EQ(spotlightPanelColor(enc.scene), o);
+    const data::TowerDef* staccato = data::GetTower("hero_staccato");
+    ASSERT_TRUE(overture && adagio && staccato);
+    auto colour = [](const data::TowerDef* d) { return ui::RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A}; };
+    EXPECT_EQ(spotlightPanelColor(enc.scene, staccato), colour(staccato));  // the save's hero alone
     Tower hero;
     hero.Def = adagio;
     SceneDoor::world(enc.scene).heroTower = &hero;
-    const ui::RGBA a{adagio->Color.R, adagio->Color.G, adagio->Color.B, adagio->Color.A};
-    EXPECT_EQ(spotlightPanelColor(enc.scene), a);
+    EXPECT_EQ(spotlightPanelColor(enc.scene, staccato), colour(adagio));
+    SceneDoor::modes(enc.scene).selectedHeroID = "hero_overture";
+    EXPECT_EQ(spotlightPanelColor(enc.scene, staccato), colour(overture));
     guidedDrawInputs in;
+    in.profileHero = staccato;
     images(64, 64);
     frame([&] { painter.Draw(target.get(), enc.scene, in); });
-    EXPECT_EQ(painter.spot.PanelColor, a);
+    EXPECT_EQ(painter.spot.PanelColor, colour(overture));
     SceneDoor::world(enc.scene).heroTower = nullptr;
     SceneDoor::modes(enc.scene).selectedHeroID.clear();
 }

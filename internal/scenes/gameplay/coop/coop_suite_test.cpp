@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "internal/coop/rules.hpp"
@@ -12,6 +13,7 @@
 #include "internal/scenes/gameplay/coop/report.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -446,6 +448,47 @@ TEST_F(coopSuites, ADevelopmentPurseReplacesTheSeatsStartingCurrency) {
     EXPECT_FALSE(SceneDoor::dev(*s).devCurrencyOverride.has_value());
     s->Update();
     EXPECT_EQ(world().currency, 4321);
+}
+
+// A connected guest whose suite raises its own purse sees that purse from
+// the first frame: no count rolling up to it, no flash of a change.
+TEST(coopSeatPurse, TheGuestsCountStartsAtItsOwnSeatsCurrency) {
+    auto claim = [](std::string suite, std::vector<std::string> towers, std::array<int64_t, 2> aria) {
+        multiplayer::ProfileSnapshot p;
+        auto& c = p.Coop.emplace();
+        c.SuiteID = suite;
+        c.Rank = 1;
+        c.PackageIDs = std::vector<std::string>{suite + "-r01"};
+        c.TowerLoadout = std::move(towers);
+        c.ARIALoadout = aria;
+        c.StoryFrontier = 1;
+        return p;
+    };
+    std::array<multiplayer::ProfileSnapshot, 2> pair{claim("overture", {"pulse", "drone", "tempo"}, {3, 6}),
+                                                     claim("adagio", {"slowing", "beam", "missile"}, {1, 2})};
+    pair[1].Coop->RelayPoints = 20;
+    pair[1].Coop->RelayAllocation = {{"personal_economy", 20}};
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    headlessEncounter host, guest;
+    for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
+        setWorkerCount(SceneDoor::world(e->scene), 1);
+        e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        e->scene.SetMultiplayerProfiles(pair);
+        ASSERT_TRUE(SceneDoor::modes(e->scene).mp.profilesConfigured);
+        SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
+        e->scene.SetMode(ModeCoop);
+        e->scene.SetLevel(1);
+        e->scene.OnEnter();
+    }
+    const auto& seats = SceneDoor::modes(guest.scene).mp.players;
+    ASSERT_GT(seats[1].Currency, seats[0].Currency) << "the guest's economy rate";
+    const auto& ui = SceneDoor::presentation(guest.scene).uiAnim;
+    EXPECT_EQ(SceneDoor::world(guest.scene).currency, seats[1].Currency);
+    EXPECT_EQ(ui.displayedCurrency, double(seats[1].Currency));
+    EXPECT_EQ(ui.lastCurrency, seats[1].Currency);
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(ui.currencyFlashTimer, 0);
 }
 
 }  // namespace

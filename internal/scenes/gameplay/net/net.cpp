@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "internal/coop/suite.hpp"
 #include "internal/core/format.hpp"
@@ -989,6 +990,15 @@ void prepareLocalSeatLoadouts(netRoom& s) {
 
 }  // namespace
 
+namespace {
+
+template <class... Lists>
+void dropStorage(Lists&... lists) {
+    ((std::remove_reference_t<decltype(lists)>().swap(lists)), ...);
+}
+
+}  // namespace
+
 void releaseMultiplayerEncounterState(netRoom s) {
     multiplayerState& mp = s.modes().mp;
     mp.tickCounter = 0;
@@ -1003,6 +1013,13 @@ void releaseMultiplayerEncounterState(netRoom s) {
         ns->lastMusicTrack = 0, ns->musicSyncCooldown = 0;
         ns->ariaRevision = 0;
         ns->syncAge = 0;
+        // The frame storage and the transfer count go with the match: a
+        // networked entry makes the storage again before its first frame.
+        ns->fullSyncTransferID = 0;
+        ns->builder = mp::FrameBuilder{};
+        dropStorage(ns->sendBytes, ns->frameBytes, ns->enemyScratch, ns->towerScratch, ns->projScratch,
+                    ns->cloudScratch, ns->eventScratch, ns->soundEvents, ns->damageEvents, ns->enemies,
+                    ns->towers, ns->projectiles, ns->clouds, ns->events);
     }
 }
 
@@ -1104,7 +1121,12 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         ns.projScratch.reserve(mp::MaxFrameProjectiles);
         ns.cloudScratch.reserve(mp::MaxFrameClouds);
         ns.eventScratch.reserve(mp::MaxFrameEvents);
+        ns.soundEvents.reserve(60);
+        ns.damageEvents.reserve(150);
         if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
+        // The builder takes its first room here, not in the first frame of play.
+        (void)mp::SerializeFrame(ns.builder, {}, {}, {}, {}, {}, {});
+        ns.builder.Reset();
     }
     // The guest's decoded frame and its replica lists, made at entry for a
     // usual field; the first frames then decode into room already there.
@@ -1511,7 +1533,11 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
     auto n = mp::CompressFrame(ns.sendBytes, raw);
     // A frame that failed keeps the events for the next one.
-    if (n) s.world().towerSide.mirrored.clear();
+    if (n) {
+        s.world().towerSide.mirrored.clear();
+        ns.soundEvents.clear();
+        ns.damageEvents.clear();
+    }
     return n;
 }
 

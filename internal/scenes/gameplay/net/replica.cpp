@@ -391,6 +391,17 @@ void packTowerTransients(netRoom& s, const Tower& t, mp::TowerVisWire& r) {
 void packVisualEvents(netRoom& s, std::vector<mp::EventWire>& out) {
     const mm::CanonicalFrame f = frameOf(s.modes().mp, s.world());
     out.clear();
+    // Sounds first, then damage numbers (their amount stays on the host), then effects.
+    const netSession& ns = session(s);
+    for (const uint8_t sound : ns.soundEvents) {
+        if (out.size() >= mp::MaxFrameEvents) return;
+        out.push_back({1, sound, 0, 0, 0, 0, 0, 0, 0});
+    }
+    for (const mp::DamageEvent& d : ns.damageEvents) {
+        if (out.size() >= mp::MaxFrameEvents) return;
+        const mm::Point p = f.ToCanonical({d.X, d.Y});
+        out.push_back({2, d.Flags, 0, wireFloat(p.x), wireFloat(p.y), 0, 0, 0, 0});
+    }
     for (const towerVisualEvent& ev : s.world().towerSide.mirrored) {
         if (out.size() >= mp::MaxFrameEvents) break;
         const mm::Point p = f.ToCanonical({ev.X, ev.Y});

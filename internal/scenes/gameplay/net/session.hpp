@@ -79,6 +79,10 @@ struct netSession {
     std::vector<multiplayer::ProjWire> projScratch;
     std::vector<multiplayer::CloudWire> cloudScratch;
     std::vector<multiplayer::EventWire> eventScratch;
+    // Host: sounds and damage numbers queued for the next frame, ahead of its
+    // effect events; nothing queues them yet, so frames carry effects only.
+    std::vector<uint8_t> soundEvents;
+    std::vector<multiplayer::DamageEvent> damageEvents;
     // Guest: each replica shot's position in the last frame, by list
     // position, and the seconds since that frame.
     std::vector<geom::Vec2> projectileSync;
@@ -95,7 +99,7 @@ struct netSession {
     multiplayer::match::GuestRecovery guestRecovery;
     GameState preDisconnectState = StatePlaying;
     std::string serverAddr;  // the guest's host, taken at entry
-    // Counts for the life of the scene: the first transfer is 1.
+    // Counts within a match: the first transfer is 1; the release starts it over.
     uint64_t fullSyncTransferID = 0;
     int64_t pauses = 0, fullSyncsSent = 0, fullSyncsInstalled = 0;
     // ARIA: the host's last state built, the guest's last installed; 0 at entry.

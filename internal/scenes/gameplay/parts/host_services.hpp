@@ -61,6 +61,9 @@ class RenderCapacityPreparer {
 public:
     virtual ~RenderCapacityPreparer() = default;
     virtual void PrepareRenderCapacity(const EncounterCapacityPlan& plan) = 0;
+    // The encounter's HUD text caches, UI and pause-menu text and number
+    // glyphs, first in the preparation: their room is then in the freeze's baseline.
+    virtual void PrewarmEncounterText() {}
 };
 
 // Services the host installs between encounters.

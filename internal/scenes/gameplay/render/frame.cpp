@@ -128,7 +128,15 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     ensureRouteCache(w);
 }
 
-void battlefieldRenderer::releaseEncounter() { routeRenderer.deallocate(); }
+void battlefieldRenderer::releaseEncounter() {
+    routeRenderer.deallocate();
+    // A maze's grid image and water mask hold graphics memory past its encounter otherwise.
+    if (mazeGridCache) mazeGridCache->Deallocate();
+    mazeGridCache.reset();
+    mazeFingerprint = 0;
+    if (mazeWater) mazeWater->Deallocate();
+    mazeWater.reset();
+}
 
 void battlefieldRenderer::useWorkers(int threads) {
     if (std::clamp(threads, 1, frameWorkers::most) == workers.count()) return;
@@ -265,7 +273,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     f.placingKind = towerKindOf(in.placing);
 
     // Hovered tower: the first whose body holds the cursor, unless a modal owns the pointer.
-    const Tower* hovered = in.modal ? nullptr : hoveredTowerAt(w, in.cursorX, in.cursorY);
+    const Tower* hovered =
+        in.hoveredTower ? *in.hoveredTower : in.modal ? nullptr : hoveredTowerAt(w, in.cursorX, in.cursorY);
     stats.hoveredTower = hovered;
 
     auto& sprites = *res.spriteBatch;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -117,6 +118,8 @@ struct frameInputs {
     bool upgradePanelOpen = false;
     bool pointerOnHUD = false;  // a HUD strip drawn over the battlefield holds the pointer: no placement preview
     const Tower* selectedTower = nullptr;
+    // The scene's hovered tower for this frame; unset, the frame works it out from the cursor.
+    std::optional<const Tower*> hoveredTower;
     std::span<const towerRef> selectedTowers;  // the selection, one tower or many
     GameState state = StatePlaying;
     bool waveActive = false;

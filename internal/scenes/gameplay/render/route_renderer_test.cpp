@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/towers/open_maze_test.hpp"
 
 namespace hw::gameplay::render {
 namespace {
@@ -135,6 +136,30 @@ TEST(RouteRenderer, ARedrawInPlayAllocatesNothing) {
     EXPECT_EQ(alone[0] + 256 * alone[1], 1);
     r->releaseEncounter();
     EXPECT_FALSE(r->routeRenderer.prepared);
+}
+
+// A maze's grid image and water mask go with its encounter: nothing of them
+// holds graphics memory once the encounter is released.
+TEST(RouteRenderer, ReleaseLetsTheMazeImagesGo) {
+    data::Init();
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    shapes::InitRuntimePrimitives();
+    game::InitLayout();
+    game::RecalcLayout(1920, 1080);
+    World w;
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.grid = openMaze();
+    w.enemySide.maze.grid->SetCell(2, 5, maze::CellBlocked);
+    auto r = std::make_unique<battlefieldRenderer>();
+    ASSERT_TRUE(drovik::testgl::frame([&] { ensureMazeGridCache(*r, w); }));
+    ASSERT_NE(r->mazeGridCache, nullptr);
+    r->releaseEncounter();
+    EXPECT_EQ(r->mazeGridCache, nullptr);
+    EXPECT_EQ(r->mazeWater, nullptr);
+    // The next maze makes its image again.
+    ASSERT_TRUE(drovik::testgl::frame([&] { ensureMazeGridCache(*r, w); }));
+    EXPECT_NE(r->mazeGridCache, nullptr);
 }
 
 }  // namespace

@@ -467,6 +467,9 @@ void Scene::OnEnter() {
 
     resolveWorkerCount(worldPart);
 
+    enterARIAEncounter(*this);
+    // After the guided start: a saved run and a development purse replace what a tutorial,
+    // lesson or showcase set up.
     gameplay::applyPendingEndlessSnapshot(*this);
     const std::optional<int64_t> devCurrency = std::exchange(devRun().devCurrencyOverride, std::nullopt);
     if (devCurrency) worldPart.currency = *devCurrency;
@@ -491,7 +494,6 @@ void Scene::OnEnter() {
         presentationPart.uiAnim.lastLives = worldPart.lives;
     }
 
-    enterARIAEncounter(*this);
     setupEncounterReprise(*this);
     enterMusicReactive(*this);  // before the tower side takes its music view
     gameplay::prepareEncounterCapacity(*this);
@@ -511,6 +513,11 @@ void Scene::OnEnter() {
         ns != nullptr && modesPart.mp.conn != nullptr && (worldPart.gameMode == ModeCoop || worldPart.gameMode == ModeVersus))
         if (auto* music = dynamic_cast<musicTransport*>(hostPart.audio)) ns->lastMusicTrack = music->GetCurrentTrack();
     applyCoopStartingCurrency(*this, devCurrency);  // each seat its own, now that the seats exist
+    if (worldPart.gameMode == ModeCoop) {
+        // The count shows the acting seat's purse from the first frame, not a roll up to it.
+        presentationPart.uiAnim.displayedCurrency = double(worldPart.currency);
+        presentationPart.uiAnim.lastCurrency = worldPart.currency;
+    }
     if (worldPart.gameMode == ModeCoop && modesPart.mp.profilesConfigured) {
         // The build list is the local seat's own now that the seats exist.
         getUnlockedTowers(*this, sel.cachedUnlocked);

@@ -284,6 +284,22 @@ void Scene::releaseEncounterState() {
 
     clearRuntimeCombatEntities();
     clearRuntimeTowerRoots();
+    {
+        // The last encounter's loadouts, upgraded synergies, XP records and card
+        // end with it; the next entry fills them again.
+        worldPart.towerSide.towerLoadouts.clear();
+        synergyState& syn = worldPart.towerSide.synergy;
+        std::fill(syn.plusActive.begin(), syn.plusActive.end(), false);
+        syn.plusActiveCount = 0;
+        syn.plusKeys = {};
+        syn.waveDmgSnapshot.clear();
+        syn.runStartXP.clear();
+        syn.runStartTaken = false;
+        std::vector<Tower*> badgeTowers = std::move(syn.badge.towers);
+        badgeTowers.clear();
+        syn.badge = {};
+        syn.badge.towers = std::move(badgeTowers);  // storage kept
+    }
     worldPart.enemyAdmissionSkipped = 0;
     worldPart.swarmDroneAdmissionSkipped = 0;
 
