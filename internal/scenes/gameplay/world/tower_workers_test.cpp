@@ -269,8 +269,10 @@ TEST(WorkerPool, HelperWorkCountsOnlyTheHelpersBlocks) {
         poolRig rig(&holdTwoMilliseconds, workers, 2);
         auto& [w, pool, q, d] = rig;
         pool.run(q, d, 2, 0, std::chrono::seconds(60), "test");
-        const auto worked = pool.helperWork();
+        // A helper adds its time after its last block's completion is counted:
+        // read once the helpers are joined.
         pool.stop();
+        const auto worked = pool.helperWork();
         if (workers == 1) {
             EXPECT_EQ(worked.count(), 0);
         } else {
