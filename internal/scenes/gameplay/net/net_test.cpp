@@ -1283,6 +1283,32 @@ TEST_F(netLink, HostWithoutASessionEpochSendsNoFullSync) {
     EXPECT_EQ(hostSession().fullSyncTransferID, 1u) << "the refused attempt used its number";
 }
 
+// A keyframe that could not be compressed says so, as a frame of play does;
+// an empty or oversized one is refused as unbounded.
+TEST(NetFullSync, AKeyframeThatFailsSaysWhy) {
+    struct keyframeCase {
+        Result<size_t> built;
+        bool goes;
+        const char* line;
+    };
+    const keyframeCase cases[] = {
+        {Fail(Errorf("statesync: compress buffer too small")), false,
+         "[MP Host] compress error: statesync: compress buffer too small"},
+        {size_t(0), false, "[MP Host] refused reconnect without a bounded state keyframe"},
+        {size_t(2097217), false, "[MP Host] refused reconnect without a bounded state keyframe"},
+        {size_t(2097216), true, nullptr},
+    };
+    for (const keyframeCase& c : cases) {
+        hw::testing::LogCapture logs;
+        EXPECT_EQ(netdetail::boundedKeyframe(c.built), c.goes);
+        if (c.line != nullptr) {
+            EXPECT_TRUE(logs.Has(c.line)) << logs.Text();
+        } else {
+            EXPECT_TRUE(logs.Text().empty()) << logs.Text();
+        }
+    }
+}
+
 TEST_F(netLink, LeavingDuringARedialWaitsForItAndClosesTheLink) {
     slowDial = true;
     cut();
