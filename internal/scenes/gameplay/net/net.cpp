@@ -900,6 +900,11 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
 
 bool seatsActive(const sceneModeStates& m) { return m.mp.seatsReady; }
 
+playerSeat* activePlayer(sceneModeStates& m) {
+    const int64_t id = m.mp.activePlayerID;
+    return seatsActive(m) && id >= 0 && id <= 1 ? &m.mp.players[size_t(id)] : nullptr;
+}
+
 mm::CanonicalFrame canonicalFrameOf(const multiplayerState& m, const World& w) { return netdetail::frameOf(m, w); }
 
 seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type) {
@@ -1196,6 +1201,9 @@ void syncToPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     playerSeat& p = m.mp.players[size_t(seat)];
     p.Currency = s.world().currency;
+    // The scene works on the seat's own Reprise state through its pointer:
+    // what it spent is already the seat's. Handing the seat another state
+    // would give two owners one object.
     const selectionState& sel = s.inputView().sel;
     p.SelectedTower = sel.tower;
     p.SelectedPlaced = sel.placed;

@@ -1664,6 +1664,19 @@ TEST_F(netPair, AGuestsPlacementCountsNothingForTheHostsPlayer) {
     EXPECT_TRUE(it == w.scoreSkill.towerTypes.end() || !it->second);
 }
 
+// The acting seat's record, each side its own; none above seat 1.
+TEST_F(netPair, TheActivePlayerIsTheActingSeatsRecord) {
+    for (Scene* on : {&host.scene, &guest.scene}) {
+        sceneModeStates& m = SceneDoor::modes(*on);
+        EXPECT_EQ(activePlayer(m), &m.mp.players[size_t(m.mp.activePlayerID)]);
+    }
+    sceneModeStates& m = SceneDoor::modes(host.scene);
+    EXPECT_EQ(int64_t(activePlayer(m)->ID), 0);
+    m.mp.activePlayerID = 2;
+    EXPECT_EQ(activePlayer(m), nullptr);
+    m.mp.activePlayerID = 0;
+}
+
 // Sends one action as a peer would, from seat `from`.
 void sendAction(memoryConn& to, const mp::ActionPayload& p, uint8_t from) {
     auto bytes = mp::EncodePayload(p);
