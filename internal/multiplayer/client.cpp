@@ -99,8 +99,20 @@ struct Client::Impl : linkEngine {
     bool hasGate = false;      // made by a reconnect
     bool gatePending = false;  // and open once CommitFullSync matched
     std::shared_ptr<net::steady_timer> gateTimer;
-    // The stream a dial is waiting on, so that Close can abort it.
-    std::weak_ptr<beast::tcp_stream> pendingDial;
+    // A dial in progress: its resolver and stream, and whether it was
+    // aborted. Touched only on the stream's strand once the dial started.
+    struct dialAbort {
+        std::shared_ptr<websocket::stream<beast::tcp_stream>> ws;
+        std::shared_ptr<tcp::resolver> resolver;
+        bool aborted = false;
+        void operator()() {
+            aborted = true;
+            resolver->cancel();
+            beast::get_lowest_layer(*ws).cancel();
+        }
+    };
+    // The dial Close aborts: a name still resolving as well as a connect or handshake.
+    std::weak_ptr<dialAbort> pendingDial;
 
     bool closing() override {
         std::lock_guard l(mu);
@@ -119,7 +131,8 @@ struct Client::Impl : linkEngine {
     };
 
     // Dials and handshakes on the network thread; the caller waits.
-    Result<dialResult> dial(const std::string& addr, const std::string& code, uint64_t previousEpoch,
+    // A resume dial sends the held ticket and epoch; a join sends neither.
+    Result<dialResult> dial(const std::string& addr, const std::string& code, uint64_t previousEpoch, bool resume,
                             std::chrono::milliseconds limit = dialTimeout, std::stop_token cancel = {}) {
         // The address as typed: a host name, an IPv4 address or a bracketed IPv6 one, then ":port".
         const size_t colon = addr.rfind(':');
@@ -139,28 +152,25 @@ struct Client::Impl : linkEngine {
         res->result(0u);  // a response starts at 200: a dial that got none must not read as one
         std::promise<beast::error_code> done;
         auto fut = done.get_future();
-        const std::string resumeTicket = code.empty() ? ticket : std::string();
-        const uint64_t resumeEpoch = epoch;
+        std::string resumeTicket;
+        uint64_t resumeEpoch = 0;
+        auto resolver = std::make_shared<tcp::resolver>(ws->get_executor());
+        auto abort = std::make_shared<dialAbort>(dialAbort{ws, resolver});
         {
             std::lock_guard l(mu);
             if (closed || cancel.stop_requested()) return Fail(Error("operation was canceled"));
-            pendingDial = std::shared_ptr<beast::tcp_stream>(ws, &beast::get_lowest_layer(*ws));
+            if (resume) resumeTicket = ticket, resumeEpoch = epoch;
+            pendingDial = abort;
         }
         // A stop asked of the dial ends it now rather than at its time-out, as Close does.
-        auto resolver = std::make_shared<tcp::resolver>(ws->get_executor());
-        std::stop_callback cancelDial(cancel, [ws, resolver] {
-            net::post(ws->get_executor(), [ws, resolver] {
-                resolver->cancel();
-                beast::get_lowest_layer(*ws).cancel();
-            });
-        });
+        std::stop_callback cancelDial(cancel, [abort] { net::post(abort->ws->get_executor(), [abort] { (*abort)(); }); });
         beast::get_lowest_layer(*ws).expires_after(std::min<std::chrono::milliseconds>(limit, dialTimeout));
-        auto connected = [ws, res, &done, addr, target, resumeTicket, resumeEpoch, code](beast::error_code ec,
-                                                                                          const tcp::endpoint&) {
-                if (ec) return done.set_value(ec);
+        auto connected = [ws, res, &done, addr, target, resumeTicket, resumeEpoch, resume, abort](
+                             beast::error_code ec, const tcp::endpoint&) {
+                if (ec || abort->aborted) return done.set_value(ec ? ec : net::error::operation_aborted);
                 beast::error_code nd;
                 beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), nd);
-                if (code.empty()) {
+                if (resume) {
                     ws->set_option(websocket::stream_base::decorator([=](websocket::request_type& req) {
                         req.set("X-Halcyonwarde-Resume", resumeTicket);
                         req.set("X-Halcyonwarde-Epoch", std::to_string(resumeEpoch));
@@ -169,8 +179,9 @@ struct Client::Impl : linkEngine {
                 ws->async_handshake(*res, addr, target, [&done](beast::error_code ec) { done.set_value(ec); });
             };
         resolver->async_resolve(host, std::to_string(port),
-            [ws, resolver, &done, connected](beast::error_code ec, tcp::resolver::results_type found) {
-                if (ec) return done.set_value(ec);
+            [ws, resolver, &done, connected, abort](beast::error_code ec, tcp::resolver::results_type found) {
+                // An abort that came while the name resolved ends the dial here.
+                if (ec || abort->aborted) return done.set_value(ec ? ec : net::error::operation_aborted);
                 beast::get_lowest_layer(*ws).async_connect(found, connected);
             });
         const beast::error_code err = fut.get();
@@ -393,10 +404,12 @@ Client::~Client() {
 Result<void> Client::ConnectWithJoinCode(const std::string& address, const std::string& code) {
     std::lock_guard r(p->reconnectMu);
     std::lock_guard s(p->sendMu);
-    auto d = p->dial(address, code, 0);
+    auto d = p->dial(address, code, 0, false);
     if (!d) return Fail(std::move(d.error()));
     return p->install(*d, address, false);
 }
+
+Result<void> Client::Connect(const std::string& address) { return ConnectWithJoinCode(address, ""); }
 
 Result<void> Client::Reconnect(const std::string& address, std::stop_token cancel) {
     return ReconnectContext(dialTimeout, address, std::move(cancel));
@@ -405,6 +418,8 @@ Result<void> Client::Reconnect(const std::string& address, std::stop_token cance
 Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
                                       std::stop_token cancel) {
     std::lock_guard r(p->reconnectMu);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    if (limit <= std::chrono::milliseconds::zero()) return Fail(Error("context deadline exceeded"));
     if (p->closing() || cancel.stop_requested()) return Fail(Error("operation was canceled"));
     p->dropCurrent();
     std::lock_guard s(p->sendMu);
@@ -415,27 +430,34 @@ Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std
             return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
         }
     }
-    auto d = p->dial(address, "", p->epoch, limit, cancel);
+    uint64_t held = 0;
+    {
+        std::lock_guard l(p->mu);
+        held = p->epoch;
+    }
+    auto d = p->dial(address, "", held, true, limit, cancel);
     if (!d) return Fail(std::move(d.error()));
-    if (cancel.stop_requested()) {
+    // The time limit may have run out while the dial finished.
+    const bool expired = std::chrono::steady_clock::now() >= deadline;
+    if (expired || cancel.stop_requested()) {
         beast::error_code ignored;
         beast::get_lowest_layer(d->lk->ws).socket().close(ignored);
-        return Fail(Error("operation was canceled"));
+        return Fail(Error(expired ? "context deadline exceeded" : "operation was canceled"));
     }
     return p->install(*d, address, true);
 }
 
 void Client::Close() {
-    std::shared_ptr<beast::tcp_stream> dialing;
+    std::shared_ptr<Impl::dialAbort> dialing;
     {
         std::lock_guard l(p->mu);
         if (p->closed) return;
         p->closed = true;
         dialing = p->pendingDial.lock();
     }
-    // A dial in progress ends now rather than at its time-out; the stream's
-    // own strand runs the cancel.
-    if (dialing) net::post(dialing->get_executor(), [dialing] { dialing->cancel(); });
+    // A dial in progress ends now rather than at its time-out, in its resolve,
+    // connect or handshake; the stream's own strand runs the abort.
+    if (dialing) net::post(dialing->ws->get_executor(), [dialing] { (*dialing)(); });
     std::lock_guard r(p->reconnectMu);
     p->dropCurrent();
     std::lock_guard s(p->sendMu);

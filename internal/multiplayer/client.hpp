@@ -41,6 +41,8 @@ public:
     // Both wait for the handshake: call them off the game loop.
     // address: "host:port".
     Result<void> ConnectWithJoinCode(const std::string& address, const std::string& code);
+    // A join without a code: sends no code and no resume credential.
+    Result<void> Connect(const std::string& address);
     Result<void> Reconnect(const std::string& address, std::stop_token cancel = {});
     // A reconnect whose dial and handshake give up once `limit` has passed;
     // Close cuts it short as it does any dial, and so does a stop requested

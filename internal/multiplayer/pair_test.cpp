@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -169,6 +171,40 @@ TEST_F(Pair, AStoppedReconnectEndsAtOnceAndTheClientStaysOpen) {
         if (!back) std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(back.has_value()) << back.error().Message();
+}
+
+// A join without a code sends neither a code nor the resume credential the
+// client holds from its last session.
+TEST_F(Pair, AConnectWithoutACodeSendsNoResumeHeaders) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor other(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const std::string there = "127.0.0.1:" + std::to_string(other.local_endpoint().port());
+    for (const bool viaConnect : {true, false}) {
+        SCOPED_TRACE(viaConnect ? "Connect" : "an empty code");
+        auto joined = std::async(std::launch::async, [&] {
+            return viaConnect ? guest.Connect(there) : guest.ConnectWithJoinCode(there, "");
+        });
+        boost::asio::ip::tcp::socket sock(io);
+        other.accept(sock);
+        boost::asio::streambuf buf;
+        boost::system::error_code ec;
+        boost::asio::read_until(sock, buf, "\r\n\r\n", ec);
+        ASSERT_FALSE(ec) << ec.message();
+        const std::string request(boost::asio::buffers_begin(buf.data()), boost::asio::buffers_end(buf.data()));
+        sock.close();
+        EXPECT_FALSE(joined.get().has_value());
+        EXPECT_NE(request.find("GET /ws?content=hash&v=8 "), std::string::npos) << request;
+        EXPECT_EQ(request.find("X-Halcyonwarde-Resume"), std::string::npos) << request;
+        EXPECT_EQ(request.find("X-Halcyonwarde-Epoch"), std::string::npos) << request;
+    }
+}
+
+// A reconnect whose time limit has already run out dials nobody.
+TEST_F(Pair, AReconnectPastItsLimitEndsWithTheLimitsError) {
+    auto r = guest.ReconnectContext(0ms, address);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().Message(), "context deadline exceeded");
+    EXPECT_TRUE(guest.Connected()) << "nothing was dropped";
 }
 
 // The redial worker brings the guest back: the client's redial says so, and

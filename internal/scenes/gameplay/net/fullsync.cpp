@@ -336,6 +336,18 @@ bool installFullSyncUndo(netRoom s, const std::array<mp::UndoSync, 2>& undo) {
     return true;
 }
 
+bool netdetail::boundedKeyframe(const Result<size_t>& n) {
+    if (!n) {
+        log::Printf("[MP Host] compress error: %v", n.error());
+        return false;
+    }
+    if (*n == 0 || *n > netFullsyncMaxKeyframeBytes) {
+        log::Printf("[MP Host] refused reconnect without a bounded state keyframe");
+        return false;
+    }
+    return true;
+}
+
 bool sendFullSync(netRoom s) {
     multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr || !m.isHost) return false;
@@ -358,10 +370,7 @@ bool sendFullSync(netRoom s) {
     mp::FullSyncPayload p;
     if (!pair) {
         auto n = buildStateSyncPayload(s);
-        if (!n || *n == 0 || *n > netFullsyncMaxKeyframeBytes) {
-            log::Printf("[MP Host] refused reconnect without a bounded state keyframe");
-            return false;
-        }
+        if (!boundedKeyframe(n)) return false;
         p.StateData.assign(ns.sendBytes.begin(), ns.sendBytes.begin() + long(*n));
         p.Towers = authoritativeTowerSync(s);
         p.NextTowerID = w.nextTowerID;

@@ -412,6 +412,9 @@ std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c)
 Tower* placeForSeat(netRoom& s, const encounterCommand& c) {
     World& w = s.world();
     const uint32_t before = w.nextTowerID;
+    // A seat's price that cannot be a price refuses the placement on both sides.
+    const data::TowerDef* priced = data::GetTower(c.towerType);
+    if (priced == nullptr || c.seat > 1 || !multiplayerTowerCost(s, c.seat, *priced)) return nullptr;
     int64_t cost = 0;
     bool& applying = s.modes().mp.applyingNetworkPlacement;
     const bool ok = asSeat(s, c.seat, [&] {
@@ -458,6 +461,17 @@ bool refusedFromPeer(const netRoom& s, const encounterCommand& c) {
     return c.kind == commandKind::speed && s.world().gameMode != ModeCoop && (c.index < 0 || c.index > 4);
 }
 
+// Outside active co-op a pause needs play or the break between waves, and a
+// resume a paused scene that was in one of them.
+bool pauseRefused(const netRoom& s, const encounterCommand& c) {
+    if (c.kind != commandKind::pause && c.kind != commandKind::resume) return false;
+    if (s.world().gameMode == ModeCoop && s.coop().runtime().Active) return false;  // the co-op room decides
+    const sceneShellState& sh = s.shell();
+    const auto between = [](GameState st) { return st == StatePlaying || st == StateWaveComplete; };
+    if (c.seat > 1) return true;
+    return c.kind == commandKind::pause ? !between(sh.state) : sh.state != StatePaused || !between(sh.prePauseState);
+}
+
 // The host's word on the guest: a placement takes the host's number and
 // charges the seat, a sale and an undo pay the seat back, an upgrade rises to
 // the committed level with no currency moving (the next frame carries it).
@@ -465,7 +479,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     World& w = s.world();
     const mp::ActionPayload& p = pc.payload;
     const encounterCommand& c = pc.cmd;
-    if (refusedFromPeer(s, c)) return false;
+    if (refusedFromPeer(s, c) || pauseRefused(s, c)) return false;
     if (targetsNoTower(s, c)) return true;
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
@@ -544,7 +558,7 @@ bool upgradeForSeat(netRoom& s, const encounterCommand& c) {
 // The host applies a checked guest command as the guest's seat.
 bool applyRemoteActionInternal(netRoom& s, const peerCommand& pc) {
     const encounterCommand& c = pc.cmd;
-    if (refusedFromPeer(s, c)) return false;
+    if (refusedFromPeer(s, c) || pauseRefused(s, c)) return false;
     if (targetsNoTower(s, c)) return true;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
@@ -627,8 +641,12 @@ void takeAction(netRoom& s, const mp::Message& m) {
     }
     netRoom arena = actorArenaOf(s, m.PlayerID);
     if (applyHostOnlyAction(arena, *p)) return;
-    for (encounterCommand& c : commandsOfPayload(arena, *p, m.PlayerID))
-        ns.pending.push_back({std::move(c), *p, true});
+    std::vector<encounterCommand> cmds = commandsOfPayload(arena, *p, m.PlayerID);
+    if (cmds.empty()) {
+        log::Printf("[MP] rejected authoritative action type=%d actor=%d", int64_t(p->Type), int64_t(m.PlayerID));
+        return;
+    }
+    for (encounterCommand& c : cmds) ns.pending.push_back({std::move(c), *p, true});
 }
 
 // The frame's enemies onto the guest's field, matched by list position: new
@@ -882,6 +900,11 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
 }
 
 bool seatsActive(const sceneModeStates& m) { return m.mp.seatsReady; }
+
+playerSeat* activePlayer(sceneModeStates& m) {
+    const int64_t id = m.mp.activePlayerID;
+    return seatsActive(m) && id >= 0 && id <= 1 ? &m.mp.players[size_t(id)] : nullptr;
+}
 
 mm::CanonicalFrame canonicalFrameOf(const multiplayerState& m, const World& w) { return netdetail::frameOf(m, w); }
 
@@ -1200,6 +1223,9 @@ void syncToPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     playerSeat& p = m.mp.players[size_t(seat)];
     p.Currency = s.world().currency;
+    // The scene works on the seat's own Reprise state through its pointer:
+    // what it spent is already the seat's. Handing the seat another state
+    // would give two owners one object.
     const selectionState& sel = s.inputView().sel;
     p.SelectedTower = sel.tower;
     p.SelectedPlaced = sel.placed;

@@ -214,6 +214,8 @@ void initMultiplayer(netRoom s, netSeatSuites& coop);
 // the last frame taken, the tick cadence); the link and its session stay.
 void releaseMultiplayerEncounterState(netRoom s);
 bool seatsActive(const sceneModeStates& m);
+// The acting seat's record; none without seats or for an acting seat above 1.
+playerSeat* activePlayer(sceneModeStates& m);
 // Whether a seat may build a tower type: the rule a guest's placement meets
 // on the host, which the local placement meets as well.
 bool seatRosterAllows(netRoom s, uint8_t seat, const data::TowerDef& def);

@@ -1283,6 +1283,32 @@ TEST_F(netLink, HostWithoutASessionEpochSendsNoFullSync) {
     EXPECT_EQ(hostSession().fullSyncTransferID, 1u) << "the refused attempt used its number";
 }
 
+// A keyframe that could not be compressed says so, as a frame of play does;
+// an empty or oversized one is refused as unbounded.
+TEST(NetFullSync, AKeyframeThatFailsSaysWhy) {
+    struct keyframeCase {
+        Result<size_t> built;
+        bool goes;
+        const char* line;
+    };
+    const keyframeCase cases[] = {
+        {Fail(Errorf("statesync: compress buffer too small")), false,
+         "[MP Host] compress error: statesync: compress buffer too small"},
+        {size_t(0), false, "[MP Host] refused reconnect without a bounded state keyframe"},
+        {size_t(2097217), false, "[MP Host] refused reconnect without a bounded state keyframe"},
+        {size_t(2097216), true, nullptr},
+    };
+    for (const keyframeCase& c : cases) {
+        hw::testing::LogCapture logs;
+        EXPECT_EQ(netdetail::boundedKeyframe(c.built), c.goes);
+        if (c.line != nullptr) {
+            EXPECT_TRUE(logs.Has(c.line)) << logs.Text();
+        } else {
+            EXPECT_TRUE(logs.Text().empty()) << logs.Text();
+        }
+    }
+}
+
 TEST_F(netLink, LeavingDuringARedialWaitsForItAndClosesTheLink) {
     slowDial = true;
     cut();
@@ -1590,6 +1616,133 @@ TEST_F(netPair, GuestsUndoTakesBackItsSeatsLastPlacement) {
     ASSERT_EQ(gw.towers.size(), 1u);
     EXPECT_EQ(gw.towers[0]->ID, hostsTower);
     EXPECT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
+}
+
+// A guest's placement fills the guest seat's undo slot on the host and leaves
+// the host's own: the host's undo key takes back the host's tower, paid back
+// to the host, and the guest's stands.
+TEST_F(netPair, HostsUndoKeyKeepsToTheHostsOwnPlacement) {
+    World& hw = SceneDoor::world(host.scene);
+    auto [hx, hy] = freeSpot(3);
+    encounterCommand own;
+    own.kind = commandKind::place, own.towerType = "pulse", own.x = hx, own.y = hy;
+    const int64_t hostPurse = hw.currency;
+    ASSERT_TRUE(submitCommand(host.scene, own));
+    ASSERT_EQ(hw.towers.size(), 1u);
+    const uint32_t hostsTower = hw.towers[0]->ID;
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    exchange();
+    ASSERT_EQ(hw.towers.size(), 2u);
+    const uint32_t guestsTower = hw.towers[1]->ID;
+    const multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    EXPECT_EQ(m.undoByPlayer[1].tower, guestsTower);
+    const int64_t seatPurse = m.players[1].Currency;
+
+    guestKeys keys;
+    keys.actions = {"undo_tower"};
+    host.scene.SetInput(&keys);
+    ASSERT_TRUE(host.scene.Update());
+    host.scene.SetInput(nullptr);
+    ASSERT_EQ(hw.towers.size(), 1u);
+    EXPECT_EQ(hw.towers[0]->ID, guestsTower);
+    EXPECT_EQ(hw.currency, hostPurse) << "the host's own price back";
+    EXPECT_EQ(m.players[1].Currency, seatPurse);
+    EXPECT_EQ(numbered(host.scene, hostsTower), nullptr);
+}
+
+// The host's records of its own player leave out the guest's placements.
+TEST_F(netPair, AGuestsPlacementCountsNothingForTheHostsPlayer) {
+    const auto& events = SceneDoor::dev(host.scene).mcpEvents;
+    const size_t before = events.size();
+    ASSERT_NE(guestsFirstTower(host.scene), nullptr);
+    EXPECT_TRUE(std::none_of(events.begin() + ptrdiff_t(before), events.end(),
+                             [](const mcpEvent& e) { return e.Kind == "tower_place"; }));
+    const World& w = SceneDoor::world(host.scene);
+    EXPECT_EQ(w.match.towersPlaced, 0);
+    auto it = w.scoreSkill.towerTypes.find("pulse");
+    EXPECT_TRUE(it == w.scoreSkill.towerTypes.end() || !it->second);
+}
+
+// The acting seat's record, each side its own; none above seat 1.
+TEST_F(netPair, TheActivePlayerIsTheActingSeatsRecord) {
+    for (Scene* on : {&host.scene, &guest.scene}) {
+        sceneModeStates& m = SceneDoor::modes(*on);
+        EXPECT_EQ(activePlayer(m), &m.mp.players[size_t(m.mp.activePlayerID)]);
+    }
+    sceneModeStates& m = SceneDoor::modes(host.scene);
+    EXPECT_EQ(int64_t(activePlayer(m)->ID), 0);
+    m.mp.activePlayerID = 2;
+    EXPECT_EQ(activePlayer(m), nullptr);
+    m.mp.activePlayerID = 0;
+}
+
+// Sends one action as a peer would, from seat `from`.
+void sendAction(memoryConn& to, const mp::ActionPayload& p, uint8_t from) {
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes);
+    to.recv.TryPush(mp::Message{mp::MsgType::Action, from, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+}
+
+// A seat whose price cannot be a price is refused on the guest too, though
+// the host's word says it was placed.
+TEST_F(netPair, GuestRefusesAPlacementItsSeatCannotPrice) {
+    sceneModeStates& m = SceneDoor::modes(guest.scene);
+    m.starMods.CostMult = 0;
+    m.mp.players[1].StarMods.CostMult = 0;
+    auto [x, y] = freeSpot();
+    const multiplayer::match::Point c = canonicalFrameOf(m.mp, SceneDoor::world(guest.scene)).ToCanonical({x, y});
+    mp::ActionPayload p;
+    p.Type = replay::ActionPlace, p.TowerDefID = "pulse", p.PosX = c.x, p.PosY = c.y, p.TowerID = 40;
+    hw::testing::LogCapture logs;
+    sendAction(guestConn, p, 1);
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(SceneDoor::world(guest.scene).towers.empty());
+    EXPECT_TRUE(logs.Has("[MP] rejected authoritative action type=0 actor=1")) << logs.Text();
+}
+
+// A type the guest has no command for is refused in the log like any other.
+TEST_F(netPair, GuestLogsAnUnknownActionTypeAsRefused) {
+    mp::ActionPayload p;
+    p.Type = 200;
+    hw::testing::LogCapture logs;
+    sendAction(guestConn, p, 0);
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(logs.Has("[MP] rejected authoritative action type=200 actor=0")) << logs.Text();
+}
+
+// Outside active co-op a pause needs play or the break between waves, and a
+// resume a paused scene that came from one of them.
+TEST_F(netPair, PauseAndResumeOutsideCoopNeedTheirStates) {
+    struct pauseCase {
+        const char* name;
+        bool onHost;
+        uint8_t type;
+        GameState state, prePause;
+        const char* line;
+    };
+    const pauseCase cases[] = {
+        {"resume into a state that is not play", true, replay::ActionResume, StatePaused, StateDefeat,
+         "[MP] rejected action type=11 actor=1"},
+        {"pause while paused", false, replay::ActionPause, StatePaused, StatePlaying,
+         "[MP] rejected authoritative action type=10 actor=0"},
+        {"resume while playing", false, replay::ActionResume, StatePlaying, StatePlaying,
+         "[MP] rejected authoritative action type=11 actor=0"},
+    };
+    for (const pauseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene& on = c.onHost ? host.scene : guest.scene;
+        coopRoom(on).runtime().Active = false;
+        sceneShellState& sh = SceneDoor::shell(on);
+        sh.state = c.state, sh.prePauseState = c.prePause;
+        mp::ActionPayload p;
+        p.Type = c.type;
+        hw::testing::LogCapture logs;
+        sendAction(c.onHost ? hostConn : guestConn, p, c.onHost ? 1 : 0);
+        ASSERT_TRUE(on.Update());
+        EXPECT_EQ(sh.state, c.state);
+        EXPECT_TRUE(logs.Has(c.line)) << logs.Text();
+    }
 }
 
 // A refusal gives the guest back what it had put away when it asked: the

@@ -43,6 +43,9 @@ using gameplay::towerNumbered;
 void send(netRoom& s, multiplayer::MsgType type, uint8_t pid, std::string_view payload);
 // One state frame into the session's send buffer; answers its length.
 Result<size_t> buildStateSyncPayload(netRoom& s, uint32_t frameNumber = 0);
+// A full sync's keyframe may go out: it was built, and it is neither empty nor
+// past the guest's bound. Logs why not.
+bool boundedKeyframe(const Result<size_t>& n);
 // A host frame decoded into the session's lists, its header checked.
 // With sceneTowers the frame's towers must stand on this field too, which a
 // full sync's keyframe, installed before its towers, need not.

@@ -158,18 +158,22 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
 
     addToField(world, t);
 
-    if (challenge) world.posted.notice(playNotice::place, def);
-    world.posted.devEvent("tower_place", def->ID);
-    // The encounter's entry lists every type of the content as not yet placed.
-    if (auto it = world.scoreSkill.towerTypes.find(def->ID); it != world.scoreSkill.towerTypes.end())
-        it->second = true;
-    else
-        world.scoreSkill.towerTypes.emplace(def->ID, true);
+    // A peer's placement is the peer's: it charges the seat and lists the
+    // type for it, but counts nothing toward this machine's player.
+    if (!remote) {
+        if (challenge) world.posted.notice(playNotice::place, def);
+        world.posted.devEvent("tower_place", def->ID);
+        // The encounter's entry lists every type of the content as not yet placed.
+        if (auto it = world.scoreSkill.towerTypes.find(def->ID); it != world.scoreSkill.towerTypes.end())
+            it->second = true;
+        else
+            world.scoreSkill.towerTypes.emplace(def->ID, true);
+        ++world.match.towersPlaced;
+    }
     world.currency -= cost;
     world.match.currencySpent += cost;
-    ++world.match.towersPlaced;
     if (world.match.towerTypes.find(def->ID) == world.match.towerTypes.end()) world.match.towerTypes.insert(def->ID);
-    if (world.match.achievements != nullptr)
+    if (!remote && world.match.achievements != nullptr)
         world.match.achievements->OnTowerTypesInMatch(int64_t(world.match.towerTypes.size()));
 
     if (world.gameMode == ModeMaze) {
@@ -179,7 +183,9 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     world.posted.sound(soundPlace);
     if (world.towerSide.actions != nullptr) world.towerSide.actions->SendPlaceAction(def->ID, x, y, t->ID);
     spawnSplashRing(world, def->Color, t->Pos.X, t->Pos.Y, 2.5 * def->Size);
-    world.towerSide.undo = undoRecord{t, world.tickTime, cost, 3};
+    // A peer's placement goes to its seat's own undo slot, never the local
+    // player's: the local undo would take back the peer's tower.
+    if (!remote) world.towerSide.undo = undoRecord{t, world.tickTime, cost, 3};
     recalculateSynergies(world);
     return t;
 }
