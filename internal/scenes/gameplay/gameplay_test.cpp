@@ -1076,6 +1076,22 @@ TEST_F(GameplayScene, ReleaseDropsTheFrameStorageTheNextEntryMakesAgain) {
     EXPECT_TRUE(sendStateFrame(scene));
 }
 
+// A beat hit's flash and an upgrade's size pulse run out as the scene runs,
+// where a timer nobody counted down kept the ring lit and the pulse still.
+TEST_F(GameplayScene, ATowersBeatFlashAndUpgradePulseRunOut) {
+    enterCustom(77, {});
+    Tower* t = &SceneDoor::world(scene).towerArena[0];
+    t->ID = 1;
+    t->stats.live = t;
+    t->statsSource = &t->stats;
+    t->BeatFlashTimer = 0.15, t->UpgradeScaleTimer = 0.3;
+    SceneDoor::world(scene).towers.push_back(t);
+    SceneDoor::world(scene).towerArenaUsed = 1;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(scene.Update());
+    EXPECT_LE(t->BeatFlashTimer, 0);
+    EXPECT_LE(t->UpgradeScaleTimer, 0);
+}
+
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {
     scene.releaseEncounterState();
     scene.releaseEncounterState();  // twice is harmless

@@ -71,7 +71,8 @@ void Scene::resetRunPresentationCaches() {
     mapHeatDisplay = {};
     synergyHints = {};
     clipView.Clear();
-    resetTooltipHitRects();
+    // Back to the reserved storage: a run's busiest screen must not keep a grown list.
+    tooltipHitRects.Restart();
     updateTooltipState(0);
 }
 

@@ -95,6 +95,16 @@ TEST(RogueEventLayout, AVeryLongDescriptionShrinksAndPushesTheCardsDownButNeverB
     EXPECT_GE(longL.cardHeight, 120);
 }
 
+TEST(RogueScenePresentation, ResettingARunsCachesPutsTheTooltipListBackOnItsReservedStorage) {
+    rig r;
+    r.scene->OnEnter();
+    screensTestDoor::addTooltips(*r.scene, 700);
+    ASSERT_GT(screensTestDoor::tooltips(*r.scene).capacity(), roguescreens::TooltipHitList::reserved);
+    screensTestDoor::resetRunPresentationCaches(*r.scene);
+    EXPECT_EQ(screensTestDoor::tooltips(*r.scene).size(), 0u);
+    EXPECT_EQ(screensTestDoor::tooltips(*r.scene).capacity(), roguescreens::TooltipHitList::reserved);
+}
+
 TEST(RogueEventScreen, ATapOnACardAppliesItsChoiceAndATapAfterOneSecondLeaves) {
     rig r;
     r.scene->OnEnter();

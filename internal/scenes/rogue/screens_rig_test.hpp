@@ -24,6 +24,10 @@ struct screensTestDoor {
     static double maxMapScroll(Scene& s) { return s.maxMapScroll(); }
     static double mapFootTop(Scene& s) { return s.mapFootTop(); }
     static const roguescreens::TooltipHitList& tooltips(Scene& s) { return s.tooltipHitRects; }
+    static void addTooltips(Scene& s, int n) {
+        for (int i = 0; i < n; ++i) s.addTooltipHitRect("t", i, 0, 1, 1, "T", "", "", {});
+    }
+    static void resetRunPresentationCaches(Scene& s) { s.resetRunPresentationCaches(); }
     static auto sideButtons(Scene& s) { return std::pair{s.archPrevBtnRect, s.archNextBtnRect}; }
     static bool heatCached(const Scene& s) { return s.mapHeatDisplay.initialized; }
     static std::tuple<int64_t, int64_t, bool> tapStart(const Scene& s) {

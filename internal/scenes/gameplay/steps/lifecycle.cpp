@@ -124,7 +124,7 @@ void Scene::clearRuntimeTowerRoots() {
         Tower& t = worldPart.towerArena[size_t(i)];
         releaseTowerEncounterReferences(worldPart, &t);
         t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Kind = towerKind::none, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
-        t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlash = 0, t.UpgradeScale = 0, t.StaccatoFireFX = 0;
+        t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlashTimer = 0, t.UpgradeScaleTimer = 0, t.StaccatoFireFX = 0;
         t.stats = {};
         t.statsSource = nullptr;
     }

@@ -158,8 +158,8 @@ void Scene::tickEncounter(double dt) {
     updateMusicReactive(*this, dt);
     // Presentation timers of the towers fall on the frame step.
     for (Tower* t : worldPart.towers) {
-        if (t->BeatFlash > 0) t->BeatFlash -= dt;
-        if (t->UpgradeScale > 0) t->UpgradeScale -= dt;
+        if (t->BeatFlashTimer > 0) t->BeatFlashTimer -= dt;
+        if (t->UpgradeScaleTimer > 0) t->UpgradeScaleTimer -= dt;
         t->StaccatoFireFX = std::max(0.0, t->StaccatoFireFX - 6 * dt);
         if (t->RailFireVFX > 0) t->RailFireVFX = advanceRailFireVFX(t->RailFireVFX, dt);
         if (t->RailImpactVFX > 0) t->RailImpactVFX = advanceRailFireVFX(t->RailImpactVFX, dt);

@@ -96,7 +96,7 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
     t->ActiveMode = 0;
     t->TotalDamage = 0;
     t->TotalKills = 0;
-    t->BeatFlash = t->UpgradeScale = t->StaccatoFireFX = 0;
+    t->BeatFlashTimer = t->UpgradeScaleTimer = t->StaccatoFireFX = 0;
     t->Target = {};
     t->ChainTargets = {};
     t->TeslaChainTargets = {};

@@ -310,9 +310,8 @@ struct Tower : towerFields {
     int64_t ActiveMode = 0;
     double TotalDamage = 0;
     int64_t TotalKills = 0;
-    // Presentation timers the tick advances.
-    double BeatFlash = 0;
-    double UpgradeScale = 0;
+    // Presentation timer the tick advances (the beat flash and upgrade pulse are
+    // the visuals' BeatFlashTimer and UpgradeScaleTimer).
     double StaccatoFireFX = 0;
     EnemyRef Target;
     std::array<EnemyRef, 5> ChainTargets{};
