@@ -760,6 +760,40 @@ TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
     EXPECT_EQ(waveDefForPreview(SceneDoor::world(scene), SceneDoor::waves(scene), int64_t(SceneDoor::waves(scene).waves.size()) + 1).first, &SceneDoor::world(scene).enemySide.procedural.wave);
 }
 
+// The generated bosses end with their encounter: the content's table forgets
+// them at the exit, and the next encounter's tallies never list them.
+TEST_F(EnemyBosses, EndlessExitReleasesGeneratedWavesAndBosses) {
+    Scene& scene = shellScene();
+    data::Init();
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetMode(ModeEndless);
+    scene.SetLevel(1);
+    scene.SetForcedSeed(5);
+    scene.OnEnter();
+    const proceduralWaveStorage& p = SceneDoor::world(scene).enemySide.procedural;
+    ASSERT_FALSE(p.bossDefs.empty());
+    const std::string boss = p.bossDefs.front().def->ID;
+    ASSERT_NE(data::GetEnemy(boss), nullptr);
+
+    scene.OnExit();
+    EXPECT_EQ(data::GetEnemy(boss), nullptr);
+    EXPECT_TRUE(p.bossDefs.empty());
+    EXPECT_TRUE(p.dynamicEnemyDefs.empty());
+    EXPECT_TRUE(p.wave.Spawns.empty());
+    EXPECT_TRUE(p.labels.empty() && p.clearLabels.empty());
+    EXPECT_TRUE(p.labelArena.empty() && p.clearLabelArena.empty());
+    EXPECT_EQ(p.labelFirst, 0);
+    EXPECT_EQ(SceneDoor::world(scene).proceduralWaveAdmissionSkipped, 0);
+
+    scene.SetMode(ModeCampaign);
+    scene.OnEnter();
+    EXPECT_FALSE(SceneDoor::world(scene).enemyKillsByType.contains(boss));
+    EXPECT_FALSE(SceneDoor::world(scene).ziziduByType.contains(boss));
+    scene.OnExit();
+}
+
 struct EnemyWaves : ::testing::Test {
     neutralAudio audio;
     neutralSaveManager saves;

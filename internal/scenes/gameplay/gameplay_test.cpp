@@ -390,6 +390,37 @@ TEST_F(GameplayScene, SettledVictoryAwardsHeroExperienceBeforeTheRewards) {
     scene.SetAudio(&audio);
 }
 
+// A co-op victory taken back before any reward and won again plays its music
+// and turns its angle again; its bonuses count once.
+TEST_F(GameplayScene, ACoopVictoryWonAgainPlaysItsMusicAgain) {
+    struct musicLog final : neutralAudio {
+        std::vector<std::string> calls;
+        void PlayVictoryMusic(int64_t) override { calls.push_back("play"); }
+        void StopVictoryMusic() override { calls.push_back("stop"); }
+    } music;
+    scene.SetAudio(&music);
+    SceneDoor::ariaRun(scene).aria.mcpSkipBriefing = true;
+    enter(ModeCoop, 11);
+    auto& end = SceneDoor::endOfLevelRun(scene);
+    const World& w = SceneDoor::world(scene);
+    SceneDoor::waves(scene).waves.clear();
+    for (int i = 0; i < 3; ++i) scene.Update();
+    ASSERT_GT(end.endScreen.victoryDelayTimer, 0);
+    ASSERT_FALSE(end.rewardGiven);
+    const double angle = end.endScreen.victoryAngle;
+    const int64_t score = w.score;
+    SceneDoor::waves(scene).waves.resize(1);  // a wave still to come breaks the streak
+    scene.Update();
+    ASSERT_EQ(end.endScreen.victoryDelayTimer, 0);
+    SceneDoor::waves(scene).waves.clear();
+    for (int i = 0; i < 3; ++i) scene.Update();
+    EXPECT_GT(end.endScreen.victoryDelayTimer, 0);
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"play", "stop", "play"}));
+    EXPECT_NE(end.endScreen.victoryAngle, angle);
+    EXPECT_EQ(w.score, score);
+    scene.SetAudio(&audio);
+}
+
 // A defeat tick breaks the streak of settled ticks like any other.
 TEST_F(GameplayScene, ADefeatTickResetsTheVictoryStreak) {
     enter(ModeCampaign, 11);

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "internal/data/difficulty.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/tower_showcase.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
@@ -26,6 +29,7 @@
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
@@ -268,6 +272,28 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     SceneDoor::dev(s).skipTowerShowcase = true;
     enter(ModeCampaign, splash->UnlockLevel, 2);
     EXPECT_EQ(show().step, 0);
+}
+
+// A showcase begun at entry places its towers before the encounter's storage
+// is prepared: the synergy they form stands when play starts.
+TEST_F(Guided, ShowcaseTowersKeepTheirSynergyThroughTheEntry) {
+    forceTowerShowcase(s, *data::GetTowerShowcase("disruptor"));
+    enter(ModeCampaign, 2);
+    ASSERT_EQ(show().step, 3);
+    ASSERT_EQ(show().towers.size(), 3u);
+    std::span<const activeSynergy> formed = activeSynergies(w());
+    auto targeting = std::find_if(formed.begin(), formed.end(),
+                                  [](const activeSynergy& r) { return r.Def->ID == "targeting_matrix"; });
+    ASSERT_NE(targeting, formed.end());
+    ASSERT_EQ(targeting->count, 2);
+    for (int64_t i = 0; i < targeting->count; ++i) {
+        Tower* t = w().towerSide.synergy.arena[size_t(targeting->first + i)];
+        EXPECT_NE(std::find(show().towers.begin(), show().towers.end(), t), show().towers.end());
+    }
+    // The same set a fresh calculation forms.
+    const size_t atEntry = formed.size();
+    recalculateSynergies(w());
+    EXPECT_EQ(activeSynergies(w()).size(), atEntry);
 }
 
 // The development request to skip a briefing is spent by the entry that takes

@@ -335,6 +335,7 @@ void Scene::releaseEncounterState() {
         wavesPart.waveMgr = {};
         wavesPart.waveMgr.active = std::move(slots);
     }
+    releaseProceduralWaveStorage(worldPart);
 
     resetEndScreenCapacityState(*this);
     // The alerts name this encounter's kinds, generated ones among them.
@@ -422,6 +423,7 @@ void Scene::releaseEncounterState() {
     // registration took their place.
     for (const data::EnemyDef* d : wavesPart.dynamicEnemyDefs) data::UnregisterGeneratedEnemy(d);
     std::vector<const data::EnemyDef*>().swap(wavesPart.dynamicEnemyDefs);
+    releaseProceduralEnemyDefs(worldPart);
 }
 
 void Scene::configureEncounterAchievements() {

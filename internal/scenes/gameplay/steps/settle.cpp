@@ -99,15 +99,19 @@ void Scene::settleRewards(bool victory) {
 }
 
 void Scene::processVictory() {
-    // A delay that was interrupted and begins again settles nothing twice.
-    if (endRun().endScreen.settled) return;
+    // A victory withdrawn before its reward and won again (co-op) turns its
+    // angle and plays its music again; its bonuses, statistics, hero
+    // experience and rewards would count twice, so they are settled once.
+    const bool wonAgain = endRun().endScreen.settled;
     endRun().endScreen.settled = true;
-    noteElapsed();
-    applyEndLevelBonuses();
-    finalizeStats();
-    if (!devRun().devConsolePerfTest) {
-        awardHeroXP(worldPart, true);
-        reportHeroLevel(*this, true);
+    if (!wonAgain) {
+        noteElapsed();
+        applyEndLevelBonuses();
+        finalizeStats();
+        if (!devRun().devConsolePerfTest) {
+            awardHeroXP(worldPart, true);
+            reportHeroLevel(*this, true);
+        }
     }
     endRun().endScreen.victoryAngle = 2 * std::numbers::pi * worldPart.simRNG.Float64();
     if (worldPart.gameMode == ModeCampaign && worldPart.levelNum == 75) {
@@ -124,6 +128,7 @@ void Scene::processVictory() {
         if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeVersus && worldPart.gameMode != ModeCoop)
             hostPart.saveManager->MarkMusicHeard(track);
     }
+    if (wonAgain) return;
     // Before the lifetime statistics: their report counts the stars the rewards award.
     if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);
     if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr) triggerUpgradeTutorials(*this);

@@ -652,12 +652,35 @@ void recalculateNexusBuffsAndStats(World& s) {
         if (t != nullptr) recalculateStats(*t, s.worldScale);
 }
 
+namespace {
+
+// The upgraded-synergy marks follow the records.
+void markActivePlusSynergies(World& s) {
+    synergyState& st = s.towerSide.synergy;
+    const auto& defs = data::SynergyDefs();
+    std::fill(st.plusActive.begin(), st.plusActive.end(), false);
+    st.plusActiveCount = 0;
+    st.plusKeys = {};
+    for (const activeSynergy& r : st.records) {
+        if (!r.IsPlus) continue;
+        size_t i = synergyDefIndex(r.Def);
+        if (i >= st.plusActive.size() || st.plusActive[i]) continue;
+        st.plusActive[i] = true, ++st.plusActiveCount;
+        for (size_t k = 0; k < st.plusKeys.size() && i < defs.size(); ++k)
+            if (defs[i]->ID == plusSynergyIDs[k]) st.plusKeys[k] = true;
+    }
+    // The movement step roots an enemy whose gravity slow ends while this holds.
+    s.gravityTrapActive = st.plusKeys[size_t(plusSynergy::gravityTrap)];
+}
+
+}  // namespace
+
 void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     synergyState& st = s.towerSide.synergy;
-    st.records.clear();
-    st.arena.clear();
+    // Synergies formed before play (a showcase's pre-placed towers) stay formed:
+    // nothing recalculates them after this.
     st.records.reserve(size_t(std::max<int64_t>(plan.Synergies, 64)));
-    const size_t arenaRefs = size_t(std::max<int64_t>(plan.SynergyTowerRefs, 64));
+    const size_t arenaRefs = std::max(size_t(std::max<int64_t>(plan.SynergyTowerRefs, 64)), st.arena.size());
     st.arena.reserve(arenaRefs);
     // Play takes tower references from this arena without growing it.
     if (st.arena.capacity() < arenaRefs) hw::panicf("gameplay: loading-time synergy arena preparation rejected");
@@ -671,8 +694,7 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     auto prepareBucket = [&](std::string_view id) {
         synergyTypeBucket* b = bucketOf(st, id);
         if (b == nullptr) b = &st.buckets.emplace_back(synergyTypeBucket{id, {}});
-        b->towers.clear();
-        b->towers.reserve(towers);
+        b->towers.reserve(std::max(towers, b->towers.size()));
     };
     for (std::string_view id : data::TowerOrder()) prepareBucket(id);
     // A tower already standing of a definition outside the roster has its
@@ -693,15 +715,13 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     keepNexusBuffedCapacity(s);
     const size_t defs = data::SynergyDefs().size();
     st.plusActive.assign(defs, false);
-    st.plusActiveCount = 0;
-    st.plusKeys = {};
-    s.gravityTrapActive = false;
+    markActivePlusSynergies(s);
     // A card on screen keeps the towers it shows.
     st.badge.towers.reserve(std::max<size_t>(16, st.badge.towers.size()));
     st.pending.clear();
     st.pending.reserve(2 * defs);
     st.waveDmgSnapshot.reserve(towers);
-    st.complex = {};
+    rebindComplexSynergyTowerSlices(s);
     st.admissionSkipped = 0;
     installSynergyView(s);
 }
@@ -757,19 +777,7 @@ void recalculateSynergies(World& s) {
     if (st.plusActive.size() < defs.size()) {
         if (!s.capacityFrozen) st.plusActive.resize(defs.size(), false);
     }
-    std::fill(st.plusActive.begin(), st.plusActive.end(), false);
-    st.plusActiveCount = 0;
-    st.plusKeys = {};
-    for (const activeSynergy& r : st.records) {
-        if (!r.IsPlus) continue;
-        size_t i = synergyDefIndex(r.Def);
-        if (i >= st.plusActive.size() || st.plusActive[i]) continue;
-        st.plusActive[i] = true, ++st.plusActiveCount;
-        for (size_t k = 0; k < st.plusKeys.size() && i < defs.size(); ++k)
-            if (defs[i]->ID == plusSynergyIDs[k]) st.plusKeys[k] = true;
-    }
-    // The movement step roots an enemy whose gravity slow ends while this holds.
-    s.gravityTrapActive = st.plusKeys[size_t(plusSynergy::gravityTrap)];
+    markActivePlusSynergies(s);
     recalculateNexusBuffs(s);
     if (synergyPlusActive(s, "resonance_cascade_hero")) {
         const double reach = 200 * s.worldScale;

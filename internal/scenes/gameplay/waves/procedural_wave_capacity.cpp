@@ -57,6 +57,19 @@ void releaseProceduralEnemyDefs(World& s) {
     dyn.clear();
 }
 
+void releaseProceduralWaveStorage(World& s) {
+    proceduralWaveStorage& p = s.enemySide.procedural;
+    p.wave.Spawns.clear();
+    p.wave.Number = p.wave.BonusCurrency = 0;
+    p.bossDefs.clear();
+    p.labels.clear();
+    p.clearLabels.clear();
+    p.labelArena.clear();
+    p.clearLabelArena.clear();
+    p.labelFirst = 0;
+    s.proceduralWaveAdmissionSkipped = 0;
+}
+
 const data::EnemyDef* preparedProceduralBoss(const World& s, int64_t wave, int64_t seed) {
     for (const proceduralBossDefSlot& slot : s.enemySide.procedural.bossDefs)
         if (slot.waveNum == wave && slot.seed == seed && slot.def != nullptr && data::GetEnemy(slot.def->ID) == slot.def)

@@ -367,6 +367,8 @@ void splitHelix7(World& s, Enemy* e);
 
 // ---- procedural waves ----
 void releaseProceduralEnemyDefs(World& s);
+// Empties the generated waves, their bosses' slots and labels (storage kept).
+void releaseProceduralWaveStorage(World& s);
 void prepareProceduralBossDef(World& s, int64_t wave, int64_t seed);
 const data::EnemyDef* preparedProceduralBoss(const World& s, int64_t wave, int64_t seed);
 std::pair<std::string_view, bool> preparedWaveNumberLabel(World& s, int64_t n);
