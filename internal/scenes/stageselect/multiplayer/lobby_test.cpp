@@ -195,7 +195,6 @@ TEST_F(Lobby, AJoinerDroppedBeforeItsHelloLeavesTheRoomAsItWas) {
 TEST_F(Lobby, AGuestThatLeftBeforeTheStartLeavesANewRoom) {
     host->beginHostFlowForKind(1);
     ASSERT_TRUE(host->st.hosting) << host->st.status;
-    const int port = host->serverPort();
     const std::string code = host->joinCode();
     ASSERT_TRUE(until([&] { return !guest->hosts().empty(); }));
     guest->pickDiscoveredHost(guest->hosts()[0]);
@@ -212,7 +211,9 @@ TEST_F(Lobby, AGuestThatLeftBeforeTheStartLeavesANewRoom) {
     while (host->st.mpServer->Connected() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
     (void)host->poll();
     ASSERT_TRUE(host->st.hosting && host->st.mpServer) << host->st.status;
-    EXPECT_NE(host->serverPort(), port);
+    // A new room: its own join code (the system may hand the new listener the
+    // port the old one had, so the port proves nothing).
+    EXPECT_NE(host->joinCode(), code);
     EXPECT_EQ(host->st.status, "Guest left — hosting again on 127.0.0.1:" + std::to_string(host->serverPort()) +
                                    " with a NEW join code " + host->joinCode() + " — waiting for player...");
     guest->beginJoinDiscovery();
