@@ -168,7 +168,9 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
     // UI scale grows its "?", the disc grows with it, so its outline stays round
     // the mark, and it leans onto the icon so it keeps off the name beside it.
     const double grow = std::max(1.0, ui::EffectiveTextSize(8) / 8);
-    const double r = 5 * grow;
+    // Grown, the disc holds the mark's whole box, centred on it.
+    const auto [qw, qh] = ui::MeasureText("?", 8);
+    const double r = grow > 1 ? std::max(5.0, std::hypot(qw / 2, qh / 2) + 1) : 5;
     u = first;
     for (size_t i = 0; i < l.visible.size(); ++i) {
         const auto& icon = l.visible[i];
@@ -177,7 +179,7 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
             const double bx = std::min(u + 11, u + 17 - r), by = mid - 6;
             shapes::DrawCircleFilled(dst, {amber.R, amber.G, amber.B, a}, bx, by, r);
             shapes::DrawCircleOutline(dst, {255, 255, 255, a}, bx, by, r, 1);
-            ui::DrawUITextCenteredSized(dst, "?", whole(bx), whole(by - 4 * grow), {12, 16, 24, 255}, 8);
+            ui::DrawUITextCenteredSized(dst, "?", whole(bx), whole(grow > 1 ? by : by - 4), {12, 16, 24, 255}, 8);
         }
         u += iconWidth(icon) + 14;
     }
