@@ -1,4 +1,5 @@
 #include "internal/ui/layout_check.hpp"
+#include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 
 #include <algorithm>
@@ -118,19 +119,6 @@ bool segmentMeets(const LayoutCheck::shapeRecord& s, const LayoutRect& at) {
         if (t0 > t1) return false;
     }
     return true;
-}
-
-double luminance(RGBA c) {
-    auto lin = [](uint8_t v) {
-        const double x = v / 255.0;
-        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(c.R) + 0.7152 * lin(c.G) + 0.0722 * lin(c.B);
-}
-
-double contrast(RGBA a, RGBA b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // A colour drawn at alpha a over a ground, as it is seen.
@@ -699,7 +687,7 @@ void LayoutCheck::playerFindings(const textRecord& t) {
         // text's letters is the latest ground drawn before it, and the text
         // is seen at its alpha over it.
         const double least = checks != Eyes ? minContrast : t.muted ? mutedContrast : eyesContrast;
-        if (t.cap && contrast(t.colour, t.face) < least)
+        if (t.cap && ColourContrast(t.colour, t.face) < least)
             report.push_back({LayoutFinding::Contrast, t.text, "cap", t.box, t.box});
         const double area = shownInk.W * shownInk.H;
         for (auto it = std::make_reverse_iterator(later); it != drawn.rend() && !t.cap; ++it) {
@@ -707,7 +695,7 @@ void LayoutCheck::playerFindings(const textRecord& t) {
             if (s.colour.A < groundAlpha || s.kind == shapes::DrawnKind::Line || s.picture >= 0) continue;
             const LayoutRect o = intersect(shownInk, s.box);
             if (o.W * o.H < 0.4 * area) continue;
-            if (contrast(over(t.colour, t.low, s.colour), s.colour) < least && !outlined(t)) {
+            if (ColourContrast(over(t.colour, t.low, s.colour), s.colour) < least && !outlined(t)) {
                 std::string under(shapeName(s.kind));
                 if (t.low < t.colour.A) under += sizeNote(", pulsing to alpha %.0f of %.0f", t.low, t.colour.A);
                 report.push_back({LayoutFinding::Contrast, t.text, std::move(under), t.box, s.box});
@@ -885,7 +873,7 @@ bool LayoutCheck::outlined(const textRecord& t) const {
     for (const textRecord& o : texts) {
         if (o.order >= t.order) break;
         if (o.text == t.text && std::abs(o.box.X - t.box.X) <= 3 && std::abs(o.box.Y - t.box.Y) <= 3 &&
-            contrast(o.colour, t.colour) >= 2)
+            ColourContrast(o.colour, t.colour) >= 2)
             return true;
     }
     return false;
