@@ -77,7 +77,7 @@ const char* tabHint(Tab t) {
     case 5: return "  |  [Up/Down] Navigate  |  [1/2/3] Section";
     case 6: return "  |  [Up/Down] Navigate";
     case 7: return "  |  [Up/Down] Select  |  [Enter] Play  |  [Space] Pause  |  [/] Prev/Next";
-    case 9: return "";  // the custom levels' page is a placeholder in this build: no New, Play or Edit to offer
+    case 9: return "  |  [N] New  |  [Enter] Play  |  [E] Edit";
     case 10: return "  |  [H] Host  |  [J] Join";
     case 11: return "  |  Thank you for playing!";
     case 12: return "  |  [Enter] Start Run";

@@ -297,9 +297,9 @@ TEST_F(HubTest, FooterNamesTheGridOrThePageAndItsGroup) {
                                  "[Space] Pause  |  [/] Prev/Next");
     hub->activateSubTabInternal(TabDaily, -1, "DAILY", true);
     EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [Enter] Start Trial");
-    // The custom levels' page says it is not in this build: the footer offers none of its keys.
     hub->activateSubTabInternal(TabCustom, -1, "CUSTOM", true);
-    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily");
+    EXPECT_EQ(hub->footerText(),
+              "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [N] New  |  [Enter] Play  |  [E] Edit");
 }
 
 // D opens DAILY's page from anywhere, also when PLAY was left on its grid.
