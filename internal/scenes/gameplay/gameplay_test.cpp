@@ -362,6 +362,23 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     EXPECT_NEAR(ticks, 239, 1);  // 4 s of simulation at speed 1, the settling tick's included
 }
 
+// The frame whose tick completes the victory has read its presses: the end
+// screen takes input from the next frame on, so one press acts once.
+TEST_F(GameplayScene, TheCompletingTickKeepsItsPressesFromTheEndScreen) {
+    enter(ModeCampaign, 11);
+    SceneDoor::waves(scene).waves.clear();
+    const endScreenTabbedState& tabs = SceneDoor::endOfLevelRun(scene).endScreen.tabs;
+    for (int i = 0; i < 1000 && scene.State() < StateVictory; ++i) {
+        input.press = SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer > 1.5 / 60 ? "" : "nav_right";
+        scene.Update();
+    }
+    ASSERT_EQ(scene.State(), StateVictory);
+    EXPECT_EQ(tabs.activeTab, endTabOverview) << "the completing frame's press stays the tick's";
+    scene.Update();
+    EXPECT_NE(tabs.activeTab, endTabOverview) << "the next frame's press is the end screen's";
+    input.press.clear();
+}
+
 // A settled victory awards the hero's experience with the final figures,
 // before the victory music and the level's rewards; the lifetime statistics
 // follow the rewards, whose stars they count.
