@@ -292,9 +292,9 @@ Result<void> Scene::updateProductionFrame() {
             case StateVictory:
             case StateDefeat: endScreenFrame(); break;
             case StatePaused:
-                injectReplayActions(*this);  // records already due apply while paused too
-                // A paused watch still plays the recording: the viewer's clicks build nothing.
-                if (replayPart.playing()) handleReplaySpeedInput(*this);
+                // A paused watch only applies the records due: the viewer's
+                // clicks build nothing into the recording.
+                if (replayPart.playing()) injectReplayActions(*this);
                 else handleInput();
                 break;
             case StateBriefing:
