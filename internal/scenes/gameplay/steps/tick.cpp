@@ -272,6 +272,7 @@ void Scene::tickEncounter(double dt) {
             if (!devRun().mcpStepping && !badgeUp) handleInput();
         }
     });
+    updateSpotlightPanelColor(*this);
     // After the input: a launcher or a hero the tick's input built counts in
     // this tick, as in playback, which builds it at the tick's start, so the
     // tutorial lets the game go on, and the showcase starts its fight, at the
