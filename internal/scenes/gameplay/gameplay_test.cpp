@@ -379,6 +379,29 @@ TEST_F(GameplayScene, TheCompletingTickKeepsItsPressesFromTheEndScreen) {
     input.press.clear();
 }
 
+// A won custom level with an identifier records its score and stars and
+// awards no experience: the awarded figure is 0 and the save is asked for 0.
+TEST_F(GameplayScene, ACustomVictoryAwardsNoExperience) {
+    struct customSaves final : neutralSaveManager {
+        std::vector<int64_t> xp;
+        void AddCustomXP(int64_t n) override { xp.push_back(n); }
+    } custom;
+    scene.SetSaveManager(&custom);
+    scene.SetMode(ModeCustom);
+    scene.SetLevel(1);
+    scene.SetCustomLevel(testLevel(), {});
+    scene.SetCustomLevelMeta("crosswire", 10, false, 1, 0, {}, 2);
+    scene.SetForcedSeed(11);
+    scene.OnEnter();
+    SceneDoor::waves(scene).waves.clear();
+    SceneDoor::modes(scene).custom.xpAwarded = 40;  // what an earlier figure left
+    for (int i = 0; i < 3; ++i) scene.Update();
+    ASSERT_TRUE(SceneDoor::endOfLevelRun(scene).rewardGiven);
+    EXPECT_EQ(SceneDoor::modes(scene).custom.xpAwarded, 0);
+    EXPECT_EQ(custom.xp, (std::vector<int64_t>{0}));
+    scene.SetSaveManager(&saves);
+}
+
 // A settled victory awards the hero's experience with the final figures,
 // before the victory music and the level's rewards; the lifetime statistics
 // follow the rewards, whose stars they count.
