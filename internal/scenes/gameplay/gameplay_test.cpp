@@ -344,6 +344,25 @@ TEST_F(GameplayScene, CancelWhilePausedOpensThePauseMenu) {
     EXPECT_EQ(scene.State(), StatePaused);
 }
 
+// A pause taken through the menu fades and ducks the music as the pause key's does.
+TEST_F(GameplayScene, ThePauseMenusPauseDucksTheMusic) {
+    struct duckLog final : neutralAudio {
+        bool ducked = false;
+        void SetPauseDuck(bool on) override { ducked = on; }
+    } music;
+    scene.SetAudio(&music);
+    enter(ModeCampaign, 3);
+    input.press = "cancel";
+    scene.Update();
+    input.press.clear();
+    ASSERT_TRUE(SceneDoor::presentation(scene).pauseMenuOpen);
+    ASSERT_EQ(scene.State(), StatePaused);
+    for (int i = 0; i < 12; ++i) scene.Update();
+    EXPECT_TRUE(music.ducked);
+    EXPECT_GT(SceneDoor::presentation(scene).uiAnim.pauseFadeAlpha, 0.5);
+    scene.SetAudio(&audio);
+}
+
 TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     enter(ModeCampaign, 11);
     SceneDoor::waves(scene).waves.clear();  // nothing planned: every tick is a candidate

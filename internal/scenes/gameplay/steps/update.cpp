@@ -122,6 +122,8 @@ Result<void> Scene::updateProductionFrame() {
     if (presentationPart.pauseMenuOpen && worldPart.gameMode != ModeVersus) {
         // A build-panel touch under the menu ends here: its release must not pick.
         inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
+        // The pause fade and its music duck go on under the menu: a pause taken
+        // through the menu would otherwise never duck the music.
         updatePauseAnimations(*this, dt);
         handlePauseMenuInput(*this);
         return Ok();
