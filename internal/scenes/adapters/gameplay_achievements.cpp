@@ -12,7 +12,7 @@ void GameplayAchievementAdapter::OnLevelCompleted(const gameplay::levelAchieveme
     x.TowersPlaced = r.TowersPlaced;
     for (const auto& t : r.TowerTypes) x.TowerTypes[t] = true;
     x.CurrencySpent = r.CurrencySpent;
-    x.CurrencyEarned = 0;  // no rule reads it
+    x.CurrencyEarned = r.CurrencyEarned;
     x.StartCurrency = r.StartCurrency;
     x.GameMode = r.GameMode;
     x.WaveReached = r.WaveReached;

@@ -48,6 +48,7 @@ void reportLevelCompleted(shellStepRoomView s, int64_t stars) {
     for (const Tower* t : w.towers) r.TowersPlaced += t != nullptr ? 1 : 0;
     r.TowerTypes.assign(w.match.towerTypes.begin(), w.match.towerTypes.end());
     r.CurrencySpent = w.match.currencySpent;
+    r.CurrencyEarned = 0;
     r.StartCurrency = w.match.startCurrency;
     r.GameMode = w.gameMode;
     r.WaveReached = s.waves().waveMgr.WaveNumber;

@@ -304,6 +304,7 @@ TEST(AchievementHooks, LevelReportCountsTheTowersStanding) {
     for (int i = 0; i < 600 && r.lines("level").empty(); ++i) ASSERT_TRUE(r.scene.Update().has_value());
     ASSERT_EQ(r.lines("level").size(), 1u);
     EXPECT_EQ(r.got.level.TowersPlaced, 1);
+    EXPECT_EQ(r.got.level.CurrencyEarned, 0) << "the result carries currency earned 0";
 }
 
 // The modes that grant no achievements hold the match's manager back; the

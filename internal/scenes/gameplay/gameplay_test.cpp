@@ -344,6 +344,25 @@ TEST_F(GameplayScene, CancelWhilePausedOpensThePauseMenu) {
     EXPECT_EQ(scene.State(), StatePaused);
 }
 
+// A pause taken through the menu fades and ducks the music as the pause key's does.
+TEST_F(GameplayScene, ThePauseMenusPauseDucksTheMusic) {
+    struct duckLog final : neutralAudio {
+        bool ducked = false;
+        void SetPauseDuck(bool on) override { ducked = on; }
+    } music;
+    scene.SetAudio(&music);
+    enter(ModeCampaign, 3);
+    input.press = "cancel";
+    scene.Update();
+    input.press.clear();
+    ASSERT_TRUE(SceneDoor::presentation(scene).pauseMenuOpen);
+    ASSERT_EQ(scene.State(), StatePaused);
+    for (int i = 0; i < 12; ++i) scene.Update();
+    EXPECT_TRUE(music.ducked);
+    EXPECT_GT(SceneDoor::presentation(scene).uiAnim.pauseFadeAlpha, 0.5);
+    scene.SetAudio(&audio);
+}
+
 TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     enter(ModeCampaign, 11);
     SceneDoor::waves(scene).waves.clear();  // nothing planned: every tick is a candidate
@@ -360,6 +379,46 @@ TEST_F(GameplayScene, VictoryAfterStreakAndDelay) {
     }
     EXPECT_EQ(scene.State(), StateVictory);
     EXPECT_NEAR(ticks, 239, 1);  // 4 s of simulation at speed 1, the settling tick's included
+}
+
+// The frame whose tick completes the victory has read its presses: the end
+// screen takes input from the next frame on, so one press acts once.
+TEST_F(GameplayScene, TheCompletingTickKeepsItsPressesFromTheEndScreen) {
+    enter(ModeCampaign, 11);
+    SceneDoor::waves(scene).waves.clear();
+    const endScreenTabbedState& tabs = SceneDoor::endOfLevelRun(scene).endScreen.tabs;
+    for (int i = 0; i < 1000 && scene.State() < StateVictory; ++i) {
+        input.press = SceneDoor::endOfLevelRun(scene).endScreen.victoryDelayTimer > 1.5 / 60 ? "" : "nav_right";
+        scene.Update();
+    }
+    ASSERT_EQ(scene.State(), StateVictory);
+    EXPECT_EQ(tabs.activeTab, endTabOverview) << "the completing frame's press stays the tick's";
+    scene.Update();
+    EXPECT_NE(tabs.activeTab, endTabOverview) << "the next frame's press is the end screen's";
+    input.press.clear();
+}
+
+// A won custom level with an identifier records its score and stars and
+// awards no experience: the awarded figure is 0 and the save is asked for 0.
+TEST_F(GameplayScene, ACustomVictoryAwardsNoExperience) {
+    struct customSaves final : neutralSaveManager {
+        std::vector<int64_t> xp;
+        void AddCustomXP(int64_t n) override { xp.push_back(n); }
+    } custom;
+    scene.SetSaveManager(&custom);
+    scene.SetMode(ModeCustom);
+    scene.SetLevel(1);
+    scene.SetCustomLevel(testLevel(), {});
+    scene.SetCustomLevelMeta("crosswire", 10, false, 1, 0, {}, 2);
+    scene.SetForcedSeed(11);
+    scene.OnEnter();
+    SceneDoor::waves(scene).waves.clear();
+    SceneDoor::modes(scene).custom.xpAwarded = 40;  // what an earlier figure left
+    for (int i = 0; i < 3; ++i) scene.Update();
+    ASSERT_TRUE(SceneDoor::endOfLevelRun(scene).rewardGiven);
+    EXPECT_EQ(SceneDoor::modes(scene).custom.xpAwarded, 0);
+    EXPECT_EQ(custom.xp, (std::vector<int64_t>{0}));
+    scene.SetSaveManager(&saves);
 }
 
 // A settled victory awards the hero's experience with the final figures,

@@ -18,7 +18,8 @@ encounterRewards settleVictory(const encounterResult& r, SaveManager& saves) {
             saves.SetCustomHighScore(r.customID, r.score);
             out.stars = stars;
             saves.SetCustomStarRating(r.customID, stars);
-            saves.AddCustomXP(0);
+            out.customXP = 0;
+            saves.AddCustomXP(*out.customXP);
             out.given = true;
             break;
         case ModeMaze:
@@ -92,7 +93,11 @@ encounterRewards settleDefeat(const encounterResult& r, SaveManager& saves) {
 }  // namespace
 
 encounterRewards settleEncounterRewards(const encounterResult& r, SaveManager& saves) {
-    if (r.developmentRun) return {.given = true};
+    if (r.developmentRun) {
+        encounterRewards settled;
+        settled.given = true;
+        return settled;
+    }
     return r.victory ? settleVictory(r, saves) : settleDefeat(r, saves);
 }
 

@@ -5,6 +5,7 @@
 // encounter ended; this runs once when its result settles.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
@@ -37,6 +38,7 @@ struct encounterRewards {
     int64_t crystals = 0;
     int64_t stars = 0;
     bool masteryEarned = false;
+    std::optional<int64_t> customXP;  // a won custom level with an identifier: the experience it gave
 };
 
 encounterRewards settleEncounterRewards(const encounterResult& r, SaveManager& saves);

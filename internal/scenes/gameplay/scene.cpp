@@ -195,6 +195,7 @@ void Scene::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& w)
     modesPart.custom.enabledEnemies.clear();
     modesPart.custom.diffScore = 0;
     modesPart.custom.baseWaveCount = 0;
+    modesPart.custom.xpAwarded = 0;
     modesPart.custom.allowedTowers.clear();
     modesPart.custom.maxUpgrade = -1;
     modesPart.custom.maxSkillTier = -1;

@@ -340,9 +340,17 @@ double showcaseReadTime(std::string_view text) {
     return std::min(9.0, std::max(4.5, 3 + 0.35 * double(words)));
 }
 
+void updateSpotlightPanelColor(ariaRoom s) {
+    const data::TowerDef* d = nullptr;
+    if (const Tower* h = s.world().heroTower; h != nullptr) d = h->Def;
+    if (d == nullptr) d = data::GetTower(s.modes().selectedHeroID);
+    if (d != nullptr) s.run().guided.spotlightPanelColor = std::array<uint8_t, 4>{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+}
+
 bool enterGuidedPlay(ariaRoom s) {
     s.run().missileTutorial = {};
     s.run().guided.spotlightActive = s.run().guided.spotlightPanelPending = false;
+    s.run().guided.spotlightPanelColor.reset();
     s.run().guided.evolutionTutorialTimer = 0;
 
     if (s.world().gameMode == ModeHeroShowcase) {

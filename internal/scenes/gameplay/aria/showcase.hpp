@@ -22,6 +22,9 @@ class Scene;
 // the level's unseen ones. True when a showcase runs: the level's own
 // briefing waits for its end.
 bool enterGuidedPlay(ariaRoom s);
+// The spotlight panel's colour on a tick: the hero tower's, else the selected
+// hero's where it is known; with neither the colour stands.
+void updateSpotlightPanelColor(ariaRoom s);
 
 void initTowerShowcase(ariaRoom s, int64_t index);
 // min(9, max(4.5, 3 + 0.35 × words)) seconds.

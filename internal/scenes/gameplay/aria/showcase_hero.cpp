@@ -360,7 +360,9 @@ void resolveShowcaseTutorialOffer(ariaRoom s, bool skip) {
 bool updateHeroShowcaseInput(ariaRoom s) {
     const heroShowcaseState& h = hs(s);
     const GameState st = s.shell().state;
-    if (s.world().gameMode != ModeHeroShowcase || (st != StatePlaying && st != StateWaveComplete)) return false;
+    // Paused the choice still shows and takes its presses; the end screen,
+    // drawn over it, takes them there.
+    if (s.world().gameMode != ModeHeroShowcase || st == StateVictory || st == StateDefeat) return false;
     if (h.step == 17) return handleHeroShowcaseChoiceInput(s);
     if (h.step == 19 && !ariaShowcaseHeroOverlayShown(s)) return handleHeroShowcaseOfferInput(s);
     return false;

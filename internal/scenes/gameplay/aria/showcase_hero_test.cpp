@@ -271,6 +271,24 @@ TEST_F(HeroShowcase, ChoicePointerAndRange) {
     EXPECT_FALSE(chooseShowcaseHero(s, -1));
 }
 
+// Paused, the choice and the offer drawn on the field still take their
+// presses; under the end screen they take none.
+TEST_F(HeroShowcase, ChoiceAndOfferWhilePaused) {
+    enter();
+    ASSERT_TRUE(runUntil([&] { return hs().step == 2 && !aria().overlayActive; }, 300));
+    hs().step = 17;
+    SceneDoor::shell(s).state = StatePaused;
+    press("nav_right");
+    EXPECT_EQ(aria().heroCarouselIndex, 1) << "paused, the choice browses";
+    hs().step = 19;
+    hs().offerIdx = 0;
+    press("nav_left");
+    EXPECT_EQ(hs().offerIdx, 1) << "paused, the offer moves";
+    SceneDoor::shell(s).state = StateDefeat;
+    press("nav_left");
+    EXPECT_EQ(hs().offerIdx, 1) << "the end screen's press";
+}
+
 TEST_F(HeroShowcase, FirstRunResumesAtSavedPhase) {
     saves.phase = 2;
     enter();

@@ -173,7 +173,9 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
 void guidedHighlights::Draw(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
     s.setSpotlightPanelPending(false);
     spot.Time = in.time;
-    spot.PanelColor = spotlightPanelColor(s, in.profileHero);
+    // The tick's hero colour once it set one, else the entry's choice.
+    if (const auto& c = s.guided().spotlightPanelColor) spot.PanelColor = ui::RGBA{(*c)[0], (*c)[1], (*c)[2], (*c)[3]};
+    else spot.PanelColor = spotlightPanelColor(s, in.profileHero);
     if (in.cleanCapture) return;
     if (towerShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (missileTutorialHighlight(s, plan)) apply(dst, s, in);

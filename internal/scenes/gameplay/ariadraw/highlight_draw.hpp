@@ -46,8 +46,9 @@ struct guidedDrawInputs {
     const data::TowerDef* profileHero = nullptr;    // the save's selected hero, where it names one
 };
 
-// The panel's colour: the selected hero's, else the hero tower's, else the
-// save's selected hero's, else the interface accent.
+// The panel's colour at entry: the selected hero's, else the hero tower's,
+// else the save's selected hero's, else the interface accent. Once a tick
+// has set the hero colour (updateSpotlightPanelColor), that one is drawn.
 ui::RGBA spotlightPanelColor(const sceneOverlayView& s, const data::TowerDef* profileHero = nullptr);
 
 class guidedHighlights {

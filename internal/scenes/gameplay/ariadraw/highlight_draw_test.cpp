@@ -148,6 +148,32 @@ TEST_F(GuidedGolden, PanelColourFollowsTheHero) {
     SceneDoor::modes(enc.scene).selectedHeroID.clear();
 }
 
+// On a tick the panel takes the hero tower's colour before the selected
+// hero's; a tick with neither leaves the colour it had.
+TEST_F(GuidedGolden, TheTickGivesThePanelTheHeroTowersColour) {
+    enterShowcase();
+    const data::TowerDef* overture = data::GetTower("hero_overture");
+    const data::TowerDef* adagio = data::GetTower("hero_adagio");
+    ASSERT_TRUE(overture && adagio);
+    auto colour = [](const data::TowerDef* d) { return ui::RGBA{d->Color.R, d->Color.G, d->Color.B, d->Color.A}; };
+    ASSERT_NE(placeTowerCore(enc.scene, adagio, 0, 670, 400), nullptr);
+    ASSERT_NE(SceneDoor::world(enc.scene).heroTower, nullptr);
+    SceneDoor::modes(enc.scene).selectedHeroID = "hero_overture";
+    ASSERT_TRUE(enc.scene.Update());
+    guidedDrawInputs in;
+    images(64, 64);
+    frame([&] { painter.Draw(target.get(), enc.scene, in); });
+    EXPECT_EQ(painter.spot.PanelColor, colour(adagio));
+    SceneDoor::world(enc.scene).heroTower = nullptr;
+    ASSERT_TRUE(enc.scene.Update());
+    frame([&] { painter.Draw(target.get(), enc.scene, in); });
+    EXPECT_EQ(painter.spot.PanelColor, colour(overture)) << "without a hero tower, the selected hero's";
+    SceneDoor::modes(enc.scene).selectedHeroID.clear();
+    ASSERT_TRUE(enc.scene.Update());
+    frame([&] { painter.Draw(target.get(), enc.scene, in); });
+    EXPECT_EQ(painter.spot.PanelColor, colour(overture)) << "with neither, the colour stands";
+}
+
 // The tutorial's card over the tower panel keeps off the top bar (the AUTO
 // button's SEND) and the footer, at each text scale; it never covers the panel
 // it points at.

@@ -358,6 +358,8 @@ TEST_F(EndScreenScene, SettlingOnceAndAllocationFree) {
     allocs.Reset();
     buildEndScreenTextCache(enc.scene);
     EXPECT_LE(settleAllocs, allocs.Count());
+    // The end screen's first input frame (the one after the completing tick) lays out its actions once.
+    ASSERT_TRUE(enc.scene.Update().has_value());
     allocs.Reset();
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     EXPECT_EQ(allocs.Count(), 0u);

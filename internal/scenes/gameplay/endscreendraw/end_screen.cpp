@@ -180,9 +180,8 @@ double endScreenDrawer::opacityOf(const sceneView& s) {
     // seconds, also when the state already names the outcome.
     const bool victory = s.State() == StateVictory || e.victoryDelayTimer > 0;
     const bool defeat = !victory && (s.State() == StateDefeat || e.defeatDelayTimer > 0);
+    // A versus match's outcome delay is one of the two.
     double t = victory ? e.victoryDelayTimer : defeat ? e.defeatDelayTimer : 0;
-    // A shared-arena versus match counts its outcome's delay on its own surfaceTime.
-    if (!(t > 0) && sharedVersusArenaView(s)) t = s.versus().resultDelayLeft();
     if (t > 0) return t > 2 ? 0 : ui::EaseOutCubic(1 - 0.5 * t);
     return victory || defeat ? 1 : 0;
 }

@@ -174,6 +174,7 @@ struct levelAchievementReport {
     int64_t TowersPlaced = 0;  // towers placed in the match, sold ones too
     std::vector<std::string> TowerTypes;  // every type placed in the match
     int64_t CurrencySpent = 0;
+    int64_t CurrencyEarned = 0;  // the level result carries none
     int64_t StartCurrency = 0;
     int64_t GameMode = 0;
     int64_t WaveReached = 0;

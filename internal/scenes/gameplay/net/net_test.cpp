@@ -946,6 +946,36 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     e.scene.SetInput(nullptr);
 }
 
+// The swap is the development tools' own: neither their stepping nor a
+// discovery card up, which both hold the player's commands, holds it.
+TEST(NetSeats, F5SwapsUnderTheDiscoveryCardAndWhileStepping) {
+    headlessEncounter e;
+    guestKeys keys;
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    e.scene.SetInput(&keys);
+    ASSERT_TRUE(e.scene.Update());
+    ASSERT_EQ(SceneDoor::shell(e.scene).state, StatePlaying);
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    ASSERT_EQ(m.activePlayerID, 0);
+    synergyBadgeState& badge = SceneDoor::world(e.scene).towerSide.synergy.badge;
+    badge.active = true;
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(m.activePlayerID, 1) << "under the discovery card";
+    badge.active = false;
+    SceneDoor::dev(e.scene).mcpStepping = true;
+    keys.keys = {};
+    ASSERT_TRUE(e.scene.Update());
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(m.activePlayerID, 0) << "while the tools step";
+    SceneDoor::dev(e.scene).mcpStepping = false;
+    e.scene.SetInput(nullptr);
+}
+
 TEST_F(netPair, F5DoesNothingWhileConnected) {
     guestKeys keys;
     keys.keys = {"F5"};

@@ -261,6 +261,7 @@ struct sceneModeStates {
         std::vector<std::string> enabledEnemies;
         int64_t diffScore = 0;
         int64_t baseWaveCount = 0;
+        int64_t xpAwarded = 0;  // the experience a won level gave; custom levels give none
         std::vector<std::string> allowedTowers;  // the level's build list; empty: the profile's
         int64_t maxUpgrade = -1;
         int64_t maxSkillTier = -1;

@@ -151,6 +151,8 @@ struct guidedPlayState {
     // The spotlight has been shown in this encounter (entering and the release clear it).
     bool spotlightActive = false;
     bool spotlightPanelPending = false;
+    // The panel's hero colour as the tick last set it; none: the entry's choice stands.
+    std::optional<std::array<uint8_t, 4>> spotlightPanelColor;
     double evolutionTutorialTimer = 0;
 };
 

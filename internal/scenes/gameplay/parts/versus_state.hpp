@@ -53,8 +53,6 @@ struct sceneVersusRecords {
     bool inputBlock = false;
     versus::present::versusViewState viewState;
     versus::live::VersusCompetitiveState state;
-    double resultDelay = 0;  // seconds left before the outcome's end state
-    bool resultDelayRunning = false;
     // The built-in opponent's loopback link, owned for the encounter it was set up for.
     std::unique_ptr<versus::versusBotConn> bot;
     // The input the match menu leaves the rest of its frame.
@@ -81,8 +79,6 @@ public:
     const versus::present::versusViewState& view() const { return rec.viewState; }
     const versus::live::VersusCompetitiveState& competitive() const { return rec.state; }
     const versus::versusBotConn* botLink() const { return rec.bot.get(); }
-    // Seconds left of the outcome's delay; 0 while none runs.
-    double resultDelayLeft() const { return rec.resultDelayRunning && rec.resultDelay > 0 ? rec.resultDelay : 0; }
 
 private:
     friend class versusRoom;

@@ -190,8 +190,8 @@ TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
     EXPECT_EQ(sh.replayFirstDesync, "tick 4: recorded tower id 77 not found");
 }
 
-// A paused watch is still the recording's: the viewer's click builds nothing
-// and the speed keys still choose the playback speed.
+// A paused watch is still the recording's: only the records due apply, so
+// the viewer's click builds nothing and the speed keys wait for the play.
 TEST_F(replayScene, APausedWatchTakesNoClicks) {
     replay::ActionRecord place{.Type = replay::ActionPlace, .Tick = 0, .TowerDefID = "hero_overture",
                                .PosX = 670, .PosY = 400};
@@ -221,7 +221,7 @@ TEST_F(replayScene, APausedWatchTakesNoClicks) {
     ticks(1);
     EXPECT_EQ(s.State(), StatePaused);
     EXPECT_EQ(w.towers.size(), 1u) << "the click placed a tower into the recording";
-    EXPECT_DOUBLE_EQ(SceneDoor::replayRun(s).replaySpeed, 4);
+    EXPECT_DOUBLE_EQ(SceneDoor::replayRun(s).replaySpeed, 1) << "paused, the speed keys wait";
 }
 
 // A recorded ultimate acts on its tower once the tower is charged, with the

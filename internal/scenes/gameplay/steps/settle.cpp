@@ -94,6 +94,7 @@ void Scene::settleRewards(bool victory) {
     if (auto shown = recordedCrystals(*this); shown) endRun().crystalsAwarded = *shown;
     if (got.stars != 0) endRun().starsAwarded = got.stars;
     if (got.masteryEarned) worldPart.match.masteryEarned = true;
+    if (got.customXP) modesPart.custom.xpAwarded = *got.customXP;
     if (got.given) endRun().rewardGiven = true;
     reportRewardAchievements(*this, got.given, got.masteryEarned);
 }

@@ -262,13 +262,17 @@ void Scene::tickEncounter(double dt) {
     // The discovery card takes the input while it is up.
     const bool badgeUp = worldPart.towerSide.synergy.badge.active;
     // In playback the recorded actions stand in for the player: only the speed keys act.
+    // The seat swap is not recorded: in playback it would hand the recorded
+    // commands to the other seat, so only a live encounter takes it.
     timed(worldPart.perf.timeInput, [&] {
-        if (replayPart.playing()) handleReplaySpeedInput(*this);
-        else if (!devRun().mcpStepping && !badgeUp) {
+        if (replayPart.playing()) {
+            handleReplaySpeedInput(*this);
+        } else {
             handleMultiplayerDebugInput(*this);
-            handleInput();
+            if (!devRun().mcpStepping && !badgeUp) handleInput();
         }
     });
+    updateSpotlightPanelColor(*this);
     // After the input: a launcher or a hero the tick's input built counts in
     // this tick, as in playback, which builds it at the tick's start, so the
     // tutorial lets the game go on, and the showcase starts its fight, at the

@@ -122,6 +122,8 @@ Result<void> Scene::updateProductionFrame() {
     if (presentationPart.pauseMenuOpen && worldPart.gameMode != ModeVersus) {
         // A build-panel touch under the menu ends here: its release must not pick.
         inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
+        // The pause fade and its music duck go on under the menu: a pause taken
+        // through the menu would otherwise never duck the music.
         updatePauseAnimations(*this, dt);
         handlePauseMenuInput(*this);
         return Ok();
@@ -277,15 +279,24 @@ Result<void> Scene::updateProductionFrame() {
     // An open phone sheet held the frame: the encounter does not advance.
     if (inputRun().phone.sheetHeldFrame) return Ok();
 
+    // The end screen's input runs on every update it is shown.
+    auto endScreenFrame = [this] {
+        inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
+        updateTabbedEndScreen(*this);
+    };
     if (modesPart.mp.conn == nullptr || modesPart.mp.isHost) {
         (void)updateHeroShowcaseInput(*this);
+        // One of tick or end screen, by the state met here: the tick that
+        // completes a level has read this frame's presses already.
         switch (shellPart.state) {
             case StatePlaying:
             case StateWaveComplete: updatePlaying(dt); break;
+            case StateVictory:
+            case StateDefeat: endScreenFrame(); break;
             case StatePaused:
-                injectReplayActions(*this);  // records already due apply while paused too
-                // A paused watch still plays the recording: the viewer's clicks build nothing.
-                if (replayPart.playing()) handleReplaySpeedInput(*this);
+                // A paused watch only applies the records due: the viewer's
+                // clicks build nothing into the recording.
+                if (replayPart.playing()) injectReplayActions(*this);
                 else handleInput();
                 break;
             case StateBriefing:
@@ -301,16 +312,14 @@ Result<void> Scene::updateProductionFrame() {
         takeSharedVersusGuestFrame(*this, dt);
         // A guest runs no tick: its own phone details close on the frame step.
         updatePhoneHUDDetails(*this, dt);
-        if (shellPart.state == StateBriefing) {
+        if (shellPart.state == StateVictory || shellPart.state == StateDefeat) {
+            endScreenFrame();
+        } else if (shellPart.state == StateBriefing) {
             worldPart.perf.soundsThisFrame = 0;
             updateBriefing(*this, dt);
-        } else if (shellPart.state != StateVictory && shellPart.state != StateDefeat)
+        } else {
             handleInput();
-    }
-    // The end screen's input runs on every update it is shown, host or guest.
-    if (shellPart.state == StateVictory || shellPart.state == StateDefeat) {
-        inputRun().sel.panelTouch.touchActive = inputRun().sel.panelTouch.dragging = false;
-        updateTabbedEndScreen(*this);
+        }
     }
     updateAchievementToasts(dt);
     return Ok();

@@ -155,10 +155,13 @@ public:
     void SetPlayerScore(int seat, int32_t score) override {
         if (seat >= 0 && seat <= 1) r.modes().mp.players[size_t(seat)].Score = score;
     }
-    void ClearResultDelays() override { r.part().resultDelayRunning = false; }
-    void StartResultDelay(bool, double seconds) override {
-        r.part().resultDelay = seconds;
-        r.part().resultDelayRunning = true;
+    // The outcome's delay is the end screen's defeat or victory delay.
+    void ClearResultDelays() override {
+        endScreenState& e = r.stage().levelEnd().run().endScreen;
+        e.victoryDelayTimer = e.defeatDelayTimer = 0;
+    }
+    void StartResultDelay(bool defeat, double seconds) override {
+        (defeat ? r.stage().levelEnd().run().endScreen.defeatDelayTimer : r.stage().levelEnd().run().endScreen.victoryDelayTimer) = seconds;
     }
     bool HasAudioPlayer() const override { return r.host().audio != nullptr; }
     void PlayResultMusic(live::VersusResultMusic music, int track) override {
@@ -223,20 +226,21 @@ void setResult(versusRoom arena, uint8_t result) {
     live::beginVersusResultPresentation(arena.part().state, rs);
 }
 
-// The outcome's end state once its delay has run.
-void advanceResultDelay(versusRoom arena, double step = frameSeconds) {
-    sceneVersusRecords& v = arena.part();
-    if (v.state.result == 0 || v.state.presentationCompleted || !v.resultDelayRunning) return;
-    v.resultDelay -= step;
-    if (v.resultDelay > 0) return;
-    v.resultDelayRunning = false;
-    arenaResultScene rs(arena);
-    live::completeVersusResultPresentation(v.state, rs);
-}
-
-void arenaResultScene::AdvanceResultDelay(double step) { advanceResultDelay(r, step); }
+void arenaResultScene::AdvanceResultDelay(double step) { updateResolvedVersusDelay(r, step); }
 
 }  // namespace
+
+// The pending delay is the defeat delay while it runs, else the victory
+// delay; once it has run, the outcome's end state.
+void updateResolvedVersusDelay(versusRoom arena, double step) {
+    endScreenState& e = arena.stage().levelEnd().run().endScreen;
+    double& pending = e.defeatDelayTimer > 0 ? e.defeatDelayTimer : e.victoryDelayTimer;
+    if (!(pending > 0)) return;
+    pending -= step;
+    if (pending > 0) return;
+    arenaResultScene rs(arena);
+    live::completeVersusResultPresentation(arena.part().state, rs);
+}
 
 bool sharedVersusArena(const versusRoom& room) {
     return room.world().gameMode == ModeVersus && !room.world().versusArenaChild && !room.status().paired();
@@ -270,12 +274,12 @@ void takeSharedVersusGuestFrame(versusRoom room, double step) {
         room.shell().state = GameState(live::versusTerminalState(v.state, rs, int(st)));
         return;
     }
-    advanceResultDelay(room, step);
+    updateResolvedVersusDelay(room, step);
 }
 
 bool advanceSharedVersusResult(versusRoom room, double step) {
     if (!sharedVersusArena(room) || room.part().state.result == 0) return false;
-    advanceResultDelay(room, step);
+    updateResolvedVersusDelay(room, step);
     return true;
 }
 
@@ -284,7 +288,8 @@ bool sharedVersusArenaView(const sceneView& s) {
 }
 
 std::optional<sharedVersusTransition> sharedVersusTransitionOf(const sceneView& s) {
-    const double left = s.versus().resultDelayLeft();
+    const endScreenState& e = s.endOfLevel().endScreen;
+    const double left = e.defeatDelayTimer > 0 ? e.defeatDelayTimer : std::max(0.0, e.victoryDelayTimer);
     if (!sharedVersusArenaView(s) || !(left > 0)) return std::nullopt;
     const auto* p = live::versusOutcomePresentation(
         live::versusLocalOutcome(s.versus().competitive().result, int(s.modeStates().localPlayerID), true));
@@ -364,8 +369,7 @@ Result<void> initVersusProductionArena(versusRoom room) {
     sceneVersusRecords& v = room.part();
     // Each match starts undecided: the last one's result would freeze this one.
     v.state = {};
-    v.resultDelay = 0;
-    v.resultDelayRunning = false;
+    room.stage().levelEnd().run().endScreen.victoryDelayTimer = room.stage().levelEnd().run().endScreen.defeatDelayTimer = 0;
     v.arena = local;
     v.viewState.reset();
     v.production = std::move(ses);
@@ -410,8 +414,8 @@ void prepareVersusDamageCapacity(versusRoom room) {
 void resetVersusResult(versusRoom room) {
     sceneVersusRecords& v = room.part();
     v.state = {};
-    v.resultDelay = 0;
-    v.resultDelayRunning = false;
+    endScreenState& e = room.stage().levelEnd().run().endScreen;
+    e.victoryDelayTimer = e.defeatDelayTimer = 0;
 }
 
 const versus::present::versusCareerPresentation* versusCareerPresentationOf(sceneView root) {
@@ -729,8 +733,8 @@ Result<void> updateVersusFrame(versusRoom room) {
     }
     if (v.state.result != 0) {
         persistVersusCareer(room);
-        advanceResultDelay(room);
-        advanceResultDelay(opponent);
+        updateResolvedVersusDelay(room, frameSeconds);
+        updateResolvedVersusDelay(opponent, frameSeconds);
     }
     // The match menu never stays over the end screen.
     if (room.shell().state == StateVictory || room.shell().state == StateDefeat) closePauseMenuFlags(root.levelEnd());

@@ -145,6 +145,9 @@ void startSharedVersusResultBoundary(versusRoom room, double step, const std::fu
 void takeSharedVersusGuestFrame(versusRoom room, double step);
 // Once decided, the tick only counts the result delay down: true when it did.
 bool advanceSharedVersusResult(versusRoom room, double step);
+// A decided match's delay: the end screen's defeat delay while it runs, else
+// its victory delay, falls by the step; once run out, the outcome's end state.
+void updateResolvedVersusDelay(versusRoom arena, double step);
 
 // The "VERSUS // DAMAGE RACE" banner of a shared arena while it plays.
 struct versusDamageRaceView {

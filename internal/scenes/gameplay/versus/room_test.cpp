@@ -858,8 +858,8 @@ TEST_F(versusHost, TheResultPlaysTheLocalOutcomesMusicOnce) {
     }
 }
 
-// An arena whose core falls leaves the outcome to the match: it starts no
-// defeat delay of its own and settles no defeat (bonuses, hero XP, music).
+// An arena whose core falls leaves the outcome to the match: it settles no
+// defeat (bonuses, hero XP, music); the defeat delay running is the match's.
 TEST_F(versusHost, AFallenArenaSettlesNothingBeforeTheMatchDecides) {
     musicLog audio;
     e.scene.SetAudio(&audio);
@@ -869,10 +869,29 @@ TEST_F(versusHost, AFallenArenaSettlesNothingBeforeTheMatchDecides) {
     update(1);
     ASSERT_EQ(pair().competitive().result, 2);
     const auto& end = SceneDoor::endOfLevelRun(e.scene).endScreen;
-    EXPECT_EQ(end.defeatDelayTimer, 0);
+    EXPECT_DOUBLE_EQ(end.defeatDelayTimer, versus::live::VersusResultDelaySeconds - 1.0 / 60) << "the match's delay, counted once";
+    EXPECT_EQ(end.victoryDelayTimer, 0);
     EXPECT_FALSE(end.settled);
     EXPECT_EQ(audio.played, std::vector<std::string>{"defeat"}) << "the match's music alone";
     e.scene.SetAudio(nullptr);
+}
+
+// A decided match counts its outcome on the end screen's delay: the defeat
+// delay before the victory delay, the end state when it has run out, both
+// cleared then.
+TEST_F(versusHost, TheDecidedMatchCountsTheEndScreensDelay) {
+    update(2);
+    SceneDoor::world(e.scene).lives = 0;
+    update(1);
+    ASSERT_EQ(pair().competitive().result, 2);
+    auto& end = SceneDoor::endOfLevelRun(e.scene).endScreen;
+    end.victoryDelayTimer = 1;  // a victory delay beside it waits
+    int frames = 1;
+    while (e.scene.State() != StateDefeat && frames < 400) update(1), ++frames;
+    EXPECT_EQ(e.scene.State(), StateDefeat);
+    EXPECT_NEAR(frames, 240, 1);
+    EXPECT_EQ(end.defeatDelayTimer, 0);
+    EXPECT_EQ(end.victoryDelayTimer, 0);
 }
 
 // The host's music travels in its own arena's frame, which the guest's
