@@ -12,12 +12,19 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/multiplayer/statesync.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/full_reprise_ring.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/draw/draw_counters.hpp"
@@ -1329,6 +1336,27 @@ TEST(Escalation, Recalc) {
     EXPECT_EQ(SceneDoor::world(s).rules.mods.TowerFireRateMult, 1.0);
     EXPECT_EQ(SceneDoor::modes(s).escalation.multiplier, -3);
     EXPECT_EQ(SceneDoor::modes(s).escalation.score, 4242);
+}
+
+// The tutorial challenge's opening line stands after the entry: ARIA's own
+// resets at the guided start come first, so they no longer wipe it.
+TEST(EncounterEntry, TheTutorialChallengeOpensWithItsTransmission) {
+    headlessEncounter enc;
+    ariaTransmissions channel{enc.scene};
+    enc.scene.SetAriaOverlay(&channel);
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        enc.scene.SetMode(ModeChallenge);
+        enc.scene.SetLevel(1);
+        enc.scene.SetChallenge("c3a");
+        enc.scene.OnEnter();
+        const ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
+        EXPECT_TRUE(a.overlayActive);
+        EXPECT_EQ(a.overlayID, "challenge_intro");
+        EXPECT_FALSE(SceneDoor::world(enc.scene).towers.empty()) << "the challenge placed its towers";
+        enc.scene.OnExit();
+    }
+    enc.scene.SetAriaOverlay(nullptr);
 }
 
 }  // namespace

@@ -340,7 +340,7 @@ double showcaseReadTime(std::string_view text) {
     return std::min(9.0, std::max(4.5, 3 + 0.35 * double(words)));
 }
 
-bool enterGuidedPlay(ariaRoom s) {
+bool enterGuidedPlay(ariaRoom s, const std::function<void()>& beforeTowerShowcase) {
     s.run().missileTutorial = {};
     s.run().guided.spotlightActive = s.run().guided.spotlightPanelPending = false;
     s.run().guided.evolutionTutorialTimer = 0;
@@ -351,6 +351,7 @@ bool enterGuidedPlay(ariaRoom s) {
         s.run().heroShowcase.step = 0;
         s.run().heroShowcase.preplacedTower = nullptr;
     }
+    if (beforeTowerShowcase) beforeTowerShowcase();
 
     towerShowcaseState& ts = s.run().towerShowcase;
     const bool skip = s.agents().takeSkipTowerShowcase();
