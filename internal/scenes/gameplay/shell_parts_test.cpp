@@ -1359,5 +1359,61 @@ TEST(EncounterEntry, TheTutorialChallengeOpensWithItsTransmission) {
     enc.scene.SetAriaOverlay(nullptr);
 }
 
+// What the release ends: the evolution paths, the Reprise tower set, the
+// escalation's completion, every tower record, the music's reading and the
+// playback's records, none of which the next entry may find.
+TEST(EncounterRelease, EndsWhatTheEncounterHeld) {
+    headlessEncounter enc;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(8, 3, 1, 1);
+    Scene& s = enc.scene;
+    World& w = SceneDoor::world(s);
+    synergyState& syn = w.towerSide.synergy;
+    syn.activePathIDs.push_back("old_path");
+    syn.evolutionRows.assign(4, true);
+    syn.anyEvolutionPath = true;
+    sceneRepriseState& rp = SceneDoor::repriseRun(s);
+    rp.repriseTowerSet.prepare(8);
+    ASSERT_TRUE(rp.repriseTowerSet.put(5, nullptr));
+    SceneDoor::modes(s).escalation.completed = true;
+    ASSERT_FALSE(w.towerArena.empty());
+    Tower& idle = w.towerArena.back();  // past the records in use
+    idle.ID = 77, idle.Level = 3, idle.TotalKills = 9, idle.CoolDown = 2;
+    musicReactive& music = SceneDoor::presentation(s).musicReact;
+    music.frame = 40, music.state.BassEnergy = 0.7, music.beatThisTick = true;
+    sceneReplayState& replay = SceneDoor::replayRun(s);
+    replay.replayActions.resize(3);
+    replay.replayNextIdx = 2;
+    replay.replayHeader.emplace();
+    replay.replaySummary.emplace();
+    replay.replaySpeed = 4;
+
+    s.releaseEncounterState();
+    EXPECT_TRUE(syn.activePathIDs.empty());
+    EXPECT_EQ(syn.activePathIDs.capacity(), 0u) << "dropped";
+    EXPECT_TRUE(syn.evolutionRows.empty());
+    EXPECT_FALSE(syn.anyEvolutionPath);
+    EXPECT_FALSE(rp.repriseTowerSet.prepared()) << "dropped";
+    EXPECT_FALSE(SceneDoor::modes(s).escalation.completed);
+    EXPECT_EQ(idle.ID, 0u);
+    EXPECT_EQ(idle.Level, 0);
+    EXPECT_EQ(idle.TotalKills, 0);
+    EXPECT_EQ(idle.CoolDown, 0);
+    EXPECT_EQ(music.frame, 0u);
+    EXPECT_EQ(music.state.BassEnergy, 0);
+    EXPECT_FALSE(music.beatThisTick);
+    EXPECT_FALSE(music.Driven());
+    EXPECT_TRUE(replay.replayActions.empty());
+    EXPECT_EQ(replay.replayNextIdx, 0);
+    EXPECT_FALSE(replay.replayHeader.has_value());
+    EXPECT_FALSE(replay.replaySummary.has_value());
+    EXPECT_EQ(replay.replaySpeed, 0);
+
+    // Entered again, the level builds its own.
+    enc.enterCampaign(8, 3, 1, 1);
+    EXPECT_EQ(SceneDoor::replay(s).header(), nullptr);
+    EXPECT_TRUE(rp.repriseTowerSet.prepared());
+}
+
 }  // namespace
 }  // namespace hw::gameplay
