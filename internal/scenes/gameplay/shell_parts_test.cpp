@@ -1415,5 +1415,23 @@ TEST(EncounterRelease, EndsWhatTheEncounterHeld) {
     EXPECT_TRUE(rp.repriseTowerSet.prepared());
 }
 
+// The release asks the host to let its encounter presentation go: the HUD
+// text caches and the spotlight are the host's.
+TEST(EncounterRelease, TheHostLetsItsPresentationGo) {
+    struct countingHost final : RenderCapacityPreparer {
+        int released = 0;
+        void PrepareRenderCapacity(const EncounterCapacityPlan&) override {}
+        void ReleaseEncounterPresentation() override { ++released; }
+    } host;
+    headlessEncounter enc;
+    enc.scene.SetRenderCapacityPreparer(&host);
+    enc.enterCampaign(1, 1, 1, 1);
+    const int atEntry = host.released;
+    EXPECT_GE(atEntry, 1) << "the entry's own release";
+    enc.scene.OnExit();
+    EXPECT_EQ(host.released, atEntry + 1);
+    enc.scene.SetRenderCapacityPreparer(nullptr);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -68,6 +68,17 @@ void gameplayHUD::prepareEncounter() {
     ensureUpgradePanelBuf();
 }
 
+void gameplayHUD::releaseEncounter() {
+    for (auto* v : {&towerSidebarIDs, &towerSidebarCosts, &towerSidebarStats}) v->clear();
+    towerSidebarCostByID.clear(), towerSidebarStatByID.clear();
+    towerSidebarDirty = true;
+    preview.prepare(data::EnemyDefs().size());
+    threats.prepare(data::EnemyDefs().size());
+    multiTypeCounts.clear(), multiPrices.clear();
+    (void)text.begin();  // the byte buffer emptied, its room kept
+    towerInfoTip.clear();
+}
+
 void gameplayHUD::ensureUpgradePanelBuf() {
     const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
     const int w = int(600 * k), h = int(900 * k);

@@ -265,6 +265,8 @@ void Scene::resetEncounterARIAState() {
 }
 
 void Scene::resetEncounterTextCache() {
+    // The host's HUD caches and spotlight: nothing of this encounter shows before the next builds its own.
+    if (hostPart.renderCapacity != nullptr) hostPart.renderCapacity->ReleaseEncounterPresentation();
     threatRosterState& r = worldPart.enemySide.roster;
     threatRosterState fresh;
     keepEmptied(r.threatSeen, fresh.threatSeen);
