@@ -1433,5 +1433,36 @@ TEST(EncounterRelease, TheHostLetsItsPresentationGo) {
     enc.scene.SetRenderCapacityPreparer(nullptr);
 }
 
+// A networked entry makes both frame buffers, the compressed and the decoded;
+// the release ends the link's loss, its full sync and redial with the match.
+TEST(EncounterRelease, TheLinksRecoveryEndsWithTheMatch) {
+    headlessEncounter enc;
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    enc.scene.SetMultiplayerConn(&hostConn, true, 5, 0);
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.scene.SetMode(ModeCoop);
+    enc.scene.SetLevel(1);
+    enc.scene.OnEnter();
+    const multiplayerState& mp = SceneDoor::modes(enc.scene).mp;
+    ASSERT_NE(mp.session, nullptr);
+    netSession& ns = *mp.session;
+    EXPECT_GE(ns.sendBytes.size(), multiplayer::MaxCompressedFrameBytes);
+    EXPECT_GE(ns.frameBytes.size(), multiplayer::MaxFrameBytes);
+
+    (void)ns.hostRecovery.Update(true, false, multiplayer::match::RecoveryClock::now());
+    ns.guestRecovery.FailClosed();
+    ns.preDisconnectState = StatePaused;
+    ASSERT_TRUE(ns.hostRecovery.ClientDisconnected());
+    ASSERT_TRUE(linkStatusOf(mp).clientDisconnected);
+    enc.scene.releaseEncounterState();
+    EXPECT_FALSE(ns.hostRecovery.Recovering());
+    EXPECT_FALSE(ns.hostRecovery.FullSyncPending());
+    EXPECT_FALSE(ns.guestRecovery.Recovering());
+    EXPECT_EQ(ns.preDisconnectState, StatePlaying);
+    EXPECT_FALSE(linkStatusOf(mp).clientDisconnected);
+    enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
+}
+
 }  // namespace
 }  // namespace hw::gameplay
