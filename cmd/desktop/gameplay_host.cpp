@@ -163,6 +163,11 @@ void gameplayScene::PrewarmEncounterText() {
     hw::ui::PrewarmNumericUIText(headingNumberSizes);
 }
 
+void gameplayScene::ReleaseEncounterPresentation() {
+    guided.releaseEncounter();
+    hud.releaseEncounter();
+}
+
 void gameplayScene::PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) {
     renderer.prepareRenderCapacity(plan);
     if (drawScratchHost != nullptr)

@@ -43,7 +43,6 @@ void prepareEncounterCapacity(shellStepRoom s) {
     s.player().reserveTouchBuffers(16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);
     ensurePathCacheForCount(s, routeCacheLayerCount(world));
-    resetEnemyIntroForLevel(s);
 
     prepareWorldCapacity(world, director, p, s.capacityHost());
     // With the towers' storage sized: the end screen's, then a saved run's scratch.

@@ -12,12 +12,19 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/multiplayer/statesync.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/full_reprise_ring.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/draw/draw_counters.hpp"
@@ -1329,6 +1336,132 @@ TEST(Escalation, Recalc) {
     EXPECT_EQ(SceneDoor::world(s).rules.mods.TowerFireRateMult, 1.0);
     EXPECT_EQ(SceneDoor::modes(s).escalation.multiplier, -3);
     EXPECT_EQ(SceneDoor::modes(s).escalation.score, 4242);
+}
+
+// The tutorial challenge's opening line stands after the entry: ARIA's own
+// resets at the guided start come first, so they no longer wipe it.
+TEST(EncounterEntry, TheTutorialChallengeOpensWithItsTransmission) {
+    headlessEncounter enc;
+    ariaTransmissions channel{enc.scene};
+    enc.scene.SetAriaOverlay(&channel);
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        enc.scene.SetMode(ModeChallenge);
+        enc.scene.SetLevel(1);
+        enc.scene.SetChallenge("c3a");
+        enc.scene.OnEnter();
+        const ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
+        EXPECT_TRUE(a.overlayActive);
+        EXPECT_EQ(a.overlayID, "challenge_intro");
+        EXPECT_FALSE(SceneDoor::world(enc.scene).towers.empty()) << "the challenge placed its towers";
+        enc.scene.OnExit();
+    }
+    enc.scene.SetAriaOverlay(nullptr);
+}
+
+// What the release ends: the evolution paths, the Reprise tower set, the
+// escalation's completion, every tower record, the music's reading and the
+// playback's records, none of which the next entry may find.
+TEST(EncounterRelease, EndsWhatTheEncounterHeld) {
+    headlessEncounter enc;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(8, 3, 1, 1);
+    Scene& s = enc.scene;
+    World& w = SceneDoor::world(s);
+    synergyState& syn = w.towerSide.synergy;
+    syn.activePathIDs.push_back("old_path");
+    syn.evolutionRows.assign(4, true);
+    syn.anyEvolutionPath = true;
+    sceneRepriseState& rp = SceneDoor::repriseRun(s);
+    rp.repriseTowerSet.prepare(8);
+    ASSERT_TRUE(rp.repriseTowerSet.put(5, nullptr));
+    SceneDoor::modes(s).escalation.completed = true;
+    ASSERT_FALSE(w.towerArena.empty());
+    Tower& idle = w.towerArena.back();  // past the records in use
+    idle.ID = 77, idle.Level = 3, idle.TotalKills = 9, idle.CoolDown = 2;
+    musicReactive& music = SceneDoor::presentation(s).musicReact;
+    music.frame = 40, music.state.BassEnergy = 0.7, music.beatThisTick = true;
+    sceneReplayState& replay = SceneDoor::replayRun(s);
+    replay.replayActions.resize(3);
+    replay.replayNextIdx = 2;
+    replay.replayHeader.emplace();
+    replay.replaySummary.emplace();
+    replay.replaySpeed = 4;
+
+    s.releaseEncounterState();
+    EXPECT_TRUE(syn.activePathIDs.empty());
+    EXPECT_EQ(syn.activePathIDs.capacity(), 0u) << "dropped";
+    EXPECT_TRUE(syn.evolutionRows.empty());
+    EXPECT_FALSE(syn.anyEvolutionPath);
+    EXPECT_FALSE(rp.repriseTowerSet.prepared()) << "dropped";
+    EXPECT_FALSE(SceneDoor::modes(s).escalation.completed);
+    EXPECT_EQ(idle.ID, 0u);
+    EXPECT_EQ(idle.Level, 0);
+    EXPECT_EQ(idle.TotalKills, 0);
+    EXPECT_EQ(idle.CoolDown, 0);
+    EXPECT_EQ(music.frame, 0u);
+    EXPECT_EQ(music.state.BassEnergy, 0);
+    EXPECT_FALSE(music.beatThisTick);
+    EXPECT_FALSE(music.Driven());
+    EXPECT_TRUE(replay.replayActions.empty());
+    EXPECT_EQ(replay.replayNextIdx, 0);
+    EXPECT_FALSE(replay.replayHeader.has_value());
+    EXPECT_FALSE(replay.replaySummary.has_value());
+    EXPECT_EQ(replay.replaySpeed, 0);
+
+    // Entered again, the level builds its own.
+    enc.enterCampaign(8, 3, 1, 1);
+    EXPECT_EQ(SceneDoor::replay(s).header(), nullptr);
+    EXPECT_TRUE(rp.repriseTowerSet.prepared());
+}
+
+// The release asks the host to let its encounter presentation go: the HUD
+// text caches and the spotlight are the host's.
+TEST(EncounterRelease, TheHostLetsItsPresentationGo) {
+    struct countingHost final : RenderCapacityPreparer {
+        int released = 0;
+        void PrepareRenderCapacity(const EncounterCapacityPlan&) override {}
+        void ReleaseEncounterPresentation() override { ++released; }
+    } host;
+    headlessEncounter enc;
+    enc.scene.SetRenderCapacityPreparer(&host);
+    enc.enterCampaign(1, 1, 1, 1);
+    const int atEntry = host.released;
+    EXPECT_GE(atEntry, 1) << "the entry's own release";
+    enc.scene.OnExit();
+    EXPECT_EQ(host.released, atEntry + 1);
+    enc.scene.SetRenderCapacityPreparer(nullptr);
+}
+
+// A networked entry makes both frame buffers, the compressed and the decoded;
+// the release ends the link's loss, its full sync and redial with the match.
+TEST(EncounterRelease, TheLinksRecoveryEndsWithTheMatch) {
+    headlessEncounter enc;
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    enc.scene.SetMultiplayerConn(&hostConn, true, 5, 0);
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.scene.SetMode(ModeCoop);
+    enc.scene.SetLevel(1);
+    enc.scene.OnEnter();
+    const multiplayerState& mp = SceneDoor::modes(enc.scene).mp;
+    ASSERT_NE(mp.session, nullptr);
+    netSession& ns = *mp.session;
+    EXPECT_GE(ns.sendBytes.size(), multiplayer::MaxCompressedFrameBytes);
+    EXPECT_GE(ns.frameBytes.size(), multiplayer::MaxFrameBytes);
+
+    (void)ns.hostRecovery.Update(true, false, multiplayer::match::RecoveryClock::now());
+    ns.guestRecovery.FailClosed();
+    ns.preDisconnectState = StatePaused;
+    ASSERT_TRUE(ns.hostRecovery.ClientDisconnected());
+    ASSERT_TRUE(linkStatusOf(mp).clientDisconnected);
+    enc.scene.releaseEncounterState();
+    EXPECT_FALSE(ns.hostRecovery.Recovering());
+    EXPECT_FALSE(ns.hostRecovery.FullSyncPending());
+    EXPECT_FALSE(ns.guestRecovery.Recovering());
+    EXPECT_EQ(ns.preDisconnectState, StatePlaying);
+    EXPECT_FALSE(linkStatusOf(mp).clientDisconnected);
+    enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ ariaProfile* ariaProfileOf(ariaRoom s) {
     return dynamic_cast<ariaProfile*>(s.host().saveManager);
 }
 
-void enterARIAEncounter(ariaRoom s) {
+void enterARIAEncounter(ariaRoom s, const std::function<void()>& beforeTowerShowcase) {
     World& w = s.world();
     ariaState& a = s.run().aria;
     const sceneDevHooks& dev = s.dev();
@@ -125,7 +125,7 @@ void enterARIAEncounter(ariaRoom s) {
     s.run().tutorial.step = 0;
     if (w.gameMode == ModeTutorial) initTutorial(s);
     // Tower showcases replace the level's own briefing until they are done.
-    const bool showcase = enterGuidedPlay(s);
+    const bool showcase = enterGuidedPlay(s, beforeTowerShowcase);
     initTrainingLesson(s);
     // Taken whether or not a briefing follows: a showcase would leave it to skip the next entry's.
     const bool skip = std::exchange(a.mcpSkipBriefing, false);

@@ -5,6 +5,7 @@
 // scene, kept as free functions over it so the shell's class stays small.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct Tower;
 
 // --- slots and activation ---
 
-// Fills the four slots for the entered encounter and empties the world objects.
-void enterARIAEncounter(ariaRoom s);
+// Fills the four slots for the entered encounter and empties the world objects,
+// then starts the guided play; beforeTowerShowcase runs the entry's steps
+// between the hero showcase and the tower showcase (the tutorial challenge,
+// the enemy introductions).
+void enterARIAEncounter(ariaRoom s, const std::function<void()>& beforeTowerShowcase = {});
 // Whether the slot holds the Reprise, whose press is the Reprise request.
 bool ariaSlotHoldsReprise(const ariaState& a, int64_t slot);
 // The local player's request: a slot press, to be sent as action 7 whatever it

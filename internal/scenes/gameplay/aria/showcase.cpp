@@ -347,7 +347,7 @@ void updateSpotlightPanelColor(ariaRoom s) {
     if (d != nullptr) s.run().guided.spotlightPanelColor = std::array<uint8_t, 4>{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
 }
 
-bool enterGuidedPlay(ariaRoom s) {
+bool enterGuidedPlay(ariaRoom s, const std::function<void()>& beforeTowerShowcase) {
     s.run().missileTutorial = {};
     s.run().guided.spotlightActive = s.run().guided.spotlightPanelPending = false;
     s.run().guided.spotlightPanelColor.reset();
@@ -359,6 +359,7 @@ bool enterGuidedPlay(ariaRoom s) {
         s.run().heroShowcase.step = 0;
         s.run().heroShowcase.preplacedTower = nullptr;
     }
+    if (beforeTowerShowcase) beforeTowerShowcase();
 
     towerShowcaseState& ts = s.run().towerShowcase;
     const bool skip = s.agents().takeSkipTowerShowcase();

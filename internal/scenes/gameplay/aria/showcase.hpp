@@ -4,6 +4,7 @@
 // them in one scripted wave, with ARIA's texts in the spotlight. Also the
 // geometry that places the showcased towers beside the routes.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,8 +21,9 @@ class Scene;
 
 // Resets the guided-play records at entry, then starts a forced showcase or
 // the level's unseen ones. True when a showcase runs: the level's own
-// briefing waits for its end.
-bool enterGuidedPlay(ariaRoom s);
+// briefing waits for its end. beforeTowerShowcase runs after the hero
+// showcase's start, before the tower showcase's.
+bool enterGuidedPlay(ariaRoom s, const std::function<void()>& beforeTowerShowcase = {});
 // The spotlight panel's colour on a tick: the hero tower's, else the selected
 // hero's where it is known; with neither the colour stands.
 void updateSpotlightPanelColor(ariaRoom s);

@@ -272,6 +272,10 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     SceneDoor::dev(s).skipTowerShowcase = true;
     enter(ModeCampaign, splash->UnlockLevel, 2);
     EXPECT_EQ(show().step, 0);
+    // The skip is the restart's alone: the entry after it shows the unseen showcase.
+    EXPECT_FALSE(SceneDoor::dev(s).skipTowerShowcase);
+    enter(ModeCampaign, splash->UnlockLevel, 2);
+    EXPECT_EQ(show().step, 3);
 }
 
 // A showcase begun at entry places its towers before the encounter's storage

@@ -126,6 +126,17 @@ guidedHighlights::guidedHighlights() {
     };
 }
 
+void guidedHighlights::releaseEncounter() {
+    spot.Clear();
+    spot.PanelColor = accent;
+    plan.show = plan.noDim = plan.avoidTop = plan.framesOnly = false;
+    plan.rects.clear();
+    plan.text.clear();
+    plan.caption.clear();
+    plan.subCaption.clear();
+    rects.clear();
+}
+
 ui::RGBA spotlightPanelColor(const sceneOverlayView& s, const data::TowerDef* profileHero) {
     ui::RGBA c = accent;
     if (const data::TowerDef* d = data::GetTower(s.modeStates().selectedHeroID)) c = toRGBA(d->Color);

@@ -61,6 +61,9 @@ public:
     void Draw(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
     // The overlay pass: the text panel alone, then the request is cleared.
     void DrawPanel(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in);
+    // The encounter's release: the spotlight off, no rectangle, text or
+    // request left. The portrait drawing stays: it is this record's own.
+    void releaseEncounter();
 
     ui::Spotlight spot;
 

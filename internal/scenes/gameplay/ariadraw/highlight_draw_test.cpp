@@ -205,6 +205,35 @@ TEST_F(GuidedGolden, TheTutorialCardKeepsOffTheHudBars) {
     ui::SetUIScalePercent(100);
 }
 
+// The encounter's release turns the spotlight off: no rectangle, text or
+// panel of the last encounter stays for the next, the storage and the
+// portrait drawing do.
+TEST_F(GuidedGolden, TheReleaseTurnsTheSpotlightOff) {
+    enterTutorialAt(2, 8);
+    guidedDrawInputs in;
+    in.time = 2.5;
+    images(64, 64);
+    frame([&] {
+        painter.Draw(target.get(), enc.scene, in);
+        painter.DrawPanel(target.get(), enc.scene, in);
+    });
+    const ui::Spotlight& sp = painter.spot;
+    ASSERT_TRUE(sp.Active);
+    ASSERT_FALSE(sp.Text.empty());
+    ASSERT_TRUE(sp.panelReady);
+    const size_t rectRoom = sp.Rects.capacity();
+    painter.releaseEncounter();
+    EXPECT_FALSE(sp.Active);
+    EXPECT_TRUE(sp.Rects.empty());
+    EXPECT_TRUE(sp.Text.empty());
+    EXPECT_TRUE(sp.AvoidRects.empty());
+    EXPECT_FALSE(sp.NoDim);
+    EXPECT_FALSE(sp.panelReady);
+    EXPECT_EQ(sp.PanelColor, (ui::RGBA{0, 255, 255, 255}));
+    EXPECT_EQ(sp.Rects.capacity(), rectRoom);
+    EXPECT_TRUE(bool(sp.DrawPortraitFunc));
+}
+
 // On the tablet and the phone with a native panel the card lays out in the
 // layout's panel at its UI unit and keeps off the strips the class names; on
 // the desktop, or without a native panel, it has no native bounds.

@@ -820,5 +820,39 @@ TEST_F(HudOnScene, SidebarPricesFollowTheScenesRequest) {
     EXPECT_NE(hud.towerSidebarCosts[1], starred);
 }
 
+// Every tower's labels stand under its id from the encounter's first sidebar,
+// in every mode; the release empties the lists and maps, their room kept,
+// and the next sidebar builds them again.
+TEST_F(HudOnScene, SidebarLabelsStandUnderEveryTowerIdUntilTheRelease) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 1, 1, 1);
+    const std::vector<std::string> roster = {"pulse"};
+    gameplayHUD hud;
+    hud.prepareEncounter();
+    hud.syncTowerSidebarCache(enc.scene, roster);
+    for (const auto& [id, def] : data::TowerDefs()) {
+        if (def == nullptr) continue;
+        const std::string key(id);
+        SCOPED_TRACE(key);
+        const auto cost = hud.towerSidebarCostByID.find(key);
+        ASSERT_NE(cost, hud.towerSidebarCostByID.end());
+        EXPECT_EQ(cost->second, "$" + std::to_string(enc.scene.modifiedTowerCost(def)));
+        const auto stat = hud.towerSidebarStatByID.find(key);
+        ASSERT_NE(stat, hud.towerSidebarStatByID.end());
+        EXPECT_FALSE(stat->second.empty());
+    }
+    const size_t room = hud.towerSidebarCosts.capacity();
+    hud.releaseEncounter();
+    EXPECT_TRUE(hud.towerSidebarIDs.empty());
+    EXPECT_TRUE(hud.towerSidebarCosts.empty());
+    EXPECT_TRUE(hud.towerSidebarStats.empty());
+    EXPECT_EQ(hud.towerSidebarCosts.capacity(), room);
+    EXPECT_TRUE(hud.towerSidebarCostByID.empty());
+    EXPECT_TRUE(hud.towerSidebarStatByID.empty());
+    hud.syncTowerSidebarCache(enc.scene, roster);
+    ASSERT_EQ(hud.towerSidebarCosts.size(), 1u);
+    EXPECT_EQ(hud.towerSidebarCosts[0], "$" + std::to_string(enc.scene.modifiedTowerCost(data::GetTower("pulse"))));
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud

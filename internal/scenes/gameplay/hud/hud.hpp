@@ -214,6 +214,9 @@ public:
     void forgetTowerPanels() { towerPanelRects.clear(); }
     // Sizes the label lists for every tower type, once per encounter entry.
     void prepareEncounter();
+    // Empties the label lists, maps and text caches at the encounter's
+    // release, their storage kept; the next use rebuilds them.
+    void releaseEncounter();
     // Keeps the upgrade panel's image of at least 600 by 900 reference pixels
     // at the layout's scale; the panel itself draws straight onto the frame.
     void ensureUpgradePanelBuf();

@@ -68,6 +68,17 @@ void gameplayHUD::prepareEncounter() {
     ensureUpgradePanelBuf();
 }
 
+void gameplayHUD::releaseEncounter() {
+    for (auto* v : {&towerSidebarIDs, &towerSidebarCosts, &towerSidebarStats}) v->clear();
+    towerSidebarCostByID.clear(), towerSidebarStatByID.clear();
+    towerSidebarDirty = true;
+    preview.prepare(data::EnemyDefs().size());
+    threats.prepare(data::EnemyDefs().size());
+    multiTypeCounts.clear(), multiPrices.clear();
+    (void)text.begin();  // the byte buffer emptied, its room kept
+    towerInfoTip.clear();
+}
+
 void gameplayHUD::ensureUpgradePanelBuf() {
     const double k = shapes::LayoutScale() > 0 ? shapes::LayoutScale() : 1;
     const int w = int(600 * k), h = int(900 * k);
@@ -107,12 +118,13 @@ void gameplayHUD::formatTowerSidebarLabels(const sceneView& s, const std::string
 }
 
 void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster) {
-    // A roguelike fight's labels are its first, made once for every tower, so
-    // a rebuild during a surge keeps the price the fight began with. Elsewhere
-    // a price changes only with its rule (a seat's stars replacing the
-    // profile's), and the scene's request for new labels follows it.
+    // Every tower's labels are made once under its id. A roguelike fight
+    // keeps its first, so a rebuild during a surge keeps the price the fight
+    // began with. Elsewhere a price changes only with its rule (a seat's
+    // stars replacing the profile's), and the scene's request for new labels
+    // follows it.
     const bool entryLabels = s.world().gameMode == ModeRoguelike;
-    if (entryLabels && towerSidebarCostByID.empty()) {
+    if (towerSidebarCostByID.empty()) {
         towerSidebarStatByID.clear();
         for (const auto& [id, def] : data::TowerDefs()) {
             if (def == nullptr) continue;
@@ -141,8 +153,11 @@ void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std:
             towerSidebarStats[i] = stat->second;
             continue;
         }
-        if (const auto* def = data::GetTower(roster[i]))
+        if (const auto* def = data::GetTower(roster[i])) {
             formatTowerSidebarLabels(s, roster[i], *def, towerSidebarCosts[i], towerSidebarStats[i]);
+            if (cost != towerSidebarCostByID.end() && stat != towerSidebarStatByID.end())
+                cost->second = towerSidebarCosts[i], stat->second = towerSidebarStats[i];
+        }
     }
 }
 

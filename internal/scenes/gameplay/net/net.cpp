@@ -1039,6 +1039,12 @@ void releaseMultiplayerEncounterState(netRoom s) {
         // The frame storage and the transfer count go with the match: a
         // networked entry makes the storage again before its first frame.
         ns->fullSyncTransferID = 0;
+        // The link's loss, its full sync pending or installed and the redial
+        // are this match's; the server address stays for the next.
+        ns->guestRecovery.Stop();
+        ns->hostRecovery = {};
+        ns->guestRecovery = mm::GuestRecovery(ns->redialInterval);
+        ns->preDisconnectState = StatePlaying;
         ns->builder = mp::FrameBuilder{};
         dropStorage(ns->sendBytes, ns->frameBytes, ns->enemyScratch, ns->towerScratch, ns->projScratch,
                     ns->cloudScratch, ns->eventScratch, ns->soundEvents, ns->damageEvents, ns->enemies,
@@ -1131,6 +1137,12 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     }
     if (m.mp.conn == nullptr) m.localPlayerID = 0;
     m.mp.activePlayerID = m.localPlayerID;
+    // Both frame buffers with any link: the compressed frame S + S/255 + 20, the decoded S.
+    if (m.mp.conn != nullptr) {
+        netSession& ns = session(s);
+        if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
+        if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
+    }
     // The host's shots and towers queue their visual events for the frames.
     if (m.mp.conn != nullptr && m.mp.isHost) {
         w.towerSide.mirrored.clear();
@@ -1146,7 +1158,6 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         ns.eventScratch.reserve(mp::MaxFrameEvents);
         ns.soundEvents.reserve(60);
         ns.damageEvents.reserve(150);
-        if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
         // The builder takes its first room here, not in the first frame of play.
         (void)mp::SerializeFrame(ns.builder, {}, {}, {}, {}, {}, {});
         ns.builder.Reset();
@@ -1155,7 +1166,6 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     // usual field; the first frames then decode into room already there.
     if (m.mp.conn != nullptr && !m.mp.isHost) {
         netSession& ns = session(s);
-        if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
         ns.enemies.reserve(512);
         ns.projectiles.reserve(256);
         ns.towers.reserve(64);

@@ -79,7 +79,8 @@ public:
     void keepPerfTestForReentry() {
         if (run.devConsolePerfTest) run.perfTestPending = true;
     }
-    // The next entry goes without the tower showcase; the entry takes the flag.
+    // The next entry goes without the tower showcase; the entry takes the flag
+    // (kept set, one restart would skip the showcases of every later level).
     void skipNextTowerShowcase() { run.skipTowerShowcase = true; }
     bool takeSkipTowerShowcase() { return std::exchange(run.skipTowerShowcase, false); }
     // The replay the tools armed for this entry, moved into `into`; false when none is armed.

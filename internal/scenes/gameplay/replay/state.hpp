@@ -88,6 +88,17 @@ public:
     }
     // The encounter goes on as live play.
     void stopPlayback() { run.replayMode = false; }
+    // The encounter's playback ends with it: the file, its actions, header and
+    // summary go. Raw data handed over for the next encounter stays.
+    void releasePlayback() {
+        if (run.replayMode) std::vector<uint8_t>().swap(run.replayData);
+        run.replayMode = false;
+        std::vector<replay::ActionRecord>().swap(run.replayActions);
+        run.replayNextIdx = 0;
+        run.replayHeader.reset();
+        run.replaySummary.reset();
+        run.replaySpeed = 0;
+    }
     void clearDesyncs() {
         run.replayDesyncs = 0;
         run.replayFirstDesync.clear();

@@ -104,6 +104,7 @@ void sceneReprise::release() {
     run.reprisePromptActive = false;
     run.repriseSlowMoTimer = run.reprisePreSpeed = 0;
     run.repriseActivatingPlayer = 0;
+    run.repriseTowerSet = {};  // the next entry prepares it for its own plan
 }
 
 void prepareRepriseCapacity(RepriseState* st, const EncounterCapacityPlan& plan) {

@@ -449,8 +449,6 @@ void Scene::OnEnter() {
     const layoutMetrics canvas = hostPart.input != nullptr ? hostPart.input->Layout() : layoutMetrics{};
     ensureSpatialGrids(worldPart, canvas.screenW, canvas.screenH);
 
-    if (worldPart.gameMode == ModeChallenge) gameplay::initChallenge(*this);
-
     // Music: the encounter's tracks prepared, then the first gameplay track;
     // two-seat play shares the match seed.
     if (hostPart.audio != nullptr) {
@@ -467,7 +465,11 @@ void Scene::OnEnter() {
 
     resolveWorkerCount(worldPart);
 
-    enterARIAEncounter(*this);
+    // After ARIA's resets, which would wipe the challenge's opening transmission.
+    enterARIAEncounter(*this, [this] {
+        if (worldPart.gameMode == ModeChallenge) gameplay::initChallenge(*this);
+        resetEnemyIntroForLevel(*this);
+    });
     // After the guided start: a saved run and a development purse replace what a tutorial,
     // lesson or showcase set up.
     gameplay::applyPendingEndlessSnapshot(*this);

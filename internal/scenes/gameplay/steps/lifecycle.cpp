@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -47,6 +48,17 @@ static void releaseTowerEncounterReferences(World& w, Tower* t) {
     // The frost map belongs to the scene; the tower only lets go of it.
     if (t->HeroFrostStacks != nullptr) t->HeroFrostStacks->clear();
     t->HeroFrostStacks = nullptr;
+}
+
+// Every field back to zero; the lists keep their room and the drone list its inline slots.
+static void clearTowerRecord(Tower& t) {
+    static_cast<towerFields&>(t) = towerFields{};
+    t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Kind = towerKind::none, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
+    t.TotalDamage = 0, t.TotalKills = 0, t.StaccatoFireFX = 0;
+    t.PulsedTowers.bind(nullptr, 0);
+    t.stats = {};
+    t.statsSource = nullptr;
+    t.HeroOrbitProjectiles = nullptr;
 }
 
 void Scene::clearRuntimeCombatEntities() {
@@ -120,13 +132,9 @@ void Scene::clearRuntimeTowerRoots() {
     worldPart.towerSide.pulsedSet.clear();
     for (Tower* t : worldPart.towers) releaseTowerEncounterReferences(worldPart, t);
     worldPart.towers.clear();
-    for (int64_t i = 0; i < worldPart.towerArenaUsed && size_t(i) < worldPart.towerArena.size(); ++i) {
-        Tower& t = worldPart.towerArena[size_t(i)];
+    for (Tower& t : worldPart.towerArena) {
         releaseTowerEncounterReferences(worldPart, &t);
-        t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Kind = towerKind::none, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
-        t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlashTimer = 0, t.UpgradeScaleTimer = 0, t.StaccatoFireFX = 0;
-        t.stats = {};
-        t.statsSource = nullptr;
+        clearTowerRecord(t);
     }
     worldPart.towerArenaUsed = 0;
     worldPart.towerAdmissionSkipped = 0;
@@ -166,6 +174,7 @@ void Scene::releaseEncounterLevelState() {
     worldPart.enemySide.omegaPaths = {};  // the next entry prepares it for its own routes
     decltype(worldPart.ziziduByType)().swap(worldPart.ziziduByType);
     decltype(worldPart.enemyKillsByType)().swap(worldPart.enemyKillsByType);
+    releaseActiveEvolutionPaths(worldPart);
     if (presentationPart.pathCache && hostPart.pathTargets[0] != nullptr) hostPart.pathTargets[0]->ClearTransparent();
     if (presentationPart.pathDepthCache && hostPart.pathTargets[1] != nullptr) hostPart.pathTargets[1]->ClearTransparent();
 }
@@ -192,6 +201,8 @@ void Scene::resetEncounterRenderState() {
         presentationPart.particles->ResetWarpGrid();
     }
     presentationPart.explosions.Clear();
+    // The music's reading and its sources go with the encounter; the song's windows are let go.
+    presentationPart.musicReact = musicReactive{};
 }
 
 namespace {
@@ -254,6 +265,8 @@ void Scene::resetEncounterARIAState() {
 }
 
 void Scene::resetEncounterTextCache() {
+    // The host's HUD caches and spotlight: nothing of this encounter shows before the next builds its own.
+    if (hostPart.renderCapacity != nullptr) hostPart.renderCapacity->ReleaseEncounterPresentation();
     threatRosterState& r = worldPart.enemySide.roster;
     threatRosterState fresh;
     keepEmptied(r.threatSeen, fresh.threatSeen);
@@ -269,12 +282,12 @@ void Scene::resetEncounterTextCache() {
 void Scene::releaseEncounterState() {
     worldPart.capacityFrozen = false;
     shellPart.capacityFreeze = {};
-    // Nothing below may run while a worker could still touch the lists.
-    stopTowerWorkers(worldPart);
-    stopReconnectLoop(net());
     // Replay saves still running finish before the encounter goes.
     finishSettledReplay(*this);
     waitReplaySaves(*this);
+    // Nothing below may run while a worker could still touch the lists.
+    stopTowerWorkers(worldPart);
+    stopReconnectLoop(net());
     reprisePart.release();
     // The seats go with the encounter, their Reprise rings with them: the
     // entry makes new ones, and a stale seat would share out the next plan.
@@ -282,8 +295,9 @@ void Scene::releaseEncounterState() {
     modesPart.mp.seatsReady = false;
     replayPart.dropRecording();
 
-    clearRuntimeCombatEntities();
+    // The towers let go of their targets before the enemies go back to their pool.
     clearRuntimeTowerRoots();
+    clearRuntimeCombatEntities();
     {
         // The last encounter's loadouts, upgraded synergies, XP records and card
         // end with it; the next entry fills them again.
@@ -388,7 +402,7 @@ void Scene::releaseEncounterState() {
     worldPart.simRNG = Rand(0);
     shellPart.visualRNG = Rand(0);
 
-    replayPart.stopPlayback();
+    replayPart.releasePlayback();
     replayPart.clearDesyncs();
     worldPart.replayTick = 0;
     worldPart.tickTime = 0;
@@ -396,13 +410,13 @@ void Scene::releaseEncounterState() {
     shellPart.pendingCommands.clear();  // nothing made for the last encounter applies to the next
     modesPart.crescendo = {};
     worldPart.crescendoActive = false;
-    modesPart.escalation.active.clear();  // storage kept
-    modesPart.escalation.choices = {};
-    modesPart.escalation.picking = modesPart.escalation.showPurge = false;
-    modesPart.escalation.phoneInspect = false;
-    modesPart.escalation.phone = {};
-    modesPart.escalation.pickedForWave = modesPart.escalation.score = 0;
-    modesPart.escalation.multiplier = 0;
+    {
+        // Zeroed, its completion among it; the modifier list keeps its room.
+        auto active = std::move(modesPart.escalation.active);
+        active.clear();
+        modesPart.escalation = {};
+        modesPart.escalation.active = std::move(active);
+    }
     worldPart.withdrawRunHooks();  // the fight's relics end with it
     modesPart.rogue = {};
     releaseMultiplayerEncounterState();

@@ -171,6 +171,13 @@ void applyChange(Tower& t, const evoChange& c) {
 
 }  // namespace
 
+void releaseActiveEvolutionPaths(World& s) {
+    synergyState& st = s.towerSide.synergy;
+    std::vector<bool>().swap(st.evolutionRows);
+    std::vector<std::string>().swap(st.activePathIDs);
+    st.anyEvolutionPath = false;
+}
+
 void loadActiveEvolutionPaths(World& s) {
     synergyState& st = s.towerSide.synergy;
     const synergyEncounterRules& r = st.rules;

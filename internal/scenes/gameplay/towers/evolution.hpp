@@ -17,6 +17,8 @@ struct Enemy;
 
 // Decides the encounter's paths from the synergy rules (built once at entry).
 void loadActiveEvolutionPaths(World& s);
+// The encounter's paths end with it: the lists are dropped, no path is in force.
+void releaseActiveEvolutionPaths(World& s);
 // The paths' bonuses of that synergy for one member tower, after its own effects.
 void applyEvolutionPathStatBonuses(World& s, Tower* t, const data::SynergyDef* def);
 bool evolutionPathActive(const World& s, std::string_view path);
