@@ -155,13 +155,15 @@ const LetterDef* vectorLetter(char32_t r) {
     return nullptr;
 }
 
-// UI text also draws the large play triangles its font lacks; headings draw
+// UI text also draws the large play triangles and the check mark its font lacks; headings draw
 // them with the display font like any other rune.
 const LetterDef* uiFallbackLetter(char32_t r) {
     static const LetterDef right{{}, {}, {{0.1, 0.05, 0.95, 0.5, 0.1, 0.95}}, 0};
     static const LetterDef left{{}, {}, {{0.95, 0.05, 0.1, 0.5, 0.95, 0.95}}, 0};
+    static const LetterDef check{{{0.05, 0.55, 0.35, 0.9}, {0.35, 0.9, 0.95, 0.1}}, {}, {}, 0};
     if (r == 0x25B6) return &right;
     if (r == 0x25C0) return &left;
+    if (r == 0x2713) return &check;
     return vectorLetter(r);
 }
 

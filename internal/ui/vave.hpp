@@ -23,8 +23,8 @@ struct LetterDef {
 };
 // The definition of a vector rune, or nullptr for a display-font rune.
 const LetterDef* vectorLetter(char32_t r);
-// The symbol UI text draws for a rune its font lacks: the heading symbols and
-// the large play triangles.
+// The symbol UI text draws for a rune its font lacks: the heading symbols, the
+// large play triangles and the check mark.
 const LetterDef* uiFallbackLetter(char32_t r);
 
 // The text upper-cased rune by rune into this thread's scratch.

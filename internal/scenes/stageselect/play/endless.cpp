@@ -258,17 +258,12 @@ void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
                 fitted(gt.reward, 19, 10, palette::gold, yr);
                 fitted(buff, 16, 8, grey, yb);
             } else {
-                // The UI font has no check mark glyph: the label's mark is drawn as two strokes
-                // in its place, the words after it as text.
-                constexpr std::string_view cleared = "✓ Cleared", mark = "✓ ";
-                const std::string_view words = cleared.substr(mark.size());
-                double cs = ui::FitUIFontSize(words, c - 22, 18, 10), ch = endlessLineH(cs);
+                constexpr std::string_view cleared = "✓ Cleared";
+                const double cs = ui::FitUIFontSize(cleared, c, 18, 10);
                 constexpr std::string_view collected = "Rewards already collected";
                 const double ya = y + h - std::max(26.0, ui::MeasureText(collected, ui::FitUIFontSize(collected, c, 16, 8)).second + 3);
-                const double yc = ya - std::max(22.0, ui::MeasureText(words, cs).second);
-                shapes::DrawLine(dst, palette::green, cx + 2, yc + ch * 0.5, cx + 7, yc + ch * 0.8, 2);
-                shapes::DrawLine(dst, palette::green, cx + 7, yc + ch * 0.8, cx + 16, yc + ch * 0.2, 2);
-                endlessText(dst, words, cx + 22, yc, cs, palette::green);
+                const double yc = ya - std::max(22.0, ui::MeasureText(cleared, cs).second);
+                endlessText(dst, cleared, cx, yc, cs, palette::green);
                 fitted(collected, 16, 8, {0, 127, 50, 255}, ya);
             }
         } else {
