@@ -2133,6 +2133,35 @@ TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     EXPECT_EQ(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, 0);
 }
 
+// The entrance timers go out as bounded floats: NaN, infinities and
+// non-positive values as 0, anything past an hour as an hour.
+TEST_F(netPair, TheBossEntranceTimersGoOutBounded) {
+    const data::EnemyDef* boss = data::GetEnemy("boss_helix7");
+    ASSERT_NE(boss, nullptr);
+    World& hw = SceneDoor::world(host.scene);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+    ASSERT_TRUE(ok);
+    Enemy* e = adm.newEnemyWithExactSwarm(boss, 0, 600, 500, 1, hw.rules.mods, 0);
+    ASSERT_NE(e, nullptr);
+    hw.commitEnemy(admitToEnemies, e);
+    hw.bossPendingEnemy = e;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double sent, got;
+    } cases[] = {{std::nan(""), 0}, {inf, 0}, {-inf, 0}, {-1, 0}, {0, 0}, {5000, 3600}, {2.5, 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        SceneDoor::waves(host.scene).bossEntrance = true;
+        SceneDoor::waves(host.scene).bossEntranceTimer = c.sent;
+        SceneDoor::presentation(host.scene).bossEntranceFlashTimer = c.sent;
+        ASSERT_TRUE(sendStateFrame(host.scene));
+        ASSERT_TRUE(guest.scene.Update());
+        EXPECT_TRUE(SceneDoor::waves(guest.scene).bossEntrance) << "the frame was taken";
+        EXPECT_EQ(SceneDoor::waves(guest.scene).bossEntranceTimer, c.got);
+        EXPECT_EQ(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, c.got);
+    }
+}
+
 TEST_F(netPair, GuestsTowersShowTheHostsPassingVisuals) {
     // The same towers on both fields, numbered alike.
     const char* kinds[] = {"tesla", "tempo", "beam", "pulse"};
