@@ -22,6 +22,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/core/testing/log_capture.hpp"
+#include "internal/coop/suite.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
@@ -3180,6 +3181,36 @@ TEST_F(netSuitePair, EachSeatPlaysItsOwnSuite) {
     EXPECT_EQ(SceneDoor::modes(host.scene).selectedHeroID, "hero_overture");
     EXPECT_EQ(SceneDoor::modes(guest.scene).selectedHeroID, "hero_adagio") << "the guest plays seat 1";
     EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.abilities[1].Def->ID, "star_dis_1") << "its own seat loaded";
+}
+
+// Each seat keeps the staged profile its suite resolved, cleaned; a claim
+// that does not resolve leaves its seat none.
+TEST_F(netSuitePair, EachSeatKeepsItsResolvedProfile) {
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        const multiplayerState& m = SceneDoor::modes(*sc).mp;
+        for (size_t seat = 0; seat < 2; ++seat) {
+            SCOPED_TRACE(seat);
+            const auto& held = m.players[seat].Profile;
+            ASSERT_NE(held, nullptr);
+            const auto resolved = coop::resolveCoopCommandRuntime(m.profiles->seats[seat]);
+            ASSERT_TRUE(resolved.has_value());
+            EXPECT_TRUE(*held == resolved->Profile);
+            ASSERT_TRUE(held->Coop.has_value());
+            EXPECT_EQ(held->Coop->SuiteID, seat == 0 ? "overture" : "adagio");
+            EXPECT_EQ(held->SelectedHero, seat == 0 ? "hero_overture" : "hero_adagio");
+        }
+    }
+}
+
+// A claim that does not resolve gives its seat no profile.
+TEST_F(netSuitePair, AClaimThatDoesNotResolveGivesNoProfile) {
+    mp::ProfileSnapshot good = suiteClaim("overture"), stray = suiteClaim("adagio");
+    stray.Coop->PackageIDs = std::vector<std::string>{"adagio-r02"};
+    const auto clean = resolveCoopSeats(coopRoom(host.scene), {&good, &stray});
+    ASSERT_NE(clean[0], nullptr);
+    EXPECT_EQ(clean[0]->SelectedHero, "hero_overture");
+    EXPECT_EQ(clean[1], nullptr);
+    EXPECT_FALSE(coopRoom(host.scene).suites()[1].Valid);
 }
 
 TEST_F(netSuitePair, GuestInstallsEachSeatsSuiteDefinitions) {
