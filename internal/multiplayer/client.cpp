@@ -248,7 +248,7 @@ struct Client::Impl : linkEngine {
             self->guardRead(lk, [&] {
                 self->stopReadDeadline(lk);
                 if (lk->ended) return;
-                if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
+                if (ec) return self->endLinkOnReadError(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
                 serverInbound in{phase, {}, false};
                 {
                     std::lock_guard l(self->mu);

@@ -14,7 +14,7 @@ void linkEngine::clearQueues() {
 
 void linkEngine::endLink(const std::shared_ptr<link>& lk, const std::string& why) {
     if (lk->ended.exchange(true)) return;
-    if (!why.empty() && !closing()) log::Printf("%s%s", tag, why);
+    if (!why.empty()) log::Printf("%s%s", tag, why);
     beast::error_code ignored;
     beast::get_lowest_layer(lk->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(lk->ws).socket().close(ignored);
@@ -29,6 +29,10 @@ void linkEngine::endLink(const std::shared_ptr<link>& lk, const std::string& why
     if (imm) imm->done.set_value(Fail(Error("link ended before the write")));
     sendCh.Wake();
     recvCh.Wake();
+}
+
+void linkEngine::endLinkOnReadError(const std::shared_ptr<link>& lk, const std::string& why) {
+    endLink(lk, closing() ? std::string() : why);
 }
 
 void linkEngine::armReadDeadline(const std::shared_ptr<link>& lk, std::chrono::steady_clock::duration d) {
@@ -52,7 +56,7 @@ void linkEngine::waitReadDeadline(const std::shared_ptr<link>& lk) {
         }
         // The expiry moved after this wait had run out: wait for the new one.
         if (lk->readTimer.expiry() > std::chrono::steady_clock::now()) return self->waitReadDeadline(lk);
-        self->endLink(lk, "read error: i/o timeout");
+        self->endLinkOnReadError(lk, "read error: i/o timeout");
     });
 }
 
@@ -90,9 +94,7 @@ void linkEngine::startWriteDeadline(const std::shared_ptr<link>& lk) {
 }
 
 void linkEngine::pingFailed(const std::shared_ptr<link>& lk, const std::string& why) {
-    if (!lk->ended && !closing()) {
-        log::Printf(host ? "[MP Server] ping error: %v" : "[MP Client] ping error: %v", why);
-    }
+    if (!lk->ended) log::Printf(host ? "[MP Server] ping error: %v" : "[MP Client] ping error: %v", why);
     endLink(lk, "");
 }
 

@@ -90,9 +90,12 @@ public:
     std::chrono::steady_clock::duration pongDeadline = pongReadDeadline;
 
     void clearQueues();
-    // Ends the link once (socket closed without a close frame); the
-    // endpoint's own clean-up follows in onLinkEnded.
+    // Ends the link once (socket closed without a close frame), logging why
+    // when a reason is given; the endpoint's own clean-up follows in onLinkEnded.
     void endLink(const std::shared_ptr<link>& lk, const std::string& why);
+    // The same for a failed read, which goes unlogged once the endpoint is
+    // closing: the close itself made it.
+    void endLinkOnReadError(const std::shared_ptr<link>& lk, const std::string& why);
     virtual void onLinkEnded(const std::shared_ptr<link>& lk) = 0;
     virtual bool closing() = 0;
 

@@ -364,7 +364,7 @@ struct Server::Impl : linkEngine {
             self->guardRead(lk, [&] {
                 self->stopReadDeadline(lk);
                 if (lk->ended) return;
-                if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
+                if (ec) return self->endLinkOnReadError(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
                 const bool binary = lk->ws.got_binary();
                 const auto data = lk->readBuf.data();
                 const std::string text(static_cast<const char*>(data.data()), data.size());
