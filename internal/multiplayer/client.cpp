@@ -505,9 +505,10 @@ void Client::SendPresence(const Message& m) {
 
 Result<void> Client::SendImmediate(const Message& m) {
     if (m.Type != MsgType::Leave) return Fail(Error("multiplayer client immediate send is terminal-only"));
+    // The write too under sendMu: no send slips in while the leave goes out.
+    std::lock_guard s(p->sendMu);
     std::shared_ptr<link> lk;
     {
-        std::lock_guard s(p->sendMu);
         std::lock_guard l(p->mu);
         if (p->closed || !p->conn) return Fail(Error("multiplayer client is disconnected"));
         if (p->conn->ended) return Fail(Error("multiplayer client generation is closed"));

@@ -19,16 +19,20 @@ void linkEngine::endLink(const std::shared_ptr<link>& lk, const std::string& why
     beast::get_lowest_layer(lk->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(lk->ws).socket().close(ignored);
     lk->readTimer.cancel(), lk->writeTimer.cancel(), lk->pingTimer.cancel();
-    onLinkEnded(lk);
-    lk->markDone();
-    std::shared_ptr<immediateWrite> imm;
+    // Senders hold sendMu while they wait on the queue or an immediate write,
+    // and the host's clean-up takes it: let them go first, or both would wait.
+    std::shared_ptr<immediateWrite> waiting, writing;
     {
         std::lock_guard l(immMu);
-        imm.swap(immediate);
+        waiting.swap(immediate);
+        writing.swap(immediateWriting);
     }
-    if (imm) imm->done.set_value(Fail(Error("link ended before the write")));
+    for (const auto& imm : {waiting, writing})
+        if (imm) imm->done.set_value(Fail(Error("link ended before the write")));
     sendCh.Wake();
     recvCh.Wake();
+    onLinkEnded(lk);
+    lk->markDone();
 }
 
 void linkEngine::endLinkOnReadError(const std::shared_ptr<link>& lk, const std::string& why) {
@@ -117,13 +121,21 @@ void linkEngine::kickNow(const std::shared_ptr<link>& lk) {
     {
         std::lock_guard l(immMu);
         imm.swap(immediate);
+        if (imm) immediateWriting = imm;
     }
     auto done = [self = shared_from_this(), lk, imm](beast::error_code ec, size_t) {
         self->guardWrite(lk, [&] {
             lk->writeTimer.cancel();
             lk->writing = false;
             const bool ping = std::exchange(lk->pinging, false);
-            if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(hw::ErrorText(ec)))) : Ok());
+            if (imm) {
+                bool mine = false;
+                {
+                    std::lock_guard l(self->immMu);
+                    if (self->immediateWriting == imm) self->immediateWriting.reset(), mine = true;
+                }
+                if (mine) imm->done.set_value(ec ? Result<void>(Fail(Error(hw::ErrorText(ec)))) : Ok());
+            }
             if (ec && ping) return self->pingFailed(lk, hw::ErrorText(ec));
             if (ec) return self->endLink(lk, Sprintf("write error: %v", hw::ErrorText(ec)));
             self->kickNow(lk);
@@ -179,6 +191,8 @@ Result<void> linkEngine::writeImmediate(const std::shared_ptr<link>& lk, const M
     auto result = w->done.get_future();
     {
         std::lock_guard i(immMu);
+        // Ended already: its end let go of no write, and none would come.
+        if (lk->ended) return Fail(Error("link ended before the write"));
         immediate = w;
     }
     wake(lk);

@@ -232,5 +232,21 @@ TEST(LinkEnd, OnlyTheReadErrorGoesUnloggedWhileClosing) {
     }
 }
 
+// A leave waiting for the writer is let go before the endpoint's clean-up,
+// which on the host waits for the leave's sender to let go of the send lock.
+TEST(LinkEnd, AnEndingLinkLetsGoOfAWaitingLeaveBeforeItsCleanUp) {
+    linkPair pair(true);
+    ASSERT_TRUE(pair.lk);
+    // Nobody runs the network loop: the leave stays unwritten.
+    auto leave = std::async(std::launch::async, [&] { return pair.engine->writeImmediate(pair.lk, Message{MsgType::Leave, 0, {}}); });
+    bool settledFirst = false;
+    pair.engine->onEnd = [&](const std::shared_ptr<link>&) {
+        settledFirst = leave.wait_for(2s) == std::future_status::ready;
+    };
+    pair.engine->endLink(pair.lk, "");
+    EXPECT_TRUE(settledFirst);
+    EXPECT_FALSE(leave.get().has_value());
+}
+
 }  // namespace
 }  // namespace hw::multiplayer
