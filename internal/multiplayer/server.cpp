@@ -481,10 +481,11 @@ struct Server::Impl : linkEngine {
         if (lk) net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
     }
 
+    // The whole call under sendMu; a close it asks for is posted to the
+    // network thread, whose clean-up takes sendMu once this call is done.
     bool send(const Message& m, bool wait) {
-        std::unique_lock s(sendMu);
+        std::lock_guard s(sendMu);
         if (!admitOutbound(m, wait)) {
-            s.unlock();
             closeCurrent();
             return false;
         }
@@ -492,21 +493,19 @@ struct Server::Impl : linkEngine {
         {
             std::lock_guard l(mu);
             lk = conn;
+            if (!lk || lk->ended) return false;
+            if (m.Type == MsgType::State) stateCh.PutLatest(m);
         }
-        if (!lk || lk->ended) return false;
-        if (m.Type == MsgType::State) {
-            stateCh.PutLatest(m);
-        } else {
+        if (m.Type != MsgType::State) {
             const bool ok = wait ? sendCh.PushWait(m, enqueueWait, [&] { return lk->ended.load() || isClosed(); })
                                  : sendCh.TryPush(m);
             if (!ok) {
-                s.unlock();
+                // That link alone: a newer one is never closed for its failure.
                 net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
                 return false;
             }
         }
-        s.unlock();
-        wakeCurrent();
+        wake(lk);
         return true;
     }
 };
