@@ -91,6 +91,8 @@ struct Client::Impl : linkEngine {
     std::mutex reconnectMu, sendMu;
     mutable std::mutex mu;
     std::shared_ptr<link> conn;
+    // The last link's end, which Close waits for once its tasks are told to stop.
+    std::optional<LinkDone> lastDone;
     bool closed = false;
     std::string address, ticket;
     uint64_t epoch = 0;
@@ -355,6 +357,7 @@ struct Client::Impl : linkEngine {
                 return Fail(Error("operation was canceled"));
             }
             conn = d.lk;
+            lastDone = d.lk->done;
             address = addr, ticket = d.ticket, epoch = d.epoch;
             hasGate = reconnect, gatePending = reconnect;
             gateTimer.reset();
@@ -449,17 +452,29 @@ Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std
 
 void Client::Close() {
     std::shared_ptr<Impl::dialAbort> dialing;
+    std::shared_ptr<link> lk;
     {
         std::lock_guard l(p->mu);
-        if (p->closed) return;
-        p->closed = true;
-        dialing = p->pendingDial.lock();
+        if (!p->closed) {
+            p->closed = true;
+            dialing = p->pendingDial.lock();
+        }
+        lk = std::exchange(p->conn, nullptr);
     }
     // A dial in progress ends now rather than at its time-out, in its resolve,
     // connect or handshake; the stream's own strand runs the abort.
     if (dialing) net::post(dialing->ws->get_executor(), [dialing] { (*dialing)(); });
+    if (lk) net::post(p->ioc, [impl = p, lk] { impl->endLink(lk, ""); });
+    // Every call, not only the first, returns with the link's tasks over and
+    // the queues empty.
     std::lock_guard r(p->reconnectMu);
-    p->dropCurrent();
+    { std::lock_guard s(p->sendMu); }  // a send in progress ends first
+    std::optional<LinkDone> last;
+    {
+        std::lock_guard l(p->mu);
+        last = p->lastDone;
+    }
+    if (last) last->wait();
     std::lock_guard s(p->sendMu);
     p->clearQueues();
 }

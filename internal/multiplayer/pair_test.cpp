@@ -256,6 +256,19 @@ TEST_F(Pair, AGuestWithoutItsTicketNeverJoinsAgainWithTheCode) {
     EXPECT_EQ(host.SessionEpoch(), 1u);
 }
 
+// A second Close, made while the first still waits for the link's end,
+// returns only once that link's tasks are over and the queues are empty.
+TEST_F(Pair, ASecondCloseWaitsForTheLinksEnd) {
+    // Unread messages fill the guest's queue; the next holds its reader a while.
+    for (int i = 0; i < 70; ++i) host.Send(Message{MsgType::Ping, 0, {}});
+    ASSERT_TRUE(eventually([&] { return guest.Recv().Size() == guest.Recv().Capacity(); }));
+    std::jthread first([&] { guest.Close(); });
+    ASSERT_TRUE(eventually([&] { return !guest.TrySend(Message{MsgType::Action, 1, bytesOf(R"({"type":1})")}); }));
+    guest.Close();
+    EXPECT_FALSE(guest.Connected());
+    EXPECT_EQ(guest.Recv().Size(), 0u);
+}
+
 // Before any guest there is no link to watch.
 TEST(ServerNotify, NoneBeforeTheFirstGuest) {
     Server host{"hash"};
