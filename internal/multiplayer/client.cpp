@@ -420,12 +420,13 @@ Result<void> Client::Reconnect(const std::string& address, std::stop_token cance
 
 Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
                                       std::stop_token cancel) {
+    // Senders first: one in progress ends before the link is dropped.
     std::lock_guard r(p->reconnectMu);
+    std::lock_guard s(p->sendMu);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     if (limit <= std::chrono::milliseconds::zero()) return Fail(Error("context deadline exceeded"));
     if (p->closing() || cancel.stop_requested()) return Fail(Error("operation was canceled"));
     p->dropCurrent();
-    std::lock_guard s(p->sendMu);
     p->clearQueues();
     {
         std::lock_guard l(p->mu);
