@@ -110,7 +110,11 @@ struct Client::Impl : linkEngine {
         void operator()() {
             aborted = true;
             resolver->cancel();
-            beast::get_lowest_layer(*ws).cancel();
+            // Closed, not only cancelled: a cancel reaches only the operation
+            // pending now, and the handshake's next step would wait out the
+            // dial's 45 s (Close waiting with it).
+            beast::error_code ignored;
+            beast::get_lowest_layer(*ws).socket().close(ignored);
         }
     };
     // The dial Close aborts: a name still resolving as well as a connect or handshake.
@@ -198,7 +202,7 @@ struct Client::Impl : linkEngine {
         drained.get_future().wait();
         if (err) {
             ws->next_layer().close();
-            if (cancel.stop_requested()) return Fail(Error("operation was canceled"));
+            if (abort->aborted || cancel.stop_requested()) return Fail(Error("operation was canceled"));
             const unsigned st = res->result_int();
             if (st == 426) {
                 const auto h = res->find("X-Halcyonwarde-Protocol");
