@@ -372,6 +372,10 @@ struct Client::Impl : linkEngine {
         return Ok();
     }
 
+    // No limit: a context that never ends.
+    Result<void> reconnect(std::optional<std::chrono::milliseconds> limit, const std::string& addr,
+                           std::stop_token cancel);
+
     // Ends the current link and waits until its clean-up ran.
     void dropCurrent() {
         auto lk = current();
@@ -419,40 +423,43 @@ Result<void> Client::ConnectWithJoinCode(const std::string& address, const std::
 Result<void> Client::Connect(const std::string& address) { return ConnectWithJoinCode(address, ""); }
 
 Result<void> Client::Reconnect(const std::string& address, std::stop_token cancel) {
-    return ReconnectContext(dialTimeout, address, std::move(cancel));
+    return p->reconnect(std::nullopt, address, std::move(cancel));
 }
 
 Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
                                       std::stop_token cancel) {
+    return p->reconnect(limit, address, std::move(cancel));
+}
+
+Result<void> Client::Impl::reconnect(std::optional<std::chrono::milliseconds> limit, const std::string& addr,
+                                     std::stop_token cancel) {
     // Senders first: one in progress ends before the link is dropped.
-    std::lock_guard r(p->reconnectMu);
-    std::lock_guard s(p->sendMu);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    if (limit <= std::chrono::milliseconds::zero()) return Fail(Error("context deadline exceeded"));
-    if (p->closing() || cancel.stop_requested()) return Fail(Error("operation was canceled"));
-    p->dropCurrent();
-    p->clearQueues();
-    {
-        std::lock_guard l(p->mu);
-        if (p->ticket.empty() || p->epoch == 0) {
-            return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
-        }
-    }
+    std::lock_guard r(reconnectMu);
+    std::lock_guard s(sendMu);
+    const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds::zero());
+    if (limit && *limit <= std::chrono::milliseconds::zero()) return Fail(Error("context deadline exceeded"));
+    if (closing() || cancel.stop_requested()) return Fail(Error("operation was canceled"));
+    dropCurrent();
+    clearQueues();
     uint64_t held = 0;
     {
-        std::lock_guard l(p->mu);
-        held = p->epoch;
+        std::lock_guard l(mu);
+        if (ticket.empty() || epoch == 0) {
+            return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
+        }
+        held = epoch;
     }
-    auto d = p->dial(address, "", held, true, limit, cancel);
+    // Without a limit only the dial's own handshake time-out, Close and a stop end it.
+    auto d = dial(addr, "", held, true, limit.value_or(dialTimeout), cancel);
     if (!d) return Fail(std::move(d.error()));
     // The time limit may have run out while the dial finished.
-    const bool expired = std::chrono::steady_clock::now() >= deadline;
+    const bool expired = limit && std::chrono::steady_clock::now() >= deadline;
     if (expired || cancel.stop_requested()) {
         beast::error_code ignored;
         beast::get_lowest_layer(d->lk->ws).socket().close(ignored);
         return Fail(Error(expired ? "context deadline exceeded" : "operation was canceled"));
     }
-    return p->install(*d, address, true);
+    return install(*d, addr, true);
 }
 
 void Client::Close() {
