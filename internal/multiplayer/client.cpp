@@ -91,6 +91,8 @@ struct Client::Impl : linkEngine {
     std::mutex reconnectMu, sendMu;
     mutable std::mutex mu;
     std::shared_ptr<link> conn;
+    // The last link's end, which Close waits for once its tasks are told to stop.
+    std::optional<LinkDone> lastDone;
     bool closed = false;
     std::string address, ticket;
     uint64_t epoch = 0;
@@ -108,7 +110,11 @@ struct Client::Impl : linkEngine {
         void operator()() {
             aborted = true;
             resolver->cancel();
-            beast::get_lowest_layer(*ws).cancel();
+            // Closed, not only cancelled: a cancel reaches only the operation
+            // pending now, and the handshake's next step would wait out the
+            // dial's 45 s (Close waiting with it).
+            beast::error_code ignored;
+            beast::get_lowest_layer(*ws).socket().close(ignored);
         }
     };
     // The dial Close aborts: a name still resolving as well as a connect or handshake.
@@ -196,7 +202,7 @@ struct Client::Impl : linkEngine {
         drained.get_future().wait();
         if (err) {
             ws->next_layer().close();
-            if (cancel.stop_requested()) return Fail(Error("operation was canceled"));
+            if (abort->aborted || cancel.stop_requested()) return Fail(Error("operation was canceled"));
             const unsigned st = res->result_int();
             if (st == 426) {
                 const auto h = res->find("X-Halcyonwarde-Protocol");
@@ -248,7 +254,7 @@ struct Client::Impl : linkEngine {
             self->guardRead(lk, [&] {
                 self->stopReadDeadline(lk);
                 if (lk->ended) return;
-                if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
+                if (ec) return self->endLinkOnReadError(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
                 serverInbound in{phase, {}, false};
                 {
                     std::lock_guard l(self->mu);
@@ -355,6 +361,7 @@ struct Client::Impl : linkEngine {
                 return Fail(Error("operation was canceled"));
             }
             conn = d.lk;
+            lastDone = d.lk->done;
             address = addr, ticket = d.ticket, epoch = d.epoch;
             hasGate = reconnect, gatePending = reconnect;
             gateTimer.reset();
@@ -364,6 +371,10 @@ struct Client::Impl : linkEngine {
         startLink(d.lk, reconnect ? 1 : 0);
         return Ok();
     }
+
+    // No limit: a context that never ends.
+    Result<void> reconnect(std::optional<std::chrono::milliseconds> limit, const std::string& addr,
+                           std::stop_token cancel);
 
     // Ends the current link and waits until its clean-up ran.
     void dropCurrent() {
@@ -412,54 +423,70 @@ Result<void> Client::ConnectWithJoinCode(const std::string& address, const std::
 Result<void> Client::Connect(const std::string& address) { return ConnectWithJoinCode(address, ""); }
 
 Result<void> Client::Reconnect(const std::string& address, std::stop_token cancel) {
-    return ReconnectContext(dialTimeout, address, std::move(cancel));
+    return p->reconnect(std::nullopt, address, std::move(cancel));
 }
 
 Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
                                       std::stop_token cancel) {
-    std::lock_guard r(p->reconnectMu);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    if (limit <= std::chrono::milliseconds::zero()) return Fail(Error("context deadline exceeded"));
-    if (p->closing() || cancel.stop_requested()) return Fail(Error("operation was canceled"));
-    p->dropCurrent();
-    std::lock_guard s(p->sendMu);
-    p->clearQueues();
-    {
-        std::lock_guard l(p->mu);
-        if (p->ticket.empty() || p->epoch == 0) {
-            return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
-        }
-    }
+    return p->reconnect(limit, address, std::move(cancel));
+}
+
+Result<void> Client::Impl::reconnect(std::optional<std::chrono::milliseconds> limit, const std::string& addr,
+                                     std::stop_token cancel) {
+    // Senders first: one in progress ends before the link is dropped.
+    std::lock_guard r(reconnectMu);
+    std::lock_guard s(sendMu);
+    const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds::zero());
+    if (limit && *limit <= std::chrono::milliseconds::zero()) return Fail(Error("context deadline exceeded"));
+    if (closing() || cancel.stop_requested()) return Fail(Error("operation was canceled"));
+    dropCurrent();
+    clearQueues();
     uint64_t held = 0;
     {
-        std::lock_guard l(p->mu);
-        held = p->epoch;
+        std::lock_guard l(mu);
+        if (ticket.empty() || epoch == 0) {
+            return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
+        }
+        held = epoch;
     }
-    auto d = p->dial(address, "", held, true, limit, cancel);
+    // Without a limit only the dial's own handshake time-out, Close and a stop end it.
+    auto d = dial(addr, "", held, true, limit.value_or(dialTimeout), cancel);
     if (!d) return Fail(std::move(d.error()));
     // The time limit may have run out while the dial finished.
-    const bool expired = std::chrono::steady_clock::now() >= deadline;
+    const bool expired = limit && std::chrono::steady_clock::now() >= deadline;
     if (expired || cancel.stop_requested()) {
         beast::error_code ignored;
         beast::get_lowest_layer(d->lk->ws).socket().close(ignored);
         return Fail(Error(expired ? "context deadline exceeded" : "operation was canceled"));
     }
-    return p->install(*d, address, true);
+    return install(*d, addr, true);
 }
 
 void Client::Close() {
     std::shared_ptr<Impl::dialAbort> dialing;
+    std::shared_ptr<link> lk;
     {
         std::lock_guard l(p->mu);
-        if (p->closed) return;
-        p->closed = true;
-        dialing = p->pendingDial.lock();
+        if (!p->closed) {
+            p->closed = true;
+            dialing = p->pendingDial.lock();
+        }
+        lk = std::exchange(p->conn, nullptr);
     }
     // A dial in progress ends now rather than at its time-out, in its resolve,
     // connect or handshake; the stream's own strand runs the abort.
     if (dialing) net::post(dialing->ws->get_executor(), [dialing] { (*dialing)(); });
+    if (lk) net::post(p->ioc, [impl = p, lk] { impl->endLink(lk, ""); });
+    // Every call, not only the first, returns with the link's tasks over and
+    // the queues empty.
     std::lock_guard r(p->reconnectMu);
-    p->dropCurrent();
+    { std::lock_guard s(p->sendMu); }  // a send in progress ends first
+    std::optional<LinkDone> last;
+    {
+        std::lock_guard l(p->mu);
+        last = p->lastDone;
+    }
+    if (last) last->wait();
     std::lock_guard s(p->sendMu);
     p->clearQueues();
 }
@@ -505,9 +532,10 @@ void Client::SendPresence(const Message& m) {
 
 Result<void> Client::SendImmediate(const Message& m) {
     if (m.Type != MsgType::Leave) return Fail(Error("multiplayer client immediate send is terminal-only"));
+    // The write too under sendMu: no send slips in while the leave goes out.
+    std::lock_guard s(p->sendMu);
     std::shared_ptr<link> lk;
     {
-        std::lock_guard s(p->sendMu);
         std::lock_guard l(p->mu);
         if (p->closed || !p->conn) return Fail(Error("multiplayer client is disconnected"));
         if (p->conn->ended) return Fail(Error("multiplayer client generation is closed"));

@@ -43,6 +43,8 @@ public:
     Result<void> ConnectWithJoinCode(const std::string& address, const std::string& code);
     // A join without a code: sends no code and no resume credential.
     Result<void> Connect(const std::string& address);
+    // No time limit of its own: the dial's handshake time-out ends it, and
+    // Close or a stop requested on `cancel` cut it short.
     Result<void> Reconnect(const std::string& address, std::stop_token cancel = {});
     // A reconnect whose dial and handshake give up once `limit` has passed;
     // Close cuts it short as it does any dial, and so does a stop requested

@@ -14,21 +14,29 @@ void linkEngine::clearQueues() {
 
 void linkEngine::endLink(const std::shared_ptr<link>& lk, const std::string& why) {
     if (lk->ended.exchange(true)) return;
-    if (!why.empty() && !closing()) log::Printf("%s%s", tag, why);
+    if (!why.empty()) log::Printf("%s%s", tag, why);
     beast::error_code ignored;
     beast::get_lowest_layer(lk->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(lk->ws).socket().close(ignored);
     lk->readTimer.cancel(), lk->writeTimer.cancel(), lk->pingTimer.cancel();
-    onLinkEnded(lk);
-    lk->markDone();
-    std::shared_ptr<immediateWrite> imm;
+    // Senders hold sendMu while they wait on the queue or an immediate write,
+    // and the host's clean-up takes it: let them go first, or both would wait.
+    std::shared_ptr<immediateWrite> waiting, writing;
     {
         std::lock_guard l(immMu);
-        imm.swap(immediate);
+        waiting.swap(immediate);
+        writing.swap(immediateWriting);
     }
-    if (imm) imm->done.set_value(Fail(Error("link ended before the write")));
+    for (const auto& imm : {waiting, writing})
+        if (imm) imm->done.set_value(Fail(Error("link ended before the write")));
     sendCh.Wake();
     recvCh.Wake();
+    onLinkEnded(lk);
+    lk->markDone();
+}
+
+void linkEngine::endLinkOnReadError(const std::shared_ptr<link>& lk, const std::string& why) {
+    endLink(lk, closing() ? std::string() : why);
 }
 
 void linkEngine::armReadDeadline(const std::shared_ptr<link>& lk, std::chrono::steady_clock::duration d) {
@@ -52,7 +60,7 @@ void linkEngine::waitReadDeadline(const std::shared_ptr<link>& lk) {
         }
         // The expiry moved after this wait had run out: wait for the new one.
         if (lk->readTimer.expiry() > std::chrono::steady_clock::now()) return self->waitReadDeadline(lk);
-        self->endLink(lk, "read error: i/o timeout");
+        self->endLinkOnReadError(lk, "read error: i/o timeout");
     });
 }
 
@@ -90,9 +98,7 @@ void linkEngine::startWriteDeadline(const std::shared_ptr<link>& lk) {
 }
 
 void linkEngine::pingFailed(const std::shared_ptr<link>& lk, const std::string& why) {
-    if (!lk->ended && !closing()) {
-        log::Printf(host ? "[MP Server] ping error: %v" : "[MP Client] ping error: %v", why);
-    }
+    if (!lk->ended) log::Printf(host ? "[MP Server] ping error: %v" : "[MP Client] ping error: %v", why);
     endLink(lk, "");
 }
 
@@ -115,13 +121,21 @@ void linkEngine::kickNow(const std::shared_ptr<link>& lk) {
     {
         std::lock_guard l(immMu);
         imm.swap(immediate);
+        if (imm) immediateWriting = imm;
     }
     auto done = [self = shared_from_this(), lk, imm](beast::error_code ec, size_t) {
         self->guardWrite(lk, [&] {
             lk->writeTimer.cancel();
             lk->writing = false;
             const bool ping = std::exchange(lk->pinging, false);
-            if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(hw::ErrorText(ec)))) : Ok());
+            if (imm) {
+                bool mine = false;
+                {
+                    std::lock_guard l(self->immMu);
+                    if (self->immediateWriting == imm) self->immediateWriting.reset(), mine = true;
+                }
+                if (mine) imm->done.set_value(ec ? Result<void>(Fail(Error(hw::ErrorText(ec)))) : Ok());
+            }
             if (ec && ping) return self->pingFailed(lk, hw::ErrorText(ec));
             if (ec) return self->endLink(lk, Sprintf("write error: %v", hw::ErrorText(ec)));
             self->kickNow(lk);
@@ -177,6 +191,8 @@ Result<void> linkEngine::writeImmediate(const std::shared_ptr<link>& lk, const M
     auto result = w->done.get_future();
     {
         std::lock_guard i(immMu);
+        // Ended already: its end let go of no write, and none would come.
+        if (lk->ended) return Fail(Error("link ended before the write"));
         immediate = w;
     }
     wake(lk);

@@ -90,9 +90,13 @@ public:
     std::chrono::steady_clock::duration pongDeadline = pongReadDeadline;
 
     void clearQueues();
-    // Ends the link once (socket closed without a close frame); the
-    // endpoint's own clean-up follows in onLinkEnded.
+    // Ends the link once (socket closed without a close frame), logging why
+    // when a reason is given; the endpoint's own clean-up follows in
+    // onLinkEnded, after the waiting senders and an immediate write are let go.
     void endLink(const std::shared_ptr<link>& lk, const std::string& why);
+    // The same for a failed read, which goes unlogged once the endpoint is
+    // closing: the close itself made it.
+    void endLinkOnReadError(const std::shared_ptr<link>& lk, const std::string& why);
     virtual void onLinkEnded(const std::shared_ptr<link>& lk) = 0;
     virtual bool closing() = 0;
 
@@ -130,7 +134,9 @@ private:
     void waitReadDeadline(const std::shared_ptr<link>& lk);
     void startWriteDeadline(const std::shared_ptr<link>& lk);
     std::mutex immMu;
-    std::shared_ptr<immediateWrite> immediate;
+    // The leave waiting for the writer, and the one being written; whoever
+    // takes one out under immMu settles it.
+    std::shared_ptr<immediateWrite> immediate, immediateWriting;
     std::minstd_rand writerChoice{std::random_device{}()};
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -26,13 +28,16 @@ public:
 // An endpoint's writer over a real loopback WebSocket, whose end hook can fail.
 struct testEngine : linkEngine {
     testEngine(bool host, bool failOnEnd) : linkEngine(host ? "[MP Server] " : "[MP Client] ", host), failOnEnd(failOnEnd) {}
-    void onLinkEnded(const std::shared_ptr<link>&) override {
+    void onLinkEnded(const std::shared_ptr<link>& lk) override {
         ++ended;
+        if (onEnd) onEnd(lk);
         if (failOnEnd) throw std::runtime_error("end hook failed");
     }
-    bool closing() override { return false; }
+    bool closing() override { return isClosing; }
     bool failOnEnd;
+    bool isClosing = false;
     int ended = 0;
+    std::function<void(const std::shared_ptr<link>&)> onEnd;
 };
 
 struct linkPair {
@@ -193,6 +198,54 @@ TEST(LinkReader, APeerSilentAfterAPongIsDroppedByThePongsDeadline) {
                 << logs.text;
         }
     }
+}
+
+// Closing silences the read error alone: a rejection, a commit time-out or
+// a write error is still logged.
+TEST(LinkEnd, OnlyTheReadErrorGoesUnloggedWhileClosing) {
+    const struct {
+        bool closing, readError;
+        const char* why;
+        bool logged;
+    } cases[] = {
+        {false, true, "read error: EOF", true},
+        {true, true, "read error: EOF", false},
+        {true, true, "read error: i/o timeout", false},
+        {true, false, "rejected message envelope: bad", true},
+        {true, false, "reconnect-ready commit timed out", true},
+        {true, false, "write error: broken pipe", true},
+        {false, false, "rejected binary state frame size=1 phase=0 family=duet bound=false", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.why) + (c.closing ? " closing" : ""));
+        logCapture logs;
+        linkPair pair(false);
+        ASSERT_TRUE(pair.lk);
+        pair.engine->isClosing = c.closing;
+        if (c.readError) {
+            pair.engine->endLinkOnReadError(pair.lk, c.why);
+        } else {
+            pair.engine->endLink(pair.lk, c.why);
+        }
+        EXPECT_TRUE(pair.lk->ended);
+        EXPECT_EQ(logs.text.find(std::string("[MP Client] ") + c.why) != std::string::npos, c.logged) << logs.text;
+    }
+}
+
+// A leave waiting for the writer is let go before the endpoint's clean-up,
+// which on the host waits for the leave's sender to let go of the send lock.
+TEST(LinkEnd, AnEndingLinkLetsGoOfAWaitingLeaveBeforeItsCleanUp) {
+    linkPair pair(true);
+    ASSERT_TRUE(pair.lk);
+    // Nobody runs the network loop: the leave stays unwritten.
+    auto leave = std::async(std::launch::async, [&] { return pair.engine->writeImmediate(pair.lk, Message{MsgType::Leave, 0, {}}); });
+    bool settledFirst = false;
+    pair.engine->onEnd = [&](const std::shared_ptr<link>&) {
+        settledFirst = leave.wait_for(2s) == std::future_status::ready;
+    };
+    pair.engine->endLink(pair.lk, "");
+    EXPECT_TRUE(settledFirst);
+    EXPECT_FALSE(leave.get().has_value());
 }
 
 }  // namespace

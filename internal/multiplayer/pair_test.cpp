@@ -173,6 +173,24 @@ TEST_F(Pair, AStoppedReconnectEndsAtOnceAndTheClientStaysOpen) {
     ASSERT_TRUE(back.has_value()) << back.error().Message();
 }
 
+// Close ends a reconnect's dial on a silent host at once, whichever step of
+// the dial it lands in, and leaves no link.
+TEST_F(Pair, CloseEndsAReconnectsDialAtOnce) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const auto start = clock::now();
+    auto redial = std::async(std::launch::async,
+                             [&] { return guest.Reconnect("127.0.0.1:" + std::to_string(silent.local_endpoint().port())); });
+    ASSERT_TRUE(eventually([&] { return !guest.Connected(); }));
+    guest.Close();
+    ASSERT_EQ(redial.wait_for(10s), std::future_status::ready);
+    const auto r = redial.get();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().Message(), "operation was canceled");
+    EXPECT_LT(clock::now() - start, 30s);  // not the dial's own 45 s
+    EXPECT_FALSE(guest.Connected());
+}
+
 // A join without a code sends neither a code nor the resume credential the
 // client holds from its last session.
 TEST_F(Pair, AConnectWithoutACodeSendsNoResumeHeaders) {
@@ -254,6 +272,19 @@ TEST_F(Pair, AGuestWithoutItsTicketNeverJoinsAgainWithTheCode) {
         std::this_thread::sleep_for(300ms);  // past the wrong-code back-off
     }
     EXPECT_EQ(host.SessionEpoch(), 1u);
+}
+
+// A second Close, made while the first still waits for the link's end,
+// returns only once that link's tasks are over and the queues are empty.
+TEST_F(Pair, ASecondCloseWaitsForTheLinksEnd) {
+    // Unread messages fill the guest's queue; the next holds its reader a while.
+    for (int i = 0; i < 70; ++i) host.Send(Message{MsgType::Ping, 0, {}});
+    ASSERT_TRUE(eventually([&] { return guest.Recv().Size() == guest.Recv().Capacity(); }));
+    std::jthread first([&] { guest.Close(); });
+    ASSERT_TRUE(eventually([&] { return !guest.TrySend(Message{MsgType::Action, 1, bytesOf(R"({"type":1})")}); }));
+    guest.Close();
+    EXPECT_FALSE(guest.Connected());
+    EXPECT_EQ(guest.Recv().Size(), 0u);
 }
 
 // Before any guest there is no link to watch.

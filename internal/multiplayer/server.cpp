@@ -364,7 +364,7 @@ struct Server::Impl : linkEngine {
             self->guardRead(lk, [&] {
                 self->stopReadDeadline(lk);
                 if (lk->ended) return;
-                if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
+                if (ec) return self->endLinkOnReadError(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
                 const bool binary = lk->ws.got_binary();
                 const auto data = lk->readBuf.data();
                 const std::string text(static_cast<const char*>(data.data()), data.size());
@@ -481,10 +481,11 @@ struct Server::Impl : linkEngine {
         if (lk) net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
     }
 
+    // The whole call under sendMu; a close it asks for is posted to the
+    // network thread, whose clean-up takes sendMu once this call is done.
     bool send(const Message& m, bool wait) {
-        std::unique_lock s(sendMu);
+        std::lock_guard s(sendMu);
         if (!admitOutbound(m, wait)) {
-            s.unlock();
             closeCurrent();
             return false;
         }
@@ -492,21 +493,19 @@ struct Server::Impl : linkEngine {
         {
             std::lock_guard l(mu);
             lk = conn;
+            if (!lk || lk->ended) return false;
+            if (m.Type == MsgType::State) stateCh.PutLatest(m);
         }
-        if (!lk || lk->ended) return false;
-        if (m.Type == MsgType::State) {
-            stateCh.PutLatest(m);
-        } else {
+        if (m.Type != MsgType::State) {
             const bool ok = wait ? sendCh.PushWait(m, enqueueWait, [&] { return lk->ended.load() || isClosed(); })
                                  : sendCh.TryPush(m);
             if (!ok) {
-                s.unlock();
+                // That link alone: a newer one is never closed for its failure.
                 net::post(ioc, [self = me(), lk] { self->endLink(lk, ""); });
                 return false;
             }
         }
-        s.unlock();
-        wakeCurrent();
+        wake(lk);
         return true;
     }
 };
@@ -644,9 +643,10 @@ void Server::SendPresence(const Message& m) {
 
 Result<void> Server::SendImmediate(const Message& m) {
     if (m.Type != MsgType::Leave) return Fail(Error("multiplayer server immediate send is terminal-only"));
+    // The write too under sendMu: no send slips in while the leave goes out.
+    std::lock_guard s(p->sendMu);
     std::shared_ptr<link> lk;
     {
-        std::lock_guard s(p->sendMu);
         std::lock_guard l(p->mu);
         if (p->closed || !p->conn) return Fail(Error("multiplayer server is disconnected"));
         if (p->conn->ended) return Fail(Error("multiplayer server generation is closed"));

@@ -415,12 +415,18 @@ void applyCoopStartingCurrency(coopRoom room, std::optional<int64_t> devCurrency
     syncFromPlayer(room.net(), mp.activePlayerID);
 }
 
-void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles) {
+std::array<std::shared_ptr<const multiplayer::ProfileSnapshot>, 2> resolveCoopSeats(
+    coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles) {
     std::array<coop::coopCommandRuntimeState, 2> suites{};
+    std::array<std::shared_ptr<const multiplayer::ProfileSnapshot>, 2> clean;
     for (size_t seat = 0; seat < 2; ++seat)
         if (profiles[seat] != nullptr)
-            if (auto r = coop::resolveCoopCommandRuntime(*profiles[seat])) suites[seat] = std::move(r->State);
+            if (auto r = coop::resolveCoopCommandRuntime(*profiles[seat])) {
+                suites[seat] = std::move(r->State);
+                clean[seat] = std::make_shared<const multiplayer::ProfileSnapshot>(std::move(r->Profile));
+            }
     setCoopSeatSuites(room, std::move(suites));
+    return clean;
 }
 
 void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 2> suites) {

@@ -6,6 +6,7 @@
 // arrivals, the seats' commands and the end-of-operation figures.
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -137,14 +138,17 @@ bool loadCoopOperationWaves(coopRoom room);
 // override takes the place of every seat's.
 void applyCoopStartingCurrency(coopRoom room, std::optional<int64_t> devCurrency = std::nullopt);
 // The seats' Command Suites from their session profiles (null: no suite);
-// the team's Unison window follows them.
-void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles);
+// the team's Unison window follows them. Gives each seat's cleaned profile,
+// none where its claim does not resolve.
+std::array<std::shared_ptr<const multiplayer::ProfileSnapshot>, 2> resolveCoopSeats(
+    coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles);
 // The seats' set-up's co-op step (netSeatSuites, net/net.hpp) over the room.
 class coopSeatSuites final : public netSeatSuites {
 public:
     explicit coopSeatSuites(coopRoom r) : room(r) {}
-    void resolveSeats(std::array<const multiplayer::ProfileSnapshot*, 2> profiles) override {
-        resolveCoopSeats(room, profiles);
+    std::array<std::shared_ptr<const multiplayer::ProfileSnapshot>, 2> resolveSeats(
+        std::array<const multiplayer::ProfileSnapshot*, 2> profiles) override {
+        return resolveCoopSeats(room, profiles);
     }
 
 private:

@@ -1071,6 +1071,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
     if (w.gameMode != ModeCoop && w.gameMode != ModeVersus) return;
     const bool staged = m.mp.profilesConfigured && m.mp.profiles != nullptr;
     sceneRepriseState& reprise = s.reprise();
+    std::array<std::shared_ptr<const mp::ProfileSnapshot>, 2> resolvedProfiles;
     if (staged) {
         // Each seat's Reprise comes from its suite, not the local profile's.
         reprise.repriseState = nullptr;
@@ -1079,7 +1080,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         m.starMods = data::ComputeTowerStarMods({});
         w.match.masteryPerks = data::ComputeMasteryPerkMods({});
         if (w.gameMode == ModeCoop)
-            coop.resolveSeats({&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
+            resolvedProfiles = coop.resolveSeats({&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
     }
     static constexpr std::array<std::array<uint8_t, 4>, 2> colors{{{0, 255, 255, 255}, {255, 50, 200, 255}}};
     bool anySuiteReprise = false;
@@ -1104,6 +1105,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         if (staged && w.gameMode == ModeCoop) {
             const coop::coopCommandRuntimeState& st = s.coop().suite(i);
             seatFromSuite(s, p, st);
+            p.Profile = resolvedProfiles[i];
             if (m.mp.conn != nullptr && suiteHasReprise(st)) {
                 const std::unique_ptr<RepriseState> fresh = NewRepriseState(1);
                 p.RepriseUsesRemaining = fresh->UsesRemaining;

@@ -9,6 +9,7 @@
 // What co-op and versus add plugs in through netRules (below).
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -201,7 +202,9 @@ void setMultiplayerProfiles(netRoom s, const std::array<multiplayer::ProfileSnap
 // profile, resolved before the seats take them.
 class netSeatSuites {
 public:
-    virtual void resolveSeats(std::array<const multiplayer::ProfileSnapshot*, 2> profiles) = 0;
+    // Each seat's cleaned profile, none where its claim does not resolve.
+    virtual std::array<std::shared_ptr<const multiplayer::ProfileSnapshot>, 2> resolveSeats(
+        std::array<const multiplayer::ProfileSnapshot*, 2> profiles) = 0;
 
 protected:
     ~netSeatSuites() = default;

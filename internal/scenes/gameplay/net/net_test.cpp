@@ -22,6 +22,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/core/testing/log_capture.hpp"
+#include "internal/coop/suite.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
@@ -2163,6 +2164,35 @@ TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     EXPECT_EQ(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, 0);
 }
 
+// The entrance timers go out as bounded floats: NaN, infinities and
+// non-positive values as 0, anything past an hour as an hour.
+TEST_F(netPair, TheBossEntranceTimersGoOutBounded) {
+    const data::EnemyDef* boss = data::GetEnemy("boss_helix7");
+    ASSERT_NE(boss, nullptr);
+    World& hw = SceneDoor::world(host.scene);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+    ASSERT_TRUE(ok);
+    Enemy* e = adm.newEnemyWithExactSwarm(boss, 0, 600, 500, 1, hw.rules.mods, 0);
+    ASSERT_NE(e, nullptr);
+    hw.commitEnemy(admitToEnemies, e);
+    hw.bossPendingEnemy = e;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double sent, got;
+    } cases[] = {{std::nan(""), 0}, {inf, 0}, {-inf, 0}, {-1, 0}, {0, 0}, {5000, 3600}, {2.5, 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        SceneDoor::waves(host.scene).bossEntrance = true;
+        SceneDoor::waves(host.scene).bossEntranceTimer = c.sent;
+        SceneDoor::presentation(host.scene).bossEntranceFlashTimer = c.sent;
+        ASSERT_TRUE(sendStateFrame(host.scene));
+        ASSERT_TRUE(guest.scene.Update());
+        EXPECT_TRUE(SceneDoor::waves(guest.scene).bossEntrance) << "the frame was taken";
+        EXPECT_EQ(SceneDoor::waves(guest.scene).bossEntranceTimer, c.got);
+        EXPECT_EQ(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, c.got);
+    }
+}
+
 TEST_F(netPair, GuestsTowersShowTheHostsPassingVisuals) {
     // The same towers on both fields, numbered alike.
     const char* kinds[] = {"tesla", "tempo", "beam", "pulse"};
@@ -3181,6 +3211,36 @@ TEST_F(netSuitePair, EachSeatPlaysItsOwnSuite) {
     EXPECT_EQ(SceneDoor::modes(host.scene).selectedHeroID, "hero_overture");
     EXPECT_EQ(SceneDoor::modes(guest.scene).selectedHeroID, "hero_adagio") << "the guest plays seat 1";
     EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.abilities[1].Def->ID, "star_dis_1") << "its own seat loaded";
+}
+
+// Each seat keeps the staged profile its suite resolved, cleaned; a claim
+// that does not resolve leaves its seat none.
+TEST_F(netSuitePair, EachSeatKeepsItsResolvedProfile) {
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        const multiplayerState& m = SceneDoor::modes(*sc).mp;
+        for (size_t seat = 0; seat < 2; ++seat) {
+            SCOPED_TRACE(seat);
+            const auto& held = m.players[seat].Profile;
+            ASSERT_NE(held, nullptr);
+            const auto resolved = coop::resolveCoopCommandRuntime(m.profiles->seats[seat]);
+            ASSERT_TRUE(resolved.has_value());
+            EXPECT_TRUE(*held == resolved->Profile);
+            ASSERT_TRUE(held->Coop.has_value());
+            EXPECT_EQ(held->Coop->SuiteID, seat == 0 ? "overture" : "adagio");
+            EXPECT_EQ(held->SelectedHero, seat == 0 ? "hero_overture" : "hero_adagio");
+        }
+    }
+}
+
+// A claim that does not resolve gives its seat no profile.
+TEST_F(netSuitePair, AClaimThatDoesNotResolveGivesNoProfile) {
+    mp::ProfileSnapshot good = suiteClaim("overture"), stray = suiteClaim("adagio");
+    stray.Coop->PackageIDs = std::vector<std::string>{"adagio-r02"};
+    const auto clean = resolveCoopSeats(coopRoom(host.scene), {&good, &stray});
+    ASSERT_NE(clean[0], nullptr);
+    EXPECT_EQ(clean[0]->SelectedHero, "hero_overture");
+    EXPECT_EQ(clean[1], nullptr);
+    EXPECT_FALSE(coopRoom(host.scene).suites()[1].Valid);
 }
 
 TEST_F(netSuitePair, GuestInstallsEachSeatsSuiteDefinitions) {

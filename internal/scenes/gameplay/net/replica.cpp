@@ -340,8 +340,8 @@ void packBossEntrance(netRoom& s, mp::FrameHeader& h) {
     const sceneWaveDirector& d = s.waves();
     if (!d.bossEntrance) return;
     h.Flags |= mp::FrameFlagBossEntrance;
-    h.BossEntranceTimer = float(std::clamp(d.bossEntranceTimer, 0.0, 3600.0));
-    h.BossEntranceFlashTimer = float(std::clamp(s.presentation().bossEntranceFlashTimer, 0.0, 3600.0));
+    h.BossEntranceTimer = wireBounded(d.bossEntranceTimer, 3600);
+    h.BossEntranceFlashTimer = wireBounded(s.presentation().bossEntranceFlashTimer, 3600);
     const World& w = s.world();
     const Enemy* boss = w.bossPendingEnemy != nullptr ? w.bossPendingEnemy : w.bossActive;
     if (boss != nullptr && boss->Def != nullptr)

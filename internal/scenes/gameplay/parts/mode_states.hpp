@@ -33,6 +33,7 @@ struct RogueEncounterConfig;
 }
 namespace hw::multiplayer {
 class Conn;
+struct ProfileSnapshot;
 }
 
 namespace hw::gameplay {
@@ -84,6 +85,9 @@ struct playerSeat {
     // its entry, and a type without one is not placed.
     std::string SelectedHero;
     std::map<std::string, towerEncounterLoadout, std::less<>> TowerLoadouts;
+    // The staged profile as its Command Suite resolved it, cleaned; none
+    // without staged profiles or when the claim does not resolve.
+    std::shared_ptr<const multiplayer::ProfileSnapshot> Profile;
     // The seat's selection, swapped with the working one, so two local
     // seats never share a tower choice or an open upgrade panel.
     std::string SelectedTower;
