@@ -34,9 +34,10 @@ double descriptionTop(std::string_view name, double iw, double s, double ah) {
 
 double rogueMutationCardHintY(double y, double h) { return y + h - 18 - ui::TextGrowth(15) / 2; }
 
-double rogueMutationCardHeight(std::string_view name, std::string_view description, double w, double s) {
+double rogueMutationCardHeight(std::string_view name, std::string_view description, double w, double s,
+                               double descSize) {
     const double tw = nameWidth(w);
-    const double text = ui::MeasureUITextWrapped(description, tw - 12, s - 3);
+    const double text = ui::MeasureUITextWrapped(description, tw - 12, descSize);
     // The box keeps its 6 above and below the text; the art box takes 0.22 of
     // the card's height, held between 46 and 72.
     const double k = descriptionTop(name, w, s, 0) + std::max(42.0, text + 12) + boxFoot();

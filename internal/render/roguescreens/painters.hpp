@@ -99,9 +99,10 @@ uint8_t rogueControlSurfaceState(bool enabled, bool selected, bool hovered, bool
 RGBA drawRogueMutationCard(drovik::Image* dst, std::string_view name, std::string_view description, bool hovered,
                            bool selected, double x, double y, double w, double h, double textSize, double alpha,
                            bool leftHeld = false);
-// The least height at which a mutation card of width w holds its name and its
-// description at their sizes for text size s, the description not fitted down.
-double rogueMutationCardHeight(std::string_view name, std::string_view description, double w, double s);
+// The least height at which a mutation card of width w holds its name for
+// text size s and its description at size descSize.
+double rogueMutationCardHeight(std::string_view name, std::string_view description, double w, double s,
+                               double descSize);
 // The middle of the key hint ("[1]", size 15) under a card's description box:
 // 18 above the card's foot at 100 %, its grown line kept clear of the box.
 double rogueMutationCardHintY(double y, double h);

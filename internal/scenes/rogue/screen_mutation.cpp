@@ -84,12 +84,14 @@ mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutati
     for (size_t k = 0; k < std::max<size_t>(1, n) && k < choices.size(); ++k) {
         const double ns = rs::fitTextSize(choices[k].Name, d, s);
         const double dh = ui::MeasureUITextWrapped(choices[k].Desc, d, s - 3);
+        // The painter's header band and name move down by what their text grows (0 at 100 %).
         const double grown = ui::TextGrowth(ns) / 2 + ui::TextGrowth(s - 2);
-        // The painter's band of icons (at least 46 high, 12 below it) stands above the name.
-        f = std::max(f, ui::TextHeight(ns) + grown + he + 10 + dh + 12 + c + 12 + 58);
-        // The painter's description is narrower than the width above: the card
-        // grows until it holds it at its size, not fitted smaller than its neighbours'.
-        f = std::max(f, rs::rogueMutationCardHeight(choices[k].Name, choices[k].Desc, r.cw, s));
+        f = std::max(f, ui::TextHeight(ns) + grown + he + 10 + dh + 12 + c + 12);
+        // The painter fits the description into what is left; where that would take
+        // it below the least readable size, which the floor lifts back, the card
+        // grows to hold it there.
+        f = std::max(f, rs::rogueMutationCardHeight(choices[k].Name, choices[k].Desc, r.cw, s,
+                                                    std::min(s - 3, ui::ReadableBaseSize(7))));
     }
     const double o = sc.cy() - 60, band = std::max(120.0, sc.H - o - (30 + sc.B));
     r.ch = std::min(f, band);

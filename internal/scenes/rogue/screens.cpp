@@ -42,13 +42,14 @@ std::pair<double, double> Scene::hoverPos() const {
     return keys != nullptr ? keys->CursorRef() : std::pair<double, double>{-1e9, -1e9};
 }
 bool Scene::justTapped(double& x, double& y) {
-    // The pad's confirm over its virtual cursor taps where the cursor is.
+    // The pad's confirm over its virtual cursor taps where the cursor is: the
+    // input layer makes no click of it, and confirm is not the pad's action here.
     if (padCursorActive() && gamepad->Confirm && actions != nullptr && actions->JustPressed(input::ActionConfirm)) {
-        x = std::floor(gamepad->CursorX), y = std::floor(gamepad->CursorY);
+        x = std::trunc(gamepad->CursorX), y = std::trunc(gamepad->CursorY);
     } else {
         if (keys == nullptr || !keys->LeftJustPressed()) return false;
         auto [cx, cy] = keys->CursorRef();
-        x = std::floor(cx), y = std::floor(cy);
+        x = std::trunc(cx), y = std::trunc(cy);
     }
     tapStartX = int64_t(x), tapStartY = int64_t(y);
     tapTracked = true;

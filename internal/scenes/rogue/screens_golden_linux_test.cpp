@@ -237,6 +237,23 @@ TEST_F(RogueScreensGolden, MutationDraft) {
     expect("mutation_draft");
 }
 
+// At 100 % in the reference window the cards stand at the height their own
+// lines need, 220 at the least, in the band from y 480: the middle card's
+// hover answers from y 655 to 875, edges included.
+TEST_F(RogueScreensGolden, MutationCardsStandAtTheHeightTheirLinesNeed) {
+    r.onMap();
+    r.scene->Run()->AddTower("beam");
+    r.scene->Run()->AddTower("sniper");
+    screensTestDoor::startMutationDraft(*r.scene);
+    r.press(r.k.digits[1]);
+    ASSERT_EQ(r.scene->State(), StateMutationDraft);
+    for (auto [y, hover] : {std::pair{654, -1}, {655, 1}, {875, 1}, {876, -1}}) {
+        r.in.x = 960, r.in.y = y;
+        r.tick();
+        EXPECT_EQ(screensTestDoor::mutationHover(*r.scene), hover) << "y " << y;
+    }
+}
+
 // Both mutation screens are drawn over the frame's clear, as every other run
 // screen is: neither lays an opaque ground of its own over the whole window.
 std::vector<shapes::DrawnShape> wholeWindowShapes;
@@ -1715,8 +1732,10 @@ TEST_F(RogueScreensGolden720, TheRestsPromptKeepsItsRoomUnderTheHeatLine) {
 }
 
 // The mutation draft offering its longest descriptions, in either window at
-// either scale: every description stands at one size, none fitted smaller
-// than its neighbours', and each card's key hint keeps below its box.
+// either scale: every description line inside its box, none below the
+// readable size, and each card's key hint below its box. In the small window,
+// where the readable floor holds them, every description stands at one size;
+// the reference window keeps the cards' height and fits them to it.
 std::vector<shapes::DrawnShape> descriptionEdges;
 void recordDescriptionEdge(drovik::Image*, const shapes::DrawnShape& d) {
     // The box's outline: level magenta lines one wide (the helix's are 1.5).
@@ -1725,7 +1744,7 @@ void recordDescriptionEdge(drovik::Image*, const shapes::DrawnShape& d) {
         descriptionEdges.push_back(d);
 }
 
-TEST_F(RogueScreensGolden720, MutationDescriptionsKeepOneSizeAboveTheirHints) {
+TEST_F(RogueScreensGolden720, MutationDescriptionsStayReadableInTheirBoxesAboveTheirHints) {
     atEitherScaleInTwoWindows(
         scale,
         [](screenstest::rig& rig) {
@@ -1737,7 +1756,8 @@ TEST_F(RogueScreensGolden720, MutationDescriptionsKeepOneSizeAboveTheirHints) {
             rig.tick(60);
             descriptionEdges.clear();
         },
-        [&](const ui::LayoutCheck& check, int, int) {
+        [&](const ui::LayoutCheck& check, int w, int) {
+            const bool held = w < 1920;
             ASSERT_EQ(descriptionEdges.size(), 6u);  // each box's top and bottom
             for (shapes::DrawnShape& e : descriptionEdges)
                 if (e.W < 0) e.X += e.W, e.W = -e.W;  // the bottom edge is drawn right to left
@@ -1761,10 +1781,14 @@ TEST_F(RogueScreensGolden720, MutationDescriptionsKeepOneSizeAboveTheirHints) {
                         ++lines;
                         EXPECT_LE(t.box.Y + t.box.H, foot.Y + 0.5) << t.text << " runs out of its box";
                         if (lineH < 0) lineH = t.box.H;
-                        EXPECT_NEAR(t.box.H, lineH, 0.5) << t.text << " is drawn at another size";
+                        if (held) {
+                            EXPECT_NEAR(t.box.H, lineH, 0.5) << t.text << " is drawn at another size";
+                        }
+                        EXPECT_TRUE(t.got == 0 || t.got >= ui::EffectiveTextSize(ui::ReadableBaseSize(7)) - 0.01)
+                            << t.text << " fitted to " << t.got;
                     }
                 }
-                EXPECT_GE(lines, 2) << key;
+                EXPECT_GE(lines, held ? 2 : 1) << key;
                 ASSERT_NE(hint, nullptr) << key;
                 EXPECT_GE(hint->box.Y, foot.Y) << key << " sits on its description box";
             }

@@ -788,15 +788,18 @@ TEST(RogueLifecycle, LeavingDropsTheCachesAndKeepsOnlyAStagedInventory) {
     }
 }
 
-// A press records where it started, in whole reference pixels.
+// A press records where it started, in whole reference pixels: truncated,
+// so a press just left of or above the origin is at 0.
 TEST(RogueLifecycle, APressRecordsItsStart) {
     rig r;
     r.onMap();
     r.tick(200);
     EXPECT_FALSE(std::get<2>(screensTestDoor::tapStart(*r.scene)));
-    r.in.x = 40.75, r.in.y = 1000.5, r.in.click = true;
-    r.tick();
-    EXPECT_EQ(screensTestDoor::tapStart(*r.scene), std::make_tuple(int64_t(40), int64_t(1000), true));
+    for (auto [x, y, wx, wy] : {std::tuple{40.75, 1000.5, 40, 1000}, {-0.75, -0.5, 0, 0}}) {
+        r.in.x = x, r.in.y = y, r.in.click = true;
+        r.tick();
+        EXPECT_EQ(screensTestDoor::tapStart(*r.scene), std::make_tuple(int64_t(wx), int64_t(wy), true)) << x;
+    }
 }
 
 // A profile that offers the photosensitive setting hands it to the toolkit

@@ -16,6 +16,7 @@
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/endscreendraw/draw.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/parts/coop_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
@@ -255,14 +256,12 @@ void ariaOverlayDrawer::drawHeroCard(drovik::Image* dst, std::string_view hero, 
     // The scrolled body, clipped to its rectangle.
     const double G = r.Y + 2 * s + 44 + 24 + 22, left = r.X + 24, bw = r.W - 48;
     const double visible = std::max(0.0, r.Y + r.H - 16 - G);
-    const double ls = ui::LayoutScale();
-    const auto clipR = drovik::Rectangle::Rect(int(std::floor(left * ls)), int(std::floor(G * ls)),
-                                               int(std::ceil((left + bw) * ls)), int(std::ceil((G + visible) * ls)));
-    drovik::Image* body = clipR.Empty() ? nullptr : dst->SubImageInto(&cardClip, clipR);
-    if (body == nullptr) body = dst;
+    drovik::Image* body = endscreen::endScreenClipImage(dst, cardClip, {left, G, bw, visible});
     const double offset = std::clamp(cardScrollOffset, 0.0, std::max(0.0, heroContentH - visible));
     heroBody = {left, G, bw, visible};
     heroBodyDrawn = true;
+    // A body with no room on the image gets the whole image back: drawn there it would run past its card.
+    if (body == dst) return;
     double cy = G - offset;
     cardScratch.assign("\"");
     cardScratch.append(quote);
@@ -302,7 +301,7 @@ void ariaOverlayDrawer::drawHeroCard(drovik::Image* dst, std::string_view hero, 
         cy += 12;
         cy += ui::DrawUITextWrapped(body, hd->Lore, withAlpha(white, 120), left, cy, bw, 15);
     }
-    if (body != dst) cardClip.Reset();
+    cardClip.Reset();
     heroContentH = cy + offset - G;
     if (heroContentH > visible)
         ui::DrawScrollbar(dst, r.X + r.W - 20, G, 4, visible, offset, heroContentH - visible, heroContentH, visible);

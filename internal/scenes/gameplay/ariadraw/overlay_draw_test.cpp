@@ -256,6 +256,26 @@ TEST_F(AriaOverlayDraw, BriefingHeroCarousel) {
     EXPECT_EQ(drawer.BriefingHeroPress(enc.scene, 670, 100), heroPressNone);
 }
 
+// A centre card too short for its body draws no body: its clipped view is
+// then the whole image, where the quote and the figures would run past the card.
+TEST_F(AriaOverlayDraw, ACentreCardWithNoRoomForItsBodyDrawsNone) {
+    ariaState& a = aria();
+    a.briefingPhase = 1;
+    a.heroCarouselIndex = 0;
+    SceneDoor::shell(enc.scene).state = StateBriefing;
+    drawer.in.metrics.screenW = 1920, drawer.in.metrics.screenH = 300;
+    ASSERT_LT(heroCarouselCenterCard(drawer.in.metrics).H, 200);
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    {
+        const hud::testing::scopedLayoutCheck checking{check};
+        check.BeginFrame(W, H, 1);
+        frame([&] { drawer.drawBriefingScreen(target.get(), enc.scene); });
+        check.EndFrame();
+    }
+    for (const auto& t : check.Texts())
+        EXPECT_TRUE(t.text != "DAMAGE" && t.text != "UNIQUE MECHANIC") << t.text << " drawn at y " << t.box.Y;
+}
+
 // At 150 % the side cards' titles stay inside their cards and each of the
 // centre card's values stands past its grown label.
 TEST_F(AriaOverlayDraw, BriefingHeroCarouselAtUIScale150KeepsTitlesInAndValuesApart) {

@@ -246,6 +246,29 @@ TEST_F(EndScreenScene, TheDefenceProfileReadsLiveFiguresUntilFinal) {
     EXPECT_EQ(endScreenOverviewSnapshot(w, es()).towersPlaced, es().finalTotalTowers);
 }
 
+// The snapshot carries the type count and which cells show; the layout sizes
+// the grid from those flags alone.
+TEST_F(EndScreenScene, TheDefenceProfileSnapshotCarriesItsCellsFlags) {
+    enter();
+    const World& w = SceneDoor::world(enc.scene);
+    const endScreenSnapshotCounts none = endScreenOverviewSnapshot(w, es());
+    EXPECT_EQ(none.valid, 0);
+    EXPECT_EQ(none.hasTowersPlaced + none.hasTowerTypes + none.hasFullyUpgraded, 0);
+    EXPECT_EQ(endScreenOverviewLayoutOptions(enc.scene).snapshotTiles, 0);
+
+    placeWinningTowers();
+    enc.scene.finalizeStats();
+    const endScreenSnapshotCounts s = endScreenOverviewSnapshot(w, es());
+    EXPECT_EQ(s.towerTypes, 2) << "the hero and pulse";
+    EXPECT_EQ(s.towerTypes, int64_t(es().finalTowerTypeStats.size()));
+    EXPECT_EQ(s.hasTowersPlaced, 1);
+    EXPECT_EQ(s.hasTowerTypes, 1);
+    EXPECT_EQ(s.hasFullyUpgraded, 0);
+    EXPECT_EQ(s.valid, 1);
+    EXPECT_EQ(endScreenOverviewLayoutOptions(enc.scene).snapshotTiles, 3)
+        << "towers placed, tower types and core zizidues";
+}
+
 // The run highlight drawn before any finalisation builds the tower results
 // it ranks from the towers standing and keeps them.
 TEST_F(EndScreenScene, TheRunHighlightBuildsTheResultsItNeeds) {

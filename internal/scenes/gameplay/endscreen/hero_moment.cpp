@@ -1,7 +1,10 @@
 
+#include <algorithm>
+
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/parts/end_state.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -66,11 +69,24 @@ std::string_view endScreenHeroTowerName(const endTowerResult& r) {
 
 endScreenSnapshotCounts endScreenOverviewSnapshot(const World& w, const endScreenState& e) {
     const bool finalised = e.statsFinalized;
-    endScreenSnapshotCounts c{e.finalTotalTowers, e.finalFullyUpgraded,
-                              int64_t(finalised ? e.finalCoreZizidues.size() : w.coreZizidues.size())};
-    if (!finalised && c.towersPlaced == 0) c.towersPlaced = e.soldTotalTowers + int64_t(w.towers.size());
-    if (!finalised && c.fullyUpgraded == 0)
-        for (const Tower* t : w.towers) c.fullyUpgraded += t->Level > 2;
+    int64_t placed = e.finalTotalTowers, upgraded = e.finalFullyUpgraded;
+    if (!finalised && placed == 0) placed = e.soldTotalTowers + int64_t(w.towers.size());
+    if (!finalised && upgraded == 0)
+        for (const Tower* t : w.towers) upgraded += t->Level > 2;
+    // The per-type rows as the scene lists them: the kept list once it has
+    // storage, else one row for each type standing.
+    int64_t types = int64_t(e.finalTowerTypeStats.size());
+    if (e.finalTowerTypeStats.capacity() == 0)
+        for (const std::string& id : data::TowerOrder())
+            types += std::any_of(w.towers.begin(), w.towers.end(), [&](const Tower* t) {
+                const data::TowerDef* d = towerDef(t);
+                return d != nullptr && d->ID == id;
+            });
+    endScreenSnapshotCounts c;
+    if (placed <= 0 && types == 0 && upgraded <= 0) return c;
+    c.towersPlaced = placed, c.towerTypes = types, c.fullyUpgraded = upgraded;
+    c.coreZizidues = int64_t(finalised ? e.finalCoreZizidues.size() : w.coreZizidues.size());
+    c.hasTowersPlaced = placed > 0, c.hasTowerTypes = types > 0, c.hasFullyUpgraded = upgraded > 0, c.valid = 1;
     return c;
 }
 

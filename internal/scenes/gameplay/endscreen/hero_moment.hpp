@@ -29,11 +29,13 @@ std::string_view endScreenHeroWaveHeadline(const endScreenHeroMoment& m);
 bool betterEndScreenHeroTower(const endTowerResult& candidate, const endTowerResult& best);
 endScreenHeroMoment selectEndScreenHeroMoment(std::span<const endTowerResult> rows, bool victory, int64_t coreZizidues,
                                               int64_t enemiesKilled, int64_t waveNumber, int64_t score);
-// The defence profile's counts. Before the figures are final, a zero total is
-// the sold and the standing towers, a zero upgraded count the standing ones at
-// level 3, and the core's losses are the live ones.
+// The defence profile's counts and which of its cells are shown. Before the
+// figures are final, a zero total is the sold and the standing towers, a zero
+// upgraded count the standing ones at level 3, and the core's losses are the
+// live ones. Empty (all zero, not valid) without towers, types or upgrades.
 struct endScreenSnapshotCounts {
-    int64_t towersPlaced = 0, fullyUpgraded = 0, coreZizidues = 0;
+    int64_t towersPlaced = 0, towerTypes = 0, fullyUpgraded = 0, coreZizidues = 0;
+    uint8_t hasTowersPlaced = 0, hasTowerTypes = 0, hasFullyUpgraded = 0, valid = 0;
 };
 struct World;
 struct endScreenState;

@@ -161,8 +161,7 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
     endScreenOverviewOptions o;
     const endScreenState& e = end.endScreen;
     const endScreenSnapshotCounts snap = endScreenOverviewSnapshot(w, e);
-    int tiles = int(snap.towersPlaced > 0) + int(!e.finalTowerTypeStats.empty()) + int(snap.fullyUpgraded > 0);
-    o.snapshotTiles = tiles > 0 ? tiles + 1 : 0;
+    o.snapshotTiles = snap.hasTowersPlaced + snap.hasTowerTypes + snap.hasFullyUpgraded + snap.valid;
     o.nextPreview = endScreenVictory(room) && endScreenHasNextLevel(room);
     const bool defeat = room.shell().state == StateDefeat || e.defeatDelayTimer > 0;
     o.defeatTransmission = defeat && endScreenText(room, "aria_defeat").find_first_not_of(" \t\n") != std::string_view::npos;

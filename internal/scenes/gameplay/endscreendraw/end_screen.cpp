@@ -671,10 +671,10 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         size_t n = 0;
         auto add = [&](std::string_view k, std::string_view v) { labels[n] = k, values[n++] = v; };
         const endScreenSnapshotCounts snap = endScreenOverviewSnapshot(w, e);
-        if (snap.towersPlaced > 0) add("TOWERS PLACED", text.frameIntText("", snap.towersPlaced, ""));
-        if (!e.finalTowerTypeStats.empty()) add("TOWER TYPES", s.endScreenText("tower_types"));
-        if (snap.fullyUpgraded > 0) add("FULLY UPGRADED", text.frameIntText("", snap.fullyUpgraded, ""));
-        add("CORE ZIZIDUES", text.frameIntText("", snap.coreZizidues, ""));
+        if (snap.hasTowersPlaced) add("TOWERS PLACED", text.frameIntText("", snap.towersPlaced, ""));
+        if (snap.hasTowerTypes) add("TOWER TYPES", text.frameIntText("", snap.towerTypes, ""));
+        if (snap.hasFullyUpgraded) add("FULLY UPGRADED", text.frameIntText("", snap.fullyUpgraded, ""));
+        if (snap.valid) add("CORE ZIZIDUES", text.frameIntText("", snap.coreZizidues, ""));
         drawMetricGrid(dst, "DEFENSE PROFILE", std::span(labels.data(), n), std::span(values.data(), n), 4, r.snapshot,
                        52 + opts.tileGrow / opts.uiScale, accent, o);
     }
