@@ -596,6 +596,10 @@ private:
     std::array<int64_t, 2> layoutTargetSize{};
     bool tapTracked = false, isDragging = false;
     int64_t tapStartX = 0, tapStartY = 0;
+    // The screens' drag record; no run screen scrolls by dragging yet, so it
+    // stays at rest.
+    int64_t dragStartY = 0, lastDragY = 0;
+    double dragStartScroll = 0;
     double scrollVelocity = 0;
 
     int64_t archetypeSelected = 0;
