@@ -624,6 +624,7 @@ private:
     bool modeCanBeWon() const;
     void pushMcpEvent(std::string_view kind);
     void updateIncome(double dt);
+    void updateParticlesAfterTick(double s);
     void updatePresentationAfterTick(double s);
     void advanceScreenShake(double s);
 public:

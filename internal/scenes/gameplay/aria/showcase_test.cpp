@@ -716,6 +716,20 @@ TEST_F(Guided, ASynergysAskShowsTheEvolutionBanner) {
     EXPECT_EQ(shown, 0);
 }
 
+// The performance test's victory marks its reward given without the reward's
+// rows: the level's upgrade tutorial is neither armed nor paid.
+TEST_F(Guided, APerformanceTestVictoryArmsNoUpgradeTutorial) {
+    SceneDoor::dev(s).skipTowerShowcase = true;
+    enter(ModeCampaign, 2);
+    SceneDoor::dev(s).devConsolePerfTest = true;
+    SceneDoor::waves(s).waves.clear();  // nothing planned: every tick is a victory candidate
+    for (int i = 0; i < 2000 && !SceneDoor::endOfLevelRun(s).rewardGiven; ++i) tick();
+    ASSERT_TRUE(SceneDoor::endOfLevelRun(s).rewardGiven);
+    EXPECT_TRUE(saves.upgradeSeen.empty());
+    EXPECT_EQ(saves.crystals, 0);
+    EXPECT_FALSE(hasPendingUpgradeTutorial(s));
+}
+
 TEST_F(Guided, UpgradeTutorialsByLevel) {
     struct Case {
         int64_t level;

@@ -1651,7 +1651,6 @@ void updateGuest(netRoom s) {
             }
         }
     }
-    updateClientVisuals(s, 1.0 / 60);
 }
 
 bool seatRosterAllows(netRoom s, uint8_t seat, const data::TowerDef& def) {

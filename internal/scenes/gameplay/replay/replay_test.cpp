@@ -224,6 +224,30 @@ TEST_F(replayScene, APausedWatchTakesNoClicks) {
     EXPECT_DOUBLE_EQ(SceneDoor::replayRun(s).replaySpeed, 1) << "paused, the speed keys wait";
 }
 
+// On a watched level's end screen the recording has ended: the speed keys
+// set the viewer's speed there, as they do after a played level.
+TEST_F(replayScene, TheEndScreensSpeedKeysServeTheViewer) {
+    play({});
+    SceneDoor::waves(s).waves.clear();  // nothing planned: the level is won at once
+    for (int i = 0; i < 1000 && s.State() < StateVictory; ++i) ticks(1);
+    ASSERT_EQ(s.State(), StateVictory);
+    ASSERT_TRUE(SceneDoor::replay(s).playing());
+    struct viewer final : InputView {
+        std::string action;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return a == action; }
+    } in;
+    s.SetInput(&in);
+    const int64_t before = SceneDoor::shell(s).gameSpeedIndex;
+    in.action = "speed_up";
+    ticks(1);
+    in.action.clear();
+    EXPECT_EQ(SceneDoor::shell(s).gameSpeedIndex, before + 1);
+    in.action = "speed_down";
+    ticks(1);
+    EXPECT_EQ(SceneDoor::shell(s).gameSpeedIndex, before);
+}
+
 // A recorded ultimate acts on its tower once the tower is charged, with the
 // press's sound; a missing tower is a desync. An upgrade record sounds once,
 // even when it names no tower.

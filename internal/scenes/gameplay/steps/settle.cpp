@@ -132,7 +132,10 @@ void Scene::processVictory() {
     if (wonAgain) return;
     // Before the lifetime statistics: their report counts the stars the rewards award.
     if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);
-    if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr) triggerUpgradeTutorials(*this);
+    // The performance test marks the reward given without its rows: no tutorial is armed for it.
+    if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr &&
+        !devRun().devConsolePerfTest)
+        triggerUpgradeTutorials(*this);
     recordLifetimeStats(true);
 }
 

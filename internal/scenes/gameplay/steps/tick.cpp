@@ -93,10 +93,13 @@ void Scene::takeCombatVisuals() {
     showCombatVisuals(worldPart, presentationPart.effects, presentationPart.explosions, presentationPart.marks);
 }
 
-void Scene::updatePresentationAfterTick(double s) {
+void Scene::updateParticlesAfterTick(double s) {
     takeCombatVisuals();
     if (presentationPart.particles != nullptr) presentationPart.particles->AdvanceParticles(s);
     presentationPart.explosions.Update(s);
+}
+
+void Scene::updatePresentationAfterTick(double s) {
     ageCombatMarks(presentationPart.marks, s);
     updateImpactEffects(presentationPart.marks, worldPart.time);
     updateDamageAccumulators(worldPart, s);
@@ -322,7 +325,9 @@ void Scene::tickEncounter(double dt) {
     // The deck's pulses read the cooldowns the snapshot step just lowered.
     gameplay::updateARIACooldownFX(*this, s);
 
-    timed(worldPart.perf.timeParticles, [&] { updatePresentationAfterTick(s); });
+    // The particles' figure is their own step's; the marks and timers after it are not in it.
+    timed(worldPart.perf.timeParticles, [&] { updateParticlesAfterTick(s); });
+    updatePresentationAfterTick(s);
     updateEvolutionTutorialBanner(*this, 1.0 / 60);
     updateSharedVersusScores(*this);
     sampleEndScreenTimelineMode(*this, false, false);

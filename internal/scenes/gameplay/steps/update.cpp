@@ -25,6 +25,8 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/commands/answers.hpp"
+#include "internal/scenes/gameplay/command_port.hpp"
 
 namespace hw::gameplay {
 
@@ -220,15 +222,21 @@ Result<void> Scene::updateProductionFrame() {
                 openPausePage(*this, false, false);
         }
     }
-    if (replayPart.playing()) {
+    const bool endScreenSpeeds = (shellPart.state == StateVictory || shellPart.state == StateDefeat) &&
+                                 worldPart.gameMode != ModeCoop && worldPart.gameMode != ModeVersus;
+    if (replayPart.playing() && endScreenSpeeds) {
+        // The recording has ended: the end screen's speed is the viewer's own.
+        sceneCommandPort port(*this);
+        if (pressed("speed_down") && shellPart.gameSpeedIndex > 0) (void)setSpeedIndex(port, shellPart.gameSpeedIndex - 1);
+        if (pressed("speed_up")) (void)setSpeedIndex(port, shellPart.gameSpeedIndex + 1);
+    } else if (replayPart.playing()) {
         // Playback keeps the recorded speeds: a viewer's pace is the replay's own speed keys.
     } else if ((shellPart.state < StateVictory || shellPart.state == StatePaused)) {
         // The request refuses the development speeds and follows the tutorial's gates.
         if (pressed("speed_down") && shellPart.gameSpeedIndex > 0) (void)requestGameSpeedFromLocalInput(*this, shellPart.gameSpeedIndex - 1);
         if (pressed("speed_up") && shellPart.gameSpeedIndex < maxAllowedGameSpeedIndex())
             (void)requestGameSpeedFromLocalInput(*this, shellPart.gameSpeedIndex + 1);
-    } else if ((shellPart.state == StateVictory || shellPart.state == StateDefeat) && worldPart.gameMode != ModeCoop &&
-               worldPart.gameMode != ModeVersus) {
+    } else if (endScreenSpeeds) {
         // The tick's start records the speed it meets.
         if (pressed("speed_down") && shellPart.gameSpeedIndex > 0)
             (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, shellPart.gameSpeedIndex - 1));
@@ -320,6 +328,8 @@ Result<void> Scene::updateProductionFrame() {
         } else {
             handleInput();
         }
+        // The guest's own effects move after its input, on the frame's time.
+        updateClientVisuals(*this, dt);
     }
     updateAchievementToasts(dt);
     return Ok();
