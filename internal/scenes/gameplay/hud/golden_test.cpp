@@ -454,6 +454,26 @@ TEST_F(HudGolden, FirstEncounterAlerts) {
     alerts.enemyTimers.clear();
 }
 
+// The Overlord's alert reads its title at a player's 3:1 on the panel, its
+// dark red lifted toward white; the flyers' bright red stays as it is.
+TEST_F(HudGolden, TheBossAlertsTitleReadsOnItsPanel) {
+    auto& alerts = SceneDoor::waves(enc.scene).alerts;
+    alerts.enemyTimers.clear();
+    alerts.enemyTimers.emplace_back("boss", 5);
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    frame(hudInputs{});
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    alerts.enemyTimers.clear();
+    bool drawn = false;
+    for (const auto& t : check.Texts()) drawn = drawn || t.text == "OVERLORD DETECTED!";
+    EXPECT_TRUE(drawn);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.Text == "OVERLORD DETECTED!") ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " against " << f.Other;
+}
+
 TEST_F(HudGolden, KeybindHelp) {
     auto& anim = SceneDoor::presentation(enc.scene).uiAnim;
     anim.showKeybindHelp = true;
