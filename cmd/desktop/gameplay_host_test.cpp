@@ -100,6 +100,23 @@ public:
     std::unique_ptr<drovik::Image> screen;
 };
 
+// The texts one call draws, as the layout check records them.
+std::vector<std::string> textsDrawnBy(const std::function<void()>& draw) {
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    std::vector<std::string> out;
+    for (const auto& r : check.Texts()) out.emplace_back(r.text);
+    return out;
+}
+
+bool holds(const std::vector<std::string>& texts, std::string_view t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
 // The HUD's text caches are made in the entry's preparation, before the
 // freeze is armed: the first frames and ticks of play grow none of them.
 TEST_F(GameplayHostFrame, TheEntrysTextCachesAreInTheFreezesBaseline) {
@@ -454,18 +471,20 @@ TEST_F(GameplayHostFrame, APlacementReasonUnderTheFooterIsCovered) {
     // As the host draws: the frame's text on the crisp layer, composed after.
     auto layer = drovik::NewImage(W, H), composed = drovik::NewImage(W, H);
     hw::ui::PrepareCrispUIResources(layer.get());
-    ASSERT_TRUE(drovik::testgl::frame([&] {
-        hw::rendertesting::composeCrispFrame(screen.get(), layer.get(), composed.get(),
-                                             {0x0505, 0x0505, 0x0c0c, 0xffff}, [&] { entry.Draw(screen.get()); });
-    }));
+    const auto texts = textsDrawnBy([&] {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            hw::rendertesting::composeCrispFrame(screen.get(), layer.get(), composed.get(),
+                                                 {0x0505, 0x0505, 0x0c0c, 0xffff}, [&] { entry.Draw(screen.get()); });
+        }));
+    });
     ASSERT_TRUE(entry.renderer.stats.previewShown);
     EXPECT_EQ(entry.renderer.stats.placementCode, 9);
-    // The yellow reason (255, 255, 0) shows only dimmed through the section's face.
+    EXPECT_TRUE(holds(texts, "INSUFFICIENT CREDITS")) << "no reason drawn under the section";
+    // The yellow reason (255, 255, 0) shows at most dimmed under the section's grounded face.
     const auto px = drovik::testgl::pixels(composed.get());
     int brightest = 0;
     for (int y = 1034; y < 1054; ++y)
         for (int x = 380; x < 520; ++x) brightest = std::max(brightest, int(px[size_t(4 * (y * W + x))]));
-    EXPECT_GT(brightest, 100) << "no reason drawn under the section";
     EXPECT_LT(brightest, 230) << "the reason is drawn over the section";
 }
 
@@ -1767,23 +1786,6 @@ TEST_F(GameplayHostFrame, AMultiSelectionClearsThePinnedTooltip) {
     EXPECT_FALSE(tip.sticky);
 }
 
-// The texts one call draws, as the layout check records them.
-std::vector<std::string> textsDrawnBy(const std::function<void()>& draw) {
-    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
-    hw::ui::SetLayoutCheck(&check);
-    check.BeginFrame(W, H, 1);
-    draw();
-    check.EndFrame();
-    hw::ui::SetLayoutCheck(nullptr);
-    std::vector<std::string> out;
-    for (const auto& r : check.Texts()) out.emplace_back(r.text);
-    return out;
-}
-
-bool holds(const std::vector<std::string>& texts, std::string_view t) {
-    return std::find(texts.begin(), texts.end(), t) != texts.end();
-}
-
 // An overlay that holds the pointer where it lies (ARIA's bark, a tooltip)
 // keeps what is under it unlit, but it is no modal: what the phone's HUD
 // shows on a tap, away from the pointer, stays drawn.
@@ -1867,6 +1869,34 @@ TEST_F(GameplayHostFrame, TheBriefingsOverlayPassLeavesOutReplayAndProfiling) {
     EXPECT_FALSE(holds(briefing, "REPLAY"));
     EXPECT_FALSE(holds(briefing, "--- UPDATE ---"));
     hw::gameplay::SceneDoor::replayRun(enc.scene).replayMode = false;
+}
+
+// The footer's context card lies on a ground of its own: a placement ring
+// reaching under the strip does not run through its lines to a player's eyes.
+TEST_F(GameplayHostFrame, ThePlacementRingStaysUnderTheFootersLines) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    static std::pair<double, double> at{-1, -1};
+    for (double y = 990; y > 880 && at.first < 0; y -= 5)
+        for (double x = 320; x < 700 && at.first < 0; x += 5)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) at = {x, y};
+    ASSERT_GE(at.first, 0);
+    entry.cursorSource = [] { return at; };
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Eyes};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    ASSERT_TRUE(entry.renderer.stats.previewShown);
+    bool drawn = false;
+    for (const auto& t : check.Texts()) drawn = drawn || t.text == "BUILD PULSE EMITTER";
+    EXPECT_TRUE(drawn);
+    for (const auto& f : check.Report())
+        if ((f.Text.starts_with("BUILD ") || f.Text.find("CLICK TO PLACE") != std::string::npos) &&
+            f.What == hw::ui::LayoutFinding::Covered)
+            ADD_FAILURE() << "\"" << f.Text << "\" covered by a " << f.Other;
 }
 
 }  // namespace
