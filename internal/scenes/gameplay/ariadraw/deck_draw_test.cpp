@@ -153,17 +153,18 @@ TEST_F(AriaDeckGolden, BadgesAndChargesAtEachWindowAndScale) {
     }
 }
 
-// The charge chip keeps 4 window pixels beside its figure in the small
-// window too, at 100 % and 150 %: to a player's eyes it is not crowded.
+// The charge chip keeps 4 window pixels beside its figure in the reference
+// and the small window, at 100 % and 150 %: to a player's eyes it is not crowded.
 TEST_F(AriaDeckGolden, TheChargeChipHoldsItsFigureWithRoomInASmallWindow) {
-    static const double small = 2.0 / 3;
+    static const double reference = 1, small = 2.0 / 3;
+    for (const double* at : {&reference, &small})
     for (const int percent : {100, 150}) {
-        SCOPED_TRACE(percent);
-        const hud::testing::scopedWindowScale window{small};
+        SCOPED_TRACE(::testing::Message() << percent << " % in window " << *at);
+        const hud::testing::scopedWindowScale window{*at};
         const hud::testing::scopedUIScale scaled{percent};
         ui::LayoutCheck check{ui::LayoutCheck::Eyes};
         ui::SetLayoutCheck(&check);
-        check.BeginFrame(W, H, 1, small);
+        check.BeginFrame(W, H, 1, *at);
         frame();
         check.EndFrame();
         ui::SetLayoutCheck(nullptr);
