@@ -216,12 +216,14 @@ void gameplayScene::readFrameInputs() {
 
     frameIn = {};
     frameIn.cursorX = cx, frameIn.cursorY = cy;
-    // An overlay the last shown frame drew over the scene at the cursor (the
-    // NEW THREAT card, the escalation picker) takes the scene's hover as a
-    // modal does: nothing under it lights up.
+    frameIn.modal = hw::gameplay::gameplayModalFocusOpen(s);
+    // An overlay the last shown frame drew over the scene at the cursor (ARIA's
+    // bark, a tooltip) takes the pointer there: no tower or HUD control under
+    // it lights up. Kept apart from the modal flag, whose hover suppression
+    // would also hide what the HUD shows without the pointer (a tapped detail).
     const bool covered = !hw::ui::PointerReaches(s.view().pointerClaims(), nullptr, cx, cy);
-    frameIn.modal = hw::gameplay::gameplayModalFocusOpen(s) || covered;
-    frameIn.hoveredTower = s.TakeFrameHover(cx, cy, frameIn.modal);
+    pointerCovered = covered;
+    frameIn.hoveredTower = s.TakeFrameHover(cx, cy, frameIn.modal || covered);
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
@@ -478,7 +480,7 @@ void gameplayScene::DrawARIADeck(drovik::Image* screen, const hw::gameplay::scen
     d.upgradePanelLeft = hw::gameplay::ariaDeckPanelLeft(d.metrics, s.inputView().sel);
     d.pointerX = aria.in.pointerX, d.pointerY = aria.in.pointerY;
     d.mouseHeld = aria.in.mouseHeld;
-    d.hoverSuppressed = frameIn.modal;
+    d.hoverSuppressed = frameIn.modal || pointerCovered;
     d.time = aria.in.time;
     d.source = aria.in.padCursor ? hw::prompts::SourceGamepad : hw::prompts::SourceKeyboard;
     d.family = aria.in.family;
@@ -509,7 +511,7 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
 }
 
 // The pass over the post-processed frame: nothing here is bloomed, shaken or
-// filtered. It runs whole in every state, the briefing's among them.
+// filtered. The briefing's keeps its menu, banner and toasts.
 void gameplayScene::drawOverlayPass(drovik::Image* screen) {
     if (renderer.stats.rewindView) return;  // the rewind view stands alone
     const hw::gameplay::sceneView v = s.view();
@@ -533,6 +535,8 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
     // An early-stopped frame (the briefing) keeps the last draw time, which
     // the toasts would otherwise grow on every frame of it.
     if (renderer.frameTimed()) keepDrawTimings();
+    // The briefing's frame ends at its screen: no replay HUD or profiling figures over it.
+    if (s.State() == hw::gameplay::StateBriefing) return;
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
     if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
@@ -563,8 +567,11 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // already suppressed (the opponent's arena) keeps it so.
     const bool prev = hw::ui::HoverInteractionsSuppressed();
     hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || prev);
+    // Where an overlay holds the pointer, the HUD's controls and panels see none.
+    hw::gameplay::hud::hudInputs under = hudIn;
+    if (pointerCovered) under.cursorX = under.cursorY = -1e9, under.leftHeld = false;
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
-    hud.drawUI(screen, s, hudIn);
+    hud.drawUI(screen, s, under);
     // The strip as the frame's hit tests read it.
     const hw::gameplay::layoutMetrics lm = hw::gameplay::hud::currentHUDMetrics();
     if (const auto coop = hw::gameplay::coopHUDView(s))
@@ -584,7 +591,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.world().gameMode == hw::gameplay::ModeRoguelike)
         hw::gameplay::hud::drawRogueAscensionBadge(
             screen, hw::gameplay::hud::rogueBadgesOf(s.modeStates().rogue.encounterCfg.get()));
-    hud.drawPhoneOverModeHUDs(screen, s, hudIn);
+    hud.drawPhoneOverModeHUDs(screen, s, under);
     const auto& sel = s.inputView().sel;
     const auto& anim = s.presentation().uiAnim;
     // The panels slide on the update's clocks; a closing one is still drawn.
@@ -604,10 +611,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // out of sight until it fades, so ARIA's lines read clear of them.
     const bool ariaHolds = fullTransmissionHolds(v);
     hud.forgetTowerPanels();
-    // Every frame, whichever panel shows: a pin outlives no change of the selection.
-    if (!phone) hud.beginTowerInfoFrame(v);
+    // Every frame, whichever panel shows: a pin outlives no change of the
+    // selection, and a hover's tip lasts the frame that found it (the phone's
+    // panel, drawn above, has shown its own).
+    hud.beginTowerInfoFrame(v);
     if (!ariaHolds && !phone && sel.showingUpgradeUI && !sel.towers.empty()) {
-        hud.drawUpgradeUI(screen, v, hudIn);
+        hud.drawUpgradeUI(screen, v, under);
         hud.drawTowerInfoTooltip(screen, v);
     }
     // ARIA's bark, drawn later and hit-tested on the next update, keeps clear of them.

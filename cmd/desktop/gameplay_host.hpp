@@ -170,6 +170,7 @@ public:
     hw::gameplay::hud::gameplayHUD hud;
     hw::gameplay::endscreen::endScreenDrawer endScreen;
     hw::gameplay::render::frameInputs frameIn;
+    bool pointerCovered = false;  // an overlay of the last shown frame holds the cursor
     // The fight's sold-tower auras as the battlefield draws them; room for
     // the fight's own reserve, so a frame does not grow it.
     std::vector<hw::gameplay::sellAura> sellAuraFrame = std::vector<hw::gameplay::sellAura>(512);

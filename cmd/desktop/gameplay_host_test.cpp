@@ -100,6 +100,23 @@ public:
     std::unique_ptr<drovik::Image> screen;
 };
 
+// The texts one call draws, as the layout check records them.
+std::vector<std::string> textsDrawnBy(const std::function<void()>& draw) {
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Player};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    std::vector<std::string> out;
+    for (const auto& r : check.Texts()) out.emplace_back(r.text);
+    return out;
+}
+
+bool holds(const std::vector<std::string>& texts, std::string_view t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
 // The HUD's text caches are made in the entry's preparation, before the
 // freeze is armed: the first frames and ticks of play grow none of them.
 TEST_F(GameplayHostFrame, TheEntrysTextCachesAreInTheFreezesBaseline) {
@@ -454,18 +471,20 @@ TEST_F(GameplayHostFrame, APlacementReasonUnderTheFooterIsCovered) {
     // As the host draws: the frame's text on the crisp layer, composed after.
     auto layer = drovik::NewImage(W, H), composed = drovik::NewImage(W, H);
     hw::ui::PrepareCrispUIResources(layer.get());
-    ASSERT_TRUE(drovik::testgl::frame([&] {
-        hw::rendertesting::composeCrispFrame(screen.get(), layer.get(), composed.get(),
-                                             {0x0505, 0x0505, 0x0c0c, 0xffff}, [&] { entry.Draw(screen.get()); });
-    }));
+    const auto texts = textsDrawnBy([&] {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            hw::rendertesting::composeCrispFrame(screen.get(), layer.get(), composed.get(),
+                                                 {0x0505, 0x0505, 0x0c0c, 0xffff}, [&] { entry.Draw(screen.get()); });
+        }));
+    });
     ASSERT_TRUE(entry.renderer.stats.previewShown);
     EXPECT_EQ(entry.renderer.stats.placementCode, 9);
-    // The yellow reason (255, 255, 0) shows only dimmed through the section's face.
+    EXPECT_TRUE(holds(texts, "INSUFFICIENT CREDITS")) << "no reason drawn under the section";
+    // The yellow reason (255, 255, 0) shows at most dimmed under the section's grounded face.
     const auto px = drovik::testgl::pixels(composed.get());
     int brightest = 0;
     for (int y = 1034; y < 1054; ++y)
         for (int x = 380; x < 520; ++x) brightest = std::max(brightest, int(px[size_t(4 * (y * W + x))]));
-    EXPECT_GT(brightest, 100) << "no reason drawn under the section";
     EXPECT_LT(brightest, 230) << "the reason is drawn over the section";
 }
 
@@ -1765,6 +1784,119 @@ TEST_F(GameplayHostFrame, AMultiSelectionClearsThePinnedTooltip) {
     sel.towers.assign(1, t);
     draw();
     EXPECT_FALSE(tip.sticky);
+}
+
+// An overlay that holds the pointer where it lies (ARIA's bark, a tooltip)
+// keeps what is under it unlit, but it is no modal: what the phone's HUD
+// shows on a tap, away from the pointer, stays drawn.
+TEST_F(GameplayHostFrame, ACoveredPointerIsNoModal) {
+    hw::ui::PointerClaims claims;
+    enc.scene.SetPointerClaims(&claims);
+    const int owner = 0;
+    auto cover = [&](std::pair<double, double> at) {
+        claims.BeginFrame();
+        claims.Take(&owner, at.first - 20, at.second - 20, 40, 40);
+        claims.EndFrame();
+    };
+    // On the desktop the wave telemetry under the pointer lists the next wave, not under a cover.
+    EXPECT_TRUE(holds(textsDrawnBy([&] { draw(); }), "NEXT WAVE"));
+    cover({400, 30});
+    EXPECT_FALSE(holds(textsDrawnBy([&] { draw(); }), "NEXT WAVE"));
+    // Nor does the tower under a cover light.
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    static std::pair<double, double> at;
+    at = {t->Pos.X, t->Pos.Y};
+    entry.cursorSource = [] { return at; };
+    cover(at);
+    draw();
+    EXPECT_EQ(entry.renderer.stats.hoveredTower, nullptr);
+    EXPECT_FALSE(entry.frameIn.modal);
+
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    hw::gameplay::SceneDoor::inputRun(enc.scene).phone.details.showEconomyDetails = true;
+    const auto phone = textsDrawnBy([&] { draw(); });
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+    enc.scene.SetPointerClaims(nullptr);
+    EXPECT_TRUE(holds(phone, "ECONOMY")) << "the tapped economy details were hidden as under a modal";
+}
+
+// The hovered chip's tip lasts the frame that drew it, on the phone too: the
+// frame leaves no kind behind for the next.
+TEST_F(GameplayHostFrame, ThePhonesHoveredTipEndsWithItsFrame) {
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
+    t->CorruptionEffect = hw::gameplay::corruptionEffect(1);
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    for (int i = 0; i < 15; ++i) (void)entry.Update();
+    const auto panel = hw::gameplay::phoneUpgradePanelRect(m);
+    static std::pair<double, double> at{-1, -1};
+    for (double y = panel.Y; y < panel.Y + panel.H && at.first < 0; y += 2)
+        if (entry.hud.touchTowerInfoTargetUnderPoint(enc.scene, *t, m, panel.X + panel.W / 2, y).kind ==
+            hw::gameplay::hud::towerInfoCorruption)
+            at = {panel.X + panel.W / 2, y + 4};
+    entry.cursorSource = [] { return at; };
+    const auto texts = textsDrawnBy([&] { draw(); });
+    const auto kind = entry.hud.towerInfoTip.kind;
+    const bool sticky = entry.hud.towerInfoTip.sticky;
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+    ASSERT_GE(at.first, 0) << "the phone's panel shows the corruption chip";
+    EXPECT_TRUE(holds(texts, hw::data::CorruptionEffects()[1].Name)) << "the chip was drawn";
+    EXPECT_FALSE(sticky);
+    EXPECT_EQ(kind, hw::gameplay::hud::towerInfoNone);
+}
+
+// The briefing's frame ends at its screen: its overlay pass draws neither the
+// replay's badge nor the profiling figures, which the playing frame does.
+TEST_F(GameplayHostFrame, TheBriefingsOverlayPassLeavesOutReplayAndProfiling) {
+    hw::gameplay::SceneDoor::replayRun(enc.scene).replayMode = true;
+    hw::gameplay::SceneDoor::world(enc.scene).perf.showProfiling = true;
+    auto overlay = [&] {
+        return textsDrawnBy([&] { ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); })); });
+    };
+    const auto playing = overlay();
+    EXPECT_TRUE(holds(playing, "REPLAY"));
+    EXPECT_TRUE(holds(playing, "--- UPDATE ---"));
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StateBriefing;
+    const auto briefing = overlay();
+    EXPECT_FALSE(holds(briefing, "REPLAY"));
+    EXPECT_FALSE(holds(briefing, "--- UPDATE ---"));
+    hw::gameplay::SceneDoor::replayRun(enc.scene).replayMode = false;
+}
+
+// The footer's context card lies on a ground of its own: a placement ring
+// reaching under the strip does not run through its lines to a player's eyes.
+TEST_F(GameplayHostFrame, ThePlacementRingStaysUnderTheFootersLines) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    static std::pair<double, double> at{-1, -1};
+    for (double y = 990; y > 880 && at.first < 0; y -= 5)
+        for (double x = 320; x < 700 && at.first < 0; x += 5)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) at = {x, y};
+    ASSERT_GE(at.first, 0);
+    entry.cursorSource = [] { return at; };
+    hw::ui::LayoutCheck check{hw::ui::LayoutCheck::Eyes};
+    hw::ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    draw();
+    check.EndFrame();
+    hw::ui::SetLayoutCheck(nullptr);
+    ASSERT_TRUE(entry.renderer.stats.previewShown);
+    bool drawn = false;
+    for (const auto& t : check.Texts()) drawn = drawn || t.text == "BUILD PULSE EMITTER";
+    EXPECT_TRUE(drawn);
+    for (const auto& f : check.Report())
+        if ((f.Text.starts_with("BUILD ") || f.Text.find("CLICK TO PLACE") != std::string::npos) &&
+            f.What == hw::ui::LayoutFinding::Covered)
+            ADD_FAILURE() << "\"" << f.Text << "\" covered by a " << f.Other;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string_view>
 
+#include "internal/draw/primitives.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -155,7 +156,11 @@ void drawCornerChip(drovik::Image* dst, std::string_view t, RGBA c, double x, do
     // stands above the card's lower trim instead of on it.
     auto [tw, th] = ui::MeasureText(t, size);
     const bool grown = ui::UIScalePercent() > 100;
-    const double w = std::max(14.0, 8 + tw), h = grown ? th + 4 : std::max(size + 4, ui::TextHeight(size));
+    // The figure keeps 4 window pixels from the chip's sides (more reference
+    // pixels in a small window), a pixel over for its whole placing.
+    const double L = shapes::WindowScale();
+    const double side = 4 / (L > 0 && L < 1 ? L : 1) + 1;
+    const double w = std::max(14.0, tw + 2 * side), h = grown ? th + 4 : std::max(size + 4, ui::TextHeight(size));
     if (grown) y -= trimClearance;
     ui::SurfaceStyle st;
     st.Accent = withAlpha(c, 220);

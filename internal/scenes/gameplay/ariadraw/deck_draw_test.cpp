@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/ariadraw/deck_draw.hpp"
 #include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 
 // ARIA's deck drawn on Mesa into a strip the size of the desktop footer's
 // middle, compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
@@ -149,6 +150,29 @@ TEST_F(AriaDeckGolden, BadgesAndChargesAtEachWindowAndScale) {
         const hud::testing::scopedUIScale scaled{c.percent};
         frame();
         rendertesting::golden::expectGolden(HW_GOLDEN_DIR, c.golden, pixels(), W, H);
+    }
+}
+
+// The charge chip keeps 4 window pixels beside its figure in the reference
+// and the small window, at 100 % and 150 %: to a player's eyes it is not crowded.
+TEST_F(AriaDeckGolden, TheChargeChipHoldsItsFigureWithRoomInASmallWindow) {
+    static const double reference = 1, small = 2.0 / 3;
+    for (const double* at : {&reference, &small})
+    for (const int percent : {100, 150}) {
+        SCOPED_TRACE(::testing::Message() << percent << " % in window " << *at);
+        const hud::testing::scopedWindowScale window{*at};
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1, *at);
+        frame();
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        bool drawn = false;
+        for (const auto& t : check.Texts()) drawn = drawn || t.text == "2";
+        EXPECT_TRUE(drawn) << "no charge figure";
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == "2" && f.What == ui::LayoutFinding::Crowded) ADD_FAILURE() << f.Other;
     }
 }
 

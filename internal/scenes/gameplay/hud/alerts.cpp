@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -32,6 +33,11 @@ uint8_t textAlpha(double pa, double time, double rate) {
     return uint8_t(std::clamp((0.8 + 0.2 * std::sin(rate * time)) * pa, 0.0, 255.0));
 }
 uint8_t whole8(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
+
+// A shown panel's text at the low of its pulse, and the panel's face at its
+// lightest corner: what the titles are read against.
+constexpr uint8_t pulseLow = 153;
+RGBA alertFace() { return ui::surfaceLighten({10, 15, 25, 255}, 0.12, 255); }
 
 }  // namespace
 
@@ -103,7 +109,10 @@ void drawSupportAlerts(drovik::Image* dst, const sceneView& s, const hudMetrics&
         const double ph = 14 + th + 4 + sh + 3 + hh + 10;
         const RGBA c{def->Color.R, def->Color.G, def->Color.B, 255};
         drawCombatFloatingPanel(dst, {c.R, c.G, c.B, whole8(pa)}, x, y, w, ph, time);
-        ui::drawUITextTwinned(dst, intro->AlertTitle, {c.R, c.G, c.B, ta}, double(int64_t(x + 12)),
+        // The title in the kind's hue, lifted toward white where a dark one (the
+        // Overlord's red) would read under 3:1 on the panel at its pulse's low.
+        const RGBA title = ui::LiftedToContrast({c.R, c.G, c.B, pulseLow}, alertFace(), 3);
+        ui::drawUITextTwinned(dst, intro->AlertTitle, {title.R, title.G, title.B, ta}, double(int64_t(x + 12)),
                               double(int64_t(y + 10)), ts);
         const double d =
             ui::DrawUITextWrapped(dst, intro->AlertSummary, {255, 255, 255, ta}, x + 12, y + 10 + th + 4, cw, bs);

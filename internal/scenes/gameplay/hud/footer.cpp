@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/star_upgrades.hpp"
+#include "internal/draw/primitives.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
@@ -25,6 +26,9 @@ using ui::RGBA;
 void drawDesktopFooterSection(drovik::Image* dst, RGBA accent, bool paused, bool grouped, double x, double y,
                               double w, double h) {
     if (w <= 4 || h <= 4) return;
+    // A ground under the tinted face: the field's lines and rings drawn under
+    // the strip would run through its lines.
+    shapes::DrawRect(dst, {5, 6, 12, 200}, x + 3, y + 3, std::max(0.0, w - 6), std::max(0.0, h - 6));
     ui::SurfaceStyle st;
     st.Accent = accent;
     st.Fill = {uint8_t(accent.R / 9), uint8_t(accent.G / 9), uint8_t(accent.B / 9), uint8_t(paused ? 126 : 82)};

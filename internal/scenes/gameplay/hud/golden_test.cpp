@@ -354,6 +354,52 @@ TEST_F(HudGolden, HeroCellPriceStandsClearOfItsIconAndStill) {
     time = savedTime;
 }
 
+// In a 1280 by 720 window, where the floor lifts their letter, the perk
+// card's and the synergy chip's info marks keep their rings round the "i":
+// to a player's eyes no part of a ring runs through its stem or dot.
+TEST_F(HudGolden, TheInfoMarksRingsPassRoundTheirLettersInASmallWindow) {
+    static constexpr double window = 2.0 / 3;
+    const testing::scopedWindowScale windowed{window};
+    Tower* t = SceneDoor::world(enc.scene).towers[2];
+    const int64_t xp = t->XPLevel;
+    t->XPLevel = 5;
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
+    sel.placed = t;
+    sel.towers.assign(1, t);
+    sel.showingUpgradeUI = true;
+    auto& st = SceneDoor::world(enc.scene).towerSide.synergy;
+    const auto records = st.records;
+    const auto arena = st.arena;
+    st.records.push_back({data::GetSynergyByID("barrage_protocol"), int64_t(st.arena.size()), 2, false});
+    st.arena.push_back(t);
+    st.arena.push_back(SceneDoor::world(enc.scene).towers[1]);
+    hudInputs in;
+    in.cursorX = 5, in.cursorY = 500;
+    for (const int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        const testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        const testing::scopedLayoutCheck checking{check};
+        check.BeginFrame(W, H, 1, window);
+        frame(in, [&] {
+            hud.beginTowerInfoFrame(enc.scene);
+            hud.drawSingleUpgradeUI(scene.get(), enc.scene, in, *t, 1);
+        });
+        check.EndFrame();
+        int marks = 0;
+        for (const auto& r : check.Texts()) marks += r.text == "i";
+        EXPECT_EQ(marks, 2);
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == "i" && f.What == ui::LayoutFinding::Covered && f.Other == "line")
+                ADD_FAILURE() << "a ring through its letter at " << f.TextBox.X << "," << f.TextBox.Y;
+    }
+    sel.towers.clear();
+    sel.showingUpgradeUI = false;
+    sel.placed = nullptr;
+    t->XPLevel = xp;
+    st.records = records, st.arena = arena;
+}
+
 // In a 1280 by 720 window at 150 % the perk card's description grows from
 // the 12 the floor gives it at 100 % there, and the card deepens by the lines
 // it takes: every word of it is drawn, no line cut, nothing over the panel.
@@ -452,6 +498,26 @@ TEST_F(HudGolden, FirstEncounterAlerts) {
     expectFrameGolden("first_encounter_alerts");
     alerts.flyingTimer = alerts.hiveSplitTimer = 0;
     alerts.enemyTimers.clear();
+}
+
+// The Overlord's alert reads its title at a player's 3:1 on the panel, its
+// dark red lifted toward white; the flyers' bright red stays as it is.
+TEST_F(HudGolden, TheBossAlertsTitleReadsOnItsPanel) {
+    auto& alerts = SceneDoor::waves(enc.scene).alerts;
+    alerts.enemyTimers.clear();
+    alerts.enemyTimers.emplace_back("boss", 5);
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    frame(hudInputs{});
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    alerts.enemyTimers.clear();
+    bool drawn = false;
+    for (const auto& t : check.Texts()) drawn = drawn || t.text == "OVERLORD DETECTED!";
+    EXPECT_TRUE(drawn);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.Text == "OVERLORD DETECTED!") ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " against " << f.Other;
 }
 
 TEST_F(HudGolden, KeybindHelp) {

@@ -45,9 +45,16 @@ std::string_view corruptionCategoryLine(data::CorruptionCategory c) {
     return "Category: Unknown";
 }
 
+// The mark placed for a ring of radius r; the ring drawn wider where its
+// letter stands taller than r (the readable floor lifts the letter in a small
+// window), so it passes round the letter's stem and dot, not through them.
+// Ring and letter about one centre, the whole pixel the letter is placed at.
 void drawInfoMark(drovik::Image* dst, double cx, double cy, double r, double letterSize, bool hovered) {
     const RGBA c{255, 255, 255, uint8_t(hovered ? 255 : 180)};
-    shapes::DrawPolygonOutline(dst, c, cx, cy, r, 64, 0, 1);
+    const auto [lw, lh] = ui::MeasureText("i", letterSize);
+    const double L = shapes::WindowScale(), clear = 1.25 / (L > 0 && L < 1 ? L : 1);  // over a window pixel
+    const double ring = std::max(r, 0.5 * std::hypot(std::max(0.0, lw - 4), std::max(0.0, 0.58 * lh - 2)) + clear);
+    shapes::DrawPolygonOutline(dst, c, std::trunc(cx), std::trunc(cy), ring, 64, 0, 1);
     ui::DrawUITextCenteredSized(dst, "i", int(cx), int(cy), c, letterSize);
 }
 

@@ -70,6 +70,12 @@ void drawDamageNumberList(drovik::Image* dst, std::span<DamageNumber* const> num
         const labelBox box = damageNumberOutsideBosses(bosses, alpha, a, width, {l.size, l.scale, l.left, l.top});
         if (!(box.scale > 0)) continue;
         const damageNumberStyle st = damageNumberStyleOf(*d, h);
+        // A label spelled over the field (a wave's clear, an anomaly) stands on
+        // a dim plate of its own: the field's grid and routes would run through
+        // its letters.
+        if (d->IsText)
+            shapes::DrawRect(dst, rgba(4, 8, 16, byteOf(200 * h)), box.left - 6, box.top - 2, width * box.scale + 12,
+                             ui::VaveTextHeight(box.size) * box.scale + 4);
         if (st.hasShadow)
             ui::DrawVaveTextScaled(dst, s, st.shadow, box.left - 1, box.top - 1, box.size, box.scale, 1);
         if (st.hasGlow) {

@@ -37,6 +37,9 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/vave.hpp"
 
 // Battlefield frames at the desktop size, drawn on Mesa and compared with
 // golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
@@ -356,6 +359,43 @@ TEST_F(BattlefieldGolden, LevelOneDamageNumbers) {
     auto img = blankFrame();
     r.drawProductionFrame(img.get(), enc.scene.world(), enc.scene.presentation(), frameInputs{});
     expectGolden("level1_numbers", img.get());
+}
+
+// A wave's clear label at the field's centre stands on its own plate: to a
+// player's eyes no grid line or route runs through its letters.
+TEST_F(BattlefieldGolden, TheWaveClearLabelKeepsTheFieldsLinesOutOfItsLetters) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 1, 1, 1);
+    placeLevelOneTowers(enc.scene);
+    DamageNumber label;
+    label.setText("WAVE 8 CLEAR");
+    label.IsText = true, label.ScaleAnim = 1, label.MaxTime = 1.5, label.Timer = 0.2;
+    label.Color = {0, 255, 255, 255};
+    label.TextWidth = ui::MeasureVaveText(label.Text(), 14);
+    const auto& l = game::Layout();
+    label.Pos = {l.GameAreaX + l.GameAreaW / 2.0, l.GameAreaY + l.GameAreaH / 2.0};
+    auto& numbers = SceneDoor::presentation(enc.scene).marks.numbers;
+    numbers.push_back(&label);
+    // A selected tower whose range ring passes along the label's letters.
+    Tower* t = SceneDoor::world(enc.scene).towers[0];
+    t->Pos = {label.Pos.X, label.Pos.Y + t->Range};
+    frameInputs in;
+    in.selectedTower = t, in.hoveredTower = t;
+    battlefieldRenderer r;
+    r.prepareEncounter(enc.scene.world());
+    auto img = blankFrame();
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(goldenW, goldenH, 1);
+    r.drawProductionFrame(img.get(), enc.scene.world(), enc.scene.presentation(), in);
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    numbers.erase(std::find(numbers.begin(), numbers.end(), &label));
+    bool drawn = false;
+    for (const auto& t : check.Texts()) drawn = drawn || t.text == "WAVE 8 CLEAR";
+    EXPECT_TRUE(drawn);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.Text == "WAVE 8 CLEAR") ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " against " << f.Other;
 }
 
 // Level 15 under simrun's opening of its script, with the level's boss on the route.

@@ -379,6 +379,32 @@ TEST_F(VersusGolden, RuntimeScreenAtUIScale150) {
     }
 }
 
+// The hint line over the field stands on a ground of its own: to a player's
+// eyes no field edge or route runs through its letters, at 100 % and 150 %,
+// in a 1920 and a 1280 window.
+TEST_F(VersusGolden, TheHintLineKeepsTheFieldsLinesOutOfItsLetters) {
+    const VersusEngine e = lockstep_testing::engineAt(600);
+    versusRuntimeScreenFrame f = runtimeFrameOf(e);
+    for (const int percent : {100, 150})
+        for (const double window : {1.0, 2.0 / 3}) {
+            SCOPED_TRACE(testing::Message() << percent << " % in window " << window);
+            scaledCheck at{percent, window};
+            f.Metrics = versusPresentationMetricsFor(scaledFacts(true));
+            ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+            ui::SetLayoutCheck(&check);
+            check.BeginFrame(1920, 1080, 1, window);
+            frame(1920, 1080, [&](drovik::Image* s) { (void)drawVersusScene(s, f); });
+            check.EndFrame();
+            ui::SetLayoutCheck(nullptr);
+            bool drawn = false;
+            for (const auto& t : check.Texts()) drawn = drawn || t.text.starts_with("CLICK A TOWER TO SELECT");
+            EXPECT_TRUE(drawn);
+            for (const ui::LayoutFinding& x : check.Report())
+                if (x.Text.starts_with("CLICK A TOWER TO SELECT"))
+                    ADD_FAILURE() << ui::LayoutFindingKindName(x.What) << " against " << x.Other;
+        }
+}
+
 // At 150 % each roster tile's index, name and cost, each tower control's
 // label (the widest a Core Set tower's upgrade reads) and the hint line stand
 // whole and apart inside their boxes, in a 1920 and a 1280 window; the boxes

@@ -83,7 +83,13 @@ void drawRoster(drovik::Image* s, const versusRuntimeScreenFrame& f, const Versu
                            t->ID, t->Level, data::Name(data::TargetMode(t->TargetingMode)),
                            versusTargetFilterName(t->TargetingFilter));
     const double y0 = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H, u)[0].Y;
-    fitted(s, hint, 14, y0 - 18 * u, f.Modal.Screen.W - 28, readable(11), 7, vp::statusText);
+    const double size = ui::FitUIFontSize(hint, f.Modal.Screen.W - 28, readable(11), 7);
+    const double y = y0 - 18 * u;
+    // The line stands over the field: a ground of its own keeps the field's
+    // edge and routes out of its letters.
+    const double foot = std::min(y + ui::TextHeight(size) + 1, y0 - 1);
+    shapes::DrawRect(s, {5, 12, 22, 235}, 10, y - 2, ui::MeasureText(hint, size).first + 8, foot - (y - 2));
+    ui::DrawUITextSized(s, hint, 14, int(y), size, vp::statusText);
 }
 
 ArenaViewportRect drawNetworkStatus(drovik::Image* s, const versusRuntimeScreenFrame& f) {
