@@ -326,7 +326,10 @@ double inventoryContentStart(const inventoryScreen& s) {
 
 screenRect inventoryContentViewport(const screenRect& p, const inventoryScreen& s) {
     const double t = inventoryContentStart(s);
-    return {p.x + 5, p.y + t - 12, std::max(0.0, p.w - 10), std::max(0.0, p.h - (t - 12) - 42 * uiGrowth())};
+    // The list stops a body line above the footer's prompt: a line its clip
+    // cuts would otherwise stand on the footer's hint.
+    const double footer = 42 * uiGrowth() + ui::TextHeight(16);
+    return {p.x + 5, p.y + t - 12, std::max(0.0, p.w - 10), std::max(0.0, p.h - (t - 12) - footer)};
 }
 
 screenRect inventoryCloseButton(const screenRect& p, const inventoryScreen& s) {
@@ -598,11 +601,16 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     // The key caps grow with the text beside them, so their letters read
     // above 100 % as they do at it.
     const double kg = uiGrowth();
-    const double tw2 = ui::MeasureText(footer, 16).first;
-    const double gx = screenW / 2 - (59.4 * kg + tw2) / 2, gy = panel.y + panel.h - 43.5 * kg;
-    prompts::DrawPrompt(dst, prompts::ActionInventory, f.promptSource, f.promptFamily, gx, gy, 27 * kg);
-    prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + 32.4 * kg, gy, 27 * kg);
-    ui::DrawUITextSized(dst, footer, int(gx + 59.4 * kg), int(gy + 5.5 * kg), 16, cyan);
+    const double tw2 = ui::MeasureText(footer, 16).first, cap = 27 * kg;
+    // A cap whose letters the window's floor sets as text may be the wider.
+    const double wi = prompts::PromptWidth(prompts::ActionInventory, f.promptSource, f.promptFamily, cap);
+    const double wb = prompts::PromptWidth(prompts::ActionBack, f.promptSource, f.promptFamily, cap);
+    const double lead = std::max(cap, wi) + 5.4 * kg + std::max(cap, wb);
+    const double gx = screenW / 2 - (lead + tw2) / 2, gy = panel.y + panel.h - 43.5 * kg;
+    prompts::DrawPrompt(dst, prompts::ActionInventory, f.promptSource, f.promptFamily, gx, gy, cap);
+    prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + std::max(cap, wi) + 5.4 * kg, gy,
+                        cap);
+    ui::DrawUITextSized(dst, footer, int(gx + lead), int(gy + 5.5 * kg), 16, cyan);
     if (mayHover)
         DrawHoverTooltip(dst, f.pointer, hits, f.cursorX, f.cursorY, sc.left, sc.top, std::max(0.0, screenW - sc.left - sc.right),
                          std::max(0.0, screenH - sc.top - sc.bottom), sc.cls);

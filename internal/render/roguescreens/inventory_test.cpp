@@ -72,8 +72,10 @@ TEST(InventoryPresentation, ActModifierLabelsTruncateTheirPercentages) {
 TEST(InventoryPresentation, GeometryOnTheDesktop) {
     const screenRect p = inventoryPanelBounds();
     EXPECT_EQ((std::vector<double>{p.x, p.y, p.w, p.h}), (std::vector<double>{510, 30, 900, 1020}));
+    // The list stops a body line (19.2) above the footer's 42.
     const screenRect v = inventoryContentViewport(p);
-    EXPECT_EQ((std::vector<double>{v.x, v.y, v.w, v.h}), (std::vector<double>{515, 38, 890, 970}));
+    EXPECT_EQ((std::vector<double>{v.x, v.y, v.w}), (std::vector<double>{515, 38, 890}));
+    EXPECT_NEAR(v.h, 950.8, 1e-9);
     const screenRect b = inventoryCloseButton(p);
     EXPECT_NEAR(b.x, 1324.4, 1e-9);
     EXPECT_NEAR(b.w, 75.6, 1e-9);
@@ -95,9 +97,9 @@ TEST(InventoryPresentation, GeometryOnTheTablet) {
     const inventoryScreen narrow{ScreenClass::Tablet, 400, 20, 400, 0, 44};
     const inventoryScreen narrowDesktop{ScreenClass::Desktop, 400, 20, 400, 0, 42};
     for (const row& r : {
-             row{"tablet", tablet, {510, 30, 900, 1020}, {515, 80, 890, 928}, {1320.8, 35, 79.2, 44}, 62},
-             row{"tablet insets", narrow, {512, 50, 896, 1000}, {517, 100, 886, 908}, {1318.8, 55, 79.2, 44}, 62},
-             row{"desktop insets", narrowDesktop, {568, 50, 784, 1000}, {573, 58, 774, 950}, {1266.4, 55, 75.6, 42}, 20},
+             row{"tablet", tablet, {510, 30, 900, 1020}, {515, 80, 890, 908.8}, {1320.8, 35, 79.2, 44}, 62},
+             row{"tablet insets", narrow, {512, 50, 896, 1000}, {517, 100, 886, 888.8}, {1318.8, 55, 79.2, 44}, 62},
+             row{"desktop insets", narrowDesktop, {568, 50, 784, 1000}, {573, 58, 774, 930.8}, {1266.4, 55, 75.6, 42}, 20},
          }) {
         const screenRect p = inventoryPanelBounds(r.screen), v = inventoryContentViewport(p, r.screen),
                          b = inventoryCloseButton(p, r.screen);

@@ -2,6 +2,7 @@
 // framing transmission first, once ever) and the timed dialogue banner.
 
 #include <algorithm>
+#include <cmath>
 
 #include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
@@ -207,7 +208,9 @@ void Scene::drawDialogueBanner(drovik::Image* dst) {
                      in.Y + in.H - 8, 1);
     ui::DrawUITextCenteredSized(dst, "ARIA", int(in.X + lw / 2), int(in.Y + in.H / 2 - 8), {acc.R, acc.G, acc.B, au},
                                 16);
-    const double textX = in.X + lw + 12, textY = in.Y + (in.H - th) / 2;
+    // Whole pixels: the text is set at its whole pixel, so a clip from a
+    // fraction would cut its first column.
+    const double textX = std::floor(in.X + lw + 12), textY = std::floor(in.Y + (in.H - th) / 2);
     if (drovik::Image* clip = clipView.Clip(dst, textX, textY, in.W - lw - 24, th, shapes::LayoutScale()))
         ui::DrawUITextWrapped(clip, text, {240, 245, 255, au}, textX, textY, in.W - lw - 24, size);
 }

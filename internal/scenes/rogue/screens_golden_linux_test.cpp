@@ -508,6 +508,87 @@ TEST_F(RogueScreensGolden720, PrevAndNextHaveRoomInTheirButtons) {
     }
 }
 
+// In the small window the key caps' ESC reads at the readable floor on the
+// inventory and pre-combat prompts, and the inventory's list stops above its
+// footer: a line its clip cuts stands clear of the footer's hint.
+TEST_F(RogueScreensGolden720, KeyCapsAndTheInventorysFooterReadInTheSmallWindow) {
+    struct Case {
+        const char* name;
+        std::function<void(screenstest::rig&)> open;
+    } cases[] = {
+        {"inventory", [](screenstest::rig& rig) {
+             rig.onMap();
+             rig.tick(200);
+             rogue::RunState& run = *rig.scene->Run();
+             const auto cards = rogue::AllCards();
+             for (size_t i = 0; i < 5; ++i) run.Cards.emplace_back(cards[i * 9].ID);
+             rig.press(rig.k.keyI);
+             rig.tick();
+         }},
+        {"pre-combat", [](screenstest::rig& rig) {
+             rig.onMap();
+             for (int64_t n : rig.scene->ReachableNodes())
+                 if (rig.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+                     rig.scene->enterNode(n);
+                     break;
+                 }
+             rig.tick(30);
+             rig.press(rig.k.keyC);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screenstest::rig rig;
+        c.open(rig);
+        // The inventory scrolled through its list: at some scroll a line
+        // stands cut at the list's foot.
+        for (double y = 0; y <= 600; y += 6) {
+            screensTestDoor::inventoryScroll(*rig.scene) = y;
+            ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+            drawChecked(rig, check, 1280, 720, scale);
+            EXPECT_TRUE(std::ranges::any_of(check.Texts(), [](const auto& t) { return t.text == "ESC"; }));
+            for (const ui::LayoutFinding& f : check.Report()) {
+                if (f.Text == "ESC" || f.Other == "ESC")
+                    ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " ESC " << f.Other;
+                if (f.What == ui::LayoutFinding::Overlap &&
+                    (f.Text.find("to close") != std::string::npos || f.Other.find("to close") != std::string::npos))
+                    ADD_FAILURE() << "at scroll " << y << ": overlap \"" << f.Text << "\" on \"" << f.Other << "\"";
+            }
+            if (!rig.scene->InventoryOpen() || ::testing::Test::HasFailure()) break;
+        }
+    }
+}
+
+// ARIA's remark in the shop at 2560 by 1440 and 150 %: its clip starts where
+// its text is set, so no line loses its first column.
+TEST_F(RogueScreensGolden720, TheShopsRemarkStandsWholeInItsClip) {
+    game::RecalcLayout(2560, 1440);
+    scale = 2560.0 / 1920;
+    screenstest::rig rig;
+    rig.onMap();
+    rig.scene->Run()->Currency = 900;
+    const int64_t id = rig.scene->ReachableNodes().front();
+    rig.scene->Run()->Map->Find(id)->Type = rogue::NodeType::SHOP;
+    rig.scene->enterNode(id);
+    rig.tick(30);
+    ASSERT_FALSE(rig.scene->DialogueText().empty());
+    ui::SetUIScalePercent(150);
+    auto small = drovik::NewImage(64, 64);  // the banner fades in over drawn frames
+    EXPECT_TRUE(drovik::testgl::frame([&] {
+        for (int i = 0; i < 30; ++i) rig.scene->Draw(small.get());
+    }));
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    drawChecked(rig, check, 2560, 1440, scale);
+    int lines = 0;
+    for (const auto& t : check.Texts()) lines += rig.scene->DialogueText().find(t.text) != std::string::npos;
+    EXPECT_GE(lines, 1) << rig.scene->DialogueText();
+    if (lines == 0)
+        for (const auto& t : check.Texts()) ADD_FAILURE() << t.text;
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What == ui::LayoutFinding::Clipped && rig.scene->DialogueText().find(f.Text) != std::string::npos)
+            ADD_FAILURE() << "clipped \"" << f.Text << "\" " << f.Other;
+}
+
 TEST_F(RogueScreensGolden720, BriefingOverlay) {
     r.save.seen.clear();
     r.scene->OnEnter();

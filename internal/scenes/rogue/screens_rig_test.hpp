@@ -64,6 +64,7 @@ struct screensTestDoor {
     }
     static const roguescreens::inventoryPresentationCache& inventory(Scene& s) { return *s.inventoryPresentation; }
     static std::pair<bool&, double&> drag(Scene& s) { return {s.isDragging, s.scrollVelocity}; }
+    static double& inventoryScroll(Scene& s) { return s.inventoryScrollY; }
     // An upgrade node's draft, as entering one opens it.
     static void openDraft(Scene& s) {
         s.draftChoices = s.generateUpgradeDraft();

@@ -1398,6 +1398,48 @@ TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
                         {tail - 1, y - 3, tail + int(ui::MeasureText(goldenMusicFolder::tailShape, 10).first) + 2, y + 16});
 }
 
+// In the small window a player reads the synesthesia browser's path line
+// at 3:1 on its panel, and at 150 % the campaign's difficulty chips keep
+// their names a player's four pixels from their edges.
+TEST_F(HubPicture, ThePathLineAndTheDifficultyChipsReadInTheSmallWindow) {
+    goldenMusicFolder folder;
+    save.complete(15);
+    struct Case {
+        const char* page;
+        int percent;
+        std::function<void()> open;
+        std::function<bool(std::string_view)> text;
+    };
+    const Case cases[] = {
+        {"the synesthesia browser's path", 100, [&] {
+             openSubTab(GroupExperimental, TabSynesthesia, "SYNESTHESIA", hubTestAccess::experimentalGrid(*hub));
+             hubTestAccess::pages(*hub).synesthesiaTab.browseTo(folder.path.string());
+         }, [](std::string_view t) { return t.starts_with(goldenMusicFolder::stem); }},
+        {"the campaign's difficulty chips", 150, [&] {
+             hub->activateSidebarGroup(GroupPlay);
+             tick(20);
+             openCampaign();
+         }, [](std::string_view t) {
+             return t == "EASY" || t == "NORMAL" || t == "HARD" || t == "EXTREME";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        uiScaleFor scaled(c.percent);
+        hub->OnEnter();
+        c.open();
+        ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) {
+            hub->settleForPicture();
+            hub->Draw(img);
+        });
+        EXPECT_TRUE(std::ranges::any_of(check.Texts(), [&](const auto& t) { return c.text(t.text); })) << "not drawn";
+        for (const ui::LayoutFinding& f : check.Report())
+            if (c.text(f.Text) && (f.What == ui::LayoutFinding::Contrast || f.What == ui::LayoutFinding::Crowded))
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.Other;
+    }
+}
+
 // At 1280 by 720 and 150 % the header's lines keep apart (title, tagline, rule,
 // path), the list starts below them and the summary keeps its labels over its
 // values above the PLAY button.

@@ -193,6 +193,51 @@ double drawKeyCapAlpha(drovik::Image* dst, std::string_view text, double x, doub
 
 constexpr std::string_view touchText(bool withLabel) { return withLabel ? "TAP  " : "TAP"; }
 
+const capLetters* capLettersOf(std::string_view icon) {
+    for (const capLetters& c : capLetterTable)
+        if (c.icon == icon) return &c;
+    return nullptr;
+}
+
+// The least height, in reference pixels, of capitals a player reads in this
+// window: 7 window pixels, or a text's at the readable floor where a small
+// window keeps its faces smaller.
+double readableCapitals() {
+    constexpr double readablePixels = 7;
+    const double L = shapes::WindowScale();
+    const double floor = ui::UIFaceCap() * ui::ReadableTextSize();
+    return L > 0 ? std::min(readablePixels / L, floor) : floor;
+}
+
+// Whether an icon's own letters would stand shorter on screen than a text's
+// capitals at the readable floor: then its letters are set as text.
+bool lettersUnderFloor(const capLetters* c, double size) {
+    return c != nullptr && size > 0 && (c->y1 - c->y0) / 64 * size < readableCapitals() - 1e-9;
+}
+
+// The floor's size before the UI scale, so the toolkit draws it at the floor.
+double floorTextSize() { return ui::FixedDisplayTextSize(ui::ReadableTextSize()); }
+
+// A cap whose letters are too small in its icon keeps the icon's height and
+// draws them as text at the floor, widening where the letters need it.
+double textCapWidth(const capLetters& c, double size) {
+    return std::max(size, ui::MeasureText(c.text, floorTextSize()).first + 0.5 * size);
+}
+
+double drawTextCap(drovik::Image* dst, const capLetters& c, double x, double y, double size, double alpha) {
+    const double w = textCapWidth(c, size), e = std::max(1.0, size / 16);
+    RGBA edge{170, 186, 210, hw::ClampByte(255 * alpha)}, face = c.face, col = c.colour;
+    face.A = hw::ClampByte(face.A * alpha);
+    col.A = hw::ClampByte(255 * alpha);
+    const auto [tw, th] = ui::MeasureText(c.text, floorTextSize());
+    const double h = std::min(size, std::max(0.82 * size, th)), top = y + (size - h) / 2;
+    shapes::DrawRect(dst, edge, x + e, top, w - 2 * e, h);
+    shapes::DrawRect(dst, face, x + 2 * e, top + e, w - 4 * e, h - 2 * e);
+    ui::drawUITextTwinned(dst, c.text, col, std::trunc(x + (w - tw) / 2), std::trunc(top + (h - th) / 2),
+                          floorTextSize());
+    return w;
+}
+
 }  // namespace
 
 double CapLetterHeight(std::string_view icon) {
@@ -239,11 +284,15 @@ std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad) {
     return {SourceFromGamepad(pad), pad ? pad->Family : input::FamilyNone};
 }
 
-double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
-                           double size, double alpha) {
+namespace {
+
+double drawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size,
+                  double alpha, bool readable) {
     if (s == SourceTouch) return 0;
     std::string_view name = iconNameFor(a, s, f);
     if (!name.empty()) {
+        if (const capLetters* c = capLettersOf(name); readable && lettersUnderFloor(c, size))
+            return drawTextCap(dst, *c, x, y, size, alpha);
         if (drovik::Image* icon = iconByName(name)) {
             drawIconAlpha(dst, icon, x, y, size, alpha);
             recordCapLetters(dst, name, x, y, size, alpha);
@@ -253,6 +302,27 @@ double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFam
     std::string_view text = textFallback(a, s, f);
     if (!text.empty()) return drawKeyCapAlpha(dst, text, x, y, size, alpha);
     return 0;
+}
+
+}  // namespace
+
+double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
+                           double size, double alpha) {
+    return drawPrompt(dst, a, s, f, x, y, size, alpha, false);
+}
+
+double DrawReadablePromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
+                                   double size, double alpha) {
+    return drawPrompt(dst, a, s, f, x, y, size, alpha, true);
+}
+
+double PromptWidth(Action a, Source s, ControllerFamily f, double size) {
+    if (s == SourceTouch) return 0;
+    std::string_view name = iconNameFor(a, s, f);
+    if (const capLetters* c = capLettersOf(name); !name.empty() && lettersUnderFloor(c, size))
+        return textCapWidth(*c, size);
+    if (!name.empty() && iconByName(name) != nullptr) return size;
+    return textFallback(a, s, f).empty() ? 0 : size;
 }
 
 double CapLetterLift(Action a) {
@@ -268,7 +338,7 @@ double CapLetterLift(Action a) {
 }
 
 double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size) {
-    return DrawPromptWithAlpha(dst, a, s, f, x, y, size, 1);
+    return DrawReadablePromptWithAlpha(dst, a, s, f, x, y, size, 1);
 }
 
 namespace {
@@ -279,6 +349,18 @@ namespace {
 double capGrowth(double size) {
     const double t = 0.6 * size, base = ui::ReadableBaseSize(t);
     return base > 0 ? std::max(1.0, ui::EffectiveTextSize(t) / base) : 1;
+}
+
+// An inline cap whose letters would stand under the readable floor grows
+// until they reach it, and from there with the UI scale as its label does.
+double floorLift(Action a, Source s, ControllerFamily f, double size) {
+    const capLetters* c = capLettersOf(iconNameFor(a, s, f));
+    if (!lettersUnderFloor(c, size)) return 1;
+    return readableCapitals() / ((c->y1 - c->y0) / 64 * size);
+}
+
+double inlineGrowth(Action a, Source s, ControllerFamily f, double size) {
+    return floorLift(a, s, f, size) * capGrowth(size);
 }
 
 double inlineWidthGrown(std::string_view label, Source s, double size, double k) {
@@ -312,15 +394,15 @@ double drawInlineGrown(drovik::Image* dst, Action a, std::string_view label, Sou
 
 }  // namespace
 
-double InlineWidth(Action, std::string_view label, Source s, ControllerFamily, double size) {
-    return inlineWidthGrown(label, s, size, capGrowth(size));
+double InlineWidth(Action a, std::string_view label, Source s, ControllerFamily f, double size) {
+    return inlineWidthGrown(label, s, size, inlineGrowth(a, s, f, size));
 }
 
 double InlineHeight(double size) { return capGrowth(size) * size; }
 
 double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
                   double y, double size, RGBA labelColor) {
-    return drawInlineGrown(dst, a, label, s, f, x, y, size, labelColor, capGrowth(size));
+    return drawInlineGrown(dst, a, label, s, f, x, y, size, labelColor, inlineGrowth(a, s, f, size));
 }
 
 Action ConfirmationAction(ConfirmationChoice c) { return c == ConfirmationYes ? ActionYes : ActionNo; }

@@ -56,7 +56,18 @@ std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad);
 // stand three quarters of an R's).
 double CapLetterLift(Action a);
 
+// The width DrawPrompt's cap takes at size: size, or wider where the icon's
+// letters would stand under the window's readable floor and are set as text
+// at it on a cap of the same height.
+double PromptWidth(Action a, Source s, ControllerFamily f, double size);
+
+// DrawPrompt and DrawReadablePromptWithAlpha keep the cap's letters at the
+// window's readable floor (PromptWidth wide); DrawPromptWithAlpha draws the
+// icon at the side given, for a caller that sizes its cap to the floor itself.
+// Each returns the width drawn.
 double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size);
+double DrawReadablePromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
+                                   double size, double alpha);
 double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
                            double size, double alpha);
 double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,

@@ -270,6 +270,53 @@ TEST_F(PromptsDraw, AnIconsLettersAreRecordedWhereItsPixelsHaveThem) {
     }
 }
 
+// Where a cap's own letters would stand under the window's readable floor,
+// DrawPrompt sets them as text at it on a cap as wide as they need; where
+// they read, and for a caller sizing its own cap, the icon as it is.
+TEST_F(PromptsDraw, ACapsLettersUnderTheFloorAreSetAsTextAtIt) {
+    struct Case {
+        double window, size;
+        bool readable, asText;
+    } cases[] = {
+        {1280.0 / 1920, 22, true, true},  {1280.0 / 1920, 28.8, true, true}, {1.0, 22, true, false},
+        {1280.0 / 1920, 40, true, false}, {1280.0 / 1920, 22, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window << " " << c.size << (c.readable ? " readable" : " as given"));
+        scale = c.window;
+        const int w = int(200 * c.window), h = int(100 * c.window);
+        auto img = drovik::NewImage(w, h);
+        ui::LayoutCheck check(ui::LayoutCheck::Eyes);
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(w, h, c.window);
+        double drawn = 0;
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            drawn = c.readable ? DrawPrompt(img.get(), ActionCancel, SourceKeyboard, FamilyNone, 20, 20, c.size)
+                               : DrawPromptWithAlpha(img.get(), ActionCancel, SourceKeyboard, FamilyNone, 20, 20,
+                                                     c.size, 1);
+        }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const auto texts = check.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, "ESC");
+        EXPECT_EQ(texts[0].cap, !c.asText);
+        if (c.readable) {
+            EXPECT_DOUBLE_EQ(drawn, PromptWidth(ActionCancel, SourceKeyboard, FamilyNone, c.size));
+        }
+        if (c.asText) {
+            EXPECT_GT(drawn, c.size);
+            // Inside the cap's height, its letters clear of its ends.
+            EXPECT_GE(texts[0].box.X, 20 + 0.1 * c.size);
+            EXPECT_LE(texts[0].box.X + texts[0].box.W, 20 + drawn - 0.1 * c.size);
+            for (const ui::LayoutFinding& f : check.Report())
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " " << f.Text << " " << f.Other;
+        } else {
+            EXPECT_DOUBLE_EQ(drawn, c.size);
+        }
+    }
+}
+
 TEST(Prompts, SourceFollowsThePadThatOwnsThePointer) {
     EXPECT_EQ(SourceFromGamepad(nullptr), SourceKeyboard);
     EXPECT_EQ(SourceFamily(nullptr), (std::pair<Source, ControllerFamily>{SourceKeyboard, FamilyNone}));

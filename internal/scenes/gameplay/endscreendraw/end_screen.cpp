@@ -487,7 +487,11 @@ void endScreenDrawer::drawButtonFace(drovik::Image* dst, const endScreenAction& 
     const endScreenButtonFace face = endScreenButtonFaceFor(a, {in.X, in.Y, in.W, in.H});
     if (face.prompt >= 0) {
         ui::DrawVaveText(dst, a.Label, fade(white, 255, o), face.labelX, face.labelY, face.labelSize, 1.3);
-        prompts::DrawPromptWithAlpha(dst, face.prompt, pad.first, pad.second, face.iconX, face.iconY, face.iconSize, o);
+        // A cap the window's floor sets as text may be wider: it keeps its centre.
+        const double w = prompts::PromptWidth(face.prompt, pad.first, pad.second, face.iconSize);
+        prompts::DrawReadablePromptWithAlpha(dst, face.prompt, pad.first, pad.second,
+                                             face.iconX - std::max(0.0, w - face.iconSize) / 2, face.iconY,
+                                             face.iconSize, o);
     } else if (a.Shortcut.empty()) {
         ui::DrawVaveTextInBox(dst, a.Label, fade(white, 255, o), in.X, in.Y, in.W, in.H, face.labelSize, 1.3);
     } else {

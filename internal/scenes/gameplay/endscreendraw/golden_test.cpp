@@ -1028,14 +1028,19 @@ TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale)
             if (f.TextBox.Y >= l.footer.y)
                 ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
         const ui::LayoutRect* esc = nullptr;
+        bool cap = false;
         for (const auto& t : check.Texts())
-            if (t.cap && t.text == "ESC" && t.box.Y >= l.footer.y) esc = &t.box;
+            if (t.text == "ESC" && t.box.Y >= l.footer.y) esc = &t.box, cap = t.cap;
         ASSERT_NE(esc, nullptr);
         // A one-letter key's letter stands 28 of its glyph's 64.
         const double oneLetter = 14 * endScreenKeyGlyphScale() * 28 / 64;
         if (percent == 100) {
-            EXPECT_LT(esc->H, oneLetter);
+            // In the small window the icon's letters would stand under the
+            // readable floor: they are set as text at it, capitals 7 pixels.
+            EXPECT_FALSE(cap);
+            EXPECT_GE(esc->H / ui::UIFaceLine() * ui::UIFaceCap() * window, 7 - 1e-6);
         } else {
+            EXPECT_TRUE(cap);
             EXPECT_GE(esc->H, oneLetter - 0.25);
         }
         EXPECT_LE(esc->Y + esc->H, l.buttonRects[0].y + l.buttonRects[0].h);

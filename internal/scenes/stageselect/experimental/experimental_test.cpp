@@ -435,8 +435,9 @@ TEST_F(SynesthesiaTab, AnAnalysisThatThrowsShowsAnError) {
     EXPECT_FALSE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
 }
 
-// The folder line is the accent at alpha 180 over the face, and a row the box's
-// bottom cuts is drawn whole: the list is not clipped.
+// The folder line is the accent in full over the face (at alpha 180 a short
+// path read under 3:1), and a row the box's bottom cuts is drawn whole: the
+// list is not clipped.
 TEST_F(SynesthesiaTab, FolderLineAndACutLastRow) {
     for (int i = 0; i < 20; ++i) music.file("t" + std::to_string(10 + i) + ".mp3", 10);
     hubTestAccess::pages(*hub).synesthesiaTab.browseTo(music.path.string());
@@ -458,8 +459,9 @@ TEST_F(SynesthesiaTab, FolderLineAndACutLastRow) {
     for (int y = T + 62; y < T + 80; ++y)
         for (int x = P + 120; x < P + 400; ++x) top = std::max(top, at(x, y, c));
     // The small face's strokes stop a little short of full cover at their
-    // peak; alpha 230 would read about 36 above.
-    EXPECT_NEAR(top, bg + (a[c] - bg) * 180 / 255, 16);
+    // peak; alpha 180 would read about 57 below.
+    EXPECT_NEAR(top, a[c], 16);
+    EXPECT_GT(top, bg + (a[c] - bg) * 180 / 255 + 16);
     // Row 13 starts 16 pixels above the box's 360-pixel end: its name is drawn.
     const int Y = T + 80, rowTop = Y + 28 * 13 - 20;
     int lit = 0;

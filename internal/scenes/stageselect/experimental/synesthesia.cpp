@@ -431,7 +431,8 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
         pathShown = synDisplayPath(browseDir, userHomeDir(),
                                       [](std::string_view s) { return ui::MeasureText(s, small()).first; }, 660);
     }
-    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), small(), rgb(A, 180));
+    // In the accent's full colour: at alpha 180 a short path ("~") read under 3:1 on the panel.
+    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), small(), A);
 
     const double X = P + 16, Y = boxTop(T), boxH = listH();
     shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fork/drovik/text/v2/text.hpp"
 #include "internal/draw/catalogue.hpp"
 #include "internal/draw/primitives.hpp"
 #include "internal/scenes/stageselect/play/campaign_page.hpp"
@@ -33,6 +34,26 @@ double actionInset() {
 
 double difficultyStrip() { return isTablet() ? std::max(40.0, 16 + minTouch()) : 40; }
 
+// The width a one-line text takes as drawn. It is measured on the face of
+// its size rounded to half a reference pixel, but drawn on the face rounded
+// to half a window pixel, which in a small window can be the larger by up to
+// a pixel in a hundred: a line fitted to its room by the measure alone then
+// runs past it.
+double drawnWidth(std::string_view text, double size) {
+    const double w = ui::MeasureText(text, size).first, L = ui::LayoutScale(), s = ui::EffectiveTextSize(size);
+    const double measured = ui::getFontFace(ui::normalizeFontMetric(s))->Size, drawn = ui::getFontFace(s * L)->Size;
+    return L > 0 && measured > 0 ? std::max(w, w * drawn / (measured * L)) : w;
+}
+
+// How far a short label reaches as drawn: its advances on the window's face,
+// which round apart from the measuring face's.
+double drawnAdvance(std::string_view text, double size) {
+    const double L = ui::LayoutScale();
+    if (!(L > 0)) return ui::MeasureText(text, size).first;
+    auto* face = ui::getFontFace(ui::EffectiveTextSize(size) * L);
+    return std::max(ui::MeasureText(text, size).first, drovik::text::Measure(text, *face, 0).first / L);
+}
+
 struct diffMetrics {
     double w, h, gap, size;
 };
@@ -48,10 +69,14 @@ double tierWidthGrowth() {
 diffMetrics difficultyLayout(double room) {
     const double gw = tierWidthGrowth(), gh = ui::TextGrowth(18);
     double widest = 0;
-    for (int t = 0; t < 4; ++t) widest = std::max(widest, ui::MeasureText(tierName(t), 18).first);
-    const double w = std::max(80 + gw, std::min(widest + 2 * 4.5 * windowPixel(), (room - 3 * 8) / 4));
+    for (int t = 0; t < 4; ++t) widest = std::max(widest, drawnAdvance(tierName(t), 18));
+    const double need = widest + 2 * 4.5 * windowPixel();
+    // Where four chips with their names' room overfill the row, the gaps
+    // between them give way first, so a name keeps its room from the edges.
+    const double gap = std::clamp((room - 4 * need) / 3, std::min(2 * windowPixel(), 8.0), 8.0);
+    const double w = std::max(80 + gw, std::min(need, (room - 3 * gap) / 4));
     if (isTablet()) return {std::max(w, minTouch()), std::max(minTouch(), 24 + gh), 8, 18};
-    return {w, 24 + gh, 8, 18};
+    return {w, 24 + gh, gap, 18};
 }
 
 }  // namespace
@@ -64,20 +89,6 @@ void drawCardGround(drovik::Image* dst, double x, double y, double w, double h, 
     shapes::DrawRect(dst, {8, 12, 20, uint8_t(std::lround(255 * std::clamp(opacity, 0.0, 1.0)))}, x, y, w, h);
 }
 
-namespace {
-
-// The width a one-line text takes as drawn. It is measured on the face of
-// its size rounded to half a reference pixel, but drawn on the face rounded
-// to half a window pixel, which in a small window can be the larger by up to
-// a pixel in a hundred: a line fitted to its room by the measure alone then
-// runs past it.
-double drawnWidth(std::string_view text, double size) {
-    const double w = ui::MeasureText(text, size).first, L = ui::LayoutScale(), s = ui::EffectiveTextSize(size);
-    const double measured = ui::getFontFace(ui::normalizeFontMetric(s))->Size, drawn = ui::getFontFace(s * L)->Size;
-    return L > 0 && measured > 0 ? std::max(w, w * drawn / (measured * L)) : w;
-}
-
-}  // namespace
 
 double grownToFit(std::string_view text, double size, double maxW) {
     const double w = drawnWidth(text, size);
@@ -311,7 +322,11 @@ void campaignPage::drawDifficultyButton(drovik::Image* dst, hubServices& hub, in
     ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
     if (label) {
         const ui::LayoutMutedText lockedName(state == ui::StateLocked);
-        ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
+        // Centred as drawn: a name the small window draws wider than its
+        // measure would otherwise come short of its right edge's room.
+        const double fit = ui::fitUITextSize(tierName(t), r.W, r.H, size);
+        const double wider = drawnAdvance(tierName(t), fit) - ui::MeasureText(tierName(t), fit).first;
+        ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X - wider / 2, r.Y + 1, r.W, r.H, size);
     }
 }
 
