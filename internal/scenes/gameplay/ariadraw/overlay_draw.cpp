@@ -327,6 +327,9 @@ void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneVi
     // The scan line flickers every 0.08 s of overlay time.
     if (!scanlineCacheReady || st.overlayTimer - scanlineCacheT > 0.08) {
         for (char& ch : scanlineCache) ch = scanlineGlyphs[size_t(visualRNG.Intn(int64_t(scanlineGlyphs.size())))];
+        // Two dots at its end read as a line cut short: the last glyph is another.
+        if (scanlineCache.size() >= 2 && scanlineCache.back() == '.' && scanlineCache[scanlineCache.size() - 2] == '.')
+            scanlineCache.back() = scanlineGlyphs.front();
         scanlineCacheReady = true;
         scanlineCacheT = st.overlayTimer;
     }

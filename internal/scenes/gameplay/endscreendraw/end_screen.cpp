@@ -729,6 +729,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const bool mazeNext = w.gameMode == ModeMaze;
         const maze::MazeMapDef* nextMaze = mazeNext ? maze::MazeMapByID(w.levelNum + 1) : nullptr;
         if (mazeNext && (nextMaze == nullptr || nextMaze->Cols <= 0 || nextMaze->Rows <= 0)) return;
+        // The next level, else level 1: with neither there is nothing to preview.
+        if (!mazeNext && !data::Levels().contains(w.levelNum + 1) && !data::Levels().contains(1)) return;
         const RGBA green{50, 200, 100, 255};
         surface(dst, pv, fade(green, 255, o), {10, 15, 25, 230}, ui::SurfaceRaised, ui::StateIdle, ui::AccentTop, 4,
                 surfaceTime);

@@ -164,13 +164,12 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
     if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, amber, whole(l.visible.empty() ? u : u + 14), ty, label());
     icons->Draw(dst);
     icons->Reset();
-    // New types wear a badge over their icon. Where the readable floor or the
-    // UI scale grows its "?", the disc grows with it, so its outline stays round
-    // the mark, and it leans onto the icon so it keeps off the name beside it.
-    const double grow = std::max(1.0, ui::EffectiveTextSize(8) / 8);
-    // Grown, the disc holds the mark's whole box, centred on it.
+    // New types wear a badge over their icon. The disc holds its "?"'s whole
+    // box, centred on it, growing with the readable floor and the UI scale (at
+    // 5 its outline crossed the mark in a large window), and it leans onto the
+    // icon so it keeps off the name beside it.
     const auto [qw, qh] = ui::MeasureText("?", 8);
-    const double r = grow > 1 ? std::max(5.0, std::hypot(qw / 2, qh / 2) + 1) : 5;
+    const double r = std::max(5.0, std::hypot(qw / 2, qh / 2) + 1);
     u = first;
     for (size_t i = 0; i < l.visible.size(); ++i) {
         const auto& icon = l.visible[i];
@@ -179,7 +178,7 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
             const double bx = std::min(u + 11, u + 17 - r), by = mid - 6;
             shapes::DrawCircleFilled(dst, {amber.R, amber.G, amber.B, a}, bx, by, r);
             shapes::DrawCircleOutline(dst, {255, 255, 255, a}, bx, by, r, 1);
-            ui::DrawUITextCenteredSized(dst, "?", whole(bx), whole(grow > 1 ? by : by - 4), {12, 16, 24, 255}, 8);
+            ui::DrawUITextCenteredSized(dst, "?", whole(bx), whole(by), {12, 16, 24, 255}, 8);
         }
         u += iconWidth(icon) + 14;
     }
