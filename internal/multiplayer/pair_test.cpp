@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -542,6 +543,109 @@ TEST(ClientErrors, HandshakeRefusalsMapToTheirTexts) {
     Client fresh{"hostHash"};
     EXPECT_EQ(fresh.Reconnect(address).error().Message(),
               "multiplayer reconnect unavailable: missing resume credential");
+}
+
+// Host names looked up by the test: "ready.lan" is this machine at once;
+// every other name hangs until the test has ended (its client long gone).
+struct hangingLookup {
+    std::shared_ptr<std::promise<void>> release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> go = release->get_future().share();
+    std::shared_ptr<std::atomic<int>> hung = std::make_shared<std::atomic<int>>(0);
+    HostLookup fn() const {
+        return [go = go, hung = hung](const std::string& host) -> Result<std::vector<std::string>> {
+            if (host == "ready.lan") return std::vector<std::string>{"127.0.0.1"};
+            ++*hung;
+            go.wait();
+            return std::vector<std::string>{"127.0.0.1"};
+        };
+    }
+    void let() {
+        if (!let_.exchange(true)) release->set_value();
+    }
+    ~hangingLookup() { let(); }
+
+private:
+    std::atomic<bool> let_{false};
+};
+
+// A host-name lookup that never answers holds up neither the dial's end nor
+// Close nor the scene's redial stop: each of them ends it at once.
+TEST(ClientLookup, AHangingLookupIsCutShortByEveryEnd) {
+    enum class end { close, stop, limit, redialStop };
+    struct kase {
+        const char* name;
+        end how;
+    };
+    for (const kase& k : {kase{"Close during a join", end::close}, kase{"a stop during a reconnect", end::stop},
+                          kase{"a reconnect's time limit", end::limit}, kase{"the scene's redial stop", end::redialStop}}) {
+        SCOPED_TRACE(k.name);
+        hangingLookup lookup;
+        Server host{"hash"};
+        auto port = host.Start("127.0.0.1");
+        ASSERT_TRUE(port.has_value());
+        const std::string stuck = "stuck.lan:" + std::to_string(*port);
+        auto owned = std::make_unique<Client>("hash", lookup.fn());
+        Client& guest = *owned;
+        if (k.how != end::close) {
+            ASSERT_TRUE(guest.ConnectWithJoinCode("ready.lan:" + std::to_string(*port), host.JoinCode()).has_value());
+            guest.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
+            ASSERT_TRUE(await(host.Recv()).has_value());
+        }
+        std::stop_source stop;
+        match::GuestRecovery recovery(1ms);
+        const auto start = clock::now();
+        std::future<Result<void>> dialled;
+        switch (k.how) {
+            case end::close:
+                dialled = std::async(std::launch::async, [&] { return guest.ConnectWithJoinCode(stuck, host.JoinCode()); });
+                break;
+            case end::stop:
+                dialled = std::async(std::launch::async, [&] { return guest.Reconnect(stuck, stop.get_token()); });
+                break;
+            case end::limit:
+                dialled = std::async(std::launch::async, [&] { return guest.ReconnectContext(300ms, stuck); });
+                break;
+            case end::redialStop:
+                recovery.Update(false, [&](std::stop_token st) { return guest.Reconnect(stuck, std::move(st)); }, stuck);
+                break;
+        }
+        std::future<void> ended;
+        // A failing case lets the lookup go first, so that its waits end.
+        struct letGo {
+            hangingLookup& h;
+            ~letGo() { h.let(); }
+        } guard{lookup};
+        ASSERT_TRUE(eventually([&] { return lookup.hung->load() == 1; }));
+        if (k.how == end::close) ended = std::async(std::launch::async, [&] { guest.Close(); });
+        if (k.how == end::stop) stop.request_stop();
+        if (k.how == end::redialStop) ended = std::async(std::launch::async, [&] { recovery.Stop(); });
+        if (ended.valid()) {
+            EXPECT_EQ(ended.wait_for(10s), std::future_status::ready) << "waited on the lookup";
+        }
+        if (dialled.valid()) {
+            ASSERT_EQ(dialled.wait_for(10s), std::future_status::ready) << "the dial waited on the lookup";
+            const auto r = dialled.get();
+            ASSERT_FALSE(r.has_value());
+            if (k.how == end::limit) {
+                EXPECT_GE(clock::now() - start, 300ms);
+                EXPECT_EQ(r.error().Message(), hw::ErrorText(boost::beast::error::timeout));
+            } else {
+                EXPECT_EQ(r.error().Message(), "operation was canceled");
+            }
+        }
+        EXPECT_FALSE(guest.Connected());
+        if (k.how == end::stop || k.how == end::limit) {
+            // The client stays open: the host comes back under a name that answers.
+            Result<void> back = Fail(Error("not tried"));
+            for (int attempt = 0; attempt < 200 && !back; ++attempt) {
+                back = guest.ReconnectContext(3000ms, "ready.lan:" + std::to_string(*port));
+                if (!back) std::this_thread::sleep_for(1ms);
+            }
+            EXPECT_TRUE(back.has_value()) << back.error().Message();
+        }
+        if (ended.valid()) ended.wait();
+        owned.reset();  // the lookup answers after its client is gone
+    }
 }
 
 // A host that has gone: the dial's own error, not a handshake's status.
