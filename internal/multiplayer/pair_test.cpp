@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -414,6 +416,84 @@ TEST(ServerUpgrade, ARequestWithoutAnUpgradeIsLoggedAndRefused) {
     EXPECT_EQ(got, "HTTP/1.1 400");
     EXPECT_TRUE(eventually([&] { return logs.Has("[MP Server] upgrade error: "); })) << logs.Text();
     EXPECT_EQ(host.SessionEpoch(), 0u) << "no ticket went out";
+}
+
+// The host's first upgrade held at its start by the test: until it is done
+// the joiner is no link of the host's, so what the host sends meanwhile goes
+// nowhere, and a second joiner waits for the outcome: room full behind an
+// upgrade that linked, the seat behind one that failed. Neither link ever
+// hears what was sent in the window.
+TEST(ServerUpgrade, AJoinerCountsAsTheLinkOnlyOnceUpgraded) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the first upgrade fails" : "the first upgrade links");
+        hw::testing::LogCapture logs;
+        Server host{"hash"};
+        std::mutex heldMu;
+        std::function<void()> held;
+        host.SetUpgradeGate([&](std::function<void()> proceed) {
+            std::lock_guard l(heldMu);
+            if (held) return proceed();  // only the first is held
+            held = std::move(proceed);
+        });
+        auto port = host.Start("127.0.0.1");
+        ASSERT_TRUE(port.has_value());
+        const std::string address = "127.0.0.1:" + std::to_string(*port);
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::socket raw(io);
+        Client first{"hash"};
+        std::future<Result<void>> firstJoined;
+        if (fails) {
+            // An upgrade request without its key passes the checks and fails in the upgrade.
+            raw.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+            const std::string req = "GET /ws?code=" + host.JoinCode() +
+                                    "&content=hash&v=8 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\n"
+                                    "Upgrade: websocket\r\n\r\n";
+            boost::asio::write(raw, boost::asio::buffer(req));
+        } else {
+            firstJoined = std::async(std::launch::async, [&] { return first.ConnectWithJoinCode(address, host.JoinCode()); });
+        }
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard l(heldMu);
+            return held != nullptr;
+        }));
+        EXPECT_FALSE(host.Connected());
+        EXPECT_FALSE(host.TrySend(Message{MsgType::Ping, 0, {}}));
+        host.Send(Message{MsgType::Ping, 0, {}});
+        auto leave = host.SendImmediate(Message{MsgType::Leave, 0, {}});
+        ASSERT_FALSE(leave.has_value());
+        EXPECT_EQ(leave.error().Message(), "multiplayer server is disconnected");
+        Client second{"hash"};
+        auto secondJoined = std::async(std::launch::async, [&] { return second.ConnectWithJoinCode(address, host.JoinCode()); });
+        EXPECT_EQ(secondJoined.wait_for(300ms), std::future_status::timeout) << "answered before the first upgrade ended";
+        {
+            std::lock_guard l(heldMu);
+            held();
+        }
+        ASSERT_EQ(secondJoined.wait_for(10s), std::future_status::ready);
+        const auto secondResult = secondJoined.get();
+        Client* linked = &second;
+        if (fails) {
+            std::string got(12, '\0');
+            boost::system::error_code ec;
+            boost::asio::read(raw, boost::asio::buffer(got), ec);
+            EXPECT_EQ(got, "HTTP/1.1 400");
+            EXPECT_TRUE(logs.Has("[MP Server] upgrade error: ")) << logs.Text();
+            ASSERT_TRUE(secondResult.has_value()) << secondResult.error().Message();
+        } else {
+            ASSERT_FALSE(secondResult.has_value());
+            EXPECT_EQ(secondResult.error().Message(), "the host's room is full");
+            ASSERT_EQ(firstJoined.wait_for(10s), std::future_status::ready);
+            ASSERT_TRUE(firstJoined.get().has_value());
+            linked = &first;
+        }
+        EXPECT_EQ(host.SessionEpoch(), 1u);
+        linked->Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
+        ASSERT_TRUE(await(host.Recv()).has_value());
+        host.Send(Message{MsgType::GameStart, 0, bytesOf(fixture::duetStartJSON("hash"))});
+        auto heard = await(linked->Recv());
+        ASSERT_TRUE(heard.has_value());
+        EXPECT_EQ(heard->Type, MsgType::GameStart) << "message type " << int(uint8_t(heard->Type));
+    }
 }
 
 // A log output that holds the host's line about a link's read failing until
