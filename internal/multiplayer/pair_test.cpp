@@ -496,15 +496,15 @@ TEST(ServerUpgrade, AJoinerCountsAsTheLinkOnlyOnceUpgraded) {
     }
 }
 
-// A log output that holds the host's line about a link's read failing until
-// the test lets it go: the host stays between the link's end and the clean-up
-// that follows it.
+// A log output that holds the first line holding `what` (by default the
+// host's line about a link's read failing) until the test lets it go: the
+// host stays between the link's end and the clean-up that follows it.
 class heldReadError final : public log::Writer {
 public:
-    heldReadError() { log::SetOutput(this); }
+    explicit heldReadError(std::string what = "[MP Server] read error") : what(std::move(what)) { log::SetOutput(this); }
     ~heldReadError() override { log::SetOutput(nullptr); }
     Result<size_t> Write(std::string_view line) override {
-        if (line.find("[MP Server] read error") != std::string_view::npos && !held.exchange(true)) {
+        if (line.find(what) != std::string_view::npos && !held.exchange(true)) {
             reached.set_value();
             (void)go.wait_for(10s);
         }
@@ -516,6 +516,7 @@ public:
     }
 
 private:
+    std::string what;
     std::atomic<bool> held{false}, let_{false};
     std::promise<void> reached, release;
     std::future<void> reachedAt = reached.get_future();
@@ -545,6 +546,46 @@ TEST(ServerLinkEnd, TheLinkAndTheSeatOfASilentJoinerEndTogether) {
     EXPECT_TRUE(eventually([&] { return !host.Connected() && !host.GuestEverConnected(); }));
     EXPECT_FALSE(host.Seat().connected || host.Seat().everConnected);
     EXPECT_EQ(host.SessionEpoch(), 0u);
+}
+
+// Two Close calls while the host's network thread is held in a link's end:
+// neither returns before the first has finished, the link's tasks over and
+// the queues empty.
+TEST(ServerClose, ASecondCloseWaitsForTheFirstToFinish) {
+    namespace websocket = boost::beast::websocket;
+    namespace net = boost::asio;
+    heldReadError held("[MP Server] rejected message envelope");
+    Server host{"hash"};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    net::io_context io;
+    net::ip::tcp::socket sock(io);
+    sock.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+    websocket::stream<net::ip::tcp::socket> ws(std::move(sock));
+    ws.handshake("127.0.0.1:" + std::to_string(*port), "/ws?code=" + host.JoinCode() + "&content=hash&v=8");
+    ws.text(true);
+    ws.write(net::buffer(encodeMessageEnvelope(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))})));
+    ASSERT_TRUE(eventually([&] { return host.Recv().Size() == 1; }));  // left unread
+    ws.write(net::buffer(std::string("not json")));
+    struct letGo {
+        heldReadError& h;
+        ~letGo() { h.let(); }
+    } guard{held};
+    ASSERT_TRUE(held.reachedWithin(10s));
+    auto close = [&] {
+        host.Close();
+        return host.Recv().Size();
+    };
+    auto one = std::async(std::launch::async, close);
+    auto two = std::async(std::launch::async, close);
+    EXPECT_EQ(one.wait_for(300ms), std::future_status::timeout) << "returned while the link still ended";
+    EXPECT_EQ(two.wait_for(0ms), std::future_status::timeout) << "returned while the link still ended";
+    held.let();
+    ASSERT_EQ(one.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(two.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(one.get(), 0u);
+    EXPECT_EQ(two.get(), 0u);
+    EXPECT_FALSE(host.Connected());
 }
 
 // A guest's leave that the game has not read yet when the guest links again

@@ -154,6 +154,9 @@ struct Server::Impl : linkEngine {
     std::string boundIP;
     int port = 0;
 
+    // Close holds it to the end, so a second call waits for the first to
+    // finish; the upgrades take their turns on the network thread (`accepting`).
+    std::mutex acceptMu;
     std::mutex sendMu;
     mutable std::mutex mu;
     std::shared_ptr<link> conn;
@@ -613,6 +616,7 @@ Result<int> Server::Start(const std::string& address) {
 }
 
 void Server::Close() {
+    std::lock_guard a(p->acceptMu);
     {
         std::lock_guard s(p->sendMu);
         std::lock_guard l(p->mu);
