@@ -57,9 +57,10 @@ public:
     // No time limit of its own: the dial's handshake time-out ends it, and
     // Close or a stop requested on `cancel` cut it short.
     Result<void> Reconnect(const std::string& address, std::stop_token cancel = {});
-    // A reconnect whose dial and handshake give up once `limit` has passed;
-    // Close cuts it short as it does any dial, and so does a stop requested
-    // on `cancel` (the error "operation was canceled"), the client staying open.
+    // A reconnect whose dial (the host name's lookup, connect and handshake)
+    // gives up once `limit` has passed; Close cuts it short as it does any
+    // dial, and so does a stop requested on `cancel` (the error "operation
+    // was canceled"), the client staying open.
     Result<void> ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
                                   std::stop_token cancel = {});
 
