@@ -6,7 +6,11 @@
 #include <boost/beast/http.hpp>
 
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
@@ -65,7 +69,20 @@ bool guestOutboundAllows(LobbyMatchKind kind, MsgType t) {
     return guestToHostKindAllows(kind, t) && t != MsgType::DuetPresence;
 }
 
+constexpr ErrorCode lookupTimedOut{"host name lookup timed out"};
+
 }  // namespace
+
+Result<std::vector<std::string>> systemHostLookup(const std::string& host) {
+    net::io_context io;
+    tcp::resolver resolver(io);
+    beast::error_code ec;
+    const auto found = resolver.resolve(host, "0", tcp::resolver::numeric_service, ec);
+    if (ec) return Fail(Error(hw::ErrorText(ec)));
+    std::vector<std::string> out;
+    for (const auto& e : found) out.push_back(e.endpoint().address().to_string());
+    return out;
+}
 
 Result<std::pair<std::string, uint64_t>> resumeCredential(const handshakeMetadata* res, uint64_t previousEpoch) {
     if (res == nullptr) return Fail(Error("multiplayer host did not return handshake metadata"));
@@ -80,11 +97,13 @@ Result<std::pair<std::string, uint64_t>> resumeCredential(const handshakeMetadat
 }
 
 struct Client::Impl : linkEngine {
-    explicit Impl(std::string hash) : linkEngine("[MP Client] ", false), contentHash(std::move(hash)) {}
+    Impl(std::string hash, HostLookup lookup)
+        : linkEngine("[MP Client] ", false), contentHash(std::move(hash)), lookup(std::move(lookup)) {}
 
     std::shared_ptr<Impl> me() { return std::static_pointer_cast<Impl>(shared_from_this()); }
 
     std::string contentHash;
+    HostLookup lookup;
     // This build is versus-ready: a versus game start is checked against its contract.
     GameStartRules rules{contentHash, LocalVersusLobbyContract()};
     std::jthread thread;
@@ -101,15 +120,72 @@ struct Client::Impl : linkEngine {
     bool hasGate = false;      // made by a reconnect
     bool gatePending = false;  // and open once CommitFullSync matched
     std::shared_ptr<net::steady_timer> gateTimer;
-    // A dial in progress: its resolver and stream, and whether it was
-    // aborted. Touched only on the stream's strand once the dial started.
+    // A host-name lookup on a thread of its own, which a dial waits on no longer
+    // than it may. A system lookup cannot be cut short: one the dial gave up on
+    // finishes alone, holding only this call, never the client (which may be gone).
+    struct lookupCall : std::enable_shared_from_this<lookupCall> {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false, abandoned = false;
+        Result<std::vector<std::string>> found = Fail(Error("no answer"));
+
+        void abandon() {
+            {
+                std::lock_guard l(m);
+                abandoned = true;
+            }
+            cv.notify_all();
+        }
+        bool wasAbandoned() {
+            std::lock_guard l(m);
+            return abandoned;
+        }
+
+        // The addresses, or why there are none: abandoned, past the deadline
+        // (lookupTimedOut), or the lookup's own failure.
+        Result<std::vector<std::string>> run(const HostLookup& lookup, const std::string& host,
+                                             std::chrono::steady_clock::time_point deadline) {
+            {
+                std::lock_guard l(m);
+                if (abandoned) return Fail(Error("operation was canceled"));
+            }
+            auto self = shared_from_this();
+            try {
+                // Detached: nothing can stop a system lookup, and waiting for it is
+                // what this call avoids; it ends when the system's lookup returns.
+                std::thread([self, lookup, host] {
+                    Result<std::vector<std::string>> r = Fail(Error("no answer"));
+                    try {
+                        r = lookup(host);
+                    } catch (const std::exception& e) {
+                        r = Fail(Error(e.what()));
+                    }
+                    {
+                        std::lock_guard l(self->m);
+                        self->found = std::move(r);
+                        self->done = true;
+                    }
+                    self->cv.notify_all();
+                }).detach();
+            } catch (const std::system_error& e) {
+                return Fail(Errorf("multiplayer: look up %q: %v", host, e.what()));
+            }
+            std::unique_lock l(m);
+            if (!cv.wait_until(l, deadline, [&] { return done || abandoned; })) return Fail(Error(lookupTimedOut));
+            if (abandoned) return Fail(Error("operation was canceled"));
+            return found;
+        }
+    };
+
+    // A dial in progress: its name lookup and stream, and whether it was
+    // aborted. `aborted` is touched only on the stream's strand.
     struct dialAbort {
         std::shared_ptr<websocket::stream<beast::tcp_stream>> ws;
-        std::shared_ptr<tcp::resolver> resolver;
+        std::shared_ptr<lookupCall> lookup;
         bool aborted = false;
         void operator()() {
             aborted = true;
-            resolver->cancel();
+            lookup->abandon();
             // Closed, not only cancelled: a cancel reaches only the operation
             // pending now, and the handshake's next step would wait out the
             // dial's 45 s (Close waiting with it).
@@ -117,7 +193,7 @@ struct Client::Impl : linkEngine {
             beast::get_lowest_layer(*ws).socket().close(ignored);
         }
     };
-    // The dial Close aborts: a name still resolving as well as a connect or handshake.
+    // The dial Close aborts, in its name lookup, connect or handshake.
     std::weak_ptr<dialAbort> pendingDial;
 
     bool closing() override {
@@ -160,8 +236,7 @@ struct Client::Impl : linkEngine {
         auto fut = done.get_future();
         std::string resumeTicket;
         uint64_t resumeEpoch = 0;
-        auto resolver = std::make_shared<tcp::resolver>(ws->get_executor());
-        auto abort = std::make_shared<dialAbort>(dialAbort{ws, resolver});
+        auto abort = std::make_shared<dialAbort>(dialAbort{ws, std::make_shared<lookupCall>()});
         {
             std::lock_guard l(mu);
             if (closed || cancel.stop_requested()) return Fail(Error("operation was canceled"));
@@ -169,8 +244,36 @@ struct Client::Impl : linkEngine {
             pendingDial = abort;
         }
         // A stop asked of the dial ends it now rather than at its time-out, as Close does.
-        std::stop_callback cancelDial(cancel, [abort] { net::post(abort->ws->get_executor(), [abort] { (*abort)(); }); });
-        beast::get_lowest_layer(*ws).expires_after(std::min<std::chrono::milliseconds>(limit, dialTimeout));
+        std::stop_callback cancelDial(cancel, [abort] {
+            abort->lookup->abandon();
+            net::post(abort->ws->get_executor(), [abort] { (*abort)(); });
+        });
+        // The handshake time-out covers the whole dial, the name's lookup too.
+        const auto deadline = std::chrono::steady_clock::now() + std::min<std::chrono::milliseconds>(limit, dialTimeout);
+        beast::error_code err;
+        std::optional<Error> lookupErr;
+        bool abandoned = false;
+        std::vector<tcp::endpoint> endpoints;
+        beast::error_code notIP;
+        const auto ip = net::ip::make_address(host, notIP);
+        if (!notIP) {
+            endpoints.emplace_back(ip, static_cast<unsigned short>(port));
+        } else {
+            auto found = abort->lookup->run(lookup, host, deadline);
+            if (!found) {
+                abandoned = abort->lookup->wasAbandoned();
+                if (abandoned) err = net::error::operation_aborted;
+                else if (found.error().Code() == &lookupTimedOut) err = beast::error::timeout;
+                else lookupErr = std::move(found.error());
+            } else {
+                for (const auto& a : *found) {
+                    beast::error_code bad;
+                    const auto addrIP = net::ip::make_address(a, bad);
+                    if (!bad) endpoints.emplace_back(addrIP, static_cast<unsigned short>(port));
+                }
+                if (endpoints.empty()) err = net::error::host_not_found;
+            }
+        }
         auto connected = [ws, res, &done, addr, target, resumeTicket, resumeEpoch, resume, abort](
                              beast::error_code ec, const tcp::endpoint&) {
                 if (ec || abort->aborted) return done.set_value(ec ? ec : net::error::operation_aborted);
@@ -184,13 +287,15 @@ struct Client::Impl : linkEngine {
                 }
                 ws->async_handshake(*res, addr, target, [&done](beast::error_code ec) { done.set_value(ec); });
             };
-        resolver->async_resolve(host, std::to_string(port),
-            [ws, resolver, &done, connected, abort](beast::error_code ec, tcp::resolver::results_type found) {
-                // An abort that came while the name resolved ends the dial here.
-                if (ec || abort->aborted) return done.set_value(ec ? ec : net::error::operation_aborted);
-                beast::get_lowest_layer(*ws).async_connect(found, connected);
+        if (!err && !lookupErr) {
+            beast::get_lowest_layer(*ws).expires_at(deadline);
+            net::post(ws->get_executor(), [ws, endpoints, &done, connected, abort] {
+                // An abort that came during the lookup ends the dial here.
+                if (abort->aborted) return done.set_value(net::error::operation_aborted);
+                beast::get_lowest_layer(*ws).async_connect(endpoints, connected);
             });
-        const beast::error_code err = fut.get();
+            err = fut.get();
+        }
         {
             std::lock_guard l(mu);
             pendingDial.reset();
@@ -200,9 +305,10 @@ struct Client::Impl : linkEngine {
         std::promise<void> drained;
         net::post(ws->get_executor(), [&drained] { drained.set_value(); });
         drained.get_future().wait();
+        if (lookupErr) return Fail(std::move(*lookupErr));
         if (err) {
             ws->next_layer().close();
-            if (abort->aborted || cancel.stop_requested()) return Fail(Error("operation was canceled"));
+            if (abandoned || abort->aborted || cancel.stop_requested()) return Fail(Error("operation was canceled"));
             const unsigned st = res->result_int();
             if (st == 426) {
                 const auto h = res->find("X-Halcyonwarde-Protocol");
@@ -391,7 +497,10 @@ struct Client::Impl : linkEngine {
 
 Client::Client() : Client(ContentTableHash()) {}
 
-Client::Client(std::string contentHash) : p(std::make_shared<Impl>(std::move(contentHash))) {
+Client::Client(std::string contentHash) : Client(std::move(contentHash), systemHostLookup) {}
+
+Client::Client(std::string contentHash, HostLookup lookup)
+    : p(std::make_shared<Impl>(std::move(contentHash), std::move(lookup))) {
     p->thread = std::jthread([impl = p] {
         try {
             impl->ioc.run();
@@ -473,9 +582,13 @@ void Client::Close() {
         }
         lk = std::exchange(p->conn, nullptr);
     }
-    // A dial in progress ends now rather than at its time-out, in its resolve,
-    // connect or handshake; the stream's own strand runs the abort.
-    if (dialing) net::post(dialing->ws->get_executor(), [dialing] { (*dialing)(); });
+    // A dial in progress ends now rather than at its time-out, in its lookup,
+    // connect or handshake; the stream's own strand runs the abort, and a
+    // lookup is let go at once, whatever that thread is doing.
+    if (dialing) {
+        dialing->lookup->abandon();
+        net::post(dialing->ws->get_executor(), [dialing] { (*dialing)(); });
+    }
     if (lk) net::post(p->ioc, [impl = p, lk] { impl->endLink(lk, ""); });
     // Every call, not only the first, returns with the link's tasks over and
     // the queues empty.

@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/conn.hpp"
@@ -28,12 +30,21 @@ struct handshakeMetadata {
 // one; none when the dial gave no answer to read them from.
 Result<std::pair<std::string, uint64_t>> resumeCredential(const handshakeMetadata* res, uint64_t previousEpoch);
 
+// A host-name lookup: the addresses a name stands for, as texts. It may
+// block for as long as the system's lookup does; a dial waits for it no
+// longer than its time-out, Close or a stop allow, and leaves it running.
+using HostLookup = std::function<Result<std::vector<std::string>>(const std::string& host)>;
+// The system's own lookup, both address families.
+Result<std::vector<std::string>> systemHostLookup(const std::string& host);
+
 class Client final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public FullSyncCommitter {
 public:
     // Joins with this build's content-contract hash.
     Client();
     // Another content hash, for tests.
     explicit Client(std::string contentHash);
+    // Another lookup of host names as well, for tests.
+    Client(std::string contentHash, HostLookup lookup);
     ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -46,9 +57,10 @@ public:
     // No time limit of its own: the dial's handshake time-out ends it, and
     // Close or a stop requested on `cancel` cut it short.
     Result<void> Reconnect(const std::string& address, std::stop_token cancel = {});
-    // A reconnect whose dial and handshake give up once `limit` has passed;
-    // Close cuts it short as it does any dial, and so does a stop requested
-    // on `cancel` (the error "operation was canceled"), the client staying open.
+    // A reconnect whose dial (the host name's lookup, connect and handshake)
+    // gives up once `limit` has passed; Close cuts it short as it does any
+    // dial, and so does a stop requested on `cancel` (the error "operation
+    // was canceled"), the client staying open.
     Result<void> ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
                                   std::stop_token cancel = {});
 

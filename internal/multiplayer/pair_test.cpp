@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -415,15 +418,93 @@ TEST(ServerUpgrade, ARequestWithoutAnUpgradeIsLoggedAndRefused) {
     EXPECT_EQ(host.SessionEpoch(), 0u) << "no ticket went out";
 }
 
-// A log output that holds the host's line about a link's read failing until
-// the test lets it go: the host stays between the link's end and the clean-up
-// that follows it.
+// The host's first upgrade held at its start by the test: until it is done
+// the joiner is no link of the host's, so what the host sends meanwhile goes
+// nowhere, and a second joiner waits for the outcome: room full behind an
+// upgrade that linked, the seat behind one that failed. Neither link ever
+// hears what was sent in the window.
+TEST(ServerUpgrade, AJoinerCountsAsTheLinkOnlyOnceUpgraded) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the first upgrade fails" : "the first upgrade links");
+        hw::testing::LogCapture logs;
+        Server host{"hash"};
+        std::mutex heldMu;
+        std::function<void()> held;
+        host.SetUpgradeGate([&](std::function<void()> proceed) {
+            std::lock_guard l(heldMu);
+            if (held) return proceed();  // only the first is held
+            held = std::move(proceed);
+        });
+        auto port = host.Start("127.0.0.1");
+        ASSERT_TRUE(port.has_value());
+        const std::string address = "127.0.0.1:" + std::to_string(*port);
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::socket raw(io);
+        Client first{"hash"};
+        std::future<Result<void>> firstJoined;
+        if (fails) {
+            // An upgrade request without its key passes the checks and fails in the upgrade.
+            raw.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+            const std::string req = "GET /ws?code=" + host.JoinCode() +
+                                    "&content=hash&v=8 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\n"
+                                    "Upgrade: websocket\r\n\r\n";
+            boost::asio::write(raw, boost::asio::buffer(req));
+        } else {
+            firstJoined = std::async(std::launch::async, [&] { return first.ConnectWithJoinCode(address, host.JoinCode()); });
+        }
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard l(heldMu);
+            return held != nullptr;
+        }));
+        EXPECT_FALSE(host.Connected());
+        EXPECT_FALSE(host.TrySend(Message{MsgType::Ping, 0, {}}));
+        host.Send(Message{MsgType::Ping, 0, {}});
+        auto leave = host.SendImmediate(Message{MsgType::Leave, 0, {}});
+        ASSERT_FALSE(leave.has_value());
+        EXPECT_EQ(leave.error().Message(), "multiplayer server is disconnected");
+        Client second{"hash"};
+        auto secondJoined = std::async(std::launch::async, [&] { return second.ConnectWithJoinCode(address, host.JoinCode()); });
+        EXPECT_EQ(secondJoined.wait_for(300ms), std::future_status::timeout) << "answered before the first upgrade ended";
+        {
+            std::lock_guard l(heldMu);
+            held();
+        }
+        ASSERT_EQ(secondJoined.wait_for(10s), std::future_status::ready);
+        const auto secondResult = secondJoined.get();
+        Client* linked = &second;
+        if (fails) {
+            std::string got(12, '\0');
+            boost::system::error_code ec;
+            boost::asio::read(raw, boost::asio::buffer(got), ec);
+            EXPECT_EQ(got, "HTTP/1.1 400");
+            EXPECT_TRUE(logs.Has("[MP Server] upgrade error: ")) << logs.Text();
+            ASSERT_TRUE(secondResult.has_value()) << secondResult.error().Message();
+        } else {
+            ASSERT_FALSE(secondResult.has_value());
+            EXPECT_EQ(secondResult.error().Message(), "the host's room is full");
+            ASSERT_EQ(firstJoined.wait_for(10s), std::future_status::ready);
+            ASSERT_TRUE(firstJoined.get().has_value());
+            linked = &first;
+        }
+        EXPECT_EQ(host.SessionEpoch(), 1u);
+        linked->Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
+        ASSERT_TRUE(await(host.Recv()).has_value());
+        host.Send(Message{MsgType::GameStart, 0, bytesOf(fixture::duetStartJSON("hash"))});
+        auto heard = await(linked->Recv());
+        ASSERT_TRUE(heard.has_value());
+        EXPECT_EQ(heard->Type, MsgType::GameStart) << "message type " << int(uint8_t(heard->Type));
+    }
+}
+
+// A log output that holds the first line holding `what` (by default the
+// host's line about a link's read failing) until the test lets it go: the
+// host stays between the link's end and the clean-up that follows it.
 class heldReadError final : public log::Writer {
 public:
-    heldReadError() { log::SetOutput(this); }
+    explicit heldReadError(std::string what = "[MP Server] read error") : what(std::move(what)) { log::SetOutput(this); }
     ~heldReadError() override { log::SetOutput(nullptr); }
     Result<size_t> Write(std::string_view line) override {
-        if (line.find("[MP Server] read error") != std::string_view::npos && !held.exchange(true)) {
+        if (line.find(what) != std::string_view::npos && !held.exchange(true)) {
             reached.set_value();
             (void)go.wait_for(10s);
         }
@@ -435,6 +516,7 @@ public:
     }
 
 private:
+    std::string what;
     std::atomic<bool> held{false}, let_{false};
     std::promise<void> reached, release;
     std::future<void> reachedAt = reached.get_future();
@@ -464,6 +546,46 @@ TEST(ServerLinkEnd, TheLinkAndTheSeatOfASilentJoinerEndTogether) {
     EXPECT_TRUE(eventually([&] { return !host.Connected() && !host.GuestEverConnected(); }));
     EXPECT_FALSE(host.Seat().connected || host.Seat().everConnected);
     EXPECT_EQ(host.SessionEpoch(), 0u);
+}
+
+// Two Close calls while the host's network thread is held in a link's end:
+// neither returns before the first has finished, the link's tasks over and
+// the queues empty.
+TEST(ServerClose, ASecondCloseWaitsForTheFirstToFinish) {
+    namespace websocket = boost::beast::websocket;
+    namespace net = boost::asio;
+    heldReadError held("[MP Server] rejected message envelope");
+    Server host{"hash"};
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port.has_value());
+    net::io_context io;
+    net::ip::tcp::socket sock(io);
+    sock.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(*port)});
+    websocket::stream<net::ip::tcp::socket> ws(std::move(sock));
+    ws.handshake("127.0.0.1:" + std::to_string(*port), "/ws?code=" + host.JoinCode() + "&content=hash&v=8");
+    ws.text(true);
+    ws.write(net::buffer(encodeMessageEnvelope(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))})));
+    ASSERT_TRUE(eventually([&] { return host.Recv().Size() == 1; }));  // left unread
+    ws.write(net::buffer(std::string("not json")));
+    struct letGo {
+        heldReadError& h;
+        ~letGo() { h.let(); }
+    } guard{held};
+    ASSERT_TRUE(held.reachedWithin(10s));
+    auto close = [&] {
+        host.Close();
+        return host.Recv().Size();
+    };
+    auto one = std::async(std::launch::async, close);
+    auto two = std::async(std::launch::async, close);
+    EXPECT_EQ(one.wait_for(300ms), std::future_status::timeout) << "returned while the link still ended";
+    EXPECT_EQ(two.wait_for(0ms), std::future_status::timeout) << "returned while the link still ended";
+    held.let();
+    ASSERT_EQ(one.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(two.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(one.get(), 0u);
+    EXPECT_EQ(two.get(), 0u);
+    EXPECT_FALSE(host.Connected());
 }
 
 // A guest's leave that the game has not read yet when the guest links again
@@ -542,6 +664,109 @@ TEST(ClientErrors, HandshakeRefusalsMapToTheirTexts) {
     Client fresh{"hostHash"};
     EXPECT_EQ(fresh.Reconnect(address).error().Message(),
               "multiplayer reconnect unavailable: missing resume credential");
+}
+
+// Host names looked up by the test: "ready.lan" is this machine at once;
+// every other name hangs until the test has ended (its client long gone).
+struct hangingLookup {
+    std::shared_ptr<std::promise<void>> release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> go = release->get_future().share();
+    std::shared_ptr<std::atomic<int>> hung = std::make_shared<std::atomic<int>>(0);
+    HostLookup fn() const {
+        return [go = go, hung = hung](const std::string& host) -> Result<std::vector<std::string>> {
+            if (host == "ready.lan") return std::vector<std::string>{"127.0.0.1"};
+            ++*hung;
+            go.wait();
+            return std::vector<std::string>{"127.0.0.1"};
+        };
+    }
+    void let() {
+        if (!let_.exchange(true)) release->set_value();
+    }
+    ~hangingLookup() { let(); }
+
+private:
+    std::atomic<bool> let_{false};
+};
+
+// A host-name lookup that never answers holds up neither the dial's end nor
+// Close nor the scene's redial stop: each of them ends it at once.
+TEST(ClientLookup, AHangingLookupIsCutShortByEveryEnd) {
+    enum class end { close, stop, limit, redialStop };
+    struct kase {
+        const char* name;
+        end how;
+    };
+    for (const kase& k : {kase{"Close during a join", end::close}, kase{"a stop during a reconnect", end::stop},
+                          kase{"a reconnect's time limit", end::limit}, kase{"the scene's redial stop", end::redialStop}}) {
+        SCOPED_TRACE(k.name);
+        hangingLookup lookup;
+        Server host{"hash"};
+        auto port = host.Start("127.0.0.1");
+        ASSERT_TRUE(port.has_value());
+        const std::string stuck = "stuck.lan:" + std::to_string(*port);
+        auto owned = std::make_unique<Client>("hash", lookup.fn());
+        Client& guest = *owned;
+        if (k.how != end::close) {
+            ASSERT_TRUE(guest.ConnectWithJoinCode("ready.lan:" + std::to_string(*port), host.JoinCode()).has_value());
+            guest.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
+            ASSERT_TRUE(await(host.Recv()).has_value());
+        }
+        std::stop_source stop;
+        match::GuestRecovery recovery(1ms);
+        const auto start = clock::now();
+        std::future<Result<void>> dialled;
+        switch (k.how) {
+            case end::close:
+                dialled = std::async(std::launch::async, [&] { return guest.ConnectWithJoinCode(stuck, host.JoinCode()); });
+                break;
+            case end::stop:
+                dialled = std::async(std::launch::async, [&] { return guest.Reconnect(stuck, stop.get_token()); });
+                break;
+            case end::limit:
+                dialled = std::async(std::launch::async, [&] { return guest.ReconnectContext(300ms, stuck); });
+                break;
+            case end::redialStop:
+                recovery.Update(false, [&](std::stop_token st) { return guest.Reconnect(stuck, std::move(st)); }, stuck);
+                break;
+        }
+        std::future<void> ended;
+        // A failing case lets the lookup go first, so that its waits end.
+        struct letGo {
+            hangingLookup& h;
+            ~letGo() { h.let(); }
+        } guard{lookup};
+        ASSERT_TRUE(eventually([&] { return lookup.hung->load() == 1; }));
+        if (k.how == end::close) ended = std::async(std::launch::async, [&] { guest.Close(); });
+        if (k.how == end::stop) stop.request_stop();
+        if (k.how == end::redialStop) ended = std::async(std::launch::async, [&] { recovery.Stop(); });
+        if (ended.valid()) {
+            EXPECT_EQ(ended.wait_for(10s), std::future_status::ready) << "waited on the lookup";
+        }
+        if (dialled.valid()) {
+            ASSERT_EQ(dialled.wait_for(10s), std::future_status::ready) << "the dial waited on the lookup";
+            const auto r = dialled.get();
+            ASSERT_FALSE(r.has_value());
+            if (k.how == end::limit) {
+                EXPECT_GE(clock::now() - start, 300ms);
+                EXPECT_EQ(r.error().Message(), hw::ErrorText(boost::beast::error::timeout));
+            } else {
+                EXPECT_EQ(r.error().Message(), "operation was canceled");
+            }
+        }
+        EXPECT_FALSE(guest.Connected());
+        if (k.how == end::stop || k.how == end::limit) {
+            // The client stays open: the host comes back under a name that answers.
+            Result<void> back = Fail(Error("not tried"));
+            for (int attempt = 0; attempt < 200 && !back; ++attempt) {
+                back = guest.ReconnectContext(3000ms, "ready.lan:" + std::to_string(*port));
+                if (!back) std::this_thread::sleep_for(1ms);
+            }
+            EXPECT_TRUE(back.has_value()) << back.error().Message();
+        }
+        if (ended.valid()) ended.wait();
+        owned.reset();  // the lookup answers after its client is gone
+    }
 }
 
 // A host that has gone: the dial's own error, not a handshake's status.

@@ -154,6 +154,9 @@ struct Server::Impl : linkEngine {
     std::string boundIP;
     int port = 0;
 
+    // Close holds it to the end, so a second call waits for the first to
+    // finish; the upgrades take their turns on the network thread (`accepting`).
+    std::mutex acceptMu;
     std::mutex sendMu;
     mutable std::mutex mu;
     std::shared_ptr<link> conn;
@@ -167,6 +170,11 @@ struct Server::Impl : linkEngine {
     LobbyMatchKind matchKind;
     joinGuard guard;
     std::optional<LinkDone> lastDone;
+    // One upgrade at a time, on the network thread: a request arriving while
+    // one is under way waits its turn, then is checked against what it left.
+    bool accepting = false;
+    std::shared_ptr<link> upgrading;
+    Server::UpgradeGate upgradeGate;
 
 
     // --- HTTP and the upgrade -------------------------------------------
@@ -199,6 +207,8 @@ struct Server::Impl : linkEngine {
 
     // Requests still being read, so that Close can end them.
     std::vector<std::weak_ptr<httpSession>> pending;
+    // Requests waiting for the upgrade under way, oldest first.
+    std::deque<std::shared_ptr<httpSession>> acceptQueue;
 
     void serveHTTP(tcp::socket s) {
         auto hs = std::make_shared<httpSession>(std::move(s));
@@ -249,10 +259,23 @@ struct Server::Impl : linkEngine {
             return refuse(hs, http::status::precondition_failed, "incompatible multiplayer content",
                           {{"X-Halcyonwarde-Content", contentHash}});
         }
-        std::unique_lock l(mu);
         if (joinErr || joinCode.size() != 6) {
             return refuse(hs, http::status::service_unavailable, "multiplayer session unavailable");
         }
+        admit(hs);
+    }
+
+    // The join itself, one request at a time: while an upgrade is under way
+    // the next request waits, so that it meets the room as that upgrade left
+    // it (a failed upgrade left it open).
+    void admit(const std::shared_ptr<httpSession>& hs) {
+        if (accepting) {
+            acceptQueue.push_back(hs);
+            return;
+        }
+        const auto& req = hs->parser.get();
+        const std::string_view target = sv(req.target());
+        std::unique_lock l(mu);
         if (closed || conn) return refuse(hs, http::status::conflict, "room full");
         const auto ticketIt = req.find("X-Halcyonwarde-Resume");
         const auto epochIt = req.find("X-Halcyonwarde-Epoch");
@@ -312,22 +335,37 @@ struct Server::Impl : linkEngine {
         to.keep_alive_pings = false;
         lk->ws.set_option(to);
         lk->ws.read_message_max(readLimit);
-        // The link counts as current from here, so a second guest is turned away.
-        conn = lk;
         l.unlock();
-        lk->ws.async_accept(req, [self = me(), lk, fresh, matchedCurrent, newTicket,
-                                  newEpoch](beast::error_code ec) {
+        accepting = true;
+        upgrading = lk;
+        if (!upgradeGate) return upgrade(hs, lk, fresh, matchedCurrent, newTicket, newEpoch);
+        upgradeGate([w = std::weak_ptr<Impl>(me()), hs, lk, fresh, matchedCurrent, newTicket, newEpoch] {
+            if (auto self = w.lock()) {
+                net::post(self->ioc, [w, hs, lk, fresh, matchedCurrent, newTicket, newEpoch] {
+                    if (auto s = w.lock()) s->upgrade(hs, lk, fresh, matchedCurrent, newTicket, newEpoch);
+                });
+            }
+        });
+    }
+
+    void upgrade(const std::shared_ptr<httpSession>& hs, const std::shared_ptr<link>& lk, bool fresh,
+                 bool matchedCurrent, const std::string& newTicket, uint64_t newEpoch) {
+        lk->ws.async_accept(hs->parser.get(), [self = me(), hs, lk, fresh, matchedCurrent, newTicket,
+                                               newEpoch](beast::error_code ec) {
             std::unique_lock l(self->mu);
             if (ec || self->closed) {
-                if (self->conn == lk) self->conn = nullptr;
                 l.unlock();
                 if (ec) log::Printf("[MP Server] upgrade error: %v", hw::ErrorText(ec));
                 lk->ended = true;
                 lk->markDone();
                 beast::error_code ignored;
                 beast::get_lowest_layer(lk->ws).socket().close(ignored);
-                return;
+                return self->acceptDone();
             }
+            // The link counts as current only now that it is upgraded: until
+            // then a send had no link to queue on, a leave none to wait on,
+            // and a second joiner waited for this outcome.
+            self->conn = lk;
             if (fresh) {
                 self->graceTicket.clear();
                 self->graceEpoch = 0;
@@ -353,7 +391,22 @@ struct Server::Impl : linkEngine {
             self->read(lk);
             self->schedulePing(lk);
             self->kick(lk);
+            self->acceptDone();
         });
+    }
+
+    // The upgrade under way is over: the requests that waited for it are
+    // taken in turn, until one starts an upgrade of its own.
+    void acceptDone() {
+        accepting = false;
+        upgrading.reset();
+        while (!accepting && !acceptQueue.empty()) {
+            auto next = std::move(acceptQueue.front());
+            acceptQueue.pop_front();
+            // Its answer gets the full write time, however long it waited.
+            next->stream.expires_after(handshakeTimeout);
+            admit(next);
+        }
     }
 
     // --- the link tasks ---------------------------------------------------
@@ -523,6 +576,8 @@ Server::Server(std::string contentHash) : p(std::make_shared<Impl>(std::move(con
 
 Server::~Server() { Close(); }
 
+void Server::SetUpgradeGate(UpgradeGate gate) { p->upgradeGate = std::move(gate); }
+
 const std::string& Server::JoinCode() const { return p->joinCode; }
 int Server::Port() const { return p->port; }
 
@@ -561,6 +616,7 @@ Result<int> Server::Start(const std::string& address) {
 }
 
 void Server::Close() {
+    std::lock_guard a(p->acceptMu);
     {
         std::lock_guard s(p->sendMu);
         std::lock_guard l(p->mu);
@@ -578,6 +634,9 @@ void Server::Close() {
                 lk = impl->conn;
             }
             if (lk) impl->endLink(lk, "");
+            // A joiner still upgrading is not the link yet: its socket ends too.
+            if (impl->upgrading) beast::get_lowest_layer(impl->upgrading->ws).socket().close(ignored);
+            impl->acceptQueue.clear();
             for (auto& w : impl->pending) {
                 if (auto hs = w.lock()) hs->stream.close();
             }

@@ -59,6 +59,11 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // For tests, set before Start: each upgrade whose checks passed waits
+    // until the gate calls `proceed` (from any thread), the host serving on.
+    using UpgradeGate = std::function<void(std::function<void()> proceed)>;
+    void SetUpgradeGate(UpgradeGate gate);
+
     const std::string& JoinCode() const;
     // Listens on the address (an IPv4 literal or a host name) with a port
     // the system picks; answers the port.
