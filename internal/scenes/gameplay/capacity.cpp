@@ -80,7 +80,7 @@ private:
 
 }  // namespace
 
-void prepareEncounterCapacity(shellStepRoom s) {
+void prepareEncounterCapacity(shellStepRoom s, const std::function<void()>& repriseStorage) {
     World& world = s.world();
     sceneModeStates& modes = s.modes();
     sceneWaveDirector& director = s.waves();
@@ -95,6 +95,7 @@ void prepareEncounterCapacity(shellStepRoom s) {
 
     sceneCapacityPreparation scene(s);
     prepareWorldCapacity(world, director, p, s.capacityHost(), &scene);
+    if (repriseStorage) repriseStorage();
 
     // Versus builds with the competitive kit, not the profile's unlocks.
     if (world.gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(world.towerSide);
