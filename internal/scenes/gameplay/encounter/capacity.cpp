@@ -189,7 +189,8 @@ void prepareSceneSwarmDroneAdmission(World& w) {
     };
     for (Enemy* e : w.enemies)
         if (e != nullptr) count(e);
-    // A boss waiting for its entrance already holds its drones.
+    // A boss waiting for its entrance already holds its drones; one already listed
+    // is not counted again (its drones would count twice against the ceiling).
     if (Enemy* b = w.bossPendingEnemy; b != nullptr && std::find(w.enemies.begin(), w.enemies.end(), b) == w.enemies.end())
         count(b);
 }
