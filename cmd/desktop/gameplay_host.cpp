@@ -175,6 +175,12 @@ void gameplayScene::PrepareRenderCapacity(const hw::gameplay::EncounterCapacityP
             hw::gameplay::render::renderCapacityForEncounter(plan).drawScratchVertices);
 }
 
+void gameplayScene::PrepareRouteRendering(const hw::gameplay::EncounterCapacityPlan&) {
+    // The renderer reads the plan the World holds; the frame's preparation keeps what this made.
+    renderer.prepareEncounterRoutes(s.world());
+    renderer.routesPreparedAtEntry = true;
+}
+
 void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) const {
     out.routeLengths = int64_t(renderer.routeDisplayLengths.capacity());
     out.routeDistances = int64_t(renderer.routeDisplayDistances.capacity());

@@ -131,6 +131,7 @@ public:
     void PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) override;
     // Called by the scene's entry first in its preparation, before the freeze.
     void PrewarmEncounterText() override;
+    void PrepareRouteRendering(const hw::gameplay::EncounterCapacityPlan& plan) override;
     void ReleaseEncounterPresentation() override;
     std::pair<double, double> ScreenShakeOffset() override;
     void LayoutChanged() override;

@@ -291,6 +291,20 @@ TEST_F(GameplayHostFrame, TheEntryMakesTheWaveformTheSaveNames) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// The route rendering is sized and drawn in the scene's own entry, with the
+// route cache's images, before its memory baseline and freeze: the host's
+// frame preparation after it draws nothing again.
+TEST_F(GameplayHostFrame, TheEntryPreparesTheRouteRendering) {
+    entry.OnExit();
+    ASSERT_FALSE(entry.renderer.routeRenderer.prepared);
+    enc.enterCampaign(1, 1, 1, 1);  // the scene's entry alone
+    EXPECT_TRUE(entry.renderer.routeRenderer.prepared) << "left to the frame's preparation";
+    const int64_t renders = entry.renderer.routeCacheRenders;
+    entry.prepareFrame();
+    EXPECT_TRUE(entry.renderer.routeRenderer.prepared);
+    EXPECT_EQ(entry.renderer.routeCacheRenders, renders) << "the frame's preparation drew the routes again";
+}
+
 // A route moved is drawn into the route images by the next update, before
 // any frame needs them.
 TEST_F(GameplayHostFrame, TheUpdateRedrawsMovedRoutes) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
@@ -23,11 +24,66 @@
 
 namespace hw::gameplay {
 
-void prepareEncounterCapacity(shellStepRoom s) {
+namespace {
+
+// The scene's steps, at their places in the World's preparation.
+class sceneCapacityPreparation final : public sceneCapacitySteps {
+public:
+    explicit sceneCapacityPreparation(shellStepRoom s) : s(s) {}
+
+    void run(sceneCapacityStep step) override {
+        const EncounterCapacityPlan& p = s.world().capacityPlan;
+        scenePresentation& look = s.presentation();
+        switch (step) {
+            case sceneCapacityStep::towers:
+                // With the towers' storage sized: the end screen's, then a saved run's scratch.
+                prepareEndScreenCapacity(s.levelEnd(), p);
+                prepareEndlessSnapshotCapacity(s, p);
+                s.player().reserveSelectedTowers(p.Towers);
+                break;
+            case sceneCapacityStep::unlockedLists:
+                s.player().reserveUnlockedTowerLists();
+                s.player().reserveTouchBuffers(16);
+                break;
+            case sceneCapacityStep::effectLists: {
+                look.marks.reserveLists(p);
+                sceneARIAState& aria = s.companion().run();
+                reserveEncounterSlice(aria.aria.firewalls, p.RepriseFirewalls);
+                reserveEncounterSlice(aria.aria.daCapoGates, p.RepriseDaCapoGates);
+                break;
+            }
+            case sceneCapacityStep::profileText: prepareEncounterSlice(look.profBuf, p.ProfileBytes); break;
+            case sceneCapacityStep::routes:
+                ensurePathCacheForCount(s, routeCacheLayerCount(s.world()));
+                if (RenderCapacityPreparer* r = s.host().renderCapacity; r != nullptr) r->PrepareRouteRendering(p);
+                break;
+            case sceneCapacityStep::progress:
+                // The profile's progress maps get their room now, so recording progress
+                // during play does not grow them.
+                if (auto* saves = dynamic_cast<progressCapacityPreparer*>(s.host().saveManager); saves != nullptr) {
+                    const size_t achievements =
+                        achievement::Definitions().size() + achievement::RogueDefinitions().size();
+                    saves->PrepareProgressCapacity(int64_t(s.waves().dynamicEnemyDefs.size()), int64_t(achievements));
+                }
+                break;
+            case sceneCapacityStep::pools: look.marks.fillPools(p); break;
+            case sceneCapacityStep::telemetry:
+                // Development event rings keep their contents.
+                s.agents().prepareEventRings();
+                break;
+        }
+    }
+
+private:
+    shellStepRoom s;
+};
+
+}  // namespace
+
+void prepareEncounterCapacity(shellStepRoom s, const std::function<void()>& repriseStorage) {
     World& world = s.world();
     sceneModeStates& modes = s.modes();
     sceneWaveDirector& director = s.waves();
-    scenePresentation& look = s.presentation();
     if (RenderCapacityPreparer* r = s.host().renderCapacity; r != nullptr) r->PrewarmEncounterText();
     world.capacityPlan =
         compileWorldCapacityPlan(world, encounterWavePlan(director), modes.pendingEndlessSnapshotTowers,
@@ -36,31 +92,14 @@ void prepareEncounterCapacity(shellStepRoom s) {
 
     if (RenderCapacityPreparer* r = s.host().renderCapacity; r != nullptr) r->PrepareRenderCapacity(p);
     gameplay::preparePerfDropDiagnostics(s);
-    // The scene's own storage: the selection, the touch buffers and the route
-    // images; the end screen and a saved run's scratch once the towers' is sized.
-    s.player().reserveSelectedTowers(p.Towers);
-    s.player().reserveUnlockedTowerLists();
-    s.player().reserveTouchBuffers(16);
-    prepareEncounterSlice(look.profBuf, p.ProfileBytes);
-    ensurePathCacheForCount(s, routeCacheLayerCount(world));
 
-    prepareWorldCapacity(world, director, p, s.capacityHost());
-    // With the towers' storage sized: the end screen's, then a saved run's scratch.
-    prepareEndScreenCapacity(s.levelEnd(), p);
-    prepareEndlessSnapshotCapacity(s, p);
-    // The profile's progress maps get their room now, so recording progress
-    // during play does not grow them.
-    if (auto* saves = dynamic_cast<progressCapacityPreparer*>(s.host().saveManager); saves != nullptr) {
-        const size_t achievements = achievement::Definitions().size() + achievement::RogueDefinitions().size();
-        saves->PrepareProgressCapacity(int64_t(director.dynamicEnemyDefs.size()), int64_t(achievements));
-    }
-    look.marks.prepare(p);
+    sceneCapacityPreparation scene(s);
+    prepareWorldCapacity(world, director, p, s.capacityHost(), &scene);
+    if (repriseStorage) repriseStorage();
+
     // Versus builds with the competitive kit, not the profile's unlocks.
     if (world.gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(world.towerSide);
     world.towerKit = world.gameMode == ModeVersus ? &productionVersusTowerKitRules() : nullptr;
-
-    // Development event rings keep their contents.
-    s.agents().prepareEventRings();
 }
 
 }  // namespace hw::gameplay

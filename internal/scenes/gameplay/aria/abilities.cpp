@@ -90,9 +90,7 @@ void enterARIAEncounter(ariaRoom s, const std::function<void()>& beforeTowerShow
     }
     a.targetingSlot = -1;
     a.hudVisible = true;
-    if (a.daCapoGates.capacity() < ariaObjectRoom) a.daCapoGates.reserve(ariaObjectRoom);
-    if (a.firewalls.capacity() < ariaObjectRoom) a.firewalls.reserve(ariaObjectRoom);
-    if (w.ariaBoostZones.capacity() < ariaObjectRoom) w.ariaBoostZones.reserve(ariaObjectRoom);
+    // Emptied here; the capacity preparation sizes them from the plan.
     a.daCapoGates.clear();
     a.firewalls.clear();
     w.ariaBoostZones.clear();

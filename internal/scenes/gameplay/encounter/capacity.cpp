@@ -189,29 +189,36 @@ void prepareSceneSwarmDroneAdmission(World& w) {
     };
     for (Enemy* e : w.enemies)
         if (e != nullptr) count(e);
-    // A boss waiting for its entrance already holds its drones.
+    // A boss waiting for its entrance already holds its drones; one already listed
+    // is not counted again (its drones would count twice against the ceiling).
     if (Enemy* b = w.bossPendingEnemy; b != nullptr && std::find(w.enemies.begin(), w.enemies.end(), b) == w.enemies.end())
         count(b);
 }
 
 void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacityPlan& plan,
-                          const worldCapacityHost& host) {
+                          const worldCapacityHost& host, sceneCapacitySteps* scene) {
     if (&plan != &w.capacityPlan) w.capacityPlan = plan;
     const EncounterCapacityPlan& p = w.capacityPlan;
+    auto sceneStep = [scene](sceneCapacityStep step) {
+        if (scene != nullptr) scene->run(step);
+    };
 
+    // Unfrozen first: the rest of the preparation and the entry's set-up may grow storage.
     w.capacityFrozen = false;
     w.enemyAdmissionSkipped = 0;
     w.swarmDroneAdmissionSkipped = 0;
 
     reserveEncounterSlice(w.towers, p.Towers);
     prepareTowerCapacity(w, p, host.towers, host.skills);
-    prepareOvertureOrbitalCapacity(w, p.OrbitalProjectiles);
-    prepareSynergyEncounter(w, host.synergies);
+    sceneStep(sceneCapacityStep::towers);
+    sceneStep(sceneCapacityStep::unlockedLists);
 
     reserveEncounterSlice(w.enemies, p.Enemies);
     prepareEncounterSlice(w.aliveEnemies, p.Enemies);
     reserveEncounterSlice(w.projectiles, p.Projectiles);
     prepareEncounterSlice(w.aliveProjectiles, p.Projectiles);
+
+    prepareOvertureOrbitalCapacity(w, p.OrbitalProjectiles);
 
     prepareEncounterSlice(w.spawnBuffer, p.SpawnBurst);
     prepareEncounterSlice(w.activeSwarmDrones, p.SwarmDrones);
@@ -222,25 +229,36 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     prepareEncounterSlice(w.hitEnemyBuffer, p.QueryResults);
     prepareEncounterSlice(w.clusterTargetBuffer, 5);
 
+    sceneStep(sceneCapacityStep::effectLists);
     reserveEncounterSlice(w.coreZizidues, p.CoreZizidues);
     reserveEncounterSlice(w.poisonClouds, p.PoisonClouds);
+    reserveEncounterSlice(w.ariaBoostZones, p.RepriseBoostZones);
+    reserveEncounterSlice(w.towerSide.synergy.records, p.Synergies);
     reserveEncounterSlice(w.tempoTowers, p.Towers);
     reserveEncounterSlice(w.prismTowers, p.Towers);
 
-    prepareActiveWaveStorage(d.waveMgr, p.ActiveWaves, p.WaveSpawnGroups);
+    sceneStep(sceneCapacityStep::profileText);
+
+    // The enemy side's encounter state, then the Omega route workspace.
     w.enemySide.reset();
     w.enemySide.statusBuf.reserve(32);
     resetEnemyAlerts(d.alerts, data::EnemyDefs().size());
     prepareThreatRosterStorage(w);
     prepareOmegaPathCapacity(w, p);
+
+    sceneStep(sceneCapacityStep::routes);
+
     prepareProceduralWaveCapacity(w, d, p);
+    sceneStep(sceneCapacityStep::progress);
+    prepareActiveWaveStorage(d.waveMgr, p.ActiveWaves, p.WaveSpawnGroups);
     clearWavePipSlots(w);
 
     w.pools.prewarm(p);
-    prepareHeroFrostCapacity(w, p);
+    sceneStep(sceneCapacityStep::pools);
 
     prepareSceneSwarmDroneAdmission(w);
 
+    prepareHeroFrostCapacity(w, p);
     prepareSpatialGridCapacity(w, p);
 
     workerState& workers = w.workers;
@@ -275,6 +293,11 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     if (workers.facings.size() < size_t(p.Towers)) workers.facings.resize(size_t(p.Towers));
     std::vector<boundEntry>& entries = workers.targeting.bounds.entries;
     if (entries.size() < size_t(p.Enemies)) entries.resize(size_t(p.Enemies));
+
+    // Last, over the towers' storage: the encounter's synergy rules, then the synergy storage.
+    prepareSynergyEncounter(w, host.synergies);
+    prepareSynergyCapacity(w, p);
+    sceneStep(sceneCapacityStep::telemetry);
 }
 
 EncounterCapacityPlan encounterCapacityPlanTemplate() {

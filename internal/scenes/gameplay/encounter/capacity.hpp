@@ -57,11 +57,31 @@ struct worldCapacityHost {
 // too) against the plan, and binds those enemies to this World.
 void prepareSceneSwarmDroneAdmission(World& w);
 
+// The scene's own steps of the preparation, each run at its place among the
+// World's: storage only the scene holds, sized from the plan the World keeps.
+enum class sceneCapacityStep : uint8_t {
+    towers,         // with the towers: end screen, endless snapshot, the selection
+    unlockedLists,  // the build list's scratch
+    effectLists,    // damage numbers, impacts, rings, arcs and ARIA's objects
+    profileText,    // the profiling text
+    routes,         // the route cache and its rendering
+    progress,       // between the procedural and the active-wave storage
+    pools,          // the scene's own pools, with the World's
+    telemetry,      // after the synergy storage
+};
+class sceneCapacitySteps {
+public:
+    virtual void run(sceneCapacityStep step) = 0;
+
+protected:
+    ~sceneCapacitySteps() = default;
+};
+
 // Sizes the World's pools, indexes, scratch lists, workers' storage and side
-// states, and the director's wave storage, to the plan. What stands on the
-// field is kept; the plan becomes the World's.
+// states, and the director's wave storage, to the plan, calling the scene's
+// steps between. What stands on the field is kept; the plan becomes the World's.
 void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacityPlan& plan,
-                          const worldCapacityHost& host);
+                          const worldCapacityHost& host, sceneCapacitySteps* scene = nullptr);
 
 // Rebuilds the spatial indexes at the plan's sizes over what stands on the field.
 void prepareSpatialGridCapacity(World& w, const EncounterCapacityPlan& plan);

@@ -360,6 +360,20 @@ TEST_F(EnemyAdmission, PreparationCountsHeldDronesAndTheWaitingBoss) {
     EXPECT_EQ(world.bossPendingEnemy->swarmDroneAdmissionOwner, &world);
 }
 
+// A waiting boss that is also listed counts once: its drones hold one share of the ceiling.
+TEST_F(EnemyAdmission, PreparationCountsAListedWaitingBossOnce) {
+    def.SwarmDroneCount = 3;
+    def.SwarmDroneHealth = 5;
+    auto [boss, ok] = world.reserveEnemyAdmissionForDef(1, admitToPendingBoss, &def);
+    ASSERT_TRUE(ok);
+    world.commitEnemy(admitToPendingBoss, boss.newEnemy(&def, 0, 0, 0, 1));
+    ASSERT_EQ(world.bossPendingEnemy->SwarmDrones.size(), 3);
+    world.enemies.push_back(world.bossPendingEnemy);
+    prepareSceneSwarmDroneAdmission(world);
+    EXPECT_EQ(world.swarmDroneAdmissionUsed, 3);
+    world.enemies.pop_back();  // the boss is the pending slot's alone again
+}
+
 TEST_F(EnemyAdmission, ZeroAndUnfrozenBoss) {
     size_t before = world.pools.enemyPool.size();
     world.capacityFrozen = true;

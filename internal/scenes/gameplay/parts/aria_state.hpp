@@ -127,7 +127,6 @@ inline constexpr size_t ariaTextTokenRoom = 2048;
 // Bytes of a transmission's text and of its id: beyond any authored one.
 inline constexpr size_t ariaTextByteRoom = 4096, ariaIDByteRoom = 64;
 inline constexpr size_t ariaConfirmTokenRoom = 256;
-inline constexpr size_t ariaObjectRoom = 16;
 
 struct ariaState {
     // Slots and targeting.

@@ -64,6 +64,9 @@ public:
     // The encounter's HUD text caches, UI and pause-menu text and number
     // glyphs, first in the preparation: their room is then in the freeze's baseline.
     virtual void PrewarmEncounterText() {}
+    // The route images' rendering sized for the plan's routes, once the scene's
+    // route cache holds the images for this encounter.
+    virtual void PrepareRouteRendering(const EncounterCapacityPlan&) {}
     // The encounter's release: the spotlight off and the HUD text caches
     // emptied, their storage kept for the next entry.
     virtual void ReleaseEncounterPresentation() {}

@@ -127,10 +127,18 @@ combatMarks::~combatMarks() {
 }
 
 void combatMarks::prepare(const EncounterCapacityPlan& plan) {
-    reserveEncounterSlice(rings, plan.SplashRings);
-    reserveEncounterSlice(arcs, plan.ChainArcs);
+    reserveLists(plan);
+    fillPools(plan);
+}
+
+void combatMarks::reserveLists(const EncounterCapacityPlan& plan) {
     reserveEncounterSlice(numbers, plan.DamageNumbers);
     reserveEncounterSlice(impacts, plan.ImpactEffects);
+    reserveEncounterSlice(rings, plan.SplashRings);
+    reserveEncounterSlice(arcs, plan.ChainArcs);
+}
+
+void combatMarks::fillPools(const EncounterCapacityPlan& plan) {
     growPointerPool(freeNumbers, plan.DamageNumbers, [] { return new DamageNumber(); });
     growPointerPool(freeImpacts, plan.ImpactEffects, [] { return new ImpactEffect(); });
 }

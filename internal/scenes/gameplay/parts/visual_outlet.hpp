@@ -43,6 +43,9 @@ struct combatMarks {
 
     // The live lists sized for the plan and the free lists filled to it.
     void prepare(const EncounterCapacityPlan& plan);
+    // The two halves, as the encounter's preparation runs them: the lists, later the pools.
+    void reserveLists(const EncounterCapacityPlan& plan);
+    void fillPools(const EncounterCapacityPlan& plan);
     // The live numbers and impacts back to the free lists; rings and arcs stay.
     void clear();
     // The free lists cut to their caps.

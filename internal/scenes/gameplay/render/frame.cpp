@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
 #include "internal/core/log.hpp"
@@ -119,13 +120,18 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     stagedPlan = size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256));
     ensureStaged();
     spreadVertices();
+    // Prepared in the entry's preparation already: only a change since is drawn.
+    if (!std::exchange(routesPreparedAtEntry, false)) prepareEncounterRoutes(w);
+    ensureRouteCache(w);
+}
+
+void battlefieldRenderer::prepareEncounterRoutes(const World& w) {
     // The route images at the screen's size, then the renderer sized for the
     // plan's routes draws them, so a redraw during play reuses its storage.
     routeFingerprint = 0;
     (void)fitRouteImages(w);
     prepareRouteRendering(*this, w);
     if (routeRenderer.prepared) routeFingerprint = routeCacheFingerprint(w), ++routeCacheRenders;
-    ensureRouteCache(w);
 }
 
 void battlefieldRenderer::releaseEncounter() {

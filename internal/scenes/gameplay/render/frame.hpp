@@ -209,6 +209,9 @@ public:
     int64_t renderCapacityReservations = 0;
     // Sizes every batch from the encounter's capacity plan, once per entry.
     void prepareEncounter(const World& w);
+    // The route images and their rendering for the plan's routes, in the
+    // entry's preparation; the next prepareEncounter keeps them.
+    void prepareEncounterRoutes(const World& w);
     // Draws the encounter into dst (the screen or an arena surface alike).
     void drawProductionFrame(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in);
 
@@ -302,6 +305,7 @@ public:
     std::array<char, 96> profBuf{};  // one line of the profiling overlay
     std::array<char, 160> bannerBuf{};  // the boss sequences' banner
     frameWorkers workers;
+    bool routesPreparedAtEntry = false;  // prepareEncounterRoutes ran for the entry prepareEncounter follows
 
     // Releases the route renderer's storage with the encounter's level state.
     void releaseEncounter();

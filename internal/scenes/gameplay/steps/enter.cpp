@@ -498,14 +498,13 @@ void Scene::OnEnter() {
 
     setupEncounterReprise(*this);
     enterMusicReactive(*this);  // before the tower side takes its music view
-    gameplay::prepareEncounterCapacity(*this);
+    gameplay::prepareEncounterCapacity(*this, [this] { prepareSceneRepriseCapacity(*this, worldPart.capacityPlan); });
     // A challenge's pre-placed towers form their synergies under this
     // encounter's rules; what they form meets no objective.
     if (worldPart.gameMode == ModeChallenge && modesPart.challenge.def && !worldPart.towers.empty()) {
         RecalculateSynergies();
         modesPart.challenge.synergyActive = false;
     }
-    prepareSceneRepriseCapacity(*this, worldPart.capacityPlan);
     prepareVersusDamageCapacity(*this);
     initReplayRecorder(*this);
     coopSeatSuites coopSuites(*this);

@@ -11,7 +11,6 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
-#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -154,7 +153,6 @@ void prepareTowerCapacity(World& world, const EncounterCapacityPlan& plan, const
     world.towerSide.music = host.music;
     world.towerSide.heroXP = host.heroXP;
     world.towerSide.heroXPBanked = {};
-    prepareSynergyCapacity(world, plan);
 }
 
 void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace hw::gameplay {
@@ -59,8 +60,9 @@ EncounterCapacityPlan encounterCapacityPlanTemplate();
 // number of seats owning a Reprise ring (at least 1), over the plan's towers.
 void shareRepriseCeilings(EncounterCapacityPlan& p, int64_t repriseSeats);
 
-// Sizes every part's storage for the entered encounter, before the freeze.
-void prepareEncounterCapacity(shellStepRoom s);
+// Sizes every part's storage for the entered encounter, before the freeze;
+// the Reprise's storage, which the scene's entry gives, is the last step.
+void prepareEncounterCapacity(shellStepRoom s, const std::function<void()>& repriseStorage = {});
 
 // Grows storage to max(n, length), keeping the elements; never shrinks.
 template <class T>

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
@@ -83,6 +86,73 @@ TEST(CapacityPlan, Numbers) {
     EXPECT_EQ(p.Synergies, 11200);
     EXPECT_EQ(p.NexusContributions, 2100);
     EXPECT_EQ(p.TowerQueryResults, 700);
+}
+
+// The scene's steps run at their places among the World's: each finds the
+// World's earlier steps done and its later ones not yet begun (one mark per
+// World step, in the preparation's order: 1 done, 0 not yet).
+TEST(CapacityPlan, SceneStepsRunAtTheirPlacesInThePreparation) {
+    data::Init();
+    World w;  // first entry: nothing is sized yet
+    sceneWaveDirector d;
+    w.capacityFrozen = true;  // as a frozen encounter would leave it
+    const EncounterCapacityPlan plan = compileWorldCapacityPlan(w, {}, -1);
+    const auto& p = w.capacityPlan;
+    const std::vector<bool (*)(const World&, const sceneWaveDirector&, const EncounterCapacityPlan&)> worldSteps{
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan&) { return !w.capacityFrozen; },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan& p) {
+            return int64_t(w.towerArena.size()) == p.TowerGenerations;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan& p) {
+            return int64_t(w.enemies.capacity()) >= p.Enemies;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan& p) {
+            return int64_t(w.spawnBuffer.capacity()) >= p.SpawnBurst;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan& p) {
+            return int64_t(w.poisonClouds.capacity()) >= p.PoisonClouds &&
+                   int64_t(w.ariaBoostZones.capacity()) >= p.RepriseBoostZones;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan&) {
+            return w.enemySide.statusBuf.capacity() >= 32;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan&) {
+            return w.enemySide.procedural.wave.Spawns.capacity() > 0;
+        },
+        [](const World&, const sceneWaveDirector& d, const EncounterCapacityPlan& p) {
+            return int64_t(d.waveMgr.active.capacity()) >= p.ActiveWaves;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan& p) {
+            return int64_t(w.pools.hitEnemySetPool.size()) >= p.HitMaps;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan&) {
+            return w.towerSide.heroFrostStacks != nullptr;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan& p) {
+            return int64_t(w.workers.projectileHitResults.capacity()) >= p.Projectiles;
+        },
+        [](const World& w, const sceneWaveDirector&, const EncounterCapacityPlan& p) {
+            return int64_t(w.towerSide.synergy.arena.capacity()) >= p.SynergyTowerRefs;
+        },
+    };
+    struct recorder final : sceneCapacitySteps {
+        std::function<std::string()> stage;
+        std::vector<std::pair<sceneCapacityStep, std::string>> seen;
+        void run(sceneCapacityStep step) override { seen.emplace_back(step, stage()); }
+    } scene;
+    scene.stage = [&] {
+        std::string marks;
+        for (const auto& done : worldSteps) marks += done(w, d, p) ? '1' : '0';
+        return marks;
+    };
+    prepareWorldCapacity(w, d, plan, {}, &scene);
+    using S = sceneCapacityStep;
+    const std::vector<std::pair<S, std::string>> want{
+        {S::towers, "110000000000"},   {S::unlockedLists, "110000000000"}, {S::effectLists, "111100000000"},
+        {S::profileText, "111110000000"}, {S::routes, "111111000000"},   {S::progress, "111111100000"},
+        {S::pools, "111111111000"},    {S::telemetry, "111111111111"},
+    };
+    EXPECT_EQ(scene.seen, want);
 }
 
 TEST(CapacityPlan, SliceRules) {
