@@ -166,6 +166,9 @@ void gameplayScene::PrewarmEncounterText() {
 void gameplayScene::ReleaseEncounterPresentation() {
     guided.releaseEncounter();
     hud.releaseEncounter();
+    aria.releaseEncounter();
+    renderer.releaseEncounter();
+    renderer.resetEncounterBatches();
 }
 
 void gameplayScene::PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) {

@@ -38,6 +38,7 @@
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
@@ -162,6 +163,48 @@ TEST_F(GameplayHostFrame, TheEntryReservesTheRouteImagesTheFramesDraw) {
     const uint64_t made = entry.RenderTargetAllocations();
     draw();
     EXPECT_EQ(entry.RenderTargetAllocations(), made);
+}
+
+// The scene's release, at every entry and on leaving, lets go of what the host
+// drew the encounter with: the route tables and renderer, the queued batches
+// and ARIA's word layouts. The next entry draws its own routes again.
+TEST_F(GameplayHostFrame, TheReleaseLetsGoOfTheHostsEncounterDrawing) {
+    auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
+    aria.overlayActive = aria.overlayNoFade = true;  // the full panel lays its words out
+    aria.overlayText = "Incoming: a swarm on the north lane.";
+    hw::gameplay::splitBriefingWordsWithEnds(aria.overlayWords, &aria.overlayWordEnds, aria.overlayText);
+    aria.overlayWordIdx = 3;  // still revealing: the visible words have a layout of their own
+    aria.overlayTimer = aria.overlayShowTimer = 2;
+    draw();
+    auto& r = entry.renderer;
+    const size_t routes = r.routeDisplayLengths.size();
+    ASSERT_GT(routes, 0u);
+    ASSERT_TRUE(r.routeRenderer.prepared);
+    ASSERT_GT(entry.aria.layoutSizes().first, 0u);
+    ASSERT_GT(entry.aria.layoutSizes().second, 0u);
+    // As a draw cut short would leave them.
+    r.res.spriteBatch->SetTarget(screen.get());
+    r.res.circleBatch->count = 1;
+    r.healthBarBatch->count = 1;
+    r.res.beamBatch->count = 1;
+    r.res.routeLightBatch->SetPathRank(2);
+
+    enc.scene.OnExit();
+    EXPECT_TRUE(r.routeDisplayLengths.empty());
+    EXPECT_TRUE(r.routeDisplayDistances.empty());
+    EXPECT_FALSE(r.routeRenderer.prepared);
+    EXPECT_EQ(entry.aria.layoutSizes(), (std::pair<size_t, size_t>{0, 0}));
+    EXPECT_EQ(r.res.spriteBatch->Target(), nullptr);
+    EXPECT_EQ(r.res.circleBatch->count, 0);
+    EXPECT_EQ(r.healthBarBatch->count, 0);
+    EXPECT_EQ(r.res.beamBatch->count, 0);
+    EXPECT_EQ(r.res.routeLightBatch->rank(), 0.f);
+
+    hw::gameplay::hud::golden::enterLevelOneRunning(enc);
+    entry.prepareFrame();
+    draw();
+    EXPECT_EQ(r.routeDisplayLengths.size(), routes);
+    EXPECT_TRUE(r.routeRenderer.prepared);
 }
 
 // A briefing portrait left marked from an earlier frame does not show over a

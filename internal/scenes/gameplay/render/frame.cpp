@@ -136,6 +136,23 @@ void battlefieldRenderer::releaseEncounter() {
     mazeFingerprint = 0;
     if (mazeWater) mazeWater->Deallocate();
     mazeWater.reset();
+    // The route tables are rebuilt for the next encounter's routes: the old
+    // routes' distances go, the outer list keeps its room.
+    for (auto& d : routeDisplayDistances) std::vector<double>().swap(d);
+    routeDisplayDistances.clear();
+    routeDisplayLengths.clear();
+}
+
+void battlefieldRenderer::resetEncounterBatches() {
+    if (res.spriteBatch) {
+        res.spriteBatch->Reset();
+        res.spriteBatch->SetTarget(nullptr);
+    }
+    for (shapes::LineBatch* b : {res.gridBatch.get(), healthBarBatch.get(), res.beamBatch.get(), res.synLineBatch.get(),
+                                 res.outlineBatch.get(), forwardCueBatch.get()})
+        if (b != nullptr) b->Reset();
+    if (res.circleBatch) res.circleBatch->Reset();
+    if (res.routeLightBatch) res.routeLightBatch->Reset();  // its path rank too
 }
 
 void battlefieldRenderer::useWorkers(int threads) {

@@ -254,6 +254,9 @@ public:
     // Threads in all the frame's per-enemy passes may spread over (1 to 4);
     // what is drawn is the same for every count.
     void useWorkers(int threads);
+    // Every batch back to no queued draw and the sprite batch to no target, as
+    // the encounter goes; the batches keep their storage for the next one.
+    void resetEncounterBatches();
 
     displaySettings settings;
     // Where the tower pass finds its effect shaders; none: the process's own.
