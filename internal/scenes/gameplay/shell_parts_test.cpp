@@ -1415,6 +1415,27 @@ TEST(EncounterRelease, EndsWhatTheEncounterHeld) {
     EXPECT_TRUE(rp.repriseTowerSet.prepared());
 }
 
+// The unlocked tower lists are emptied at the release with their room kept:
+// the next entry fills them in the same storage.
+TEST(EncounterRelease, TheUnlockedTowerListsKeepTheirRoom) {
+    headlessEncounter enc;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(1, 1, 1, 1);
+    selectionState& sel = SceneDoor::inputRun(enc.scene).sel;
+    sel.cachedUnlocked.assign({"pulse", "beam"});
+    sel.unlockedTowerSourceScratch.assign(2, "pulse");
+    const auto* unlocked = sel.cachedUnlocked.data();
+    const auto* sources = sel.unlockedTowerSourceScratch.data();
+    enc.scene.OnExit();
+    EXPECT_TRUE(sel.cachedUnlocked.empty());
+    EXPECT_TRUE(sel.unlockedTowerSourceScratch.empty());
+    EXPECT_EQ(sel.cachedUnlocked.data(), unlocked);
+    EXPECT_EQ(sel.unlockedTowerSourceScratch.data(), sources);
+    enc.enterCampaign(1, 1, 1, 1);
+    EXPECT_EQ(sel.cachedUnlocked.data(), unlocked);
+    EXPECT_EQ(sel.unlockedTowerSourceScratch.data(), sources);
+}
+
 // The release asks the host to let its encounter presentation go: the HUD
 // text caches and the spotlight are the host's.
 TEST(EncounterRelease, TheHostLetsItsPresentationGo) {
