@@ -207,6 +207,24 @@ TEST_F(GameplayHostFrame, TheReleaseLetsGoOfTheHostsEncounterDrawing) {
     EXPECT_TRUE(r.routeRenderer.prepared);
 }
 
+// The HUD's wave and threat lists hold one entry per enemy definition at
+// most, and each entry sizes them to the definitions it knows.
+TEST_F(GameplayHostFrame, TheHUDsEnemyListsAreSizedToTheDefinitions) {
+    for (int entered = 0; entered < 2; ++entered) {
+        SCOPED_TRACE(entered);
+        draw();
+        const size_t n = hw::data::EnemyDefs().size();
+        const auto preview = entry.hud.preview.storage();
+        EXPECT_EQ(preview.next, n);
+        EXPECT_EQ(preview.ids, n);
+        EXPECT_EQ(entry.hud.threats.visibleCapacity(), n);
+        EXPECT_EQ(entry.hud.threats.detailRowCapacity(), n);
+        enc.scene.OnExit();
+        hw::gameplay::hud::golden::enterLevelOneRunning(enc);
+        entry.prepareFrame();
+    }
+}
+
 // A briefing portrait left marked from an earlier frame does not show over a
 // running encounter: the frame starts with it unmarked. Frames of play differ
 // a little from one another; her picture would change far more.

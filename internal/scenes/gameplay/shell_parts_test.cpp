@@ -8,6 +8,7 @@
 
 #include "internal/core/log.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
@@ -1413,6 +1414,25 @@ TEST(EncounterRelease, EndsWhatTheEncounterHeld) {
     enc.enterCampaign(8, 3, 1, 1);
     EXPECT_EQ(SceneDoor::replay(s).header(), nullptr);
     EXPECT_TRUE(rp.repriseTowerSet.prepared());
+}
+
+// The threat roster's lists hold one entry per enemy definition at most:
+// each entry sizes them to the definitions it knows, again after a release.
+TEST(EncounterEntry, TheThreatListsAreSizedToTheEnemyDefinitions) {
+    headlessEncounter enc;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    const threatRosterState& r = SceneDoor::world(enc.scene).enemySide.roster;
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        enc.enterCampaign(1, 1, 1, 1);
+        const size_t n = data::EnemyDefs().size();
+        EXPECT_EQ(r.threatSeen.capacity(), n);
+        EXPECT_EQ(r.threatIDs.capacity(), n);
+        EXPECT_EQ(r.activeThreatIcons.capacity(), n);
+        EXPECT_EQ(r.currentWaveComp.capacity(), n);
+        EXPECT_EQ(r.currentWaveMap.capacity(), n);
+        enc.scene.OnExit();
+    }
 }
 
 // The unlocked tower lists are emptied at the release with their room kept:
