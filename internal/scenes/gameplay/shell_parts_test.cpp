@@ -1435,6 +1435,16 @@ TEST(EncounterEntry, TheThreatListsAreSizedToTheEnemyDefinitions) {
     }
 }
 
+// The entry's memory reading is kept in the counters beside its baseline.
+TEST(EncounterEntry, TheMemoryReadingReachesTheCounters) {
+    headlessEncounter enc;
+    SceneDoor::world(enc.scene).perf.memStats = {};
+    enc.enterCampaign(1, 1, 1, 1);
+    const auto& perf = SceneDoor::world(enc.scene).perf;
+    EXPECT_GT(perf.memStats.heapGoal, 0u);
+    EXPECT_EQ(perf.lastGCCount, uint32_t(perf.memStats.numGC));
+}
+
 // The unlocked tower lists are emptied at the release with their room kept:
 // the next entry fills them in the same storage.
 TEST(EncounterRelease, TheUnlockedTowerListsKeepTheirRoom) {
