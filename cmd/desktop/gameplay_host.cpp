@@ -171,6 +171,12 @@ void gameplayScene::ReleaseEncounterPresentation() {
     renderer.resetEncounterBatches();
 }
 
+void gameplayScene::PrepareWaveform() {
+    renderer.settings.waveformRenderer = readFrameSettings(save).display.waveformRenderer;
+    renderer.ensureWaveform(true);
+    renderer.waveformPreparedAtEntry = true;
+}
+
 void gameplayScene::PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) {
     renderer.prepareRenderCapacity(plan);
     if (drawScratchHost != nullptr)
@@ -758,8 +764,9 @@ void gameplayScene::prepareFrame() {
     renderer.settings.waveformRenderer = readFrameSettings(save).display.waveformRenderer;
     renderer.prepareEncounter(s.world());
     // Each encounter's particles follow from its seed, so a replay shows the same bursts.
+    // The entry cleared them and laid the warp grid; whatever its later steps
+    // spawned goes too, so the bursts follow from this seed alone.
     particles.ClearParticles();
-    particles.PrepareWarpGrid();
     particles.Reseed(s.SimSeed() ^ 0x5eed);
     if (const hw::shapes::ExplosionCache* c = hw::shapes::Explosions()) s.SetExplosionStripDuration(c->Duration());
     hw::gameplay::endscreen::prewarmEndScreenText();

@@ -132,6 +132,7 @@ public:
     // Called by the scene's entry first in its preparation, before the freeze.
     void PrewarmEncounterText() override;
     void ReleaseEncounterPresentation() override;
+    void PrepareWaveform() override;
     std::pair<double, double> ScreenShakeOffset() override;
     void LayoutChanged() override;
     // Over an enemy the pointer would select, the host shows its selectable cursor.

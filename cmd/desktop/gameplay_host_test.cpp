@@ -207,6 +207,37 @@ TEST_F(GameplayHostFrame, TheReleaseLetsGoOfTheHostsEncounterDrawing) {
     EXPECT_TRUE(r.routeRenderer.prepared);
 }
 
+// The entry itself, before its freeze, lays the warp grid calm over the
+// screen its input reports (the phone's is 1280 by 720) and makes the
+// backdrop's waveform: no first frame makes them. Entered twice, the grid is
+// the one made first.
+TEST_F(GameplayHostFrame, TheEntryLaysTheWarpGridAndMakesTheWaveform) {
+    struct screenCase {
+        hw::gameplay::layoutMetrics layout;
+        int cols, rows;
+    };
+    for (const screenCase& c : {screenCase{hw::gameplay::layoutMetrics{}, 1920 / 60 + 2, 1080 / 60 + 2},
+                                screenCase{hw::gameplay::phoneClassMetrics(), 1280 / 60 + 2, 720 / 60 + 2}}) {
+        SCOPED_TRACE(c.layout.screenW);
+        hw::gameplay::headlessEncounter other;
+        gameplayScene host{other.scene};
+        hw::gameplay::phoneFingers in;
+        in.layout = c.layout;
+        other.scene.SetInput(&in);
+        for (int entered = 0; entered < 2; ++entered) {
+            other.enterCampaign(1, 1, 1, 1);
+            const hw::grid::WarpGrid* g = host.particles.warpGrid();
+            ASSERT_NE(g, nullptr) << "laid by the entry, before any frame";
+            EXPECT_EQ(g->Cols(), c.cols);
+            EXPECT_EQ(g->Rows(), c.rows);
+            EXPECT_FALSE(g->IsActive());
+            EXPECT_NE(host.renderer.waveform, nullptr);
+            other.scene.OnExit();
+        }
+        other.scene.SetInput(nullptr);
+    }
+}
+
 // The HUD's wave and threat lists hold one entry per enemy definition at
 // most, and each entry sizes them to the definitions it knows.
 TEST_F(GameplayHostFrame, TheHUDsEnemyListsAreSizedToTheDefinitions) {

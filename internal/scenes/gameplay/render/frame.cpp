@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "fork/drovik/internal/graphicscommand/commandqueue.hpp"
 #include "internal/core/log.hpp"
@@ -108,7 +109,8 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
         cues > 0 && (!forwardCueBatch || forwardCueBatch->maxLines < cues))
         forwardCueBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(cues)));
     if (!depthPlate) depthPlate = shapes::NewAtmosphericDepthPlate();
-    ensureWaveform(true);
+    // Prepared in the entry already: a second try would log a failure twice.
+    if (!std::exchange(waveformPreparedAtEntry, false)) ensureWaveform(true);
     if (auto* tints = shapes::StatusEffects()) tintDropsAtEntry = tints->Dropped();
     stats.tintedDrawsRefused = 0;
     queryScratch.reserve(size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)));

@@ -297,6 +297,7 @@ public:
     int64_t waveformKind = -1;                                    // the kind last made (or tried)
     bool waveformPreparedByUpdate = false;  // the latest update prepared the buffer the draw shows
     int64_t waveformPreparations = 0;
+    bool waveformPreparedAtEntry = false;  // the entry made it; the next prepareEncounter keeps it
     std::uint64_t tintDropsAtEntry = 0;                           // the tint shader's refusals before this encounter
     std::unique_ptr<shapes::LevelEndShader> levelEnd;    // made on the transition's first frame
     std::array<char, 64> numberText{};

@@ -447,6 +447,11 @@ void Scene::OnEnter() {
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
 
     const layoutMetrics canvas = hostPart.input != nullptr ? hostPart.input->Layout() : layoutMetrics{};
+    // The last encounter's particles go, and the warp grid lies calm over this screen.
+    if (particleLayer* p = presentationPart.particles) {
+        p->ClearParticles();
+        p->PrepareWarpGrid(canvas.screenW, canvas.screenH);
+    }
     ensureSpatialGrids(worldPart, canvas.screenW, canvas.screenH);
 
     // Music: the encounter's tracks prepared, then the first gameplay track;
@@ -546,6 +551,8 @@ void Scene::OnEnter() {
     if (worldPart.gameMode == ModeVersus && modesPart.mp.conn != nullptr && !worldPart.versusArenaChild)
         if (auto r = initVersusProductionArena(*this); !r)
             log::Printf("[VS] opponent arena initialization failed: %v", r.error());
+    // The backdrop's waveform is the drawing's: made before the freeze, so the first frame makes nothing.
+    if (hostPart.renderCapacity != nullptr) hostPart.renderCapacity->PrepareWaveform();
     // Started only now, so no worker ever sees storage being resized.
     if (worldPart.workers.count > 1) startTowerWorkers(worldPart);
 
