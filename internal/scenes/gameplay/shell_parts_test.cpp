@@ -1515,5 +1515,26 @@ TEST(EncounterRelease, TheLinksRecoveryEndsWithTheMatch) {
     enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
 }
 
+// The host's mirrored visual events are dropped with the match and reserved
+// again by the next networked entry.
+TEST(EncounterRelease, TheMirroredVisualEventsGoWithTheMatch) {
+    headlessEncounter enc;
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    const auto& mirrored = SceneDoor::world(enc.scene).towerSide.mirrored;
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        enc.scene.SetMultiplayerConn(&hostConn, true, 5, 0);
+        enc.scene.SetMode(ModeCoop);
+        enc.scene.SetLevel(1);
+        enc.scene.OnEnter();
+        EXPECT_GE(mirrored.capacity(), 200u);
+        enc.scene.releaseEncounterState();
+        EXPECT_EQ(mirrored.capacity(), 0u);
+        enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay
