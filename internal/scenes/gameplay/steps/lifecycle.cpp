@@ -185,6 +185,12 @@ void Scene::releaseMultiplayerEncounterState() { gameplay::releaseMultiplayerEnc
 void Scene::releaseMazeEncounterState() { worldPart.enemySide.maze = {}; }
 
 void Scene::resetEncounterRenderState() {
+    // Rings and arcs posted so far are kept as they were; flashes and the particles they burst into go.
+    takeCombatVisuals();
+    if (presentationPart.particles != nullptr) {
+        presentationPart.particles->ClearParticles();
+        presentationPart.particles->ResetWarpGrid();
+    }
     if (worldPart.enemyGrid) worldPart.enemyGrid->Clear();
     if (worldPart.towerGrid) worldPart.towerGrid->Clear();
     if (worldPart.swarmDroneGrid) worldPart.swarmDroneGrid->Clear();
@@ -194,12 +200,6 @@ void Scene::resetEncounterRenderState() {
     worldPart.swarmDroneQueryBuf.clear();
     worldPart.towerGridDirty = true;
     worldPart.towerGridCount = 0;
-    // Rings and arcs posted so far are kept as they were; flashes and particles go.
-    takeCombatVisuals();
-    if (presentationPart.particles != nullptr) {
-        presentationPart.particles->ClearParticles();
-        presentationPart.particles->ResetWarpGrid();
-    }
     presentationPart.explosions.Clear();
     // The music's reading and its sources go with the encounter; the song's windows are let go.
     presentationPart.musicReact = musicReactive{};
