@@ -166,6 +166,15 @@ void gameplayScene::PrewarmEncounterText() {
 void gameplayScene::ReleaseEncounterPresentation() {
     guided.releaseEncounter();
     hud.releaseEncounter();
+    aria.releaseEncounter();
+    renderer.releaseEncounter();
+    renderer.resetEncounterBatches();
+}
+
+void gameplayScene::PrepareWaveform() {
+    renderer.settings.waveformRenderer = readFrameSettings(save).display.waveformRenderer;
+    renderer.ensureWaveform(true);
+    renderer.waveformPreparedAtEntry = true;
 }
 
 void gameplayScene::PrepareRenderCapacity(const hw::gameplay::EncounterCapacityPlan& plan) {
@@ -770,8 +779,9 @@ void gameplayScene::prepareFrame() {
     renderer.settings.waveformRenderer = readFrameSettings(save).display.waveformRenderer;
     renderer.prepareEncounter(s.world());
     // Each encounter's particles follow from its seed, so a replay shows the same bursts.
+    // The entry cleared them and laid the warp grid; whatever its later steps
+    // spawned goes too, so the bursts follow from this seed alone.
     particles.ClearParticles();
-    particles.PrepareWarpGrid();
     particles.Reseed(s.SimSeed() ^ 0x5eed);
     if (const hw::shapes::ExplosionCache* c = hw::shapes::Explosions()) s.SetExplosionStripDuration(c->Duration());
     hw::gameplay::endscreen::prewarmEndScreenText();

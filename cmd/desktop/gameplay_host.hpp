@@ -133,6 +133,7 @@ public:
     void PrewarmEncounterText() override;
     void PrepareRouteRendering(const hw::gameplay::EncounterCapacityPlan& plan) override;
     void ReleaseEncounterPresentation() override;
+    void PrepareWaveform() override;
     std::pair<double, double> ScreenShakeOffset() override;
     void LayoutChanged() override;
     // Over an enemy the pointer would select, the host shows its selectable cursor.

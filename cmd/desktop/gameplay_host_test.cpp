@@ -38,6 +38,7 @@
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
@@ -179,6 +180,97 @@ TEST_F(GameplayHostFrame, TheEntryReservesTheRouteImagesTheFramesDraw) {
     const uint64_t made = entry.RenderTargetAllocations();
     draw();
     EXPECT_EQ(entry.RenderTargetAllocations(), made);
+}
+
+// The scene's release, at every entry and on leaving, lets go of what the host
+// drew the encounter with: the route tables and renderer, the queued batches
+// and ARIA's word layouts. The next entry draws its own routes again.
+TEST_F(GameplayHostFrame, TheReleaseLetsGoOfTheHostsEncounterDrawing) {
+    auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
+    aria.overlayActive = aria.overlayNoFade = true;  // the full panel lays its words out
+    aria.overlayText = "Incoming: a swarm on the north lane.";
+    hw::gameplay::splitBriefingWordsWithEnds(aria.overlayWords, &aria.overlayWordEnds, aria.overlayText);
+    aria.overlayWordIdx = 3;  // still revealing: the visible words have a layout of their own
+    aria.overlayTimer = aria.overlayShowTimer = 2;
+    draw();
+    auto& r = entry.renderer;
+    const size_t routes = r.routeDisplayLengths.size();
+    ASSERT_GT(routes, 0u);
+    ASSERT_TRUE(r.routeRenderer.prepared);
+    ASSERT_GT(entry.aria.layoutSizes().first, 0u);
+    ASSERT_GT(entry.aria.layoutSizes().second, 0u);
+    // As a draw cut short would leave them.
+    r.res.spriteBatch->SetTarget(screen.get());
+    r.res.circleBatch->count = 1;
+    r.healthBarBatch->count = 1;
+    r.res.beamBatch->count = 1;
+    r.res.routeLightBatch->SetPathRank(2);
+
+    enc.scene.OnExit();
+    EXPECT_TRUE(r.routeDisplayLengths.empty());
+    EXPECT_TRUE(r.routeDisplayDistances.empty());
+    EXPECT_FALSE(r.routeRenderer.prepared);
+    EXPECT_EQ(entry.aria.layoutSizes(), (std::pair<size_t, size_t>{0, 0}));
+    EXPECT_EQ(r.res.spriteBatch->Target(), nullptr);
+    EXPECT_EQ(r.res.circleBatch->count, 0);
+    EXPECT_EQ(r.healthBarBatch->count, 0);
+    EXPECT_EQ(r.res.beamBatch->count, 0);
+    EXPECT_EQ(r.res.routeLightBatch->rank(), 0.f);
+
+    hw::gameplay::hud::golden::enterLevelOneRunning(enc);
+    entry.prepareFrame();
+    draw();
+    EXPECT_EQ(r.routeDisplayLengths.size(), routes);
+    EXPECT_TRUE(r.routeRenderer.prepared);
+}
+
+// The entry itself, before its freeze, lays the warp grid calm over the
+// screen its input reports (the phone's is 1280 by 720) and makes the
+// backdrop's waveform: no first frame makes them. Entered twice, the grid is
+// the one made first.
+TEST_F(GameplayHostFrame, TheEntryLaysTheWarpGridAndMakesTheWaveform) {
+    struct screenCase {
+        hw::gameplay::layoutMetrics layout;
+        int cols, rows;
+    };
+    for (const screenCase& c : {screenCase{hw::gameplay::layoutMetrics{}, 1920 / 60 + 2, 1080 / 60 + 2},
+                                screenCase{hw::gameplay::phoneClassMetrics(), 1280 / 60 + 2, 720 / 60 + 2}}) {
+        SCOPED_TRACE(c.layout.screenW);
+        hw::gameplay::headlessEncounter other;
+        gameplayScene host{other.scene};
+        hw::gameplay::phoneFingers in;
+        in.layout = c.layout;
+        other.scene.SetInput(&in);
+        for (int entered = 0; entered < 2; ++entered) {
+            other.enterCampaign(1, 1, 1, 1);
+            const hw::grid::WarpGrid* g = host.particles.warpGrid();
+            ASSERT_NE(g, nullptr) << "laid by the entry, before any frame";
+            EXPECT_EQ(g->Cols(), c.cols);
+            EXPECT_EQ(g->Rows(), c.rows);
+            EXPECT_FALSE(g->IsActive());
+            EXPECT_NE(host.renderer.waveform, nullptr);
+            other.scene.OnExit();
+        }
+        other.scene.SetInput(nullptr);
+    }
+}
+
+// The HUD's wave and threat lists hold one entry per enemy definition at
+// most, and each entry sizes them to the definitions it knows.
+TEST_F(GameplayHostFrame, TheHUDsEnemyListsAreSizedToTheDefinitions) {
+    for (int entered = 0; entered < 2; ++entered) {
+        SCOPED_TRACE(entered);
+        draw();
+        const size_t n = hw::data::EnemyDefs().size();
+        const auto preview = entry.hud.preview.storage();
+        EXPECT_EQ(preview.next, n);
+        EXPECT_EQ(preview.ids, n);
+        EXPECT_EQ(entry.hud.threats.visibleCapacity(), n);
+        EXPECT_EQ(entry.hud.threats.detailRowCapacity(), n);
+        enc.scene.OnExit();
+        hw::gameplay::hud::golden::enterLevelOneRunning(enc);
+        entry.prepareFrame();
+    }
 }
 
 // A briefing portrait left marked from an earlier frame does not show over a

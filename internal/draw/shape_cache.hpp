@@ -160,6 +160,7 @@ public:
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
     void SetTarget(drovik::Image* dst) { this->dst = dst; }
+    drovik::Image* Target() const { return dst; }
     // The threads a large draw's vertices are written on.
     void SetSpread(const vertexSpread& s) { spread = s; }
 

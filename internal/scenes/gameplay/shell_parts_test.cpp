@@ -8,6 +8,7 @@
 
 #include "internal/core/log.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
@@ -1415,6 +1416,56 @@ TEST(EncounterRelease, EndsWhatTheEncounterHeld) {
     EXPECT_TRUE(rp.repriseTowerSet.prepared());
 }
 
+// The threat roster's lists hold one entry per enemy definition at most:
+// each entry sizes them to the definitions it knows, again after a release.
+TEST(EncounterEntry, TheThreatListsAreSizedToTheEnemyDefinitions) {
+    headlessEncounter enc;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    const threatRosterState& r = SceneDoor::world(enc.scene).enemySide.roster;
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        enc.enterCampaign(1, 1, 1, 1);
+        const size_t n = data::EnemyDefs().size();
+        EXPECT_EQ(r.threatSeen.capacity(), n);
+        EXPECT_EQ(r.threatIDs.capacity(), n);
+        EXPECT_EQ(r.activeThreatIcons.capacity(), n);
+        EXPECT_EQ(r.currentWaveComp.capacity(), n);
+        EXPECT_EQ(r.currentWaveMap.capacity(), n);
+        enc.scene.OnExit();
+    }
+}
+
+// The entry's memory reading is kept in the counters beside its baseline.
+TEST(EncounterEntry, TheMemoryReadingReachesTheCounters) {
+    headlessEncounter enc;
+    SceneDoor::world(enc.scene).perf.memStats = {};
+    enc.enterCampaign(1, 1, 1, 1);
+    const auto& perf = SceneDoor::world(enc.scene).perf;
+    EXPECT_GT(perf.memStats.heapGoal, 0u);
+    EXPECT_EQ(perf.lastGCCount, uint32_t(perf.memStats.numGC));
+}
+
+// The unlocked tower lists are emptied at the release with their room kept:
+// the next entry fills them in the same storage.
+TEST(EncounterRelease, TheUnlockedTowerListsKeepTheirRoom) {
+    headlessEncounter enc;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.enterCampaign(1, 1, 1, 1);
+    selectionState& sel = SceneDoor::inputRun(enc.scene).sel;
+    sel.cachedUnlocked.assign({"pulse", "beam"});
+    sel.unlockedTowerSourceScratch.assign(2, "pulse");
+    const auto* unlocked = sel.cachedUnlocked.data();
+    const auto* sources = sel.unlockedTowerSourceScratch.data();
+    enc.scene.OnExit();
+    EXPECT_TRUE(sel.cachedUnlocked.empty());
+    EXPECT_TRUE(sel.unlockedTowerSourceScratch.empty());
+    EXPECT_EQ(sel.cachedUnlocked.data(), unlocked);
+    EXPECT_EQ(sel.unlockedTowerSourceScratch.data(), sources);
+    enc.enterCampaign(1, 1, 1, 1);
+    EXPECT_EQ(sel.cachedUnlocked.data(), unlocked);
+    EXPECT_EQ(sel.unlockedTowerSourceScratch.data(), sources);
+}
+
 // The release asks the host to let its encounter presentation go: the HUD
 // text caches and the spotlight are the host's.
 TEST(EncounterRelease, TheHostLetsItsPresentationGo) {
@@ -1462,6 +1513,27 @@ TEST(EncounterRelease, TheLinksRecoveryEndsWithTheMatch) {
     EXPECT_EQ(ns.preDisconnectState, StatePlaying);
     EXPECT_FALSE(linkStatusOf(mp).clientDisconnected);
     enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
+}
+
+// The host's mirrored visual events are dropped with the match and reserved
+// again by the next networked entry.
+TEST(EncounterRelease, TheMirroredVisualEventsGoWithTheMatch) {
+    headlessEncounter enc;
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    const auto& mirrored = SceneDoor::world(enc.scene).towerSide.mirrored;
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        enc.scene.SetMultiplayerConn(&hostConn, true, 5, 0);
+        enc.scene.SetMode(ModeCoop);
+        enc.scene.SetLevel(1);
+        enc.scene.OnEnter();
+        EXPECT_GE(mirrored.capacity(), 200u);
+        enc.scene.releaseEncounterState();
+        EXPECT_EQ(mirrored.capacity(), 0u);
+        enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
+    }
 }
 
 }  // namespace

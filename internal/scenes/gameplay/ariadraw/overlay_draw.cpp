@@ -106,6 +106,15 @@ ariaOverlayDrawer::ariaOverlayDrawer() {
     objectives.waveGoal.reserve(32);
 }
 
+void ariaOverlayDrawer::releaseEncounter() {
+    overlayLayout.clear();
+    overlayVisLayout.clear();
+    overlayLayoutWidth = overlayLayoutSize = overlayVisWidth = overlayVisSize = -1;
+    overlayLayoutH = overlayVisLayoutH = 0;
+    overlayLayoutCount = overlayVisCount = -1;
+    overlayLayoutText = {};
+}
+
 bool ariaOverlayDrawer::touchPresentation() const {
     const layoutMetrics& m = in.metrics;
     return m.phone() || (m.tablet() && !in.padCursor && !in.keyboardHints);

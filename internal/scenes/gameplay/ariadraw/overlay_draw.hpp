@@ -197,6 +197,10 @@ public:
     std::span<const std::string> objectiveLines(const sceneView& s);
     // The word layouts' prepared storage, for the capacity gauges.
     std::pair<size_t, size_t> layoutCapacities() const { return {overlayLayout.capacity(), overlayVisLayout.capacity()}; }
+    std::pair<size_t, size_t> layoutSizes() const { return {overlayLayout.size(), overlayVisLayout.size()}; }
+    // The encounter's word layouts emptied, their storage kept, and their keys
+    // reset: the next encounter's text may sit in the same storage.
+    void releaseEncounter();
 
     // The hero showcase's hero choice (step 17) and training offer (step 19).
     void drawHeroShowcaseChoice(drovik::Image* dst, const sceneView& s);

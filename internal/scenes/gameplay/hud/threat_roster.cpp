@@ -50,11 +50,12 @@ std::string_view threatOverflowLabel(int64_t hidden) {
 }
 
 void threatRosterCache::prepare(size_t enemyDefs) {
-    const size_t n = enemyDefs + 16;
+    const size_t n = enemyDefs;
     visible.clear(), rows.clear(), rowsFor.clear();
     visible.reserve(n), rows.reserve(n), rowsFor.reserve(n);
     rowsBodyW = -1;
-    if (!icons) icons = shapes::NewSpriteBatch(int(n));
+    // A later entry may know one definition more (a roguelike fight's generated boss).
+    if (!icons || size_t(icons->MaxSprites()) < n) icons = shapes::NewSpriteBatch(int(n));
 }
 
 threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatIcon> icons, const hudMetrics& m,

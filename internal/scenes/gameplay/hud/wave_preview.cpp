@@ -108,7 +108,7 @@ void sortWavePreviewEnemyIDs(std::vector<std::string_view>& v, const waveCountMa
 }
 
 void wavePreviewCache::prepare(size_t enemyDefs) {
-    const size_t n = enemyDefs + 16;
+    const size_t n = enemyDefs;
     next.clear(), counts.clear(), ids.clear();
     next.reserve(n), counts.reserve(n), ids.reserve(n);
     intel.resize(std::max<size_t>(intel.size(), 2));
@@ -127,6 +127,8 @@ void wavePreviewCache::clearNext() {
 void wavePreviewCache::buildEntries(const data::WaveDef& wave, std::vector<wavePreviewEntry>& out) {
     counts.clear();
     for (const auto& g : wave.Spawns) {
+        // Only known kinds are listed: the lists hold one entry per definition at most.
+        if (data::GetEnemy(g.EnemyID) == nullptr) continue;
         auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == g.EnemyID; });
         if (it != counts.end()) {
             it->second += g.Count;

@@ -83,11 +83,16 @@ void zeroSelectionKeepingStorage(selectionState& sel) {
     auto towers = std::move(sel.towers);
     auto active = std::move(sel.activeTouchBuf);
     auto ids = std::move(sel.touchIDBuf);
-    towers.clear(), active.clear(), ids.clear();
+    // The unlocked tower lists are the roster's scratch: emptied, their room kept for the next entry.
+    auto unlocked = std::move(sel.cachedUnlocked);
+    auto sources = std::move(sel.unlockedTowerSourceScratch);
+    towers.clear(), active.clear(), ids.clear(), unlocked.clear(), sources.clear();
     sel = {};
     sel.towers = std::move(towers);
     sel.activeTouchBuf = std::move(active);
     sel.touchIDBuf = std::move(ids);
+    sel.cachedUnlocked = std::move(unlocked);
+    sel.unlockedTowerSourceScratch = std::move(sources);
 }
 
 void forgetTower(selectionState& sel, const Tower* t) {

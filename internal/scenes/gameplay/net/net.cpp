@@ -1025,6 +1025,8 @@ void dropStorage(Lists&... lists) {
 void releaseMultiplayerEncounterState(netRoom s) {
     multiplayerState& mp = s.modes().mp;
     mp.tickCounter = 0;
+    // The host's mirrored visual events go with their frames; a networked host's entry reserves them.
+    std::vector<towerVisualEvent>().swap(s.world().towerSide.mirrored);
     // The scene is reused: the last match's frames end with it. One that came
     // in as that match was left would show its seats and countdown here, and
     // its number would hold back every frame of this match below it.
@@ -1045,7 +1047,7 @@ void releaseMultiplayerEncounterState(netRoom s) {
         ns->hostRecovery = {};
         ns->guestRecovery = mm::GuestRecovery(ns->redialInterval);
         ns->preDisconnectState = StatePlaying;
-        ns->builder = mp::FrameBuilder{};
+        ns->builder = mp::FrameBuilder(0);  // its room dropped: a networked entry makes it again
         dropStorage(ns->sendBytes, ns->frameBytes, ns->enemyScratch, ns->towerScratch, ns->projScratch,
                     ns->cloudScratch, ns->eventScratch, ns->soundEvents, ns->damageEvents, ns->enemies,
                     ns->towers, ns->projectiles, ns->clouds, ns->events);
@@ -1144,6 +1146,7 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         netSession& ns = session(s);
         if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
         if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
+        ns.builder = mp::FrameBuilder{};  // its initial room; the release dropped it
     }
     // The host's shots and towers queue their visual events for the frames.
     if (m.mp.conn != nullptr && m.mp.isHost) {

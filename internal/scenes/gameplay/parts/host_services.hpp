@@ -70,6 +70,9 @@ public:
     // The encounter's release: the spotlight off and the HUD text caches
     // emptied, their storage kept for the next entry.
     virtual void ReleaseEncounterPresentation() {}
+    // The backdrop's waveform renderer of the kind the settings name, late in
+    // the entry and before the freeze.
+    virtual void PrepareWaveform() {}
 };
 
 // Services the host installs between encounters.

@@ -63,8 +63,8 @@ public:
     virtual void AdvanceParticles(double s) = 0;
     virtual void ClearParticles() = 0;
     virtual int64_t LiveParticles() const = 0;
-    // Makes the warp grid at an encounter's first entry, resets it later.
-    virtual void PrepareWarpGrid() {}
+    // Makes the warp grid over the screen at an encounter's first entry, resets it later.
+    virtual void PrepareWarpGrid(double /*screenW*/, double /*screenH*/) {}
     virtual void AdvanceWarpGrid(double /*s*/) {}
     virtual void ResetWarpGrid() {}
 

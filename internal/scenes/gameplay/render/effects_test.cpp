@@ -77,7 +77,7 @@ void enterEffectsLevel(headlessEncounter& enc, encounterParticles* fx) {
     SceneDoor::shell(enc.scene).visualRNG = Rand(1);
     if (fx != nullptr) {
         enc.scene.SetEffectSinks(fx, fx, fx);
-        fx->PrepareWarpGrid();
+        fx->PrepareWarpGrid(1920, 1080);
         if (shapes::Explosions() != nullptr) enc.scene.SetExplosionStripDuration(shapes::Explosions()->Duration());
     }
     const std::pair<const char*, std::pair<double, double>> towers[] = {
@@ -140,7 +140,7 @@ TEST_F(EncounterEffects, CombatPushesTheWarpGrid) {
     }
     EXPECT_GT(moved, 0);
     EXPECT_TRUE(g->IsActive());
-    fx.PrepareWarpGrid();  // the next entry starts it calm
+    fx.PrepareWarpGrid(1920, 1080);  // the next entry starts it calm
     EXPECT_FALSE(g->IsActive());
     EXPECT_EQ(g->At(5, 5).X, g->At(5, 5).RestX);
 }

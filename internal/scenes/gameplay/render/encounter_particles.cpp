@@ -37,12 +37,12 @@ void encounterParticles::ApplyImpulse(double x, double y, double strength, doubl
     if (warp) warp->ApplyImpulse(x, y, strength, radius);
 }
 
-void encounterParticles::PrepareWarpGrid() {
-    // Over the encounter canvas, in reference pixels.
+void encounterParticles::PrepareWarpGrid(double screenW, double screenH) {
+    // Over the screen, in reference pixels: the phone's is 1280 by 720.
     if (warp) {
         warp->Reset();
     } else {
-        warp.emplace(1920, 1080, 60);
+        warp.emplace(int64_t(screenW > 0 ? screenW : 1920), int64_t(screenH > 0 ? screenH : 1080), 60);
     }
 }
 

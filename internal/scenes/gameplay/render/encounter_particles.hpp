@@ -52,7 +52,7 @@ public:
     void AdvanceParticles(double s) override { sys.Update(s); }
     void ClearParticles() override { sys.Clear(); }
     int64_t LiveParticles() const override { return sys.Count(); }
-    void PrepareWarpGrid() override;
+    void PrepareWarpGrid(double screenW, double screenH) override;
     void AdvanceWarpGrid(double s) override;
     void ResetWarpGrid() override;
 

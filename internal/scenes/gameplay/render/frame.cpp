@@ -109,7 +109,8 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
         cues > 0 && (!forwardCueBatch || forwardCueBatch->maxLines < cues))
         forwardCueBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(int(cues)));
     if (!depthPlate) depthPlate = shapes::NewAtmosphericDepthPlate();
-    ensureWaveform(true);
+    // Prepared in the entry already: a second try would log a failure twice.
+    if (!std::exchange(waveformPreparedAtEntry, false)) ensureWaveform(true);
     if (auto* tints = shapes::StatusEffects()) tintDropsAtEntry = tints->Dropped();
     stats.tintedDrawsRefused = 0;
     queryScratch.reserve(size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)));
@@ -142,6 +143,23 @@ void battlefieldRenderer::releaseEncounter() {
     mazeFingerprint = 0;
     if (mazeWater) mazeWater->Deallocate();
     mazeWater.reset();
+    // The route tables are rebuilt for the next encounter's routes: the old
+    // routes' distances go, the outer list keeps its room.
+    for (auto& d : routeDisplayDistances) std::vector<double>().swap(d);
+    routeDisplayDistances.clear();
+    routeDisplayLengths.clear();
+}
+
+void battlefieldRenderer::resetEncounterBatches() {
+    if (res.spriteBatch) {
+        res.spriteBatch->Reset();
+        res.spriteBatch->SetTarget(nullptr);
+    }
+    for (shapes::LineBatch* b : {res.gridBatch.get(), healthBarBatch.get(), res.beamBatch.get(), res.synLineBatch.get(),
+                                 res.outlineBatch.get(), forwardCueBatch.get()})
+        if (b != nullptr) b->Reset();
+    if (res.circleBatch) res.circleBatch->Reset();
+    if (res.routeLightBatch) res.routeLightBatch->Reset();  // its path rank too
 }
 
 void battlefieldRenderer::useWorkers(int threads) {

@@ -257,6 +257,9 @@ public:
     // Threads in all the frame's per-enemy passes may spread over (1 to 4);
     // what is drawn is the same for every count.
     void useWorkers(int threads);
+    // Every batch back to no queued draw and the sprite batch to no target, as
+    // the encounter goes; the batches keep their storage for the next one.
+    void resetEncounterBatches();
 
     displaySettings settings;
     // Where the tower pass finds its effect shaders; none: the process's own.
@@ -297,6 +300,7 @@ public:
     int64_t waveformKind = -1;                                    // the kind last made (or tried)
     bool waveformPreparedByUpdate = false;  // the latest update prepared the buffer the draw shows
     int64_t waveformPreparations = 0;
+    bool waveformPreparedAtEntry = false;  // the entry made it; the next prepareEncounter keeps it
     std::uint64_t tintDropsAtEntry = 0;                           // the tint shader's refusals before this encounter
     std::unique_ptr<shapes::LevelEndShader> levelEnd;    // made on the transition's first frame
     std::array<char, 64> numberText{};

@@ -447,6 +447,11 @@ void Scene::OnEnter() {
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
 
     const layoutMetrics canvas = hostPart.input != nullptr ? hostPart.input->Layout() : layoutMetrics{};
+    // The last encounter's particles go, and the warp grid lies calm over this screen.
+    if (particleLayer* p = presentationPart.particles) {
+        p->ClearParticles();
+        p->PrepareWarpGrid(canvas.screenW, canvas.screenH);
+    }
     ensureSpatialGrids(worldPart, canvas.screenW, canvas.screenH);
 
     // Music: the encounter's tracks prepared, then the first gameplay track;
@@ -470,6 +475,22 @@ void Scene::OnEnter() {
         if (worldPart.gameMode == ModeChallenge) gameplay::initChallenge(*this);
         resetEnemyIntroForLevel(*this);
     });
+    // The counters and the collection policy, before the recorder and the seats.
+    // The allocator has no collection target, so the policy only records that it is in force.
+    worldPart.perf.frames = 0;
+    worldPart.perf.slowFrames = 0;
+    worldPart.perf.lastGCCount = 0;
+    worldPart.replayTick = 0;
+    worldPart.time = 0;  // the scene clock starts with the encounter
+    worldPart.perf.logCooldown = std::chrono::seconds(2);
+    worldPart.perf.lastLogTime = std::chrono::steady_clock::now();
+    if (!worldPart.versusArenaChild && !worldPart.perf.gcPolicyOn) {
+        worldPart.perf.prevGCTarget = 100;
+        worldPart.perf.gcPolicyOn = true;
+        if (hostPart.saveManager != nullptr && hostPart.saveManager->IsPerfLoggingEnabled())
+            log::Printf("[PERF] gameplay collection target %d%% (was %d%%)", 200, worldPart.perf.prevGCTarget);
+    }
+
     // After the guided start: a saved run and a development purse replace what a tutorial,
     // lesson or showcase set up.
     gameplay::applyPendingEndlessSnapshot(*this);
@@ -529,23 +550,14 @@ void Scene::OnEnter() {
     if (worldPart.gameMode == ModeVersus && modesPart.mp.conn != nullptr && !worldPart.versusArenaChild)
         if (auto r = initVersusProductionArena(*this); !r)
             log::Printf("[VS] opponent arena initialization failed: %v", r.error());
+    // The backdrop's waveform is the drawing's: made before the freeze, so the first frame makes nothing.
+    if (hostPart.renderCapacity != nullptr) hostPart.renderCapacity->PrepareWaveform();
     // Started only now, so no worker ever sees storage being resized.
     if (worldPart.workers.count > 1) startTowerWorkers(worldPart);
 
-    // Memory baseline; the allocator has no collection target, so the
-    // gameplay policy only records that it is in force.
-    worldPart.perf.frames = 0;
-    worldPart.perf.slowFrames = 0;
-    worldPart.time = 0;  // the scene clock starts with the encounter
-    worldPart.perf.logCooldown = std::chrono::seconds(2);
-    worldPart.perf.lastLogTime = std::chrono::steady_clock::now();
-    if (!worldPart.versusArenaChild && !worldPart.perf.gcPolicyOn) {
-        worldPart.perf.prevGCTarget = 100;
-        worldPart.perf.gcPolicyOn = true;
-        if (hostPart.saveManager != nullptr && hostPart.saveManager->IsPerfLoggingEnabled())
-            log::Printf("[PERF] gameplay collection target %d%% (was %d%%)", 200, worldPart.perf.prevGCTarget);
-    }
-    runtimeMemorySample mem = readRuntimeMemorySample();
+    // Memory baseline, read into the counters the diagnostics report from.
+    const runtimeMemorySample mem = readRuntimeMemorySample();
+    worldPart.perf.memStats = mem;
     worldPart.perf.lastGCCount = uint32_t(mem.numGC);
     captureEncounterMemoryBaseline(worldPart.perf.memoryBase, mem, std::chrono::system_clock::now());
     if (hostPart.saveManager != nullptr && hostPart.saveManager->IsPerfLoggingEnabled()) {

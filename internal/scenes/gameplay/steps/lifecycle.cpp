@@ -185,6 +185,12 @@ void Scene::releaseMultiplayerEncounterState() { gameplay::releaseMultiplayerEnc
 void Scene::releaseMazeEncounterState() { worldPart.enemySide.maze = {}; }
 
 void Scene::resetEncounterRenderState() {
+    // Rings and arcs posted so far are kept as they were; flashes and the particles they burst into go.
+    takeCombatVisuals();
+    if (presentationPart.particles != nullptr) {
+        presentationPart.particles->ClearParticles();
+        presentationPart.particles->ResetWarpGrid();
+    }
     if (worldPart.enemyGrid) worldPart.enemyGrid->Clear();
     if (worldPart.towerGrid) worldPart.towerGrid->Clear();
     if (worldPart.swarmDroneGrid) worldPart.swarmDroneGrid->Clear();
@@ -194,12 +200,6 @@ void Scene::resetEncounterRenderState() {
     worldPart.swarmDroneQueryBuf.clear();
     worldPart.towerGridDirty = true;
     worldPart.towerGridCount = 0;
-    // Rings and arcs posted so far are kept as they were; flashes and particles go.
-    takeCombatVisuals();
-    if (presentationPart.particles != nullptr) {
-        presentationPart.particles->ClearParticles();
-        presentationPart.particles->ResetWarpGrid();
-    }
     presentationPart.explosions.Clear();
     // The music's reading and its sources go with the encounter; the song's windows are let go.
     presentationPart.musicReact = musicReactive{};
@@ -288,12 +288,6 @@ void Scene::releaseEncounterState() {
     // Nothing below may run while a worker could still touch the lists.
     stopTowerWorkers(worldPart);
     stopReconnectLoop(net());
-    reprisePart.release();
-    // The seats go with the encounter, their Reprise rings with them: the
-    // entry makes new ones, and a stale seat would share out the next plan.
-    modesPart.mp.players = {};
-    modesPart.mp.seatsReady = false;
-    replayPart.dropRecording();
 
     // The towers let go of their targets before the enemies go back to their pool.
     clearRuntimeTowerRoots();
@@ -354,7 +348,12 @@ void Scene::releaseEncounterState() {
     resetEndScreenCapacityState(*this);
     // The alerts name this encounter's kinds, generated ones among them.
     resetEnemyAlerts(wavesPart.alerts, 0);
+    reprisePart.release();
     shellPart.gamePlayTime = 0;
+    // The seats go with the encounter, their Reprise rings with them: the
+    // entry makes new ones, and a stale seat would share out the next plan.
+    modesPart.mp.players = {};
+    modesPart.mp.seatsReady = false;
     {
         auto def = std::move(modesPart.challenge.def);
         modesPart.challenge = {};
@@ -381,6 +380,18 @@ void Scene::releaseEncounterState() {
     releaseEncounterLevelState();
     releaseGuidedPlay(ariaRun());
     resetEncounterARIAState();
+    worldPart.withdrawRunHooks();  // the fight's relics end with it
+    modesPart.rogue = {};
+    {
+        // Zeroed, its completion among it; the modifier list keeps its room.
+        auto active = std::move(modesPart.escalation.active);
+        active.clear();
+        modesPart.escalation = {};
+        modesPart.escalation.active = std::move(active);
+    }
+    releaseMultiplayerEncounterState();
+    releaseMazeEncounterState();
+    replayPart.dropRecording();
     {
         // The tallies go with the encounter; the achievement outlets stay the host's.
         matchState& m = worldPart.match;
@@ -410,17 +421,6 @@ void Scene::releaseEncounterState() {
     shellPart.pendingCommands.clear();  // nothing made for the last encounter applies to the next
     modesPart.crescendo = {};
     worldPart.crescendoActive = false;
-    {
-        // Zeroed, its completion among it; the modifier list keeps its room.
-        auto active = std::move(modesPart.escalation.active);
-        active.clear();
-        modesPart.escalation = {};
-        modesPart.escalation.active = std::move(active);
-    }
-    worldPart.withdrawRunHooks();  // the fight's relics end with it
-    modesPart.rogue = {};
-    releaseMultiplayerEncounterState();
-    releaseMazeEncounterState();
     worldPart.damageAmp = 1;
     devRun().devEditPaused = false;
     worldPart.mcpFrozen = false;

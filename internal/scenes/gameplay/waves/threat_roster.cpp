@@ -40,7 +40,8 @@ void insertionSort(std::vector<T>& v, Less less) {
 
 void prepareThreatRosterStorage(World& s) {
     threatRosterState& r = s.enemySide.roster;
-    const size_t n = data::EnemyDefs().size() + 16;
+    // The entry has registered its generated boss already: no definition joins the table in play.
+    const size_t n = data::EnemyDefs().size();
     r.threatSeen.clear(), r.threatIDs.clear(), r.activeThreatIcons.clear();
     r.currentWaveComp.clear(), r.currentWaveMap.clear();
     r.threatSeen.reserve(n), r.threatIDs.reserve(n), r.activeThreatIcons.reserve(n);
