@@ -385,9 +385,14 @@ struct Client::Impl : linkEngine {
                     return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), out.error()));
                 }
                 if (out->kind != in.kind || out->bound != in.bound) {
-                    std::lock_guard l(self->mu);
-                    if (self->conn != lk || (self->bound && self->kind != out->kind)) return self->endLink(lk, "");
-                    self->kind = out->kind, self->bound = out->bound;
+                    bool stale = false;
+                    {
+                        std::lock_guard l(self->mu);
+                        stale = self->conn != lk || (self->bound && self->kind != out->kind);
+                        if (!stale) self->kind = out->kind, self->bound = out->bound;
+                    }
+                    // The link's end takes the client's lock itself.
+                    if (stale) return self->endLink(lk, "");
                 }
                 const bool ready = m->Type == MsgType::FullSyncReady;
                 if (m->Type == MsgType::DuetPresence) {

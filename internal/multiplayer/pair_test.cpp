@@ -336,6 +336,9 @@ TEST(ServerOrigin, AnOriginMustNameTheRequestsHost) {
         {"http://user@192.168.1.5/x", "192.168.1.5:4000", true},
         {"http://bad host", "bad:1", false},  // not a URL
         {"null", "192.168.1.5:4000", false},
+        {"1x://192.168.1.5", "192.168.1.5:4000", false},       // a scheme starts with a letter
+        {"http://192.168.1.5:x", "192.168.1.5:4000", false},   // a port is a number
+        {"http://[::1]:4000", "[:4000", true},                 // the host cut at its first ":"
     };
     for (const auto& c : cases) {
         EXPECT_EQ(allowOrigin(c.origin, c.host), c.allowed) << c.origin.value_or("(none)") << " " << c.host;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <future>
 #include <thread>
@@ -94,9 +95,23 @@ bool allowOrigin(const std::optional<std::string_view>& origin, std::string_view
     }
     std::string_view authority;
     if (const size_t scheme = o.find("://"); scheme != std::string_view::npos) {
+        // A URL's scheme is a letter, then letters, digits, "+", "-" or ".".
+        const std::string_view name = o.substr(0, scheme);
+        if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+        for (unsigned char c : name) {
+            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+        }
         authority = o.substr(scheme + 3);
         authority = authority.substr(0, authority.find_first_of("/?#"));
         if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+        // Its port, when it names one, is a number.
+        const size_t close = authority.rfind(']');
+        if (const size_t colon = authority.rfind(':'); colon != std::string_view::npos &&
+                                                     (close == std::string_view::npos || colon > close)) {
+            for (unsigned char c : authority.substr(colon + 1)) {
+                if (!std::isdigit(c)) return false;
+            }
+        }
     }
     const auto cut = [](std::string_view s) { return lower(s.substr(0, s.find(':'))); };
     return cut(authority) == cut(host);

@@ -480,6 +480,40 @@ TEST_F(GameplayScene, ACoopVictoryWonAgainPlaysItsMusicAgain) {
     scene.SetAudio(&audio);
 }
 
+// A co-op victory taken back and then lost settles its defeat on the first
+// defeat tick (music, figures, the reward marked given); the victory's
+// bonuses are not counted again. A victory won again takes its figures anew.
+TEST_F(GameplayScene, ACoopVictoryTakenBackThenLostSettlesItsDefeat) {
+    struct musicLog final : neutralAudio {
+        std::vector<std::string> calls;
+        void PlayVictoryMusic(int64_t) override { calls.push_back("victory"); }
+        void StopVictoryMusic() override { calls.push_back("stop"); }
+        void PlayDefeatMusic() override { calls.push_back("defeat"); }
+    } music;
+    scene.SetAudio(&music);
+    SceneDoor::ariaRun(scene).aria.mcpSkipBriefing = true;
+    enter(ModeCoop, 11);
+    auto& end = SceneDoor::endOfLevelRun(scene);
+    World& w = SceneDoor::world(scene);
+    SceneDoor::waves(scene).waves.clear();
+    for (int i = 0; i < 3; ++i) scene.Update();
+    ASSERT_GT(end.endScreen.victoryDelayTimer, 0);
+    ASSERT_FALSE(end.rewardGiven);
+    const int64_t score = w.score;
+    SceneDoor::waves(scene).waves.resize(1);  // a wave still to come breaks the streak
+    scene.Update();
+    ASSERT_EQ(end.endScreen.victoryDelayTimer, 0);
+    w.enemiesKilled += 7;  // the fight went on
+    w.lives = 0;
+    scene.Update();
+    EXPECT_GT(end.endScreen.defeatDelayTimer, 0);
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"victory", "stop", "defeat"}));
+    EXPECT_TRUE(end.rewardGiven);
+    EXPECT_EQ(end.endScreen.finalEnemiesKilled, w.enemiesKilled) << "the defeat's figures";
+    EXPECT_EQ(w.score, score) << "the victory's bonuses count once";
+    scene.SetAudio(&audio);
+}
+
 // A defeat tick breaks the streak of settled ticks like any other.
 TEST_F(GameplayScene, ADefeatTickResetsTheVictoryStreak) {
     enter(ModeCampaign, 11);

@@ -251,7 +251,7 @@ bool cancelSettlingOutcome(endOfLevelRoom room) {
         e.statsFinalized = false;
     }
     // The ending reached after the rewind is processed in full again.
-    if (cancelled) e.settled = false;
+    if (cancelled) e.settled = e.settledDefeat = false;
     return cancelled;
 }
 

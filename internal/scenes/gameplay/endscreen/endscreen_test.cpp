@@ -387,14 +387,17 @@ TEST_F(EndScreenScene, SettlingOnceAndAllocationFree) {
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     EXPECT_EQ(allocs.Count(), 0u);
 
-    // An interrupted victory delay settles nothing twice.
+    // An interrupted victory delay won again takes its figures anew (the fight
+    // went on) and counts its bonuses once.
     SceneDoor::shell(enc.scene).state = StatePlaying;
     es().victoryDelayTimer = 0;
     const double damage = es().finalDamageDealt;
+    const int64_t score = SceneDoor::world(enc.scene).score;
     SceneDoor::world(enc.scene).totalDamageDealt = damage + 1000;
     for (int i = 0; i < 5 && es().victoryDelayTimer == 0; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     EXPECT_GT(es().victoryDelayTimer, 0);
-    EXPECT_EQ(es().finalDamageDealt, damage);
+    EXPECT_EQ(es().finalDamageDealt, damage + 1000);
+    EXPECT_EQ(SceneDoor::world(enc.scene).score, score);
 }
 
 // Drone strikes and several hero hits gather no damage number, so the running

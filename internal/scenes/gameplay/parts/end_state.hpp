@@ -40,6 +40,9 @@ struct endScreenState {
     // The one-time settling (figures, replay, hero experience, lifetime
     // statistics, rewards) ran for this encounter.
     bool settled = false;
+    // Which settling that was: a co-op victory withdrawn may end in defeat,
+    // which is settled then, without counting again what the victory counted.
+    bool settledDefeat = false;
     double victoryAngle = 0;
     int64_t finalEnemiesKilled = 0;
     double finalDamageDealt = 0;

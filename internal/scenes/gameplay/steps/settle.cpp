@@ -100,19 +100,18 @@ void Scene::settleRewards(bool victory) {
 }
 
 void Scene::processVictory() {
-    // A victory withdrawn before its reward and won again (co-op) turns its
-    // angle and plays its music again; its bonuses, statistics, hero
-    // experience and rewards would count twice, so they are settled once.
+    // A victory withdrawn before its reward and won again (co-op) takes its
+    // time and final figures anew, turns its angle and plays its music again;
+    // its bonuses, hero experience, lifetime statistics and rewards would
+    // count twice, so they are settled once.
     const bool wonAgain = endRun().endScreen.settled;
     endRun().endScreen.settled = true;
-    if (!wonAgain) {
-        noteElapsed();
-        applyEndLevelBonuses();
-        finalizeStats();
-        if (!devRun().devConsolePerfTest) {
-            awardHeroXP(worldPart, true);
-            reportHeroLevel(*this, true);
-        }
+    noteElapsed();
+    if (!wonAgain) applyEndLevelBonuses();
+    finalizeStats();
+    if (!wonAgain && !devRun().devConsolePerfTest) {
+        awardHeroXP(worldPart, true);
+        reportHeroLevel(*this, true);
     }
     endRun().endScreen.victoryAngle = 2 * std::numbers::pi * worldPart.simRNG.Float64();
     if (worldPart.gameMode == ModeCampaign && worldPart.levelNum == 75) {
@@ -170,16 +169,20 @@ void Scene::completeVictory() {
 }
 
 void Scene::processDefeat() {
-    if (endRun().endScreen.settled) return;
-    endRun().endScreen.settled = true;
+    endScreenState& e = endRun().endScreen;
+    if (e.settledDefeat) return;
+    // After a withdrawn victory (co-op) the defeat is settled on its first
+    // tick, as any defeat; what the victory counted is not counted again.
+    const bool afterVictory = e.settled;
+    e.settled = e.settledDefeat = true;
     noteElapsed();
-    applyEndLevelBonuses();
+    if (!afterVictory) applyEndLevelBonuses();
     finalizeStats();
-    if (!devRun().devConsolePerfTest) {
+    if (!afterVictory && !devRun().devConsolePerfTest) {
         awardHeroXP(worldPart, false);
         reportHeroLevel(*this, false);
     }
-    recordLifetimeStats(false);
+    if (!afterVictory) recordLifetimeStats(false);
     if (hostPart.audio != nullptr) {
         hostPart.audio->PlayDefeatMusic();
         if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeVersus && worldPart.gameMode != ModeCoop)
