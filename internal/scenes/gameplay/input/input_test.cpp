@@ -660,9 +660,9 @@ TEST_F(InputDispatch, GamepadButtonLabels) {
 }
 
 
-// Escape (the pause menu, then RESUME) and the pad's B while its cursor drives
-// the pointer leave placing, played through the scene's update; the right
-// button on the field only clears the selection and keeps the tower type.
+// The right button on the field leaves placing, played through the scene's
+// update; Escape and the pad's B only open the pause menu, and after RESUME
+// the tower being placed is still armed.
 TEST_F(InputDispatch, PlacingIsLeftByEachPauseCancel) {
     struct scriptedInput final : InputView {
         std::set<std::string, std::less<>> actions, padActions, keys;
@@ -685,8 +685,8 @@ TEST_F(InputDispatch, PlacingIsLeftByEachPauseCancel) {
     };
     const cancelCase cases[] = {
         {"right button on the field", [](scriptedInput& i) { i.rightClick = true; }, false, "pulse"},
-        {"Escape", [](scriptedInput& i) { i.actions.insert("cancel"); }, true, ""},
-        {"the pad's B", [](scriptedInput& i) { i.padCursor = true, i.padActions.insert("cancel"); }, true, ""},
+        {"Escape", [](scriptedInput& i) { i.actions.insert("cancel"); }, true, "pulse"},
+        {"the pad's B", [](scriptedInput& i) { i.padCursor = true, i.padActions.insert("cancel"); }, true, "pulse"},
     };
     enter(4);  // hero_overture, pulse, splash, beam
     w.currency = 1000;

@@ -10,7 +10,6 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/parts/link_status.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
@@ -170,8 +169,7 @@ Result<void> Scene::updateProductionFrame() {
         if (worldPart.gameMode == ModeVersus) {
             (void)openMatchMenu();
         } else if (pauseAndOpenMenu(*this)) {
-            // Escape cancels placing as it pauses: no ghost waits behind RESUME.
-            leavePlacing(player());
+            // The tower being placed waits under the menu: RESUME returns to it.
             return Ok();
         }
     }
