@@ -243,8 +243,9 @@ public:
     // After a layout change: the screen-sized caches made anew before the next frame.
     void refreshLayoutCaches(const World& w);
     // At the start of each update: the route images made again where the
-    // routes or their look changed, so the frame finds them ready.
-    void prepareRouteCache(const World& w) { ensureRouteCache(w); }
+    // routes or their look changed, and a maze's grid image and water mask,
+    // so the frame finds them ready.
+    void prepareRouteCache(const World& w);
     // The backdrop's waveform renderer of the kind the settings name, made anew
     // when they name another; an entry also tries again after a failed
     // creation and sizes a kept renderer for the screen.

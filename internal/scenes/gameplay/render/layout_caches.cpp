@@ -15,4 +15,9 @@ void battlefieldRenderer::refreshLayoutCaches(const World& w) {
     reserveWaveformCapacity();
 }
 
+void battlefieldRenderer::prepareRouteCache(const World& w) {
+    ensureRouteCache(w);
+    if (w.gameMode == ModeMaze) ensureMazeGridCache(*this, w);
+}
+
 }  // namespace hw::gameplay::render

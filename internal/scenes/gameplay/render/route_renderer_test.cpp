@@ -162,5 +162,29 @@ TEST(RouteRenderer, ReleaseLetsTheMazeImagesGo) {
     EXPECT_NE(r->mazeGridCache, nullptr);
 }
 
+// The update makes a maze's grid image and water mask: a maze encounter's
+// first frame finds them ready and draws without making them.
+TEST(RouteRenderer, UpdateMakesTheMazeImagesBeforeTheFirstFrame) {
+    data::Init();
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    shapes::InitRuntimePrimitives();
+    game::InitLayout();
+    game::RecalcLayout(1920, 1080);
+    World w;
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.grid = openMaze();
+    w.enemySide.maze.grid->SetCell(2, 5, maze::CellBlocked);
+    auto r = std::make_unique<battlefieldRenderer>();
+    ASSERT_TRUE(drovik::testgl::frame([&] { r->prepareRouteCache(w); }));
+    ASSERT_NE(r->mazeGridCache, nullptr);
+    EXPECT_EQ(r->mazeWater != nullptr, shapes::waterGridProgram() != nullptr);
+    // A later update with the same grid keeps them.
+    const drovik::Image* grid = r->mazeGridCache.get();
+    ASSERT_TRUE(drovik::testgl::frame([&] { r->prepareRouteCache(w); }));
+    EXPECT_EQ(r->mazeGridCache.get(), grid);
+    r->releaseEncounter();
+}
+
 }  // namespace
 }  // namespace hw::gameplay::render
