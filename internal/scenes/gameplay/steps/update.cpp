@@ -85,7 +85,8 @@ Result<void> Scene::updateProductionFrame() {
     // With a peer: the link's step, closed by the co-op network step even while
     // the link recovers; then, recovering, nothing but the leave control.
     if (modesPart.mp.conn != nullptr) {
-        updateMultiplayerConnection(*this);
+        // A live pair's opponent arena leaves the link to the root.
+        if (!worldPart.versusArenaChild) updateMultiplayerConnection(*this);
         if (updateCoopNetwork(*this)) return Ok();
         if (multiplayerRecoveryPending(*this)) {
             (void)handleLeaveControlInput(*this, hostPart.input);

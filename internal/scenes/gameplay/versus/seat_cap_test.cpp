@@ -58,5 +58,27 @@ TEST(VersusSeatCap, TheFortyNinthTowerOfASeatIsRefused) {
     e.scene.OnExit();
 }
 
+// The opponent arena of a live pair leaves the link to the root: its frames
+// read no message and answer none, so the root's queue is its own.
+TEST(VersusArenaChild, AFrameLeavesTheLinkToTheRoot) {
+    headlessEncounter e;
+    memoryConn link{true};
+    e.scene.SetVersusArenaChild();
+    e.scene.SetMultiplayerConn(&link, true, 77, 1);
+    e.scene.SetMultiplayerMatchKind(1);
+    e.scene.SetMultiplayerMapMode("versus");
+    e.scene.SetMode(ModeVersus);
+    e.scene.SetLevel(200);
+    e.scene.OnEnter();
+    link.sent.clear();
+    multiplayer::Message ping;
+    ping.Type = multiplayer::MsgType::Ping;
+    ASSERT_TRUE(link.recv.TryPush(ping));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(link.recv.Size(), 1u);
+    for (const multiplayer::Message& m : link.sent) EXPECT_NE(m.Type, multiplayer::MsgType::Pong);
+    e.scene.OnExit();
+}
+
 }  // namespace
 }  // namespace hw::gameplay
