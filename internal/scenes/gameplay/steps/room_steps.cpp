@@ -1,6 +1,8 @@
 // The tick's steps that run in the rooms: the shell names the step and hands
 // the room its handle.
 
+#include <chrono>
+
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -13,7 +15,13 @@ namespace hw::gameplay {
 
 void Scene::captureSnapshot() {
     worldPart.traceStep("captureSnapshot");
-    captureRepriseSnapshot(*this);
+    if (worldPart.perf.timingOn) {
+        const auto t0 = std::chrono::steady_clock::now();
+        captureRepriseSnapshot(*this);
+        worldPart.perf.timeSnapshot = std::chrono::steady_clock::now() - t0;
+    } else {
+        captureRepriseSnapshot(*this);
+    }
     // The seats' cooldowns, or in play without networked seats the scene's,
     // fall on the tick's step, which a hit-stop holds at 0.
     const bool seatCooldowns = modesPart.mp.conn != nullptr && seatsActive(modesPart);

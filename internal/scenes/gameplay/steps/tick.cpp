@@ -303,14 +303,22 @@ void Scene::tickEncounter(double dt) {
     // The shell's steps between the simulation's phases.
     struct shellSteps final : encounterStepHooks {
         Scene& scene;
+        // The convoy protection's two refreshes belong to the enemy step's time.
+        std::chrono::nanoseconds convoyTime{};
         explicit shellSteps(Scene& sc) : scene(sc) {}
+        void convoy(void (*refresh)(coopRoom)) {
+            if (!scene.worldPart.perf.timingOn) return refresh(scene);
+            const auto t0 = std::chrono::steady_clock::now();
+            refresh(scene);
+            convoyTime += std::chrono::steady_clock::now() - t0;
+        }
         void afterWaves() override {
             tellWorldReports(scene.worldPart, scene.outlet);
-            coopBeforeEnemyPhase(scene);
+            convoy(coopBeforeEnemyPhase);
         }
         void afterEnemies() override {
             tellWorldReports(scene.worldPart, scene.outlet);
-            if (scene.worldPart.gameMode == ModeCoop) coopAfterEnemyPhase(scene);
+            if (scene.worldPart.gameMode == ModeCoop) convoy(coopAfterEnemyPhase);
         }
         void afterProjectiles(double step) override {
             tellWorldReports(scene.worldPart, scene.outlet);
@@ -320,8 +328,10 @@ void Scene::tickEncounter(double dt) {
     } steps(*this);
     shellEnemyOutcomes outcomes(*this);
     stepEncounter(worldPart, wavesPart, s, steps, outcomes);
+    if (worldPart.perf.timingOn) worldPart.perf.timeEnemies += steps.convoyTime;
     updateARIAEffects(s);
-    timed(worldPart.perf.timeSnapshot, [&] { captureSnapshot(); });
+    // The snapshot times itself: the cooldowns and slow motion after it are not its step.
+    captureSnapshot();
     // The deck's pulses read the cooldowns the snapshot step just lowered.
     gameplay::updateARIACooldownFX(*this, s);
 
