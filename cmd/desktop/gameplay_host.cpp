@@ -244,6 +244,9 @@ void gameplayScene::readFrameInputs() {
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
         frameIn.placingSeat = s.modeStates().mp.activePlayerID == 1 ? 1 : 0;
         frameIn.guidedPlacement = int64_t(hw::gameplay::guidedPlacementAt(s, frameIn.placing, cx, cy));
+        // The ghost gives way only where a press would pick an enemy: an enemy
+        // under an open card, a running delay or a tower's body leaves it shown.
+        frameIn.cursorSelectsEnemy = s.cursorSelectableAtArenaPoint(cx, cy);
         // A click here selects no tower while an ability or a sentinel is being aimed or a drag runs.
         bool aiming = s.ariaView().aria.targetingSlot >= 0 || sel.sentinelAimDragging;
         const double ddx = cx - sel.dragStart.X, ddy = cy - sel.dragStart.Y;

@@ -458,6 +458,44 @@ TEST_F(GameplayHostFrame, TheHostSeesTheSelectableCursorOverAnEnemy) {
     hw::gameplay::SceneDoor::presentation(enc.scene).pauseMenuOpen = false;
 }
 
+// The ghost gives way to an enemy only where the pointer would select it:
+// the same enemy under a running victory delay or the synergy badge leaves
+// the preview shown.
+TEST_F(GameplayHostFrame, TheGhostGivesWayOnlyToASelectableEnemy) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    const hw::data::EnemyDef* def = hw::data::GetEnemy("tank");
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, hw::gameplay::admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    hw::gameplay::Enemy* e = adm.newEnemy(def, 0, 1200, 640, 1);
+    w.commitEnemy(hw::gameplay::admitToEnemies, e);
+    enc.scene.rebuildSpatialGrid();
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    entry.cursorSource = [] { return std::pair<double, double>{1200, 640}; };
+    auto& end = hw::gameplay::SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    auto& badge = w.towerSide.synergy.badge;
+    struct holdCase {
+        const char* what;
+        double* delay;
+        bool* flag;
+        bool shown;
+    };
+    const holdCase cases[] = {
+        {"a selectable enemy", nullptr, nullptr, false},
+        {"a victory delay", &end.victoryDelayTimer, nullptr, true},
+        {"the synergy badge", nullptr, &badge.active, true},
+    };
+    for (const holdCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.delay != nullptr) *c.delay = 1.5;
+        if (c.flag != nullptr) *c.flag = true;
+        draw();
+        EXPECT_EQ(entry.renderer.stats.previewShown, c.shown);
+        if (c.delay != nullptr) *c.delay = 0;
+        if (c.flag != nullptr) *c.flag = false;
+    }
+}
+
 TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {
     hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "beam";
     draw();
