@@ -244,6 +244,9 @@ void gameplayScene::readFrameInputs() {
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
         frameIn.placingSeat = s.modeStates().mp.activePlayerID == 1 ? 1 : 0;
         frameIn.guidedPlacement = int64_t(hw::gameplay::guidedPlacementAt(s, frameIn.placing, cx, cy));
+        // The ghost gives way only where a press would pick an enemy: an enemy
+        // under an open card, a running delay or a tower's body leaves it shown.
+        frameIn.cursorSelectsEnemy = s.cursorSelectableAtArenaPoint(cx, cy);
         // A click here selects no tower while an ability or a sentinel is being aimed or a drag runs.
         bool aiming = s.ariaView().aria.targetingSlot >= 0 || sel.sentinelAimDragging;
         const double ddx = cx - sel.dragStart.X, ddy = cy - sel.dragStart.Y;
@@ -655,23 +658,24 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (s.repriseView().reprisePromptActive)
         hw::gameplay::hud::drawReprisePrompt(screen, v, aria.in.metrics, {aria.in.padCursor, aria.in.family});
     // The end screen over the frozen battlefield, and the pause menu on top.
-    // The level-end transition under the end screen while its delay runs; victory first.
+    // The level-end transition under the end screen while its delay runs;
+    // victory first. A shared-arena versus match draws its outcome's own
+    // effect in place of the fallback, never both.
     if (const auto& e = s.endOfLevel().endScreen; e.victoryDelayTimer > 0 || e.defeatDelayTimer > 0) {
         const bool victory = s.State() == hw::gameplay::StateVictory || e.victoryDelayTimer > 0;
-        if (const double t = victory ? e.victoryDelayTimer : e.defeatDelayTimer; t > 0)
-            renderer.drawLocalResultTransitionEffects(screen, victory ? 0 : 1, t, s.world().time);
-    }
-    // A shared-arena versus match: its outcome's own transition while its delay runs.
-    if (const auto t = hw::gameplay::sharedVersusTransitionOf(v)) {
-        using effect = hw::versus::live::VersusTransitionEffect;
-        if (t->effect == effect::DrawRings) {
-            const auto& l = hw::game::Layout();
-            hw::gameplay::hud::drawVersusDrawRings(screen, *t, save != nullptr && save->IsPhotosensitiveMode(),
-                                                   double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW),
-                                                   double(l.GameAreaH));
-        } else {
-            renderer.drawLocalResultTransitionEffects(screen, t->effect == effect::Victory ? 0 : 1, t->left,
-                                                      s.world().time);
+        if (const double t = victory ? e.victoryDelayTimer : e.defeatDelayTimer; t > 0) {
+            using effect = hw::versus::live::VersusTransitionEffect;
+            const auto outcome = hw::gameplay::sharedVersusTransitionOf(v);
+            if (outcome && outcome->effect == effect::DrawRings) {
+                const auto& l = hw::game::Layout();
+                hw::gameplay::hud::drawVersusDrawRings(screen, *outcome,
+                                                       save != nullptr && save->IsPhotosensitiveMode(),
+                                                       double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW),
+                                                       double(l.GameAreaH));
+            } else {
+                const int kind = outcome ? (outcome->effect == effect::Victory ? 0 : 1) : victory ? 0 : 1;
+                renderer.drawLocalResultTransitionEffects(screen, kind, t, s.world().time);
+            }
         }
     }
     endScreen.drawForScene(screen, s);

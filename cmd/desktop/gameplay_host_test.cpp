@@ -458,6 +458,44 @@ TEST_F(GameplayHostFrame, TheHostSeesTheSelectableCursorOverAnEnemy) {
     hw::gameplay::SceneDoor::presentation(enc.scene).pauseMenuOpen = false;
 }
 
+// The ghost gives way to an enemy only where the pointer would select it:
+// the same enemy under a running victory delay or the synergy badge leaves
+// the preview shown.
+TEST_F(GameplayHostFrame, TheGhostGivesWayOnlyToASelectableEnemy) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    const hw::data::EnemyDef* def = hw::data::GetEnemy("tank");
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, hw::gameplay::admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    hw::gameplay::Enemy* e = adm.newEnemy(def, 0, 1200, 640, 1);
+    w.commitEnemy(hw::gameplay::admitToEnemies, e);
+    enc.scene.rebuildSpatialGrid();
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    entry.cursorSource = [] { return std::pair<double, double>{1200, 640}; };
+    auto& end = hw::gameplay::SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    auto& badge = w.towerSide.synergy.badge;
+    struct holdCase {
+        const char* what;
+        double* delay;
+        bool* flag;
+        bool shown;
+    };
+    const holdCase cases[] = {
+        {"a selectable enemy", nullptr, nullptr, false},
+        {"a victory delay", &end.victoryDelayTimer, nullptr, true},
+        {"the synergy badge", nullptr, &badge.active, true},
+    };
+    for (const holdCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.delay != nullptr) *c.delay = 1.5;
+        if (c.flag != nullptr) *c.flag = true;
+        draw();
+        EXPECT_EQ(entry.renderer.stats.previewShown, c.shown);
+        if (c.delay != nullptr) *c.delay = 0;
+        if (c.flag != nullptr) *c.flag = false;
+    }
+}
+
 TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {
     hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "beam";
     draw();
@@ -2003,6 +2041,71 @@ TEST_F(GameplayHostFrame, ThePlacementRingStaysUnderTheFootersLines) {
         if ((f.Text.starts_with("BUILD ") || f.Text.find("CLICK TO PLACE") != std::string::npos) &&
             f.What == hw::ui::LayoutFinding::Covered)
             ADD_FAILURE() << "\"" << f.Text << "\" covered by a " << f.Other;
+}
+
+// Its own suite, run after the versus pair's goldens: run among the frame
+// tests before them, it tips the picture-in-picture golden past its tolerance.
+class SharedVersusFrame : public GameplayHostFrame {};
+
+// A shared-arena versus match draws one transition while its delay runs:
+// the outcome's own. A draw shows its rings over the field, with no victory
+// fill under them; a win shows the victory fill (the flat accessible one here).
+TEST_F(SharedVersusFrame, ADelayDrawsTheOutcomesTransitionOnce) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hw_versus_transition_" + std::to_string(std::random_device{}()));
+    auto save = hw::save::Manager::NewHermeticManagerWithDir(dir.string());
+    save->SetPhotosensitiveMode(true);
+    entry.SetSaveManager(save.get());
+    enc.scene.OnExit();
+    enc.scene.SetMultiplayerConn(nullptr, true, 77, 0);
+    enc.scene.SetMode(hw::gameplay::ModeVersus);
+    enc.scene.SetLevel(200);
+    enc.scene.OnEnter();
+    entry.prepareFrame();
+    ASSERT_FALSE(hw::gameplay::SceneDoor::versus(enc.scene).paired());
+    auto& end = hw::gameplay::SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    auto& result = hw::gameplay::versusRoom(enc.scene).part().state.result;
+    // The field's left side, well away from the rings around the centre.
+    const auto fieldDiff = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int most = 0;
+        for (int y = 560; y < 640; ++y)
+            for (int x = 380; x < 460; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = size_t(4 * (y * W + x) + c);
+                    most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+                }
+        return most;
+    };
+    struct outcomeCase {
+        const char* what;
+        std::uint8_t result;
+        bool fieldShows;
+    };
+    const outcomeCase cases[] = {
+        {"a draw", hw::versus::live::VersusResultDraw, true},
+        {"a win", hw::versus::live::VersusResultSeat0Won, false},
+    };
+    for (const outcomeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        result = c.result;
+        end.victoryDelayTimer = 0;
+        draw();
+        const auto field = drovik::testgl::pixels(screen.get());
+        end.victoryDelayTimer = 2.5;  // before the end screen shows
+        ASSERT_TRUE(hw::gameplay::sharedVersusTransitionOf(enc.scene.view()).has_value());
+        draw();
+        const auto during = drovik::testgl::pixels(screen.get());
+        if (c.fieldShows)
+            EXPECT_LE(fieldDiff(field, during), 8) << "a fallback effect covers the field";
+        else
+            EXPECT_GT(fieldDiff(field, during), 20) << "the outcome's effect is missing";
+    }
+    end.victoryDelayTimer = 0;
+    result = 0;
+    entry.SetSaveManager(nullptr);
+    save.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -337,9 +337,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     // drawn over the field holds the pointer.
     placementResult preview;
     double px = in.cursorX, py = in.cursorY;
-    if (in.placing != nullptr && !in.upgradePanelOpen && !in.pointerOnHUD &&
-        placementPreviewSurfaceContains(f.area, px, py) &&
-        findSelectableEnemyAt(w, queryScratch, f.alpha, px, py) == nullptr) {
+    if (in.placing != nullptr && !in.upgradePanelOpen && !in.pointerOnHUD && !in.cursorSelectsEnemy &&
+        placementPreviewSurfaceContains(f.area, px, py)) {
         // In the maze a tower goes to the centre of the cell under the cursor.
         if (w.gameMode == ModeMaze) {
             const geom::Vec2 c = snapToMazeGrid(w, px, py);

@@ -117,6 +117,7 @@ struct frameInputs {
     placementSelectRule placingSelect;  // whether a tower at the cursor is one a click would select
     bool upgradePanelOpen = false;
     bool pointerOnHUD = false;  // a HUD strip drawn over the battlefield holds the pointer: no placement preview
+    bool cursorSelectsEnemy = false;  // the scene's rule: a press here would select an enemy, so no preview
     const Tower* selectedTower = nullptr;
     // The scene's hovered tower for this frame; unset, the frame works it out from the cursor.
     std::optional<const Tower*> hoveredTower;
