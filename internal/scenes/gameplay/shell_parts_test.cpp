@@ -1515,23 +1515,32 @@ TEST(EncounterRelease, TheLinksRecoveryEndsWithTheMatch) {
     enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
 }
 
-// The host's mirrored visual events are dropped with the match and reserved
-// again by the next networked entry.
+// The host's mirrored visual events and the frames' definition tables are
+// dropped with the match and made again by the next networked entry, a
+// guest's as a host's.
 TEST(EncounterRelease, TheMirroredVisualEventsGoWithTheMatch) {
     headlessEncounter enc;
     memoryConn hostConn{true}, guestConn{false};
     memoryConn::link(hostConn, guestConn);
     SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
     const auto& mirrored = SceneDoor::world(enc.scene).towerSide.mirrored;
-    for (int entry = 0; entry < 2; ++entry) {
+    for (int entry = 0; entry < 4; ++entry) {
         SCOPED_TRACE(entry);
-        enc.scene.SetMultiplayerConn(&hostConn, true, 5, 0);
+        const bool host = entry % 2 == 0;
+        enc.scene.SetMultiplayerConn(host ? &hostConn : &guestConn, host, 5, host ? 0 : 1);
         enc.scene.SetMode(ModeCoop);
         enc.scene.SetLevel(1);
         enc.scene.OnEnter();
         EXPECT_GE(mirrored.capacity(), 200u);
+        const netSession& ns = *SceneDoor::modes(enc.scene).mp.session;
+        EXPECT_FALSE(ns.enemyDefs.Defs.empty());
+        EXPECT_FALSE(ns.towerDefs.Defs.empty());
+        EXPECT_GE(ns.soundEvents.capacity(), 60u);
+        EXPECT_GE(ns.damageEvents.capacity(), 150u);
         enc.scene.releaseEncounterState();
         EXPECT_EQ(mirrored.capacity(), 0u);
+        EXPECT_TRUE(ns.enemyDefs.Defs.empty());
+        EXPECT_TRUE(ns.towerDefs.Defs.empty());
         enc.scene.SetMultiplayerConn(nullptr, false, 0, 0);
     }
 }

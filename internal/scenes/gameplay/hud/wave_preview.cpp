@@ -112,7 +112,7 @@ void wavePreviewCache::prepare(size_t enemyDefs) {
     next.clear(), counts.clear(), ids.clear();
     next.reserve(n), counts.reserve(n), ids.reserve(n);
     intel.resize(std::max<size_t>(intel.size(), 2));
-    for (auto& w : intel) w.Entries.reserve(n);
+    for (auto& w : intel) w.Entries.clear(), w.Entries.reserve(n);
     intelCount = 0;
     nextWaveNum = nextWaveTotal = 0;
     nextWaveMode = 0;

@@ -1048,6 +1048,10 @@ void releaseMultiplayerEncounterState(netRoom s) {
         ns->guestRecovery = mm::GuestRecovery(ns->redialInterval);
         ns->preDisconnectState = StatePlaying;
         ns->builder = mp::FrameBuilder(0);  // its room dropped: a networked entry makes it again
+        // The definition tables are the match's: a generated definition they
+        // name goes with its encounter.
+        ns->enemyDefs = {};
+        ns->towerDefs = {};
         dropStorage(ns->sendBytes, ns->frameBytes, ns->enemyScratch, ns->towerScratch, ns->projScratch,
                     ns->cloudScratch, ns->eventScratch, ns->soundEvents, ns->damageEvents, ns->enemies,
                     ns->towers, ns->projectiles, ns->clouds, ns->events);
@@ -1147,11 +1151,18 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
         if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
         ns.builder = mp::FrameBuilder{};  // its initial room; the release dropped it
+        // The frame's event lists with any link, a guest's too.
+        ns.soundEvents.reserve(60);
+        ns.damageEvents.reserve(150);
+        s.world().towerSide.mirrored.reserve(200);
+        // The definitions as this encounter holds them (a generated one is this
+        // encounter's): both peers build them the same way.
+        ns.enemyDefs = mp::BuildEnemyDefTable();
+        ns.towerDefs = mp::BuildTowerDefTable();
     }
     // The host's shots and towers queue their visual events for the frames.
     if (m.mp.conn != nullptr && m.mp.isHost) {
         w.towerSide.mirrored.clear();
-        w.towerSide.mirrored.reserve(200);
         w.towerSide.mirrorVisuals = true;
         // The frame's record lists and its compression buffer at their caps, once per encounter:
         // a frame then only copies into them.
@@ -1161,8 +1172,6 @@ void initMultiplayer(netRoom s, netSeatSuites& coop) {
         ns.projScratch.reserve(mp::MaxFrameProjectiles);
         ns.cloudScratch.reserve(mp::MaxFrameClouds);
         ns.eventScratch.reserve(mp::MaxFrameEvents);
-        ns.soundEvents.reserve(60);
-        ns.damageEvents.reserve(150);
         // The builder takes its first room here, not in the first frame of play.
         (void)mp::SerializeFrame(ns.builder, {}, {}, {}, {}, {}, {});
         ns.builder.Reset();

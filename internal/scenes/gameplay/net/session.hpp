@@ -43,7 +43,7 @@ struct stagedSeatProfiles {
 struct netSession {
     netRules* rules = nullptr;  // co-op's or versus's, when installed
     // The definitions a frame's indexes name, built the same way on both
-    // peers for each encounter.
+    // peers at each networked entry and dropped at the release.
     multiplayer::EnemyDefTable enemyDefs = multiplayer::BuildEnemyDefTable();
     multiplayer::TowerDefTable towerDefs = multiplayer::BuildTowerDefTable();
     std::vector<peerCommand> pending;

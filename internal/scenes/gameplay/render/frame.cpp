@@ -304,6 +304,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     auto& sprites = *res.spriteBatch;
     sprites.Reset();
     sprites.SetTarget(dst);
+    // The terrain's section counts from the batch's reset on.
+    sectionStart = std::chrono::steady_clock::now();
 
     drawBattlefieldDepth(f);
     if (w.gameMode != ModeMaze) drawGrid(f);

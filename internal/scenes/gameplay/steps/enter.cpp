@@ -543,7 +543,8 @@ void Scene::OnEnter() {
     if (worldPart.gameMode == ModeCoop && modesPart.mp.profilesConfigured) {
         // The build list is the local seat's own now that the seats exist.
         getUnlockedTowers(*this, sel.cachedUnlocked);
-        sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
+        // An empty list leaves the type the roster started with.
+        if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
         ++presentationPart.uiAnim.towerSidebarRevision;
     }
     // With the seats and the link: the opponent's arena enters as a versus scene of its own.

@@ -140,6 +140,10 @@ Result<void> Scene::updateProductionFrame() {
         menuTookControls.emplace(hostPart.input, consumed);
         return true;
     };
+    // A versus arena whose view controls took the press, or under the
+    // opponent's full view, reads none of its own keys this frame.
+    if (worldPart.gameMode == ModeVersus && versusMatch().status().inputBlocked())
+        menuTookControls.emplace(hostPart.input, consumed);
     if (handleDesktopFooterHelpInput(*this)) return Ok();
 
     // On the phone, paused with the menu closed, a click or the pad's confirm on
