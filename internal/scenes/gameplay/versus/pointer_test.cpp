@@ -286,6 +286,17 @@ TEST_F(versusPointer, TheHeldPeekKeepsTheKeysFromTheArena) {
     EXPECT_NE(sel.tower, before) << "the same key acts once the local arena shows again";
 }
 
+// Under the held peek the arena's own menu keys do nothing: Cancel opens no
+// match menu until the local arena shows again.
+TEST_F(versusPointer, TheHeldPeekKeepsCancelFromTheMatchMenu) {
+    play({{{}, {"toggle_split_view"}}});
+    play({{{"opponent_peek"}, {"cancel"}}});
+    ASSERT_TRUE(SceneDoor::versus(e.scene).inputBlocked());
+    EXPECT_FALSE(SceneDoor::presentation(e.scene).pauseMenuOpen);
+    play({feedTick{}, {{}, {"cancel"}}});
+    EXPECT_TRUE(SceneDoor::presentation(e.scene).pauseMenuOpen) << "the same key acts once the arena shows again";
+}
+
 // While a panel or dialog of the local scene holds the player, the local
 // arena shows alone: the held peek lets go and keeps nothing from the arena.
 TEST_F(versusPointer, APanelOfTheSceneShowsTheLocalArenaAlone) {
