@@ -215,8 +215,9 @@ bool lettersUnderFloor(const capLetters* c, double size) {
     return c != nullptr && size > 0 && (c->y1 - c->y0) / 64 * size < readableCapitals() - 1e-9;
 }
 
-// The floor's size before the UI scale, so the toolkit draws it at the floor.
-double floorTextSize() { return ui::FixedDisplayTextSize(ui::ReadableTextSize()); }
+// The floor's size: at 100 % the toolkit draws it at the floor, and a larger UI
+// scale grows the letters as it grows their cap.
+double floorTextSize() { return ui::ReadableTextSize(); }
 
 // A cap whose letters are too small in its icon keeps the icon's height and
 // draws them as text at the floor, widening where the letters need it.
