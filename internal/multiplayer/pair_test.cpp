@@ -761,11 +761,10 @@ TEST(ClientLookup, AHangingLookupIsCutShortByEveryEnd) {
         if (k.how == end::stop || k.how == end::limit) {
             // The client stays open: the host comes back under a name that answers.
             Result<void> back = Fail(Error("not tried"));
-            for (int attempt = 0; attempt < 200 && !back; ++attempt) {
+            EXPECT_TRUE(eventually([&] {
                 back = guest.ReconnectContext(3000ms, "ready.lan:" + std::to_string(*port));
-                if (!back) std::this_thread::sleep_for(1ms);
-            }
-            EXPECT_TRUE(back.has_value()) << back.error().Message();
+                return back.has_value();
+            })) << back.error().Message();
         }
         if (ended.valid()) ended.wait();
         owned.reset();  // the lookup answers after its client is gone
