@@ -14,8 +14,14 @@ namespace hw::gameplay {
 namespace {
 
 // A performance test writes nothing to the profile: its achievements neither.
-AchievementReporter* grantingReporter(shellStepRoomView s) {
-    return s.dev().devConsolePerfTest ? nullptr : s.host().achievements;
+// A mode that grants none holds the match's manager back; the rows only such
+// a mode can reach (a maze level cleared, a roguelike's own boss felled) still
+// reach the manager it holds, or they could never be earned.
+AchievementReporter* grantingReporter(shellStepRoomView s, bool modesOwnRow = false) {
+    if (s.dev().devConsolePerfTest) return nullptr;
+    const World& w = s.world();
+    if (w.match.achievements == nullptr && !(modesOwnRow && w.match.savedAchievements != nullptr)) return nullptr;
+    return s.host().achievements;
 }
 
 }  // namespace
@@ -36,8 +42,8 @@ void reportRewardAchievements(shellStepRoomView s, bool given, bool masteryEarne
 }
 
 void reportLevelCompleted(shellStepRoomView s, int64_t stars) {
-    AchievementReporter* achievements = grantingReporter(s);
     const World& w = s.world();
+    AchievementReporter* achievements = grantingReporter(s, w.gameMode == ModeMaze);
     if (achievements == nullptr) return;
     levelAchievementReport r;
     r.LevelNum = w.levelNum;
@@ -59,9 +65,11 @@ void reportLevelCompleted(shellStepRoomView s, int64_t stars) {
 }
 
 void reportBossDefeated(shellStepRoomView s, const Enemy& boss, const Tower* killer) {
-    AchievementReporter* achievements = grantingReporter(s);
     const World& w = s.world();
-    if (achievements == nullptr || boss.Def == nullptr) return;
+    if (boss.Def == nullptr) return;
+    AchievementReporter* achievements =
+        grantingReporter(s, w.gameMode == ModeRoguelike && boss.Def->ID.starts_with("rogue_"));
+    if (achievements == nullptr) return;
     bossAchievementReport b;
     b.BossID = boss.Def->ID;
     if (const data::TowerDef* k = towerDef(killer); k != nullptr) b.KillerTowerType = k->ID;

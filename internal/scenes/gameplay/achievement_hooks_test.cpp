@@ -333,6 +333,40 @@ TEST(AchievementHooks, ModesWithoutAchievementsHoldTheManagerBack) {
     EXPECT_EQ(r.lines("types"), (std::vector<std::string>{"types 1"}));
 }
 
+// Where a mode grants nothing, its level and boss reports reach no manager,
+// but for the rows only that mode can reach: a maze level cleared, and a
+// roguelike's own generated boss felled.
+TEST(AchievementHooks, ModesWithoutAchievementsReportOnlyTheirOwnRows) {
+    struct row {
+        GameMode mode;
+        const char* boss;
+        std::vector<std::string> want;
+    };
+    const row rows[] = {
+        {ModeCampaign, "boss_titanx", {"boss", "level"}},
+        {ModeCoop, "boss_titanx", {}},
+        {ModeVersus, "boss_titanx", {}},
+        {ModeMaze, "boss_titanx", {"level"}},
+        {ModeRoguelike, "boss_titanx", {}},
+        {ModeRoguelike, "rogue_boss_act1_7", {"boss"}},
+        {ModeCoop, "rogue_boss_act1_7", {}},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(std::string(c.boss) + " in mode " + std::to_string(c.mode));
+        reportingScene r;
+        r.scene.SetMode(c.mode);
+        r.scene.configureEncounterAchievements();
+        r.got.log.clear();
+        data::EnemyDef def = *data::GetEnemy("boss_titanx");
+        def.ID = c.boss;
+        Enemy boss;
+        setEnemyDef(boss, &def);
+        reportBossDefeated(r.scene, boss, nullptr);
+        reportLevelCompleted(r.scene, 3);
+        EXPECT_EQ(r.got.log, c.want);
+    }
+}
+
 // A grant becomes a toast on the next update, with the upgrade sound; an
 // unknown id shows none. The toast goes once its timer reads 3.9 s or more:
 // 234 steps of 1/60 s sum a hair short of 3.9, so it goes on the 235th.

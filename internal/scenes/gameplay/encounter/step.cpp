@@ -31,8 +31,11 @@ void stepEncounter(World& w, sceneWaveDirector& waves, double s, encounterStepHo
     w.updateBarrageMissiles(s);
     w.updateComplexSynergies(s);
     w.updateSynergyPlusTimers(s);
-    timed(w.perf.timeProjectiles, [&] { w.updateProjectiles(s); });
-    hooks.afterProjectiles(s);
+    // The projectile step's own reports and its anomaly log count in its time.
+    timed(w.perf.timeProjectiles, [&] {
+        w.updateProjectiles(s);
+        hooks.afterProjectiles(s);
+    });
     w.updatePoisonClouds(s);
     hooks.afterPoisonClouds();
 }
