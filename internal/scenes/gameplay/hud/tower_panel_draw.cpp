@@ -192,15 +192,24 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     const RGBA icon = affordable ? rgba(c, 255) : grey;
     // The price below grows upward with the text scale: the icon rises with
     // it as far as the cell holds the icon (the hero's short cell does not).
+    // It rises no higher than keeps its turning reach clear of the hotkey
+    // label in the corner, which grows with the scale too.
     const double grow = ui::TextGrowth(15);
     const double iy0 = inner.Y + inner.H / 2 - 8;
-    const double ix = inner.X + inner.W / 2, iy = iy0 - std::clamp(iy0 - size - inner.Y, 0.0, grow);
+    const double ix = inner.X + inner.W / 2;
+    const double reach = heroCell ? std::max(shapes::HeroWireframeHalfWidth(120), 28 + 5.0) : 22 + 5.0;
+    const bool keyShown = keyHintsShown(s, in);
+    const std::string_view key = keyShown ? towerHotkeyLabelForIndex(roster, size_t(index)) : std::string_view();
+    const double keyX = whole(inner.X) + 4, keyY = whole(inner.Y) + 3;
+    double ceiling = inner.Y + size;
+    if (!key.empty()) {
+        const double dx = std::max(0.0, ix - (keyX + ui::MeasureText(key, 14).first));
+        if (dx < reach) ceiling = std::max(ceiling, keyY + ui::TextHeight(14) + std::sqrt(reach * reach - dx * dx));
+    }
+    const double iy = iy0 - std::clamp(iy0 - ceiling, 0.0, grow);
     drawTowerBuildIcon(dst, *def, icon, ix, iy, t, 120, size, rot);
     // The hotkey: always on the desktop; on touch screens only for a pad cursor or keyboard hints.
-    if (keyHintsShown(s, in)) {
-        const auto key = towerHotkeyLabelForIndex(roster, size_t(index));
-        if (!key.empty()) ui::drawUITextTwinned(dst, key, {255, 255, 255, 180}, whole(inner.X) + 4, whole(inner.Y) + 3, 14);
-    }
+    if (!key.empty()) ui::drawUITextTwinned(dst, key, {255, 255, 255, 180}, keyX, keyY, 14);
 
     const auto& cost = towerSidebarCosts[size_t(index)];
     const double cw = ui::MeasureText(cost, 15).first;
@@ -209,7 +218,6 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     // beside it, centred on it, if the cell is wide enough: clear of the
     // widest the icon reaches (a hero's wireframe, or the shape at its
     // fullest breath), so it keeps its place while the icon breathes.
-    const double reach = heroCell ? std::max(shapes::HeroWireframeHalfWidth(120), 28 + 5.0) : 22 + 5.0;
     const double px = ix + reach + 12;
     if (grow > 0 && iy > iy0 - grow && px + cw <= inner.X + inner.W - 4) {
         ui::drawUITextTwinned(dst, cost, affordable ? green : red, whole(px), whole(iy - ui::TextHeight(15) / 2), 15);
