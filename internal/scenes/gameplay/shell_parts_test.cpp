@@ -584,7 +584,14 @@ TEST_F(ShellParts, TheReleaseZeroesTheEncountersRecords) {
     SceneDoor::replayRun(scene).replayDesyncs = 2;
     SceneDoor::replayRun(scene).replayFirstDesync = "tick 9";
     SceneDoor::dev(scene).mcpPressContinue = true;
+    w.enemySide.stormWingCoreDiveShown = w.enemySide.voidErosionShown = true;
+    w.enemySide.nexusZiziduShown = w.enemySide.titanSlamShown = true;
+    w.enemySide.helixMitosisCount = 4;
     scene.OnExit();
+    // The one-time alerts go with the encounter, not at the next one's entry.
+    EXPECT_FALSE(w.enemySide.stormWingCoreDiveShown || w.enemySide.voidErosionShown ||
+                 w.enemySide.nexusZiziduShown || w.enemySide.titanSlamShown);
+    EXPECT_EQ(w.enemySide.helixMitosisCount, 0);
     EXPECT_EQ(sel.panelScroll, 0);
     EXPECT_FALSE(sel.isDragging);
     EXPECT_TRUE(sel.hoveredPanelTower.empty());

@@ -113,6 +113,9 @@ void ariaOverlayDrawer::releaseEncounter() {
     overlayLayoutH = overlayVisLayoutH = 0;
     overlayLayoutCount = overlayVisCount = -1;
     overlayLayoutText = {};
+    // Their pages and scroll go with the encounter; the copy keeps the storage.
+    overlayViewport = ui::ARIATextViewportState{};
+    briefingViewport = ui::ARIATextViewportState{};
 }
 
 bool ariaOverlayDrawer::touchPresentation() const {

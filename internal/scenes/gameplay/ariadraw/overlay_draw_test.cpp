@@ -114,6 +114,18 @@ TEST_F(AriaOverlayDraw, FullOverlayRevealed) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_overlay", pixels(), W, H);
 }
 
+// The release empties both text views: the next encounter's first message
+// and briefing open at their first page, unscrolled.
+TEST_F(AriaOverlayDraw, TheReleaseEmptiesTheTextViews) {
+    drawer.overlayViewport.Page = 2, drawer.overlayViewport.ScrollOffset = 40;
+    drawer.briefingViewport.Page = 1, drawer.briefingViewport.ScrollOffset = 12;
+    drawer.releaseEncounter();
+    EXPECT_EQ(drawer.overlayViewport.Page, 0);
+    EXPECT_EQ(drawer.overlayViewport.ScrollOffset, 0);
+    EXPECT_EQ(drawer.briefingViewport.Page, 0);
+    EXPECT_EQ(drawer.briefingViewport.ScrollOffset, 0);
+}
+
 // The message area is one see-through face: over a bright field the field
 // shows as much beside and below the words as above them (no plate of their own).
 TEST_F(AriaOverlayDraw, TheMessageAreaIsOneSeeThroughFace) {

@@ -423,6 +423,18 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
     // The controls' layout first: no touch of this frame lands on a control that moved.
     syncPhoneControlLayout(s, in, m);
     repositionTabletOverlay(s, m);
+    // Where a touch overlay stands, the Reprise's question takes the first new
+    // touch as its answer, unless an enemy's introduction card is up.
+    if (s.repriseView().reprisePromptActive && s.host().overlay != nullptr && in != nullptr &&
+        !s.run().phone.towerPanel.layoutBlockTouches && !s.world().enemySide.intro.active) {
+        std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;
+        in->JustPressedTouchIDs(fresh);
+        if (!fresh.empty()) {
+            (void)submitCommand(s.commands(), indexCommand(commandKind::repriseAnswer, 0), playerClick);
+            s.run().phone.touchesConsumed = true;
+            return;
+        }
+    }
     // The Switchyard's button and panel, on every screen class, before the touch controls.
     if (updateSwitchyardUIInput(s.coopOperation(), in, m)) {
         s.run().phone.touchesConsumed = true;

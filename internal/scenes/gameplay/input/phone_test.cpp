@@ -26,6 +26,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/ui/touchcontrols/overlay.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -215,6 +216,35 @@ TEST_F(PhoneControls, ABarTapAnswersTheReprisePrompt) {
     EXPECT_FALSE(rs.reprisePromptActive);
     EXPECT_EQ(rs.repriseIntroState, 3);
     EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen) << "the tap opened the fan instead";
+}
+
+// Where a touch overlay stands, on any screen class, the first new touch
+// answers the Reprise's question, unless an enemy's introduction card is up;
+// without an overlay a desktop touch leaves it to the click.
+TEST_F(PhoneControls, ATouchOverTheOverlayAnswersTheReprisePrompt) {
+    struct row {
+        bool overlay, introCard, answered;
+    };
+    layoutMetrics desk;
+    desk.screenClass = 0, desk.screenW = 1920, desk.screenH = 1080;
+    touchcontrols::Overlay o;
+    sceneRepriseState& rs = SceneDoor::repriseRun(s);
+    ASSERT_NE(rs.repriseState, nullptr);
+    for (const row c : {row{true, false, true}, row{true, true, false}, row{false, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.overlay) + " " + std::to_string(c.introCard));
+        s.SetTouchOverlay(c.overlay ? &o : nullptr);
+        w.enemySide.intro.active = c.introCard;
+        rs.reprisePromptActive = true, rs.repriseIntroState = 2;
+        in.tick({{1, 900, 500, true}});
+        updatePhoneTouchFrame(s, &in, desk, 1.0 / 60);
+        EXPECT_EQ(!rs.reprisePromptActive, c.answered);
+        EXPECT_EQ(rs.repriseIntroState, c.answered ? 3 : 2);
+        EXPECT_EQ(SceneDoor::inputRun(enc.scene).phone.touchesConsumed, c.answered);
+        in.tick({});
+        updatePhoneTouchFrame(s, &in, desk, 1.0 / 60);
+    }
+    w.enemySide.intro.active = false;
+    s.SetTouchOverlay(nullptr);
 }
 
 // A tap on ARIA's combat bark that no control takes moves the bark on, as a

@@ -348,6 +348,9 @@ void Scene::releaseEncounterState() {
     resetEndScreenCapacityState(*this);
     // The alerts name this encounter's kinds, generated ones among them.
     resetEnemyAlerts(wavesPart.alerts, 0);
+    enemySideState& side = worldPart.enemySide;
+    side.stormWingCoreDiveShown = side.voidErosionShown = side.nexusZiziduShown = side.titanSlamShown = false;
+    side.helixMitosisCount = 0;
     reprisePart.release();
     shellPart.gamePlayTime = 0;
     // The seats go with the encounter, their Reprise rings with them: the
