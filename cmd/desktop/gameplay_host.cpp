@@ -266,6 +266,8 @@ void gameplayScene::readFrameInputs() {
     frameIn.upgradePanelOpen = sel.showingUpgradeUI;
     if (sel.selectedEnemy.Live()) frameIn.selectedEnemy = sel.selectedEnemy.E, frameIn.enemyInfoSlide = sel.enemyInfoSlide;
     frameIn.state = s.State();
+    frameIn.now = frameClock != nullptr ? frameClock() : hw::gameplay::render::interpClockTime{};
+    versusPair.setFrameClock(frameClock);
     frameIn.waveActive = s.waveDirector().waveMgr.isActive;
     frameIn.coreBarsRevealed = s.world().coreHealthBarsRevealed;
     frameIn.pauseFadeAlpha = p.uiAnim.pauseFadeAlpha;

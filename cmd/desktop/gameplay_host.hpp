@@ -197,6 +197,8 @@ public:
     const hw::input::Actions* actions = nullptr;
     // The pointer in reference pixels; tests put it where they need it.
     std::pair<double, double> (*cursorSource)() = hw::game::CursorPosRef;
+    // The time the frame interpolates its movers at; none reads the clock.
+    hw::gameplay::render::interpClockTime (*frameClock)() = nullptr;
     // The pointer the scene's input reads: the pad's virtual cursor while the
     // pad drives it, else the mouse (cursorSource).
     std::pair<double, double> pointerRef() const;

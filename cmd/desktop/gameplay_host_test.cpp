@@ -88,6 +88,8 @@ public:
         if (HasFatalFailure()) return;
         entry.prepareFrame();
         entry.cursorSource = [] { return std::pair<double, double>{400, 30}; };  // over the wave telemetry
+        // Long after any tick: the movers stand where the tick left them, however long a frame took.
+        entry.frameClock = [] { return hw::gameplay::render::interpClockTime{std::chrono::hours(24 * 365 * 50)}; };
     }
     void draw() {
         ASSERT_TRUE(drovik::testgl::frame([&] {
@@ -1209,6 +1211,8 @@ struct versusPairScreen {
         hw::shapes::InitRuntimePrimitives();
         if (!hw::shapes::shapeCache()) hw::shapes::InitShapeCacheWithQuality(2);
         entry.cursorSource = [] { return std::pair<double, double>{-100, -100}; };
+        // Long after any tick: the movers stand where the tick left them, however long a frame took.
+        entry.frameClock = [] { return hw::gameplay::render::interpClockTime{std::chrono::hours(24 * 365 * 50)}; };
         hw::gameplay::memoryConn::link(hostConn, guestConn);
         hw::gameplay::setWorkerCount(hw::gameplay::SceneDoor::world(enc.scene), 1);
         enc.scene.SetMultiplayerConn(&hostConn, true, 77, 0);

@@ -169,6 +169,7 @@ void versusPairDrawer::drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opp
     frameIn = {};
     frameIn.cursorX = frameIn.cursorY = -1e6;  // the local pointer never hovers the opponent
     frameIn.state = opponent.State();
+    if (frameClock != nullptr) frameIn.now = frameClock();
     frameIn.waveActive = opponent.waveDirector().waveMgr.isActive;
     frameIn.coreBarsRevealed = opponent.world().coreHealthBarsRevealed;  // hidden until its core is first hit
     frameIn.multiplayer = true;

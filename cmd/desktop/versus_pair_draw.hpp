@@ -45,6 +45,8 @@ public:
     bool draw(drovik::Image* screen, hw::gameplay::Scene& root, const std::function<void(drovik::Image*)>& drawLocal);
     // The music the opponent's waveform follows (the pair's shared one).
     void setWaveformAudio(hw::shapes::AudioManager* a) { waveformAudio = a; }
+    // The opponent's movers interpolate at the local frame's time.
+    void setFrameClock(hw::gameplay::render::interpClockTime (*clock)()) { frameClock = clock; }
     // The opponent's arena is prepared again after the root enters or exits.
     void forget() { prepared = nullptr; }
     // The opponent's layout caches for a new screen.
@@ -58,6 +60,7 @@ public:
     uint64_t surfaceBytes() const;
 
 private:
+    hw::gameplay::render::interpClockTime (*frameClock)() = nullptr;
     void drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opponent);
     // The local arena with the toolkit's hover tests under the mapped pointer.
     void drawLocalMapped(drovik::Image* dst, hw::gameplay::Scene& root,

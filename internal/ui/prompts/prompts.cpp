@@ -215,6 +215,13 @@ bool lettersUnderFloor(const capLetters* c, double size) {
     return c != nullptr && size > 0 && (c->y1 - c->y0) / 64 * size < readableCapitals() - 1e-9;
 }
 
+// The same asked of a cap as it stands at 100 %: a cap the UI scale grew keeps
+// the floor's text its 100 % self has, which grows with it, rather than trading
+// it for the icon's smaller letters.
+bool lettersUnderFloorUnscaled(const capLetters* c, double size) {
+    return lettersUnderFloor(c, size * 100.0 / std::max(1, ui::UIScalePercent()));
+}
+
 // The floor's size: at 100 % the toolkit draws it at the floor, and a larger UI
 // scale grows the letters as it grows their cap.
 double floorTextSize() { return ui::ReadableTextSize(); }
@@ -292,7 +299,7 @@ double drawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, do
     if (s == SourceTouch) return 0;
     std::string_view name = iconNameFor(a, s, f);
     if (!name.empty()) {
-        if (const capLetters* c = capLettersOf(name); readable && lettersUnderFloor(c, size))
+        if (const capLetters* c = capLettersOf(name); readable && lettersUnderFloorUnscaled(c, size))
             return drawTextCap(dst, *c, x, y, size, alpha);
         if (drovik::Image* icon = iconByName(name)) {
             drawIconAlpha(dst, icon, x, y, size, alpha);
@@ -320,7 +327,7 @@ double DrawReadablePromptWithAlpha(drovik::Image* dst, Action a, Source s, Contr
 double PromptWidth(Action a, Source s, ControllerFamily f, double size) {
     if (s == SourceTouch) return 0;
     std::string_view name = iconNameFor(a, s, f);
-    if (const capLetters* c = capLettersOf(name); !name.empty() && lettersUnderFloor(c, size))
+    if (const capLetters* c = capLettersOf(name); !name.empty() && lettersUnderFloorUnscaled(c, size))
         return textCapWidth(*c, size);
     if (!name.empty() && iconByName(name) != nullptr) return size;
     return textFallback(a, s, f).empty() ? 0 : size;

@@ -317,6 +317,40 @@ TEST_F(PromptsDraw, ACapsLettersUnderTheFloorAreSetAsTextAtIt) {
     }
 }
 
+// A cap whose letters are set as text at 100 % keeps them as text when the UI
+// scale grows the cap, and they grow with it: at 150 % the letters stand at
+// least 1.3 times as tall, never the icon's own smaller letters.
+TEST_F(PromptsDraw, ACapSetAsTextGrowsItsLettersWithTheUIScale) {
+    for (const double window : {1280.0 / 1920, 1.0}) {
+        scale = window;
+        double tall[2] = {0, 0};
+        bool cap[2] = {true, true};
+        for (int i = 0; i < 2; ++i) {
+            const int percent = i == 0 ? 100 : 150;
+            SCOPED_TRACE(::testing::Message() << window << " at " << percent << " %");
+            ui::SetUIScalePercent(percent);
+            const int w = int(300 * window), h = int(150 * window);
+            auto img = drovik::NewImage(w, h);
+            ui::LayoutCheck check(ui::LayoutCheck::Eyes);
+            ui::SetLayoutCheck(&check);
+            check.BeginFrame(w, h, window);
+            ASSERT_TRUE(drovik::testgl::frame([&] {
+                (void)DrawPrompt(img.get(), ActionCancel, SourceKeyboard, FamilyNone, 20, 20, 22 * percent / 100.0);
+            }));
+            check.EndFrame();
+            ui::SetLayoutCheck(nullptr);
+            const auto texts = check.Texts();
+            ASSERT_EQ(texts.size(), 1u);
+            tall[i] = texts[0].box.H, cap[i] = texts[0].cap;
+        }
+        ui::SetUIScalePercent(100);
+        if (!cap[0]) {
+            EXPECT_FALSE(cap[1]) << "the letters became the icon's at 150 %";
+            EXPECT_GE(tall[1], 1.3 * tall[0]);
+        }
+    }
+}
+
 TEST(Prompts, SourceFollowsThePadThatOwnsThePointer) {
     EXPECT_EQ(SourceFromGamepad(nullptr), SourceKeyboard);
     EXPECT_EQ(SourceFamily(nullptr), (std::pair<Source, ControllerFamily>{SourceKeyboard, FamilyNone}));

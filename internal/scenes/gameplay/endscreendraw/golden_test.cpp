@@ -997,8 +997,9 @@ TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
 }
 
 // Above 100 % ESC's three letters stand no shorter than a one-letter key's
-// at the glyph's least size: its glyph grows for them and the footer rises
-// to hold it, the content giving up as much; at 100 % nothing moves.
+// at the glyph's least size, and no shorter than at 100 % in the same window:
+// its glyph grows for them and the footer rises to hold it, the content
+// giving up as much; at 100 % nothing moves.
 TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale) {
     playToVictory();
     if (HasFatalFailure()) return;
@@ -1008,6 +1009,7 @@ TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale)
     const auto actions = endScreenAvailableActions(enc.scene);
     ASSERT_GE(actions.size(), 2u);
     ASSERT_EQ(actions[0].Shortcut, "[ESC]");
+    double smallWindowAt100 = 0;
     for (auto [window, percent] : {std::pair{2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}}) {
         SCOPED_TRACE(::testing::Message() << window << " " << percent);
         const hud::testing::scopedWindowScale windowed{window};
@@ -1039,8 +1041,14 @@ TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale)
             // readable floor: they are set as text at it, capitals 7 pixels.
             EXPECT_FALSE(cap);
             EXPECT_GE(esc->H / ui::UIFaceLine() * ui::UIFaceCap() * window, 7 - 1e-6);
+            smallWindowAt100 = esc->H;
         } else {
-            EXPECT_TRUE(cap);
+            // Set as text where its 100 % self is, and grown with the scale;
+            // in the reference window the glyph's own letters.
+            EXPECT_EQ(cap, window == 1.0);
+            if (window != 1.0) {
+                EXPECT_GE(esc->H, 1.3 * smallWindowAt100);
+            }
             EXPECT_GE(esc->H, oneLetter - 0.25);
         }
         EXPECT_LE(esc->Y + esc->H, l.buttonRects[0].y + l.buttonRects[0].h);
