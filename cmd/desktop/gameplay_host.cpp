@@ -529,9 +529,9 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
 }
 
 // The pass over the post-processed frame: nothing here is bloomed, shaken or
-// filtered. The briefing's also carries its toasts, which its frame stops short of.
+// filtered. The rewind view gets it too, so a menu opened there shows; the
+// briefing's also carries its toasts, which its frame stops short of.
 void gameplayScene::drawOverlayPass(drovik::Image* screen) {
-    if (renderer.stats.rewindView) return;  // the rewind view stands alone
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
     aria.drawPortraits(screen, v);
@@ -565,8 +565,17 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The frame spreads over as many threads as the tick does.
     renderer.useWorkers(int(s.world().workers.count));
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);
-    // The rewind view is the whole frame: no HUD, panels or overlays, and the draw time stands.
-    if (renderer.stats.rewindView) return;
+    // Where an overlay holds the pointer, the HUD's controls and panels see none.
+    hw::gameplay::hud::hudInputs under = hudIn;
+    if (pointerCovered) under.cursorX = under.cursorY = -1e9, under.leftHeld = false;
+    // The rewind view ends with the HUD over it: no panels or overlays, and the draw time stands.
+    if (renderer.stats.rewindView) {
+        const bool was = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || hw::ui::HoverInteractionsSuppressed());
+        hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
+        hud.drawUI(screen, s, under);
+        hw::ui::SetHoverInteractionsSuppressed(was);
+        return;
+    }
     // The briefing holds the frame: the backdrop, ARIA's screen and her portrait.
     if (s.State() == hw::gameplay::StateBriefing) {
         aria.drawBriefingScreen(screen, v);
@@ -576,9 +585,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // already suppressed (the opponent's arena) keeps it so.
     const bool prev = hw::ui::HoverInteractionsSuppressed();
     hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || prev);
-    // Where an overlay holds the pointer, the HUD's controls and panels see none.
-    hw::gameplay::hud::hudInputs under = hudIn;
-    if (pointerCovered) under.cursorX = under.cursorY = -1e9, under.leftHeld = false;
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, under);
     // The strip as the frame's hit tests read it.

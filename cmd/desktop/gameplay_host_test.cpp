@@ -319,9 +319,10 @@ TEST_F(GameplayHostFrame, NoStaleBriefingPortrait) {
     EXPECT_LE(changed(second, frame()), 3 * noise + 2000) << "the briefing's portrait shows in play";
 }
 
-// While the Reprise rewinds, the frame is the rewind view alone: the HUD,
-// the panels and the overlays stay undrawn and the draw time keeps its value.
-TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {
+// While the Reprise rewinds, the frame is the rewind view with the HUD over
+// it: no panels or modal layers, and the draw time keeps its value. The
+// overlay pass still runs, so a pause menu opened during the rewind shows.
+TEST_F(GameplayHostFrame, TheRewindViewEndsWithTheHUDAndKeepsTheOverlayPass) {
     enc.scene.OnExit();
     enc.enterCampaign(15, 1, 1, 1);  // a level that offers the Reprise
     for (int i = 0; i < 800; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
@@ -335,7 +336,15 @@ TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {
     perf.timeDraw = std::chrono::nanoseconds(12345);
     draw();
     EXPECT_TRUE(entry.renderer.stats.rewindView);
-    EXPECT_EQ(entry.hud.autoSendBtn.W, 0) << "the HUD did not run";
+    EXPECT_GT(entry.hud.autoSendBtn.W, 0) << "the HUD did not run";
+    EXPECT_EQ(perf.timeDraw, std::chrono::nanoseconds(12345));
+
+    ASSERT_TRUE(hw::gameplay::pauseAndOpenMenu(enc.scene));
+    for (int i = 0; i < 40; ++i) (void)entry.Update();  // the menu faded in
+    ASSERT_TRUE(st->RewindActive) << "the pause holds the rewind";
+    const auto texts = textsDrawnBy([&] { draw(); });
+    EXPECT_TRUE(entry.renderer.stats.rewindView);
+    EXPECT_TRUE(holds(texts, "RESUME")) << "the menu is open but undrawn";
     EXPECT_EQ(perf.timeDraw, std::chrono::nanoseconds(12345));
 }
 
