@@ -531,9 +531,9 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
 }
 
 // The pass over the post-processed frame: nothing here is bloomed, shaken or
-// filtered. The briefing's keeps its menu, banner and toasts.
+// filtered. The rewind view gets it too, so a menu opened there shows; the
+// briefing's also carries its toasts, which its frame stops short of.
 void gameplayScene::drawOverlayPass(drovik::Image* screen) {
-    if (renderer.stats.rewindView) return;  // the rewind view stands alone
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
     aria.drawPortraits(screen, v);
@@ -542,24 +542,15 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
-    // Achievements granted in play, over every layer; on the end screen in
-    // its header's free room.
-    // They close the frame's UI section, whose time they join.
-    const auto toastStart = std::chrono::steady_clock::now();
+    if (s.State() == hw::gameplay::StateBriefing) drawAchievementToasts(screen);
+}
+
+void gameplayScene::drawAchievementToasts(drovik::Image* screen) {
     const auto& toasts = s.AchievementToasts();
     for (const auto& p : hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor()).shown()) {
         const auto& t = toasts[p.toast];
         hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
     }
-    renderer.extendUISection(std::chrono::steady_clock::now() - toastStart);
-    // An early-stopped frame (the briefing) keeps the last draw time, which
-    // the toasts would otherwise grow on every frame of it.
-    if (renderer.frameTimed()) keepDrawTimings();
-    // The briefing's frame ends at its screen: no replay HUD or profiling figures over it.
-    if (s.State() == hw::gameplay::StateBriefing) return;
-    hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
-    // Asked again now: a toggle during the frame shows at once.
-    if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
 }
 
 void gameplayScene::DrawOverlay(drovik::Image* image) {
@@ -576,8 +567,17 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The frame spreads over as many threads as the tick does.
     renderer.useWorkers(int(s.world().workers.count));
     renderer.drawProductionFrame(screen, s.world(), s.presentation(), frameIn);
-    // The rewind view is the whole frame: no HUD, panels or overlays, and the draw time stands.
-    if (renderer.stats.rewindView) return;
+    // Where an overlay holds the pointer, the HUD's controls and panels see none.
+    hw::gameplay::hud::hudInputs under = hudIn;
+    if (pointerCovered) under.cursorX = under.cursorY = -1e9, under.leftHeld = false;
+    // The rewind view ends with the HUD over it: no panels or overlays, and the draw time stands.
+    if (renderer.stats.rewindView) {
+        const bool was = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || hw::ui::HoverInteractionsSuppressed());
+        hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
+        hud.drawUI(screen, s, under);
+        hw::ui::SetHoverInteractionsSuppressed(was);
+        return;
+    }
     // The briefing holds the frame: the backdrop, ARIA's screen and her portrait.
     if (s.State() == hw::gameplay::StateBriefing) {
         aria.drawBriefingScreen(screen, v);
@@ -587,9 +587,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // already suppressed (the opponent's arena) keeps it so.
     const bool prev = hw::ui::HoverInteractionsSuppressed();
     hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || prev);
-    // Where an overlay holds the pointer, the HUD's controls and panels see none.
-    hw::gameplay::hud::hudInputs under = hudIn;
-    if (pointerCovered) under.cursorX = under.cursorY = -1e9, under.leftHeld = false;
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, under);
     // The strip as the frame's hit tests read it.
@@ -711,8 +708,13 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
                                                                     c.clientDisconnected, c.reconnecting);
         renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
     }
+    // Over the modal layers and under the overlay pass; they close the UI section.
+    drawAchievementToasts(screen);
     renderer.finishFrameTimings();
     keepDrawTimings();
+    hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
+    // Asked again now: a toggle during the frame shows at once.
+    if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());
 }
 
 void gameplayScene::keepDrawTimings() {

@@ -216,6 +216,8 @@ private:
     // The frame's layers in draw order.
     void drawLayers(drovik::Image* screen);
     void drawOverlayPass(drovik::Image* screen);
+    // Achievements granted in play; on the end screen in its header's free room.
+    void drawAchievementToasts(drovik::Image* screen);
     // The frame's draw times as they stand, into the scene.
     void keepDrawTimings();
     void drawFrame(drovik::Image* screen);

@@ -97,10 +97,31 @@ public:
             entry.Draw(screen.get());
         }));
     }
+    // The scene's image as the host draws it, in the host's crisp frame: the
+    // overlay pass is the host's next call.
+    void hostFrame() {
+        if (!hostLayer) {
+            hostLayer = drovik::NewImage(W, H);
+            hw::ui::PrepareCrispUIResources(hostLayer.get());
+        }
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
+            hw::ui::BeginCrispUIFrame(screen.get(), hostLayer.get());
+            entry.Draw(screen.get());
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            (void)replay;
+            hw::ui::ReplayCrispUICommands(screen.get());
+            hw::ui::CompositeCrispUIRegions(screen.get(), hostLayer.get(), regions, nullptr);
+        }));
+    }
+    void overlayPass() {
+        ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+    }
 
     hw::gameplay::headlessEncounter enc;
     gameplayScene entry{enc.scene};
     std::unique_ptr<drovik::Image> screen;
+    std::unique_ptr<drovik::Image> hostLayer;
 };
 
 // The texts one call draws, as the layout check records them.
@@ -300,9 +321,10 @@ TEST_F(GameplayHostFrame, NoStaleBriefingPortrait) {
     EXPECT_LE(changed(second, frame()), 3 * noise + 2000) << "the briefing's portrait shows in play";
 }
 
-// While the Reprise rewinds, the frame is the rewind view alone: the HUD,
-// the panels and the overlays stay undrawn and the draw time keeps its value.
-TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {
+// While the Reprise rewinds, the frame is the rewind view with the HUD over
+// it: no panels or modal layers, and the draw time keeps its value. The
+// overlay pass still runs, so a pause menu opened during the rewind shows.
+TEST_F(GameplayHostFrame, TheRewindViewEndsWithTheHUDAndKeepsTheOverlayPass) {
     enc.scene.OnExit();
     enc.enterCampaign(15, 1, 1, 1);  // a level that offers the Reprise
     for (int i = 0; i < 800; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
@@ -316,7 +338,15 @@ TEST_F(GameplayHostFrame, TheRewindViewIsTheWholeFrame) {
     perf.timeDraw = std::chrono::nanoseconds(12345);
     draw();
     EXPECT_TRUE(entry.renderer.stats.rewindView);
-    EXPECT_EQ(entry.hud.autoSendBtn.W, 0) << "the HUD did not run";
+    EXPECT_GT(entry.hud.autoSendBtn.W, 0) << "the HUD did not run";
+    EXPECT_EQ(perf.timeDraw, std::chrono::nanoseconds(12345));
+
+    ASSERT_TRUE(hw::gameplay::pauseAndOpenMenu(enc.scene));
+    for (int i = 0; i < 40; ++i) (void)entry.Update();  // the menu faded in
+    ASSERT_TRUE(st->RewindActive) << "the pause holds the rewind";
+    const auto texts = textsDrawnBy([&] { draw(); });
+    EXPECT_TRUE(entry.renderer.stats.rewindView);
+    EXPECT_TRUE(holds(texts, "RESUME")) << "the menu is open but undrawn";
     EXPECT_EQ(perf.timeDraw, std::chrono::nanoseconds(12345));
 }
 
@@ -1266,6 +1296,8 @@ TEST(VersusPairFrame, TheFourViewModes) {
         view.reset();
         view.peekHeld = c.peek, view.splitEnabled = c.split, view.pipHidden = c.hidden;
         hw::gameplay::updateVersusProductionLayout(enc.scene);
+        // Drawn at the last tick's positions, however long ago the machine ran it.
+        entry.renderer.interp.lastTickRealTime = {};
         ASSERT_TRUE(drovik::testgl::frame([&] {
             screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
             entry.Draw(screen.get());
@@ -1598,29 +1630,60 @@ TEST_F(GameplayHostFrame, NoTowerLightsUnderAnyModal) {
     EXPECT_EQ(entry.renderer.stats.hoveredTower, t);
 }
 
-// The achievement toasts close the frame's UI section: the time they take to
-// draw in the overlay pass joins the frame's draw time.
-TEST_F(GameplayHostFrame, AchievementToastsCountInTheFramesDrawTime) {
+// The achievement toasts are the last layer of the scene's own frame, in its
+// UI section: the overlay pass after it draws none and adds no draw time.
+// The briefing's frame stops under its screen: its overlay pass carries the
+// toasts, and the last measured draw time stands.
+TEST_F(GameplayHostFrame, AchievementToastsCloseTheScenesFrame) {
     auto& toasts = const_cast<std::vector<hw::gameplay::Scene::AchievementToast>&>(enc.scene.AchievementToasts());
     toasts.push_back({"ACHIEVEMENT UNLOCKED", "First Wall", "Build a wall of towers.", 1});
-    draw();
     const auto& perf = hw::gameplay::SceneDoor::world(enc.scene).perf;
+    EXPECT_TRUE(holds(textsDrawnBy([&] { hostFrame(); }), "First Wall"));
     const auto drawn = perf.timeDraw;
-    ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
-    EXPECT_GT(perf.timeDraw, drawn);
-    // The briefing's frame stops under its screen: it measures no draw time,
-    // and its toasts add none to the last one.
+    EXPECT_FALSE(holds(textsDrawnBy([&] { overlayPass(); }), "First Wall"));
+    EXPECT_EQ(perf.timeDraw, drawn);
     hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StateBriefing;
-    const auto kept = perf.timeDraw;
     for (int i = 0; i < 3; ++i) {
-        draw();
-        ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); }));
+        EXPECT_FALSE(holds(textsDrawnBy([&] { hostFrame(); }), "First Wall"));
+        EXPECT_TRUE(holds(textsDrawnBy([&] { overlayPass(); }), "First Wall"));
     }
-    EXPECT_EQ(perf.timeDraw, kept);
+    EXPECT_EQ(perf.timeDraw, drawn);
     hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StatePlaying;
     toasts.clear();
 }
 
+// The pause menu of the overlay pass lies over a toast: its veil dims the
+// toast drawn in the scene's frame under it.
+TEST_F(GameplayHostFrame, ThePauseMenuLiesOverAToast) {
+    auto& toasts = const_cast<std::vector<hw::gameplay::Scene::AchievementToast>&>(enc.scene.AchievementToasts());
+    const hw::gameplay::Scene::AchievementToast toast{"ACHIEVEMENT UNLOCKED", "First Wall", "Build a wall of towers.", 1};
+    hostFrame();
+    const auto bare = drovik::testgl::pixels(screen.get());
+    toasts.push_back(toast);
+    hostFrame();
+    const auto lit = drovik::testgl::pixels(screen.get());
+    toasts.clear();
+    ASSERT_TRUE(hw::gameplay::pauseAndOpenMenu(enc.scene));
+    for (int i = 0; i < 40; ++i) (void)entry.Update();  // the menu faded in
+    toasts.assign(1, toast);
+    hostFrame();
+    overlayPass();
+    const auto menu = drovik::testgl::pixels(screen.get());
+    // The toast's pixels: where it changed the frame.
+    double toastLight = 0, underMenu = 0;
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < lit.size(); i += 4) {
+        const int d = std::abs(int(lit[i]) - int(bare[i])) + std::abs(int(lit[i + 1]) - int(bare[i + 1])) +
+                      std::abs(int(lit[i + 2]) - int(bare[i + 2]));
+        if (d < 60) continue;
+        ++n;
+        toastLight += lit[i] + lit[i + 1] + lit[i + 2];
+        underMenu += menu[i] + menu[i + 1] + menu[i + 2];
+    }
+    ASSERT_GT(n, 1000u) << "the toast drew";
+    EXPECT_LT(underMenu, 0.5 * toastLight) << "the toast lies over the menu's veil";
+    toasts.clear();
+}
 // A boss on the field: its bar fades in on the update (half a second) and is
 // drawn in its health's green under the top bar.
 TEST_F(GameplayHostFrame, TheBossBarFadesInOnTheUpdate) {
@@ -2001,21 +2064,24 @@ TEST_F(GameplayHostFrame, ThePhonesHoveredTipEndsWithItsFrame) {
     EXPECT_EQ(kind, hw::gameplay::hud::towerInfoNone);
 }
 
-// The briefing's frame ends at its screen: its overlay pass draws neither the
-// replay's badge nor the profiling figures, which the playing frame does.
-TEST_F(GameplayHostFrame, TheBriefingsOverlayPassLeavesOutReplayAndProfiling) {
+// The replay's badge and the profiling figures close the scene's frame, after
+// its draw time is taken; the overlay pass draws neither. The briefing's
+// frame ends at its screen: neither shows there.
+TEST_F(GameplayHostFrame, TheReplayBadgeAndProfilingCloseTheScenesFrame) {
     hw::gameplay::SceneDoor::replayRun(enc.scene).replayMode = true;
     hw::gameplay::SceneDoor::world(enc.scene).perf.showProfiling = true;
-    auto overlay = [&] {
-        return textsDrawnBy([&] { ASSERT_TRUE(drovik::testgl::frame([&] { entry.DrawOverlay(screen.get()); })); });
-    };
-    const auto playing = overlay();
+    const auto playing = textsDrawnBy([&] { hostFrame(); });
     EXPECT_TRUE(holds(playing, "REPLAY"));
     EXPECT_TRUE(holds(playing, "--- UPDATE ---"));
+    const auto pass = textsDrawnBy([&] { overlayPass(); });
+    EXPECT_FALSE(holds(pass, "REPLAY"));
+    EXPECT_FALSE(holds(pass, "--- UPDATE ---"));
     hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StateBriefing;
-    const auto briefing = overlay();
-    EXPECT_FALSE(holds(briefing, "REPLAY"));
-    EXPECT_FALSE(holds(briefing, "--- UPDATE ---"));
+    for (const auto& briefing : {textsDrawnBy([&] { hostFrame(); }), textsDrawnBy([&] { overlayPass(); })}) {
+        EXPECT_FALSE(holds(briefing, "REPLAY"));
+        EXPECT_FALSE(holds(briefing, "--- UPDATE ---"));
+    }
+    hw::gameplay::SceneDoor::shell(enc.scene).state = hw::gameplay::StatePlaying;
     hw::gameplay::SceneDoor::replayRun(enc.scene).replayMode = false;
 }
 

@@ -920,5 +920,24 @@ TEST_F(HudOnScene, SidebarLabelsStandUnderEveryTowerIdUntilTheRelease) {
     EXPECT_EQ(hud.towerSidebarCosts[0], "$" + std::to_string(enc.scene.modifiedTowerCost(data::GetTower("pulse"))));
 }
 
+// The entry gives the sidebar's label maps room for every tower and five
+// more, so the first sidebar's labels go in without growing them.
+TEST_F(HudOnScene, TheEntryGivesTheSidebarLabelMapsTheirRoom) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 1, 1, 1);
+    gameplayHUD hud;
+    hud.prepareEncounter();
+    const double room = double(data::TowerDefs().size() + 5);
+    const size_t costBuckets = hud.towerSidebarCostByID.bucket_count();
+    const size_t statBuckets = hud.towerSidebarStatByID.bucket_count();
+    EXPECT_GE(double(costBuckets) * double(hud.towerSidebarCostByID.max_load_factor()), room);
+    EXPECT_GE(double(statBuckets) * double(hud.towerSidebarStatByID.max_load_factor()), room);
+    const std::vector<std::string> roster = {"pulse"};
+    hud.syncTowerSidebarCache(enc.scene, roster);
+    ASSERT_FALSE(hud.towerSidebarCostByID.empty());
+    EXPECT_EQ(hud.towerSidebarCostByID.bucket_count(), costBuckets);
+    EXPECT_EQ(hud.towerSidebarStatByID.bucket_count(), statBuckets);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud

@@ -48,7 +48,10 @@ void gameplayHUD::prepareEncounter() {
         v->reserve(n);
     }
     towerSidebarDirty = true;
-    towerSidebarCostByID.clear(), towerSidebarStatByID.clear();
+    for (auto* m : {&towerSidebarCostByID, &towerSidebarStatByID}) {
+        m->clear();
+        m->reserve(n);
+    }
     preview.prepare(data::EnemyDefs().size());
     threats.prepare(data::EnemyDefs().size());
     multiTypeCounts.clear(), multiPrices.clear();

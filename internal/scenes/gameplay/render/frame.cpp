@@ -285,7 +285,6 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
 
     frameStart = sectionStart = std::chrono::steady_clock::now();
     sectionClock = in.showProfiling;
-    timedFrame = false;
     frameCtx f{*this, dst, w, p, in, currentGameArea()};
     const interpClockTime now = in.now == interpClockTime{} ? std::chrono::steady_clock::now() : in.now;
     f.alpha = interp.frameInterpAlpha = computeInterpAlpha(interp, now);
@@ -436,13 +435,6 @@ void battlefieldRenderer::drawModalOverlays(drovik::Image* dst, const World& w, 
 void battlefieldRenderer::finishFrameTimings() {
     sectionMark(&drawTimings::ui);
     stats.timings.total = std::chrono::steady_clock::now() - frameStart;
-    timedFrame = true;
-}
-
-void battlefieldRenderer::extendUISection(std::chrono::nanoseconds d) {
-    if (!timedFrame) return;
-    if (sectionClock) stats.timings.ui += d;
-    stats.timings.total += d;
 }
 
 // Batch helpers: a full batch is drawn and emptied, then the item goes in.

@@ -225,12 +225,6 @@ public:
     // Closes the frame's UI section and its total, once every layer above the
     // battlefield is drawn.
     void finishFrameTimings();
-    // Time drawn in the UI section after it closed (the toasts of the overlay
-    // pass), added to it and to the total.
-    void extendUISection(std::chrono::nanoseconds d);
-    // Whether this frame reached its end: the briefing and the rewind view
-    // stop early, and their frames keep the last measured draw time.
-    bool frameTimed() const { return timedFrame; }
     // The level-end transition under the end screen while a delay timer t
     // runs: kind 0 victory, 1 defeat; the flat accessible form in
     // photosensitive mode.
@@ -329,7 +323,6 @@ private:
 
     std::chrono::steady_clock::time_point frameStart{}, sectionStart{};
     bool sectionClock = false;
-    bool timedFrame = false;
 };
 
 }  // namespace hw::gameplay::render
