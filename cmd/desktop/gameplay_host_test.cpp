@@ -1296,8 +1296,6 @@ TEST(VersusPairFrame, TheFourViewModes) {
         view.reset();
         view.peekHeld = c.peek, view.splitEnabled = c.split, view.pipHidden = c.hidden;
         hw::gameplay::updateVersusProductionLayout(enc.scene);
-        // Drawn at the last tick's positions, however long ago the machine ran it.
-        entry.renderer.interp.lastTickRealTime = {};
         ASSERT_TRUE(drovik::testgl::frame([&] {
             screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
             entry.Draw(screen.get());
