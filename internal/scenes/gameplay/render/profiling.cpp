@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,12 +48,17 @@ RGBA profilingDurationColor(std::chrono::nanoseconds d) {
 void battlefieldRenderer::drawProfilingOverlay(drovik::Image* dst, const World& w) {
     if (dst == nullptr) return;
     const int x = int(game::Layout().ScreenWidth) - 220;
+    // The rows 16 apart spread to the measured line where it is taller (the
+    // face's own line, the readable floor, a larger UI scale), so no line
+    // runs into the next.
+    const double spread = std::max(1.0, ui::TextHeight(18) / 16);
+    auto row = [&](int y) { return int(65 + (y - 65) * spread); };
     auto line = [&](int y, RGBA c, std::string_view label, const std::chrono::nanoseconds* d) {
         lineBuf b{profBuf};
         b.put(label);
         std::string_view text = b.view();
         if (d != nullptr) text = appendDuration(profBuf, b.n, *d);
-        ui::DrawUITextSized(dst, ui::FrameString(text), x, y, 18, c);
+        ui::DrawUITextSized(dst, ui::FrameString(text), x, row(y), 18, c);
     };
     const auto& p = w.perf;
     const std::chrono::nanoseconds update[] = {p.timeInput, p.timeWaves, p.timeEnemies,
@@ -76,7 +82,7 @@ void battlefieldRenderer::drawProfilingOverlay(drovik::Image* dst, const World& 
     const int n = std::snprintf(profBuf.data(), profBuf.size(), "Enemies: %zu  Proj: %zu  Towers: %zu",
                                 w.enemies.size(), w.projectiles.size(), w.towers.size());
     ui::DrawUITextSized(dst, ui::FrameString({profBuf.data(), size_t(std::clamp(n, 0, int(profBuf.size()) - 1))}), x,
-                        341, 18, white);
+                        row(341), 18, white);
 }
 
 }  // namespace hw::gameplay::render

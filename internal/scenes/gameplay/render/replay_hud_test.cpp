@@ -9,7 +9,9 @@
 #include "internal/draw/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
@@ -105,6 +107,30 @@ TEST_F(ReplayHUD, BadgeHoldsItsLinesInASmallWindow) {
     for (const ui::LayoutFinding& f : check.Report())
         if ((f.Text == "REPLAY" && f.What != ui::LayoutFinding::Contrast) || (f.Text == "1x" && f.What != ui::LayoutFinding::Overlap))
             ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+}
+
+// The developer's timing figures in a 1280 by 720 window: the rows spread to
+// the measured line, so no line runs into the next.
+TEST_F(ReplayHUD, TheProfilingFiguresKeepTheirRowsApartInASmallWindow) {
+    static const double small = 2.0 / 3;
+    shapes::SetWindowScaleSource(&small);
+    struct reset {
+        ~reset() { shapes::SetWindowScaleSource(nullptr), ui::SetLayoutCheck(nullptr); }
+    } guard;
+    World w;
+    battlefieldRenderer r;
+    ui::LayoutCheck check{ui::LayoutCheck::Eyes};
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(hudW, hudH, 1, small);
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                         [&] { r.drawProfilingOverlay(scene.get(), w); });
+    }));
+    check.EndFrame();
+    EXPECT_GE(check.Texts().size(), 16u);
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What == ui::LayoutFinding::Overlap)
+            ADD_FAILURE() << "\"" << f.Text << "\" runs into \"" << f.Other << "\"";
 }
 
 }  // namespace
