@@ -570,8 +570,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // Where an overlay holds the pointer, the HUD's controls and panels see none.
     hw::gameplay::hud::hudInputs under = hudIn;
     if (pointerCovered) under.cursorX = under.cursorY = -1e9, under.leftHeld = false;
-    // The rewind view ends with the HUD over it: no panels or overlays, and the draw time stands.
+    // The rewind view ends with the HUD over it: no panels or overlays, and the
+    // draw time stands; its terrain section's time is kept as it was taken.
     if (renderer.stats.rewindView) {
+        if (frameIn.showProfiling) s.keepTerrainDrawTime(renderer.stats.timings.terrain);
         const bool was = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal || hw::ui::HoverInteractionsSuppressed());
         hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
         hud.drawUI(screen, s, under);
@@ -724,7 +726,9 @@ void gameplayScene::keepDrawTimings() {
 
 void gameplayScene::Draw(drovik::Image* screen) {
     if (screen == nullptr) return;
+    const auto drawStart = std::chrono::steady_clock::now();
     readFrameInputs();
+    frameIn.frameStart = drawStart;
     readAriaInputs();
     hudIn.padCursor = aria.in.padCursor;
     waveKeycap = actions != nullptr ? hw::prompts::ActionKeycap(*actions, hw::input::ActionStartWave,

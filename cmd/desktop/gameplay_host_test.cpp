@@ -336,10 +336,16 @@ TEST_F(GameplayHostFrame, TheRewindViewEndsWithTheHUDAndKeepsTheOverlayPass) {
     ASSERT_NE(std::get<1>(hw::gameplay::getRewindFrame(st)), nullptr) << "a snapshot to show";
     auto& perf = hw::gameplay::SceneDoor::world(enc.scene).perf;
     perf.timeDraw = std::chrono::nanoseconds(12345);
+    // With the figures shown, the terrain section's time is kept as the frame took it.
+    perf.showProfiling = true;
+    perf.timeDrawTerrain = std::chrono::hours(1);
     draw();
     EXPECT_TRUE(entry.renderer.stats.rewindView);
     EXPECT_GT(entry.hud.autoSendBtn.W, 0) << "the HUD did not run";
     EXPECT_EQ(perf.timeDraw, std::chrono::nanoseconds(12345));
+    EXPECT_EQ(perf.timeDrawTerrain, entry.renderer.stats.timings.terrain);
+    EXPECT_LT(perf.timeDrawTerrain, std::chrono::hours(1));
+    perf.showProfiling = false;
 
     ASSERT_TRUE(hw::gameplay::pauseAndOpenMenu(enc.scene));
     for (int i = 0; i < 40; ++i) (void)entry.Update();  // the menu faded in

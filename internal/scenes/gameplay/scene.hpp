@@ -350,6 +350,8 @@ public:
         }
         worldPart.perf.timeDraw = total;
     }
+    // A frame that stops after its terrain (the rewind view) keeps that section's time.
+    void keepTerrainDrawTime(std::chrono::nanoseconds terrain) { worldPart.perf.timeDrawTerrain = terrain; }
     const World& world() const { return worldPart; }
     const scenePresentation& presentation() const { return presentationPart; }
     // An achievement granted in play, shown until its timer reaches 3.9 s.

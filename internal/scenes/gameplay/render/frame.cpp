@@ -275,6 +275,8 @@ std::pair<double, double> battlefieldRenderer::screenShakeOffset(const scenePres
 void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w, const scenePresentation& p,
                                               const frameInputs& in) {
     if (dst == nullptr) return;
+    // The draw time runs from the host's start, its inputs and a route redraw within it.
+    frameStart = in.frameStart == std::chrono::steady_clock::time_point{} ? std::chrono::steady_clock::now() : in.frameStart;
     if (!res.spriteBatch || !healthBarBatch) prepareEncounter(w);
     ensureRouteCache(w);
     stats.placementCode = -1;
@@ -283,7 +285,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     shaderDraws = {};
     shapes::SetShaderDrawCounters(&shaderDraws);
 
-    frameStart = sectionStart = std::chrono::steady_clock::now();
+    sectionStart = std::chrono::steady_clock::now();
     sectionClock = in.showProfiling;
     frameCtx f{*this, dst, w, p, in, currentGameArea()};
     const interpClockTime now = in.now == interpClockTime{} ? std::chrono::steady_clock::now() : in.now;

@@ -130,6 +130,9 @@ struct frameInputs {
     const Enemy* selectedEnemy = nullptr;  // the enemy whose information panel is open
     double enemyInfoSlide = 0;             // that panel's slide, 0 to 1
     interpClockTime now{};  // the frame's clock; zero takes the steady clock
+    // When the host began the frame, before it read the frame's inputs; zero
+    // starts the draw time here.
+    std::chrono::steady_clock::time_point frameStart{};
     // Two-seat play: the pause fade, the peer's connection and the pointer's button.
     double pauseFadeAlpha = 0;
     bool multiplayer = false;

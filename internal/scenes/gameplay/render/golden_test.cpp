@@ -606,6 +606,25 @@ TEST_F(BattlefieldGolden, DaCapoFlashOverThePortal) {
     for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(flashed[c], (core[c] * 200 + bare[c] * 55) / 255, 16) << c;
 }
 
+// The frame's draw time runs from the start the host gives it, the host's
+// reading of the frame's inputs within it; without one, from the draw's call.
+TEST_F(BattlefieldGolden, TheDrawTimeRunsFromTheHostsStart) {
+    World w;
+    scenePresentation p;
+    battlefieldRenderer r;
+    r.prepareEncounter(w);
+    frameInputs in;
+    auto img = blankFrame();
+    in.frameStart = std::chrono::steady_clock::now() - std::chrono::seconds(5);
+    r.drawProductionFrame(img.get(), w, p, in);
+    r.finishFrameTimings();
+    EXPECT_GE(r.stats.timings.total, std::chrono::seconds(5));
+    in.frameStart = {};
+    r.drawProductionFrame(img.get(), w, p, in);
+    r.finishFrameTimings();
+    EXPECT_LT(r.stats.timings.total, std::chrono::seconds(5));
+}
+
 // A swarm drone is a diamond; its hit ring is drawn around the body, at the
 // interpolated position, not where the drone stands at the tick.
 TEST_F(BattlefieldGolden, SwarmDroneDiamondAndItsHitRing) {
