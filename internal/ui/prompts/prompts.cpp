@@ -333,6 +333,10 @@ double PromptWidth(Action a, Source s, ControllerFamily f, double size) {
     return textFallback(a, s, f).empty() ? 0 : size;
 }
 
+bool CapLettersSetAsText(Action a, Source s, ControllerFamily f, double size) {
+    return s != SourceTouch && lettersUnderFloorUnscaled(capLettersOf(iconNameFor(a, s, f)), size);
+}
+
 double CapLetterLift(Action a) {
     // Against a one-letter key's letters.
     const double one = CapLetterHeight("kb_r");

@@ -55,6 +55,10 @@ std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad);
 // they are one letter's height or the icons carry none (ESC's three letters
 // stand three quarters of an R's).
 double CapLetterLift(Action a);
+// Whether DrawPrompt sets a cap's letters as text at the readable floor, asked
+// of the cap as it stands at 100 % at this size: such letters grow with the UI
+// scale as text, and need no lift.
+bool CapLettersSetAsText(Action a, Source s, ControllerFamily f, double size);
 
 // The width DrawPrompt's cap takes at size: size, or wider where the icon's
 // letters would stand under the window's readable floor and are set as text

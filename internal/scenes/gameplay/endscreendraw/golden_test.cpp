@@ -996,10 +996,12 @@ TEST_F(EndScreenGolden, KeysShowAsGlyphsUnderTheirLabelsInEveryWindow) {
     }
 }
 
-// Above 100 % ESC's three letters stand no shorter than a one-letter key's
-// at the glyph's least size, and no shorter than at 100 % in the same window:
-// its glyph grows for them and the footer rises to hold it, the content
-// giving up as much; at 100 % nothing moves.
+// ESC's three letters, set as text at the readable floor at 100 % in either
+// window, stay text above it and grow with the scale, at least 1.3 times as
+// tall at 150 % in the same window and no shorter than a one-letter key's at
+// the glyph's least size; text needs no lifted glyph, so the footer keeps its
+// place (where a lift grows it, the content gives up as much); at 100 %
+// nothing moves.
 TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale) {
     playToVictory();
     if (HasFatalFailure()) return;
@@ -1009,8 +1011,8 @@ TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale)
     const auto actions = endScreenAvailableActions(enc.scene);
     ASSERT_GE(actions.size(), 2u);
     ASSERT_EQ(actions[0].Shortcut, "[ESC]");
-    double smallWindowAt100 = 0;
-    for (auto [window, percent] : {std::pair{2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 150}}) {
+    double at100 = 0;
+    for (auto [window, percent] : {std::pair{2.0 / 3, 100}, {2.0 / 3, 150}, {1.0, 100}, {1.0, 150}}) {
         SCOPED_TRACE(::testing::Message() << window << " " << percent);
         const hud::testing::scopedWindowScale windowed{window};
         const hud::testing::scopedUIScale scaled{percent};
@@ -1023,7 +1025,7 @@ TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale)
             EXPECT_EQ(l.footer.y, plain.footer.y);
             EXPECT_EQ(l.content.h, plain.content.h);
         } else {
-            EXPECT_LT(l.footer.y, plain.footer.y);
+            EXPECT_LE(l.footer.y, plain.footer.y);
             EXPECT_NEAR(l.content.y + l.content.h + (plain.footer.y - l.footer.y), plain.content.y + plain.content.h, 1e-9);
         }
         for (const ui::LayoutFinding& f : check.Report())
@@ -1036,19 +1038,16 @@ TEST_F(EndScreenGolden, ACoopSessionsEscReadsAsTallAsItsRAboveTheReferenceScale)
         ASSERT_NE(esc, nullptr);
         // A one-letter key's letter stands 28 of its glyph's 64.
         const double oneLetter = 14 * endScreenKeyGlyphScale() * 28 / 64;
+        EXPECT_FALSE(cap) << "the icon's own letters";
         if (percent == 100) {
-            // In the small window the icon's letters would stand under the
-            // readable floor: they are set as text at it, capitals 7 pixels.
-            EXPECT_FALSE(cap);
-            EXPECT_GE(esc->H / ui::UIFaceLine() * ui::UIFaceCap() * window, 7 - 1e-6);
-            smallWindowAt100 = esc->H;
-        } else {
-            // Set as text where its 100 % self is, and grown with the scale;
-            // in the reference window the glyph's own letters.
-            EXPECT_EQ(cap, window == 1.0);
-            if (window != 1.0) {
-                EXPECT_GE(esc->H, 1.3 * smallWindowAt100);
+            // The icon's letters would stand under the readable floor: they
+            // are set as text at it.
+            if (window < 1) {
+                EXPECT_GE(esc->H / ui::UIFaceLine() * ui::UIFaceCap() * window, 7 - 1e-6);
             }
+            at100 = esc->H;
+        } else {
+            EXPECT_GE(esc->H, 1.3 * at100);
             EXPECT_GE(esc->H, oneLetter - 0.25);
         }
         EXPECT_LE(esc->Y + esc->H, l.buttonRects[0].y + l.buttonRects[0].h);

@@ -246,8 +246,13 @@ int endScreenShortcutPrompt(std::string_view shortcut) {
     return -1;
 }
 
+// A keyboard cap whose letters are set as text grows them with the scale as
+// text: only the icon's own letters need the lift.
 double endScreenKeyGlyphLift(int prompt) {
-    return prompt >= 0 && ui::UIScalePercent() > 100 ? prompts::CapLetterLift(prompt) : 1;
+    if (prompt < 0 || ui::UIScalePercent() <= 100) return 1;
+    if (prompts::CapLettersSetAsText(prompt, prompts::SourceKeyboard, input::FamilyNone, 14 * endScreenKeyGlyphScale()))
+        return 1;
+    return prompts::CapLetterLift(prompt);
 }
 
 double endScreenButtonGlyphLift(std::span<const endScreenAction> actions) {
