@@ -90,9 +90,9 @@ private:
 };
 
 // The cursor as the local arena reads it: in a versus pair, mapped into the
-// arena's own pane (blocked off it).
+// arena's own pane (blocked off it); blocked on every scene while a layout
+// change holds the touches or the versus input block holds.
 std::pair<double, double> arenaCursor(hw::gameplay::Scene& s, std::pair<double, double> c) {
-    if (s.VersusOpponent() == nullptr) return c;
     return hw::gameplay::mapLocalPointerPosRef(s, c.first, c.second);
 }
 

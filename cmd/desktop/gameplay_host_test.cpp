@@ -606,6 +606,31 @@ TEST_F(GameplayHostFrame, TheGhostFollowsThePadsCursor) {
     entry.pad = nullptr;
 }
 
+// While a layout change holds the touches, the frame's cursor is the blocked
+// point on any scene, not only a versus pair's: no placement preview, no
+// hovered tower; once released the same pointer shows the preview again.
+TEST_F(GameplayHostFrame, ALayoutChangesTouchBlockTakesTheFramesCursor) {
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    static std::pair<double, double> at{-1, -1};
+    for (double y = 300; y < 800 && at.first < 0; y += 10)
+        for (double x = 300; x < 1500 && at.first < 0; x += 10)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) at = {x, y};
+    ASSERT_GE(at.first, 0);
+    entry.cursorSource = [] { return at; };
+    bool& blocked = hw::gameplay::SceneDoor::inputRun(enc.scene).phone.towerPanel.layoutBlockTouches;
+    blocked = true;
+    draw();
+    EXPECT_EQ(entry.frameIn.cursorX, -1e9);
+    EXPECT_FALSE(entry.renderer.stats.previewShown);
+    EXPECT_EQ(entry.frameIn.hoveredTower, nullptr);
+    blocked = false;
+    draw();
+    EXPECT_EQ(entry.frameIn.cursorX, at.first);
+    EXPECT_TRUE(entry.renderer.stats.previewShown);
+}
+
 // The NEW THREAT card the last frame showed lies over the whole scene: on
 // the field under it the pointer brings up no placement preview, where the
 // same pointer without the card does.
