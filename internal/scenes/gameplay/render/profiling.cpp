@@ -47,7 +47,13 @@ RGBA profilingDurationColor(std::chrono::nanoseconds d) {
 
 void battlefieldRenderer::drawProfilingOverlay(drovik::Image* dst, const World& w) {
     if (dst == nullptr) return;
-    const int x = int(game::Layout().ScreenWidth) - 220;
+    // 220 from the right edge, or further in where the counts' line (the
+    // widest) would run past it at the text's grown size.
+    const int counts = std::snprintf(profBuf.data(), profBuf.size(), "Enemies: %zu  Proj: %zu  Towers: %zu",
+                                     w.enemies.size(), w.projectiles.size(), w.towers.size());
+    const std::string_view countLine{profBuf.data(), size_t(std::clamp(counts, 0, int(profBuf.size()) - 1))};
+    const double screenW = game::Layout().ScreenWidth;
+    const int x = int(std::min(screenW - 220, screenW - 8 - ui::MeasureText(countLine, 18).first));
     // The rows 16 apart spread to the measured line where it is taller (the
     // face's own line, the readable floor, a larger UI scale), so no line
     // runs into the next.

@@ -110,7 +110,7 @@ TEST_F(ReplayHUD, BadgeHoldsItsLinesInASmallWindow) {
 }
 
 // The developer's timing figures in a 1280 by 720 window: the rows spread to
-// the measured line, so no line runs into the next.
+// the measured line, so no line runs into the next, and all stay on screen.
 TEST_F(ReplayHUD, TheProfilingFiguresKeepTheirRowsApartInASmallWindow) {
     static const double small = 2.0 / 3;
     shapes::SetWindowScaleSource(&small);
@@ -128,6 +128,7 @@ TEST_F(ReplayHUD, TheProfilingFiguresKeepTheirRowsApartInASmallWindow) {
     }));
     check.EndFrame();
     EXPECT_GE(check.Texts().size(), 16u);
+    for (const auto& t : check.Texts()) EXPECT_LE(t.box.X + t.box.W, hudW) << "\"" << t.text << "\" runs off the screen";
     for (const ui::LayoutFinding& f : check.Report())
         if (f.What == ui::LayoutFinding::Overlap)
             ADD_FAILURE() << "\"" << f.Text << "\" runs into \"" << f.Other << "\"";
