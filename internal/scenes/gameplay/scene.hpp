@@ -212,7 +212,6 @@ public:
     bool CursorSelectableAt(double x, double y);
     bool cursorSelectableAtArenaPoint(double x, double y);
     bool enemyCursorSelectionAvailable(double x, double y);
-    void SetMultiplayerDialogSource(multiplayerDialogSource* d) { hostPart.multiplayerDialogs = d; }
     void SetTouchOverlay(touchcontrols::Overlay* o) { hostPart.overlay = o; }
     touchcontrols::Overlay* TouchOverlay() const { return hostPart.overlay; }
     // The host's pointer claims: the overlays drawn over the level take the pointer in them.

@@ -30,6 +30,7 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/ui/crisp.hpp"
 
 // The phone class's HUD frame at the phone size over level 1, drawn on Mesa
@@ -276,22 +277,18 @@ TEST_F(PhoneGolden, FlyingAlertAndEconomyDetails) {
     golden::expectGolden(HW_GOLDEN_DIR, "phone_flying_alert_details", pixels(), W, H);
 }
 
-// A dropped connection's dialog, as the networked glue would report it,
-// over the frame it holds.
+// A host's lost guest: the dialog the link's state puts up, over the frame
+// it holds.
 TEST_F(PhoneGolden, DisconnectDialog) {
-    struct filled final : multiplayerDialogSource {
-        multiplayerDialogState DialogState() const override {
-            multiplayerDialogState st;
-            st.disconnected = st.peerDisconnected = true;
-            return st;
-        }
-        void DialogChosen(std::string_view) override {}
-    } src;
-    enc.scene.SetMultiplayerDialogSource(&src);
+    memoryConn peer;
+    peer.connected = false;
+    sceneModeStates& modes = SceneDoor::modes(enc.scene);
+    modes.mp.conn = &peer;
+    modes.mp.isHost = true;
     ASSERT_TRUE(preparePhoneMultiplayerDialog(enc.scene, m));
     frame();
     golden::expectGolden(HW_GOLDEN_DIR, "phone_disconnect_dialog", pixels(), W, H);
-    enc.scene.SetMultiplayerDialogSource(nullptr);
+    modes.mp.conn = nullptr;
 }
 
 // Three towers selected: the group panel at the phone's place, 380 wide with

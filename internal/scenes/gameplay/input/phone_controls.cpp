@@ -452,14 +452,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
             if (in->TouchPosition(id, x, y)) s.run().phone.touchPoints[s.run().phone.touchPointCount++] = {x, y};
         }
     }
-    const bool dialog = preparePhoneMultiplayerDialog(s, m);
     if (s.run().phone.towerPanel.layoutBlockTouches || in == nullptr) return;
-    if (dialog) {
-        // The match's dialog is modal: nothing under it takes this frame's input.
-        updatePhoneMultiplayerDialog(s, in, m);
-        s.run().phone.touchesConsumed = true;
-        return;
-    }
     if (phoneEscalationTakesFrame(s, in, m)) return;
     if (m.phone()) {
         updatePhoneLongPress(s, in, m, dt);

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/parts/link_status.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/handles/input_room.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 
@@ -209,25 +213,33 @@ std::string updatePhoneVersusDialog(inputRoom s, InputView* in, const layoutMetr
 
 bool preparePhoneMultiplayerDialog(inputRoom s, const layoutMetrics& m) {
     phoneVersusDialogState& d = s.run().phone.versusDialog;
-    multiplayerDialogSource* src = s.host().multiplayerDialogs;
-    const multiplayerDialogState st = m.phone() && src != nullptr ? src->DialogState() : multiplayerDialogState{};
-    if (st.disconnected) {
-        const phoneDisconnectText t = phoneDisconnectDialogText(st.peerDisconnected, st.reconnecting);
+    netLinkStatus link;
+    // A versus pair's opponent arena shares the root's link: the root shows it.
+    if (m.phone() && s.modes().mp.conn != nullptr && !s.world().versusArenaChild) link = shownLinkStatusOf(s.net());
+    if (link.clientDisconnected || link.disconnected) {
+        const phoneDisconnectText t = phoneDisconnectDialogText(link.clientDisconnected, link.reconnecting);
         (void)preparePhoneVersusDialog(s, t.title, t.body, true, false);
-        return true;
-    }
-    if (st.versusModal) {
-        (void)preparePhoneVersusDialog(s, st.title, st.body, st.offerLeave, st.leaveConfirm);
         return true;
     }
     if (!d.sheet.rows.empty()) d.sheet = {};  // nothing to draw
     return false;
 }
 
-void updatePhoneMultiplayerDialog(inputRoom s, InputView* in, const layoutMetrics& m) {
-    const std::string id = updatePhoneVersusDialog(s, in, m);
-    if (multiplayerDialogSource* src = s.host().multiplayerDialogs; src != nullptr && !id.empty())
-        src->DialogChosen(id);
+bool updatePhoneMultiplayerDialogFrame(inputRoom s, InputView* in) {
+    const layoutMetrics m = in != nullptr ? in->Layout() : layoutMetrics{};
+    const bool shown = preparePhoneMultiplayerDialog(s, m);
+    if (!m.phone() || s.modes().mp.conn == nullptr || s.world().versusArenaChild) return false;
+    if (!shown && !multiplayerRecoveryPending(s.net())) return false;
+    phoneUIState& p = s.run().phone;
+    // The dialog is modal: nothing under it takes this frame's input.
+    p.touchesConsumed = true;
+    // A layout change's touches stay blocked until they lift.
+    if (p.towerPanel.layoutBlockTouches) return true;
+    if (updatePhoneVersusDialog(s, in, m) == "leave") {
+        p.versusDialog.sheet = {};
+        leaveMultiplayerGame(s);
+    }
+    return true;
 }
 
 phoneDisconnectText phoneDisconnectDialogText(bool peerDisconnected, bool reconnecting) {

@@ -71,26 +71,13 @@ struct phoneDisconnectText {
 };
 phoneDisconnectText phoneDisconnectDialogText(bool peerDisconnected, bool reconnecting);
 
-// What the phone's multiplayer dialogs read of the versus match and of the
-// connection; the networked glue supplies it (none: no dialog shows).
-struct multiplayerDialogState {
-    bool disconnected = false;  // the connection is interrupted: the disconnect dialog
-    bool peerDisconnected = false, reconnecting = false;
-    bool versusModal = false;  // the versus modal is up, with its text
-    std::string_view title, body;
-    bool offerLeave = false, leaveConfirm = false;
-};
-class multiplayerDialogSource {
-public:
-    virtual ~multiplayerDialogSource() = default;
-    virtual multiplayerDialogState DialogState() const = 0;
-    // The player chose on the dialog: "leave" or "cancel".
-    virtual void DialogChosen(std::string_view id) = 0;
-};
-// On the phone, the dialog the source asks for (the disconnect dialog before
-// the versus modal) is prepared for this frame's drawing; false when none shows.
+// On the phone, the disconnect dialog while the link shows as down (never
+// over a decided versus match's verdict), prepared for this frame's drawing;
+// false, with nothing left to draw, when none shows.
 bool preparePhoneMultiplayerDialog(inputRoom s, const layoutMetrics& m);
-// The prepared dialog's input of one frame; a choice goes to the source.
-void updatePhoneMultiplayerDialog(inputRoom s, InputView* in, const layoutMetrics& m);
+// The phone's match dialog in the frame's connection step: while a recovery
+// is pending or the link is down it is the frame's only input ("leave"
+// leaves the match) and the frame ends there. True when it took the frame.
+bool updatePhoneMultiplayerDialogFrame(inputRoom s, InputView* in);
 
 }  // namespace hw::gameplay

@@ -8,12 +8,14 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/touchcontrols/overlay.hpp"
 
@@ -134,53 +136,117 @@ TEST_F(PhoneSheet, VersusDialogKeepsItsPageUntilTheTextChanges) {
               "Reconnecting to the host. The game is paused while the connection recovers.");
 }
 
-// What the networked glue would report, filled in by hand.
-struct filledDialogs final : multiplayerDialogSource {
-    multiplayerDialogState st;
-    std::vector<std::string> chosen;
-    multiplayerDialogState DialogState() const override { return st; }
-    void DialogChosen(std::string_view id) override { chosen.emplace_back(id); }
+// A co-op match on the phone whose link drops: the scene's own link state
+// puts up the dialog, which then holds the whole frame.
+struct PhoneMatchDialog : ::testing::Test {
+    memoryConn hostConn{true}, guestConn{false};
+    headlessEncounter host, guest;
+    phoneFingers in;
+    layoutMetrics m = phoneClassMetrics();
+
+    PhoneMatchDialog() {
+        data::Init();
+        memoryConn::link(hostConn, guestConn);
+        enter(host, &hostConn, true);
+        enter(guest, &guestConn, false);
+        in.layout = m;
+    }
+    ~PhoneMatchDialog() override {
+        host.scene.SetInput(nullptr);
+        guest.scene.SetInput(nullptr);
+    }
+    static void enter(headlessEncounter& e, memoryConn* c, bool isHost) {
+        e.saves.reachedLevel = data::TotalLevels();
+        e.scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        e.scene.SetMode(ModeCoop);
+        e.scene.SetLevel(1);
+        SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+        e.scene.OnEnter();
+    }
+    // One update of the scene with these fingers down.
+    void update(Scene& s, std::vector<phoneFingers::finger> f) {
+        in.tick(std::move(f));
+        s.SetInput(&in);
+        ASSERT_TRUE(s.Update());
+    }
+    static const phoneDecisionContent& sheet(Scene& s) { return SceneDoor::inputRun(s).phone.versusDialog.sheet; }
+    phoneDecisionLayout layoutOf(const phoneDecisionContent& c) {
+        struct : wrappedTextMeasure {
+            double WrappedTextHeight(std::string_view t, double, double z) const override {
+                return t.empty() ? 0 : 1.2 * z;
+            }
+        } oneLine;
+        return buildPhoneDecision(oneLine, m, c.title, c.rows, c.actions, 0);
+    }
 };
 
-TEST_F(PhoneSheet, MultiplayerDialogsTakeTheFrameAndReportTheChoice) {
-    filledDialogs src;
-    s.SetMultiplayerDialogSource(&src);
-    const phoneDecisionContent& sheet = SceneDoor::inputRun(enc.scene).phone.versusDialog.sheet;
-    auto touchFrame = [&](std::vector<phoneFingers::finger> f) {
-        in.tick(std::move(f));
-        updatePhoneTouchFrame(s, &in, m, 1.0 / 60);
+TEST_F(PhoneMatchDialog, EachSidesLostLinkShowsItsDialog) {
+    struct sideCase {
+        bool host;
+        std::string_view title, body;
     };
-    touchFrame({});
-    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
-    EXPECT_TRUE(sheet.rows.empty());
+    for (const sideCase& c : {sideCase{true, "PLAYER DISCONNECTED", "Waiting for the other player to reconnect. The game is paused."},
+                              sideCase{false, "DISCONNECTED", "Synchronizing the game with the host. The game is paused."}}) {
+        Scene& s = c.host ? host.scene : guest.scene;
+        update(s, {});
+        EXPECT_TRUE(sheet(s).rows.empty()) << c.title;
+        (c.host ? hostConn : guestConn).connected = false;
+        update(s, {});
+        ASSERT_EQ(sheet(s).rows.size(), 1u) << c.title;
+        EXPECT_EQ(sheet(s).title, "MULTIPLAYER");
+        EXPECT_EQ(sheet(s).rows[0].title, c.title);
+        EXPECT_EQ(sheet(s).rows[0].body, c.body);
+        ASSERT_EQ(sheet(s).actions.size(), 1u);
+        EXPECT_EQ(sheet(s).actions[0].id, "leave");
+        (c.host ? hostConn : guestConn).connected = true;
+    }
+}
 
-    // A dropped connection comes before the versus modal.
-    src.st = {true, false, true, true, "LEAVE?", "Sure?", true, true};
-    touchFrame({});
-    EXPECT_TRUE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
-    ASSERT_EQ(sheet.rows.size(), 1u);
-    EXPECT_EQ(sheet.rows[0].title, "DISCONNECTED");
-    EXPECT_EQ(sheet.rows[0].body, "Reconnecting to the host. The game is paused while the connection recovers.");
-    ASSERT_EQ(sheet.actions.size(), 1u);
-    EXPECT_EQ(sheet.actions[0].label, "LEAVE MATCH");
+TEST_F(PhoneMatchDialog, TheDialogHoldsTheFrameAndItsLeaveButtonLeaves) {
+    Scene& s = host.scene;
+    update(s, {});
+    hostConn.connected = false;
+    update(s, {});
+    ASSERT_FALSE(sheet(s).rows.empty());
+    // Held: no clock, no press reaches the pause key or the controls.
+    const double time = SceneDoor::world(s).time;
+    const GameState state = SceneDoor::shell(s).state;
+    in.tick({});
+    in.actions = {"pause"};
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(SceneDoor::world(s).time, time);
+    EXPECT_EQ(SceneDoor::shell(s).state, state);
+    EXPECT_FALSE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_TRUE(SceneDoor::inputRun(s).phone.touchesConsumed);
 
-    src.st.disconnected = false;
-    touchFrame({});
-    ASSERT_EQ(sheet.actions.size(), 2u);
-    EXPECT_EQ(sheet.actions[0].label, "CANCEL");
-    rows = sheet.rows, acts = sheet.actions;
-    const phoneDecisionLayout l = layout();
-    const phoneControlRect leave = l.actionRects[1];
-    touchFrame({{5, leave.X + 4, leave.Y + 4, true}});
-    touchFrame({});
-    EXPECT_EQ(src.chosen, std::vector<std::string>{"leave"});
+    // A tap on the card leaves nothing; one on LEAVE MATCH leaves the match.
+    const phoneDecisionLayout l = layoutOf(sheet(s));
+    const phoneControlRect card = l.rowLayouts[0].rect, leave = phoneDecisionRectOf(l, "leave");
+    ASSERT_GT(leave.W, 0);
+    update(s, {{3, card.X + 10, card.Y + 10, true}});
+    update(s, {});
+    EXPECT_NE(SceneDoor::modes(s).mp.conn, nullptr);
+    update(s, {{4, leave.X + 6, leave.Y + 6, true}});
+    EXPECT_NE(SceneDoor::modes(s).mp.conn, nullptr) << "a tap chooses as it lifts";
+    update(s, {});
+    EXPECT_EQ(SceneDoor::modes(s).mp.conn, nullptr);
+    EXPECT_TRUE(hostConn.closed);
+    EXPECT_TRUE(sheet(s).rows.empty());
+}
 
-    // Once the glue closes it, nothing is left to draw and touches reach the controls.
-    src.st = {};
-    touchFrame({});
-    EXPECT_TRUE(sheet.rows.empty());
-    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
-    s.SetMultiplayerDialogSource(nullptr);
+// The desktop's recovery keeps its own leave control and draws no sheet.
+TEST_F(PhoneMatchDialog, TheDesktopClassKeepsItsLeaveControl) {
+    in.layout = layoutMetrics{};
+    Scene& s = host.scene;
+    update(s, {});
+    hostConn.connected = false;
+    update(s, {});
+    EXPECT_TRUE(sheet(s).rows.empty());
+    keepLeaveControl(s, 540, 400, 200, 40);
+    in.tick({});
+    in.mouseClick = true, in.mouseX = 600, in.mouseY = 420;
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(SceneDoor::modes(s).mp.conn, nullptr);
 }
 
 TEST_F(PhoneSheet, TouchOverlayBottomButtonFollowsTheLayout) {

@@ -24,7 +24,6 @@ class Overlay;
 namespace hw::gameplay {
 
 class presentationControls;
-class multiplayerDialogSource;
 class presentationPresetSource;
 class unlockedTowerReader;
 class laneStyleReader;
@@ -106,7 +105,6 @@ struct sceneHostServices {
     RenderCapacityPreparer* renderCapacity = nullptr;
     bufferMetrics* waveformMetrics = nullptr;  // the waveform renderer's figures, when it offers them
     presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
-    multiplayerDialogSource* multiplayerDialogs = nullptr;  // the match's dialogs on the phone; none: none shown
     touchcontrols::Overlay* overlay = nullptr;  // the on-screen touch buttons; none on the desktop
     ui::PointerClaims* pointer = nullptr;  // the host's pointer claims; none: every press reaches
     remoteRailVisuals railVisuals;

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/parts/link_status.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -88,10 +89,14 @@ Result<void> Scene::updateProductionFrame() {
         // A live pair's opponent arena leaves the link to the root.
         if (!worldPart.versusArenaChild) updateMultiplayerConnection(*this);
         if (updateCoopNetwork(*this)) return Ok();
-        if (multiplayerRecoveryPending(*this)) {
-            (void)handleLeaveControlInput(*this, hostPart.input);
-            return Ok();
-        }
+    }
+    // On the phone the match's dialog takes the leave control's place, and
+    // while the link is down it holds the whole frame; without a link it only
+    // leaves nothing to draw.
+    if (updatePhoneMultiplayerDialogFrame(*this, hostPart.input)) return Ok();
+    if (modesPart.mp.conn != nullptr && multiplayerRecoveryPending(*this)) {
+        (void)handleLeaveControlInput(*this, hostPart.input);
+        return Ok();
     }
     // The roguelike damage amplifier, on every frame whatever the state. The
     // run autosaves on the frame clock; the relic timers move with the ticks.
