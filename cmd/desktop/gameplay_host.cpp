@@ -560,6 +560,9 @@ void gameplayScene::DrawOverlay(drovik::Image* image) {
 
 // Later layers draw over earlier ones; a layer of the frame is one call here.
 void gameplayScene::drawLayers(drovik::Image* screen) {
+    // The local frame's draw time counts its own inputs' reading and its
+    // layers, not a versus opponent's pane drawn before them.
+    frameIn.frameStart = std::chrono::steady_clock::now() - frameInputsTime;
     const hw::gameplay::sceneView v = s.view();
     const hw::gameplay::sceneOverlayView overlay = s.overlayView();
     // Each frame starts without the briefing's portrait; its screen asks for it again.
@@ -728,7 +731,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
     if (screen == nullptr) return;
     const auto drawStart = std::chrono::steady_clock::now();
     readFrameInputs();
-    frameIn.frameStart = drawStart;
+    frameInputsTime = std::chrono::steady_clock::now() - drawStart;
     readAriaInputs();
     hudIn.padCursor = aria.in.padCursor;
     waveKeycap = actions != nullptr ? hw::prompts::ActionKeycap(*actions, hw::input::ActionStartWave,

@@ -3,6 +3,7 @@
 // The gameplay scene as the host runs it: the scene's view of the host, and
 // the entry in the host's scene table that updates the scene and draws it.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -172,6 +173,7 @@ public:
     hw::gameplay::hud::gameplayHUD hud;
     hw::gameplay::endscreen::endScreenDrawer endScreen;
     hw::gameplay::render::frameInputs frameIn;
+    std::chrono::steady_clock::duration frameInputsTime{};  // what reading frameIn took this frame
     bool pointerCovered = false;  // an overlay of the last shown frame holds the cursor
     // The fight's sold-tower auras as the battlefield draws them; room for
     // the fight's own reserve, so a frame does not grow it.
