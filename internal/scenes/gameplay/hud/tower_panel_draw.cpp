@@ -212,7 +212,16 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     const double iy = iy0 - std::clamp(iy0 - ceiling, 0.0, grow);
     drawTowerBuildIcon(dst, *def, icon, ix, iy, t, 120, size, rot);
     // The hotkey: always on the desktop; on touch screens only for a pad cursor or keyboard hints.
-    if (!key.empty()) ui::drawUITextTwinned(dst, key, {255, 255, 255, 180}, keyX, keyY, 14);
+    if (!key.empty()) {
+        // Where the icon rose toward the label, a dark ground under the label
+        // keeps a turning icon's stroke out of its letters.
+        if (iy < iy0) {
+            const auto [kw, kh] = ui::MeasureText(key, 14);
+            shapes::DrawRect(dst, {uint8_t(c.R / 8), uint8_t(c.G / 8), uint8_t(c.B / 8), 220}, keyX - 2, keyY - 1,
+                             kw + 4, kh + 2);
+        }
+        ui::drawUITextTwinned(dst, key, {255, 255, 255, 180}, keyX, keyY, 14);
+    }
 
     const auto& cost = towerSidebarCosts[size_t(index)];
     const double cw = ui::MeasureText(cost, 15).first;
