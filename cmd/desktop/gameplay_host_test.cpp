@@ -97,6 +97,17 @@ public:
             entry.Draw(screen.get());
         }));
     }
+    // A Pulse Emitter armed and affordable, and a field point where it may
+    // stand (x below 0: none found).
+    std::pair<double, double> pointAtAFreePlace() {
+        auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+        w.currency = 1000;
+        hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+        for (double y = 300; y < 800; y += 10)
+            for (double x = 300; x < 1500; x += 10)
+                if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) return {x, y};
+        return {-1, -1};
+    }
     // The scene's image as the host draws it, in the host's crisp frame: the
     // overlay pass is the host's next call.
     void hostFrame() {
@@ -610,13 +621,8 @@ TEST_F(GameplayHostFrame, TheGhostFollowsThePadsCursor) {
 // point on any scene, not only a versus pair's: no placement preview, no
 // hovered tower; once released the same pointer shows the preview again.
 TEST_F(GameplayHostFrame, ALayoutChangesTouchBlockTakesTheFramesCursor) {
-    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
-    w.currency = 1000;
-    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
-    static std::pair<double, double> at{-1, -1};
-    for (double y = 300; y < 800 && at.first < 0; y += 10)
-        for (double x = 300; x < 1500 && at.first < 0; x += 10)
-            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) at = {x, y};
+    static std::pair<double, double> at;
+    at = pointAtAFreePlace();
     ASSERT_GE(at.first, 0);
     entry.cursorSource = [] { return at; };
     bool& blocked = hw::gameplay::SceneDoor::inputRun(enc.scene).phone.towerPanel.layoutBlockTouches;
@@ -638,12 +644,8 @@ TEST_F(GameplayHostFrame, TheNewThreatCardTakesTheScenesHover) {
     hw::ui::PointerClaims claims;
     enc.scene.SetPointerClaims(&claims);
     auto& w = hw::gameplay::SceneDoor::world(enc.scene);
-    w.currency = 1000;
-    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
-    static std::pair<double, double> at{-1, -1};
-    for (double y = 300; y < 800 && at.first < 0; y += 10)
-        for (double x = 300; x < 1500 && at.first < 0; x += 10)
-            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) at = {x, y};
+    static std::pair<double, double> at;
+    at = pointAtAFreePlace();
     ASSERT_GE(at.first, 0);
     entry.cursorSource = [] { return at; };
     const auto shownTwice = [&] {
