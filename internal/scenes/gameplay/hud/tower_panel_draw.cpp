@@ -201,12 +201,13 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     const double iy0 = inner.Y + inner.H / 2 - 8;
     const double ix = inner.X + inner.W / 2;
     const double reach = heroCell ? std::max(shapes::HeroWireframeHalfWidth(120), 28 + 5.0) : 22 + 5.0;
-    const bool keyShown = keyHintsShown(s, in);
-    const std::string_view key = keyShown ? towerHotkeyLabelForIndex(roster, size_t(index)) : std::string_view();
+    const std::string_view key =
+        keyHintsShown(s, in) ? towerHotkeyLabelForIndex(roster, size_t(index)) : std::string_view();
     const double keyX = whole(inner.X) + 4, keyY = whole(inner.Y) + 3;
+    const auto [keyW, keyH] = key.empty() ? std::pair<double, double>{} : ui::MeasureText(key, 14);
     double ceiling = inner.Y + size;
     if (!key.empty()) {
-        const double dx = std::max(0.0, ix - (keyX + ui::MeasureText(key, 14).first));
+        const double dx = std::max(0.0, ix - (keyX + keyW));
         if (dx < reach) ceiling = std::max(ceiling, keyY + ui::TextHeight(14) + std::sqrt(reach * reach - dx * dx));
     }
     const double iy = iy0 - std::clamp(iy0 - ceiling, 0.0, grow);
@@ -215,11 +216,9 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
     if (!key.empty()) {
         // Where the icon rose toward the label, a dark ground under the label
         // keeps a turning icon's stroke out of its letters.
-        if (iy < iy0) {
-            const auto [kw, kh] = ui::MeasureText(key, 14);
+        if (iy < iy0)
             shapes::DrawRect(dst, {uint8_t(c.R / 8), uint8_t(c.G / 8), uint8_t(c.B / 8), 220}, keyX - 2, keyY - 1,
-                             kw + 4, kh + 2);
-        }
+                             keyW + 4, keyH + 2);
         ui::drawUITextTwinned(dst, key, {255, 255, 255, 180}, keyX, keyY, 14);
     }
 

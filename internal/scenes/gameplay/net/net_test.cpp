@@ -898,11 +898,8 @@ TEST(NetSeats, TheActingSeatCyclesItsTowersMode) {
     EXPECT_TRUE(t->Reconfiguring);
 }
 
-// Local two-seat play: F5 hands the controls to the other seat, each seat
-// keeping its own purse; with a connection the key does nothing.
-TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
-    headlessEncounter e;
-    guestKeys keys;
+// Local two-seat co-op on level 1 with these keys as its input, into play.
+void enterLocalCoopPlaying(headlessEncounter& e, guestKeys& keys) {
     e.scene.SetMode(ModeCoop);
     e.scene.SetLevel(1);
     SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
@@ -910,6 +907,15 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
     e.scene.SetInput(&keys);
     ASSERT_TRUE(e.scene.Update());
     ASSERT_EQ(SceneDoor::shell(e.scene).state, StatePlaying);
+}
+
+// Local two-seat play: F5 hands the controls to the other seat, each seat
+// keeping its own purse; with a connection the key does nothing.
+TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
+    headlessEncounter e;
+    guestKeys keys;
+    enterLocalCoopPlaying(e, keys);
+    if (HasFatalFailure()) return;
     World& w = SceneDoor::world(e.scene);
     multiplayerState& m = SceneDoor::modes(e.scene).mp;
     ASSERT_EQ(m.activePlayerID, 0);
@@ -952,13 +958,8 @@ TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
 TEST(NetSeats, F5SwapsUnderTheDiscoveryCardAndWhileStepping) {
     headlessEncounter e;
     guestKeys keys;
-    e.scene.SetMode(ModeCoop);
-    e.scene.SetLevel(1);
-    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
-    e.scene.OnEnter();
-    e.scene.SetInput(&keys);
-    ASSERT_TRUE(e.scene.Update());
-    ASSERT_EQ(SceneDoor::shell(e.scene).state, StatePlaying);
+    enterLocalCoopPlaying(e, keys);
+    if (HasFatalFailure()) return;
     multiplayerState& m = SceneDoor::modes(e.scene).mp;
     ASSERT_EQ(m.activePlayerID, 0);
     synergyBadgeState& badge = SceneDoor::world(e.scene).towerSide.synergy.badge;

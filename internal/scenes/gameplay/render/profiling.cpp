@@ -59,6 +59,8 @@ void battlefieldRenderer::drawProfilingOverlay(drovik::Image* dst, const World& 
     // runs into the next.
     const double spread = std::max(1.0, ui::TextHeight(18) / 16);
     auto row = [&](int y) { return int(65 + (y - 65) * spread); };
+    // The counts last in the column, drawn while their text is in the buffer.
+    ui::DrawUITextSized(dst, ui::FrameString(countLine), x, row(341), 18, white);
     auto line = [&](int y, RGBA c, std::string_view label, const std::chrono::nanoseconds* d) {
         lineBuf b{profBuf};
         b.put(label);
@@ -85,10 +87,6 @@ void battlefieldRenderer::drawProfilingOverlay(drovik::Image* dst, const World& 
     line(203, cyan, "--- DRAW ---", nullptr);
     for (int i = 0; i < 6; ++i) line(221 + 16 * i, profilingDurationColor(draw[i]), drawLabels[i], &draw[i]);
     line(317, cyan, "Draw Total: ", &t.total);
-    const int n = std::snprintf(profBuf.data(), profBuf.size(), "Enemies: %zu  Proj: %zu  Towers: %zu",
-                                w.enemies.size(), w.projectiles.size(), w.towers.size());
-    ui::DrawUITextSized(dst, ui::FrameString({profBuf.data(), size_t(std::clamp(n, 0, int(profBuf.size()) - 1))}), x,
-                        row(341), 18, white);
 }
 
 }  // namespace hw::gameplay::render

@@ -138,6 +138,13 @@ TEST(RouteRenderer, ARedrawInPlayAllocatesNothing) {
     EXPECT_FALSE(r->routeRenderer.prepared);
 }
 
+// A maze encounter's world: the open maze with one blocked cell.
+void makeMazeWithOneWall(World& w) {
+    w.gameMode = ModeMaze;
+    w.enemySide.maze.grid = openMaze();
+    w.enemySide.maze.grid->SetCell(2, 5, maze::CellBlocked);
+}
+
 // A maze's grid image and water mask go with its encounter: nothing of them
 // holds graphics memory once the encounter is released.
 TEST(RouteRenderer, ReleaseLetsTheMazeImagesGo) {
@@ -148,9 +155,7 @@ TEST(RouteRenderer, ReleaseLetsTheMazeImagesGo) {
     game::InitLayout();
     game::RecalcLayout(1920, 1080);
     World w;
-    w.gameMode = ModeMaze;
-    w.enemySide.maze.grid = openMaze();
-    w.enemySide.maze.grid->SetCell(2, 5, maze::CellBlocked);
+    makeMazeWithOneWall(w);
     auto r = std::make_unique<battlefieldRenderer>();
     ASSERT_TRUE(drovik::testgl::frame([&] { ensureMazeGridCache(*r, w); }));
     ASSERT_NE(r->mazeGridCache, nullptr);
@@ -172,9 +177,7 @@ TEST(RouteRenderer, UpdateMakesTheMazeImagesBeforeTheFirstFrame) {
     game::InitLayout();
     game::RecalcLayout(1920, 1080);
     World w;
-    w.gameMode = ModeMaze;
-    w.enemySide.maze.grid = openMaze();
-    w.enemySide.maze.grid->SetCell(2, 5, maze::CellBlocked);
+    makeMazeWithOneWall(w);
     auto r = std::make_unique<battlefieldRenderer>();
     ASSERT_TRUE(drovik::testgl::frame([&] { r->prepareRouteCache(w); }));
     ASSERT_NE(r->mazeGridCache, nullptr);
