@@ -547,7 +547,9 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
 
 void gameplayScene::drawAchievementToasts(drovik::Image* screen) {
     const auto& toasts = s.AchievementToasts();
-    for (const auto& p : hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor()).shown()) {
+    // The placement outlives the loop: its shown rows point into it.
+    const auto placed = hw::gameplay::hud::placeAchievementToasts(toasts, endScreen.toastAnchor());
+    for (const auto& p : placed.shown()) {
         const auto& t = toasts[p.toast];
         hw::ui::DrawToast(screen, p.slot, t.title, t.message, t.desc, t.timer, p.at);
     }

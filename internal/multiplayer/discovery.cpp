@@ -359,12 +359,16 @@ void Broadcaster::Close() {
         if (p->closed) return;
         p->closed = true;
     }
-    net::post(p->ioc, [impl = p] {
+    auto shut = [](Impl& impl) {
         boost::system::error_code ignored;
-        impl->broadcastTick.cancel(), impl->sweepTick.cancel();
-        impl->sock.close(ignored);
-    });
-    if (p->thread.joinable()) p->thread.join();
+        impl.broadcastTick.cancel(), impl.sweepTick.cancel();
+        impl.sock.close(ignored);
+    };
+    // Without its io thread (a failed start) nothing would run a posted close,
+    // and the post would keep the state alive for good.
+    if (!p->thread.joinable()) return shut(*p);
+    net::post(p->ioc, [impl = p, shut] { shut(*impl); });
+    p->thread.join();
 }
 
 uint16_t Broadcaster::BoundPort() const {
@@ -487,14 +491,17 @@ void Discoverer::Close() {
         if (p->closed) return;
         p->closed = true;
     }
-    net::post(p->ioc, [impl = p] {
+    auto shut = [](Impl& impl) {
         boost::system::error_code ignored;
-        impl->queryTick.cancel();
-        impl->sock.close(ignored);
-    });
+        impl.queryTick.cancel();
+        impl.sock.close(ignored);
+    };
     p->expirer.request_stop();
     if (p->expirer.joinable()) p->expirer.join();
-    if (p->thread.joinable()) p->thread.join();
+    // As the broadcaster's: a failed start has no io thread to run a post.
+    if (!p->thread.joinable()) return shut(*p);
+    net::post(p->ioc, [impl = p, shut] { shut(*impl); });
+    p->thread.join();
 }
 
 std::vector<DiscoveredHost> Discoverer::Hosts() const { return p->table.Hosts(); }

@@ -1448,7 +1448,11 @@ TEST(EncounterEntry, TheMemoryReadingReachesTheCounters) {
     SceneDoor::world(enc.scene).perf.memStats = {};
     enc.enterCampaign(1, 1, 1, 1);
     const auto& perf = SceneDoor::world(enc.scene).perf;
+    // The address sanitizer's allocator keeps its own books: glibc's
+    // mallinfo2 reads zero under it.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_GT(perf.memStats.heapGoal, 0u);
+#endif
     EXPECT_EQ(perf.lastGCCount, uint32_t(perf.memStats.numGC));
 }
 

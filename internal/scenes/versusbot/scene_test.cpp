@@ -94,9 +94,10 @@ protected:
     setterRig setter;
     inputRig input;
     careerRig career;
-    Scene scene{&setter, &input};
+    // Before the scene: its destructor still hands over the match's recording.
     std::vector<std::vector<uint8_t>> files;
     std::vector<int64_t> levels;
+    Scene scene{&setter, &input};
 };
 
 // A roster key and a press on open ground place that tower in the player's

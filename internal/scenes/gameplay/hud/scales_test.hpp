@@ -16,12 +16,15 @@ struct scopedUIScale {
     scopedUIScale& operator=(const scopedUIScale&) = delete;
 };
 
-// The scale is read while drawing: it must outlive the guard.
+// The scale is read while drawing: the guard holds its own copy.
 struct scopedWindowScale {
-    explicit scopedWindowScale(const double& scale) { shapes::SetWindowScaleSource(&scale); }
+    explicit scopedWindowScale(double s) : scale(s) { shapes::SetWindowScaleSource(&scale); }
     ~scopedWindowScale() { shapes::SetWindowScaleSource(nullptr); }
     scopedWindowScale(const scopedWindowScale&) = delete;
     scopedWindowScale& operator=(const scopedWindowScale&) = delete;
+
+private:
+    double scale;
 };
 
 struct scopedLayoutCheck {

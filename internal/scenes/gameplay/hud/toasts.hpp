@@ -20,7 +20,9 @@ struct achievementToastPlace {
 struct achievementToastPlaces {
     std::array<achievementToastPlace, ui::toastSlots> places{};
     size_t count = 0;
-    std::span<const achievementToastPlace> shown() const { return {places.data(), count}; }
+    std::span<const achievementToastPlace> shown() const& { return {places.data(), count}; }
+    // A span into a temporary would outlive it (a range-for over a call's result).
+    std::span<const achievementToastPlace> shown() const&& = delete;
 };
 
 // first: the end screen's header room (Right 0: none, the screen's corner).

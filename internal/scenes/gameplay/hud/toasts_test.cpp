@@ -50,7 +50,8 @@ TEST(AchievementToasts, InPlayTheyStackDownTheCornerAndANarrowHeaderShowsOne) {
     EXPECT_EQ(narrow.places[0].slot, 0u) << "in the header's row, not a slot down over the tabs";
     EXPECT_EQ(narrow.places[0].at.Right, room.Right);
     EXPECT_EQ(narrow.places[0].at.Top, room.Top);
-    EXPECT_TRUE(placeAchievementToasts({}, {1600, 40, 800}).shown().empty());
+    const auto none = placeAchievementToasts({}, {1600, 40, 800});
+    EXPECT_TRUE(none.shown().empty());
 }
 
 }  // namespace
