@@ -117,6 +117,20 @@ TEST(Discovery, BroadcasterAndDiscovererFindEachOtherOnLoopback) {
     EXPECT_EQ((*d)->Hosts().size(), 1u);
 }
 
+// A start that cannot bind answers with the reason and leaves nothing
+// behind (the sanitized run's leak check holds the second half).
+TEST(Discovery, AStartThatCannotBindFailsCleanly) {
+    data::Init();
+    DiscoveryNet n = loopback({});
+    n.BindAddress = "not-an-address";
+    auto d = Discoverer::New(n);
+    ASSERT_FALSE(d.has_value());
+    EXPECT_NE(d.error().Message().find("discovery address"), std::string::npos) << d.error().Message();
+    auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet", n);
+    ASSERT_FALSE(b.has_value());
+    EXPECT_NE(b.error().Message().find("discovery address"), std::string::npos) << b.error().Message();
+}
+
 // The expiry passes run on their own: they drop a silent host while the
 // listener hears, and a pass that fails ends them alone.
 TEST(Discovery, ExpiryRunsApartFromTheListener) {
