@@ -413,6 +413,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     if (const RepriseState* st = in.reprise;
         in.connectedGuest && st != nullptr && st->RewindActive && st->RewindAnimDur > 0)
         drawRewindOverlay(f, *st, rewindProgress(*st), rewind);
+    // The helper reads the frame's state: done before it goes.
+    if (f.marksStarted) workers.finish();
 }
 
 void battlefieldRenderer::sectionMark(std::chrono::nanoseconds drawTimings::*field) {
