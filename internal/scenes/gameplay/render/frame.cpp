@@ -170,8 +170,9 @@ void battlefieldRenderer::useWorkers(int threads) {
 }
 
 namespace {
-void runOnFrameWorkers(void* pool, int64_t n, shapes::vertexSpread::body b, void* job) {
-    static_cast<frameWorkers*>(pool)->run(n, b, job);
+void runOnFrameWorkers(void* pool, int64_t n, shapes::vertexSpread::body b, void* job, void (*first)(void*),
+                       void* firstJob) {
+    static_cast<frameWorkers*>(pool)->run(n, b, job, first, firstJob);
 }
 }  // namespace
 
