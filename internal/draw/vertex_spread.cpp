@@ -27,7 +27,7 @@ void writeBlock(void* job, int64_t start, int64_t end) {
 void writeSpreadVertices(const void* source, size_t first, size_t n, float* out, const drovik::VertexFinish& finish) {
     const auto& s = *static_cast<const spreadSource*>(source);
     spreadJob job{&s, first, out, &finish};
-    s.spread.run(s.spread.pool, int64_t(n), &writeBlock, &job);
+    s.spread.run(s.spread.pool, int64_t(n), &writeBlock, &job, finish.alongside, finish.alongsideJob);
 }
 
 }  // namespace hw::shapes

@@ -14,8 +14,9 @@ namespace hw::shapes {
 // The threads a batch may spread its vertices over; none set: the caller's alone.
 struct vertexSpread {
     using body = void (*)(void* job, int64_t start, int64_t end);
-    // Runs b over [0, n) on the pool's threads and returns once all is done.
-    void (*run)(void* pool, int64_t n, body b, void* job) = nullptr;
+    // Runs b over [0, n) on the pool's threads and returns once all is done;
+    // first(firstJob), when given, runs once on the calling thread meanwhile.
+    void (*run)(void* pool, int64_t n, body b, void* job, void (*first)(void*), void* firstJob) = nullptr;
     void* pool = nullptr;
     // Fewer vertices than this are written by the caller alone: handing
     // them out would cost more than it spreads.
@@ -36,7 +37,10 @@ inline drovik::VertexSource spreadVertices(size_t vertices, drovik::VertexSource
                                            const vertexSpread& s, spreadSource& held) {
     if (s.run == nullptr || vertices < vertexSpread::fromVertices) return drovik::VertexSource(vertices, w, ctx);
     held = {w, ctx, s};
-    return drovik::VertexSource(vertices, writeSpreadVertices, &held);
+    drovik::VertexSource source(vertices, writeSpreadVertices, &held);
+    // The draw's indices are written on the calling thread as the helpers start.
+    source.takesAlongside = true;
+    return source;
 }
 
 }  // namespace hw::shapes

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
@@ -479,8 +480,9 @@ TEST_F(SpriteTest, EnemySpritesDrawWhatTheirSeparateSpritesDraw) {
 }
 
 // A spread for the tests: blocks of an odd size, the last first, every
-// other one on a thread of its own.
-void runBackwardsApart(void*, int64_t n, vertexSpread::body b, void* job) {
+// other one on a thread of its own, and the caller's own work (the draw's
+// indices) between two of them.
+void runBackwardsApart(void*, int64_t n, vertexSpread::body b, void* job, void (*first)(void*), void* firstJob) {
     constexpr int64_t block = 1001;
     std::vector<std::thread> apart;
     for (int64_t k = (n - 1) / block; k >= 0; --k) {
@@ -489,6 +491,7 @@ void runBackwardsApart(void*, int64_t n, vertexSpread::body b, void* job) {
             apart.emplace_back([=] { b(job, start, end); });
         else
             b(job, start, end);
+        if (first != nullptr) std::exchange(first, nullptr)(firstJob);
     }
     for (auto& t : apart) t.join();
 }

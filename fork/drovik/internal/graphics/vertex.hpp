@@ -83,6 +83,10 @@ struct VertexFinish {
     // Floats from one vertex to the next: VertexFloatCount, or
     // ShortVertexFloatCount where the custom lane is left out.
     size_t stride = VertexFloatCount;
+    // The draw's other work, for a writer that spreads its vertices to run
+    // on the calling thread meanwhile; set only for a source that takes it.
+    void (*alongside)(void*) = nullptr;
+    void* alongsideJob = nullptr;
 
     // One vertex: position and source, colour, custom values.
     void put(float* out, __m128 p, __m128 c, __m128 u) const { putColoured(out, p, colour(c), u); }
@@ -204,6 +208,9 @@ struct VertexSource {
     size_t floats = 0;
     Writer writer = nullptr;
     const void* ctx = nullptr;
+    // The writer runs finish.alongside, once, on the calling thread, as the
+    // other threads start on the vertices.
+    bool takesAlongside = false;
 };
 
 // The indices of a draw. Where they are the first runs of a RepeatedIndices

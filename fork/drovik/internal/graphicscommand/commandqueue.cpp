@@ -629,11 +629,34 @@ size_t commandQueue::appendVertices(std::span<const float> vs, const VertexShift
     return nf;
 }
 
+size_t commandQueue::appendVerticesAndIndices(const VertexSource& vs, const graphics::IndexSource& is,
+                                              const VertexShift& shift, const VertexPrep* prep, gd::VertexRun run) {
+    // The base is the run's length before this draw's vertices count in.
+    const std::uint32_t base = indexBase(run);
+    if (vs.data || !vs.takesAlongside) {
+        const size_t added = appendVertices(vs, shift, prep, run);
+        appendIndices(is, base);
+        return added;
+    }
+    struct indexJob {
+        commandQueue* q;
+        const graphics::IndexSource* is;
+        std::uint32_t base;
+    } job{this, &is, base};
+    return appendVertices(vs, shift, prep, run, [](void* j) {
+        const auto& a = *static_cast<const indexJob*>(j);
+        a.q->appendIndices(*a.is, a.base);
+    }, &job);
+}
+
 size_t commandQueue::appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep,
-                                    gd::VertexRun run) {
+                                    gd::VertexRun run, void (*alongside)(void*), void* alongsideJob) {
     if (vs.data) return appendVertices(std::span<const float>(vs.data, vs.floats), shift, prep, run);
     const size_t n = vs.floats / VertexFloatCount;
-    if (n == 0) return 0;
+    if (n == 0) {
+        if (alongside != nullptr) alongside(alongsideJob);
+        return 0;
+    }
     auto& buf = run == gd::VertexRun::Short ? shortVertices : vertices;
     const size_t stride = run == gd::VertexRun::Short ? graphics::ShortVertexFloatCount : VertexFloatCount;
     size_t v0 = buf.size();
@@ -643,6 +666,7 @@ size_t commandQueue::appendVertices(const VertexSource& vs, const VertexShift& s
     const bool stream = n >= streamedVertices && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
     graphics::VertexFinish finish = finishFor(prep, shift, stream);
     finish.stride = stride;
+    finish.alongside = alongside, finish.alongsideJob = alongsideJob;
     vs.writer(vs.ctx, 0, n, out, finish);
     if (stream) _mm_sfence();
     prefetchAfterSmallDraw(buf, n);

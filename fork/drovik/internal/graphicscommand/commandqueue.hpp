@@ -296,7 +296,11 @@ private:
     size_t appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep,
                           gd::VertexRun run);
     size_t appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep,
-                          gd::VertexRun run);
+                          gd::VertexRun run, void (*alongside)(void*) = nullptr, void* alongsideJob = nullptr);
+    // The vertices, then the indices from the run's base before them; where
+    // the writer takes it, the indices are written while it spreads.
+    size_t appendVerticesAndIndices(const VertexSource& vs, const graphics::IndexSource& is, const VertexShift& shift,
+                                    const VertexPrep* prep, gd::VertexRun run);
     void prefetchAfterSmallDraw(const uninitializedBuffer<float>& run, size_t n);
     // Whether n more vertices overflow the run's indices since the last split.
     bool overflows(gd::VertexRun run, std::int64_t nv) const;
@@ -357,8 +361,7 @@ inline bool commandQueue::AppendToLastDraw(const Image& dst, const VertexSource&
         return false;
     auto* last = static_cast<drawTrianglesCommand*>(commands.back().get());
     if (overflows(last->run, nv)) return false;
-    const size_t added = appendVertices(vs, shift, prep, last->run);
-    appendIndices(is, indexBase(last->run));
+    const size_t added = appendVerticesAndIndices(vs, is, shift, prep, last->run);
     (last->run == gd::VertexRun::Full ? tmpNumVertexFloats : tmpNumShortVertexFloats) +=
         static_cast<std::int64_t>(added);
     mergeInto(last, added, static_cast<std::int64_t>(is.size()), dstRegion);

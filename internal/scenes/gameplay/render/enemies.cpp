@@ -465,6 +465,9 @@ void drawEnemies(frameCtx& f, void (*before)(void*), void* beforeJob) {
         // alone would queue, in its order.
         f.r.workers.run(int64_t(count), &stageEnemies, &shared, [](void* r) { (*static_cast<decltype(ready)*>(r))(); },
                         &ready);
+        // The marks read the staging and batches of their own: a helper fills
+        // them while the sprites are queued.
+        startStagedMarks(f);
         const auto gathered = queueStagedEnemies(shared, sprites, liquid, cues, flyers, inner, fades, spriteCache);
         flashes = gathered.flashes, readableCount = gathered.readableCount, readableKept = gathered.readableKept;
         f.r.res.barStartsCounted = true;

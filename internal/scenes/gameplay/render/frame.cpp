@@ -170,8 +170,9 @@ void battlefieldRenderer::useWorkers(int threads) {
 }
 
 namespace {
-void runOnFrameWorkers(void* pool, int64_t n, shapes::vertexSpread::body b, void* job) {
-    static_cast<frameWorkers*>(pool)->run(n, b, job);
+void runOnFrameWorkers(void* pool, int64_t n, shapes::vertexSpread::body b, void* job, void (*first)(void*),
+                       void* firstJob) {
+    static_cast<frameWorkers*>(pool)->run(n, b, job, first, firstJob);
 }
 }  // namespace
 
@@ -413,6 +414,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     if (const RepriseState* st = in.reprise;
         in.connectedGuest && st != nullptr && st->RewindActive && st->RewindAnimDur > 0)
         drawRewindOverlay(f, *st, rewindProgress(*st), rewind);
+    // The helper reads the frame's state: done before it goes.
+    if (f.marksStarted) workers.finish();
 }
 
 void battlefieldRenderer::sectionMark(std::chrono::nanoseconds drawTimings::*field) {

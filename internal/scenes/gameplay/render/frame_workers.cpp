@@ -67,6 +67,16 @@ void frameWorkers::run(int64_t count, body r, void* j, void (*first)(void*), voi
         if (count > 0) r(j, 0, count);
         return;
     }
+    start(count, r, j);
+    if (first != nullptr) first(firstJob);
+    finish();
+}
+
+void frameWorkers::start(int64_t count, body r, void* j) {
+    if (helpers.empty() || open || count <= 0) {
+        if (count > 0) r(j, 0, count);
+        return;
+    }
     const int64_t threads = this->count();
     // About eight blocks a thread evens out a thread the system holds back;
     // whole cache lines of the passes' per-index arrays at each block's ends.
@@ -80,12 +90,15 @@ void frameWorkers::run(int64_t count, body r, void* j, void (*first)(void*), voi
         { std::lock_guard lk(m); }
         wake.notify_all();
     }
-    if (first != nullptr) {
-        open = true;
-        first(firstJob);
-        open = false;
-    }
-    work(passOf);
+    open = started = true;
+    startedPass = passOf;
+}
+
+void frameWorkers::finish() {
+    if (!started) return;
+    open = started = false;
+    work(startedPass);
+    const int64_t blocks = int64_t(word.load(std::memory_order_relaxed) >> 24 & 0xFFFFFF);
     auto all = [&] { return done.load() >= blocks; };
     if (!core::SpinUntil(callerSpin, all)) {
         std::unique_lock lk(m);

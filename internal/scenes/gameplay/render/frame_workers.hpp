@@ -39,6 +39,13 @@ public:
     // first runs on the calling thread alone.
     void run(int64_t n, body run, void* job, void (*first)(void*) = nullptr, void* firstJob = nullptr);
 
+    // The same pass left running while the caller goes on: start hands the
+    // blocks out and returns; finish takes what is left and returns once
+    // every block is done. Until then a pass started on the caller runs on
+    // it alone. Without helpers, or inside a pass, start runs it all at once.
+    void start(int64_t n, body run, void* job);
+    void finish();
+
 private:
     void helper();
     void work(uint64_t passOf);
@@ -46,6 +53,8 @@ private:
 
     std::vector<std::thread> helpers;
     bool open = false;  // the caller is inside a pass; only the caller reads or writes it
+    bool started = false;  // a started pass waits for finish; the caller's alone
+    uint64_t startedPass = 0;
     // The open pass: written by the caller only while no block is out, and
     // read by a thread only once it holds a block of the pass.
     body current = nullptr;

@@ -78,6 +78,31 @@ TEST(FrameWorkers, CallersFirstWorkRunsOnceAndItsPassesAlone) {
     }
 }
 
+// A pass left running while the caller goes on: its indices each once by
+// finish, a pass the caller runs meanwhile runs on it alone, a finish with
+// nothing started does nothing, and the pool goes on as before.
+TEST(FrameWorkers, StartedPassIsDoneByFinish) {
+    for (int threads : {1, 2, 4}) {
+        frameWorkers w;
+        w.resize(threads);
+        for (int64_t n : {int64_t(1), int64_t(2500)}) {
+            counts started, meanwhile, after;
+            started.hits.assign(size_t(n), 0);
+            meanwhile.hits.assign(900, 0);
+            after.hits.assign(3000, 0);
+            w.start(n, &countRange, &started);
+            w.run(int64_t(meanwhile.hits.size()), &countRange, &meanwhile);
+            w.finish();
+            w.finish();
+            w.run(int64_t(after.hits.size()), &countRange, &after);
+            size_t wrong = 0;
+            for (const counts* c : {&started, &meanwhile, &after})
+                for (uint8_t h : c->hits) wrong += h != 1;
+            EXPECT_EQ(wrong, 0u) << threads << " threads, " << n;
+        }
+    }
+}
+
 TEST(FrameWorkers, ResizesWithinItsBounds) {
     frameWorkers w;
     w.resize(9);

@@ -859,17 +859,20 @@ TEST_F(BattlefieldGolden, EnemyPassDrawsTheSameOnEveryThreadCount) {
 
 // The marks' health bars spread over helpers are what the marks alone add:
 // full and hurt enemies with and without shield and armour rows, at a low
-// quality level and at one that hides full bars and the extra rows, and a
-// field with more bars than the batch holds, where the marks add them as
-// they go and draw the full batch on the way. The batches keep their last
-// lines and discs once drawn: those are compared, with the draws' count.
+// quality level and at one that hides full bars and the extra rows, and
+// fields with more bars or more discs than their batch holds, where the
+// marks add them as they go and draw the full batch on the way. The batches
+// keep their last lines and discs once drawn: those are compared, with the
+// draws' count.
 TEST_F(BattlefieldGolden, HealthBarsAreTheSameOnEveryThreadCount) {
     struct fieldCase {
         size_t enemies;
         int64_t quality;
         bool overflows;
+        int64_t resonance = 0;  // every enemy's stacks, where set: ten discs each
     };
-    for (const fieldCase c : {fieldCase{1500, 0, false}, fieldCase{1500, 5, false}, fieldCase{8500, 0, true}}) {
+    for (const fieldCase c : {fieldCase{1500, 0, false}, fieldCase{1500, 5, false}, fieldCase{8500, 0, true},
+                              fieldCase{2500, 0, true, 8}}) {
         World w;
         scenePresentation look;
         std::vector<Enemy> field(c.enemies);
@@ -883,7 +886,8 @@ TEST_F(BattlefieldGolden, HealthBarsAreTheSameOnEveryThreadCount) {
             e.MaxShield = c.overflows || i % 2 == 0 ? 50 : 0, e.Shield = i % 5 == 0 ? 50 : 20;
             e.MaxArmor = c.overflows || i % 3 != 1 ? 40 : 0, e.Armor = i % 7 == 0 ? 40 : 10;
             // Other marks in the same pass: discs and tints.
-            e.ResonanceStacks = i % 16 == 0 ? 3 : 0, e.PoisonTimer = i % 4 == 0, e.VirusAttached = i % 32 == 0;
+            e.ResonanceStacks = c.resonance > 0 ? c.resonance : i % 16 == 0 ? 3 : 0;
+            e.PoisonTimer = i % 4 == 0, e.VirusAttached = i % 32 == 0;
             w.enemies.push_back(&e);
         }
         w.time = 2.5;

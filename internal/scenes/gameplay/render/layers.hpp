@@ -45,6 +45,11 @@ struct frameCtx {
     // marks go to in r.res.readable.
     bool readableKept = false;
     bool daCapoFlashes = false;  // the enemy pass saw a Da Capo flash
+    // A helper fills the ordinary enemies' marks from the spread pass's
+    // staging while the pass goes on; the marks wait for it, then add those
+    // of the marked first ones' followers.
+    bool marksStarted = false;
+    size_t marksDone = 0;  // the helper's: the readable enemies it marked, in order
 };
 
 // Adds to a batch; a full batch is drawn and emptied first, and counted.
@@ -398,6 +403,11 @@ void drawBosses(frameCtx& f);
 RGBA healthBarColor(double fraction);
 double guardedFraction(double value, double max);
 void drawEnemyReadabilityHUD(frameCtx& f, bool bosses);
+// Starts the ordinary enemies' marks on a helper from the spread enemy
+// pass's staging, where the frame has helpers and room for every readable
+// enemy; the marks take them up. Nothing the marks' batches hold may be
+// drawn or added until then.
+void startStagedMarks(frameCtx& f);
 
 // Damage numbers, status words and labels (their records and text: world/damage_numbers.hpp).
 void drawDamageNumbers(frameCtx& f);

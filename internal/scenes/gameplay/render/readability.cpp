@@ -78,9 +78,11 @@ struct statusShaders {
 // halves and read back at once, and that read waits for both stores.
 // Inline in the marks pass: most enemies wear none of these, and a call
 // for each would save and restore its registers for nothing.
+// disc(c, alpha, x, y, r) adds a disc of c at the alpha.
+template <class Disc>
 [[gnu::always_inline]] inline void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses,
                                                      const statusShaders& status, const Enemy& e, double Px,
-                                                     double Py) {
+                                                     double Py, Disc&& disc) {
     if (f.reduced) return;
     const double t = f.t, S = e.Def->Size;
     if (auto* tints = status.tints) {
@@ -105,38 +107,38 @@ struct statusShaders {
     }
     if (const int64_t s = e.ResonanceStacks; s > 0) {
         const double u = 0.6 + 0.4 * DrawingSin(4 * t + 0.1 * Px), R1 = S + 4 + 8.0 * double(s) / 5;
-        readabilityDisc(f, rgba(255, 50, 200, 255), 80 + 120 * (double(s) / 5) * u, Px, Py, R1);
-        if (s > 2) readabilityDisc(f, rgba(180, 30, 255, 255), 40 + 60 * (double(s) / 5) * u, Px, Py, R1 + 6);
+        disc(rgba(255, 50, 200, 255), 80 + 120 * (double(s) / 5) * u, Px, Py, R1);
+        if (s > 2) disc(rgba(180, 30, 255, 255), 40 + 60 * (double(s) / 5) * u, Px, Py, R1 + 6);
         for (int64_t i = 0; i < s; ++i)
-            readabilityDisc(f, rgba(255, byteOf(50 + 40 * double(i)), byteOf(200 + 11 * double(i)), 255),
+            disc(rgba(255, byteOf(50 + 40 * double(i)), byteOf(200 + 11 * double(i)), 255),
                  200 * (0.7 + 0.3 * pulses.resonanceDot(t, i)), Px - 3 * double(s - 1) + 6 * double(i),
                  Py - S - 18, 2.5);
     }
     if (e.AuraSpeedBuff > 0) {
         for (int i = 0; i < 3; ++i) {
             const double m = frac(4 * t + 0.33 * i);
-            readabilityDisc(f, speedAura, 180 * (1 - m), Px - 12 * m, Py + 3 * DrawingSin(2 * i + 6 * t), 2 - 0.8 * m);
+            disc(speedAura, 180 * (1 - m), Px - 12 * m, Py + 3 * DrawingSin(2 * i + 6 * t), 2 - 0.8 * m);
         }
-        readabilityDisc(f, speedAura, 30 * (0.6 + 0.4 * DrawingSin(5 * t + 0.1 * Px)), Px, Py, S + 3);
+        disc(speedAura, 30 * (0.6 + 0.4 * DrawingSin(5 * t + 0.1 * Px)), Px, Py, S + 3);
     }
-    if (e.HasWardenShield && e.Shield > 0) readabilityDisc(f, wardenAura, 220 * (0.7 + 0.3 * pulses.warden), Px, Py - S - 22, 2.5);
-    if (e.NearWarden) readabilityDisc(f, wardenAura, 25 * (0.5 + 0.5 * DrawingSin(3 * t + 0.1 * Py)), Px, Py, S + 4);
+    if (e.HasWardenShield && e.Shield > 0) disc(wardenAura, 220 * (0.7 + 0.3 * pulses.warden), Px, Py - S - 22, 2.5);
+    if (e.NearWarden) disc(wardenAura, 25 * (0.5 + 0.5 * DrawingSin(3 * t + 0.1 * Py)), Px, Py, S + 4);
     if (const double iv = e.Def->SpawnMinionInterval; iv > 0 && !e.Dead && e.MinionSpawnTimer > 0 &&
                                                        e.MinionSpawnTimer <= 0.3 * iv) {
         const double q = 1 - e.MinionSpawnTimer / (0.3 * iv);
-        readabilityDisc(f, rgba(200, 180, 50, 255), 60 + 140 * q * std::abs(DrawingSin(8 * t)), Px, Py, S + 6 + 4 * q);
+        disc(rgba(200, 180, 50, 255), 60 + 140 * q * std::abs(DrawingSin(8 * t)), Px, Py, S + 6 + 4 * q);
     }
     if (e.NearMender) {
         for (int i = 0; i < 2; ++i) {
             const double m = frac(2.5 * t + 0.5 * i);
-            readabilityDisc(f, menderAura, 200 * (1 - m), Px + 6 * DrawingSin(3 * i + 4 * t), Py - 18 * m, 1.8 - 0.6 * m);
+            disc(menderAura, 200 * (1 - m), Px + 6 * DrawingSin(3 * i + 4 * t), Py - 18 * m, 1.8 - 0.6 * m);
         }
-        readabilityDisc(f, menderAura, 25 * (0.5 + 0.5 * DrawingSin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
+        disc(menderAura, 25 * (0.5 + 0.5 * DrawingSin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
     }
-    if (e.VirusAttached) readabilityDisc(f, virus, 120 * (0.6 + 0.4 * pulses.virus), Px, Py, S + 5 + 2 * pulses.virusSize);
+    if (e.VirusAttached) disc(virus, 120 * (0.6 + 0.4 * pulses.virus), Px, Py, S + 5 + 2 * pulses.virusSize);
     if (const auto type = int64_t(e.Def->AuraType); type != 0) {
         const double a = 0.5 + 0.5 * DrawingSin(3 * t + 0.05 * Px + 0.05 * Py);
-        readabilityDisc(f, auraColor(type), 10 + 10 * a, Px, Py, S + 6 + a);
+        disc(auraColor(type), 10 + 10 * a, Px, Py, S + 6 + a);
     }
 }
 
@@ -295,28 +297,101 @@ bool spreadHealthBars(frameCtx& f, std::span<const readableEnemy> list, Others& 
                     &Enemy::VirusAttached>(e);
 }
 
+// The discs an enemy's effects add at most.
+uint64_t mostEffectDiscs(const Enemy& e) { return 14 + uint64_t(std::max<int64_t>(e.ResonanceStacks, 0)); }
+
+// The marks' batches emptied, as every marks pass starts.
+void resetMarkBatches(frameCtx& f) {
+    f.r.healthBarBatch->Reset();
+    f.r.res.circleBatch->Reset();
+    if (auto* tints = shapes::StatusEffects()) tints->Reset();
+    if (auto* rings = shapes::StatusRings()) rings->Reset();
+    f.r.statusRingCount = 0;
+}
+
+// On a helper: the readable enemies' marks in the staging's order, as the
+// marks add them, up to the first that might not fit its batches (where
+// the marks would draw a full batch), which the marks then go on from.
+void markStaged(void* job, int64_t, int64_t) {
+    frameCtx& f = *static_cast<frameCtx*>(job);
+    auto& bars = *f.r.healthBarBatch;
+    auto& circles = *f.r.res.circleBatch;
+    resetMarkBatches(f);
+    const sharedPulses pulses(f.t);
+    const statusShaders status{shapes::StatusEffects(), shapes::StatusRings()};
+    // Room is checked before each enemy: a disc never fails here.
+    auto disc = [&circles] [[gnu::always_inline]] (RGBA c, double alpha, double x, double y, double r) {
+        (void)circles.Add(withAlpha(c, byteOf(alpha)), x, y, r);
+    };
+    const stagedEnemy* const staged = f.r.res.staged.get();
+    Enemy* const* const enemies = f.w.enemies.data();
+    const size_t count = f.w.enemies.size();
+    size_t marked = 0;
+    std::array<shapes::LineBatch::bar, 4> rows;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + prefetchDistance < count && (staged[i + prefetchDistance].flags & stagedEnemy::readable))
+            askMarkFields(*enemies[i + prefetchDistance]);
+        const stagedEnemy& st = staged[i];
+        if (!(st.flags & stagedEnemy::live) || !(st.flags & stagedEnemy::readable)) continue;
+        const Enemy& e = *enemies[i];
+        if (uint64_t(circles.maxCircles - circles.count) < mostEffectDiscs(e) ||
+            bars.maxLines - bars.count < int(st.barRows))
+            break;
+        batchEnemyEffects(f, pulses, status, e, st.pos.X, st.pos.Y, disc);
+        if (healthBarRows(f.quality, e) != 0) {
+            size_t n = 0;
+            const double L = healthBars(f.quality, e, st.pos, rows, n);
+            (void)bars.AddHorizontals(L, std::span(rows).first(n));
+        }
+        ++marked;
+    }
+    f.marksDone = marked;
+}
+
 }  // namespace
+
+void startStagedMarks(frameCtx& f) {
+    auto& r = f.r;
+    // Every readable enemy has its place in the marks' list.
+    if (r.workers.count() < 2 || f.w.enemies.size() > r.res.readableCapacity || r.res.staged == nullptr ||
+        r.healthBarBatch == nullptr || r.res.circleBatch == nullptr)
+        return;
+    f.marksStarted = true;
+    f.marksDone = 0;
+    r.workers.start(1, &markStaged, &f);
+}
 
 void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     auto& bars = *f.r.healthBarBatch;
     auto& circles = *f.r.res.circleBatch;
-    bars.Reset();
-    circles.Reset();
+    // What the helper marked is kept; the rest follows in the list's order.
+    size_t premarked = 0;
+    if (!bosses && f.marksStarted) {
+        f.r.workers.finish();
+        f.marksStarted = false;
+        if (f.readableKept) {
+            premarked = f.marksDone;
+        } else {
+            resetMarkBatches(f);
+        }
+    } else {
+        resetMarkBatches(f);
+    }
     auto* tints = shapes::StatusEffects();
     auto* rings = shapes::StatusRings();
-    if (tints != nullptr) tints->Reset();
-    if (rings != nullptr) rings->Reset();
-    f.r.statusRingCount = 0;
     const auto& a = f.area;
     const sharedPulses pulses(f.t);
     const statusShaders status{tints, rings};
+    auto disc = [&f] [[gnu::always_inline]] (RGBA c, double alpha, double x, double y, double r) {
+        readabilityDisc(f, c, alpha, x, y, r);
+    };
     // Inline: in the loop over thousands of enemies a call would save and
     // restore its registers at every one.
     auto marks = [&] [[gnu::always_inline]] (const Enemy& e, geom::Vec2 P) {
         if (bosses)
             drawBossStatus(f, e, P);
         else
-            batchEnemyEffects(f, pulses, status, e, P.X, P.Y);
+            batchEnemyEffects(f, pulses, status, e, P.X, P.Y, disc);
         batchEnemyHealthBar(f, e, P);
     };
     auto mark = [&](const Enemy* e) {
@@ -330,16 +405,18 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
         for (int64_t j = 0; j < kept.drawCount; ++j) mark(kept.drawEnemies[size_t(j)]);
     } else if (!bosses && f.readableKept) {
         // The enemy pass chose them and placed them: only their marks are left.
-        const std::span<const readableEnemy> list(f.r.res.readable.get(), f.r.res.readableCount);
+        const std::span<const readableEnemy> list =
+            std::span<const readableEnemy>(f.r.res.readable.get(), f.r.res.readableCount).subspan(premarked);
         // Bars and the other marks fill batches of their own, drawn after
         // the pass: with every bar already in, the rest follow alone.
         auto effects = [&] {
             for (size_t i = 0; i < list.size(); ++i) {
                 if (i + prefetchDistance < list.size()) askMarkFields(*list[i + prefetchDistance].e);
-                batchEnemyEffects(f, pulses, status, *list[i].e, list[i].pos.X, list[i].pos.Y);
+                batchEnemyEffects(f, pulses, status, *list[i].e, list[i].pos.X, list[i].pos.Y, disc);
             }
         };
-        if (!spreadHealthBars(f, list, effects)) {
+        // The spread bars count from the list's first: only a whole list goes there.
+        if (premarked != 0 || !spreadHealthBars(f, list, effects)) {
             for (size_t i = 0; i < list.size(); ++i) {
                 if (i + prefetchDistance < list.size()) askMarkFields(*list[i + prefetchDistance].e);
                 marks(*list[i].e, list[i].pos);
