@@ -299,10 +299,16 @@ hw::Result<void> Context::resume() {
 
 void Context::close() {
     closing.store(true);
-    std::lock_guard lk(m);
-    for (auto& p : playingPlayers) (void)p->Close();
-    playingPlayers.clear();
-    playingSetGone = true;
+    // The players close without the context's lock: a Play holds its
+    // player's lock while it registers here, so closing them under ours
+    // could deadlock against one on another thread.
+    std::vector<std::shared_ptr<playerImpl>> players;
+    {
+        std::lock_guard lk(m);
+        players.swap(playingPlayers);
+        playingSetGone = true;
+    }
+    for (auto& p : players) (void)p->Close();
     std::lock_guard fl(factory->m);
     factory->ctx.reset();  // the output module's context itself lives on
 }
