@@ -452,12 +452,14 @@ TEST_F(SynesthesiaTab, FolderLineAndACutLastRow) {
     const RGBA A = tabAccentColor(TabSynesthesia);
     const int a[3] = {A.R, A.G, A.B};
     // The strongest pixel of the path's text in the accent's brightest channel,
-    // right of the ".." row the scroll lifts over the line's start.
+    // right of the ".." row the scroll lifts over the line's start, from the
+    // folder's fixed name on: its stems reach full cover, where the digits
+    // the temporary folder's name ends in vary from run to run.
     const int c = a[0] >= a[1] && a[0] >= a[2] ? 0 : a[1] >= a[2] ? 1 : 2;
     const int bg = at(P + 10, T + 70, c);
     int top = 0;
     for (int y = T + 62; y < T + 80; ++y)
-        for (int x = P + 120; x < P + 400; ++x) top = std::max(top, at(x, y, c));
+        for (int x = P + 70; x < P + 400; ++x) top = std::max(top, at(x, y, c));
     // The small face's strokes stop a little short of full cover at their
     // peak; alpha 180 would read about 57 below.
     EXPECT_NEAR(top, a[c], 16);
