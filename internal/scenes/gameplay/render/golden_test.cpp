@@ -30,6 +30,8 @@
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/golden_fixture.hpp"
 #include "internal/render/shapes/status_effects.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -1117,6 +1119,25 @@ TEST_F(BattlefieldGolden, LevelEndTransition) {
     EXPECT_NEAR(c[0], 22, 1);
     EXPECT_NEAR(c[1], 62, 1);
     EXPECT_NEAR(c[2], 45, 1);
+}
+
+// The HUD's text is queued for the readable layer: the transition's black
+// covers it as it covers the panels, not only the panels with the text left lit.
+TEST_F(BattlefieldGolden, LevelEndTransitionCoversQueuedText) {
+    battlefieldRenderer r;
+    auto img = blankFrame();
+    auto layer = drovik::NewImage(goldenW, goldenH);
+    ui::BeginCrispUIFrame(img.get(), layer.get());
+    ui::DrawUITextSized(img.get(), "ENDLESS - WAVE 6", 200, 200, 40, rgba(255, 255, 255, 255));
+    r.drawLocalResultTransitionEffects(img.get(), 1, 1.5, 0);
+    // The frame's end composites whatever is still queued.
+    const auto regions = ui::FinishCrispUIFrameRegions();
+    ui::CompositeCrispUIRegions(img.get(), layer.get(), regions, nullptr);
+    const auto px = drovik::testgl::pixels(img.get());
+    int lit = 0;
+    for (int y = 180; y < 280; ++y)
+        for (int x = 180; x < 700; ++x) lit += px[size_t(4 * (y * goldenW + x))] > 0x20;
+    EXPECT_EQ(lit, 0);
 }
 
 // The selection box: a faint cyan fill inside a cyan edge, whichever corner the drag began at.

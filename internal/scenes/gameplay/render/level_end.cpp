@@ -4,6 +4,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/ui/crisp.hpp"
 
 // The full-screen transition between the end of play and the end screen,
 // while the victory or defeat delay counts down from 4 s.
@@ -63,6 +64,8 @@ void battlefieldRenderer::drawLevelEndEffectsAccessible(drovik::Image* dst, bool
 }
 
 void battlefieldRenderer::drawLocalResultTransitionEffects(drovik::Image* dst, int kind, double timer, double time) {
+    // The transition covers the whole screen: the HUD's queued text lies under it too.
+    ui::FlushReadableLayer(dst);
     if (settings.photosensitive)
         drawLevelEndEffectsAccessible(dst, kind == 0, timer);
     else
