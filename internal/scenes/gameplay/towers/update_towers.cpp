@@ -451,7 +451,8 @@ void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
 // ---- per-frame ----
 
 void prepareTowersForFrame(World& s, double dt) {
-    bool prismEnded = false, nexusEnded = false, inPlace = true;
+    // Asked only where the helpers may take the projectile phase's probes.
+    bool prismEnded = false, nexusEnded = false, inPlace = s.workers.spreading();
     for (Tower* t : s.towers) {
         if (t->CorruptionEffect != corruptionEffect::none) {
             t->CorruptionTimer += dt;
