@@ -474,7 +474,10 @@ void World::updateSynergyPlusTimers(double dt) {
     // With neither refraction nothing from here to the projectile phase
     // moves an enemy: that phase's probes are taken first.
     const bool toxicRefraction = synergyPlusActive(*this, plusSynergy::toxicRefraction);
-    workers.probesAhead = !frozenPrism && !toxicRefraction && takeProbesAhead(*this);
+    // The tower phase may have taken them already.
+    const bool early = workers.probesEarly;
+    workers.probesEarly = false;
+    workers.probesAhead = !frozenPrism && !toxicRefraction && (early || takeProbesAhead(*this));
     enemyMarkClocks& c = enemySide.marks;
     // A step back (or none a number can say) runs every record's splash time
     // and the other marks of every enemy.

@@ -345,6 +345,51 @@ TEST(TowerPhase, SameResultOnAnyWorkerCount) {
     EXPECT_EQ(digests[0], digests[2]);
 }
 
+// The projectile phase's probes, where the workers take them beside the
+// tower phase, are where the enemies stand when that phase begins; a
+// sentinel's knockback in the tower phase leaves them to be taken after it.
+TEST(TowerPhase, ProbesTakenAheadAreWhereTheEnemiesStand) {
+    for (bool knockback : {false, true}) {
+        SCOPED_TRACE(knockback ? "knockback" : "no knockback");
+        Field f(4);
+        f.s.workers.enemyProbes.resize(4000);
+        for (int i = 0; i < 40; ++i) f.tower(i % 2 ? "rapid" : "splash", 200 + 15 * (i % 10), 300 + 15 * (i / 10));
+        if (knockback) {
+            for (int i = 0; i < 4; ++i) {
+                Tower* t = f.tower("sentinel", 380 + 40 * i, 400);
+                t->SentinelAiming = false, t->SentinelFacing = -std::numbers::pi / 2;
+                t->SentinelArcWidth = std::numbers::pi;
+                t->ActiveMode = 43, t->SentinelKnockback = 60, t->SentinelPinDuration = 0.05;
+            }
+        }
+        for (int i = 0; i < 3000; ++i) f.enemy(360 + 1.5 * (i % 100), 250 + 3 * (i / 100), &f.ground)->HP = 1e9;
+        int checked = 0;
+        bool moved = false;
+        const double dt = 1.0 / 60;
+        for (int k = 0; k < 240; ++k) {
+            f.s.enemyGrid->Clear();
+            for (Enemy* e : f.s.enemies) f.s.enemyGrid->InsertPrepared(e->Pos.X, e->Pos.Y);
+            ++f.s.replayTick;
+            std::vector<geom::Vec2> before;
+            for (const Enemy* e : f.s.enemies) before.push_back(e->Pos);
+            f.s.updateTowers(dt);
+            f.s.updateSynergyPlusTimers(dt);
+            for (size_t i = 0; i < f.s.enemies.size(); ++i) moved = moved || !(f.s.enemies[i]->Pos == before[i]);
+            if (f.s.workers.probesAhead) {
+                ++checked;
+                for (size_t i = 0; i < f.s.enemies.size(); ++i) {
+                    const enemyProbe& q = f.s.workers.enemyProbes[i];
+                    const Enemy* e = f.s.enemies[i];
+                    ASSERT_TRUE(q.X == e->Pos.X && q.Y == e->Pos.Y && q.Size == e->Def->Size) << "tick " << k << " enemy " << i;
+                }
+            }
+            f.s.updateProjectiles(dt);
+        }
+        EXPECT_GT(checked, 100);
+        EXPECT_EQ(moved, knockback);
+    }
+}
+
 // The flight pass tests distance against copies of the enemies' positions
 // taken as it begins. Enemies that moved after the grid was built are met
 // where they stand, exactly as without the copies, on any worker count.

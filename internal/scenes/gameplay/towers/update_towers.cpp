@@ -123,6 +123,44 @@ bool keepsTeslaGuesses(const Tower* t) {
     }
 }
 
+// Whether t's step in the tower phase leaves every enemy where it stands: a
+// reconfiguration that ends this tick rebuilds the towers, and of the
+// special types only those that damage, slow, weaken or kill qualify.
+bool keepsEnemiesInPlace(const Tower* t, double dt) {
+    if (t->Reconfiguring && !(t->ReconfigureTimer - dt > 0)) return false;
+    return !specialType(t) || keepsTeslaGuesses(t);
+}
+
+// Whether the projectile phase's probes may be taken beside the tower
+// phase: from there to that phase nothing moves an enemy, changes its
+// definition or the list, where the towers' steps keep them in place (as
+// the preamble finds), no hero acts, the complex synergies that strike or
+// pull are not formed, and no run's hooks may act on a hit.
+bool probesEarlyHold(const World& s) {
+    const workerState& w = s.workers;
+    const complexSynergyState& c = s.towerSide.synergy.complex;
+    return w.spreading() && !w.pool.passOpen() && !w.marksSweepLeft &&
+           !s.projectiles.empty() && !s.enemies.empty() && w.enemyProbes.size() >= s.enemies.size() &&
+           s.heroTower == nullptr && s.coopHeroTowers[0] == nullptr && s.coopHeroTowers[1] == nullptr &&
+           !c.ExtinctionActive && !c.DeadZoneActive && !c.ConvergenceActive &&
+           !(s.gameMode == ModeRoguelike && s.towerSide.run != nullptr);
+}
+
+// The pass of those probes, open on the workers from before the preamble
+// (which moves no enemy) to the end of the marks, unless another pass or a
+// step that may move an enemy comes first.
+struct probesBeside {
+    bool open = false;
+    // keep: nothing has moved an enemy since it opened.
+    void finish(World& s, bool keep) {
+        if (!open) return;
+        open = false;
+        s.workers.pool.finish(s.workers.stallLimit, "projectile_probes");
+        s.workers.probesEarly = keep;
+        if (keep) ++s.workers.probesAheadPasses;
+    }
+};
+
 // Below this many searches the target pass stays on the game thread: the
 // pass and the bounds it walks cost more than a few searches.
 constexpr int64_t minSpreadSearches = 4;
@@ -286,10 +324,11 @@ constexpr int64_t minSpreadFacings = 128;
 // not two. The early aims are for the targets the towers hold before the
 // pass, and hold only while nothing in it voids the teslas' guesses, as
 // the same searches of the same enemies.
-void searchAhead(World& s, int64_t n, uint64_t tick, double dt) {
+void searchAhead(World& s, int64_t n, uint64_t tick, double dt, probesBeside& probes) {
     workerState& w = s.workers;
     w.earlyAims = false;
     if (!markTeslaGuesses(s, dt)) return;
+    probes.finish(s, true);
     w.earlyAims = w.shotAims.size() >= size_t(n) && afterShotSearches(s, n, tick, true, dt).count >= minSpreadAimSearches;
     takeTargetBounds(s);
     if (w.earlyAims) {
@@ -412,7 +451,8 @@ void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
 // ---- per-frame ----
 
 void prepareTowersForFrame(World& s, double dt) {
-    bool prismEnded = false, nexusEnded = false;
+    // Asked only where the helpers may take the projectile phase's probes.
+    bool prismEnded = false, nexusEnded = false, inPlace = s.workers.spreading();
     for (Tower* t : s.towers) {
         if (t->CorruptionEffect != corruptionEffect::none) {
             t->CorruptionTimer += dt;
@@ -454,7 +494,9 @@ void prepareTowersForFrame(World& s, double dt) {
             ariaBoost b = isARIABoosted(s.ariaBoostZones, t);
             t->ARIABoostDamage = b.damage, t->ARIABoostRate = b.rate;
         }
+        inPlace = inPlace && keepsEnemiesInPlace(t, dt);
     }
+    s.workers.enemiesStayInPlace = inPlace;
     // The nexus's tripled aura ends with its ultimate.
     if (nexusEnded) recalculateNexusBuffsAndStats(s);
     if (prismEnded) recomputePrismBounds(s);
@@ -666,11 +708,20 @@ void fireTowerStandard(World& s, Tower* t, int64_t index, uint64_t replayTick, d
 void World::updateTowers(double dt) {
     traceStep("updateTowers");
     int64_t n = int64_t(towers.size());
+    // Where nothing moves an enemy before the projectile phase, the workers
+    // take its probes while this thread runs the preamble, the main pass
+    // and the marks, which read none of what they write.
+    workers.probesEarly = false;
+    probesBeside probes;
+    probes.open = probesEarlyHold(*this) && workers.pool.open(workers.projectileProbeChan, workers.projectileDoneChan,
+                                                              int64_t(enemies.size()), 0);
     prepareTowersForFrame(*this, dt);
+    // A tower's step may move enemies: the probes end here unused.
+    if (!workers.enemiesStayInPlace) probes.finish(*this, false);
     if (workers.count == 0 || (workers.count >= 2 && !workers.running)) startTowerWorkers(*this);
     uint64_t tick = replayTick;
     openTargetBounds(*this);
-    searchAhead(*this, n, tick, dt);
+    searchAhead(*this, n, tick, dt, probes);
     // Where the towers are many, the beams' facings and those of the shots
     // held are worked out on the workers: those owed before the shot pass
     // while it runs, the others after it.
@@ -713,6 +764,7 @@ void World::updateTowers(double dt) {
 
     // Target choice of the ordinary towers.
     const dueSearches searches = markRetargets(*this, n);
+    probes.finish(*this, true);
     bool parallel = workers.spreading() && n * int64_t(enemies.size()) >= 200000 &&
                     searches.count >= minSpreadSearches;
     earlyFacings early;

@@ -517,6 +517,11 @@ struct workerState {
     // has as many enemies as then.
     bool probesAhead = false;
     size_t probesAheadCount = 0;
+    // Taken earlier still, beside the tower phase's main pass, where nothing
+    // from there to the projectile phase moves an enemy (enemiesStayInPlace:
+    // the towers' steps this tick, as the phase's preamble found them).
+    bool probesEarly = false;
+    bool enemiesStayInPlace = false;
     // Mutable: searches take the World const and fill entries on first use.
     mutable targetCopy targeting;
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
