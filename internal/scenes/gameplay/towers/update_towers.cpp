@@ -151,12 +151,14 @@ bool probesEarlyHold(const World& s) {
 // step that may move an enemy comes first.
 struct probesBeside {
     bool open = false;
+    size_t count = 0;  // the enemies the pass covers
     // keep: nothing has moved an enemy since it opened.
     void finish(World& s, bool keep) {
         if (!open) return;
         open = false;
         s.workers.pool.finish(s.workers.stallLimit, "projectile_probes");
         s.workers.probesEarly = keep;
+        s.workers.probesEarlyCount = count;
         if (keep) ++s.workers.probesAheadPasses;
     }
 };
@@ -713,8 +715,9 @@ void World::updateTowers(double dt) {
     // and the marks, which read none of what they write.
     workers.probesEarly = false;
     probesBeside probes;
+    probes.count = enemies.size();
     probes.open = probesEarlyHold(*this) && workers.pool.open(workers.projectileProbeChan, workers.projectileDoneChan,
-                                                              int64_t(enemies.size()), 0);
+                                                              int64_t(probes.count), 0);
     prepareTowersForFrame(*this, dt);
     // A tower's step may move enemies: the probes end here unused.
     if (!workers.enemiesStayInPlace) probes.finish(*this, false);

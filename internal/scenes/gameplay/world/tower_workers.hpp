@@ -521,6 +521,7 @@ struct workerState {
     // from there to the projectile phase moves an enemy (enemiesStayInPlace:
     // the towers' steps this tick, as the phase's preamble found them).
     bool probesEarly = false;
+    size_t probesEarlyCount = 0;  // the list's length the pass covered
     bool enemiesStayInPlace = false;
     // Mutable: searches take the World const and fill entries on first use.
     mutable targetCopy targeting;
