@@ -1546,6 +1546,21 @@ TEST_F(PhoneHubPicture, StagePreviewOverlay) {
     EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
 }
 
+// A locked stage's map and key numbers are shaded, their queued text with them.
+TEST_F(PhoneHubPicture, ALockedStagesKeyNumbersAreShadedWithTheirText) {
+    hub->OnEnter();
+    openCampaign();
+    for (const int level : {1, 5}) {  // cleared, then locked
+        SCOPED_TRACE(level);
+        hubTestAccess::selected(*hub) = level - 1;
+        hub->phone().stageOverlays().openStage(hub->pageHub());
+        frame();
+        const int lit = brightPixels(phoneStagePreviewIn(hub->pageHub().phonePanel()).stats);
+        if (level == 1) EXPECT_GT(lit, 0);
+        else EXPECT_EQ(lit, 0);
+    }
+}
+
 TEST_F(PhoneHubPicture, GauntletPreviewOverlay) {
     save.complete(15);
     hub->OnEnter();
