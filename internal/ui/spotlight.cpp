@@ -134,6 +134,8 @@ void Spotlight::DrawDimBackground(drovik::Image* dst, double sw, double sh) {
     double e = spotlightEaseOutCubic(enterProgress());
     uint8_t a = spotlightScaledAlpha(e, 160);
     if (a == 0) return;
+    // Text queued before the dim is dimmed with its panels; a hole keeps it lit.
+    FlushReadableLayer(dst);
     RGBA dim{2, 4, 12, a};
     if (Rects.empty()) {
         shapes::DrawRect(dst, dim, 0, 0, sw, sh);

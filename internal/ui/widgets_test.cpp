@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "internal/draw/sdf.hpp"
 #include "internal/ui/aria_text.hpp"
 #include "internal/ui/carousel.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/spotlight.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/toast.hpp"
@@ -349,6 +352,43 @@ TEST_F(UITest, SpotlightDimCutsNoCellsAtTheScreenEdge) {
     EXPECT_EQ(alpha(50, 50), 0);     // the hole, grown by 8
     EXPECT_EQ(alpha(107, 50), 0);
     EXPECT_EQ(alpha(200, 200), 160);
+}
+
+// Text queued before the dim darkens with what it lies on; text in a hole stays lit.
+TEST_F(UITest, SpotlightDimDarkensQueuedTextOutsideItsHoles) {
+    struct Case {
+        const char* name;
+        std::vector<SpotlightRect> rects;
+        bool holeLit;
+    };
+    const Case cases[] = {
+        {"a hole at the top left", {{0, 0, 100, 60, {}}}, true},
+        {"no rects: the whole screen", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spotlight s;
+        s.SetHighlight(c.rects, "LOOK HERE");
+        s.Time = 10;
+        auto target = drovik::NewImage(400, 300), layer = drovik::NewImage(400, 300);
+        PrepareCrispUIResources(layer.get());
+        target->Fill(drovik::Color{0, 0, 0, 0xffff});
+        BeginCrispUIFrame(target.get(), layer.get());
+        DrawUITextSized(target.get(), "HOLE", 10, 10, 24, {255, 255, 255, 255});
+        DrawUITextSized(target.get(), "UNDER", 200, 200, 24, {255, 255, 255, 255});
+        s.DrawDimBackground(target.get(), 400, 300);
+        CompositeCrispUIRegions(target.get(), layer.get(), FinishCrispUIFrameRegions(), nullptr);
+        const auto px = drovik::testgl::pixels(target.get());
+        auto brightest = [&](int x0, int y0) {
+            int b = 0;
+            for (int y = y0; y < y0 + 40; ++y)
+                for (int x = x0; x < x0 + 80; ++x) b = std::max(b, int(px[(size_t(y) * 400 + x) * 4]));
+            return b;
+        };
+        EXPECT_GT(brightest(200, 195), 40);   // dimmed, not gone
+        EXPECT_LE(brightest(200, 195), 100);  // white under the 160 dim
+        EXPECT_EQ(brightest(5, 5) > 200, c.holeLit);
+    }
 }
 
 // ---- ARIA text viewport ----

@@ -117,6 +117,17 @@ public:
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
                                          [&] { hub->Draw(scene.get()); });
     }
+    // The pixels of the last frame inside r whose every channel is above 170: lit text.
+    int brightPixels(const game::UIRect& r) const {
+        const auto px = drovik::testgl::pixels(finalImg.get());
+        int n = 0;
+        for (int y = std::max(0, int(r.Y)); y < std::min(goldenTestH, int(r.Y + r.H)); ++y)
+            for (int x = std::max(0, int(r.X)); x < std::min(goldenTestW, int(r.X + r.W)); ++x) {
+                const uint8_t* p = &px[size_t(4 * (y * goldenTestW + x))];
+                n += p[0] > 170 && p[1] > 170 && p[2] > 170;
+            }
+        return n;
+    }
     // A hub tab's sub-tab opened as the sidebar opens it, past the tab's grid.
     void openSubTab(TabGroup g, Tab t, const char* label, bool& grid) {
         hub->activateSidebarGroup(g);
@@ -271,6 +282,8 @@ TEST_F(HubPicture, LockedStageAndTheEndlessButton) {
     press(ActionNavDown);  // level 5: locked
     frame();
     goldenTestExpectGolden("campaign_locked", finalImg.get());
+    // START lies under the shade: its queued label is shaded with its face.
+    EXPECT_EQ(brightPixels(hubTestAccess::selectedStagePreview(*hub).start), 0);
 }
 
 TEST_F(HubPicture, CardsScrolledPastTheListTopAreCutAtIt) {
@@ -617,6 +630,23 @@ TEST_F(HubPicture, GauntletListAndPreview) {
     // At 1280 by 720 and 150 % the rows grow with their lines, and the run status follows its label.
     uiScaleFor big(150);
     picture("gauntlet_1280_150", 1280, 720);
+}
+
+// A locked gauntlet's shade covers the whole pane: the stats row's queued
+// texts are shaded with their box, an open one's read lit.
+TEST_F(HubPicture, ALockedGauntletShadesItsQueuedText) {
+    save.complete(15);
+    hub->OnEnter();
+    openGauntlets();
+    auto& page = hubTestAccess::pages(*hub).gauntletTab;
+    for (const size_t i : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE(i == 0 ? "open" : "locked");
+        page.select(i);
+        frame();
+        const int lit = brightPixels(page.previewLayout(hub->pageHub(), data::AllGauntlets()[i]).stats);
+        if (i == 0) EXPECT_GT(lit, 0);
+        else EXPECT_EQ(lit, 0);
+    }
 }
 
 // A locked row's reward star turns with the hub's clock, reduced motion or not.
@@ -1514,6 +1544,21 @@ TEST_F(PhoneHubPicture, StagePreviewOverlay) {
     frame();
     goldenTestExpectGolden("phone_stage_preview", finalImg.get());
     EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
+}
+
+// A locked stage's map and key numbers are shaded, their queued text with them.
+TEST_F(PhoneHubPicture, ALockedStagesKeyNumbersAreShadedWithTheirText) {
+    hub->OnEnter();
+    openCampaign();
+    for (const int level : {1, 5}) {  // cleared, then locked
+        SCOPED_TRACE(level);
+        hubTestAccess::selected(*hub) = level - 1;
+        hub->phone().stageOverlays().openStage(hub->pageHub());
+        frame();
+        const int lit = brightPixels(phoneStagePreviewIn(hub->pageHub().phonePanel()).stats);
+        if (level == 1) EXPECT_GT(lit, 0);
+        else EXPECT_EQ(lit, 0);
+    }
 }
 
 TEST_F(PhoneHubPicture, GauntletPreviewOverlay) {

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -34,6 +35,8 @@ uint8_t raised(uint8_t c, double by) { return uint8_t(std::min(255, int(c) + int
 
 void ariaOverlayDrawer::drawHeroShowcaseChoice(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr || !atStep(s, 17)) return;
+    // The HUD's queued labels lie under the veil with their panels.
+    ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, in.metrics.screenW, in.metrics.screenH);
     drawHeroCards(dst, s);
 }
@@ -42,6 +45,7 @@ void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const 
     if (dst == nullptr || !atStep(s, 19) || s.ariaView().aria.overlayActive) return;
     const double W = in.metrics.screenW, H = in.metrics.screenH;
     const heroShowcaseState& h = s.ariaView().heroShowcase;
+    ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, W, H);
     constexpr std::string_view heading = "CONTINUE TRAINING?";
     ui::DrawVaveText(dst, heading, showcaseHeroDrawCyan, W / 2 - ui::MeasureVaveText(heading, 22) / 2, 0.36 * H, 22, 1.2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,34 @@ TEST_F(HeroShowcaseDraw, TrainingOffer) {
     for (int i = 0; i < 3; ++i) frame(draw);
     EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "hero_showcase_offer", pixels(), W, H);
+}
+
+// Both screens veil the HUD under them: its queued labels darken with its panels.
+TEST_F(HeroShowcaseDraw, VeilDarkensTheHUDsQueuedText) {
+    SceneDoor::ariaRun(s).aria.overlayActive = false;
+    struct Case {
+        const char* name;
+        int64_t step;
+        void (ariaOverlayDrawer::*draw)(drovik::Image*, const sceneView&);
+    };
+    const Case cases[] = {
+        {"hero choice", 17, &ariaOverlayDrawer::drawHeroShowcaseChoice},
+        {"training offer", 19, &ariaOverlayDrawer::drawHeroShowcaseTutorialOffer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hs().step = c.step;
+        frame([&] {
+            ui::DrawUITextSized(target.get(), "SCORE 12345", 40, 1000, 32, {255, 255, 255, 255});
+            (drawer.*c.draw)(target.get(), s);
+        });
+        const auto px = pixels();
+        int brightest = 0;
+        for (int y = 990; y < 1050; ++y)
+            for (int x = 30; x < 330; ++x) brightest = std::max(brightest, int(px[size_t(4 * (y * W + x))]));
+        EXPECT_GT(brightest, 30);  // the label is there
+        EXPECT_LE(brightest, 62);  // white under black at 200
+    }
 }
 
 TEST_F(HeroShowcaseDraw, ChoicePressesOnTheDesktop) {

@@ -41,6 +41,8 @@ void drawBossEntrance(frameCtx& f, const bossSequenceView& b) {
     const auto& l = game::Layout();
     const double W = double(l.ScreenWidth), H = double(l.ScreenHeight), p = 1 - b.entranceTimer / 2.5;
     const double ff = b.entranceFlashTimer > 0 ? b.entranceFlashTimer / 0.3 : 0;
+    // The flash and the veil darken the HUD's queued labels with their panels.
+    ui::FlushReadableLayer(f.dst);
     if (ff > 0 && !f.r.settings.photosensitive) shapes::DrawRect(f.dst, rgba(255, 0, 0, byteOf(180 * ff)), 0, 0, W, H);
     shapes::DrawRect(f.dst, rgba(0, 0, 0, 150), 0, 0, W, H);
     const double y = bossEntranceBannerTop(p, H);
@@ -59,6 +61,7 @@ void drawBossEntrance(frameCtx& f, const bossSequenceView& b) {
 void drawBossDeathAnimation(frameCtx& f, const bossSequenceView& b) {
     const auto& l = game::Layout();
     const double W = double(l.ScreenWidth), H = double(l.ScreenHeight), e = 2.4 - b.deathTimer, a = e / 2.4;
+    ui::FlushReadableLayer(f.dst);
     if (b.deathFlashTimer > 0 && !f.r.settings.photosensitive)
         shapes::DrawRect(f.dst, rgba(255, 255, 255, byteOf(220 * b.deathFlashTimer / 0.32)), 0, 0, W, H);
     for (int i = 0; i < 5; ++i) {

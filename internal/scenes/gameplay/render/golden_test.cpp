@@ -1140,6 +1140,47 @@ TEST_F(BattlefieldGolden, LevelEndTransitionCoversQueuedText) {
     EXPECT_EQ(lit, 0);
 }
 
+// A boss's entrance and fall darken the whole screen, the HUD's queued text
+// with its panels: the label ends no brighter than the veil lets white through.
+TEST_F(BattlefieldGolden, BossSequencesDarkenQueuedText) {
+    static towerMarksField c;
+    static scenePresentation presentation;
+    struct Case {
+        const char* name;
+        bool death;
+        int ceiling;  // white under the sequence's black veil
+    };
+    const Case cases[] = {
+        {"entrance, halfway", false, 110},
+        {"death, at the veil's full strength", true, 160},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        battlefieldRenderer r;
+        r.prepareEncounter(c.w);
+        frameInputs in;
+        if (k.death) {
+            in.boss.deathActive = true, in.boss.deathTimer = 1.2, in.boss.deathName = "TITAN-X";
+            in.boss.deathX = 1500, in.boss.deathY = 850;
+        } else {
+            in.boss.entranceActive = true, in.boss.entranceTimer = 1.25, in.boss.entranceName = "TITAN-X";
+        }
+        auto img = blankFrame();
+        auto layer = drovik::NewImage(goldenW, goldenH);
+        ui::BeginCrispUIFrame(img.get(), layer.get());
+        ui::DrawUITextSized(img.get(), "SCORE 12345", 200, 200, 40, rgba(255, 255, 255, 255));
+        r.drawModalOverlays(img.get(), c.w, presentation, in);
+        const auto regions = ui::FinishCrispUIFrameRegions();
+        ui::CompositeCrispUIRegions(img.get(), layer.get(), regions, nullptr);
+        const auto px = drovik::testgl::pixels(img.get());
+        int brightest = 0;
+        for (int y = 180; y < 280; ++y)
+            for (int x = 180; x < 600; ++x) brightest = std::max(brightest, int(px[size_t(4 * (y * goldenW + x))]));
+        EXPECT_GT(brightest, 40);  // the label is there, dimmed
+        EXPECT_LE(brightest, k.ceiling);
+    }
+}
+
 // The selection box: a faint cyan fill inside a cyan edge, whichever corner the drag began at.
 TEST_F(BattlefieldGolden, DragBox) {
     battlefieldRenderer r;

@@ -12,6 +12,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/text_growth.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
@@ -331,6 +332,8 @@ void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
     }
 
     if (!l.Unlocked) {
+        // The shade darkens the buttons' labels with the buttons.
+        ui::FlushReadableRegion(dst, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
         shapes::DrawRect(dst, {0, 0, 0, 150}, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
         double mid = P.Y + P.H / 2;
         ui::DrawUITextInBoxSized(dst, "COMPLETE PREVIOUS STAGE", palette::muted, P.X, mid - 20, P.W, 30, 18);

@@ -463,6 +463,8 @@ void phoneStageOverlays::drawStage(drovik::Image* dst, hubServices& hub, stageSe
     }
 
     if (!l.Unlocked) {
+        // The key numbers' queued text is shaded with them; the flush works on the whole target.
+        ui::FlushReadableRegion(dst, mp.X, mp.Y, mp.W, mp.H + st.H + 10);
         shapes::DrawRect(side, {0, 0, 0, 150}, mp.X, mp.Y, mp.W, mp.H + st.H + 10);
         ui::DrawUITextInBoxSized(side, "COMPLETE PREVIOUS STAGE TO UNLOCK", palette::muted, mp.X + 12,
                                  mp.Y + mp.H / 2 - 16, mp.W - 24, 26, 16);

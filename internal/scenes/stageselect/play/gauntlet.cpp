@@ -12,6 +12,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/play/stage_services.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text_growth.hpp"
@@ -405,6 +406,8 @@ void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServic
         const double hh = std::min(2 * ui::TextHeight(hs), ui::MeasureUITextWrapped(hint, ss.W - 24, hs));
         ui::DrawUITextWrappedMaxLines(dst, hint, palette::muted, 2, ss.X + 12, ss.Y + ss.H - 18 + ui::TextHeight(9) - hh,
                                       ss.W - 24, hs);
+        // The whole pane's text is shaded with it.
+        ui::FlushReadableRegion(dst, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
         shapes::DrawRect(dst, {0, 0, 0, 150}, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
         double mid = P.Y + P.H / 2;
         ui::DrawUITextInBoxSized(dst, "COMPLETE PREVIOUS GAUNTLET", palette::muted, P.X, mid - 20, P.W, 30, 18);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -328,6 +329,22 @@ TEST_F(VersusGolden, RuntimeScreenWithVerdict) {
     frame(1920, 1080, [&](drovik::Image* s) { leave = drawVersusScene(s, f); });
     EXPECT_EQ(leave, (ArenaViewportRect{840, 571, 240, 38}));
     expectGolden("versus_runtime_screen");
+}
+
+// The modal's dim covers the panes' queued labels as it covers the panes.
+TEST_F(VersusGolden, TheModalDimsTheQueuedTextUnderIt) {
+    versusModalFrame m;
+    m.Screen.W = 1920, m.Screen.H = 1080;
+    frame(1920, 1080, [&](drovik::Image* s) {
+        ui::DrawUITextSized(s, "YOUR ARENA", 40, 40, 32, {255, 255, 255, 255});
+        (void)drawVersusModal(s, "MATCH ENDED", "The listen host ended the session.", true, m);
+    });
+    const auto px = drovik::testgl::pixels(finalImg.get());
+    int brightest = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 30; x < 330; ++x) brightest = std::max(brightest, int(px[(size_t(y) * 1920 + size_t(x)) * 4]));
+    EXPECT_GT(brightest, 40);   // the label is there
+    EXPECT_LE(brightest, 110);  // white under black at 150
 }
 
 // At 150 % the opponent's window label, the split labels and the status card

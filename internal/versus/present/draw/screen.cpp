@@ -6,6 +6,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
 
@@ -206,6 +207,8 @@ ArenaViewportRect drawVersusModal(drovik::Image* s, std::string_view title, std:
         return {};
     }
     const double W = f.Screen.W, H = f.Screen.H;
+    // The panes' queued labels are dimmed with the panes.
+    ui::FlushReadableLayer(s);
     shapes::DrawRect(s, {0, 0, 0, 150}, 0, 0, W, H);
     // The panel and its button grow with their lines: by the UI scale, or
     // further where a small window's floor grows them more.
