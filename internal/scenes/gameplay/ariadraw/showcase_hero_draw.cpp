@@ -48,9 +48,11 @@ void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const 
     ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, W, H);
     constexpr std::string_view heading = "CONTINUE TRAINING?";
+    constexpr std::string_view line = "Upgrades and group control — or jump straight into the campaign.";
     ui::DrawVaveText(dst, heading, showcaseHeroDrawCyan, W / 2 - ui::MeasureVaveText(heading, 22) / 2, 0.36 * H, 22, 1.2);
-    ui::DrawUITextCenteredSized(dst, "Upgrades and group control — or jump straight into the campaign.", int(W / 2),
-                                int(0.36 * H + 40), withAlpha(showcaseHeroDrawWhite, 200), 15);
+    // 40 below the heading; lower where a larger text scale grows the heading into it.
+    const double below = std::max(40.0, ui::VaveTextHeight(22) + ui::MeasureText(line, 15).second / 2);
+    ui::DrawUITextCenteredSized(dst, line, int(W / 2), int(0.36 * H + below), withAlpha(showcaseHeroDrawWhite, 200), 15);
 
     const auto buttons = heroShowcaseOfferButtons(W, H);
     const double glow = 35 * ui::GlowPulse(h.pulse, 1);

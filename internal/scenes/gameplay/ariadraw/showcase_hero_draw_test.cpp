@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
 // The hero showcase's choice and training offer on Mesa at 1920 by 1080,
@@ -67,6 +69,30 @@ TEST_F(HeroShowcaseDraw, TrainingOffer) {
     for (int i = 0; i < 3; ++i) frame(draw);
     EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "hero_showcase_offer", pixels(), W, H);
+}
+
+// A larger text scale grows the heading: the line under it moves down, clear of it.
+TEST_F(HeroShowcaseDraw, TrainingOfferLineClearsItsHeadingAtEveryScale) {
+    hs().step = 19;
+    SceneDoor::ariaRun(s).aria.overlayActive = false;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        auto draw = [&] { drawer.drawHeroShowcaseTutorialOffer(target.get(), s); };
+        for (int i = 0; i < 3; ++i) frame(draw);
+        const auto px = pixels();
+        int headingBottom = -1, lineTop = H;
+        for (int y = int(0.3 * H); y < H / 2; ++y)
+            for (int x = W / 5; x < 4 * W / 5; ++x) {
+                const uint8_t* p = &px[size_t(4 * (y * W + x))];
+                if (p[0] < 90 && p[1] > 160 && p[2] > 160) headingBottom = std::max(headingBottom, y);
+                if (p[0] > 120 && p[1] > 120 && std::abs(int(p[0]) - int(p[1])) < 30) lineTop = std::min(lineTop, y);
+            }
+        ASSERT_GE(headingBottom, 0);
+        ASSERT_LT(lineTop, H / 2);
+        EXPECT_LT(headingBottom, lineTop);
+    }
+    ui::SetUIScalePercent(100);
 }
 
 // Both screens veil the HUD under them: its queued labels darken with its panels.
