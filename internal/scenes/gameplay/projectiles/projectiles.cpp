@@ -114,6 +114,7 @@ Enemy* collide(const World& s, const Projectile* p, std::vector<int>& buf, const
     if (!s.enemyGrid) return nullptr;
     double sz = projectileCollisionSize(p);
     if (probes != nullptr && s.projectileIndex.Built()) {
+        if (!s.projectileIndex.MayTouch(p->Pos.X, p->Pos.Y, sz)) return nullptr;
         const hitContext c{&s, p};
         const int i = s.projectileIndex.First(*s.enemyGrid, probes, p->Pos.X, p->Pos.Y, (25 + sz) * s.worldScale, sz,
                                               hitsCandidate, &c);

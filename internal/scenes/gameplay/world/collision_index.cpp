@@ -39,7 +39,8 @@ static_assert(projectileCollisionIndex::placeSlots >= size_t(maxWorkers));
 
 void projectileCollisionIndex::Place(const enemyProbe* probes, size_t start, size_t end, size_t slot) {
     end = std::min(end, placed.size());
-    double largest = 0;
+    slotLargest& kept = placedLargest[std::min(slot, placeSlots - 1)];
+    double largest = 0, lowX = kept.lowX, highX = kept.highX, lowY = kept.lowY, highY = kept.highY;
     for (size_t i = start; i < end; ++i) {
         const enemyProbe& q = probes[i];
         // No definition: never touched.
@@ -49,15 +50,27 @@ void projectileCollisionIndex::Place(const enemyProbe* probes, size_t start, siz
         }
         placed[i] = row(q.Y) * columns + column(q.X);
         largest = std::max(largest, std::fabs(q.Size));
+        // A position not a number passes no distance test, so it widens no box.
+        if (q.X < lowX) lowX = q.X;
+        if (q.X > highX) highX = q.X;
+        if (q.Y < lowY) lowY = q.Y;
+        if (q.Y > highY) highY = q.Y;
     }
-    double& kept = placedLargest[std::min(slot, placeSlots - 1)].size;
-    kept = std::max(kept, largest);
+    kept.size = std::max(kept.size, largest);
+    kept.lowX = lowX, kept.highX = highX, kept.lowY = lowY, kept.highY = highY;
 }
 
 bool projectileCollisionIndex::Sort(const enemyProbe*, size_t n) {
     built = false;
     double largest = 0;
-    for (slotLargest& l : placedLargest) largest = std::max(largest, l.size), l.size = 0;
+    double box[4] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (slotLargest& l : placedLargest) {
+        largest = std::max(largest, l.size);
+        box[0] = std::min(box[0], l.lowX), box[1] = std::max(box[1], l.highX);
+        box[2] = std::min(box[2], l.lowY), box[3] = std::max(box[3], l.highY);
+        l = slotLargest{};
+    }
     constexpr size_t buckets = size_t(columns * rows);
     if (entries.size() < n || placed.size() < n || starts.size() < buckets + 1) return false;
     // A counting sort over the buckets: count, sum each bucket's end, then
@@ -76,6 +89,7 @@ bool projectileCollisionIndex::Sort(const enemyProbe*, size_t n) {
     }
     count = n;
     maxSize = largest;
+    lowX = box[0], highX = box[1], lowY = box[2], highY = box[3];
     built = true;
     return true;
 }

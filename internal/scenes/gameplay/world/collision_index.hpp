@@ -9,8 +9,10 @@
 // candidates of the cells the grid would walk.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace hw::spatial {
@@ -47,6 +49,14 @@ public:
     // Entities the grid holds at or past n are not candidates.
     int First(const spatial::SpatialGrid& grid, const enemyProbe* probes, double x, double y, double query,
               double shotSize, bool (*hits)(const void* context, int index), const void* context) const;
+    // False when no probe lies within reach of a shot of shotSize at (x, y):
+    // each lies further than that from it along one axis. Most shots are
+    // away from the crowd, and this answers for them from a few fields of
+    // the index's own, inline, where First reads buckets the sort wrote.
+    bool MayTouch(double x, double y, double shotSize) const {
+        const double within = maxSize + std::fabs(shotSize) + 1;
+        return x + within >= lowX && x - within <= highX && y + within >= lowY && y - within <= highY;
+    }
 
 private:
     int column(double x) const;
@@ -57,11 +67,15 @@ private:
     std::vector<int> placed;   // per probe, its bucket; -1 for none
     size_t count = 0;          // the probes bucketed
     double maxSize = 0;        // the largest probe size, in magnitude
+    // The box the placed probes' positions span (empty: none placed).
+    double lowX = 0, highX = -1, lowY = 0, highY = -1;
     bool built = false;
-    // Per slot, the largest size it placed since the last Sort: Sort need not
-    // read the probes again.
+    // Per slot, the largest size and the box of positions it placed since
+    // the last Sort: Sort need not read the probes again.
     struct alignas(64) slotLargest {
         double size = 0;
+        double lowX = std::numeric_limits<double>::infinity(), highX = -std::numeric_limits<double>::infinity();
+        double lowY = std::numeric_limits<double>::infinity(), highY = -std::numeric_limits<double>::infinity();
     };
     std::array<slotLargest, placeSlots> placedLargest{};
 };

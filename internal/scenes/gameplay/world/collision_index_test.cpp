@@ -85,6 +85,63 @@ TEST(ProjectileCollisionIndex, FindsWhatTheGridWalkFinds) {
     }
 }
 
+bool anyHit(const void*, int) { return true; }
+
+// The quick answer for shots away from the crowd: a band of enemies placed
+// by several slots (one probe without a position, which no distance test
+// passes, placed first), sorted, then placed again elsewhere and sorted
+// anew. Shots just within reach of the band's edge enemies on every side may
+// touch and do; shots just beyond touch nothing, as the grid walk says.
+TEST(ProjectileCollisionIndex, ShotsAwayFromTheCrowdTouchNothing) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<enemyProbe> probes;
+    for (int i = 0; i < 60; ++i) probes.push_back({-500, -500, 10});  // the first sort's, far off
+    projectileCollisionIndex index;
+    index.Prepare(probes.size());
+    ASSERT_TRUE(index.Build(probes.data(), probes.size()));
+    // The band: x 400 to 800, y 500 to 560; the edge enemies' sizes differ.
+    probes[0] = {nan, nan, 10};
+    for (int i = 1; i < 60; ++i) probes[size_t(i)] = {400 + 400 * double(i % 10) / 9, 500 + 60 * double(i / 10) / 5, 6};
+    probes[9] = {800, 500, 12};
+    const size_t n = probes.size();
+    index.Place(probes.data(), 40, n, 2);
+    index.Place(probes.data(), 0, 20, 0);
+    index.Place(probes.data(), 20, 40, 3);
+    ASSERT_TRUE(index.Sort(probes.data(), n));
+    spatial::SpatialGrid g = spatial::NewSpatialGridWithCapacity(int(n), 1920, 1080, 100);
+    for (const enemyProbe& q : probes) g.InsertPrepared(std::isnan(q.X) ? 0 : q.X, std::isnan(q.Y) ? 0 : q.Y);
+    std::vector<int> buf;
+    const double shot = 4;
+    struct side {
+        const char* name;
+        double x, y, dx, dy, reach;  // an edge enemy, the way out of the band, its size plus the shot's
+    };
+    const double mid = 400 + 400.0 * 4 / 9;  // a column of the band
+    const side sides[] = {{"left", 400, 524, -1, 0, 10},  {"right", 800, 500, 1, 0, 16},
+                          {"top", mid, 500, 0, -1, 10},   {"bottom", mid, 560, 0, 1, 10},
+                          {"corner", 800, 500, 0.6, -0.8, 16}};
+    for (const side& c : sides) {
+        SCOPED_TRACE(c.name);
+        for (double d : {c.reach - 0.5, c.reach + 40}) {
+            const double x = c.x + c.dx * d, y = c.y + c.dy * d;
+            const int want = gridWalk(g, buf, probes, x, y, 25 + shot, shot, anyHit);
+            EXPECT_EQ(index.First(g, probes.data(), x, y, 25 + shot, shot, anyHit, nullptr), want) << d;
+            if (d < c.reach) {
+                EXPECT_GE(want, 0) << d;
+                EXPECT_TRUE(index.MayTouch(x, y, shot)) << d;
+            } else {
+                EXPECT_EQ(want, -1) << d;
+                EXPECT_FALSE(index.MayTouch(x, y, shot)) << d;
+            }
+        }
+    }
+    // No probe placed: nothing to touch anywhere.
+    projectileCollisionIndex none;
+    none.Prepare(1);
+    ASSERT_TRUE(none.Sort(probes.data(), 0));
+    EXPECT_FALSE(none.MayTouch(600, 530, shot));
+}
+
 TEST(ProjectileCollisionIndex, UnpreparedStorageFindsNothing) {
     std::vector<enemyProbe> probes(4, enemyProbe{100, 100, 10});
     projectileCollisionIndex index;
