@@ -474,8 +474,8 @@ void World::updateSynergyPlusTimers(double dt) {
     // With neither refraction nothing from here to the projectile phase
     // moves an enemy: that phase's probes are taken first.
     const bool toxicRefraction = synergyPlusActive(*this, plusSynergy::toxicRefraction);
-    // The tower phase may have taken them already.
-    // Taken for the list as it stood then: an enemy added since has none.
+    // The tower phase may have taken them already, for the list as it stood
+    // then: an enemy added since has none.
     const bool early = workers.probesEarly && workers.probesEarlyCount == enemies.size();
     workers.probesEarly = false;
     workers.probesAhead = !frozenPrism && !toxicRefraction && (early || takeProbesAhead(*this));

@@ -157,7 +157,9 @@ double corruptionStutterMod(const Tower* t);
 void tickCorruptionEffect(World& s, Tower* t, double dt);
 
 // Tower phase.
-void prepareTowersForFrame(World& s, double dt);
+// askInPlace: also answers whether every tower's step this tick leaves the
+// enemies where they stand (false when not asked).
+bool prepareTowersForFrame(World& s, double dt, bool askInPlace = false);
 bool updateTowerPreamble(World& s, Tower* t, double dt);
 void fireTowerStandard(World& s, Tower* t, int64_t index, uint64_t replayTick, double dt);
 void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTick);

@@ -452,9 +452,8 @@ void towerWorkerRange(World& s, int64_t worker, int64_t start, int64_t end) {
 
 // ---- per-frame ----
 
-void prepareTowersForFrame(World& s, double dt) {
-    // Asked only where the helpers may take the projectile phase's probes.
-    bool prismEnded = false, nexusEnded = false, inPlace = s.workers.spreading();
+bool prepareTowersForFrame(World& s, double dt, bool askInPlace) {
+    bool prismEnded = false, nexusEnded = false, inPlace = askInPlace;
     for (Tower* t : s.towers) {
         if (t->CorruptionEffect != corruptionEffect::none) {
             t->CorruptionTimer += dt;
@@ -498,7 +497,6 @@ void prepareTowersForFrame(World& s, double dt) {
         }
         inPlace = inPlace && keepsEnemiesInPlace(t, dt);
     }
-    s.workers.enemiesStayInPlace = inPlace;
     // The nexus's tripled aura ends with its ultimate.
     if (nexusEnded) recalculateNexusBuffsAndStats(s);
     if (prismEnded) recomputePrismBounds(s);
@@ -516,6 +514,7 @@ void prepareTowersForFrame(World& s, double dt) {
             }
         }
     }
+    return inPlace;
 }
 
 bool updateTowerPreamble(World& s, Tower* t, double dt) {
@@ -718,9 +717,8 @@ void World::updateTowers(double dt) {
     probes.count = enemies.size();
     probes.open = probesEarlyHold(*this) && workers.pool.open(workers.projectileProbeChan, workers.projectileDoneChan,
                                                               int64_t(probes.count), 0);
-    prepareTowersForFrame(*this, dt);
     // A tower's step may move enemies: the probes end here unused.
-    if (!workers.enemiesStayInPlace) probes.finish(*this, false);
+    if (!prepareTowersForFrame(*this, dt, probes.open)) probes.finish(*this, false);
     if (workers.count == 0 || (workers.count >= 2 && !workers.running)) startTowerWorkers(*this);
     uint64_t tick = replayTick;
     openTargetBounds(*this);

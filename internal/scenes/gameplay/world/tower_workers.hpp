@@ -518,11 +518,10 @@ struct workerState {
     bool probesAhead = false;
     size_t probesAheadCount = 0;
     // Taken earlier still, beside the tower phase's main pass, where nothing
-    // from there to the projectile phase moves an enemy (enemiesStayInPlace:
-    // the towers' steps this tick, as the phase's preamble found them).
+    // from there to the projectile phase moves an enemy (the towers' steps
+    // this tick, as the phase's preamble found them).
     bool probesEarly = false;
     size_t probesEarlyCount = 0;  // the list's length the pass covered
-    bool enemiesStayInPlace = false;
     // Mutable: searches take the World const and fill entries on first use.
     mutable targetCopy targeting;
     bool enemyDeathsReach = false;  // this tick's deaths may act on other enemies
