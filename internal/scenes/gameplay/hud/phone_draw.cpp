@@ -512,6 +512,8 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
                 if (cooling && full > 0) {
                     const double f = std::clamp(ab.Cooldown / full, 0.0, 1.0);
                     const double vh = f * std::max(0.0, inner.H - 4);
+                    // The face's queued icon or letter first, whole, so the veil shades it.
+                    ui::FlushReadableRegion(dst, inner.X, inner.Y, inner.W, inner.H);
                     shapes::DrawRect(dst, RGBA{0, 0, 0, 180}, inner.X + 2, inner.Y + inner.H - 2 - vh,
                                      std::max(0.0, inner.W - 4), vh);
                 }

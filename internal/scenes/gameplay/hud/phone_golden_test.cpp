@@ -477,5 +477,51 @@ TEST_F(PhoneGolden, TheFansTouchAimPressesItsButtonWithTheTooltip) {
     hud.hintPanel = nullptr;
 }
 
+// A cooling fan button's veil shades what its face shows, the icon or (for
+// an ability without a picture, as the Reprise's type has none in the fan)
+// the key letter: both are queued readable marks, drawn before the veil.
+TEST_F(PhoneGolden, TheFansCooldownVeilShadesTheButtonsIconOrKeyLetter) {
+    struct Case {
+        const char* name;
+        data::ARIAAbilityType type;
+    };
+    const Case cases[] = {
+        {"the ability's icon", data::ARIAAbilityType::Fermata},
+        {"the key letter Q", data::ARIAAbilityType::Reprise},
+    };
+    ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
+    SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen = true;
+    data::StarUpgradeDef def{};
+    const phoneActionBarButtons l = phoneActionBarLayout(m, false);
+    const double side = phoneFanButtonSize(m);
+    const geom::Vec2 p = ariaFanBtnPos(m, 0, ariaFanUse2Col(m, 1, l.aria.Y), l.aria.X + l.aria.W / 2, l.aria.Y);
+    // The brightest channel over the button's middle, where the mark lies.
+    auto brightest = [&] {
+        const auto px = pixels();
+        int b = 0;
+        for (int y = int(p.Y + side / 4); y < int(p.Y + 3 * side / 4); ++y)
+            for (int x = int(p.X + side / 4); x < int(p.X + 3 * side / 4); ++x)
+                for (int k = 0; k < 3; ++k) b = std::max(b, int(px[(size_t(y) * W + size_t(x)) * 4 + k]));
+        return b;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.abilities[0].Type = c.type;
+        a.abilities[0].Def = &def;
+        a.abilities[0].Cooldown = 10;
+        def.Cooldown = 0;  // no full cooldown: cooling, greyed, no veil
+        frame();
+        const int bare = brightest();
+        def.Cooldown = 10;  // the whole cooldown left: the veil over the whole face
+        frame();
+        const int veiled = brightest();
+        EXPECT_GT(bare, 40) << "no mark on the button";
+        EXPECT_GT(veiled, 0);
+        // Black at 180 leaves 75 of 255 of what lies under it.
+        EXPECT_LE(veiled, bare * 4 / 10) << "the mark stays lit above the veil";
+    }
+    a.abilities[0] = {};
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud
