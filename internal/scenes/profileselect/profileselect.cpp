@@ -469,18 +469,35 @@ game::UIRect Scene::deleteButtonRect(int i) const {
     return {c.X + c.W - w - 10, c.Y + 10, w, h};
 }
 
+std::string Scene::deleteDetailsText(const ProfileSummary& p) {
+    return Sprintf("Level %d | %d Stars | %d Crystals", p.HighestLevel, p.TotalStars, p.Crystals);
+}
+
+// Above 100 % the panel widens by what the details line grows, so a line that
+// is whole at 100 % stays whole; and the text rows move down by half what a
+// line grows, as each box stands centred on its row: the title keeps its room
+// under the panel's top edge and every gap stays as at 100 %.
 deleteConfirmLayout Scene::computeDeleteConfirmLayout() const {
     std::string title = Sprintf("DELETE PROFILE %d?", deleteSlot + 1);
-    double tw = std::max(ui::MeasureText(title, 18).first, ui::MeasureText("THIS CANNOT BE UNDONE", 18).first);
+    constexpr std::string_view warning = "THIS CANNOT BE UNDONE";
+    double tw = std::max(ui::MeasureText(title, 18).first, ui::MeasureText(warning, 18).first);
     double lh = ui::TextHeight(18);
-    double w = std::clamp(std::max(tw + 32, game::IsPhone() ? 360.0 : 400.0), 342.0, std::max(342.0, AW() - 40));
+    const double least = game::IsPhone() ? 360.0 : 400.0;
+    double w = std::max(tw + 32, least);
+    if (const auto& p = profiles[deleteSlot]; p.Exists) {
+        double tw100 = std::max(ui::MeasureText(title, 18).first - ui::TextWidthGrowth(title, 18),
+                                ui::MeasureText(warning, 18).first - ui::TextWidthGrowth(warning, 18));
+        w = std::max(w, std::max(tw100 + 32, least) + ui::TextWidthGrowth(deleteDetailsText(p), 18));
+    }
+    w = std::clamp(w, 342.0, std::max(342.0, AW() - 40));
     double bh = game::IsDesktop() ? 45 : std::max(45.0, M());
     double h = bh + 3 * lh + 58;
     double y = std::max(T() + 20, T() + 20 + ((H() - B() - 20) - (T() + 20) - h) / 2);
     double x = L() + AW() / 2 - w / 2;
     double yesX = x + (w - 310) / 2;
     double by = y + 3 * lh + 42;
-    return {x, y, w, h, y + 16, y + lh + 22, y + 2 * lh + 28, 140, bh, yesX, by, yesX + 170, by};
+    double row = y + ui::TextGrowth(18) / 2;
+    return {x, y, w, h, row + 16, row + lh + 22, row + 2 * lh + 28, 140, bh, yesX, by, yesX + 170, by};
 }
 
 cloudConflictLayout Scene::computeCloudConflictLayout() const {

@@ -111,6 +111,8 @@ public:
     game::UIRect cardRect(int i) const;
     game::UIRect deleteButtonRect(int i) const;
     deleteConfirmLayout computeDeleteConfirmLayout() const;
+    // The delete confirmation's line about the slot's profile.
+    static std::string deleteDetailsText(const ProfileSummary& p);
     cloudConflictLayout computeCloudConflictLayout() const;
     game::UIRect cloudStatusRect() const;
     int SelectedSlot() const { return selectedSlot; }

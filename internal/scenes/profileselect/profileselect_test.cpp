@@ -482,6 +482,43 @@ TEST_F(ProfileFixture, FailedCardLitNewGameAndFooterAsDrawn) {
     EXPECT_EQ(footer, (std::vector<std::string>{"[LEFT/RIGHT] Navigate  |  [ENTER] Select  |  [DEL] Delete  |  [ESC] Back"}));
 }
 
+// Above 100 % the delete confirmation keeps what 100 % shows: the details
+// line whole and the title's room under the panel's top edge.
+TEST_F(ProfileFixture, TheDeleteConfirmationKeepsItsLinesAtLargerScales) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    store.slots[0].Exists = true;
+    store.slots[0].HighestLevel = 3, store.slots[0].TotalStars = 7, store.slots[0].Crystals = 120;
+    const std::string details = "Level 3 | 7 Stars | 120 Crystals";
+    scene.OnEnter();
+    key(drovik::KeyDelete);
+    ASSERT_TRUE(scene.DeleteConfirmOpen());
+    auto img = drovik::NewImage(1920, 1080);
+    img->SetRedrawnEveryFrame(true);
+    double titleRoom[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ui::SetUIScalePercent(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(1920, 1080, 1);
+        EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const auto l = scene.computeDeleteConfirmLayout();
+        bool whole = false;
+        for (const auto& t : check.Texts()) {
+            if (t.text == details) whole = true;
+            if (t.text == "DELETE PROFILE 1?") titleRoom[k] = t.box.Y - l.y;
+        }
+        EXPECT_TRUE(whole) << "details cut at " << (k ? 150 : 100) << " %";
+    }
+    EXPECT_GT(titleRoom[0], 0);
+    EXPECT_NEAR(titleRoom[1], titleRoom[0], 0.5) << "the title climbs to the panel's edge at 150 %";
+}
+
 // The cards' faces hide what is drawn behind them (the waveform behind the
 // middle card): over a white screen their middle reads as over a black one.
 TEST_F(ProfileFixture, TheCardsFacesHideWhatLiesBehindThem) {

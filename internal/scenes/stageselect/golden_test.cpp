@@ -1366,6 +1366,21 @@ TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
     }
 }
 
+// At 150 % the progress box of a stage not yet cleared holds its widest value,
+// "No clear yet", as at 100 %: the box widens rather than the value running
+// out over its edge.
+TEST_F(HubPicture, TheProgressValuesStayInTheirBoxAt150) {
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupPlay), tick(15), openCampaign();
+    for (int percent : {100, 150}) {
+        uiScaleFor scaled(percent);
+        std::vector<std::string> found;
+        for (const std::string& f : layoutFindings(1280, 720, nullptr, ui::LayoutCheck::Player))
+            if (f.find("\"No clear yet\"") != std::string::npos) found.push_back(f);
+        EXPECT_EQ(found, std::vector<std::string>{}) << percent << " %";
+    }
+}
+
 // A folder of this run's own, so that runs side by side never share it: a
 // fixed stem and a tail of fixed length, so the path on screen keeps its place
 // and width. The picture leaves the tail out of its compare.

@@ -102,6 +102,10 @@ double progressLabelGrowth() {
     return ui::TextWidthGrowth("ENDLESS", 10) + ui::MeasureText("ENDLESS", smallSize()).first -
            ui::MeasureText("ENDLESS", 10).first;
 }
+// The least width that holds the widest value, "No clear yet", with the room
+// right of it that the labels have left of them: above 100 % the values move
+// right and grow, and the box widens to keep them on it.
+double progressWidth() { return 90 + progressLabelGrowth() + ui::MeasureText("No clear yet", smallSize()).first + 12; }
 
 // The enemy types' grid: 3, 4 or 5 columns by their count, each cell's
 // name at 10, or 9 in a small cell.
@@ -176,7 +180,8 @@ stagePreviewLayout campaignPage::previewLayout(hubServices& hub, stageServices& 
     double g = isTablet() ? 16 : 20;
     o.gap = g;
     double H = o.panel.H - 54 - 18;
-    double L = std::clamp(0.31 * o.contentW, isTablet() ? 270.0 : 290.0, isTablet() ? 300.0 : 340.0);
+    double L = std::max(std::clamp(0.31 * o.contentW, isTablet() ? 270.0 : 290.0, isTablet() ? 300.0 : 340.0),
+                        progressWidth());
     double B = isTablet() ? std::max(96.0, 50 + minTouch()) : 96;
     double M = std::max(240.0, H - B - g);
     double R = o.contentW - L - g;

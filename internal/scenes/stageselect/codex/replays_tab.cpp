@@ -150,6 +150,9 @@ void replaysPage::update(hubServices& hub) {
     }
     if (deleteConfirm &&
         (hub.keyJustPressed(keyEscape) || hub.keyJustPressed(keyArrowUp) || hub.keyJustPressed(keyArrowDown))) {
+        // The bar reads "[ESC] Cancel": that Escape cancels the delete only,
+        // not the page as well.
+        if (hub.keyJustPressed(keyEscape)) hub.claimCancel();
         deleteConfirm = false;
     }
     if (double v = hub.wheelY(); v != 0) {

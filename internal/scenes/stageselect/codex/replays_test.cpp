@@ -174,6 +174,25 @@ TEST_F(Replays, AFifoUnderAReplaysNameIsRefusedWithoutWaiting) {
     EXPECT_NE(big.error().Message().find("larger than"), std::string::npos);
 }
 
+// Escape with the delete armed cancels the delete and stays on the page: it
+// neither drills out to the CODEX grid nor leaves the hub.
+TEST_F(Replays, EscapeCancelsAnArmedDeleteOnly) {
+    openReplays();
+    key(keyDelete);
+    ASSERT_TRUE(hubTestAccess::pages(*hub).replaysTab.deleteArmed());
+    input.pressed = {keyEscape};
+    press(ActionCancel);
+    tick(13);
+    EXPECT_FALSE(hubTestAccess::pages(*hub).replaysTab.deleteArmed());
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabReplays);
+    EXPECT_FALSE(hubTestAccess::codexGrid(*hub));
+    EXPECT_TRUE(setter.requests.empty());
+    EXPECT_TRUE(fs::exists(dir / "run_00.hwrp"));
+    press(ActionCancel);  // unarmed, Escape drills out as ever
+    tick(13);
+    EXPECT_TRUE(hubTestAccess::codexGrid(*hub));
+}
+
 TEST_F(Replays, DeleteTakesTwoPressesAndKeepsTheWriteTimeInTheTrash) {
     openReplays();
     const auto before = fs::last_write_time(dir / "run_00.hwrp");
