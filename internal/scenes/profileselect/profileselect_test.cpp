@@ -89,6 +89,15 @@ struct ProfileFixture : ::testing::Test {
         pointer.clearEdges();
         actions.pressed.clear();
     }
+    // One frame of the scene drawn under a layout check, which keeps what the
+    // frame recorded.
+    void drawChecked(ui::LayoutCheck& check, drovik::Image* img, int w, int h, double scale) {
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(w, h, scale);
+        EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+    }
     void press(int action) {
         actions.pressed = {action};
         tick();
@@ -332,11 +341,7 @@ TEST_F(ProfileFixture, TheNewGameButtonGrowsWithItsLabel) {
     // Slot 1's label and the face it stands on, and EMPTY above it.
     auto frame = [&] {
         ui::LayoutCheck check;
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(1280, 720, scale);
-        EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
+        drawChecked(check, img.get(), 1280, 720, scale);
         const double left = scene.cardRect(1).X, right = left + scene.cardRect(1).W;
         std::vector<ui::LayoutCheck::textRecord> out;
         for (const char* text : {"NEW GAME", "EMPTY"})
@@ -391,11 +396,7 @@ TEST_F(ProfileFixture, TheDeleteButtonGrowsWithItsLabel) {
     for (int k = 0; k < 2; ++k) {
         ui::SetUIScalePercent(k == 0 ? 100 : 150);
         ui::LayoutCheck check;
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(1280, 720, scale);
-        EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
+        drawChecked(check, img.get(), 1280, 720, scale);
         for (const auto& t : check.Texts())
             if (t.text == "DEL") height[k] = t.box.H;
         for (const ui::LayoutFinding& f : check.Report())
@@ -422,11 +423,7 @@ TEST_F(ProfileFixture, TheNewGameFaceTakesItsOwnFill) {
     scene.OnEnter();
     auto img = drovik::NewImage(1920, 1080);
     ui::LayoutCheck check;
-    ui::SetLayoutCheck(&check);
-    check.BeginFrame(1920, 1080, 1);
-    EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
-    check.EndFrame();
-    ui::SetLayoutCheck(nullptr);
+    drawChecked(check, img.get(), 1920, 1080, 1);
     const auto px = drovik::testgl::pixels(img.get());
     std::vector<std::array<int, 3>> faces;  // in card order
     for (const auto& t : check.Texts()) {
@@ -460,11 +457,7 @@ TEST_F(ProfileFixture, FailedCardLitNewGameAndFooterAsDrawn) {
     press(mainmenu::ActionNavRight);  // slot 1, empty, is lit
     auto img = drovik::NewImage(1920, 1080);
     ui::LayoutCheck check;
-    ui::SetLayoutCheck(&check);
-    check.BeginFrame(1920, 1080, 1);
-    EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
-    check.EndFrame();
-    ui::SetLayoutCheck(nullptr);
+    drawChecked(check, img.get(), 1920, 1080, 1);
     const auto c0 = scene.cardRect(0), c1 = scene.cardRect(1);
     std::vector<std::string> onFailed, footer;
     std::vector<ui::RGBA> newGame;
@@ -502,11 +495,7 @@ TEST_F(ProfileFixture, TheDeleteConfirmationKeepsItsLinesAtLargerScales) {
     for (int k = 0; k < 2; ++k) {
         ui::SetUIScalePercent(k == 0 ? 100 : 150);
         ui::LayoutCheck check;
-        ui::SetLayoutCheck(&check);
-        check.BeginFrame(1920, 1080, 1);
-        EXPECT_TRUE(drovik::testgl::frame([&] { scene.Draw(img.get()); }));
-        check.EndFrame();
-        ui::SetLayoutCheck(nullptr);
+        drawChecked(check, img.get(), 1920, 1080, 1);
         const auto l = scene.computeDeleteConfirmLayout();
         bool whole = false;
         for (const auto& t : check.Texts()) {
