@@ -134,6 +134,34 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
     expectFrameGolden("level1_hud_150");
 }
 
+// The frame-rate readout starts 100 in from the right at 100 %; at 150 %,
+// in a full and a small window, its wider line still ends on the screen.
+TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    in.showFPS = true, in.fps = 144;
+    for (const double window : {1.0, 2.0 / 3})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
+            const testing::scopedWindowScale windowed{window};
+            const testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame(in);
+            check.EndFrame();
+            const auto m = currentHUDMetrics();
+            int found = 0;
+            for (const auto& t : check.Texts()) {
+                if (t.text != "FPS: 144") continue;
+                ++found;
+                EXPECT_LE(t.box.X + t.box.W, m.screenW) << "runs off the right edge";
+                if (percent == 100) EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
+            }
+            EXPECT_EQ(found, 1);
+        }
+}
+
 // In a small window a long cool-down ("29.3s") stands whole inside the wave
 // bar at its readable size, the pips closing up for it, at 100 % and 150 %.
 TEST_F(HudGolden, TheWaveCooldownStandsInsideItsBarInASmallWindow) {

@@ -459,7 +459,9 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const sceneView& s, cons
 void gameplayHUD::drawFPS(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     const double fps = in.fps;
     RGBA c = fps < 30 ? lightRed : fps < 50 ? lightAmber : white;
-    ui::drawUITextTwinned(dst, text.frameIntText("FPS: ", checkedInt(fps), ""), c, whole(m.rightEdge()) - 100,
+    // Above 100 % its width grows: it moves left by as much, so it ends where it does at 100 %.
+    const auto line = text.frameIntText("FPS: ", checkedInt(fps), "");
+    ui::drawUITextTwinned(dst, line, c, whole(m.rightEdge()) - 100 - whole(ui::TextWidthGrowth(line, 18)),
                           whole(m.top()) + 10, 18);
     const auto& perf = s.world().perf;
     auto e = text.frameIntText("Enemies: ", perf.lastEnemyCount,
