@@ -134,6 +134,51 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
     expectFrameGolden("level1_hud_150");
 }
 
+// With a roster that fills the panel to its limit, the last row's price
+// stands no further past the panel's view at 150 % than at 100 %, where it
+// reads whole: the title's taller band does not push it out, in a full and
+// a small window.
+TEST_F(HudGolden, FullPanelKeepsTheLastRowsPriceInViewAtUIScale150) {
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
+    const auto saved = sel.cachedUnlocked;
+    sel.cachedUnlocked.clear();
+    for (const bool hero : {true, false})  // a hero first, then fifteen towers
+        for (const auto& id : data::TowerOrder())
+            if (data::IsHeroTower(id) == hero && sel.cachedUnlocked.size() < (hero ? 1u : 16u))
+                sel.cachedUnlocked.emplace_back(id);
+    ASSERT_EQ(sel.cachedUnlocked.size(), 16u);
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3}) {
+        std::array<double, 2> past{};  // the lowest price's bottom past the view's, at 100 % and 150 %
+        for (int k = 0; k < 2; ++k) {
+            const int percent = k == 0 ? 100 : 150;
+            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
+            const testing::scopedWindowScale windowed{window};
+            const testing::scopedUIScale scaled{percent};
+            const auto g = currentTowerGridLayout(currentHUDMetrics(), sel.cachedUnlocked);
+            ASSERT_GT(g.contentH, g.clip.H) << "the roster does not fill the panel";
+            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame(in);
+            check.EndFrame();
+            int prices = 0;
+            past[size_t(k)] = -1e9;
+            for (const auto& t : check.Texts()) {
+                if (t.text.empty() || t.text[0] != '$' || t.box.X > g.panel.X + g.panel.W || t.box.Y < g.clip.Y ||
+                    t.box.Y >= g.clip.Y + g.clip.H)
+                    continue;
+                ++prices;
+                past[size_t(k)] = std::max(past[size_t(k)], t.box.Y + t.box.H - (g.clip.Y + g.clip.H));
+            }
+            EXPECT_EQ(prices, 16);
+        }
+        EXPECT_LE(past[1], past[0] + 0.5) << "window " << window;
+    }
+    sel.cachedUnlocked = saved;
+}
+
 // The frame-rate readout starts 100 in from the right at 100 %; at 150 %,
 // in a full and a small window, its wider line still ends on the screen.
 TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
