@@ -134,6 +134,41 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
     expectFrameGolden("level1_hud_150");
 }
 
+// A blocked wave's message fits down to its least size and, wider still,
+// is cut to its room: at 100 % in a small window it ends before the bar's
+// right limit, clear of the WAVE button, in a full window too.
+TEST_F(HudGolden, WaveBlockedMessageStaysInsideTheWaveBar) {
+    auto& waves = SceneDoor::waves(enc.scene);
+    waves.waveBlockedText = "CLEAR A WAVE FIRST";
+    waves.waveBlockedTimer = 1.6;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
+            const testing::scopedWindowScale windowed{window};
+            const testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame(in);
+            check.EndFrame();
+            const auto m = currentHUDMetrics();
+            const UIRect tb = desktopWaveTelemetryBounds(m);
+            const auto controls = desktopWaveControlsRectLayout(m);
+            int found = 0;
+            for (const auto& t : check.Texts()) {
+                if (!t.text.starts_with("CL")) continue;
+                ++found;
+                EXPECT_LE(t.box.X + t.box.W, tb.X + tb.W - 8) << t.text;
+                if (controls.ok) EXPECT_LE(t.box.X + t.box.W, controls.waveButton.X) << t.text;
+            }
+            EXPECT_EQ(found, 1);
+        }
+    waves.waveBlockedTimer = 0;
+    waves.waveBlockedText = {};
+}
+
 // With a roster that fills the panel to its limit, the last row's price
 // stands no further past the panel's view at 150 % than at 100 %, where it
 // reads whole: the title's taller band does not push it out, in a full and
