@@ -134,6 +134,114 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
     expectFrameGolden("level1_hud_150");
 }
 
+// A blocked wave's message fits down to its least size and, wider still,
+// is cut to its room: at 100 % in a small window it ends before the bar's
+// right limit, clear of the WAVE button, in a full window too.
+TEST_F(HudGolden, WaveBlockedMessageStaysInsideTheWaveBar) {
+    auto& waves = SceneDoor::waves(enc.scene);
+    waves.waveBlockedText = "CLEAR A WAVE FIRST";
+    waves.waveBlockedTimer = 1.6;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
+            const testing::scopedWindowScale windowed{window};
+            const testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame(in);
+            check.EndFrame();
+            const auto m = currentHUDMetrics();
+            const UIRect tb = desktopWaveTelemetryBounds(m);
+            const auto controls = desktopWaveControlsRectLayout(m);
+            int found = 0;
+            for (const auto& t : check.Texts()) {
+                if (!t.text.starts_with("CL")) continue;
+                ++found;
+                EXPECT_LE(t.box.X + t.box.W, tb.X + tb.W - 8) << t.text;
+                if (controls.ok) EXPECT_LE(t.box.X + t.box.W, controls.waveButton.X) << t.text;
+            }
+            EXPECT_EQ(found, 1);
+        }
+    waves.waveBlockedTimer = 0;
+    waves.waveBlockedText = {};
+}
+
+// With a roster that fills the panel to its limit, the last row's price
+// stands no further past the panel's view at 150 % than at 100 %, where it
+// reads whole: the title's taller band does not push it out, in a full and
+// a small window.
+TEST_F(HudGolden, FullPanelKeepsTheLastRowsPriceInViewAtUIScale150) {
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
+    const auto saved = sel.cachedUnlocked;
+    sel.cachedUnlocked.clear();
+    for (const bool hero : {true, false})  // a hero first, then fifteen towers
+        for (const auto& id : data::TowerOrder())
+            if (data::IsHeroTower(id) == hero && sel.cachedUnlocked.size() < (hero ? 1u : 16u))
+                sel.cachedUnlocked.emplace_back(id);
+    ASSERT_EQ(sel.cachedUnlocked.size(), 16u);
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3}) {
+        std::array<double, 2> past{};  // the lowest price's bottom past the view's, at 100 % and 150 %
+        for (int k = 0; k < 2; ++k) {
+            const int percent = k == 0 ? 100 : 150;
+            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
+            const testing::scopedWindowScale windowed{window};
+            const testing::scopedUIScale scaled{percent};
+            const auto g = currentTowerGridLayout(currentHUDMetrics(), sel.cachedUnlocked);
+            ASSERT_GT(g.contentH, g.clip.H) << "the roster does not fill the panel";
+            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame(in);
+            check.EndFrame();
+            int prices = 0;
+            past[size_t(k)] = -1e9;
+            for (const auto& t : check.Texts()) {
+                if (t.text.empty() || t.text[0] != '$' || t.box.X > g.panel.X + g.panel.W || t.box.Y < g.clip.Y ||
+                    t.box.Y >= g.clip.Y + g.clip.H)
+                    continue;
+                ++prices;
+                past[size_t(k)] = std::max(past[size_t(k)], t.box.Y + t.box.H - (g.clip.Y + g.clip.H));
+            }
+            EXPECT_EQ(prices, 16);
+        }
+        EXPECT_LE(past[1], past[0] + 0.5) << "window " << window;
+    }
+    sel.cachedUnlocked = saved;
+}
+
+// The frame-rate readout starts 100 in from the right at 100 %; at 150 %,
+// in a full and a small window, its wider line still ends on the screen.
+TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    in.showFPS = true, in.fps = 144;
+    for (const double window : {1.0, 2.0 / 3})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
+            const testing::scopedWindowScale windowed{window};
+            const testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1, window);
+            frame(in);
+            check.EndFrame();
+            const auto m = currentHUDMetrics();
+            int found = 0;
+            for (const auto& t : check.Texts()) {
+                if (t.text != "FPS: 144") continue;
+                ++found;
+                EXPECT_LE(t.box.X + t.box.W, m.screenW) << "runs off the right edge";
+                if (percent == 100) EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
+            }
+            EXPECT_EQ(found, 1);
+        }
+}
+
 // In a small window a long cool-down ("29.3s") stands whole inside the wave
 // bar at its readable size, the pips closing up for it, at 100 % and 150 %.
 TEST_F(HudGolden, TheWaveCooldownStandsInsideItsBarInASmallWindow) {

@@ -459,7 +459,9 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const sceneView& s, cons
 void gameplayHUD::drawFPS(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     const double fps = in.fps;
     RGBA c = fps < 30 ? lightRed : fps < 50 ? lightAmber : white;
-    ui::drawUITextTwinned(dst, text.frameIntText("FPS: ", checkedInt(fps), ""), c, whole(m.rightEdge()) - 100,
+    // Above 100 % its width grows: it moves left by as much, so it ends where it does at 100 %.
+    const auto line = text.frameIntText("FPS: ", checkedInt(fps), "");
+    ui::drawUITextTwinned(dst, line, c, whole(m.rightEdge()) - 100 - whole(ui::TextWidthGrowth(line, 18)),
                           whole(m.top()) + 10, 18);
     const auto& perf = s.world().perf;
     auto e = text.frameIntText("Enemies: ", perf.lastEnemyCount,
@@ -560,16 +562,23 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     ui::drawUITextTwinned(dst, title, tc, whole(wx), whole(titleY), titleSize);
     const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy + sink, 18, pipGap);
 
+    // Fitted down to its least size; a status that would run past the bar's
+    // limit even then is cut to end there.
+    auto drawStatus = [&](double sx, double sy, double statusRoom) {
+        const double size = ui::FitUIFontSize(status, statusRoom, 17, 8);
+        const double end = limit - sx;
+        const ui::FrameText shown =
+            ui::MeasureText(status, size).first > end ? ui::TruncateUIText(status, end, size) : status;
+        ui::drawUITextTwinned(dst, shown, sc, whole(sx), whole(sy), size);
+    };
     if (beside) {
         const double sx = wx + ui::MeasureText(title, titleSize).first + 12;
         const double sy = titleY + (ui::TextHeight(titleSize) - ui::TextHeight(17)) / 2;
-        if (limit - sx - 10 > 16)
-            ui::drawUITextTwinned(dst, status, sc, whole(sx), whole(sy), ui::FitUIFontSize(status, limit - sx - 10, 17, 8));
+        if (limit - sx - 10 > 16) drawStatus(sx, sy, limit - sx - 10);
     } else {
         const double sx = wx + pw + 12;
         const double statusRoom = limit - sx - 10;
-        if (!status.View().empty() && statusRoom > 16)
-            ui::drawUITextTwinned(dst, status, sc, whole(sx), whole(oy + 31), ui::FitUIFontSize(status, statusRoom, 17, 8));
+        if (!status.View().empty() && statusRoom > 16) drawStatus(sx, oy + 31, statusRoom);
     }
 
     drawWavePreview(dst, s, in, m);

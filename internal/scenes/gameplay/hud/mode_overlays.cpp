@@ -72,13 +72,13 @@ void drawModifierCard(drovik::Image* dst, const data::EscalationModifier& c, int
     const double cx = x + l.cardW / 2;
     const double nameY = r.Y + 14;
     centredHeading(dst, c.Name, accent, cx, nameY, 13, 1.2);
-    const double descY = nameY + 21;
+    const double descY = nameY + 21 + l.nameGrow;
     ui::DrawUITextWrapped(dst, c.Description, white, std::trunc(r.X + 14), std::trunc(descY), l.cardW - 28, 12);
     char buf[48];
-    const double weightY = descY + 36;
+    const double weightY = descY + 36 + l.descGrow;
     const RGBA weightColour = c.Weight >= 0 ? RGBA{255, 60, 60, 255} : RGBA{60, 255, 120, 255};
     centredText(dst, format(buf, "WEIGHT: %+lld", static_cast<long long>(c.Weight)), weightColour, cx, weightY, 10);
-    centredText(dst, format(buf, "[%d]", k + 1), {0, 255, 255, 150}, cx, weightY + 16, 10);
+    centredText(dst, format(buf, "[%d]", k + 1), {0, 255, 255, 150}, cx, weightY + 16 + l.smallGrow, 10);
 }
 
 void drawPurgeCard(drovik::Image* dst, const data::EscalationModifier& last, double x, double y,
@@ -86,9 +86,9 @@ void drawPurgeCard(drovik::Image* dst, const data::EscalationModifier& last, dou
     const ui::SurfaceRect r = cardSurface(dst, x, y, l.cardW, l.cardH, purgeAccent, pointerState(p, x, y, l.cardW, l.cardH));
     const double cx = x + l.cardW / 2;
     centredHeading(dst, "PURGE", purgeAccent, cx, r.Y + 14, 13, 1.2);
-    centredText(dst, "Remove:", white, cx, r.Y + 37, 10);
-    centredText(dst, last.Name, colourOf(last.Color), cx, r.Y + 53, 12);
-    centredText(dst, "[4]", purgeKey, cx, r.Y + l.cardH - 24, 10);
+    centredText(dst, "Remove:", white, cx, r.Y + 37 + l.nameGrow, 10);
+    centredText(dst, last.Name, colourOf(last.Color), cx, r.Y + 53 + l.nameGrow + l.smallGrow, 12);
+    centredText(dst, "[4]", purgeKey, cx, r.Y + l.cardH - 24 - l.smallGrow, 10);
 }
 
 }  // namespace

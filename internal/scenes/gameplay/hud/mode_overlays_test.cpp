@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/mode_overlays.hpp"
+#include "internal/scenes/gameplay/hud/scales_test.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::gameplay::hud {
@@ -43,6 +44,47 @@ TEST_F(ModeOverlays, EscalationPickerShowsItsCardsThePurgeAndThePanel) {
         drawEscalationPicker(scene.get(), enc.scene, over);
     });
     expectFrameGolden("escalation_picker");
+}
+
+// Every card's name, description lines, weight and key hint stand apart and
+// inside the card, at 100 % and where 150 % grows their text; the purge
+// card's lines too.
+TEST_F(ModeOverlays, EscalationCardsKeepTheirLinesApartAndInsideAt150) {
+    const auto& mods = data::EscalationModifiers();
+    escalationState& e = SceneDoor::modes(enc.scene).escalation;
+    e.active = {&mods[3]};
+    e.picking = e.showPurge = true;
+    for (int percent : {100, 150}) {
+        const testing::scopedUIScale scaled{percent};
+        for (size_t first = 0; first + 3 <= mods.size(); first += 3) {
+            SCOPED_TRACE(::testing::Message() << percent << " % from " << mods[first].Name);
+            e.choices = {&mods[first], &mods[first + 1], &mods[first + 2]};
+            const auto l = enc.scene.escalationCardLayout();
+            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+            const testing::scopedLayoutCheck checking{check};
+            check.BeginFrame(W, H, 1);
+            drawFrame([&] { drawEscalationPicker(scene.get(), enc.scene, {}); });
+            check.EndFrame();
+            for (int k = 0; k < 4; ++k) {
+                const double x0 = l.startX + double(k) * (l.cardW + l.gap), y0 = l.startY;
+                std::vector<ui::LayoutCheck::textRecord> in;
+                for (const auto& t : check.Texts())
+                    if (t.text != "CHOOSE MODIFIER" && t.box.X + t.box.W > x0 && t.box.X < x0 + l.cardW && t.box.Y + t.box.H > y0 && t.box.Y < y0 + l.cardH + 40)
+                        in.push_back(t);
+                ASSERT_GE(in.size(), 4u) << "card " << k;
+                for (size_t i = 0; i < in.size(); ++i) {
+                    const auto& a = in[i].box;
+                    EXPECT_TRUE(a.X >= x0 && a.X + a.W <= x0 + l.cardW && a.Y >= y0 && a.Y + a.H <= y0 + l.cardH)
+                        << "\"" << in[i].text << "\" leaves card " << k;
+                    for (size_t j = i + 1; j < in.size(); ++j) {
+                        const auto& b = in[j].box;
+                        EXPECT_FALSE(a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H)
+                            << "\"" << in[i].text << "\" meets \"" << in[j].text << "\"";
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ModeOverlays, CrescendoQuestionShowsBothAnswersWhereTheInputTestsThem) {

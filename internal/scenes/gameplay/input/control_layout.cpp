@@ -49,7 +49,16 @@ towerGridLayout currentTowerGridLayout(const layoutMetrics& m, std::span<const s
     const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
     // The title's band: 32 at 100 %, taller by as much as its line at a larger UI scale.
     const double head = 32 + ui::TextGrowth(18);
-    double height = std::max(0.0, std::min(g.contentH + head, m.screenH - m.insetBottom - footer - top - 10));
+    const double limit = m.screenH - m.insetBottom - footer - top - 10;
+    // A panel held at its limit would push its last row out of view by the
+    // band's growth: its rows give that up instead, so the last row ends where
+    // it does at 100 %.
+    if (const double give = std::min(head - 32, std::max(0.0, g.contentH + head - limit)); give > 0 && rows > 0) {
+        const double perRow = std::min(give / rows, g.cellH - minTouch);
+        g.cellH -= perRow;
+        g.contentH -= perRow * rows;
+    }
+    double height = std::max(0.0, std::min(g.contentH + head, limit));
     if (ids.empty()) width = 0, height = 0;
     g.panel = {left, top, width, height};
     g.clip = {left, top + head, width, std::max(0.0, height - head)};

@@ -6,6 +6,8 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay {
 
@@ -47,6 +49,14 @@ escalationCardLayoutResult escalationCardLayout(shellStepRoomView s) {
     }
     l.cardW = std::clamp(w, 220.0, 320.0);
     l.cardH = 121;
+    if (textMeasure != nullptr && (ui::TextGrowth(12) > 0 || ui::VaveTextGrowth(13) > 0)) {
+        l.nameGrow = ui::VaveTextGrowth(13);
+        l.smallGrow = ui::TextGrowth(10);
+        for (const data::EscalationModifier* c : escalation.choices)
+            if (c != nullptr)
+                l.descGrow = std::max(l.descGrow, ui::MeasureUITextWrapped(c->Description, l.cardW - 28, 12) - 2 * 1.2 * 12);
+        l.cardH += l.nameGrow + l.descGrow + 2 * l.smallGrow;
+    }
     l.gap = 15;
     double n = escalation.showPurge && !escalation.active.empty() ? 4 : 3;
     // The layout's reference width, widened to the window, and its game area.

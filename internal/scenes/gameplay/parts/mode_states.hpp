@@ -172,6 +172,9 @@ struct ChallengeObjectiveStatus {
 // and hangs below the top of the game area.
 struct escalationCardLayoutResult {
     double cardW = 0, cardH = 0, gap = 0, startX = 0, startY = 0;
+    // Above 100 % the rows part by what their text grows: the name's line,
+    // the tallest description past its two lines at 100 %, the small lines.
+    double nameGrow = 0, descGrow = 0, smallGrow = 0;
     double screenW = 1920;  // the row is centred on the screen, not the game area
 };
 
