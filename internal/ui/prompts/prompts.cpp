@@ -215,12 +215,12 @@ bool lettersUnderFloor(const capLetters* c, double size) {
     return c != nullptr && size > 0 && (c->y1 - c->y0) / 64 * size < readableCapitals() - 1e-9;
 }
 
-// The same asked of a cap as it stands at 100 %: a cap the UI scale grew keeps
-// the floor's text its 100 % self has, which grows with it, rather than trading
-// it for the icon's smaller letters.
-bool lettersUnderFloorUnscaled(const capLetters* c, double size) {
-    return lettersUnderFloor(c, size * 100.0 / std::max(1, ui::UIScalePercent()));
-}
+// The size a cap the caller grew with the UI scale stands at 100 %: asked of
+// it, a grown cap keeps the floor's text its 100 % self has, which grows with
+// it, rather than trading it for the icon's smaller letters.
+double unscaledSize(double size) { return size * 100.0 / std::max(1, ui::UIScalePercent()); }
+
+bool lettersUnderFloorUnscaled(const capLetters* c, double size) { return lettersUnderFloor(c, unscaledSize(size)); }
 
 // The floor's size: at 100 % the toolkit draws it at the floor, and a larger UI
 // scale grows the letters as it grows their cap.
@@ -294,12 +294,14 @@ std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad) {
 
 namespace {
 
+// at100 is the size the cap stands at 100 %: whether its letters are set as
+// text is decided there, so the UI scale grows the cap it has at 100 %.
 double drawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size,
-                  double alpha, bool readable) {
+                  double alpha, bool readable, double at100) {
     if (s == SourceTouch) return 0;
     std::string_view name = iconNameFor(a, s, f);
     if (!name.empty()) {
-        if (const capLetters* c = capLettersOf(name); readable && lettersUnderFloorUnscaled(c, size))
+        if (const capLetters* c = capLettersOf(name); readable && lettersUnderFloor(c, at100))
             return drawTextCap(dst, *c, x, y, size, alpha);
         if (drovik::Image* icon = iconByName(name)) {
             drawIconAlpha(dst, icon, x, y, size, alpha);
@@ -316,12 +318,12 @@ double drawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, do
 
 double DrawPromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
                            double size, double alpha) {
-    return drawPrompt(dst, a, s, f, x, y, size, alpha, false);
+    return drawPrompt(dst, a, s, f, x, y, size, alpha, false, size);
 }
 
 double DrawReadablePromptWithAlpha(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y,
                                    double size, double alpha) {
-    return drawPrompt(dst, a, s, f, x, y, size, alpha, true);
+    return drawPrompt(dst, a, s, f, x, y, size, alpha, true, unscaledSize(size));
 }
 
 double PromptWidth(Action a, Source s, ControllerFamily f, double size) {
@@ -384,9 +386,12 @@ double inlineWidthGrown(std::string_view label, Source s, double size, double k)
 }
 
 // The cap grows by k about the middle of the line the caller gave, so the
-// line keeps its place and the label its height beside it.
+// line keeps its place and the label its height beside it. At 100 % it
+// stands k100 times the size: its letters are read there, so a label grown
+// less than the UI scale (one at the readable floor at 100 %) keeps the cap
+// it has at 100 %, grown as much as the label, not a wider one of text.
 double drawInlineGrown(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
-                       double y, double size, RGBA labelColor, double k) {
+                       double y, double size, RGBA labelColor, double k, double k100) {
     double t = 0.6 * size;
     if (s == SourceTouch) {
         std::string_view tt = touchText(!label.empty());
@@ -396,7 +401,7 @@ double drawInlineGrown(drovik::Image* dst, Action a, std::string_view label, Sou
         return W;
     }
     double c = k * size, cy = y - (c - size) / 2;
-    double g = DrawPrompt(dst, a, s, f, x, cy, c);
+    double g = drawPrompt(dst, a, s, f, x, cy, c, 1, true, k100 * size);
     if (label.empty()) return g;
     double L = ui::MeasureText(label, t).first;
     fitted ft = fitPromptTextPartsInBox(label, {}, x + g + 0.3 * c, cy, L, c, t);
@@ -414,7 +419,8 @@ double InlineHeight(double size) { return capGrowth(size) * size; }
 
 double DrawInline(drovik::Image* dst, Action a, std::string_view label, Source s, ControllerFamily f, double x,
                   double y, double size, RGBA labelColor) {
-    return drawInlineGrown(dst, a, label, s, f, x, y, size, labelColor, inlineGrowth(a, s, f, size));
+    return drawInlineGrown(dst, a, label, s, f, x, y, size, labelColor, inlineGrowth(a, s, f, size),
+                           floorLift(a, s, f, size));
 }
 
 Action ConfirmationAction(ConfirmationChoice c) { return c == ConfirmationYes ? ActionYes : ActionNo; }
@@ -448,7 +454,7 @@ void DrawConfirmationButton(drovik::Image* dst, ConfirmationChoice choice, Sourc
     // A grown cap stays inside the button's face.
     double k = std::max(1.0, std::min(capGrowth(z), (in.H - 4) / z));
     double W = inlineWidthGrown(label, s, z, k);
-    drawInlineGrown(dst, action, label, s, f, in.X + (in.W - W) / 2, in.Y + (in.H - z) / 2, z, labelColor, k);
+    drawInlineGrown(dst, action, label, s, f, in.X + (in.W - W) / 2, in.Y + (in.H - z) / 2, z, labelColor, k, 1);
 }
 
 }  // namespace hw::prompts

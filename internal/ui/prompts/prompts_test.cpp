@@ -183,6 +183,69 @@ TEST_F(PromptsDraw, InlineKeyCapsGrowWithTheirLabel) {
     ui::SetUIScalePercent(100);
 }
 
+// The ink of an inline prompt drawn white on black: the cap is the first run of
+// lit columns, the label what is lit after a clear gap (reference units).
+struct inlineInk {
+    double capW = 0, capH = 0, labelH = 0;
+};
+inlineInk inkOf(const std::vector<std::uint8_t>& px, int w, int h, double window) {
+    const auto lit = [&](int x, int y) {
+        const std::uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return int(p[0]) + p[1] + p[2] >= 240;
+    };
+    int left = -1, right = -1, top = h, bottom = -1, labelTop = h, labelBottom = -1;
+    for (int x = 0; x < w; ++x) {
+        bool any = false;
+        for (int y = 0; y < h; ++y) {
+            if (!lit(x, y)) continue;
+            any = true;
+            if (right < 0) top = std::min(top, y), bottom = std::max(bottom, y);
+            else labelTop = std::min(labelTop, y), labelBottom = std::max(labelBottom, y);
+        }
+        if (any && left < 0) left = x;
+        if (!any && left >= 0 && right < 0) right = x - 1;
+    }
+    return {(right - left + 1) / window, (bottom - top + 1) / window, (labelBottom - labelTop + 1) / window};
+}
+
+// At 150 % an inline prompt's cap grows as much as its label, no more: in a
+// small window, where the label stands at the readable floor at 100 % and so
+// grows less than the UI scale, the Escape cap beside "QUIT" keeps its icon
+// rather than turning into a cap of text twice as wide.
+TEST_F(PromptsDraw, AnInlineCapGrowsNoMoreThanItsLabel) {
+    struct Case {
+        Action a;
+        std::string_view label;
+        double size;
+    } cases[] = {{ActionCancel, "QUIT", 22}, {ActionBack, "Back", 27}, {ActionInventory, "Inventory", 27}};
+    for (double window : {1280.0 / 1920, 1.0}) {
+        scale = window;
+        for (const Case& c : cases) {
+            inlineInk at[2];
+            for (int i = 0; i < 2; ++i) {
+                const int percent = i == 0 ? 100 : 150;
+                SCOPED_TRACE(::testing::Message() << c.label << " at " << percent << " %, window " << window);
+                ui::SetUIScalePercent(percent);
+                const int w = int(400 * window), h = int(120 * window);
+                auto img = drovik::NewImage(w, h);
+                ASSERT_TRUE(drovik::testgl::frame([&] {
+                    (void)DrawInline(img.get(), c.a, c.label, SourceKeyboard, FamilyNone, 20, 45, c.size,
+                                     RGBA{255, 255, 255, 255});
+                }));
+                at[i] = inkOf(drovik::testgl::pixels(img.get()), w, h, window);
+                ASSERT_GT(at[i].capW, 0);
+                ASSERT_GT(at[i].labelH, 0);
+            }
+            ui::SetUIScalePercent(100);
+            SCOPED_TRACE(::testing::Message() << c.label << ", window " << window);
+            const double label = at[1].labelH / at[0].labelH;
+            EXPECT_LE(at[1].capW / at[0].capW, 1.12 * label);
+            EXPECT_LE(at[1].capH / at[0].capH, 1.12 * label);
+        }
+    }
+    ui::SetUIScalePercent(100);
+}
+
 // A key cap's letters keep some of its dark face between them and its light
 // edge on every row they cross, so a small glyph does not blur them into it.
 TEST(Prompts, KeyCapLettersKeepClearOfTheEdge) {

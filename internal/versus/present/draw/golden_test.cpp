@@ -539,5 +539,53 @@ TEST_F(VersusGolden, AtUIScale150TheWindowsLabelFitsTheLiveLineInItsFrame) {
     }
 }
 
+// The opponent's label title and the status row under it, as the check saw them.
+struct labelLines {
+    ui::LayoutRect title, status, ground;
+};
+
+// At 150 % the opponent label's status row keeps the gap it has under the
+// title at 100 %, whatever the title grows, and both rows stay on the label's
+// face with the title's top margin below them too; neither stands smaller
+// than at 100 %. In a small window the window's label keeps its 100 % depth,
+// where the grown title ran into its status row.
+TEST_F(VersusGolden, AtUIScale150TheOpponentLabelsRowsKeepTheirGap) {
+    for (const double window : {1.0, 2.0 / 3}) {
+        for (const uint8_t mode : {versusViewModePIP, versusViewModeSplit, versusViewModeCard}) {
+            labelLines at[2];
+            for (int i = 0; i < 2; ++i) {
+                const int percent = i == 0 ? 100 : 150;
+                SCOPED_TRACE(testing::Message() << "window " << window << " mode " << int(mode) << " at " << percent);
+                scaledCheck scaled{percent, window};
+                const auto l = NewVersusPresentationLayoutWithMetrics(versusPresentationMetricsFor(scaledFacts(i == 1)),
+                                                                      mode, 0);
+                ASSERT_TRUE(l.Ok);
+                ui::LayoutCheck check{ui::LayoutCheck::Player};
+                ui::SetLayoutCheck(&check);
+                check.BeginFrame(1920, 1080, 1, window);
+                frame(1920, 1080, [&](drovik::Image* s) { DrawVersusPresentation(s, midMatchViews(), l.Value); });
+                check.EndFrame();
+                ui::SetLayoutCheck(nullptr);
+                const auto texts = check.Texts();
+                const auto t = std::find_if(texts.begin(), texts.end(),
+                                            [](const auto& r) { return r.text == "OPPONENT // READ ONLY"; });
+                ASSERT_NE(t, texts.end());
+                ASSERT_NE(t + 1, texts.end());
+                ASSERT_TRUE((t + 1)->text.starts_with("CORE ") || (t + 1)->text.starts_with("CREDITS "));
+                at[i] = {t->box, (t + 1)->box, t->ground};
+            }
+            SCOPED_TRACE(testing::Message() << "window " << window << " mode " << int(mode));
+            const auto bottom = [](ui::LayoutRect r) { return r.Y + r.H; };
+            const labelLines& a = at[0];
+            const labelLines& b = at[1];
+            EXPECT_GE(b.status.Y - bottom(b.title), a.status.Y - bottom(a.title) - 1) << "the rows closed up";
+            EXPECT_GE(b.title.Y - b.ground.Y, a.title.Y - a.ground.Y - 1);
+            EXPECT_LE(bottom(b.status), bottom(b.ground) - (b.title.Y - b.ground.Y) + 1) << "the status row runs off";
+            EXPECT_GE(b.title.H, a.title.H);
+            EXPECT_GE(b.status.H, a.status.H);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw::versus::present

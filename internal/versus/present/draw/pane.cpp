@@ -159,6 +159,36 @@ void drawEnemies(drovik::Image* s, const std::vector<VersusEnemyState>& enemies,
     }
 }
 
+// The size a text draws at where it grows by part of what the UI scale adds
+// to its 100 % line: never below its 100 % size.
+double grownBy(double size, double part) {
+    const double at100 = ui::ReadableBaseSize(size);
+    return ui::FixedDisplayTextSize(at100 + part * (ui::EffectiveTextSize(size) - at100));
+}
+
+// A pane label's two rows as drawn in a label of inner height h: the sizes
+// its title and status line draw at and how far the status row drops below
+// its 100 % place.
+struct labelRows {
+    double Title = 0, Status = 0, StatusDrop = 0;
+};
+
+labelRows growLabelRows(double titleSize, double statusSize, double h) {
+    // At 100 % nothing grows and the rows stand where they always do. Above
+    // it the status row drops by what the title grows, and both keep to the
+    // label's face, its top margin left below them too: a label that keeps
+    // its 100 % depth (the opponent's window) lets its lines grow only as far
+    // as that room holds them.
+    const double titleGrows = ui::TextHeight(titleSize) - 1.2 * ui::ReadableBaseSize(titleSize);
+    const double statusGrows = ui::TextHeight(statusSize) - 1.2 * ui::ReadableBaseSize(statusSize);
+    if (titleGrows + statusGrows <= 0) return {titleSize, statusSize, 0};
+    const double room = 0.88 * h - 0.52 * h - 1.2 * ui::ReadableBaseSize(statusSize);
+    const double part = std::clamp(room / (titleGrows + statusGrows), 0.0, 1.0);
+    if (part >= 1) return {titleSize, statusSize, titleGrows};
+    const double t = grownBy(titleSize, part), st = grownBy(statusSize, part);
+    return {t, st, ui::TextHeight(t) - 1.2 * ui::ReadableBaseSize(titleSize)};
+}
+
 void drawPaneLabel(drovik::Image* s, std::string_view title, RGBA accent, bool pip, ArenaViewportRect r,
                    const VersusArenaView& view) {
     ui::SurfaceStyle st;
@@ -172,9 +202,11 @@ void drawPaneLabel(drovik::Image* s, std::string_view title, RGBA accent, bool p
     const double titleSize = base(pip ? clampVersusLayout(0.31 * in.H, 8, 10) : clampVersusLayout(0.3 * in.H, 9, 15));
     const double statusSize = base(pip ? clampVersusLayout(0.26 * in.H, 7, 9) : clampVersusLayout(0.25 * in.H, 8, 13));
     const double w = in.W - 2 * p;
-    text(s, title, in.X + p, in.Y + 0.12 * in.H, ui::FitUIFontSize(title, w, titleSize, 7), accent);
     const std::string status = versusArenaStatusText(pip, view);
-    text(s, status, in.X + p, in.Y + 0.52 * in.H, ui::FitUIFontSize(status, w, statusSize, 7), vp::statusText);
+    const labelRows rows = growLabelRows(ui::FitUIFontSize(title, w, titleSize, 7),
+                                         ui::FitUIFontSize(status, w, statusSize, 7), in.H);
+    text(s, title, in.X + p, in.Y + 0.12 * in.H, rows.Title, accent);
+    text(s, status, in.X + p, in.Y + 0.52 * in.H + rows.StatusDrop, rows.Status, vp::statusText);
 }
 
 }  // namespace
