@@ -644,7 +644,9 @@ TEST_F(HubPicture, ALockedGauntletShadesItsQueuedText) {
         page.select(i);
         frame();
         const int lit = brightPixels(page.previewLayout(hub->pageHub(), data::AllGauntlets()[i]).stats);
-        if (i == 0) EXPECT_GT(lit, 0);
+        if (i == 0) {
+            EXPECT_GT(lit, 0);
+        }
         else EXPECT_EQ(lit, 0);
     }
 }
@@ -1571,7 +1573,9 @@ TEST_F(PhoneHubPicture, ALockedStagesKeyNumbersAreShadedWithTheirText) {
         hub->phone().stageOverlays().openStage(hub->pageHub());
         frame();
         const int lit = brightPixels(phoneStagePreviewIn(hub->pageHub().phonePanel()).stats);
-        if (level == 1) EXPECT_GT(lit, 0);
+        if (level == 1) {
+            EXPECT_GT(lit, 0);
+        }
         else EXPECT_EQ(lit, 0);
     }
 }

@@ -161,7 +161,9 @@ TEST_F(HudGolden, WaveBlockedMessageStaysInsideTheWaveBar) {
                 if (!t.text.starts_with("CL")) continue;
                 ++found;
                 EXPECT_LE(t.box.X + t.box.W, tb.X + tb.W - 8) << t.text;
-                if (controls.ok) EXPECT_LE(t.box.X + t.box.W, controls.waveButton.X) << t.text;
+                if (controls.ok) {
+                    EXPECT_LE(t.box.X + t.box.W, controls.waveButton.X) << t.text;
+                }
             }
             EXPECT_EQ(found, 1);
         }
@@ -236,7 +238,9 @@ TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
                 if (t.text != "FPS: 144") continue;
                 ++found;
                 EXPECT_LE(t.box.X + t.box.W, m.screenW) << "runs off the right edge";
-                if (percent == 100) EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
+                if (percent == 100) {
+                    EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
+                }
             }
             EXPECT_EQ(found, 1);
         }
