@@ -56,6 +56,20 @@ public:
         });
         hudAllocs = overAllocs;
     }
+    // One frame at the window's and the UI's scales under a geometry check,
+    // which `look` reads while both scales still hold.
+    template <class Look>
+    void geometryFrameAt(double window, int percent, const hudInputs& in, Look&& look) {
+        SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
+        const testing::scopedWindowScale windowed{window};
+        const testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Geometry};
+        const testing::scopedLayoutCheck checking{check};
+        check.BeginFrame(W, H, 1, window);
+        frame(in);
+        check.EndFrame();
+        look(check);
+    }
     // The first three towers selected; a live enemy of the field, if any.
     const Enemy* selectThreeTowersAndFindEnemy() {
         auto& w = SceneDoor::world(enc.scene);
@@ -144,29 +158,22 @@ TEST_F(HudGolden, WaveBlockedMessageStaysInsideTheWaveBar) {
     hudInputs in;
     in.cursorX = 960, in.cursorY = 600;
     for (const double window : {1.0, 2.0 / 3})
-        for (int percent : {100, 150}) {
-            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
-            const testing::scopedWindowScale windowed{window};
-            const testing::scopedUIScale scaled{percent};
-            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
-            const testing::scopedLayoutCheck checking{check};
-            check.BeginFrame(W, H, 1, window);
-            frame(in);
-            check.EndFrame();
-            const auto m = currentHUDMetrics();
-            const UIRect tb = desktopWaveTelemetryBounds(m);
-            const auto controls = desktopWaveControlsRectLayout(m);
-            int found = 0;
-            for (const auto& t : check.Texts()) {
-                if (!t.text.starts_with("CL")) continue;
-                ++found;
-                EXPECT_LE(t.box.X + t.box.W, tb.X + tb.W - 8) << t.text;
-                if (controls.ok) {
-                    EXPECT_LE(t.box.X + t.box.W, controls.waveButton.X) << t.text;
+        for (int percent : {100, 150})
+            geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
+                const auto m = currentHUDMetrics();
+                const UIRect tb = desktopWaveTelemetryBounds(m);
+                const auto controls = desktopWaveControlsRectLayout(m);
+                int found = 0;
+                for (const auto& t : check.Texts()) {
+                    if (!t.text.starts_with("CL")) continue;
+                    ++found;
+                    EXPECT_LE(t.box.X + t.box.W, tb.X + tb.W - 8) << t.text;
+                    if (controls.ok) {
+                        EXPECT_LE(t.box.X + t.box.W, controls.waveButton.X) << t.text;
+                    }
                 }
-            }
-            EXPECT_EQ(found, 1);
-        }
+                EXPECT_EQ(found, 1);
+            });
     waves.waveBlockedTimer = 0;
     waves.waveBlockedText = {};
 }
@@ -188,29 +195,21 @@ TEST_F(HudGolden, FullPanelKeepsTheLastRowsPriceInViewAtUIScale150) {
     in.cursorX = 960, in.cursorY = 600;
     for (const double window : {1.0, 2.0 / 3}) {
         std::array<double, 2> past{};  // the lowest price's bottom past the view's, at 100 % and 150 %
-        for (int k = 0; k < 2; ++k) {
-            const int percent = k == 0 ? 100 : 150;
-            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
-            const testing::scopedWindowScale windowed{window};
-            const testing::scopedUIScale scaled{percent};
-            const auto g = currentTowerGridLayout(currentHUDMetrics(), sel.cachedUnlocked);
-            ASSERT_GT(g.contentH, g.clip.H) << "the roster does not fill the panel";
-            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
-            const testing::scopedLayoutCheck checking{check};
-            check.BeginFrame(W, H, 1, window);
-            frame(in);
-            check.EndFrame();
-            int prices = 0;
-            past[size_t(k)] = -1e9;
-            for (const auto& t : check.Texts()) {
-                if (t.text.empty() || t.text[0] != '$' || t.box.X > g.panel.X + g.panel.W || t.box.Y < g.clip.Y ||
-                    t.box.Y >= g.clip.Y + g.clip.H)
-                    continue;
-                ++prices;
-                past[size_t(k)] = std::max(past[size_t(k)], t.box.Y + t.box.H - (g.clip.Y + g.clip.H));
-            }
-            EXPECT_EQ(prices, 16);
-        }
+        for (int k = 0; k < 2; ++k)
+            geometryFrameAt(window, k == 0 ? 100 : 150, in, [&](const ui::LayoutCheck& check) {
+                const auto g = currentTowerGridLayout(currentHUDMetrics(), sel.cachedUnlocked);
+                ASSERT_GT(g.contentH, g.clip.H) << "the roster does not fill the panel";
+                int prices = 0;
+                past[size_t(k)] = -1e9;
+                for (const auto& t : check.Texts()) {
+                    if (t.text.empty() || t.text[0] != '$' || t.box.X > g.panel.X + g.panel.W ||
+                        t.box.Y < g.clip.Y || t.box.Y >= g.clip.Y + g.clip.H)
+                        continue;
+                    ++prices;
+                    past[size_t(k)] = std::max(past[size_t(k)], t.box.Y + t.box.H - (g.clip.Y + g.clip.H));
+                }
+                EXPECT_EQ(prices, 16);
+            });
         EXPECT_LE(past[1], past[0] + 0.5) << "window " << window;
     }
     sel.cachedUnlocked = saved;
@@ -223,27 +222,20 @@ TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
     in.cursorX = 960, in.cursorY = 600;
     in.showFPS = true, in.fps = 144;
     for (const double window : {1.0, 2.0 / 3})
-        for (int percent : {100, 150}) {
-            SCOPED_TRACE(::testing::Message() << percent << " % window " << window);
-            const testing::scopedWindowScale windowed{window};
-            const testing::scopedUIScale scaled{percent};
-            ui::LayoutCheck check{ui::LayoutCheck::Geometry};
-            const testing::scopedLayoutCheck checking{check};
-            check.BeginFrame(W, H, 1, window);
-            frame(in);
-            check.EndFrame();
-            const auto m = currentHUDMetrics();
-            int found = 0;
-            for (const auto& t : check.Texts()) {
-                if (t.text != "FPS: 144") continue;
-                ++found;
-                EXPECT_LE(t.box.X + t.box.W, m.screenW) << "runs off the right edge";
-                if (percent == 100) {
-                    EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
+        for (int percent : {100, 150})
+            geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
+                const auto m = currentHUDMetrics();
+                int found = 0;
+                for (const auto& t : check.Texts()) {
+                    if (t.text != "FPS: 144") continue;
+                    ++found;
+                    EXPECT_LE(t.box.X + t.box.W, m.screenW) << "runs off the right edge";
+                    if (percent == 100) {
+                        EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
+                    }
                 }
-            }
-            EXPECT_EQ(found, 1);
-        }
+                EXPECT_EQ(found, 1);
+            });
 }
 
 // In a small window a long cool-down ("29.3s") stands whole inside the wave
