@@ -372,7 +372,9 @@ CardColors drawPhysicalRogueDeckCardPresented(drovik::Image* dst, const rogue::R
     ui::DrawUITextWrapped(dst, card->Description, white, xp + 8, ty + 8, iw - 16, size);
     const double ly = ty + 8 + height + 6;
     if (!tagLine.empty() && ly < ty + th - 8) {
-        ui::DrawUITextSized(dst, tagLine, int(xp + 8), int(ly), ui::FitUIFontSize(tagLine, iw - 16, s - 5, 6), A);
+        // A small window's floor may draw the tags wider than the box even at their least size: cut them at its edge.
+        const double tw = iw - 16, tagSize = ui::FitUIFontSize(tagLine, tw, s - 5, 6);
+        ui::DrawUITextSized(dst, ui::TruncateUIText(tagLine, tw, tagSize), int(xp + 8), int(ly), tagSize, A);
     }
     return colors;
 }

@@ -314,6 +314,44 @@ TEST_F(RogueScreensGL, TheCardsNameKeepsLeftOfItsBadgeInASmallWindow) {
     scale = 1;
 }
 
+// In a small window the card's tag line keeps inside its text box, which
+// the floor may draw it wider than even at its least size: the widest
+// line of the catalogue is cut at the box's inner edge, and where it fits
+// it is drawn whole.
+TEST_F(RogueScreensGL, TheCardsTagLineKeepsInItsBoxInASmallWindow) {
+    constexpr double cardX = 100, cardY = 100, cardW = 278.67;
+    const rogue::RogueCard* widest = nullptr;
+    for (const auto& c : rogue::AllCards())
+        if (widest == nullptr ||
+            ui::MeasureText(rogueCardTagLine(&c), 13).first > ui::MeasureText(rogueCardTagLine(widest), 13).first)
+            widest = &c;
+    ASSERT_NE(widest, nullptr);
+    const std::string tags = rogueCardTagLine(widest);
+    ASSERT_FALSE(tags.empty());
+    const double boxRight = cardX + 16 + (cardW - 32) - 8;
+    for (int windowW : {1024, 1280, 1920}) {
+        SCOPED_TRACE(windowW);
+        scale = windowW / 1920.0;
+        const int W = windowW, H = windowW * 9 / 16;
+        const double cardH = inventoryRogueCardHeight(widest, cardW, 18, false);
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, scale);
+        draw(W, H, [&](drovik::Image* img) { drawPhysicalRogueDeckCard(img, widest, false, false, cardX, cardY, cardW, cardH, 18, 1); });
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        const ui::LayoutCheck::textRecord* line = nullptr;
+        for (const ui::LayoutCheck::textRecord& t : check.Texts())
+            if (t.text.starts_with(tags.substr(0, 6))) line = &t;
+        ASSERT_NE(line, nullptr) << tags;
+        EXPECT_LE(line->box.X + line->box.W, boxRight + 0.5) << line->text;
+        if (windowW == 1920) {
+            EXPECT_EQ(line->text, tags);
+        }
+    }
+    scale = 1;
+}
+
 // The lines a draw makes, as the shape layer reports them.
 std::vector<shapes::DrawnShape> drawnLines;
 void recordLine(drovik::Image*, const shapes::DrawnShape& d) {

@@ -12,6 +12,7 @@
 #include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -47,6 +48,15 @@ ui::RGBA screenEventArchetypeColor(rogue::ArchetypeID a) {
 double cardChrome(const eventCardText& t, double base) {
     return ui::TextHeight(t.labelSize) + 16 + 12 + 12 + ui::TextHeight(t.effectSize) + 10 + ui::TextHeight(base - 3) +
            12;
+}
+
+// A choice's label is centred 16 below its card's inner top at 100 %; a
+// larger UI scale grows its line down from the same top, and the
+// description starts below that line.
+double choiceLabelY(double labelSize) { return 16 + ui::TextGrowth(labelSize) / 2; }
+
+double choiceDescTop(double labelSize) {
+    return std::max(42.0, choiceLabelY(labelSize) + ui::TextHeight(labelSize) / 2 + 10);
 }
 
 }  // namespace
@@ -196,8 +206,9 @@ void Scene::drawEvent(drovik::Image* dst) {
             ui::DrawUITextCenteredSized(dst, badge, mx, int(in.Y - 14), archColor,
                                         ui::FitUIFontSize(badge, l.cardWidth - 8, 15, 7));
         }
-        ui::DrawUITextCenteredSized(dst, c.Label, mx, int(in.Y + 16), cardAccent, t.labelSize);
-        ui::DrawUITextWrapped(dst, c.Desc, rs::white, in.X + 12, in.Y + 42, l.cardWidth - 24, t.descSize);
+        ui::DrawUITextCenteredSized(dst, c.Label, mx, int(in.Y + choiceLabelY(t.labelSize)), cardAccent, t.labelSize);
+        ui::DrawUITextWrapped(dst, c.Desc, rs::white, in.X + 12, in.Y + choiceDescTop(t.labelSize), l.cardWidth - 24,
+                              t.descSize);
         // The effect line sits a line above the key hint at any UI scale.
         const double hintY = in.Y + l.cardHeight - 16;
         const double effectY = hintY - std::max(20.0, (ui::TextHeight(t.effectSize) + ui::TextHeight(15)) / 2 + 2);

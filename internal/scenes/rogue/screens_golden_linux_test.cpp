@@ -18,6 +18,7 @@
 #include "internal/draw/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/rogue/events/events.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/golden_rig_test.hpp"
 #include "internal/scenes/rogue/hud.hpp"
@@ -1943,6 +1944,53 @@ TEST_F(RogueScreensGolden, EventChoices) {
     r.in.x = 1090, r.in.y = 320;  // over the third card
     r.tick();
     expect("event");
+}
+
+// A choice's label keeps the room above it that it has at 100 % when a
+// larger UI scale deepens its line, rather than rising onto its card's top
+// edge, and its description starts below it.
+TEST_F(RogueScreensGolden, AnEventChoicesLabelKeepsItsRoomUnderTheCardsTopAtEitherScale) {
+    std::vector<double> roomAt100;
+    for (int64_t percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        screenstest::rig er;
+        er.scene->OnEnter();
+        ASSERT_TRUE(er.scene->LaunchRogueScenario("event", "overture").has_value());
+        er.tick(30);
+        const rogue::events::EventDef* ev = er.scene->ActiveEvent();
+        ASSERT_NE(ev, nullptr);
+        const std::vector<int64_t>& visible = er.scene->EventVisibleChoices();
+        const eventLayout l = screensTestDoor::eventScreen(*er.scene, er.scene->Run()->EventRerollsLeft);
+        auto img = drovik::NewImage(W, H);
+        ui::LayoutCheck check(ui::LayoutCheck::Player);
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1);
+        EXPECT_TRUE(drovik::testgl::frame([&] { er.scene->Draw(img.get()); }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        for (size_t k = 0; k < visible.size(); ++k) {
+            const auto& c = ev->Choices[size_t(visible[k])];
+            const auto card = l.card(k);
+            const ui::LayoutCheck::textRecord *label = nullptr, *desc = nullptr;
+            for (const ui::LayoutCheck::textRecord& t : check.Texts()) {
+                const bool inCard = t.box.X >= card.x && t.box.X < card.x + card.w && t.box.Y >= card.y - 8;
+                if (inCard && t.text == c.Label) label = &t;
+                if (inCard && desc == nullptr && !c.Desc.empty() && std::string_view(c.Desc).starts_with(t.text.substr(0, 8)))
+                    desc = &t;
+            }
+            ASSERT_NE(label, nullptr) << c.Label;
+            ASSERT_NE(desc, nullptr) << c.Desc;
+            const double room = label->box.Y - card.y;
+            if (percent == 100) {
+                roomAt100.push_back(room);
+            } else {
+                EXPECT_GE(room, roomAt100[k] - 0.5) << c.Label;
+            }
+            EXPECT_GE(desc->box.Y, label->box.Y + label->box.H) << c.Label;
+        }
+    }
+    ui::SetUIScalePercent(100);
 }
 
 TEST_F(RogueScreensGolden, EventOutcome) {
