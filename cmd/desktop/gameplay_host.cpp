@@ -539,7 +539,7 @@ void gameplayScene::drawOverlayPass(drovik::Image* screen) {
     aria.drawPortraits(screen, v);
     if (!guidedIn.cleanCapture) guided.DrawPanel(screen, overlay, guidedIn);
     // A versus pair draws its match menu over both arenas with the pair.
-    if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
+    if (s.VersusOpponent() == nullptr && !peerLost()) endScreen.drawPauseMenu(screen, overlay);
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
     if (s.State() == hw::gameplay::StateBriefing) drawAchievementToasts(screen);
@@ -761,8 +761,9 @@ void gameplayScene::drawFrame(drovik::Image* screen) {
     renderer.stats.leaveButton = {};
     hud.enemyInfoPanelRect = {};
     aria.briefingOverlayVisible = false;  // only a briefing drawn in this frame shows its portrait
-    if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); }))
-        endScreen.drawPauseMenu(screen, s.overlayView());
+    if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); })) {
+        if (!peerLost()) endScreen.drawPauseMenu(screen, s.overlayView());
+    }
     else
         drawLayers(screen);
     // The on-screen touch buttons over everything; the desktop has none.

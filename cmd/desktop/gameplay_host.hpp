@@ -218,6 +218,10 @@ private:
     // The frame's layers in draw order.
     void drawLayers(drovik::Image* screen);
     void drawOverlayPass(drovik::Image* screen);
+    // While a peer is lost the frame's only input is the disconnect panel's
+    // leave control: a pause menu drawn over it would hide the one way out
+    // and answer nothing, so it waits, still open, for the link.
+    bool peerLost() const { return frameIn.connection.clientDisconnected || frameIn.connection.disconnected; }
     // Achievements granted in play; on the end screen in its header's free room.
     void drawAchievementToasts(drovik::Image* screen);
     // The frame's draw times as they stand, into the scene.

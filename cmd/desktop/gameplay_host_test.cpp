@@ -507,6 +507,33 @@ TEST_F(GameplayHostFrame, TheHostSeesTheSelectableCursorOverAnEnemy) {
     hw::gameplay::SceneDoor::presentation(enc.scene).pauseMenuOpen = false;
 }
 
+// A guest whose host is gone may only leave: the pause menu it had open
+// waits under the disconnect panel, whose LEAVE GAME stays in view, and
+// shows again once the link is back.
+TEST_F(GameplayHostFrame, ALostPeersLeaveControlIsNotHiddenUnderThePauseMenu) {
+    hw::gameplay::memoryConn guest{false};
+    auto& mp = hw::gameplay::SceneDoor::modes(enc.scene).mp;
+    mp.conn = &guest, mp.isHost = false;
+    auto& p = hw::gameplay::SceneDoor::presentation(enc.scene);
+    p.pauseMenuOpen = true, p.uiAnim.pauseMenuAnim = 1;
+    auto frame = [&] {
+        return textsDrawnBy([&] {
+            hostFrame();
+            overlayPass();
+        });
+    };
+    guest.connected = false;
+    const auto lost = frame();
+    EXPECT_TRUE(holds(lost, "LEAVE GAME"));
+    EXPECT_FALSE(holds(lost, "STAGE SELECT"));
+    guest.connected = true;
+    const auto back = frame();
+    EXPECT_FALSE(holds(back, "LEAVE GAME"));
+    EXPECT_TRUE(holds(back, "STAGE SELECT"));
+    p.pauseMenuOpen = false;
+    mp.conn = nullptr;
+}
+
 // The ghost gives way to an enemy only where the pointer would select it:
 // the same enemy under a running victory delay or the synergy badge leaves
 // the preview shown.
