@@ -1375,7 +1375,7 @@ TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
          {"Standard ruleset", "All towers available", "RUN STATUS"}},
         {"daily", [&] { key(44 + 1), tick(13); }, {"Start with"}},
         {"towers", [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); },
-         {"None discovered yet"}},
+         {"None discovered yet", "DISCOVERED SYNERGIES"}},
     };
     for (const auto& p : pages) {
         hub->OnEnter();
@@ -1397,6 +1397,31 @@ TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
             EXPECT_GE(h[1][line], 1.5 * h[0][line] - 0.5) << p.name << ": \"" << line << "\"";
         }
     }
+}
+
+// The tower preview's DPS figures grow with the labels above them: at 150 %
+// each stands by the whole scale taller than at 100 %, not left at its size.
+TEST_F(HubPicture, TheTowerPreviewFiguresGrowWithTheirLabels) {
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    double h[2][3] = {};
+    for (int k = 0; k < 2; ++k) {
+        uiScaleFor scaled(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        const char* labels[3] = {"CURRENT", "BASE", "PER $"};
+        for (int c = 0; c < 3; ++c) {
+            ui::LayoutRect label{};
+            for (const auto& t : check.Texts())
+                if (t.text == labels[c] && label.H == 0) label = t.box;
+            ASSERT_GT(label.H, 0) << labels[c];
+            // The figure under the label, starting where it starts.
+            for (const auto& t : check.Texts())
+                if (std::abs(t.box.X - label.X) < 1 && t.box.Y > label.Y + 1 && h[k][c] == 0) h[k][c] = t.box.H;
+            ASSERT_GT(h[k][c], 0) << labels[c];
+        }
+    }
+    for (int c = 0; c < 3; ++c) EXPECT_GE(h[1][c], 1.5 * h[0][c] - 0.5) << c;
 }
 
 // At 150 % the progress box of a stage not yet cleared holds its widest value,
