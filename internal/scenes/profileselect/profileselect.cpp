@@ -666,7 +666,16 @@ void Scene::drawPopulatedCard(drovik::Image* dst, int i, double fx, double fy, d
     double levelY = std::max(fy + 65, fy + 10 + nameH + 12);
     double barY = levelY + step + 6;
     double starsY = barY + 8 + 12;
-    ui::DrawUITextCenteredSized(dst, name, whole(fx + fw / 2), whole(titleY), cyan, 22);
+    // Above 100 % the centred title would run into the grown DEL: it then
+    // stands centred in the room left of the button, fitted to it.
+    double titleX = fx + fw / 2, titleSize = 22;
+    const double delLeft = deleteButtonRect(i).X + dx - 10, nameW = ui::MeasureText(name, 22).first;
+    if (titleX + nameW / 2 > delLeft) {
+        const double room = delLeft - (fx + 10);
+        titleX = fx + 10 + room / 2;
+        if (nameW > room && room > 0) titleSize = 22 * room / nameW;
+    }
+    ui::DrawUITextCenteredSized(dst, name, whole(titleX), whole(titleY), cyan, titleSize);
     drawDeleteButton(dst, i, dx, dy);
 
     int x = whole(fx) + 20;

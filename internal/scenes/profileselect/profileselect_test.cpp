@@ -397,10 +397,18 @@ TEST_F(ProfileFixture, TheDeleteButtonGrowsWithItsLabel) {
         ui::SetUIScalePercent(k == 0 ? 100 : 150);
         ui::LayoutCheck check;
         drawChecked(check, img.get(), 1280, 720, scale);
-        for (const auto& t : check.Texts())
+        ui::LayoutRect title{};
+        for (const auto& t : check.Texts()) {
             if (t.text == "DEL") height[k] = t.box.H;
+            if (t.text == "PROFILE 1") title = t.box;
+        }
         for (const ui::LayoutFinding& f : check.Report())
             EXPECT_NE(f.Text, "DEL") << ui::LayoutFindingKindName(f.What) << " at " << (k ? 150 : 100) << " %";
+        // The card's title stays clear of the grown button, inside the card.
+        const auto d = scene.deleteButtonRect(0);
+        ASSERT_GT(title.W, 0);
+        EXPECT_LE(title.X + title.W, d.X - 8) << "the title runs into DEL at " << (k ? 150 : 100) << " %";
+        EXPECT_GE(title.X, scene.cardRect(0).X + 8);
     }
     ASSERT_GT(height[0], 0);
     EXPECT_GE(height[1], 1.5 * height[0] - 0.5) << "DEL fitted at 150 %";

@@ -1175,6 +1175,37 @@ TEST_F(HubPicture, EscalationListAndPreview) {
     picture("escalation_1280_150", 1280, 720);
 }
 
+// The ESCALATION records box keeps at 150 % the gaps it has at 100 %: its two
+// lines part by their grown height and its bottom edge stays under the second.
+TEST_F(HubPicture, TheEscalationRecordsBoxGrowsWithItsLines) {
+    save.complete(15);
+    for (int64_t id = 1; id <= 15; ++id) save.escalationScores[id] = 18400, save.escalationWaves[id] = 14;
+    hub->OnEnter();
+    openSubTab(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub));
+    double gap[2] = {}, below[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        uiScaleFor scaled(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        ui::LayoutRect score{}, wave{};
+        for (const auto& t : check.Texts()) {
+            if (t.text == "BEST SCORE: 18400") score = t.box;
+            if (t.text == "BEST WAVE: 14") wave = t.box;
+        }
+        ASSERT_GT(score.H, 0);
+        ASSERT_GT(wave.H, 0);
+        gap[k] = wave.Y - (score.Y + score.H);
+        // What follows the box starts where its bottom edge and margin end.
+        double rules = 0;
+        for (const auto& t : check.Texts())
+            if (t.text == "Choose 1 of 3 modifiers each wave.") rules = t.box.Y;
+        ASSERT_GT(rules, 0);
+        below[k] = rules - (wave.Y + wave.H);
+    }
+    EXPECT_GE(gap[1], gap[0] - 0.5);
+    EXPECT_GE(below[1], below[0] - 0.5);
+}
+
 // The ESCALATION preview frames its map wherever there is room, whether or
 // not the level has a route to draw in it.
 TEST_F(HubPicture, TheEscalationMapFrameStandsWithoutARoute) {
@@ -1344,7 +1375,7 @@ TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
          {"Standard ruleset", "All towers available", "RUN STATUS"}},
         {"daily", [&] { key(44 + 1), tick(13); }, {"Start with"}},
         {"towers", [&] { openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub)); },
-         {"None discovered yet"}},
+         {"None discovered yet", "DISCOVERED SYNERGIES"}},
     };
     for (const auto& p : pages) {
         hub->OnEnter();
@@ -1366,6 +1397,31 @@ TEST_F(HubPicture, SmallLabelsGrowByTheScaleFromWhatTheyReadAt100) {
             EXPECT_GE(h[1][line], 1.5 * h[0][line] - 0.5) << p.name << ": \"" << line << "\"";
         }
     }
+}
+
+// The tower preview's DPS figures grow with the labels above them: at 150 %
+// each stands by the whole scale taller than at 100 %, not left at its size.
+TEST_F(HubPicture, TheTowerPreviewFiguresGrowWithTheirLabels) {
+    hub->OnEnter();
+    openSubTab(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+    double h[2][3] = {};
+    for (int k = 0; k < 2; ++k) {
+        uiScaleFor scaled(k == 0 ? 100 : 150);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        const char* labels[3] = {"CURRENT", "BASE", "PER $"};
+        for (int c = 0; c < 3; ++c) {
+            ui::LayoutRect label{};
+            for (const auto& t : check.Texts())
+                if (t.text == labels[c] && label.H == 0) label = t.box;
+            ASSERT_GT(label.H, 0) << labels[c];
+            // The figure under the label, starting where it starts.
+            for (const auto& t : check.Texts())
+                if (std::abs(t.box.X - label.X) < 1 && t.box.Y > label.Y + 1 && h[k][c] == 0) h[k][c] = t.box.H;
+            ASSERT_GT(h[k][c], 0) << labels[c];
+        }
+    }
+    for (int c = 0; c < 3; ++c) EXPECT_GE(h[1][c], 1.5 * h[0][c] - 0.5) << c;
 }
 
 // At 150 % the progress box of a stage not yet cleared holds its widest value,

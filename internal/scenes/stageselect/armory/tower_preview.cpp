@@ -34,6 +34,10 @@ void towerPreviewText(drovik::Image* dst, std::string_view t, RGBA c, double x, 
 // synergies box below giving up the room.
 double leftSize(double size) { return ui::ReadableBaseSize(size); }
 double leftGrowth(double size) { return ui::TextGrowth(leftSize(size)); }
+// A synergy row's description sits under its grown label, and the rows part
+// by what both lines grew.
+double synergyDetailOffset() { return std::max(16.0, ui::TextHeight(leftSize(10))); }
+double synergyPitch() { return std::max(34.0, synergyDetailOffset() + ui::TextHeight(leftSize(9)) + 4); }
 
 }  // namespace
 
@@ -256,7 +260,7 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     const double labelY = Q.Y + 28 + leftGrowth(12), valueY = labelY + leftGrowth(10);
     towerPreviewText(dst, "CURRENT", cyan, Q.X + 14, labelY, leftSize(10));
     textBuf.clear(), appendFixed(textBuf, prof.DPS, 1);
-    towerPreviewText(dst, textBuf, white, Q.X + 14, valueY + 20, 16);
+    towerPreviewText(dst, textBuf, white, Q.X + 14, valueY + 20, leftSize(16));
     double x1 = Q.X + 0.42 * Q.W + 8;
     // The column rule starts below the heading where a larger UI scale's heading reaches it.
     const auto [hw, hh] = ui::MeasureText("DPS PROFILE", leftSize(12));
@@ -266,27 +270,27 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
     shapes::DrawLine(dst, towerPreviewRule, x1 - 10, ruleTop, x1 - 10, ruleEnd, 1);
     towerPreviewText(dst, "BASE", white, x1, labelY, leftSize(10));
     textBuf.clear(), appendFixed(textBuf, prof.BaseDPS, 1);
-    towerPreviewText(dst, textBuf, white, x1, valueY + 18, 13);
+    towerPreviewText(dst, textBuf, white, x1, valueY + 18, leftSize(13));
     double x2 = x1 + 10 + 0.5 * (Q.W - (x1 - Q.X) - 24);
     towerPreviewText(dst, "PER $", white, x2, labelY, leftSize(10));
     textBuf.clear(), appendFixed(textBuf, prof.DPSPerCost, 2);
-    towerPreviewText(dst, textBuf, green, x2, valueY + 18, 13);
+    towerPreviewText(dst, textBuf, green, x2, valueY + 18, leftSize(13));
 
     const UIRect& Y = L.Synergies;
     shapes::DrawRect(dst, {25, 30, 35, 150}, Y.X, Y.Y, Y.W, Y.H);
     shapes::DrawRectOutline(dst, {100, 150, 200, 100}, Y.X, Y.Y, Y.W, Y.H, 1);
-    towerPreviewText(dst, "DISCOVERED SYNERGIES", white, Y.X + 12, Y.Y + 10, 12);
+    towerPreviewText(dst, "DISCOVERED SYNERGIES", white, Y.X + 12, Y.Y + 10, leftSize(12));
     if (discovered == 0) {
-        towerPreviewText(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36, ui::ReadableBaseSize(11));
+        towerPreviewText(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36 + leftGrowth(12), ui::ReadableBaseSize(11));
     } else {
         int rows = synergyRows(Y.H, discovered), j = 0;
         for (const data::SynergyDef* s : found) {
             if (j >= rows) break;
-            double ry = Y.Y + 34 + 34 * j++;
-            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyLabel(id, *s), Y.W - 24, 10), toRGBA(s->Color), Y.X + 12,
-                 ry, 10);
-            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyDescription(id, *s), Y.W - 24, 9), white, Y.X + 12,
-                 ry + 16, 9);
+            const double ry = Y.Y + 34 + leftGrowth(12) + synergyPitch() * j++;
+            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyLabel(id, *s), Y.W - 24, leftSize(10)), toRGBA(s->Color),
+                             Y.X + 12, ry, leftSize(10));
+            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyDescription(id, *s), Y.W - 24, leftSize(9)), white,
+                             Y.X + 12, ry + synergyDetailOffset(), leftSize(9));
         }
     }
 
@@ -308,7 +312,8 @@ void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
 
 // The bottom of the box is the EVOLUTIONS control's.
 int towersPage::synergyRows(double boxH, int discovered) {
-    return std::clamp(int(std::floor((boxH - 40 - evolutionEntryControlHeight() - 12) / 34)), 1, std::max(1, discovered));
+    return std::clamp(int(std::floor((boxH - 40 - leftGrowth(12) - evolutionEntryControlHeight() - 12) / synergyPitch())), 1,
+                      std::max(1, discovered));
 }
 
 }  // namespace hw::stageselect

@@ -272,6 +272,28 @@ TEST_F(Codex, EnemiesAreUnknownUntilSeenAndTheirRowsFollowTheDefinition) {
     EXPECT_EQ(g.cachedGlossaryValues.back(), "Boss");
 }
 
+// An enemy's stat values keep a gap after their labels at 150 %, as the
+// tower detail's do: the column moves right rather than the colon touching.
+TEST_F(Codex, EnemyStatValuesKeepAGapAfterTheirLabels) {
+    profile->MarkEnemySeen("basic");
+    openSection(GlossaryEnemies);
+    codexA::glossary(*hub).selectedEnemy = 0;
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        ui::LayoutRect label{}, value{};
+        for (const auto& t : check.Texts()) {
+            if (t.text == "Reward:") label = t.box;
+            if (t.text.ends_with(" gold") && t.box.Y == label.Y) value = t.box;
+        }
+        ASSERT_GT(label.W, 0);
+        ASSERT_GT(value.W, 0);
+        EXPECT_GE(value.X - (label.X + label.W), 8) << percent << " %";
+    }
+    ui::SetUIScalePercent(100);
+}
+
 TEST(GlossaryTowers, StatRowsFollowTheDefinition) {
     data::Init();  // the missile row below reads the content tables
     auto rows = [](const data::TowerDef& d) {

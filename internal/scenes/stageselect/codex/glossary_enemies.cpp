@@ -154,11 +154,15 @@ void glossaryPage::drawEnemyDetail(drovik::Image* dst, hubServices& hub, double 
             if (d->IsFlying) row("Special", "Flying");
             if (d->IsBoss) row("Type", "Boss");
         }
+        // The values' column moves right where a grown label would reach it,
+        // as the tower detail's does.
+        double valueX = 120;
+        for (const auto& label : g.cachedGlossaryLabels) valueX = std::max(valueX, ui::MeasureText(label, 18).first + 12);
         for (size_t i = 0; i < g.cachedGlossaryLabels.size(); ++i) {
             if (visible(cur, L)) {
                 ui::drawUITextTwinned(dst, g.cachedGlossaryLabels[i], white, tx, cur, 18);
-                double size = ui::FitUIFontSize(g.cachedGlossaryValues[i], w - 140, 18, 8);
-                ui::drawUITextTwinned(dst, g.cachedGlossaryValues[i], white, tx + 120, cur, size);
+                double size = ui::FitUIFontSize(g.cachedGlossaryValues[i], w - 20 - valueX, 18, 8);
+                ui::drawUITextTwinned(dst, g.cachedGlossaryValues[i], white, tx + valueX, cur, size);
             }
             cur += L;
         }

@@ -158,12 +158,15 @@ void escalationPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServ
             r.waveLine = fmt::format("BEST WAVE: {}", wave);
         }
         if (score > 0 || wave > 0) {
+            // Above 100 % the second line moves down by what the first grew,
+            // and the box by what both grew, keeping the gaps of 100 %.
+            const double g = ui::TextGrowth(12);
             ui::SurfaceStyle box;
             box.Accent = {255, 150, 50, 100}, box.Fill = {40, 30, 20, 150};
-            ui::DrawSurface(dst, px + 20, y, pw - 40, 50, box);
+            ui::DrawSurface(dst, px + 20, y, pw - 40, 50 + 2 * g, box);
             ui::DrawUITextSized(dst, r.scoreLine, int(px + 32), int(y + 10), 12, palette::gold);
-            ui::DrawUITextSized(dst, r.waveLine, int(px + 32), int(y + 28), 12, palette::gold);
-            y += 58;
+            ui::DrawUITextSized(dst, r.waveLine, int(px + 32), int(y + 28 + g), 12, palette::gold);
+            y += 58 + 2 * g;
         }
     }
     // Above 100 % the rules grow from what they read at 100 %, their lines
