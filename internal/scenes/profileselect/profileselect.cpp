@@ -488,6 +488,9 @@ deleteConfirmLayout Scene::computeDeleteConfirmLayout() const {
         double tw100 = std::max(ui::MeasureText(title, 18).first - ui::TextWidthGrowth(title, 18),
                                 ui::MeasureText(warning, 18).first - ui::TextWidthGrowth(warning, 18));
         w = std::max(w, std::max(tw100 + 32, least) + ui::TextWidthGrowth(deleteDetailsText(p), 18));
+        // The profile's figures are what the player is about to lose: the
+        // panel is never narrower than their line, whatever their values.
+        w = std::max(w, ui::MeasureText(deleteDetailsText(p), 18).first + 32);
     }
     w = std::clamp(w, 342.0, std::max(342.0, AW() - 40));
     double bh = game::IsDesktop() ? 45 : std::max(45.0, M());

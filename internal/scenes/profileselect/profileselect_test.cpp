@@ -491,29 +491,41 @@ TEST_F(ProfileFixture, TheDeleteConfirmationKeepsItsLinesAtLargerScales) {
     struct restore {
         ~restore() { ui::SetUIScalePercent(100); }
     } guard;
-    store.slots[0].Exists = true;
-    store.slots[0].HighestLevel = 3, store.slots[0].TotalStars = 7, store.slots[0].Crystals = 120;
-    const std::string details = "Level 3 | 7 Stars | 120 Crystals";
-    scene.OnEnter();
-    key(drovik::KeyDelete);
-    ASSERT_TRUE(scene.DeleteConfirmOpen());
-    auto img = drovik::NewImage(1920, 1080);
-    img->SetRedrawnEveryFrame(true);
-    double titleRoom[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        ui::SetUIScalePercent(k == 0 ? 100 : 150);
-        ui::LayoutCheck check;
-        drawChecked(check, img.get(), 1920, 1080, 1);
-        const auto l = scene.computeDeleteConfirmLayout();
-        bool whole = false;
-        for (const auto& t : check.Texts()) {
-            if (t.text == details) whole = true;
-            if (t.text == "DELETE PROFILE 1?") titleRoom[k] = t.box.Y - l.y;
+    struct figures {
+        int64_t level, stars, crystals;
+        const char* details;
+    };
+    // A young profile, and a veteran's wider figures.
+    const figures cases[] = {{3, 7, 120, "Level 3 | 7 Stars | 120 Crystals"},
+                             {75, 225, 5000, "Level 75 | 225 Stars | 5000 Crystals"}};
+    for (const figures& f : cases) {
+        store.slots[0].Exists = true;
+        store.slots[0].HighestLevel = f.level, store.slots[0].TotalStars = f.stars, store.slots[0].Crystals = f.crystals;
+        scene.OnEnter();
+        key(drovik::KeyDelete);
+        ASSERT_TRUE(scene.DeleteConfirmOpen());
+        for (const auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+            auto img = drovik::NewImage(w, h);
+            img->SetRedrawnEveryFrame(true);
+            double titleRoom[2] = {};
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(std::string(f.details) + " in " + std::to_string(w) + (k ? " at 150 %" : " at 100 %"));
+                ui::SetUIScalePercent(k == 0 ? 100 : 150);
+                ui::LayoutCheck check;
+                drawChecked(check, img.get(), w, h, 1);
+                const auto l = scene.computeDeleteConfirmLayout();
+                bool whole = false;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == f.details) whole = t.box.X >= l.x && t.box.X + t.box.W <= l.x + l.w;
+                    if (t.text == "DELETE PROFILE 1?") titleRoom[k] = t.box.Y - l.y;
+                }
+                EXPECT_TRUE(whole) << "the details line is cut or leaves its panel";
+            }
+            EXPECT_GT(titleRoom[0], 0);
+            EXPECT_NEAR(titleRoom[1], titleRoom[0], 0.5) << "the title climbs to the panel's edge at 150 %";
         }
-        EXPECT_TRUE(whole) << "details cut at " << (k ? 150 : 100) << " %";
+        key(drovik::KeyEscape);
     }
-    EXPECT_GT(titleRoom[0], 0);
-    EXPECT_NEAR(titleRoom[1], titleRoom[0], 0.5) << "the title climbs to the panel's edge at 150 %";
 }
 
 // The cards' faces hide what is drawn behind them (the waveform behind the
