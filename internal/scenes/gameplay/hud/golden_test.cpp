@@ -216,7 +216,8 @@ TEST_F(HudGolden, FullPanelKeepsTheLastRowsPriceInViewAtUIScale150) {
 }
 
 // The frame-rate readout starts 100 in from the right at 100 %; at 150 %,
-// in a full and a small window, its wider line still ends on the screen.
+// in a full and a small window, its wider line still ends on the screen, and
+// the enemy count under it neither runs into it nor out of the bar.
 TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
     hudInputs in;
     in.cursorX = 960, in.cursorY = 600;
@@ -225,16 +226,23 @@ TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
         for (int percent : {100, 150})
             geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
                 const auto m = currentHUDMetrics();
-                int found = 0;
+                const ui::LayoutRect* fps = nullptr;
+                const ui::LayoutRect* enemies = nullptr;
                 for (const auto& t : check.Texts()) {
-                    if (t.text != "FPS: 144") continue;
-                    ++found;
-                    EXPECT_LE(t.box.X + t.box.W, m.screenW) << "runs off the right edge";
-                    if (percent == 100) {
-                        EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
-                    }
+                    if (t.text == "FPS: 144") fps = &t.box;
+                    if (t.text.starts_with("Enemies: ")) enemies = &t.box;
                 }
-                EXPECT_EQ(found, 1);
+                ASSERT_NE(fps, nullptr);
+                ASSERT_NE(enemies, nullptr);
+                EXPECT_LE(fps->X + fps->W, m.screenW) << "runs off the right edge";
+                EXPECT_LE(enemies->X + enemies->W, m.screenW) << "the count runs off the right edge";
+                // A pixel of the font's descent may meet the line below, as the score's does.
+                EXPECT_LE(fps->Y + fps->H, enemies->Y + 1) << "the lines run into each other";
+                EXPECT_LE(enemies->Y + enemies->H, m.top() + m.barHeight()) << "the count runs out of the bar";
+                if (percent == 100) {
+                    EXPECT_EQ(fps->X, std::trunc(m.rightEdge()) - 100);
+                    EXPECT_EQ(enemies->Y, std::trunc(m.top()) + 30);
+                }
             });
 }
 

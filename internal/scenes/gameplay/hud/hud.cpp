@@ -459,15 +459,20 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const sceneView& s, cons
 void gameplayHUD::drawFPS(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     const double fps = in.fps;
     RGBA c = fps < 30 ? lightRed : fps < 50 ? lightAmber : white;
+    // Its two lines share the bar as the score's do: above 100 % they part
+    // and shrink as far as the bar asks, so neither runs into the other.
+    const readoutLines rl = desktopReadoutLines(m);
     // Above 100 % its width grows: it moves left by as much, so it ends where it does at 100 %.
     const auto line = text.frameIntText("FPS: ", checkedInt(fps), "");
-    ui::drawUITextTwinned(dst, line, c, whole(m.rightEdge()) - 100 - whole(ui::TextWidthGrowth(line, 18)),
-                          whole(m.top()) + 10, 18);
+    const double narrowed = ui::MeasureText(line, 18).first - ui::MeasureText(line, rl.size).first;
+    ui::drawUITextTwinned(dst, line, c,
+                          whole(m.rightEdge()) - 100 - whole(ui::TextWidthGrowth(line, 18) - narrowed),
+                          whole(m.top() + rl.first), rl.size);
     const auto& perf = s.world().perf;
     auto e = text.frameIntText("Enemies: ", perf.lastEnemyCount,
                                perf.renderLevel > 0 || perf.qualityLevel > 0 ? " [PERF]" : "");
-    ui::drawUITextTwinned(dst, e, white, whole(m.rightEdge()) - whole(ui::MeasureText(e, 18).first) - 10,
-                          whole(m.top()) + 30, 18);
+    ui::drawUITextTwinned(dst, e, white, whole(m.rightEdge()) - whole(ui::MeasureText(e, rl.size).first) - 10,
+                          whole(m.top() + rl.second), rl.size);
 }
 
 void gameplayHUD::drawEnemyInfoPanel(drovik::Image* dst, const sceneView& s, const Enemy& e, double slide) {
