@@ -338,10 +338,11 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     // An endless maze plays as the maze mode with its endless flag: its waves have no total either.
     const bool plainWaves = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEndlessMaze ||
                             (w.gameMode == ModeMaze && w.mazeEndless) || total == 0;
-    ui::FrameText values[3] = {text.frameIntText("", sc, ""),
-                               plainWaves ? text.frameIntText("", wave, "") : ui::FrameText(s.endScreenText("wave_slash")),
+    // The waves read the wave number now, as the ZIZIDUES tab's does: a wave
+    // started while a defeat's delay runs counts in both.
+    ui::FrameText values[3] = {text.frameIntText("", sc, ""), text.frameIntText("", wave, ""),
                                ui::FrameText(s.endScreenText("duration"))};
-    if (!plainWaves && values[1].View().empty()) {
+    if (!plainWaves) {
         std::string& wb = text.begin();
         hud::appendInt(wb, wave);
         wb += '/';

@@ -792,6 +792,26 @@ TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsTheWaveReached) {
     }
 }
 
+// A wave that starts while a defeat's delay runs counts in the header as it
+// does in the ZIZIDUES tab: both read the wave number now, not the one the
+// end screen's texts were written at.
+TEST_F(EndScreenGolden, TheHeadersWavesReadTheWaveReached) {
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 3;
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    buildEndScreenTextCache(enc.scene);
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 4;
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true;
+    tabs.activeTab = endTabZizidues;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 1);
+    const std::string total = std::to_string(SceneDoor::waves(enc.scene).waves.size());
+    const auto& texts = check.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == "4/" + total; }));
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == "3/" + total; }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == "WAVE REACHED"; }));
+}
+
 // A defeat's red reads at a player's 3:1 on its cards: their titles and the
 // metric grid's values, lifted toward white from the red as far as that needs.
 TEST_F(EndScreenGolden, ADefeatsCardTitlesAndValuesReadOnTheirCards) {
