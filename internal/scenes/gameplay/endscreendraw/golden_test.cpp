@@ -1315,6 +1315,48 @@ TEST_F(EndScreenGolden, TheTimelineWithoutDamageShowsTheEmptyState) {
     expectGolden("end_timeline_no_damage");
 }
 
+// In a small window a challenge's objective rows read at 100 % as large as
+// the score bonuses' beside them, no smaller at 150 %, and stay inside their card.
+TEST_F(EndScreenGolden, ObjectiveRowsReadAsTheBonusRowsInASmallWindow) {
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
+    auto& challenge = SceneDoor::modes(enc.scene).challenge;
+    challenge.def = data::GetChallenge("c1a");
+    ASSERT_TRUE(challenge.def.has_value());
+    buildEndScreenTextCache(enc.scene);
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true, tabs.activeTab = endTabProgress;
+    const std::string objective = challenge.def->Objectives[0].Label;
+    double at100 = 0;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, small);
+        double row = 0, bonus = 0, status = 0;
+        for (const auto& t : check.Texts()) {
+            if (t.text == objective) row = t.box.H;
+            if (t.text == "No lives lost") bonus = t.box.H;
+            if (t.text == "COMPLETE") status = t.box.H;
+        }
+        ASSERT_GT(row, 0);
+        ASSERT_GT(bonus, 0);
+        ASSERT_GT(status, 0);
+        if (percent == 100) {
+            EXPECT_NEAR(row, bonus, 0.5) << "the objective reads smaller than the bonus";
+            at100 = row;
+        } else {
+            EXPECT_GE(row, at100 - 0.5) << "the objective shrinks above 100 %";
+        }
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == objective || f.Text == "COMPLETE" || f.Text == "INCOMPLETE")
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\"";
+    }
+}
+
 // A tutorial challenge's PROGRESS tab lists its objectives, one met and one not.
 TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
     playToVictory();
