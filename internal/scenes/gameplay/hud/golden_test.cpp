@@ -178,6 +178,44 @@ TEST_F(HudGolden, WaveBlockedMessageStaysInsideTheWaveBar) {
     waves.waveBlockedText = {};
 }
 
+// Above 100 % the status beside a long endless title shares the room with
+// it: the title reads no smaller than at 100 % where the status can give way,
+// and never smaller than the status, in a full and a small window.
+TEST_F(HudGolden, EndlessTitleKeepsItsSizeBesideItsStatusAtUIScale150) {
+    auto& w = SceneDoor::world(enc.scene);
+    auto& waves = SceneDoor::waves(enc.scene);
+    const GameMode mode = w.gameMode;
+    const int64_t number = waves.waveMgr.WaveNumber;
+    w.gameMode = ModeEndless;
+    waves.waveMgr.WaveNumber = 199;
+    waves.waveBlockedText = "26.7s";
+    waves.waveBlockedTimer = 1.6;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3}) {
+        double title100 = 0;
+        for (int percent : {100, 150})
+            geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
+                double title = 0, status = 0;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == "ENDLESS - WAVE 199") title = t.box.H;
+                    if (t.text == "26.7s") status = t.box.H;
+                }
+                ASSERT_GT(title, 0);
+                ASSERT_GT(status, 0);
+                if (percent == 100) title100 = title;
+                else {
+                    EXPECT_GE(title, title100 - 0.5) << "the title shrinks below its 100 % size";
+                    EXPECT_GE(title, status - 0.5) << "the title reads smaller than its status";
+                }
+            });
+    }
+    waves.waveBlockedTimer = 0;
+    waves.waveBlockedText = {};
+    waves.waveMgr.WaveNumber = number;
+    w.gameMode = mode;
+}
+
 // With a roster that fills the panel to its limit, the last row's price
 // stands no further past the panel's view at 150 % than at 100 %, where it
 // reads whole: the title's taller band does not push it out, in a full and

@@ -548,7 +548,17 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     }
     // Where the bar has no height for two lines the status follows the title.
     const bool beside = desktopWaveStatusBesideTitle(m) && !status.View().empty();
-    const double statusW = beside ? ui::MeasureText(status, 17).first : 0;
+    // Beside the title the two give way together, keeping their sizes' ratio,
+    // so a long title never reads smaller than the status after it.
+    double share = 1;
+    if (beside) {
+        const double all = limit - wx - 8 - 22;
+        while (share > 8.0 / 17 &&
+               ui::MeasureText(title, 18 * share).first + ui::MeasureText(status, 17 * share).first > all)
+            share -= 1.0 / 34;
+    }
+    const double statusSize = 17 * share;
+    const double statusW = beside ? ui::MeasureText(status, statusSize).first : 0;
     const double room = limit - wx - 8 - (beside ? statusW + 22 : 0);
     const double titleSize = room > 24 ? ui::FitUIFontSize(title, room, 18, 8) : 18;
     // Above 100 % the taller title takes its room from the bar: it rises to
@@ -570,7 +580,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     // Fitted down to its least size; a status that would run past the bar's
     // limit even then is cut to end there.
     auto drawStatus = [&](double sx, double sy, double statusRoom) {
-        const double size = ui::FitUIFontSize(status, statusRoom, 17, 8);
+        const double size = ui::FitUIFontSize(status, statusRoom, beside ? statusSize : 17, 8);
         const double end = limit - sx;
         const ui::FrameText shown =
             ui::MeasureText(status, size).first > end ? ui::TruncateUIText(status, end, size) : status;
@@ -578,7 +588,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     };
     if (beside) {
         const double sx = wx + ui::MeasureText(title, titleSize).first + 12;
-        const double sy = titleY + (ui::TextHeight(titleSize) - ui::TextHeight(17)) / 2;
+        const double sy = titleY + (ui::TextHeight(titleSize) - ui::TextHeight(statusSize)) / 2;
         if (limit - sx - 10 > 16) drawStatus(sx, sy, limit - sx - 10);
     } else {
         const double sx = wx + pw + 12;
