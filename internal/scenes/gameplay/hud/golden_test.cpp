@@ -178,6 +178,46 @@ TEST_F(HudGolden, WaveBlockedMessageStaysInsideTheWaveBar) {
     waves.waveBlockedText = {};
 }
 
+// Above 100 % the boss's name and its health figures stand off the bar by at
+// least their 100 % gaps as they grow, in a full and a small window.
+TEST_F(HudGolden, BossBarTextsStayOffTheBarAtUIScale150) {
+    const data::EnemyDef* def = data::GetEnemy("boss_helix7");
+    ASSERT_NE(def, nullptr);
+    Enemy boss;
+    setEnemyDef(boss, def);
+    boss.MaxHP = 10000, boss.HP = 7500;
+    auto& w = SceneDoor::world(enc.scene);
+    Enemy* was = w.bossActive;
+    w.bossActive = &boss;
+    auto& look = SceneDoor::presentation(enc.scene);
+    const double alpha = look.bossHealthBarAlpha;
+    look.bossHealthBarAlpha = 1;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3}) {
+        double gap100 = 0;
+        for (int percent : {100, 150})
+            geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
+                const ui::LayoutRect* name = nullptr;
+                const ui::LayoutRect* health = nullptr;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == def->BossName) name = &t.box;
+                    if (t.text == "7500 / 10000") health = &t.box;
+                }
+                ASSERT_NE(name, nullptr);
+                ASSERT_NE(health, nullptr);
+                // The bar lies between the two.
+                const double gap = health->Y - (name->Y + name->H);
+                if (percent == 100) gap100 = gap;
+                else {
+                    EXPECT_GE(gap, gap100 - 0.5) << "the name or the figures run onto the bar";
+                }
+            });
+    }
+    look.bossHealthBarAlpha = alpha;
+    w.bossActive = was;
+}
+
 // Above 100 % the status beside a long endless title shares the room with
 // it: the title reads no smaller than at 100 % where the status can give way,
 // and never smaller than the status, in a full and a small window.
