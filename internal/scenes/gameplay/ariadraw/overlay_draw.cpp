@@ -376,17 +376,19 @@ void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneVi
     if (!lines.empty()) {
         drawHeadingCentred(dst, "OBJECTIVE:", withAlpha(overlayDrawWhite, 220 * a), c, b.Y + b.H + 24, 14);
         double rowY = b.Y + b.H + 24;
+        const ariaObjectiveSteps step = ariaOverlayObjectiveSteps();
         // The row's pointer is drawn as a shape: the UI font has no glyph for it.
         const double arrow = 10, half = ui::TextHeight(16) / 2;
-        for (const std::string& line : lines) {
-            rowY += 28;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            rowY += i == 0 ? step.first : step.next;
             const double lw = ui::MeasureText(line, 16).first;
             const double x0 = std::trunc(c - (arrow + 8 + lw) / 2);
             shapes::DrawFilledPolygon(dst, withAlpha(overlayDrawWhite, 200 * a), x0 + arrow / 2, std::trunc(rowY) + half, arrow / 2,
                                       3, 0);
             ui::drawUITextTwinned(dst, line, withAlpha(overlayDrawWhite, 200 * a), std::trunc(x0 + arrow + 8), std::trunc(rowY), 16);
         }
-        promptY = rowY + 36;
+        promptY = rowY + step.prompt;
     }
     if (st.overlayFadeTimer > 0) return;
     std::string_view prompt = "[CLICK / ENTER / SPACE] CONTINUE";

@@ -103,6 +103,13 @@ struct ariaTextViewportBounds {
 };
 
 rect ariaOverlayArea(const layoutMetrics& m);
+// Where the objectives stand under the text: the first row below their
+// heading, each next row below the last, and the continue prompt below the
+// last row; each step grows by what the line above it grows.
+struct ariaObjectiveSteps {
+    double first = 28, next = 28, prompt = 36;
+};
+ariaObjectiveSteps ariaOverlayObjectiveSteps();
 double ariaOverlayObjectiveReserve(int64_t lines);
 ariaTextViewportBounds ariaOverlayTextViewportBounds(const layoutMetrics& m, rect area, double slide, bool bossActive,
                                                  int64_t objectiveLines);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +197,52 @@ TEST_F(AriaOverlayDraw, ScanLineGrowsFromWhatItReadsAt100InASmallWindow) {
                               << "\"";
     }
     EXPECT_GE(scan[1], 1.5 * scan[0] - 0.5);
+}
+
+// Above 100 % the objectives' heading, each of their rows and the continue
+// prompt keep at least their 100 % gap to the line above as the lines grow,
+// in the reference window and a small one, and the prompt stays on the screen.
+TEST_F(AriaOverlayDraw, ObjectiveRowsKeepTheirGapsAtUIScale150) {
+    show("intro_3", longText, 10);
+    const std::span<const std::string> lines = drawer.objectiveLines(enc.scene);
+    ASSERT_GE(lines.size(), 2u);
+    for (const double window : {1.0, 2.0 / 3}) {
+        SCOPED_TRACE(::testing::Message() << "window " << window);
+        const hud::testing::scopedWindowScale windowed{window};
+        auto gaps = [&](int percent) {
+            const hud::testing::scopedUIScale scaled{percent};
+            ui::LayoutCheck check{ui::LayoutCheck::Player};
+            {
+                const hud::testing::scopedLayoutCheck checking{check};
+                check.BeginFrame(W, H, 1, window);
+                frame([&] { drawer.drawAriaOverlay(target.get(), enc.scene); });
+                check.EndFrame();
+            }
+            std::vector<std::string_view> order{"OBJECTIVE:"};
+            for (const std::string& l : lines) order.push_back(l);
+            order.push_back("[CLICK / ENTER / SPACE] CONTINUE");
+            std::vector<ui::LayoutRect> boxes;
+            for (std::string_view want : order)
+                for (const auto& t : check.Texts())
+                    if (t.text == want) {
+                        boxes.push_back(t.box);
+                        break;
+                    }
+            EXPECT_EQ(boxes.size(), order.size()) << percent << " %: a line not drawn";
+            if (!boxes.empty()) {
+                EXPECT_LE(boxes.back().Y + boxes.back().H, H) << percent << " %: the prompt runs off the screen";
+            }
+            std::vector<double> g;
+            for (size_t i = 1; i < boxes.size(); ++i) g.push_back(boxes[i].Y - (boxes[i - 1].Y + boxes[i - 1].H));
+            return g;
+        };
+        const auto at100 = gaps(100), at150 = gaps(150);
+        ASSERT_EQ(at100.size(), at150.size());
+        // The rows stand on whole pixels: a pixel of rounding either way.
+        for (size_t i = 0; i < at100.size(); ++i) {
+            EXPECT_GE(at150[i], at100[i] - 1) << "line " << i + 1 << " crowds the one above";
+        }
+    }
 }
 
 // A new transmission's scan line flickers from its own start, however long

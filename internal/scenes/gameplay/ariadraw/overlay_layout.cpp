@@ -64,9 +64,20 @@ rect ariaOverlayArea(const layoutMetrics& m) {
     return r;
 }
 
+ariaObjectiveSteps ariaOverlayObjectiveSteps() {
+    ariaObjectiveSteps st;
+    st.first += ui::VaveTextGrowth(14);
+    st.next += ui::TextGrowth(16);
+    st.prompt += ui::TextGrowth(16);
+    return st;
+}
+
 double ariaOverlayObjectiveReserve(int64_t lines) {
     if (lines <= 0) return 42;
-    return 28.0 * double(lines) + 52 + 8 + 12 + 22;
+    // The rows, the prompt and its own line take what they grow from the text above them.
+    const ariaObjectiveSteps st = ariaOverlayObjectiveSteps();
+    const double grown = st.first - 28 + double(lines - 1) * (st.next - 28) + st.prompt - 36 + ui::VaveTextGrowth(12);
+    return 28.0 * double(lines) + 52 + 8 + 12 + 22 + grown;
 }
 
 ariaTextViewportBounds ariaOverlayTextViewportBounds(const layoutMetrics& m, rect area, double slide, bool bossActive,

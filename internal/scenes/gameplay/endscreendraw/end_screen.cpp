@@ -338,10 +338,11 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     // An endless maze plays as the maze mode with its endless flag: its waves have no total either.
     const bool plainWaves = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEndlessMaze ||
                             (w.gameMode == ModeMaze && w.mazeEndless) || total == 0;
-    ui::FrameText values[3] = {text.frameIntText("", sc, ""),
-                               plainWaves ? text.frameIntText("", wave, "") : ui::FrameText(s.endScreenText("wave_slash")),
+    // The waves read the wave number now, as the ZIZIDUES tab's does: a wave
+    // started while a defeat's delay runs counts in both.
+    ui::FrameText values[3] = {text.frameIntText("", sc, ""), text.frameIntText("", wave, ""),
                                ui::FrameText(s.endScreenText("duration"))};
-    if (!plainWaves && values[1].View().empty()) {
+    if (!plainWaves) {
         std::string& wb = text.begin();
         hud::appendInt(wb, wave);
         wb += '/';
@@ -1791,10 +1792,14 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
             const double R = c.y + 48 + 44 * double(i);
             if (i % 2 == 0) shapes::DrawRect(dst, fade(rowFace, 130, o), c.x + 10, R, c.w - 20, 38);
             const bool met = s.challengeObjectiveMet(i);
-            ui::drawUITextTwinned(dst, met ? "COMPLETE" : "INCOMPLETE", fade(met ? successGreen : dangerRed, 245, o),
-                                  std::trunc(c.x + 18), std::trunc(R + 11), 10);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(def->Objectives[i].Label, c.w - 155, 11), fade(white, 230, o),
-                                  std::trunc(c.x + 135), std::trunc(R + 10), 11);
+            // Lifted in a small window as the score bonuses' rows are, where the row has the room.
+            const std::string_view status = met ? "COMPLETE" : "INCOMPLETE";
+            ui::drawUITextTwinned(dst, status, fade(met ? successGreen : dangerRed, 245, o), std::trunc(c.x + 18),
+                                  std::trunc(R + 11), roomySize(status, 10, 135 - 18 - 8, 38 - 11 - 3));
+            const double labelW = std::max(0.0, c.w - 155);
+            const double ls = roomySize(def->Objectives[i].Label, 11, labelW, 38 - 10 - 4);
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(def->Objectives[i].Label, labelW, ls), fade(white, 230, o),
+                                  std::trunc(c.x + 135), std::trunc(R + 10), ls);
         }
     }
     if (has(progressHeroXP)) {

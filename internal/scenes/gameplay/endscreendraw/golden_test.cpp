@@ -792,6 +792,26 @@ TEST_F(EndScreenGolden, ALostRunsWaveHighlightReadsTheWaveReached) {
     }
 }
 
+// A wave that starts while a defeat's delay runs counts in the header as it
+// does in the ZIZIDUES tab: both read the wave number now, not the one the
+// end screen's texts were written at.
+TEST_F(EndScreenGolden, TheHeadersWavesReadTheWaveReached) {
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 3;
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    buildEndScreenTextCache(enc.scene);
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 4;
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true;
+    tabs.activeTab = endTabZizidues;
+    ui::LayoutCheck check{ui::LayoutCheck::Player};
+    checkedEndScreen(check, 1);
+    const std::string total = std::to_string(SceneDoor::waves(enc.scene).waves.size());
+    const auto& texts = check.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == "4/" + total; }));
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == "3/" + total; }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == "WAVE REACHED"; }));
+}
+
 // A defeat's red reads at a player's 3:1 on its cards: their titles and the
 // metric grid's values, lifted toward white from the red as far as that needs.
 TEST_F(EndScreenGolden, ADefeatsCardTitlesAndValuesReadOnTheirCards) {
@@ -1293,6 +1313,48 @@ TEST_F(EndScreenGolden, TheTimelineWithoutDamageShowsTheEmptyState) {
     tabs.initialized = true, tabs.activeTab = endTabTimeline;
     frame([&] { drawer.drawForScene(scene.get(), enc.scene); });
     expectGolden("end_timeline_no_damage");
+}
+
+// In a small window a challenge's objective rows read at 100 % as large as
+// the score bonuses' beside them, no smaller at 150 %, and stay inside their card.
+TEST_F(EndScreenGolden, ObjectiveRowsReadAsTheBonusRowsInASmallWindow) {
+    static const double small = 2.0 / 3;
+    const hud::testing::scopedWindowScale window{small};
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
+    auto& challenge = SceneDoor::modes(enc.scene).challenge;
+    challenge.def = data::GetChallenge("c1a");
+    ASSERT_TRUE(challenge.def.has_value());
+    buildEndScreenTextCache(enc.scene);
+    auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
+    tabs.initialized = true, tabs.activeTab = endTabProgress;
+    const std::string objective = challenge.def->Objectives[0].Label;
+    double at100 = 0;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        const hud::testing::scopedUIScale scaled{percent};
+        ui::LayoutCheck check{ui::LayoutCheck::Player};
+        checkedEndScreen(check, small);
+        double row = 0, bonus = 0, status = 0;
+        for (const auto& t : check.Texts()) {
+            if (t.text == objective) row = t.box.H;
+            if (t.text == "No lives lost") bonus = t.box.H;
+            if (t.text == "COMPLETE") status = t.box.H;
+        }
+        ASSERT_GT(row, 0);
+        ASSERT_GT(bonus, 0);
+        ASSERT_GT(status, 0);
+        if (percent == 100) {
+            EXPECT_NEAR(row, bonus, 0.5) << "the objective reads smaller than the bonus";
+            at100 = row;
+        } else {
+            EXPECT_GE(row, at100 - 0.5) << "the objective shrinks above 100 %";
+        }
+        for (const ui::LayoutFinding& f : check.Report())
+            if (f.Text == objective || f.Text == "COMPLETE" || f.Text == "INCOMPLETE")
+                ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\"";
+    }
 }
 
 // A tutorial challenge's PROGRESS tab lists its objectives, one met and one not.

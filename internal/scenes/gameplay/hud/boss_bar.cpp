@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -81,15 +82,18 @@ void drawBossHealthBar(drovik::Image* dst, frameTextBuilder& text, const hudMetr
     }
     const uint8_t ta = checkedChannel(255 * e);
     const int cx = whole(x + 200);
-    ui::DrawUITextCenteredSized(dst, d.BossName, cx, whole(y - 15), {d.Color.R, d.Color.G, d.Color.B, ta}, 18);
+    // Centred lines grow both ways: each steps off the bar by half of what
+    // it grows, the line under the figures by what those grow besides.
+    const double half = ui::TextGrowth(18) / 2;
+    ui::DrawUITextCenteredSized(dst, d.BossName, cx, whole(y - 15 - half), {d.Color.R, d.Color.G, d.Color.B, ta}, 18);
     auto& b = text.begin();
     appendFixed(b, std::floor(h), 0);
     b.append(" / ");
     appendFixed(b, std::floor(max), 0);
-    ui::DrawUITextCenteredSized(dst, text.finish(), cx, whole(y + 32), {255, 255, 255, ta}, 18);
+    ui::DrawUITextCenteredSized(dst, text.finish(), cx, whole(y + 32 + half), {255, 255, 255, ta}, 18);
     if (d.BossWeakness.ShieldType == data::BossShieldType::Timed) {
         const bool on = boss->BossShieldActive;
-        ui::DrawUITextCenteredSized(dst, on ? "SHIELD ACTIVE" : "VULNERABLE", cx, whole(y + 48),
+        ui::DrawUITextCenteredSized(dst, on ? "SHIELD ACTIVE" : "VULNERABLE", cx, whole(y + 48 + 3 * half),
                                     on ? RGBA{100, 200, 255, ta} : RGBA{255, 100, 100, ta}, 18);
     }
     if (!d.BossWeakness.PhaseThresholds.empty())

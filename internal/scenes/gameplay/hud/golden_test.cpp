@@ -178,6 +178,84 @@ TEST_F(HudGolden, WaveBlockedMessageStaysInsideTheWaveBar) {
     waves.waveBlockedText = {};
 }
 
+// Above 100 % the boss's name and its health figures stand off the bar by at
+// least their 100 % gaps as they grow, in a full and a small window.
+TEST_F(HudGolden, BossBarTextsStayOffTheBarAtUIScale150) {
+    const data::EnemyDef* def = data::GetEnemy("boss_helix7");
+    ASSERT_NE(def, nullptr);
+    Enemy boss;
+    setEnemyDef(boss, def);
+    boss.MaxHP = 10000, boss.HP = 7500;
+    auto& w = SceneDoor::world(enc.scene);
+    Enemy* was = w.bossActive;
+    w.bossActive = &boss;
+    auto& look = SceneDoor::presentation(enc.scene);
+    const double alpha = look.bossHealthBarAlpha;
+    look.bossHealthBarAlpha = 1;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3}) {
+        double gap100 = 0;
+        for (int percent : {100, 150})
+            geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
+                const ui::LayoutRect* name = nullptr;
+                const ui::LayoutRect* health = nullptr;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == def->BossName) name = &t.box;
+                    if (t.text == "7500 / 10000") health = &t.box;
+                }
+                ASSERT_NE(name, nullptr);
+                ASSERT_NE(health, nullptr);
+                // The bar lies between the two.
+                const double gap = health->Y - (name->Y + name->H);
+                if (percent == 100) gap100 = gap;
+                else {
+                    EXPECT_GE(gap, gap100 - 0.5) << "the name or the figures run onto the bar";
+                }
+            });
+    }
+    look.bossHealthBarAlpha = alpha;
+    w.bossActive = was;
+}
+
+// Above 100 % the status beside a long endless title shares the room with
+// it: the title reads no smaller than at 100 % where the status can give way,
+// and never smaller than the status, in a full and a small window.
+TEST_F(HudGolden, EndlessTitleKeepsItsSizeBesideItsStatusAtUIScale150) {
+    auto& w = SceneDoor::world(enc.scene);
+    auto& waves = SceneDoor::waves(enc.scene);
+    const GameMode mode = w.gameMode;
+    const int64_t number = waves.waveMgr.WaveNumber;
+    w.gameMode = ModeEndless;
+    waves.waveMgr.WaveNumber = 199;
+    waves.waveBlockedText = "26.7s";
+    waves.waveBlockedTimer = 1.6;
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;
+    for (const double window : {1.0, 2.0 / 3}) {
+        double title100 = 0;
+        for (int percent : {100, 150})
+            geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
+                double title = 0, status = 0;
+                for (const auto& t : check.Texts()) {
+                    if (t.text == "ENDLESS - WAVE 199") title = t.box.H;
+                    if (t.text == "26.7s") status = t.box.H;
+                }
+                ASSERT_GT(title, 0);
+                ASSERT_GT(status, 0);
+                if (percent == 100) title100 = title;
+                else {
+                    EXPECT_GE(title, title100 - 0.5) << "the title shrinks below its 100 % size";
+                    EXPECT_GE(title, status - 0.5) << "the title reads smaller than its status";
+                }
+            });
+    }
+    waves.waveBlockedTimer = 0;
+    waves.waveBlockedText = {};
+    waves.waveMgr.WaveNumber = number;
+    w.gameMode = mode;
+}
+
 // With a roster that fills the panel to its limit, the last row's price
 // stands no further past the panel's view at 150 % than at 100 %, where it
 // reads whole: the title's taller band does not push it out, in a full and
@@ -216,7 +294,8 @@ TEST_F(HudGolden, FullPanelKeepsTheLastRowsPriceInViewAtUIScale150) {
 }
 
 // The frame-rate readout starts 100 in from the right at 100 %; at 150 %,
-// in a full and a small window, its wider line still ends on the screen.
+// in a full and a small window, its wider line still ends on the screen, and
+// the enemy count under it neither runs into it nor out of the bar.
 TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
     hudInputs in;
     in.cursorX = 960, in.cursorY = 600;
@@ -225,16 +304,23 @@ TEST_F(HudGolden, FPSReadoutStaysOnTheScreenAtUIScale150) {
         for (int percent : {100, 150})
             geometryFrameAt(window, percent, in, [&](const ui::LayoutCheck& check) {
                 const auto m = currentHUDMetrics();
-                int found = 0;
+                const ui::LayoutRect* fps = nullptr;
+                const ui::LayoutRect* enemies = nullptr;
                 for (const auto& t : check.Texts()) {
-                    if (t.text != "FPS: 144") continue;
-                    ++found;
-                    EXPECT_LE(t.box.X + t.box.W, m.screenW) << "runs off the right edge";
-                    if (percent == 100) {
-                        EXPECT_EQ(t.box.X, std::trunc(m.rightEdge()) - 100);
-                    }
+                    if (t.text == "FPS: 144") fps = &t.box;
+                    if (t.text.starts_with("Enemies: ")) enemies = &t.box;
                 }
-                EXPECT_EQ(found, 1);
+                ASSERT_NE(fps, nullptr);
+                ASSERT_NE(enemies, nullptr);
+                EXPECT_LE(fps->X + fps->W, m.screenW) << "runs off the right edge";
+                EXPECT_LE(enemies->X + enemies->W, m.screenW) << "the count runs off the right edge";
+                // A pixel of the font's descent may meet the line below, as the score's does.
+                EXPECT_LE(fps->Y + fps->H, enemies->Y + 1) << "the lines run into each other";
+                EXPECT_LE(enemies->Y + enemies->H, m.top() + m.barHeight()) << "the count runs out of the bar";
+                if (percent == 100) {
+                    EXPECT_EQ(fps->X, std::trunc(m.rightEdge()) - 100);
+                    EXPECT_EQ(enemies->Y, std::trunc(m.top()) + 30);
+                }
             });
 }
 

@@ -459,15 +459,20 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const sceneView& s, cons
 void gameplayHUD::drawFPS(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
     const double fps = in.fps;
     RGBA c = fps < 30 ? lightRed : fps < 50 ? lightAmber : white;
+    // Its two lines share the bar as the score's do: above 100 % they part
+    // and shrink as far as the bar asks, so neither runs into the other.
+    const readoutLines rl = desktopReadoutLines(m);
     // Above 100 % its width grows: it moves left by as much, so it ends where it does at 100 %.
     const auto line = text.frameIntText("FPS: ", checkedInt(fps), "");
-    ui::drawUITextTwinned(dst, line, c, whole(m.rightEdge()) - 100 - whole(ui::TextWidthGrowth(line, 18)),
-                          whole(m.top()) + 10, 18);
+    const double narrowed = ui::MeasureText(line, 18).first - ui::MeasureText(line, rl.size).first;
+    ui::drawUITextTwinned(dst, line, c,
+                          whole(m.rightEdge()) - 100 - whole(ui::TextWidthGrowth(line, 18) - narrowed),
+                          whole(m.top() + rl.first), rl.size);
     const auto& perf = s.world().perf;
     auto e = text.frameIntText("Enemies: ", perf.lastEnemyCount,
                                perf.renderLevel > 0 || perf.qualityLevel > 0 ? " [PERF]" : "");
-    ui::drawUITextTwinned(dst, e, white, whole(m.rightEdge()) - whole(ui::MeasureText(e, 18).first) - 10,
-                          whole(m.top()) + 30, 18);
+    ui::drawUITextTwinned(dst, e, white, whole(m.rightEdge()) - whole(ui::MeasureText(e, rl.size).first) - 10,
+                          whole(m.top() + rl.second), rl.size);
 }
 
 void gameplayHUD::drawEnemyInfoPanel(drovik::Image* dst, const sceneView& s, const Enemy& e, double slide) {
@@ -543,7 +548,17 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     }
     // Where the bar has no height for two lines the status follows the title.
     const bool beside = desktopWaveStatusBesideTitle(m) && !status.View().empty();
-    const double statusW = beside ? ui::MeasureText(status, 17).first : 0;
+    // Beside the title the two give way together, keeping their sizes' ratio,
+    // so a long title never reads smaller than the status after it.
+    double share = 1;
+    if (beside) {
+        const double all = limit - wx - 8 - 22;
+        while (share > 8.0 / 17 &&
+               ui::MeasureText(title, 18 * share).first + ui::MeasureText(status, 17 * share).first > all)
+            share -= 1.0 / 34;
+    }
+    const double statusSize = 17 * share;
+    const double statusW = beside ? ui::MeasureText(status, statusSize).first : 0;
     const double room = limit - wx - 8 - (beside ? statusW + 22 : 0);
     const double titleSize = room > 24 ? ui::FitUIFontSize(title, room, 18, 8) : 18;
     // Above 100 % the taller title takes its room from the bar: it rises to
@@ -565,7 +580,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     // Fitted down to its least size; a status that would run past the bar's
     // limit even then is cut to end there.
     auto drawStatus = [&](double sx, double sy, double statusRoom) {
-        const double size = ui::FitUIFontSize(status, statusRoom, 17, 8);
+        const double size = ui::FitUIFontSize(status, statusRoom, beside ? statusSize : 17, 8);
         const double end = limit - sx;
         const ui::FrameText shown =
             ui::MeasureText(status, size).first > end ? ui::TruncateUIText(status, end, size) : status;
@@ -573,7 +588,7 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     };
     if (beside) {
         const double sx = wx + ui::MeasureText(title, titleSize).first + 12;
-        const double sy = titleY + (ui::TextHeight(titleSize) - ui::TextHeight(17)) / 2;
+        const double sy = titleY + (ui::TextHeight(titleSize) - ui::TextHeight(statusSize)) / 2;
         if (limit - sx - 10 > 16) drawStatus(sx, sy, limit - sx - 10);
     } else {
         const double sx = wx + pw + 12;
