@@ -211,6 +211,21 @@ TEST_F(LaunchSetters, SnapshotWithoutTowersOrWaveKeepsTheLevelSetUp) {
     EXPECT_NE(SceneDoor::world(scene).rules.waveSeed, 0);  // the entry's own seed
 }
 
+// The seed an endless run took stays with it: the encounters after it
+// start without one, as in a fresh game.
+TEST_F(LaunchSetters, AnEndlessRunsSeedDoesNotCarryIntoTheNextEncounter) {
+    scene.SetLevel(1);
+    scene.SetMode(ModeEndless);
+    scene.OnEnter();
+    ASSERT_NE(SceneDoor::world(scene).rules.waveSeed, 0);
+    for (const GameMode next : {ModeCampaign, ModeDaily, ModeEscalation}) {
+        scene.OnExit();
+        scene.SetMode(next);
+        scene.OnEnter();
+        EXPECT_EQ(SceneDoor::world(scene).rules.waveSeed, 0) << "mode " << int(next);
+    }
+}
+
 TEST_F(LaunchSetters, MusicLevelPlaysTheGeneratedLevelAndWaves) {
     LevelDef level = data::GetLevel(3);
     level.StartingCurrency = 123;

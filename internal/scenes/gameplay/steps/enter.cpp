@@ -367,7 +367,11 @@ void Scene::OnEnter() {
     reserveEncounterSlice(modesPart.escalationCandidates, int64_t(data::EscalationModifiers().size()));
     reserveEncounterSlice(modesPart.escalation.active, int64_t(data::EscalationModifiers().size()));
     modesPart.escalation.completed = false;
-    if (worldPart.gameMode == ModeEndless && !replayPart.playing()) worldPart.rules.waveSeed = worldPart.simRNGSeed;
+    // Endless takes its seed here and a replay brought its own; any other
+    // encounter starts without one, so a seed an endless run left behind
+    // neither steers a later daily's or escalation's generated waves nor
+    // shows on its end screen.
+    if (!replayPart.playing()) worldPart.rules.waveSeed = worldPart.gameMode == ModeEndless ? worldPart.simRNGSeed : 0;
     if (worldPart.gameMode != ModeCustom) {
         modesPart.custom.allowedTowers.clear();
         modesPart.custom.maxUpgrade = -1;
