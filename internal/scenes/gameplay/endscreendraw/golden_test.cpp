@@ -77,6 +77,16 @@ public:
         ASSERT_EQ(enc.scene.State(), StateVictory);
         buildEndScreenTextCache(enc.scene);
     }
+    // The victory as the end of tutorial challenge c1a.
+    void playChallengeToVictory() {
+        playToVictory();
+        if (HasFatalFailure()) return;
+        SceneDoor::world(enc.scene).gameMode = ModeChallenge;
+        auto& challenge = SceneDoor::modes(enc.scene).challenge;
+        challenge.def = data::GetChallenge("c1a");
+        ASSERT_TRUE(challenge.def.has_value());
+        buildEndScreenTextCache(enc.scene);
+    }
     void frame(const std::function<void()>& overlay) {
         ASSERT_TRUE(drovik::testgl::frame([&] {
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff}, [&] {
@@ -1320,13 +1330,9 @@ TEST_F(EndScreenGolden, TheTimelineWithoutDamageShowsTheEmptyState) {
 TEST_F(EndScreenGolden, ObjectiveRowsReadAsTheBonusRowsInASmallWindow) {
     static const double small = 2.0 / 3;
     const hud::testing::scopedWindowScale window{small};
-    playToVictory();
+    playChallengeToVictory();
     if (HasFatalFailure()) return;
-    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
-    auto& challenge = SceneDoor::modes(enc.scene).challenge;
-    challenge.def = data::GetChallenge("c1a");
-    ASSERT_TRUE(challenge.def.has_value());
-    buildEndScreenTextCache(enc.scene);
+    const auto& challenge = SceneDoor::modes(enc.scene).challenge;
     auto& tabs = SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs;
     tabs.initialized = true, tabs.activeTab = endTabProgress;
     const std::string objective = challenge.def->Objectives[0].Label;
@@ -1359,14 +1365,10 @@ TEST_F(EndScreenGolden, ObjectiveRowsReadAsTheBonusRowsInASmallWindow) {
 
 // A tutorial challenge's PROGRESS tab lists its objectives, one met and one not.
 TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
-    playToVictory();
+    playChallengeToVictory();
     if (HasFatalFailure()) return;
-    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
-    auto& challenge = SceneDoor::modes(enc.scene).challenge;
-    challenge.def = data::GetChallenge("c1a");
-    ASSERT_TRUE(challenge.def.has_value());
+    const auto& challenge = SceneDoor::modes(enc.scene).challenge;
     ASSERT_EQ(challenge.def->Objectives.size(), 2u);
-    buildEndScreenTextCache(enc.scene);
     const sceneView v(enc.scene);
     EXPECT_TRUE(v.challengeObjectiveMet(0));  // every wave survived
     EXPECT_FALSE(v.challengeObjectiveMet(1));  // no tower sold
@@ -1382,13 +1384,9 @@ TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
 // The run details keep the mode's separator when the detail is empty: a
 // challenge without a name.
 TEST_F(EndScreenGolden, RunDetailsKeepTheSeparatorWithAnEmptyDetail) {
-    playToVictory();
+    playChallengeToVictory();
     if (HasFatalFailure()) return;
-    SceneDoor::world(enc.scene).gameMode = ModeChallenge;
-    auto& challenge = SceneDoor::modes(enc.scene).challenge;
-    challenge.def = data::GetChallenge("c1a");
-    ASSERT_TRUE(challenge.def.has_value());
-    challenge.def->Name.clear();
+    SceneDoor::modes(enc.scene).challenge.def->Name.clear();
     buildEndScreenTextCache(enc.scene);
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
     SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabProgress;
