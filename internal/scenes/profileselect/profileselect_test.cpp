@@ -504,7 +504,7 @@ TEST_F(ProfileFixture, TheDeleteConfirmationKeepsItsLinesAtLargerScales) {
         scene.OnEnter();
         key(drovik::KeyDelete);
         ASSERT_TRUE(scene.DeleteConfirmOpen());
-        for (const auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
             auto img = drovik::NewImage(w, h);
             img->SetRedrawnEveryFrame(true);
             double titleRoom[2] = {};
