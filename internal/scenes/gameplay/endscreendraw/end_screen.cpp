@@ -340,9 +340,10 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
                             (w.gameMode == ModeMaze && w.mazeEndless) || total == 0;
     // The waves read the wave number now, as the ZIZIDUES tab's does: a wave
     // started while a defeat's delay runs counts in both.
-    ui::FrameText values[3] = {text.frameIntText("", sc, ""), text.frameIntText("", wave, ""),
-                               ui::FrameText(s.endScreenText("duration"))};
-    if (!plainWaves) {
+    ui::FrameText values[3] = {text.frameIntText("", sc, ""), {}, ui::FrameText(s.endScreenText("duration"))};
+    if (plainWaves) {
+        values[1] = text.frameIntText("", wave, "");
+    } else {
         std::string& wb = text.begin();
         hud::appendInt(wb, wave);
         wb += '/';
