@@ -210,7 +210,7 @@ bool workerPool::openPass(workQueue& q, doneQueue& d, int64_t count, double step
     // About eight blocks per slot: enough to even out uneven towers and a
     // slot the system holds back, few enough that claims stay cheap. Long
     // blocks end on whole cache lines of the passes' per-index arrays.
-    blockSize = std::max<int64_t>(1, (count + 8 * s - 1) / (8 * s));
+    blockSize = std::max<int64_t>(1, (count + blocksPerSlot * s - 1) / (blocksPerSlot * s));
     if (blockSize > 64) blockSize = (blockSize + 63) / 64 * 64;
     blocks = (count + blockSize - 1) / blockSize;
     n = count, dt = step, body = q.run;

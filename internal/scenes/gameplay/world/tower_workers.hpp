@@ -97,8 +97,10 @@ public:
     std::pair<int64_t, int64_t> openRunOf(int64_t slot) const {
         return {blocks * slot / slotCount, blocks * (slot + 1) / slotCount};
     }
-    // A pass never has more blocks than this.
-    static constexpr int64_t maxBlocks = 8 * maxWorkers;
+    // A pass cuts its range into this many blocks a slot at most, so it never
+    // has more than maxBlocks, which the per-block arrays are sized for.
+    static constexpr int64_t blocksPerSlot = 8;
+    static constexpr int64_t maxBlocks = blocksPerSlot * maxWorkers;
     // open(), with each block marked done as it ends, for a game thread
     // that works through the pass's results in order while the helpers still
     // walk the later blocks. Block b covers [b * openBlockLength(), ...) of
