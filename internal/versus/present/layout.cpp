@@ -224,6 +224,7 @@ versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& 
     m.UIScale = f.UIScale;
     m.LabelScale = f.LabelScale;
     m.PIPLineW = f.PIPLineW;
+    m.DirectorLines = f.DirectorLines;
     return m;
 }
 
@@ -255,6 +256,21 @@ maybe<VersusPresentationLayout> NewVersusPresentationLayoutWithMetrics(const ver
     return {l, true};
 }
 
+namespace {
+
+// A line's box holds it with 2 to spare at either edge, else its face shrinks.
+double directorLine(double h) { return finite(h) && h > 0 ? h + 4 : 0; }
+
+// The depth a row needs for its lines as drawn; the signal box's inset face
+// stands 2 inside the row at either edge.
+double directorRowNeed(const versusDirectorLineHeights& l) {
+    return std::max({directorLine(l.Title) / directorTitleShare, directorLine(l.Text) / directorStateShare,
+                     directorLine(l.Small) / directorCostShare, directorLine(l.Signal) / directorSignalShare + 4,
+                     directorLine(l.Small) / directorTierShare + 4});
+}
+
+}  // namespace
+
 maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentationMetrics& m) {
     const ArenaViewportRect bounds =
         m.ContentBounds.valid() && rectInsideRect(m.ContentBounds, m.SafeBounds) ? m.ContentBounds : m.SafeBounds;
@@ -262,14 +278,18 @@ maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentati
     if (!bounds.valid() || !finite(t) || t <= 0) return {};
     const double mg = clampVersusLayout(0.16 * t, 6, 12);
     if (!(bounds.W - 2 * mg > 0) || !(bounds.H - 2 * mg > 0)) return {};
-    // Above 100 % the panel grows with its texts, as far as the room allows.
+    // Above 100 % the panel widens with its texts, as far as the room allows.
     // (Up to the two and a quarter a small window's floor at 150 % asks.)
     const double k = finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.25) : 1;
     const double pw = std::min(660.0 * k, bounds.W - 2 * mg);
-    const double ph = std::min(bounds.H - 2 * mg, clampVersusLayout(t + 48, 96, 116) * k);
-    if (pw < 5.5 * t || ph < t + 26) return {};
+    // It deepens only as far as its lines need, each whole in its share of
+    // its row: any deeper, it covers more of the arena's lower route.
     const double u = clampVersusLayout(0.12 * t, 5, 9);
-    const double v = clampVersusLayout(0.23 * ph, 22, 28 * k);
+    const double ph100 = clampVersusLayout(t + 48, 96, 116);
+    const versusDirectorLineHeights& lines = m.DirectorLines;
+    const double v = std::max(clampVersusLayout(0.23 * ph100, 22, 28), directorLine(lines.Text) + 2);
+    const double ph = std::min(bounds.H - 2 * mg, std::max(ph100, v + 2 * u + directorRowNeed(lines)));
+    if (pw < 5.5 * t || ph < t + 26) return {};
     const double g = clampVersusLayout(0.75 * u, 4, 7);
     const double px = bounds.X + (bounds.W - pw) / 2, py = bottom(bounds) - ph - mg;
     const double rowY = py + v + u, rowH = py + ph - u - rowY, inner = pw - 2 * u;

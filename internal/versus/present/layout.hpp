@@ -55,6 +55,20 @@ struct VersusPresentationLayout {
 // Screen classes as the layout state numbers them.
 inline constexpr int64_t versusClassDesktop = 0, versusClassTablet = 1, versusClassPhone = 2;
 
+// The heights of the director panel's lines at the faces they are drawn at,
+// by the sizes they start from at 100 % (0: as at 100 % in a large window).
+struct versusDirectorLineHeights {
+    double Title = 0;   // the command's name, from 13
+    double Signal = 0;  // the signal count, from 12
+    double Text = 0;    // the status line and the command's state, from 10
+    double Small = 0;   // the cost line and the tier line, from 9
+};
+
+// Each line's share of the row it stands in: the command buttons hold the
+// title, the state and the cost line; the signal box its count and tier line.
+constexpr double directorTitleShare = 0.32, directorStateShare = 0.3, directorCostShare = 0.28,
+                 directorSignalShare = 0.35, directorTierShare = 0.34;
+
 struct versusPresentationMetrics {
     double ScreenW = 0, ScreenH = 0;
     int64_t Class = versusClassDesktop;
@@ -66,6 +80,7 @@ struct versusPresentationMetrics {
     double UIScale = 1;    // the UI scale alone: the texts grown from what they read at 100 %, and their boxes with them
     double LabelScale = 1; // the readable floor's lift and the UI scale over it: the local label grows as far
     double PIPLineW = 0;   // the window's widest label line at the readable face: its frame is at least so wide
+    versusDirectorLineHeights DirectorLines;  // the director's lines as drawn: its panel deepens as far as they need
     std::array<double, 2> PIPAnchor{};
     bool PIPAnchorSet = false;
 };
@@ -84,6 +99,7 @@ struct versusScreenFacts {
     double UIScale = 1;
     double LabelScale = 1;
     double PIPLineW = 0;
+    versusDirectorLineHeights DirectorLines;
 };
 
 struct versusDirectorHUDLayout {

@@ -73,17 +73,37 @@ TEST(VersusLayout, DesktopFigures) {
     expectRect("peek viewport", peek.Opponent.Viewport, {0, 0, 1920, 1080});
 }
 
-// Above 100 % the director's panel and its rows grow with the text scale,
-// within the content; its place above the footer stays.
-TEST(VersusLayout, TheDirectorPanelGrowsWithTheTextScale) {
-    auto m = desktop();
-    m.TextScale = 1.5;
-    const auto hud = newVersusDirectorHUDLayout(m);
-    ASSERT_TRUE(hud.Ok);
-    expectRect("hud panel", hud.Value.Panel, {605, 857.28, 990, 144});
-    EXPECT_NEAR(hud.Value.StatusLine.H, 0.23 * 144 - 2, 1e-6);
-    EXPECT_NEAR(hud.Value.RushButton.H, 144 - 0.23 * 144 - 2 * 5.04, 1e-6);
-    EXPECT_NEAR(versusPIPAvailableBounds(m).H, 857.28 - 12 - 70, 1e-6);
+// Above 100 % the director's panel widens with the text scale and deepens
+// only as far as its lines need, each whole in its share of its row (in a
+// small window at 150 % no deeper, where it grew by the whole text scale and
+// covered the arena's lower route); its place above the footer stays.
+TEST(VersusLayout, TheDirectorPanelDeepensAsFarAsItsLinesNeed) {
+    struct Case {
+        const char* name;
+        double textScale;
+        versusDirectorLineHeights lines;
+        R panel;
+        double header, row;
+    };
+    const double u = 5.04;
+    for (const Case& c : {
+             Case{"100 %", 1, {15.6, 14.4, 12, 10.8}, {770, 905.28, 660, 96}, 22.08, 96 - 22.08 - 2 * u},
+             Case{"150 %", 1.5, {23.4, 21.6, 18, 16.2}, {605, 881.575, 990, 119.705}, 24, 27.4 / 0.32},
+             Case{"150 % in a small window", 2.25, {27, 27, 27, 27}, {357.5, 847.485714, 1485, 153.794286}, 33,
+                  31 / 0.28},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto m = desktop();
+        m.TextScale = c.textScale;
+        m.DirectorLines = c.lines;
+        const auto hud = newVersusDirectorHUDLayout(m);
+        ASSERT_TRUE(hud.Ok);
+        expectRect("hud panel", hud.Value.Panel, c.panel);
+        EXPECT_NEAR(hud.Value.StatusLine.H, c.header - 2, 1e-4);
+        EXPECT_NEAR(hud.Value.RushButton.H, c.row, 1e-4);
+        EXPECT_NEAR(hud.Value.SignalBox.H, c.row, 1e-4);
+        EXPECT_NEAR(versusPIPAvailableBounds(m).H, c.panel.Y - 12 - 70, 1e-4);
+    }
 }
 
 TEST(VersusLayout, LocalWorldInput) {

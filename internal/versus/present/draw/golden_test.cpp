@@ -142,6 +142,10 @@ TEST_F(VersusGolden, DirectorHUDGrowsWithTheReadableFloor) {
         SCOPED_TRACE(c.textScale);
         versusScreenFacts facts;
         facts.TextScale = c.textScale;
+        if (c.clean) {
+            const auto line = [](double size) { return ui::TextHeight(ui::ReadableBaseSize(size)); };
+            facts.DirectorLines = {line(13), line(12), line(10), line(9)};
+        }
         const auto f = midMatchHUD(versusPresentationMetricsFor(facts));
         ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
@@ -213,6 +217,8 @@ versusScreenFacts scaledFacts(bool grown) {
         f.TextScale = ui::EffectiveTextSize(ui::ReadableBaseSize(10)) / 10;
         f.UIScale = ui::UIScalePercent() / 100.0;
         f.LabelScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
+        const auto line = [](double size) { return ui::TextHeight(ui::ReadableBaseSize(size)); };
+        f.DirectorLines = {line(13), line(12), line(10), line(9)};
     }
     f.PIPLineW = ui::MeasureText("OPPONENT // LIVE   CORE 20   WAVE 15   $9999",
                                  ui::FixedDisplayTextSize(ui::ReadableTextSize())).first;
