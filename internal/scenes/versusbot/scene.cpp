@@ -163,13 +163,14 @@ void Scene::towerAction(int control, std::vector<versus::VersusAction>& out) {
 void Scene::pointerInput(const Input& in, std::vector<versus::VersusAction>& out) {
     const double x = in.PointerX, y = in.PointerY;
     const auto& rules = match->Engine().Match()->Config().Rules;
-    const auto roster = present::versusRosterRects(in.ScreenW, in.ScreenH, present::versusScaleGrowth(in.Metrics));
+    const auto roster = present::versusRosterRects(in.ScreenW, in.ScreenH, present::versusRuntimeDepthGrowth(in.Metrics));
     for (size_t i = 0; i < roster.size(); ++i)
         if (Contains(roster[i], x, y)) {
             selectedDef = rules.CoreSet[i], selectedTower = 0;
             return;
         }
-    const auto controls = present::versusTowerControlRects(in.ScreenW, in.ScreenH, present::versusScaleGrowth(in.Metrics));
+    const auto controls = present::versusTowerControlRects(in.ScreenW, in.ScreenH, present::versusScaleGrowth(in.Metrics),
+                                                           present::versusRuntimeDepthGrowth(in.Metrics));
     for (size_t i = 0; i < controls.size(); ++i)
         if (Contains(controls[i], x, y)) return towerAction(int(i), out);
 
@@ -427,9 +428,10 @@ game::MCPUIState Scene::MCPUIState() {
         st.View = err ? "LOCKSTEP HALTED" : "MATCH";
         if (err) st.Hint += " // " + err->Message();
         const auto& rules = match->Engine().Match()->Config().Rules;
-        const auto roster = present::versusRosterRects(screenW, screenH, present::versusScaleGrowth(metrics));
+        const auto roster = present::versusRosterRects(screenW, screenH, present::versusRuntimeDepthGrowth(metrics));
         for (size_t i = 0; i < roster.size(); ++i) item(rules.CoreSet[i], "tower", roster[i], rules.CoreSet[i] == selectedDef);
-        const auto controls = present::versusTowerControlRects(screenW, screenH, present::versusScaleGrowth(metrics));
+        const auto controls = present::versusTowerControlRects(screenW, screenH, present::versusScaleGrowth(metrics),
+                                                               present::versusRuntimeDepthGrowth(metrics));
         const char* names[5] = {"UPGRADE", "SELL", "TARGET", "FILTER", "UNDO"};
         for (size_t i = 0; i < controls.size(); ++i) item(names[i], "button", controls[i]);
         const auto l =

@@ -224,6 +224,7 @@ versusPresentationMetrics versusPresentationMetricsFor(const versusScreenFacts& 
     m.UIScale = f.UIScale;
     m.LabelScale = f.LabelScale;
     m.PIPLineW = f.PIPLineW;
+    m.Lines = f.Lines;
     return m;
 }
 
@@ -255,6 +256,21 @@ maybe<VersusPresentationLayout> NewVersusPresentationLayoutWithMetrics(const ver
     return {l, true};
 }
 
+namespace {
+
+// A line's box holds it with 2 to spare at either edge, else its face shrinks.
+double directorLine(double h) { return finite(h) && h > 0 ? h + 4 : 0; }
+
+// The depth a row needs for its lines as drawn; the signal box's inset face
+// stands 2 inside the row at either edge.
+double directorRowNeed(const versusLineHeights& l) {
+    return std::max({directorLine(l.S13) / directorTitleShare, directorLine(l.S10) / directorStateShare,
+                     directorLine(l.S9) / directorCostShare, directorLine(l.S12) / directorSignalShare + 4,
+                     directorLine(l.S9) / directorTierShare + 4});
+}
+
+}  // namespace
+
 maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentationMetrics& m) {
     const ArenaViewportRect bounds =
         m.ContentBounds.valid() && rectInsideRect(m.ContentBounds, m.SafeBounds) ? m.ContentBounds : m.SafeBounds;
@@ -262,14 +278,18 @@ maybe<versusDirectorHUDLayout> newVersusDirectorHUDLayout(const versusPresentati
     if (!bounds.valid() || !finite(t) || t <= 0) return {};
     const double mg = clampVersusLayout(0.16 * t, 6, 12);
     if (!(bounds.W - 2 * mg > 0) || !(bounds.H - 2 * mg > 0)) return {};
-    // Above 100 % the panel grows with its texts, as far as the room allows.
+    // Above 100 % the panel widens with its texts, as far as the room allows.
     // (Up to the two and a quarter a small window's floor at 150 % asks.)
     const double k = finite(m.TextScale) ? std::clamp(m.TextScale, 1.0, 2.25) : 1;
     const double pw = std::min(660.0 * k, bounds.W - 2 * mg);
-    const double ph = std::min(bounds.H - 2 * mg, clampVersusLayout(t + 48, 96, 116) * k);
-    if (pw < 5.5 * t || ph < t + 26) return {};
+    // It deepens only as far as its lines need, each whole in its share of
+    // its row: any deeper, it covers more of the arena's lower route.
     const double u = clampVersusLayout(0.12 * t, 5, 9);
-    const double v = clampVersusLayout(0.23 * ph, 22, 28 * k);
+    const double ph100 = clampVersusLayout(t + 48, 96, 116);
+    const versusLineHeights& lines = m.Lines;
+    const double v = std::max(clampVersusLayout(0.23 * ph100, 22, 28), directorLine(lines.S10) + 2);
+    const double ph = std::min(bounds.H - 2 * mg, std::max(ph100, v + 2 * u + directorRowNeed(lines)));
+    if (pw < 5.5 * t || ph < t + 26) return {};
     const double g = clampVersusLayout(0.75 * u, 4, 7);
     const double px = bounds.X + (bounds.W - pw) / 2, py = bottom(bounds) - ph - mg;
     const double rowY = py + v + u, rowH = py + ph - u - rowY, inner = pw - 2 * u;
@@ -400,22 +420,45 @@ ArenaViewportRect versusOpponentViewButtonRect(const VersusPresentationLayout& l
 // By the UI scale, or further where a small window's floor grows the texts more.
 double versusScaleGrowth(const versusPresentationMetrics& m) { return growth(std::max(m.UIScale, m.TextScale)); }
 
-std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h, double uiScale) {
+namespace {
+
+// The roster tile's depth at 100 %, and where its lines stand in it at a
+// depth growth d: the index 4 d from its top, the name at 0.36 of its depth,
+// the cost 16 d above its foot. A control's label stands 10 d into its
+// 32 d; the hint line 18 d above the controls.
+double rosterDepth(double h) { return clampVersusLayout(0.075 * h, 48, 68); }
+constexpr double tileIndexY = 4, tileNameShare = 0.36, tileCostRise = 16, controlH = 32, controlLabelY = 10,
+                 hintRise = 18;
+
+}  // namespace
+
+double versusRuntimeDepthGrowth(const versusPresentationMetrics& m) {
+    const auto at = [](double v) { return finite(v) && v > 0 ? v : 0; };
+    const versusLineHeights& l = m.Lines;
+    const double tile = rosterDepth(finite(m.ScreenH) && m.ScreenH > 0 ? m.ScreenH : 1080);
+    const double name = tileNameShare * tile;
+    const double need = std::max({at(l.S10) / (name - tileIndexY), at(l.S10) / (tile - tileCostRise - name),
+                                  at(l.S9) / tileCostRise, at(l.S10) / (controlH - controlLabelY),
+                                  (at(l.S11) + 1) / hintRise});
+    return std::clamp(need, 1.0, versusScaleGrowth(m));
+}
+
+std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h, double depth) {
     std::array<ArenaViewportRect, 8> out{};
     if (!(w > 0) || !(h > 0)) return out;
     const double p = clampVersusLayout(0.008 * w, 5, 12), g = clampVersusLayout(0.004 * w, 3, 8);
-    const double th = clampVersusLayout(0.075 * h, 48, 68) * growth(uiScale), c = (w - 2 * p - 7 * g) / 8;
+    const double th = rosterDepth(h) * growth(depth), c = (w - 2 * p - 7 * g) / 8;
     for (size_t i = 0; i < out.size(); ++i) out[i] = {p + double(i) * (c + g), h - p - th, c, th};
     return out;
 }
 
-std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h, double uiScale) {
+std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h, double uiScale, double depth) {
     std::array<ArenaViewportRect, 5> out{};
     if (!(w > 0) || !(h > 0)) return out;
-    // 16 above the roster; the strip widens and the buttons deepen with their labels.
-    const double u = growth(uiScale), bh = 32 * u;
+    // 16 above the roster; the strip widens with its labels, the buttons deepen as far as they need.
+    const double u = growth(uiScale), bh = controlH * growth(depth);
     const double g = clampVersusLayout(0.005 * w, 4, 8), s = std::min(520.0 * u, w - 20), b = (s - 4 * g) / 5;
-    const double y = versusRosterRects(w, h, u)[0].Y - 16 - bh;
+    const double y = versusRosterRects(w, h, depth)[0].Y - 16 - bh;
     for (size_t i = 0; i < out.size(); ++i) out[i] = {(b + g) * double(i) + 0.5 * (w - s), y, b, bh};
     return out;
 }

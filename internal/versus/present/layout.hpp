@@ -55,6 +55,20 @@ struct VersusPresentationLayout {
 // Screen classes as the layout state numbers them.
 inline constexpr int64_t versusClassDesktop = 0, versusClassTablet = 1, versusClassPhone = 2;
 
+// The heights of the versus screens' lines by the size each starts from at
+// 100 % (9 to 13), at the face it draws at now (the UI scale, the readable
+// floor); 0 where unknown, as at 100 % in a large window. The director's
+// panel and the runtime screen's roster, controls and hint line deepen only
+// as far as their lines need.
+struct versusLineHeights {
+    double S9 = 0, S10 = 0, S11 = 0, S12 = 0, S13 = 0;
+};
+
+// Each line's share of the row it stands in: the command buttons hold the
+// title, the state and the cost line; the signal box its count and tier line.
+constexpr double directorTitleShare = 0.32, directorStateShare = 0.3, directorCostShare = 0.28,
+                 directorSignalShare = 0.35, directorTierShare = 0.34;
+
 struct versusPresentationMetrics {
     double ScreenW = 0, ScreenH = 0;
     int64_t Class = versusClassDesktop;
@@ -66,6 +80,7 @@ struct versusPresentationMetrics {
     double UIScale = 1;    // the UI scale alone: the texts grown from what they read at 100 %, and their boxes with them
     double LabelScale = 1; // the readable floor's lift and the UI scale over it: the local label grows as far
     double PIPLineW = 0;   // the window's widest label line at the readable face: its frame is at least so wide
+    versusLineHeights Lines;  // the lines as drawn: the boxes holding them deepen as far as they need
     std::array<double, 2> PIPAnchor{};
     bool PIPAnchorSet = false;
 };
@@ -84,6 +99,7 @@ struct versusScreenFacts {
     double UIScale = 1;
     double LabelScale = 1;
     double PIPLineW = 0;
+    versusLineHeights Lines;
 };
 
 struct versusDirectorHUDLayout {
@@ -123,9 +139,16 @@ ArenaViewportRect versusPIPDragHandleRect(const VersusPresentationLayout& l);
 // 1 at 100 %, so their 100 % geometry stays as it is in every window.
 double versusScaleGrowth(const versusPresentationMetrics& m);
 
-// uiScale: versusScaleGrowth of the screen's metrics; the tiles and buttons
-// deepen by it (and the controls' strip widens) to hold their grown texts.
-std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h, double uiScale);
-std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h, double uiScale);
+// How far the runtime screen's roster tiles, tower controls and hint line
+// deepen: as far as their lines need at the faces they draw at, never past
+// versusScaleGrowth (1 while the lines are unknown). Deeper they would cover
+// the arena's lower route.
+double versusRuntimeDepthGrowth(const versusPresentationMetrics& m);
+
+// uiScale: versusScaleGrowth of the screen's metrics, by which the controls'
+// strip widens to hold its grown labels; depth: versusRuntimeDepthGrowth, by
+// which the tiles and buttons deepen.
+std::array<ArenaViewportRect, 8> versusRosterRects(double w, double h, double depth);
+std::array<ArenaViewportRect, 5> versusTowerControlRects(double w, double h, double uiScale, double depth);
 
 }  // namespace hw::versus::present

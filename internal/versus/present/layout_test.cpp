@@ -73,17 +73,37 @@ TEST(VersusLayout, DesktopFigures) {
     expectRect("peek viewport", peek.Opponent.Viewport, {0, 0, 1920, 1080});
 }
 
-// Above 100 % the director's panel and its rows grow with the text scale,
-// within the content; its place above the footer stays.
-TEST(VersusLayout, TheDirectorPanelGrowsWithTheTextScale) {
-    auto m = desktop();
-    m.TextScale = 1.5;
-    const auto hud = newVersusDirectorHUDLayout(m);
-    ASSERT_TRUE(hud.Ok);
-    expectRect("hud panel", hud.Value.Panel, {605, 857.28, 990, 144});
-    EXPECT_NEAR(hud.Value.StatusLine.H, 0.23 * 144 - 2, 1e-6);
-    EXPECT_NEAR(hud.Value.RushButton.H, 144 - 0.23 * 144 - 2 * 5.04, 1e-6);
-    EXPECT_NEAR(versusPIPAvailableBounds(m).H, 857.28 - 12 - 70, 1e-6);
+// Above 100 % the director's panel widens with the text scale and deepens
+// only as far as its lines need, each whole in its share of its row (in a
+// small window at 150 % no deeper, where it grew by the whole text scale and
+// covered the arena's lower route); its place above the footer stays.
+TEST(VersusLayout, TheDirectorPanelDeepensAsFarAsItsLinesNeed) {
+    struct Case {
+        const char* name;
+        double textScale;
+        versusLineHeights lines;
+        R panel;
+        double header, row;
+    };
+    const double u = 5.04;
+    for (const Case& c : {
+             Case{"100 %", 1, {10.8, 12, 13.2, 14.4, 15.6}, {770, 905.28, 660, 96}, 22.08, 96 - 22.08 - 2 * u},
+             Case{"150 %", 1.5, {16.2, 18, 19.8, 21.6, 23.4}, {605, 881.575, 990, 119.705}, 24, 27.4 / 0.32},
+             Case{"150 % in a small window", 2.25, {27, 27, 27, 27, 27}, {357.5, 847.485714, 1485, 153.794286}, 33,
+                  31 / 0.28},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto m = desktop();
+        m.TextScale = c.textScale;
+        m.Lines = c.lines;
+        const auto hud = newVersusDirectorHUDLayout(m);
+        ASSERT_TRUE(hud.Ok);
+        expectRect("hud panel", hud.Value.Panel, c.panel);
+        EXPECT_NEAR(hud.Value.StatusLine.H, c.header - 2, 1e-4);
+        EXPECT_NEAR(hud.Value.RushButton.H, c.row, 1e-4);
+        EXPECT_NEAR(hud.Value.SignalBox.H, c.row, 1e-4);
+        EXPECT_NEAR(versusPIPAvailableBounds(m).H, c.panel.Y - 12 - 70, 1e-4);
+    }
 }
 
 TEST(VersusLayout, LocalWorldInput) {
@@ -229,24 +249,54 @@ TEST(VersusLayout, RectPredicatesAndRuntimeControls) {
     const auto roster = versusRosterRects(1920, 1080, 1);
     expectRect("first tile", roster[0], {12, 1000, 230.28, 68});
     expectRect("last tile", roster[7], {1677.72, 1000, 230.28, 68});
-    const auto controls = versusTowerControlRects(1920, 1080, 1);
+    const auto controls = versusTowerControlRects(1920, 1080, 1, 1);
     const double xs[] = {700, 805.6, 911.2, 1016.8, 1122.4};
     for (size_t i = 0; i < controls.size(); ++i) expectRect("control", controls[i], {xs[i], 952, 97.6, 32});
     expectRect("none", versusRosterRects(0, 1080, 1)[3], {});
 }
 
-// At 150 % the tiles and buttons deepen by the scale, the controls' strip
-// widens, and each keeps its 100 % gaps: the controls 16 above the roster.
+// At 150 % the controls' strip widens by the scale, the tiles and buttons
+// deepen by their depth growth, and each keeps its 100 % gaps: the controls
+// 16 above the roster.
 TEST(VersusLayout, RuntimeControlsGrowWithTheUIScale) {
-    const auto roster = versusRosterRects(1920, 1080, 1.5);
-    expectRect("first tile", roster[0], {12, 1080 - 12 - 102, 230.28, 102});
-    const auto controls = versusTowerControlRects(1920, 1080, 1.5);
-    expectRect("first control", controls[0], {(1920 - 780) / 2.0, roster[0].Y - 16 - 48, (780 - 32) / 5.0, 48});
-    EXPECT_NEAR(controls[4].X + controls[4].W, (1920 + 780) / 2.0, 1e-9);
+    for (const double depth : {1.5, 1.2}) {
+        SCOPED_TRACE(depth);
+        const auto roster = versusRosterRects(1920, 1080, depth);
+        expectRect("first tile", roster[0], {12, 1080 - 12 - 68 * depth, 230.28, 68 * depth});
+        const auto controls = versusTowerControlRects(1920, 1080, 1.5, depth);
+        expectRect("first control", controls[0],
+                   {(1920 - 780) / 2.0, roster[0].Y - 16 - 32 * depth, (780 - 32) / 5.0, 32 * depth});
+        EXPECT_NEAR(controls[4].X + controls[4].W, (1920 + 780) / 2.0, 1e-9);
+    }
     // A narrow screen keeps 10 on each side of the strip.
-    const auto narrow = versusTowerControlRects(640, 480, 1.5);
+    const auto narrow = versusTowerControlRects(640, 480, 1.5, 1.5);
     EXPECT_NEAR(narrow[0].X, 10, 1e-9);
     EXPECT_NEAR(narrow[4].X + narrow[4].W, 630, 1e-9);
+}
+
+// The runtime screen's depth growth is what its deepest-set line needs (in a
+// small window at 150 % the cost line under its tile's 16: 27 / 16), never
+// past the scale its widths grow by, and 1 at 100 % or with the lines unknown.
+TEST(VersusLayout, TheRuntimeScreenDeepensAsFarAsItsLinesNeed) {
+    struct Case {
+        const char* name;
+        double textScale;
+        versusLineHeights lines;
+        double depth;
+    };
+    for (const Case& c : {
+             Case{"lines unknown", 2.25, {}, 1},
+             Case{"100 %", 1, {10.8, 12, 13.2, 14.4, 15.6}, 1},
+             Case{"150 %", 1.5, {16.2, 18, 19.8, 21.6, 23.4}, 20.8 / 18},
+             Case{"150 % in a small window", 2.25, {27, 27, 27, 27, 27}, 27.0 / 16},
+             Case{"past the scale", 1.5, {40, 40, 40, 40, 40}, 1.5},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto m = desktop();
+        m.TextScale = c.textScale;
+        m.Lines = c.lines;
+        EXPECT_NEAR(versusRuntimeDepthGrowth(m), c.depth, 1e-9);
+    }
 }
 
 // Above 100 % the split labels and the status card deepen with their grown

@@ -75,6 +75,9 @@ present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetri
     // their texts growing from what they read at 100 %.
     f.UIScale = ui::UIScalePercent() / 100.0;
     f.LabelScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
+    // The lines start from what they read at 100 % and grow with the scale.
+    const auto line = [](double size) { return ui::TextHeight(ui::ReadableBaseSize(size)); };
+    f.Lines = {line(9), line(10), line(11), line(12), line(13)};
     // The live match's widest label line (a full core, the last wave, four
     // digits of currency) at the readable face whatever the UI scale.
     static const std::string widest = [] {

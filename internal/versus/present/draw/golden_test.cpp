@@ -142,6 +142,10 @@ TEST_F(VersusGolden, DirectorHUDGrowsWithTheReadableFloor) {
         SCOPED_TRACE(c.textScale);
         versusScreenFacts facts;
         facts.TextScale = c.textScale;
+        if (c.clean) {
+            const auto line = [](double size) { return ui::TextHeight(ui::ReadableBaseSize(size)); };
+            facts.Lines = {line(9), line(10), line(11), line(12), line(13)};
+        }
         const auto f = midMatchHUD(versusPresentationMetricsFor(facts));
         ui::LayoutCheck check{ui::LayoutCheck::Player};
         ui::SetLayoutCheck(&check);
@@ -213,6 +217,8 @@ versusScreenFacts scaledFacts(bool grown) {
         f.TextScale = ui::EffectiveTextSize(ui::ReadableBaseSize(10)) / 10;
         f.UIScale = ui::UIScalePercent() / 100.0;
         f.LabelScale = ui::EffectiveTextSize(ui::ReadableBaseSize(8.5)) / 8.5;
+        const auto line = [](double size) { return ui::TextHeight(ui::ReadableBaseSize(size)); };
+        f.Lines = {line(9), line(10), line(11), line(12), line(13)};
     }
     f.PIPLineW = ui::MeasureText("OPPONENT // LIVE   CORE 20   WAVE 15   $9999",
                                  ui::FixedDisplayTextSize(ui::ReadableTextSize())).first;
@@ -436,32 +442,33 @@ TEST_F(VersusGolden, RuntimeControlsHoldTheirGrownLines) {
                 if (label.size() > widestUpgrade.size()) widestUpgrade = label;
             }
     ASSERT_FALSE(widestUpgrade.empty());
-    const auto spills = [&](double u) {
+    const auto spills = [&](double u, double d) {
         const auto h = [](double size) { return ui::TextHeight(ui::ReadableBaseSize(size)); };
         std::string out;
         const auto expect = [&](bool ok, const std::string& what) {
             if (!ok) out += what + ";";
         };
-        for (const ArenaViewportRect& r : versusRosterRects(1920, 1080, u)) {
-            const double name = r.Y + 0.36 * r.H, cost = r.Y + r.H - 16 * u;
-            expect(r.Y + 4 * u + h(10) <= name + 0.5, "tile index under its name");
+        for (const ArenaViewportRect& r : versusRosterRects(1920, 1080, d)) {
+            const double name = r.Y + 0.36 * r.H, cost = r.Y + r.H - 16 * d;
+            expect(r.Y + 4 * d + h(10) <= name + 0.5, "tile index under its name");
             expect(name + h(10) <= cost + 0.5, "tile name under its cost");
             expect(cost + h(9) <= r.Y + r.H + 0.5, "tile cost past its edge");
         }
-        const auto controls = versusTowerControlRects(1920, 1080, u);
+        const auto controls = versusTowerControlRects(1920, 1080, u, d);
         for (const ArenaViewportRect& r : controls) {
-            expect(r.Y + 10 * u + h(10) <= r.Y + r.H + 0.5, "control label past its edge");
+            expect(r.Y + 10 * d + h(10) <= r.Y + r.H + 0.5, "control label past its edge");
             expect(ui::MeasureText(widestUpgrade, ui::ReadableBaseSize(10)).first <= r.W - 12, "control label too wide");
         }
-        expect(controls[0].Y - 18 * u + h(11) <= controls[0].Y + 0.5, "hint line over the controls");
+        expect(controls[0].Y - 18 * d + h(11) <= controls[0].Y + 0.5, "hint line over the controls");
         return out;
     };
     for (const double window : {1.0, 2.0 / 3}) {
         SCOPED_TRACE(testing::Message() << "window " << window);
         scaledCheck at{150, window};
-        EXPECT_EQ(spills(versusScaleGrowth(versusPresentationMetricsFor(scaledFacts(true)))), "");
+        const auto m = versusPresentationMetricsFor(scaledFacts(true));
+        EXPECT_EQ(spills(versusScaleGrowth(m), versusRuntimeDepthGrowth(m)), "");
         if (window < 1) {
-            EXPECT_NE(spills(1), "");
+            EXPECT_NE(spills(1, 1), "");
         }
     }
 }

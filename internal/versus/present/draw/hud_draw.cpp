@@ -52,10 +52,11 @@ void drawVersusDirectorCommandControl(drovik::Image* target, std::string_view co
         // A command that cannot be given reads as disabled: its grey is weighed as such.
         std::optional<ui::LayoutMutedText> disabled;
         if (!state.Enabled) disabled.emplace();
-        boxed(target, title, text, x, in.Y + 2, w, 0.32 * in.H, 13, 9);
-        boxed(target, state.Text, text, x, in.Y + 0.31 * in.H, w, 0.3 * in.H, 10, 7);
+        boxed(target, title, text, x, in.Y + 2, w, directorTitleShare * in.H, 13, 9);
+        boxed(target, state.Text, text, x, in.Y + 0.31 * in.H, w, directorStateShare * in.H, 10, 7);
     }
-    boxed(target, versusDirectorCostLine(cost, binding, f.Phone), white, x, in.Y + 0.64 * in.H, w, 0.28 * in.H, 9, 7);
+    boxed(target, versusDirectorCostLine(cost, binding, f.Phone), white, x, in.Y + 0.64 * in.H, w,
+          directorCostShare * in.H, 9, 7);
 }
 
 void drawVersusDirectorHUD(drovik::Image* target, const versusDirectorHUDFrame& f) {
@@ -79,10 +80,11 @@ void drawVersusDirectorHUD(drovik::Image* target, const versusDirectorHUDFrame& 
                                                    l.SignalBox.H, accent);
     const auto& seat = f.Snapshot.Seats[f.Seat < 2 ? f.Seat : 0];
     const std::string signal = Sprintf("SIGNAL %d/%d", seat.Signal, f.Rules.SignalCap);
-    boxed(target, signal, accent, b.X + 5, b.Y + 2, b.W - 10, 0.35 * b.H, 12, 8);
+    boxed(target, signal, accent, b.X + 5, b.Y + 2, b.W - 10, directorSignalShare * b.H, 12, 8);
     const double fill = f.Rules.SignalCap > 0 ? double(seat.Signal) / double(f.Rules.SignalCap) : 0;
     ui::DrawNeonBar(target, accent, {}, b.X + 8, b.Y + 0.42 * b.H, std::max(0.0, b.W - 16), 7, fill);
-    boxed(target, versusDirectorTierText(seat, f.Rules), white, b.X + 5, b.Y + 0.6 * b.H, b.W - 10, 0.34 * b.H, 9, 7);
+    boxed(target, versusDirectorTierText(seat, f.Rules), white, b.X + 5, b.Y + 0.6 * b.H, b.W - 10,
+          directorTierShare * b.H, 9, 7);
 
     drawVersusDirectorCommandControl(target, "rush", f.RushBinding, f.Rules.RushCost, f.Rush, l.RushButton, f);
     drawVersusDirectorCommandControl(target, "fermata", f.FermataBinding, f.Rules.FermataCost, f.Fermata,

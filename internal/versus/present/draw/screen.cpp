@@ -43,23 +43,23 @@ void drawSelection(drovik::Image* s, const VersusPresentationLayout& l, const Ve
 }
 
 void drawTowerControls(drovik::Image* s, const versusRuntimeScreenFrame& f, const VersusArenaView& local) {
-    const double u = versusScaleGrowth(f.Metrics);
-    const auto rects = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H, u);
+    const double d = versusRuntimeDepthGrowth(f.Metrics);
+    const auto rects = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H, versusScaleGrowth(f.Metrics), d);
     const versusTowerControlState st = versusTowerControls(f.Engine, f.LocalSeat, f.SelectedTower, local);
     for (size_t i = 0; i < rects.size(); ++i) {
         const auto r = rects[i];
         const bool on = st.Enabled[i];
         shapes::DrawRect(s, on ? RGBA{8, 32, 45, 245} : RGBA{5, 12, 22, 235}, r.X, r.Y, r.W, r.H);
         shapes::DrawRectOutline(s, on ? vp::localAccent : RGBA{50, 70, 82, 255}, r.X, r.Y, r.W, r.H, 1);
-        fitted(s, st.Labels[i], r.X + 6, r.Y + 10 * u, r.W - 12, readable(10), 7,
+        fitted(s, st.Labels[i], r.X + 6, r.Y + 10 * d, r.W - 12, readable(10), 7,
                on ? vp::statusText : RGBA{105, 120, 130, 255});
     }
 }
 
 void drawRoster(drovik::Image* s, const versusRuntimeScreenFrame& f, const VersusRules& rules,
                 const VersusArenaView& local) {
-    const double u = versusScaleGrowth(f.Metrics);
-    const auto rects = versusRosterRects(f.Modal.Screen.W, f.Modal.Screen.H, u);
+    const double depth = versusRuntimeDepthGrowth(f.Metrics);
+    const auto rects = versusRosterRects(f.Modal.Screen.W, f.Modal.Screen.H, depth);
     for (size_t i = 0; i < rects.size(); ++i) {
         const auto r = rects[i];
         const data::TowerID& id = rules.CoreSet[i];
@@ -69,11 +69,11 @@ void drawRoster(drovik::Image* s, const versusRuntimeScreenFrame& f, const Versu
         const RGBA outline = selected ? RGBA{255, 255, 0, 255} : vp::localAccent;
         shapes::DrawRectOutline(s, outline, r.X, r.Y, r.W, r.H, selected ? 2 : 1);
         const double p = std::max(3.0, 0.05 * r.W);
-        ui::DrawUITextSized(s, Sprintf("%d", i + 1), int(r.X + p), int(r.Y + 4 * u), readable(10), outline);
+        ui::DrawUITextSized(s, Sprintf("%d", i + 1), int(r.X + p), int(r.Y + 4 * depth), readable(10), outline);
         fitted(s, upper(d ? std::string_view(d->Name) : std::string_view(id)), r.X + p, r.Y + 0.36 * r.H, r.W - 2 * p,
                readable(10), 6, vp::statusText);
         const int64_t cost = d ? d->Cost : 0;
-        ui::DrawUITextSized(s, Sprintf("$%d", cost), int(r.X + p), int(r.Y + r.H - 16 * u), readable(9),
+        ui::DrawUITextSized(s, Sprintf("$%d", cost), int(r.X + p), int(r.Y + r.H - 16 * depth), readable(9),
                             local.Foundation.Resources.Currency < cost ? vp::critical : RGBA{0, 255, 100, 255});
     }
     drawTowerControls(s, f, local);
@@ -83,9 +83,9 @@ void drawRoster(drovik::Image* s, const versusRuntimeScreenFrame& f, const Versu
             hint = Sprintf("TOWER %d // LEVEL %d // %s / %s // U UPGRADE // S SELL // Y TARGET // M FILTER // Z UNDO",
                            t->ID, t->Level, data::Name(data::TargetMode(t->TargetingMode)),
                            versusTargetFilterName(t->TargetingFilter));
-    const double y0 = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H, u)[0].Y;
+    const double y0 = versusTowerControlRects(f.Modal.Screen.W, f.Modal.Screen.H, versusScaleGrowth(f.Metrics), depth)[0].Y;
     const double size = ui::FitUIFontSize(hint, f.Modal.Screen.W - 28, readable(11), 7);
-    const double y = y0 - 18 * u;
+    const double y = y0 - 18 * depth;
     // The line stands over the field: a ground of its own keeps the field's
     // edge and routes out of its letters.
     const double foot = std::min(y + ui::TextHeight(size) + 1, y0 - 1);
