@@ -182,9 +182,9 @@ TEST_F(CoopCardsGolden, ProgressionLinesGrowFromTheirSmallWindowSize) {
 // high at 100 % elsewhere), holds the seats' line in a 1920 by 1080 window
 // and in a 1280 by 720 one, where the readable floor lifts it, at 100 % and
 // 150 %: nothing leaves the card or meets another line, and the seats' and
-// the suite's lines grow by the scale from what they read at 100 %. The
-// seats' line, with the longest medals text, stays short of the status in a
-// narrower card too.
+// the suite's lines grow by the scale from what they read at 100 %, the
+// seats' line, with the longest medals text, on a row of its own above the
+// status at 150 %, so in the small window too.
 TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
     coopResultInputs in = result(1500, 1000);
     in.terminal.localPersisted = true, in.terminal.ackMask = 3;
@@ -226,16 +226,15 @@ TEST_F(CoopCardsGolden, TheSeatsLineStaysInTheOverviewsCard) {
             if (t.text == statusText) status = &t;
         }
         ASSERT_TRUE(seats != nullptr && heading != nullptr && suite != nullptr && status != nullptr) << "a line not drawn";
-        EXPECT_LE(seats->box.X + seats->box.W + 8, status->box.X) << "the seats' line runs into the status";
         if (percent == 100) {
+            EXPECT_LE(seats->box.X + seats->box.W + 8, status->box.X) << "the seats' line runs into the status";
             at100[window] = {seats->box.H, suite->box.H};
-        } else if (c.width == 1692) {
-            // In the small window the seats' line reads at the readable floor at
-            // 100 %, and is lifted from there only where its room beside the
-            // status holds it: never below its 100 % height.
-            EXPECT_GE(seats->box.H, (window < 1 ? 1.0 : 1.5) * at100[window].first - 0.5)
-                << "the seats' line does not grow by the scale";
-            EXPECT_GE(suite->box.H, 1.5 * at100[window].second - 0.5) << "the suite's line does not grow by the scale";
+        } else {
+            EXPECT_GE(status->box.Y, seats->box.Y + seats->box.H) << "the seats' line shares the status' row";
+            if (c.width == 1692) {
+                EXPECT_GE(seats->box.H, 1.5 * at100[window].first - 0.5) << "the seats' line does not grow by the scale";
+                EXPECT_GE(suite->box.H, 1.5 * at100[window].second - 0.5) << "the suite's line does not grow by the scale";
+            }
         }
         EXPECT_GE(seats->box.Y, heading->box.Y + heading->box.H + 2) << "the seats' line touches the heading";
         for (const ui::LayoutFinding& f : check.Report())

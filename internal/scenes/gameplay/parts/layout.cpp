@@ -338,7 +338,12 @@ double endScreenOverviewGridHeight(int count, int maxColumns, double width, doub
 double coopEndScreenSeatsSize() { return ui::UIScalePercent() > 100 ? endScreenLiftedSize(10) : 10; }
 
 double coopEndScreenContextLeastHeight() {
-    return 63 + ui::VaveTextGrowth(12) + ui::VaveTextGrowth(13) + ui::TextHeight(coopEndScreenSeatsSize()) + 4;
+    const double seatsFoot = 63 + ui::VaveTextGrowth(12) + ui::VaveTextGrowth(13) + ui::TextHeight(coopEndScreenSeatsSize());
+    if (ui::UIScalePercent() <= 100) return seatsFoot + 4;
+    // Above 100 % the grown status gets its own row under the seats' line
+    // (it stands 20 above the foot, lowered by what it grows): beside it the
+    // line would have to keep its 100 % size to fit.
+    return seatsFoot + 20 + ui::ReadableBaseGrowth(9);
 }
 
 endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOptions& o, double x, double y, double w,

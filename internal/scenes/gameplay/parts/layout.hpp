@@ -137,7 +137,8 @@ struct endScreenOverviewRects {
 double endScreenOverviewHeroHeight(double width, double scale);
 double endScreenOverviewGridHeight(int count, int maxColumns, double width, double rowHeight, double scale);
 // The co-op context card's least height: its seats' line, under the title
-// and the operation's heading, 4 above its bottom edge.
+// and the operation's heading, 4 above its bottom edge; above 100 % with the
+// status on a row of its own below it.
 double coopEndScreenContextLeastHeight();
 // The size the co-op context card keeps its seats' line room for: its own at
 // 100 %, above it the lifted one, so the line grows by the scale from what a
