@@ -187,6 +187,28 @@ TEST_F(HudPanels, ThreatRosterLayout) {
     EXPECT_GT(c.detailRows()[0].rowHeight, lineHeight(15) + 26);
 }
 
+// The desktop details panel reaches 600 left of the roster's end at 100 %
+// and widens by the UI scale above it, kept 10 from either screen edge.
+TEST_F(HudPanels, ThreatDetailsWidenWithTheUIScale) {
+    struct Case {
+        const char* name;
+        double rosterRight, screenW, scale, wantLeft, wantW;
+    };
+    const Case cases[] = {
+        {"100 %", 1916, 1920, 1, 1316, 594},
+        {"150 %", 1916, 1920, 1.5, 1016, 894},
+        {"150 % in a small window", 1276, 1280, 1.5, 376, 894},
+        {"past the left edge", 1276, 1280, 2.5, 10, 1260},
+        {"below 100 % as 100 %", 1916, 1920, 0.8, 1316, 594},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [left, w] = threatDetailsSpan(c.rosterRight, c.screenW, c.scale);
+        EXPECT_DOUBLE_EQ(left, c.wantLeft);
+        EXPECT_DOUBLE_EQ(w, c.wantW);
+    }
+}
+
 // The phone's roster sits across the band between the health zone and AUTO
 // (the rail once the zones leave it too little), its wave preview under the
 // wave zone, kept inside the panel and capped by the room right of the rail.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/factions.hpp"
@@ -186,6 +188,12 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
     if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h, heat, rogue != nullptr ? rogue->heatImpact : "");
 }
 
+std::pair<double, double> threatDetailsSpan(double rosterRight, double screenW, double uiScale) {
+    const double widest = 600 * std::max(1.0, std::isfinite(uiScale) ? uiScale : 1.0);
+    const double left = std::max(10.0, rosterRight - widest);
+    return {left, std::min(widest, screenW - 10 - left)};
+}
+
 void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const sceneView& s, const hudMetrics& m, double x,
                                                 double y, double w, double h, const heatLabel& heat,
                                                 std::string_view heatImpact) {
@@ -200,7 +208,7 @@ void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const sceneV
         left = std::max(leftLimit, m.panelX + 10);
         W = std::min(rightLimit - leftLimit, rightLimit - left);
     } else {
-        left = std::max(10.0, x + w - 600), W = std::min(600.0, m.screenW - 10 - left);
+        std::tie(left, W) = threatDetailsSpan(x + w, m.screenW, ui::UIScalePercent() / 100.0);
     }
     const double tw = W - 28, l15 = lineHeight(15);
     ensureThreatDetailRows(icons, tw - 28);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,12 @@ inline constexpr std::string_view heatExplanation =
     "Heat is run pressure. It rises with every victory — more for clean clears, elite directives, bosses, and "
     "a snowballing build. Higher Heat makes future enemies tougher but raises final score and data shard rewards. "
     "Rest nodes and some events vent Heat.";
+
+// The desktop details panel's left edge and width under a roster ending at
+// rosterRight: 600 wide at 100 %, widened by the UI scale above it (its
+// texts grow, and in 600 their wrapped lines would run it off the screen),
+// never past 10 from either screen edge.
+std::pair<double, double> threatDetailsSpan(double rosterRight, double screenW, double uiScale);
 
 class threatRosterCache {
 public:
