@@ -58,7 +58,6 @@ done
 
 python3 - "$log" <<'PY'
 import statistics as st, sys
-from collections import defaultdict
 LIMIT = 4.0
 one, kept, split = {}, [], []
 rows = [line.split() for line in open(sys.argv[1])]
