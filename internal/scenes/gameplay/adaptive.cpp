@@ -43,6 +43,8 @@ void updateAdaptiveQuality(shellStepRoom room, double s) {
     }
 
     if (host.saveManager == nullptr || !host.saveManager->IsAdaptiveQualityEnabled()) {
+        // The readout's enemy count is the field's whether or not the controller runs.
+        w.perf.lastEnemyCount = int64_t(w.enemies.size());
         w.perf.adaptivePressure = w.perf.adaptiveTarget = 0;
         w.perf.renderLevel = w.perf.renderTarget = 0;
         w.perf.qualityLevel = w.perf.qualityTarget = 0;

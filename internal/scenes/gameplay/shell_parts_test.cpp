@@ -1263,6 +1263,19 @@ TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {
     SceneDoor::host(s).renderController = nullptr;
 }
 
+// The readout's enemy count follows the field with the controller on or off.
+TEST_F(AdaptiveQuality, TheEnemyCountFollowsTheFieldEitherWay) {
+    Enemy more;
+    for (const bool on : {true, false}) {
+        saves.adaptive = on;
+        SceneDoor::world(s).perf.lastEnemyCount = 0;
+        SceneDoor::world(s).enemies.push_back(&more);
+        updateAdaptiveQuality(s, 1.0 / 60);
+        EXPECT_EQ(SceneDoor::world(s).perf.lastEnemyCount, 2) << on;
+        SceneDoor::world(s).enemies.pop_back();
+    }
+}
+
 TEST(Escalation, DrawTakePurge) {
     data::Init();
     Scene s;
