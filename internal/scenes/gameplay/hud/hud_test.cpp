@@ -180,6 +180,23 @@ TEST(HudLayout, TopBarWorkedNumbers) {
     EXPECT_DOUBLE_EQ(t.health.X, 523 + 4);
 }
 
+// Above 100 % the FPS zone widens to the left so its enemy line (right-aligned
+// 10 in) holds the three digits it holds at 100 %.
+TEST(HudLayout, TheFPSZoneHoldsItsGrownLines) {
+    for (const int scale : {100, 150, 200}) {
+        SCOPED_TRACE(scale);
+        ui::SetUIScalePercent(scale);
+        const auto f = desktopTopBarMaterials(desktop(), true, 1920, 325, 360).fps;
+        EXPECT_DOUBLE_EQ(f.X + f.W, 1920 - 4);
+        const double line = ui::MeasureText("Enemies: 000", desktopReadoutLines(desktop()).size).first;
+        EXPECT_LE(f.X, 1920 - 10 - line);
+        if (scale == 100) {
+            EXPECT_DOUBLE_EQ(f.X, 1779);
+        }
+    }
+    ui::SetUIScalePercent(100);
+}
+
 TEST(HudLayout, PipSize) {
     struct Case {
         double w, h;

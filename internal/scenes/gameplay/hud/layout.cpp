@@ -80,6 +80,12 @@ double desktopReadoutGrowth(const hudMetrics& m) {
     return std::max(1.0, ui::EffectiveTextSize(desktopReadoutLines(m).size) / 18);
 }
 
+double desktopFPSZoneWidening(const hudMetrics& m) {
+    // Its right-aligned lines have the 131 from the zone's left edge to
+    // their end at 100 %.
+    return 131 * (desktopReadoutGrowth(m) - 1);
+}
+
 double desktopWaveInfoX(const hudMetrics& m) {
     // The economy box holds its lines in the 287 from their inset to its
     // edge at 100 %; it widens as they do.
@@ -148,7 +154,8 @@ topBarMaterialRects desktopTopBarMaterials(const hudMetrics& m, bool fpsShown, d
         r.hasWaveControls = true;
     }
     if (fpsShown) {
-        r.fps = {right - 141, y, 137, h};
+        const double wider = desktopFPSZoneWidening(m);
+        r.fps = {right - 141 - wider, y, 137 + wider, h};
         r.hasFPS = true;
     }
     return r;

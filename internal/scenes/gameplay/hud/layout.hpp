@@ -49,6 +49,9 @@ struct readoutLines {
 readoutLines desktopReadoutLines(const hudMetrics& m);
 // How much wider the readouts draw than at 100 %: 1 there.
 double desktopReadoutGrowth(const hudMetrics& m);
+// How much wider the FPS zone is than at 100 % (0 there): its lines grow
+// with the readouts', and the roster beside it keeps clear by as much.
+double desktopFPSZoneWidening(const hudMetrics& m);
 
 struct topBarMaterialRects {
     UIRect economy, telemetry, waveButton, autoButton, health, fps;

@@ -161,6 +161,13 @@ TEST_F(HudPanels, ThreatRosterLayout) {
     EXPECT_DOUBLE_EQ(a.h, 54);
     const auto f = c.layoutThreatRoster(few, m, true, {});
     EXPECT_DOUBLE_EQ(f.x + f.w, 1920 - 4 - 145);  // the FPS readout takes its place
+    // Grown, it keeps 8 clear of the widened FPS zone.
+    ui::SetUIScalePercent(150);
+    const double fpsLeft = desktopTopBarMaterials(m, true, 1920, 325, 360).fps.X;
+    const auto grown = c.layoutThreatRoster(few, m, true, {});
+    ui::SetUIScalePercent(100);
+    EXPECT_LT(fpsLeft, 1779);
+    EXPECT_DOUBLE_EQ(grown.x + grown.w, fpsLeft - 8);
 
     // Only some fit: the last shown still leaves room for the count of the rest.
     std::vector<threatIcon> many(20, icon("mender", "MENDER-CLASS SUPPORT"));
