@@ -647,6 +647,36 @@ TEST(HudUpgradePanel, DealtLineAndLayout) {
     EXPECT_EQ(names.size(), 2u);
 }
 
+// A covering panel (a live versus pair's director panel) that shares the
+// panel's columns keeps it above; one beside it changes nothing.
+TEST(HudUpgradePanel, KeepsAboveACoveringPanel) {
+    frameTextBuilder t;
+    upgradePanelTowerView tw{.posX = 900, .posY = 500, .size = 20, .totalDamage = 0, .totalKills = 0};
+    const auto free = desktopUpgradePanelLayout(desktop(), t, tw);
+    ASSERT_DOUBLE_EQ(free.y, 500 + 20 + 20);  // below the tower, over y 700
+    struct Case {
+        const char* name;
+        UIRect cover;
+        bool above;
+    };
+    const Case cases[] = {
+        {"across the panel's columns", {400, 700, 1100, 150}, true},
+        {"under its right edge only", {1050, 700, 400, 150}, true},
+        {"beside it", {1200, 700, 400, 150}, false},
+        {"below its bottom", {400, free.y + free.h + 10, 1100, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tw.cover = c.cover;
+        const auto l = desktopUpgradePanelLayout(desktop(), t, tw);
+        if (c.above) {
+            EXPECT_LE(l.y + l.h, c.cover.Y - 6);
+        } else {
+            EXPECT_DOUBLE_EQ(l.y, free.y);
+        }
+    }
+}
+
 TEST(HudLabels, TargetModes) {
     EXPECT_STREQ(targetModeLabel(0), "FIRST");
     EXPECT_STREQ(targetModeLabel(8), "SHIELDED");

@@ -50,6 +50,9 @@ upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuild
         const double footer = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;
         bottom = std::min(bottom, m.screenH - m.insetBottom - footer - 6);
     }
+    // Under a covering panel its lower rows could be neither seen nor pressed.
+    if (t.cover.W > 0 && t.cover.H > 0 && l.x < t.cover.X + t.cover.W && t.cover.X < l.x + l.w)
+        bottom = std::min(bottom, t.cover.Y - 6);
     l.y = below + l.h > bottom ? t.posY - t.size - l.h - 10 : below;
     // A panel taller than either side's room (a tall one near an edge, or one
     // the text scale grew) would leave its top buttons above the screen or

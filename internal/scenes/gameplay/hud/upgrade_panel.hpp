@@ -40,6 +40,10 @@ struct upgradePanelTowerView {
     int64_t totalKills = 0;
     bool modeRow = false, targetingRow = false;
     double chipsHeight = 0;
+    // A panel drawn over the field that takes its presses (a live versus
+    // pair's director panel): where the two share columns the upgrade panel
+    // ends above it. Empty for none.
+    UIRect cover{};
 };
 upgradePanelLayout desktopUpgradePanelLayout(const hudMetrics& m, frameTextBuilder& text,
                                              const upgradePanelTowerView& t);

@@ -16,10 +16,12 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/text_growth.hpp"
+#include "internal/versus/present/layout.hpp"
 
 namespace hw::gameplay::hud {
 
@@ -89,6 +91,11 @@ upgradePanelLayout gameplayHUD::upgradePanelPlace(const sceneView& s, const Towe
     // The chips' height follows the wrap of the panel's width, which its
     // text sets: laid out once without them for it.
     const hudMetrics m = currentHUDMetrics();
+    // A live versus pair draws its director panel over the arena's foot and
+    // keeps every press on it: the panel stands above it there.
+    if (s.versus().paired() && !s.world().versusArenaChild)
+        if (const auto d = versus::present::newVersusDirectorHUDLayout(versusPresentationMetricsOf(m)); d.Ok)
+            view.cover = {d.Value.Panel.X, d.Value.Panel.Y, d.Value.Panel.W, d.Value.Panel.H};
     const double w = desktopUpgradePanelLayout(m, text, view).w;
     view.chipsHeight = measureChipsHeight(infoText, s.world(), t, w - 20);
     return desktopUpgradePanelLayout(m, text, view);
