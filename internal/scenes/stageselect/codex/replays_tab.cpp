@@ -316,16 +316,21 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
         // The row's lines centre as their grown line does, not below it.
         const double inset = inner.X - (m + 2), ty = inner.Y + (inner.H - 18 - ui::TextGrowth(17)) / 2;
         auto col = [&](int j) { return at(E + inset + colX(j)); };
+        // A name wider than its column (the game's own file names above
+        // 100 %) is cut short of MODE rather than written under it.
+        auto levelCell = [&](std::string_view text) {
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(text, colX(1) - colX(0) - 12, 17).View(), white, col(0), at(ty), 17);
+        };
         if (row.ParseErr) {
-            ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
+            levelCell(row.Filename);
             ui::drawUITextTwinned(dst, "(parse error)", red, col(1), at(ty), 17);
         } else if (row.Unplayable) {
-            ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
+            levelCell(row.Filename);
             ui::drawUITextTwinned(dst, row.Unplayable->Message(), red, col(1), at(ty), 17);
         } else if (row.Header == nullptr || row.Summary == nullptr) {
-            ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
+            levelCell(row.Filename);
         } else {
-            ui::drawUITextTwinned(dst, levelName(*row.Header), white, col(0), at(ty), 17);
+            levelCell(levelName(*row.Header));
             ui::drawUITextTwinned(dst, replayModeLabel(row.Header->GameMode), white, col(1), at(ty), 17);
             textBuf.clear();
             AppendSprintf(textBuf, "%d", row.Summary->Score);

@@ -463,6 +463,40 @@ TEST_F(Replays, TheSelectedRowsDeleteAndTheBackButtonRead) {
     }
 }
 
+// A damaged recording under the game's own long name keeps its name out of
+// the MODE column where "(parse error)" stands, at either scale: the name is
+// cut to the LEVEL column's room, whole where it fits.
+TEST_F(Replays, ADamagedRecordingsNameStaysInItsColumn) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    const std::string name = "replay_20270104_120000_level1.hwrp";
+    {
+        std::ofstream f(dir / name, std::ios::binary);
+        f << "\x1f\x8b\x08\x00 cut short";
+    }
+    fs::last_write_time(dir / name, fs::file_time_type::clock::now() + std::chrono::hours(24 * 400));
+    openReplays();
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            ui::LayoutRect shown{}, mode{};
+            std::string text;
+            for (const auto& t : check.Texts()) {
+                if (t.text.starts_with("replay_2027")) shown = t.box, text = std::string(t.text);
+                if (t.text == "(parse error)") mode = t.box;
+            }
+            ASSERT_GT(shown.W, 0) << percent << " % in " << w << "x" << h;
+            ASSERT_GT(mode.W, 0) << percent << " % in " << w << "x" << h;
+            EXPECT_LE(shown.X + shown.W, mode.X) << percent << " % in " << w << "x" << h << ": " << text;
+            if (percent == 100) {
+                EXPECT_EQ(text, name) << "whole where it fits";
+            }
+        }
+}
+
 TEST_F(Replays, Picture) {
     openReplays();
     picture("replays");
