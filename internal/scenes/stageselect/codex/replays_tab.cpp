@@ -316,16 +316,25 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
         // The row's lines centre as their grown line does, not below it.
         const double inset = inner.X - (m + 2), ty = inner.Y + (inner.H - 18 - ui::TextGrowth(17)) / 2;
         auto col = [&](int j) { return at(E + inset + colX(j)); };
+        // A name wider than its column (the game's own file names above
+        // 100 %) is cut short of MODE rather than written under it.
+        auto levelCell = [&](std::string_view text) {
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(text, colX(1) - colX(0) - 12, 17).View(), white, col(0), at(ty), 17);
+        };
+        const std::string size = formatFileSize(uint64_t(std::max<int64_t>(0, row.FileSize)));
+        const double sizeW = ui::MeasureText(size, 16).first;
         if (row.ParseErr) {
-            ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
+            levelCell(row.Filename);
             ui::drawUITextTwinned(dst, "(parse error)", red, col(1), at(ty), 17);
         } else if (row.Unplayable) {
-            ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
-            ui::drawUITextTwinned(dst, row.Unplayable->Message(), red, col(1), at(ty), 17);
+            levelCell(row.Filename);
+            // The reason quotes the file (a hero's name of any length): it stops short of the size.
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(row.Unplayable->Message(), F - sizeW - 12 - colX(1), 17).View(), red,
+                                  col(1), at(ty), 17);
         } else if (row.Header == nullptr || row.Summary == nullptr) {
-            ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
+            levelCell(row.Filename);
         } else {
-            ui::drawUITextTwinned(dst, levelName(*row.Header), white, col(0), at(ty), 17);
+            levelCell(levelName(*row.Header));
             ui::drawUITextTwinned(dst, replayModeLabel(row.Header->GameMode), white, col(1), at(ty), 17);
             textBuf.clear();
             AppendSprintf(textBuf, "%d", row.Summary->Score);
@@ -337,8 +346,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
             ui::drawUITextTwinned(dst, row.Summary->Victory ? "VICTORY" : "DEFEAT", row.Summary->Victory ? green : red,
                                   col(5), at(ty), 17);
         }
-        const std::string size = formatFileSize(uint64_t(std::max<int64_t>(0, row.FileSize)));
-        ui::drawUITextTwinned(dst, size, white, at(E + inset + F - ui::MeasureText(size, 16).first), at(ty + 1), 16);
+        ui::drawUITextTwinned(dst, size, white, at(E + inset + F - sizeW), at(ty + 1), 16);
     }
     shapes::DrawLine(dst, {uint8_t(accent.R / 2), uint8_t(accent.G / 2), uint8_t(accent.B / 2), accent.A}, E,
                      T + H - 55, E + F, T + H - 55, 1);
@@ -361,7 +369,9 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
             // Its red at the least alpha that reads at 3:1 on its dark red face (180 reads under it).
             button("DELETE", red, {40, 20, 20, 220}, rgb(red, 231), false, second);
             if (versus) ui::drawUITextTwinned(dst, "LOCKSTEP V4 // VERIFIED ON LOAD", amber, after, by + 8, 15);
-            if (noticeIndex == selIndex && !notice.empty()) ui::drawUITextTwinned(dst, notice, red, after, by + 8, 15);
+            // Short of the page buttons, however long the name it quotes.
+            if (noticeIndex == selIndex && !notice.empty())
+                ui::drawUITextTwinned(dst, ui::TruncateUIText(notice, R - 180 - after, 15).View(), red, after, by + 8, 15);
         } else {
             button("CONFIRM", red, {80, 20, 20, 240}, red, true, second);
             ui::drawUITextTwinned(dst, "[ESC] Cancel", rgb(white, 100), after - 2, by + 8, 16);

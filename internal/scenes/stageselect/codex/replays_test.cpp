@@ -463,6 +463,77 @@ TEST_F(Replays, TheSelectedRowsDeleteAndTheBackButtonRead) {
     }
 }
 
+// A row's words that come from its file stay in their room at either scale:
+// a damaged recording's long name (the game's own) is cut short of the MODE
+// column where "(parse error)" stands, a reason quoting a long hero's name
+// short of the file's size; each whole where it fits.
+TEST_F(Replays, AFilesWordsStayInTheirRowsRoom) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    const std::string damaged = "replay_20270104_120000_level1.hwrp";
+    {
+        std::ofstream f(dir / damaged, std::ios::binary);
+        f << "\x1f\x8b\x08\x00 cut short";
+    }
+    const std::string hero = "hero_" + std::string(100, 'x');
+    {
+        replay::Header h;
+        h.LevelNum = 1, h.HeroID = hero;
+        auto file = replay::NewRecorderWithCapacity(1, 1, h)->Finalize(replay::Summary{});
+        ASSERT_TRUE(file);
+        std::ofstream(dir / "replay_20270104_120100_level1.hwrp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file->data()), std::streamsize(file->size()));
+    }
+    const auto later = fs::file_time_type::clock::now() + std::chrono::hours(24 * 400);
+    fs::last_write_time(dir / damaged, later);
+    fs::last_write_time(dir / "replay_20270104_120100_level1.hwrp", later);
+    openReplays();
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int percent : {100, 150}) {
+            ui::SetUIScalePercent(percent);
+            ui::LayoutCheck check;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            struct drawn {
+                ui::LayoutRect box{};
+                std::string text;
+            } name, mode, reason;
+            std::vector<ui::LayoutRect> sizes;
+            for (const auto& t : check.Texts()) {
+                const drawn d{t.box, std::string(t.text)};
+                if (t.text.starts_with("replay_20270104_1200")) name = d;
+                if (t.text == "(parse error)") mode = d;
+                if (t.text.starts_with("replay names hero")) reason = d;
+                if (t.text.ends_with(" KB") || t.text.ends_with(" B")) sizes.push_back(t.box);
+            }
+            const std::string at = std::to_string(percent) + " % in " + std::to_string(w) + "x" + std::to_string(h);
+            ASSERT_GT(name.box.W, 0) << at;
+            ASSERT_GT(mode.box.W, 0) << at;
+            ASSERT_GT(reason.box.W, 0) << at;
+            EXPECT_LE(name.box.X + name.box.W, mode.box.X) << at << ": " << name.text;
+            for (const ui::LayoutRect& size : sizes)
+                if (size.Y < reason.box.Y + reason.box.H && reason.box.Y < size.Y + size.H) {
+                    EXPECT_LE(reason.box.X + reason.box.W, size.X) << at << ": " << reason.text;
+                }
+            if (percent == 100) {
+                EXPECT_EQ(name.text, damaged) << "whole where it fits";
+            }
+            // ENTER on it tells why below, short of the page buttons.
+            hubTestAccess::pages(*hub).replaysTab.select(0, 1);
+            key(replaysTestKeyEnter);
+            ui::LayoutCheck told;
+            layoutCheckFrame(told, w, h, [&](drovik::Image* img) { hub->Draw(img); });
+            const UIRect panel = hub->pageHub().contentPanel();
+            bool seen = false;
+            for (const auto& t : told.Texts())
+                if (t.text.starts_with("CANNOT WATCH")) {
+                    seen = true;
+                    EXPECT_LE(t.box.X + t.box.W, panel.X + panel.W - 170) << at << ": " << t.text;
+                }
+            EXPECT_TRUE(seen) << at;
+        }
+}
+
 TEST_F(Replays, Picture) {
     openReplays();
     picture("replays");
