@@ -1340,6 +1340,9 @@ TEST(ReplayRecording, AResumedEndlessRunPlaysBackFromItsSnapshot) {
     const World& is = SceneDoor::world(back.scene);
     ASSERT_EQ(is.towers.size(), 1u);
     EXPECT_EQ(is.towers.front()->Level, 2);
+    // It starts with the lives it was saved with, below the level's own.
+    EXPECT_EQ(is.lives, run.Lives);
+    EXPECT_EQ(is.startingLives, SceneDoor::world(live.scene).startingLives);
     updateUntilTick(back.scene, 1500);
     const World& was = SceneDoor::world(live.scene);
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);

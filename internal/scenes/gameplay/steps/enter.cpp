@@ -514,9 +514,11 @@ void Scene::OnEnter() {
         presentationPart.uiAnim.displayedLives = double(worldPart.lives);
         presentationPart.uiAnim.lastLives = worldPart.lives;
     }
-    // And with the lives it started with, the override's as the level's.
+    // And with the lives it started with, the override's as the level's; a
+    // resumed endless run goes on from the lives its snapshot gave it.
     if (const replay::Header* h = replayPart.header(); replayPart.playing() && h != nullptr && h->StartLives > 0) {
-        worldPart.lives = worldPart.startingLives = h->StartLives;
+        worldPart.startingLives = h->StartLives;
+        if (!modesPart.resumedEndlessRun) worldPart.lives = h->StartLives;
         presentationPart.uiAnim.displayedLives = double(worldPart.lives);
         presentationPart.uiAnim.lastLives = worldPart.lives;
     }
