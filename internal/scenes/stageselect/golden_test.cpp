@@ -218,6 +218,28 @@ TEST_F(HubPicture, PlayLandingGridAt1280By720AndScale150) {
     ui::SetUIScalePercent(100);
 }
 
+// In the smallest window the readable floor lifts the key hints well past
+// their 100 % size: each still ends above its card's bottom edge.
+TEST_F(HubPicture, TheKeyHintsEndAboveTheirCardsBottomInTheSmallestWindow) {
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        uiScaleFor scaled(percent);
+        hub->OnEnter();
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 640, 480, [&](drovik::Image* img) {
+            hub->settleForPicture();
+            hub->Draw(img);
+        });
+        int hints = 0;
+        for (const auto& t : check.Texts()) {
+            if (t.text.size() != 3 || t.text.front() != '[' || t.text.back() != ']') continue;
+            ++hints;
+            EXPECT_LE(t.box.Y + t.box.H, t.container.Y + t.container.H - 4) << t.text;
+        }
+        EXPECT_EQ(hints, 7);
+    }
+}
+
 // Half-way through a card's drill the cards darken with their text: none of
 // it stays bright over the darkening.
 TEST_F(HubPicture, PlayLandingGridHalfWayThroughADrill) {
