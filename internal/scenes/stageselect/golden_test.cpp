@@ -1091,6 +1091,38 @@ TEST_F(HubPicture, TheStagePreviewsEnemyNamesGrowFromWhatTheyReadAt100) {
     }
 }
 
+// In the smallest window the stage preview's key numbers stand lifted to the
+// readable floor: each label and figure keeps inside its own column of the
+// strip, not running into the next one's.
+TEST_F(HubPicture, TheStagePreviewsKeyNumbersKeepToTheirColumnsInTheSmallestWindow) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    hubTestAccess::selected(*hub) = 14;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        uiScaleFor scaled(percent);
+        ui::LayoutCheck check;
+        UIRect st;
+        layoutCheckFrame(check, 640, 480, [&](drovik::Image* img) {
+            hub->Draw(img);
+            st = hubTestAccess::selectedStagePreview(*hub).stats;
+        });
+        std::vector<ui::LayoutCheck::textRecord> strip;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "WAVES" || (!strip.empty() && strip.size() < 8)) strip.push_back(t);
+        }
+        ASSERT_EQ(strip.size(), 8u);
+        const double w = st.W / 4;
+        for (size_t i = 0; i < strip.size(); ++i) {
+            const double left = st.X + w * double(i / 2);
+            const auto& r = strip[i].box;
+            EXPECT_TRUE(r.X >= left && r.X + r.W <= left + w && r.Y >= st.Y && r.Y + r.H <= st.Y + st.H)
+                << strip[i].text << " leaves its column";
+        }
+    }
+}
+
 // Above 100 % a locked gate's seal across its face runs in the middle of
 // the gap between LOCKED and its hint.
 TEST_F(HubPicture, EndlessLockedGateSealRunsBetweenItsLines) {
