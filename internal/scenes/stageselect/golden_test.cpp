@@ -218,6 +218,28 @@ TEST_F(HubPicture, PlayLandingGridAt1280By720AndScale150) {
     ui::SetUIScalePercent(100);
 }
 
+// In the smallest window the readable floor lifts the key hints well past
+// their 100 % size: each still ends above its card's bottom edge.
+TEST_F(HubPicture, TheKeyHintsEndAboveTheirCardsBottomInTheSmallestWindow) {
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        uiScaleFor scaled(percent);
+        hub->OnEnter();
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 640, 480, [&](drovik::Image* img) {
+            hub->settleForPicture();
+            hub->Draw(img);
+        });
+        int hints = 0;
+        for (const auto& t : check.Texts()) {
+            if (t.text.size() != 3 || t.text.front() != '[' || t.text.back() != ']') continue;
+            ++hints;
+            EXPECT_LE(t.box.Y + t.box.H, t.container.Y + t.container.H - 4) << t.text;
+        }
+        EXPECT_EQ(hints, 7);
+    }
+}
+
 // Half-way through a card's drill the cards darken with their text: none of
 // it stays bright over the darkening.
 TEST_F(HubPicture, PlayLandingGridHalfWayThroughADrill) {
@@ -1065,6 +1087,38 @@ TEST_F(HubPicture, TheStagePreviewsEnemyNamesGrowFromWhatTheyReadAt100) {
         for (size_t i = 0; i < names[0].size(); ++i) {
             if (texts[0][i] != texts[1][i]) continue;  // cut at 100 % by the count's own cells
             EXPECT_GE(names[1][i].H, (wholeGrowth ? 1.5 : 1.0) * names[0][i].H - 0.5) << at << ": " << texts[1][i];
+        }
+    }
+}
+
+// In the smallest window the stage preview's key numbers stand lifted to the
+// readable floor: each label and figure keeps inside its own column of the
+// strip, not running into the next one's.
+TEST_F(HubPicture, TheStagePreviewsKeyNumbersKeepToTheirColumnsInTheSmallestWindow) {
+    save.complete(15);
+    hub->OnEnter();
+    openCampaign();
+    hubTestAccess::selected(*hub) = 14;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        uiScaleFor scaled(percent);
+        ui::LayoutCheck check;
+        UIRect st;
+        layoutCheckFrame(check, 640, 480, [&](drovik::Image* img) {
+            hub->Draw(img);
+            st = hubTestAccess::selectedStagePreview(*hub).stats;
+        });
+        std::vector<ui::LayoutCheck::textRecord> strip;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "WAVES" || (!strip.empty() && strip.size() < 8)) strip.push_back(t);
+        }
+        ASSERT_EQ(strip.size(), 8u);
+        const double w = st.W / 4;
+        for (size_t i = 0; i < strip.size(); ++i) {
+            const double left = st.X + w * double(i / 2);
+            const auto& r = strip[i].box;
+            EXPECT_TRUE(r.X >= left && r.X + r.W <= left + w && r.Y >= st.Y && r.Y + r.H <= st.Y + st.H)
+                << strip[i].text << " leaves its column";
         }
     }
 }

@@ -179,8 +179,10 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
             ui::DrawUITextCenteredSized(dst, line, int(r.x + r.w / 2), int(y1 + h / 2), lineColor, f);
             y1 += h + 4;
         }
-        // No number hint in the phone layout.
-        const double hint = phone ? 0 : 14;
+        // No number hint in the phone layout. Where the hint stands taller
+        // than at 100 % it rises by as much, the description with it, so its
+        // foot stays above the card's bottom edge.
+        const double lift = ui::ReadableBaseGrowth(10), hint = phone ? 0 : 14 + lift;
         char num[8];
         auto end = fmt::format_to_n(num, sizeof num, "[{}]", i + 1).out;
         const std::string_view key(num, size_t(end - num));
@@ -190,7 +192,7 @@ void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_v
         const double ks = ui::ReadableBaseSize(10), kx = r.x + r.w - std::max(24.0, ui::MeasureText(key, ks).first + 4);
         if (!phone) {
             const ui::LayoutMutedText locked(!unlocked);
-            ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 210 : 110), double(int(kx)), double(int(r.y + r.h - 30)),
+            ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 210 : 110), double(int(kx)), double(int(r.y + r.h - 30 - lift)),
                                   ks);
         }
         double D = c.Description.empty() ? 0 : ui::MeasureUITextWrapped(c.Description, r.w - 32, 14);

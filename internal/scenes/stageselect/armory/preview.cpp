@@ -165,11 +165,23 @@ void previewLabel(drovik::Image* dst, std::string_view t, double x, double y, do
 void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std::string_view> labels,
                      std::span<const std::string* const> values, statColumnStyle st) {
     double w = box.W / double(labels.size());
+    // Where the readable floor or the UI scale lifts them past a column's
+    // width, the labels are fitted to it at one size, the figures likewise,
+    // rather than run into the next column; their inset shrinks as far as
+    // the fitted texts need.
+    const double room = w - 6;
+    double ls = ui::ReadableBaseSize(st.labelSize), vs = st.valueSize;
+    for (size_t i = 0; i < labels.size() && i < values.size(); ++i) {
+        ls = std::min(ls, ui::FitUIFontSize(labels[i], room, ui::ReadableBaseSize(st.labelSize), 7));
+        vs = std::min(vs, ui::FitUIFontSize(*values[i], room, st.valueSize, 7));
+    }
     for (size_t i = 0; i < labels.size() && i < values.size(); ++i) {
         double cx = box.X + w * double(i);
         if (i > 0) shapes::DrawLine(dst, {100, 150, 200, 120}, cx, box.Y + 10, cx, box.Y + box.H - 10, 1);
-        previewLabel(dst, labels[i], cx + 12, box.Y + st.labelY, ui::ReadableBaseSize(st.labelSize));
-        previewLabel(dst, *values[i], cx + 12, box.Y + st.valueY, st.valueSize, palette::text);
+        const double tw = std::max(ui::MeasureText(labels[i], ls).first, ui::MeasureText(*values[i], vs).first);
+        const double inset = std::clamp(w - 4 - tw, 2.0, 12.0);
+        previewLabel(dst, labels[i], cx + inset, box.Y + st.labelY, ls);
+        previewLabel(dst, *values[i], cx + inset, box.Y + st.valueY, vs, palette::text);
     }
 }
 
