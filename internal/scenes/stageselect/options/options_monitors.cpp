@@ -167,11 +167,12 @@ void drawDropdownList(drovik::Image* dst, const dropdownListGeometry& g, size_t 
                                                                                           : ui::StateIdle;
         auto f = ui::DrawSurface(dst, g.x + 1, y, g.w - 2, rowH, st);
         RGBA c = r.current ? green : r.native ? cyan : white;
-        if (r.native && !r.current) {
-            ui::drawUITextTwinned(dst, fmt::format("{} *", r.text), c, f.X + 7, f.Y + 4, 12);
-        } else {
-            ui::drawUITextTwinned(dst, r.text, c, f.X + 7, f.Y + 4, 12);
-        }
+        // A long display name (Windows reports one such as "Generic Non-PnP
+        // Monitor") is fitted to its row, short of the scrollbar, rather
+        // than run past the list.
+        const double room = f.X + f.W - (entries > shownRows ? 10 : 4) - (f.X + 7);
+        const std::string text = r.native && !r.current ? fmt::format("{} *", r.text) : std::string(r.text);
+        ui::drawUITextTwinned(dst, text, c, f.X + 7, f.Y + 4, ui::FitUIFontSize(text, room, 12, 7));
     }
     if (entries > shownRows) {
         double most = double(entries - shownRows);

@@ -237,7 +237,8 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         bool open = o == opt::Resolution ? opts.resDropdownOpen : opts.monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
         const double chipSize = dropdownChipSize(), chip = dropdownChipW();
-        ui::DrawUITextInBoxSized(dst, valueName(o), white, f.X + 6, f.Y, f.W - 6 - chip, f.H, 12);
+        // A gap before the chip, so a long name fitted to its room does not run into OPEN.
+        ui::DrawUITextInBoxSized(dst, valueName(o), white, f.X + 6, f.Y, f.W - 12 - chip, f.H, 12);
         ui::DrawUITextInBoxSized(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - chip, f.Y, chip, f.H, chipSize);
         break;
     }

@@ -852,6 +852,48 @@ TEST_F(Options, MonitorListScrollsPicksAndMovesTheWindow) {
     EXPECT_EQ(display.moves.size(), 1u);
 }
 
+// A long display name (Windows reports "Generic Non-PnP Monitor") stays
+// inside the open list's rows and short of the card's OPEN at 150 %.
+TEST_F(Options, ALongDisplayNameKeepsInsideItsListAndCard) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    display.all = {{"Generic Non-PnP Monitor", 1280, 720, 1}};
+    display.monitor = display.all[0];
+    optionsA::refreshMonitors(*hub);
+    const std::string name = "Generic Non-PnP Monitor (1280x720)";
+    ASSERT_EQ(optionsA::monitorName(*hub), name);
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        optionsA::openPage(*hub, 0);
+        tick(13);
+        optionsA::activate(*hub, 3);
+        ASSERT_TRUE(optionsA::state(*hub).monitorDropdownOpen);
+        const auto a = optionsA::anchor(*hub, 3);
+        ASSERT_TRUE(a.ok);
+        const auto g = dropdownGeometry(a, 1, 720);
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, 1280, 720, [&](drovik::Image* img) { hub->Draw(img); });
+        int seen = 0;
+        double open = 0, card = 0;
+        for (const auto& t : check.Texts()) {
+            if (t.text == "CLOSE") open = t.box.X;
+            if (t.text != name) continue;
+            ++seen;
+            if (t.box.Y >= g.top) {
+                EXPECT_LE(t.box.X + t.box.W, g.x + g.w) << "the list's row";
+            } else {
+                card = t.box.X + t.box.W;
+            }
+        }
+        EXPECT_EQ(seen, 2);
+        ASSERT_GT(open, 0);
+        EXPECT_LE(card, open - 4) << "the card's value runs into its chip";
+        optionsA::activate(*hub, 3);
+    }
+}
+
 TEST_F(Options, ResolutionListTapAppliesTheRowAndClosesTheList) {
     optionsA::openPage(*hub, 0);
     tick(13);
