@@ -442,7 +442,7 @@ void gameplayHUD::drawGauntletPlate(drovik::Image* dst, const sceneView& s, cons
     constexpr RGBA deepOrange{255, 90, 0, 255};
     const auto name = text.frameGauntletHUDName(&*modes.gauntletDef, modes.gauntletLevelIndex);
     const auto roster = threats.layoutThreatRosterOf(s, m, in.showFPS, in.rogue ? &*in.rogue : nullptr);
-    const double limit = roster.ok ? roster.x - 8 : m.rightEdge() - 4 - (in.showFPS ? 145 + desktopFPSZoneWidening(m) : 0);
+    const double limit = roster.ok ? roster.x - 8 : m.rightEdge() - 4 - desktopFPSZoneRoom(m, in.showFPS);
     const double x = livesEnd + 160, room = limit - x;
     if (room < 56) return;
     const double w = std::min(room, std::max(96.0, 44 + ui::MeasureText(name, 18).first));

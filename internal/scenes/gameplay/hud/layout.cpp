@@ -86,6 +86,10 @@ double desktopFPSZoneWidening(const hudMetrics& m) {
     return 131 * (desktopReadoutGrowth(m) - 1);
 }
 
+double desktopFPSZoneRoom(const hudMetrics& m, bool fpsShown) {
+    return fpsShown ? 145 + desktopFPSZoneWidening(m) : 0;
+}
+
 double desktopWaveInfoX(const hudMetrics& m) {
     // The economy box holds its lines in the 287 from their inset to its
     // edge at 100 %; it widens as they do.

@@ -52,6 +52,10 @@ double desktopReadoutGrowth(const hudMetrics& m);
 // How much wider the FPS zone is than at 100 % (0 there): its lines grow
 // with the readouts', and the roster beside it keeps clear by as much.
 double desktopFPSZoneWidening(const hudMetrics& m);
+// The room the top bar's right end keeps for the FPS zone beside what stands
+// left of it (the threat roster, the gauntlet's plate): 145 at 100 %, 0 with
+// the readout off.
+double desktopFPSZoneRoom(const hudMetrics& m, bool fpsShown);
 
 struct topBarMaterialRects {
     UIRect economy, telemetry, waveButton, autoButton, health, fps;

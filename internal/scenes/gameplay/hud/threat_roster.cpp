@@ -71,7 +71,7 @@ threatRosterLayout threatRosterCache::layoutThreatRoster(std::span<const threatI
         const phoneControlRect band = phoneThreatRosterBand(m);
         left = band.X, right = band.Right();
     } else {
-        right = m.rightEdge() - 4 - (fpsShown ? 145 + desktopFPSZoneWidening(m) : 0);
+        right = m.rightEdge() - 4 - desktopFPSZoneRoom(m, fpsShown);
         const UIRect health = desktopHealthZoneBounds(m, desktopWaveInfoX(m), desktopWaveInfoWidth(m));
         left = health.X + health.W + 4;
     }
